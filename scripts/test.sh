@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test build (AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every test. Extra arguments go to ctest.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VESK_TEST_BUILD_DIR:-$root/build/test}"
+
+"$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON -DVESK_TESTS=ON
+cmake --build "$build"
+
+export VESK_HEADLESS=1
+export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Mesa's software renderer, whatever the machine has.
+export LIBGL_ALWAYS_SOFTWARE=1
+
+jobs="$(nproc)"
+run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@")
+if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" "${run_ctest[@]}"
+else
+    "${run_ctest[@]}"
+fi

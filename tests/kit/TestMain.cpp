@@ -1,0 +1,55 @@
+// Test entry shared by every test program: each test runs in a fresh temporary working folder
+// (the programs write log.txt and settings there) and message boxes never block.
+
+#include "corvalib/Debug/WLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+class TemporaryFolderPerTest : public testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        mPrevious = std::filesystem::current_path();
+        char pattern[] = "/tmp/vesk-test-XXXXXX";
+        const char* folder = mkdtemp(pattern);
+        ASSERT_NE(folder, nullptr);
+        mFolder = folder;
+        std::filesystem::current_path(mFolder);
+    }
+
+    void OnTestEnd(const testing::TestInfo& info) override
+    {
+        CloseLog();
+        std::filesystem::current_path(mPrevious);
+        // A failed test keeps its folder so its log.txt can be read.
+        if (info.result()->Passed())
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(mFolder, ignored);
+        }
+        else
+        {
+            std::fprintf(stderr, "test folder kept: %s\n", mFolder.c_str());
+        }
+    }
+
+private:
+    std::filesystem::path mPrevious;
+    std::filesystem::path mFolder;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("VESK_HEADLESS", "1", 0);
+    testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new TemporaryFolderPerTest);
+    return RUN_ALL_TESTS();
+}
