@@ -17,7 +17,9 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=De
 cmake --build "$build" --target "fuzz_$name"
 
 corpus="$build/corpus/$name"
-mkdir -p "$corpus"
+mkdir -p "$corpus" "$build/run/$name"
+# Refused inputs are logged to log.txt in the working folder: keep it out of the tree.
+cd "$build/run/$name"
 seeds="$root/tests/fuzz/seeds/$name"
 if [ -d "$seeds" ]; then
     "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" "$corpus" "$seeds"

@@ -1,0 +1,99 @@
+#include "corvalib/Structure/WApplication.h"
+
+#include "corvalib/Debug/WLog.h"
+#include "corvalib/Graphics/WDrawDeviceSeam.h"
+#include "corvalib/Graphics/WGraphicSeam.h"
+#include "corvalib/Interface/WMenuScreenSeam.h"
+#include "corvalib/Io/WAudioSeam.h"
+#include "corvalib/Io/WEvents.h"
+#include "corvalib/Io/WInput.h"
+#include "corvalib/Io/WWindowLayer.h"
+#include "corvalib/Utils/WCycleUpdater.h"
+#include "corvalib/Utils/WDelayManager.h"
+#include "corvalib/Utils/WDeltaTime.h"
+
+WApplication* WApplication::cMasterApp = nullptr;
+
+namespace
+{
+// The delay manager, built before main, is the cycle updater every program has. A member of a
+// static library that nothing names is left out by the linker, so the application, which runs
+// the updaters, names it.
+[[gnu::used]] WDelayManager* const* const sDelayManagerInProgram = &gDelayManager;
+} // namespace
+
+WApplication::WApplication()
+{
+    cMasterApp = this;
+}
+
+WApplication::~WApplication()
+{
+    // The frame loop and the program entry must not reach a destroyed application.
+    if (cMasterApp == this)
+        cMasterApp = nullptr;
+    if (gWindowApp == this)
+        gWindowApp = nullptr;
+}
+
+void WApplication::SetUp()
+{
+    InitFrameTime();
+    CreateInputHandler();
+    InitAudio();
+    RegisterStandardPaneFactories();
+}
+
+void WApplication::ShutDown()
+{
+    ShutDownAudio();
+    DestroyInputHandler();
+}
+
+void WApplication::Draw()
+{
+    // The draw device is a static object that exists from program start, so its check is
+    // always met.
+    BeginDrawDeviceFrame();
+    RenderGraphicRoot();
+    EndDrawDeviceFrame();
+}
+
+void WApplication::ProcessEvents()
+{
+    DispatchInputEvents();
+}
+
+void WApplication::Update()
+{
+    if (gAppDone)
+        return;
+    UpdateFrameTime();
+    PerCycle();
+    RunCycleUpdaters();
+    UpdateAudioSystem();
+}
+
+void WApplication::OnFocusChange(bool)
+{
+}
+
+void WApplication::SmoothFrameTime()
+{
+    UpdatePerformanceScale();
+}
+
+void WApplication::PerCycle()
+{
+    SmoothFrameTime();
+}
+
+void WApplication::InitAudio()
+{
+    StartAudioSystem();
+}
+
+void WApplication::ShutDownAudio()
+{
+    ShutDownAudioSystem();
+}

@@ -1,0 +1,12 @@
+#include "corvalib/Utils/WStreamable.h"
+
+WStreamable::~WStreamable() = default;
+
+void WStreamable::WriteToStream(WDataStream&) const
+{
+}
+
+bool WStreamable::ReadFromStream(WDataStream&)
+{
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The pointer: its position in screen pixels (as the last SDL mouse event or SetCursorPos left
+// it; SDL reports the pointer only over our windows), conversions to and from a window's client
+// area, and the display counter of the system cursor.
+
+#include "platform/win32/Win32Types.h"
+
+namespace win32
+{
+bool GetCursorPos(POINT* outPoint);
+// Moves the pointer (when SDL's video runs) and the position reported.
+bool SetCursorPos(int x, int y);
+// False, leaving the point as it was, for a handle that is not a window.
+bool ScreenToClient(HWND window, POINT* point);
+bool ClientToScreen(HWND window, POINT* point);
+
+// Adds 1 (show) or -1 (hide) to the display counter, which starts at 0, and answers the new
+// value; the cursor is visible while the counter is 0 or more.
+int ShowCursor(bool show);
+
+// This module carries no cursor resources: null with ERROR_RESOURCE_NAME_NOT_FOUND.
+HCURSOR LoadCursor(HINSTANCE instance, const char16_t* name);
+} // namespace win32

@@ -1,0 +1,192 @@
+#include "corvalib/Utils/WCompressRLE.h"
+
+#include "corvalib/Utils/WMemInit.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+std::string ReadLog()
+{
+    std::ifstream in("log.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Bytes Compress(const Bytes& input)
+{
+    uint8_t* buffer = nullptr;
+    size_t length = 0;
+    EXPECT_TRUE(CompressRLE(input, buffer, length));
+    EXPECT_LE(length, input.size() * 2);
+    Bytes encoded(buffer, buffer + length);
+    TrackedFree(buffer);
+    return encoded;
+}
+
+// Decodes into a buffer of exactly `capacity` bytes on the heap, so the sanitizer sees any
+// write past it.
+bool Decompress(const Bytes& input, size_t capacity, Bytes& outDecoded)
+{
+    std::vector<uint8_t> destination(capacity);
+    size_t length = 12345;
+    const bool accepted = DecompressRLE(input, destination, length);
+    outDecoded.assign(destination.begin(), destination.begin() + static_cast<std::ptrdiff_t>(length));
+    if (!accepted)
+    {
+        EXPECT_EQ(length, 0u);
+    }
+    return accepted;
+}
+
+Bytes Repeat(uint8_t byte, size_t count)
+{
+    return Bytes(count, byte);
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+} // namespace
+
+TEST(WCompressRLE, EncodesTheKnownVectorsAndDecodesThemBack)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes input;
+        Bytes encoded;
+    };
+    const Case cases[] = {
+        {"run of three", {0x41, 0x41, 0x41}, {0xFF, 0x41, 0x03}},
+        {"two stay plain", {0x41, 0x41}, {0x41, 0x41}},
+        {"300 zeros: 254 then 46", Repeat(0x00, 300), {0xFF, 0x00, 0xFE, 0xFF, 0x00, 0x2E}},
+        {"escape byte doubled", {0xFF}, {0xFF, 0xFF}},
+        {"escape runs are never packed", {0xFF, 0xFF, 0xFF}, Repeat(0xFF, 6)},
+        {"remainder of one or two is plain", Repeat(0x07, 256), {0xFF, 0x07, 0xFE, 0x07, 0x07}},
+        {"remainder of three is a run", Repeat(0x07, 257), {0xFF, 0x07, 0xFE, 0xFF, 0x07, 0x03}},
+        {"mixed", {0x01, 0x02, 0x02, 0x02, 0x02, 0xFF, 0x03}, {0x01, 0xFF, 0x02, 0x04, 0xFF, 0xFF, 0x03}},
+        {"empty", {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Compress(c.input), c.encoded) << c.name;
+        Bytes decoded;
+        EXPECT_TRUE(Decompress(c.encoded, c.input.size(), decoded)) << c.name;
+        EXPECT_EQ(decoded, c.input) << c.name;
+    }
+}
+
+TEST(WCompressRLE, DecoderRefusesTruncatedEscapesAndOverlongOutput)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes input;
+        size_t capacity;
+        bool accepted;
+        Bytes decoded;
+    };
+    const Case cases[] = {
+        {"run of length 0 gives nothing", {0xFF, 0x07, 0x00}, 0, true, {}},
+        {"run fills the capacity exactly", {0x41, 0xFF, 0x42, 0x03}, 4, true, {0x41, 0x42, 0x42, 0x42}},
+        {"escape as the last byte", {0x41, 0xFF}, 16, false, {}},
+        {"escape as the second-to-last byte", {0x41, 0xFF, 0x42}, 16, false, {}},
+        {"lone escape", {0xFF}, 16, false, {}},
+        {"run past the capacity", {0xFF, 0x42, 0x05}, 4, false, {}},
+        {"literal past the capacity", {0x01, 0x02, 0x03}, 2, false, {}},
+        {"doubled escape past the capacity", {0x01, 0xFF, 0xFF}, 1, false, {}},
+        {"nothing into nothing", {}, 0, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes decoded;
+        EXPECT_EQ(Decompress(c.input, c.capacity, decoded), c.accepted) << c.name;
+        EXPECT_EQ(decoded, c.decoded) << c.name;
+    }
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("DecompressRLE: input of 2 bytes ends inside an escape; refused\n"), std::string::npos);
+    EXPECT_NE(log.find("DecompressRLE: output would pass its 4 bytes; refused\n"), std::string::npos);
+}
+
+TEST(WCompressRLE, RandomDataRoundTrips)
+{
+    std::mt19937 generator(7);
+    struct Case
+    {
+        const char* name;
+        int maxByte;      // bytes drawn from 0..maxByte
+        int runChance;    // in 100: chance that a draw starts a run
+        size_t maxRun;
+    };
+    const Case cases[] = {
+        {"no escape, no runs", 0xFE, 0, 0},
+        {"with escapes", 0xFF, 0, 0},
+        {"few values, short runs", 3, 30, 8},
+        {"long runs with escapes", 0xFF, 20, 700},
+    };
+    for (const Case& c : cases)
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            Bytes input;
+            const size_t size = generator() % 3000;
+            while (input.size() < size)
+            {
+                const uint8_t byte = static_cast<uint8_t>(generator() % (c.maxByte + 1));
+                const size_t run = c.runChance > 0 && static_cast<int>(generator() % 100) < c.runChance
+                                       ? 1 + generator() % c.maxRun
+                                       : 1;
+                input.insert(input.end(), run, byte);
+            }
+            const Bytes encoded = Compress(input);
+            Bytes decoded;
+            ASSERT_TRUE(Decompress(encoded, input.size(), decoded)) << c.name;
+            ASSERT_EQ(decoded, input) << c.name;
+            // One byte less room must be refused, never overrun.
+            if (!input.empty())
+            {
+                EXPECT_FALSE(Decompress(encoded, input.size() - 1, decoded)) << c.name;
+            }
+        }
+    }
+}
+
+TEST(WCompressRLE, BufferFormsCopyOutAndLimitTheDecodedSize)
+{
+    const Bytes message = Concat({Repeat(0x10, 1000), {0xFF, 0x01, 0x02}, Repeat(0xFF, 5)});
+    uint8_t* encoded = nullptr;
+    const int encodedLength = CompressBuffer(message, encoded);
+    ASSERT_GT(encodedLength, 0);
+    uint8_t* decoded = nullptr;
+    const int decodedLength = DecompressBuffer(std::span<const uint8_t>(encoded, static_cast<size_t>(encodedLength)), decoded);
+    ASSERT_EQ(decodedLength, static_cast<int>(message.size()));
+    EXPECT_EQ(Bytes(decoded, decoded + decodedLength), message);
+    TrackedFree(encoded);
+    TrackedFree(decoded);
+
+    // Exactly the work area decodes; one byte more is refused.
+    const Bytes full = Compress(Repeat(0x20, CRYPTO_BUFFER_SIZE));
+    EXPECT_EQ(DecompressBuffer(full, decoded), static_cast<int>(CRYPTO_BUFFER_SIZE));
+    TrackedFree(decoded);
+    const Bytes over = Concat({full, {0x21}});
+    EXPECT_EQ(DecompressBuffer(over, decoded), -1);
+    EXPECT_EQ(decoded, nullptr);
+    EXPECT_NE(ReadLog().find("ASRT: 'actualLen <= CRYPTO_BUFFER_SIZE'"), std::string::npos);
+
+    EXPECT_EQ(DecompressBuffer(Bytes{0x41, 0xFF}, decoded), -1);
+    EXPECT_EQ(decoded, nullptr);
+}

@@ -1,0 +1,482 @@
+#include "corvalib/Io/WFile.h"
+#include "corvalib/Io/WPackedBlockFile.h"
+#include "corvalib/Utils/WMemInit.h"
+#include "corvalib/Utils/WStringList.h"
+#include "tools/writers/BlockArchiveWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+void WriteText(const fs::path& path, const std::string& text)
+{
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string ReadLog()
+{
+    return ReadText("log.txt");
+}
+
+// Loads through the search folders and gives the buffer back; "<missing>" when it is not found.
+std::string LoadAsText(const char* name)
+{
+    const void* buffer = nullptr;
+    int32_t length = 0;
+    if (WFile::LoadFile(name, &buffer, &length) != 0)
+        return "<missing>";
+    std::string text(static_cast<const char*>(buffer), static_cast<size_t>(length));
+    WFile::FreeFile(buffer);
+    return text;
+}
+
+std::vector<std::string> ListNames(const char* folder, const char* suffix, bool includeFolders, int* outResult)
+{
+    WStringList list;
+    *outResult = WFile::ListDirectory(folder, suffix, list, includeFolders);
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < list.GetCount(); ++i)
+        names.emplace_back(list.Get(i));
+    return names;
+}
+
+class WFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WFile::Init();
+        WFile::ClearSearchDirs();
+        WFile::SetLoadCallback(nullptr);
+    }
+
+    void TearDown() override
+    {
+        for (const std::string& name : mArchives)
+            UnloadBlockFile(name.c_str());
+    }
+
+    // Writes an archive file and loads it.
+    void LoadArchive(const std::string& name, const BlockArchiveWriter& writer)
+    {
+        ASSERT_TRUE(writer.Save(name));
+        ASSERT_EQ(LoadBlockFile(name.c_str()), 0);
+        mArchives.push_back(name);
+    }
+
+    std::vector<std::string> mArchives;
+};
+} // namespace
+
+TEST_F(WFileTest, FoldersAreTriedInOrderAndArchivesBeforeTheDiskWithinOne)
+{
+    WriteText("first/shared.txt", "disk first");
+    WriteText("second/shared.txt", "disk second");
+    WriteText("second/both.txt", "disk second");
+    WriteText("second/only.txt", "disk only");
+    WriteText("fsall/pack/loose.txt", "fsall disk");
+    WriteText("bare.txt", "bare");
+
+    // Plain folders ask the archives for the whole candidate; archive folders drop "fsall/".
+    BlockArchiveWriter archive;
+    archive.AddEntry("second/both.txt", "archive second");
+    archive.AddEntry("pack/packed.txt", "archive pack");
+    LoadArchive("data.blk", archive);
+
+    WFile::AddSearchDir("first", false);
+    WFile::AddSearchDir("second/", false);
+    WFile::PushSearchDir("pack", true);
+    ASSERT_EQ(WFile::GetSearchDirCount(), 3);
+
+    struct Case
+    {
+        const char* mName;
+        const char* mExpected;
+    };
+    const Case cases[] = {
+        {"shared.txt", "disk first"},     // the first folder wins
+        {"both.txt", "archive second"},   // archive before disk in the same folder
+        {"only.txt", "disk only"},
+        {"packed.txt", "archive pack"},   // archive folder, prefix dropped
+        {"loose.txt", "fsall disk"},      // an archive folder's disk path keeps its prefix
+        {"bare.txt", "bare"},             // after the folders, the name alone
+    };
+    WFile::SetAutoAssert(false);
+    for (const Case& c : cases)
+        EXPECT_EQ(LoadAsText(c.mName), c.mExpected) << c.mName;
+    EXPECT_EQ(LoadAsText("nowhere.txt"), "<missing>");
+}
+
+TEST_F(WFileTest, ArchiveLookupIgnoresCaseAndSlashDirection)
+{
+    for (const bool sorted : {true, false})
+    {
+        SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+        BlockArchiveWriter writer(sorted);
+        // Names that sort differently under strcmp and under ComparePaths.
+        for (const char* name : {"gui/a.slb", "GUI/b.slb", "gui_x/c.slb", "Gui/Z.slb", "gui/y/d.slb"})
+            ASSERT_TRUE(writer.AddEntry(name, std::string(name)));
+        const std::vector<uint8_t> image = writer.Build();
+
+        WPackedBlockFile archive;
+        archive.SetName("test.blk");
+        void* copy = TrackedMalloc(image.size());
+        std::memcpy(copy, image.data(), image.size());
+        ASSERT_TRUE(archive.Attach(copy, static_cast<int32_t>(image.size()), false));
+        ASSERT_EQ(archive.IsSorted(), sorted);
+
+        for (const char* asked : {"GUI\\A.SLB", "gui/B.slb", "gui_x\\C.slb", "gui/z.slb", "Gui\\Y\\D.SLB"})
+        {
+            const void* data = nullptr;
+            int32_t length = 0;
+            EXPECT_EQ(archive.Find(asked, &data, &length), 0) << asked;
+        }
+        const void* data = nullptr;
+        int32_t length = 0;
+        EXPECT_EQ(archive.Find("gui/missing.slb", &data, &length), -1);
+        EXPECT_EQ(archive.Find("gui", &data, &length), -1);
+    }
+}
+
+TEST_F(WFileTest, EmptyArchiveFindsNothing)
+{
+    for (const bool sorted : {true, false})
+    {
+        const std::vector<uint8_t> image = BlockArchiveWriter(sorted).Build();
+        WPackedBlockFile archive;
+        void* copy = TrackedMalloc(image.size());
+        std::memcpy(copy, image.data(), image.size());
+        ASSERT_TRUE(archive.Attach(copy, static_cast<int32_t>(image.size()), false));
+        const void* data = nullptr;
+        int32_t length = 0;
+        EXPECT_EQ(archive.Find("a", &data, &length), -1);
+    }
+}
+
+TEST_F(WFileTest, EntryDataIsAlignedTo16Bytes)
+{
+    BlockArchiveWriter writer;
+    writer.AddEntry("a", "x");
+    writer.AddEntry("b", "yyy");
+    writer.AddEntry("c", "");
+    const std::vector<uint8_t> image = writer.Build();
+    BlockFileHeader header;
+    std::memcpy(&header, image.data(), sizeof(header));
+    ASSERT_EQ(header.mFileCount, 3);
+    for (int i = 0; i < header.mFileCount; ++i)
+    {
+        BlockFileEntry entry;
+        std::memcpy(&entry, image.data() + header.mFileTableOffset + i * sizeof(entry), sizeof(entry));
+        EXPECT_EQ(entry.mDataOffset % 16, 0u) << entry.mName;
+    }
+}
+
+TEST_F(WFileTest, MalformedArchivesAreRefused)
+{
+    BlockArchiveWriter writer;
+    writer.AddEntry("one.txt", "first entry");
+    writer.AddEntry("two.txt", "second entry");
+    const std::vector<uint8_t> good = writer.Build();
+    BlockFileHeader header;
+    std::memcpy(&header, good.data(), sizeof(header));
+    const size_t firstEntry = static_cast<size_t>(header.mFileTableOffset);
+
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void(std::vector<uint8_t>&)> mBreak;
+    };
+    const auto putS16 = [](std::vector<uint8_t>& b, size_t at, int16_t v) { std::memcpy(&b[at], &v, 2); };
+    const auto putS32 = [](std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(&b[at], &v, 4); };
+    const Case cases[] = {
+        {"shorter than its header", [](std::vector<uint8_t>& b) { b.resize(15); }},
+        {"negative entry count", [&](std::vector<uint8_t>& b) { putS16(b, 4, -1); }},
+        {"negative table offset", [&](std::vector<uint8_t>& b) { putS32(b, 12, -96); }},
+        {"table past the end", [&](std::vector<uint8_t>& b) { putS32(b, 12, static_cast<int32_t>(b.size()) - 95); }},
+        {"count past the end", [&](std::vector<uint8_t>& b) { putS16(b, 4, 32767); }},
+        {"name without NUL",
+         [&](std::vector<uint8_t>& b) { std::memset(&b[firstEntry], 'a', BLOCKFILE_ENTRY_PATH_LEN); }},
+        {"data offset past the end",
+         [&](std::vector<uint8_t>& b) { putS32(b, firstEntry + 68, static_cast<int32_t>(b.size())); }},
+        {"data length past the end", [&](std::vector<uint8_t>& b) { putS32(b, firstEntry + 72, 0x7FFFFFFF); }},
+        {"offset and length wrap in 32 bits",
+         [&](std::vector<uint8_t>& b) {
+             putS32(b, firstEntry + 68, -16);
+             putS32(b, firstEntry + 72, 32);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes = good;
+        c.mBreak(bytes);
+        void* copy = TrackedMalloc(bytes.size());
+        std::memcpy(copy, bytes.data(), bytes.size());
+        EXPECT_EQ(RegisterBlockFile(copy, static_cast<int32_t>(bytes.size()), c.mWhat, false), -1) << c.mWhat;
+        TrackedFree(copy);
+    }
+    EXPECT_NE(ReadLog().find("refused"), std::string::npos);
+
+    // The untouched image is taken.
+    void* copy = TrackedMalloc(good.size());
+    std::memcpy(copy, good.data(), good.size());
+    ASSERT_EQ(RegisterBlockFile(copy, static_cast<int32_t>(good.size()), "good.blk", false), 0);
+    const void* data = nullptr;
+    int32_t length = 0;
+    EXPECT_EQ(FindBlockEntry("two.txt", &data, &length), 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<size_t>(length)), "second entry");
+    EXPECT_EQ(UnloadBlockFile("GOOD.BLK"), 0);
+    EXPECT_EQ(UnloadBlockFile("good.blk"), -1);
+}
+
+TEST_F(WFileTest, ArchiveEntriesComeInPlaceAndCopiesAreNew)
+{
+    BlockArchiveWriter writer;
+    writer.AddEntry("gui/a.slb", "payload");
+    LoadArchive("gui.blk", writer);
+    WFile::AddSearchDir("", true);
+
+    const void* first = nullptr;
+    const void* second = nullptr;
+    int32_t length = 0;
+    ASSERT_EQ(WFile::LoadFile("gui/a.slb", &first, &length), 0);
+    ASSERT_EQ(WFile::LoadFile("GUI\\A.SLB", &second, &length), 0);
+    EXPECT_EQ(first, second);
+    EXPECT_FALSE(WFile::IsLoadedBuffer(first));
+    WFile::FreeFile(first); // ignored: the entry stays readable
+    EXPECT_EQ(std::memcmp(first, "payload", 7), 0);
+
+    void* copyA = nullptr;
+    void* copyB = nullptr;
+    ASSERT_EQ(WFile::LoadFileCopy("gui/a.slb", &copyA, &length), 0);
+    ASSERT_EQ(WFile::LoadFileCopy("gui/a.slb", &copyB, &length), 0);
+    EXPECT_NE(copyA, copyB);
+    EXPECT_NE(copyA, first);
+    EXPECT_TRUE(WFile::IsLoadedBuffer(copyA));
+    WFile::FreeFile(copyA);
+    WFile::FreeFile(copyB);
+    EXPECT_FALSE(WFile::IsLoadedBuffer(copyA));
+}
+
+TEST_F(WFileTest, CopyEntryNeedsARoomyEnoughBuffer)
+{
+    BlockArchiveWriter writer;
+    writer.AddEntry("entry", "0123456789");
+    const std::vector<uint8_t> image = writer.Build();
+    WPackedBlockFile archive;
+    void* copy = TrackedMalloc(image.size());
+    std::memcpy(copy, image.data(), image.size());
+    ASSERT_TRUE(archive.Attach(copy, static_cast<int32_t>(image.size()), false));
+
+    char buffer[16];
+    std::memset(buffer, '#', sizeof(buffer));
+    int32_t length = 0;
+    EXPECT_EQ(archive.CopyEntry("entry", buffer, 9, &length), -1);
+    EXPECT_EQ(length, 10);
+    EXPECT_EQ(buffer[0], '#'); // nothing copied
+    EXPECT_NE(ReadLog().find("destSize >= *outLen"), std::string::npos);
+
+    EXPECT_EQ(archive.CopyEntry("entry", buffer, 10, &length), 0);
+    EXPECT_EQ(std::string(buffer, 10), "0123456789");
+    EXPECT_EQ(buffer[10], '#');
+    EXPECT_EQ(archive.CopyEntry("absent", buffer, 16, &length), -1);
+}
+
+TEST_F(WFileTest, LoadIntoATooSmallCallerBufferFailsWithoutWriting)
+{
+    WriteText("ten.txt", "0123456789");
+    WFile::AddSearchDir("", false);
+    char buffer[12];
+    std::memset(buffer, '#', sizeof(buffer));
+    void* target = buffer;
+    int32_t length = 0;
+    EXPECT_EQ(WFile::LoadFileEx(&length, 9, &target, "ten.txt", false), -1);
+    EXPECT_EQ(buffer[0], '#');
+    EXPECT_EQ(WFile::LoadFileEx(&length, 10, &target, "ten.txt", false), 0);
+    EXPECT_EQ(std::string(buffer, 10), "0123456789");
+    EXPECT_EQ(buffer[10], '#');
+}
+
+TEST_F(WFileTest, LooseFilesAreFoundWithoutRegardToCase)
+{
+    WFile::AddSearchDir("./", false);
+    WFile::SetAutoAssert(false);
+    EXPECT_EQ(LoadAsText("Data/Later.TXT"), "<missing>");
+
+    // Written by someone else after the first look-up: the listing is read again.
+    WriteText("data/later.txt", "written later");
+    EXPECT_EQ(LoadAsText("Data/Later.TXT"), "written later");
+    EXPECT_EQ(LoadAsText("DATA\\LATER.txt"), "written later");
+    WriteText("data/second.txt", "second");
+    EXPECT_EQ(LoadAsText("data/SECOND.txt"), "second");
+    EXPECT_EQ(WFile::GetFileSize("DaTa/SeCoNd.TxT"), 6);
+
+    // A save reuses the file whose name differs only in case, and the next look-up sees it.
+    EXPECT_EQ(WFile::SaveFile("DATA/Later.txt", "changed", 7, true), 0);
+    EXPECT_EQ(ReadText("data/later.txt"), "changed");
+    EXPECT_FALSE(fs::exists("DATA"));
+    EXPECT_EQ(WFile::SaveFile("Data/New.txt", "new", 3, true), 0);
+    EXPECT_TRUE(fs::exists("data/New.txt"));
+    EXPECT_EQ(LoadAsText("data/NEW.TXT"), "new");
+}
+
+TEST_F(WFileTest, WideNamesAreOpenedAsTheyStand)
+{
+    WriteText("folder/wide.txt", "wide");
+    BlockArchiveWriter writer;
+    writer.AddEntry("packed.txt", "packed");
+    LoadArchive("w.blk", writer);
+    WFile::AddSearchDir("folder", false);
+    WFile::AddSearchDir("", true);
+    WFile::SetCurrentPath("sub/");
+    WFile::SetAutoAssert(false);
+
+    const void* buffer = nullptr;
+    int32_t length = 0;
+    EXPECT_EQ(WFile::LoadFile(u"wide.txt", &buffer, &length), -1);
+    EXPECT_EQ(WFile::LoadFile(u"packed.txt", &buffer, &length), -1);
+    ASSERT_EQ(WFile::LoadFile(u"FOLDER/wide.txt", &buffer, &length), 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(buffer), static_cast<size_t>(length)), "wide");
+    WFile::FreeFile(buffer);
+}
+
+TEST_F(WFileTest, CurrentSubPathComesBeforeNarrowNames)
+{
+    WriteText("maps/one/terrain.trn", "terrain");
+    WFile::AddSearchDir("", false);
+    std::string previous;
+    WFile::SetCurrentPathFromFile("maps/one/map.m2b", &previous);
+    EXPECT_EQ(previous, "");
+    EXPECT_EQ(LoadAsText("terrain.trn"), "terrain");
+    WFile::SetCurrentPath(previous.c_str());
+    EXPECT_EQ(WFile::GetCurrentPath(), "");
+
+    struct Case
+    {
+        const char* mFile;
+        const char* mFolder;
+    };
+    for (const Case& c : {Case{"a\\b/c", "a\\b/"}, Case{"a\\b", "a\\"}, Case{"c", ""}})
+    {
+        WFile::SetCurrentPathFromFile(c.mFile);
+        EXPECT_EQ(WFile::GetCurrentPath(), c.mFolder) << c.mFile;
+    }
+}
+
+TEST_F(WFileTest, MissingFilesAreReportedOnlyWhileAutoAssertIsOn)
+{
+    WFile::AddSearchDir("", false);
+    EXPECT_FALSE(WFile::FileExists("absent.txt"));
+    EXPECT_EQ(ReadLog().find("Can't find file"), std::string::npos);
+    EXPECT_EQ(LoadAsText("absent.txt"), "<missing>");
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("Can't find file absent.txt\n"), std::string::npos);
+    EXPECT_NE(log.find("fileFound == true"), std::string::npos);
+    EXPECT_TRUE(WFile::SetAutoAssert(false));
+    EXPECT_FALSE(WFile::SetAutoAssert(false));
+}
+
+TEST_F(WFileTest, LoadCallbackRunsBeforeEveryLoad)
+{
+    static int calls = 0;
+    calls = 0;
+    WriteText("x.txt", "x");
+    WFile::AddSearchDir("", false);
+    WFile::SetLoadCallback([] { ++calls; });
+    EXPECT_EQ(LoadAsText("x.txt"), "x");
+    FILE* stream = nullptr;
+    WFile::OpenFileStream("x.txt", &stream);
+    ASSERT_NE(stream, nullptr);
+    std::fclose(stream);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(WFileTest, SaveWithoutOverwriteKeepsAnExistingFile)
+{
+    EXPECT_EQ(WFile::SaveFile("keep.txt", "first", 5, false), 0);
+    EXPECT_EQ(WFile::SaveFile("KEEP.txt", "second", 6, false), 100);
+    EXPECT_EQ(ReadText("keep.txt"), "first");
+    EXPECT_EQ(WFile::SaveFileW(u"keep.txt", "third", 5, true), 0);
+    EXPECT_EQ(ReadText("keep.txt"), "third");
+    EXPECT_EQ(WFile::SaveFile("no/such/folder/x.txt", "x", 1, true), -1);
+}
+
+TEST_F(WFileTest, CreateDirectoryTreeKeepsExistingFoldersOfAnyCase)
+{
+    fs::create_directories("Saved");
+    EXPECT_EQ(WFile::CreateDirectoryTree(u"saved\\Realm/Nation"), 0);
+    EXPECT_TRUE(fs::is_directory("Saved/Realm/Nation"));
+    EXPECT_FALSE(fs::exists("saved"));
+    EXPECT_EQ(WFile::SaveFileW(u"SAVED/realm/nation/tips.ini", "x", 1, true), 0);
+    EXPECT_TRUE(fs::exists("Saved/Realm/Nation/tips.ini"));
+}
+
+TEST_F(WFileTest, ListDirectoryMatchesTheSuffixAndNeverListsDotFolders)
+{
+    WriteText("mail/b.m", "");
+    WriteText("mail/A.M", "");
+    WriteText("mail/c.txt", "");
+    fs::create_directories("mail/sub.m");
+    fs::create_directories("mail/..hidden");
+
+    int result = 0;
+    EXPECT_EQ(ListNames("mail", ".m", false, &result), (std::vector<std::string>{"A.M", "b.m"}));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ListNames("MAIL/", ".m", true, &result), (std::vector<std::string>{"A.M", "b.m", "sub.m"}));
+    EXPECT_EQ(ListNames("mail", nullptr, true, &result),
+              (std::vector<std::string>{"A.M", "b.m", "c.txt", "sub.m"}));
+    EXPECT_TRUE(ListNames("mail", ".dds", true, &result).empty());
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(ListNames("nothere", nullptr, true, &result).empty());
+    EXPECT_EQ(result, -1);
+
+    WStringList wide;
+    EXPECT_EQ(WFile::ListDirectoryW(u"mail", u".M", wide, false), 0);
+    ASSERT_EQ(wide.GetCount(), 2u);
+    EXPECT_EQ(std::u16string(wide.GetWide(0)), u"A.M");
+}
+
+TEST_F(WFileTest, RemoveDirectoryTreeStaysBelowTheWorkingFolder)
+{
+    WriteText("outside/keep.txt", "keep");
+    WriteText("tree/a.txt", "a");
+    WriteText("tree/sub/b.txt", "b");
+    WriteText("tree/sub/deeper/c.txt", "c");
+    fs::create_directory_symlink(fs::absolute("outside"), "tree/sub/link");
+    fs::create_directory_symlink(fs::absolute("outside"), "alias");
+
+    WFile::RemoveDirectoryTreeW(u"tree", false); // sub-folders stay, so the folder stays
+    EXPECT_FALSE(fs::exists("tree/a.txt"));
+    EXPECT_TRUE(fs::exists("tree/sub/b.txt"));
+
+    WFile::RemoveDirectoryTreeW(u"alias", true);      // a link is not followed
+    WFile::RemoveDirectoryTreeW(u"tree/../outside", true);
+    WFile::RemoveDirectoryTreeW(u"TREE", true);
+    EXPECT_FALSE(fs::exists("tree"));
+    EXPECT_EQ(ReadText("outside/keep.txt"), "keep");
+    EXPECT_NE(ReadLog().find("refused to remove 'tree/../outside'"), std::string::npos);
+
+    WriteText("gone.txt", "x");
+    EXPECT_TRUE(WFile::RemoveFileW(u"GONE.TXT"));
+    EXPECT_FALSE(WFile::RemoveFileW(u"gone.txt"));
+}

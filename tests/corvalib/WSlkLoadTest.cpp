@@ -1,0 +1,292 @@
+#include "corvalib/Io/RelPtr.h"
+#include "corvalib/Io/WFile.h"
+#include "corvalib/Io/WSlkLoad.h"
+#include "corvalib/Utils/WMemInit.h"
+#include "tools/writers/SlbWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Record layouts as a reader of these files declares them.
+struct Node
+{
+    int32_t mValue;
+    RelPtr<const char> mName;
+    RelPtr<Node> mNext;
+};
+static_assert(sizeof(Node) == 12);
+
+struct Root
+{
+    int32_t mCount;
+    RelPtr<Node> mNodes; // mCount nodes in a row
+    RelPtr<Node> mFirst; // the head of a chain through mNext
+};
+static_assert(sizeof(Root) == 12);
+
+std::string ReadLog()
+{
+    std::ifstream in("log.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t value;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+uint16_t U16At(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint16_t value;
+    std::memcpy(&value, bytes.data() + at, 2);
+    return value;
+}
+
+// A heap copy, as WFile hands buffers out (4-aligned).
+struct HeapCopy
+{
+    explicit HeapCopy(const std::vector<uint8_t>& bytes) : mSize(bytes.size())
+    {
+        mData = static_cast<uint8_t*>(TrackedMalloc(bytes.size() ? bytes.size() : 1));
+        if (!bytes.empty())
+            std::memcpy(mData, bytes.data(), bytes.size());
+    }
+    ~HeapCopy() { TrackedFree(mData); }
+    HeapCopy(const HeapCopy&) = delete;
+    HeapCopy& operator=(const HeapCopy&) = delete;
+
+    bool Equals(const std::vector<uint8_t>& bytes) const
+    {
+        return bytes.size() == mSize && std::memcmp(bytes.data(), mData, mSize) == 0;
+    }
+
+    uint8_t* mData;
+    size_t mSize;
+};
+
+// Three nodes in a row, chained 0 -> 2 -> 1, each with a name.
+std::vector<uint8_t> BuildChain(int version)
+{
+    SlbWriter writer;
+    const uint32_t root = writer.AddRecord(sizeof(Root));
+    const uint32_t nodes = writer.AddRecord(3 * sizeof(Node));
+    writer.WriteValue(root, int32_t{3});
+    writer.SetPointer(root + offsetof(Root, mNodes), nodes);
+    writer.SetPointer(root + offsetof(Root, mFirst), nodes);
+    const char* names[] = {"zero", "one", "two"};
+    const int next[] = {2, -1, 1};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const uint32_t node = nodes + i * sizeof(Node);
+        writer.WriteValue(node, static_cast<int32_t>(i * 10));
+        writer.SetPointer(node + offsetof(Node, mName), writer.AddString(names[i]));
+        if (next[i] >= 0)
+            writer.SetPointer(node + offsetof(Node, mNext), nodes + static_cast<uint32_t>(next[i]) * sizeof(Node));
+    }
+    return writer.Finish(version);
+}
+
+class WSlkLoadTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WFile::Init();
+        WFile::ClearSearchDirs();
+        WFile::AddSearchDir("", false);
+    }
+};
+} // namespace
+
+TEST_F(WSlkLoadTest, RelPtrChainThroughNestedRecordsReadsBack)
+{
+    for (const int version : {1, 2})
+    {
+        SCOPED_TRACE(version);
+        const std::vector<uint8_t> bytes = BuildChain(version);
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_TRUE(std::ofstream("chain.slb", std::ios::binary)
+                        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
+        Root* root = nullptr;
+        ASSERT_TRUE(WSlkLoad("chain.slb", &root));
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(WFile::IsLoadedBuffer(root));
+        ASSERT_EQ(root->mCount, 3);
+        EXPECT_EQ(root->mNodes[1].mValue, 10);
+        EXPECT_STREQ(root->mNodes[2].mName.Get(), "two");
+
+        std::vector<std::string> walked;
+        for (const Node* node = root->mFirst.Get(); node; node = node->mNext.Get())
+            walked.emplace_back(node->mName.Get());
+        EXPECT_EQ(walked, (std::vector<std::string>{"zero", "two", "one"}));
+        EXPECT_TRUE(root->mNodes[1].mNext.IsNull());
+        WFile::FreeFile(root);
+    }
+}
+
+TEST_F(WSlkLoadTest, TrailerLayoutsOfBothVersions)
+{
+    // Version 1 with two pairs: 16 bytes of pairs, N, version, magic - the last 24 bytes.
+    SlbWriter two;
+    const uint32_t root = two.AddRecord(8);
+    const uint32_t target = two.AddString("x");
+    two.SetPointer(root, target);
+    two.SetPointer(root + 4, target);
+    const std::vector<uint8_t> v1 = two.Finish(1);
+    const size_t e = v1.size();
+    ASSERT_EQ(e, 12u + 24u);
+    EXPECT_EQ(U32At(v1, e - 24), root);
+    EXPECT_EQ(U32At(v1, e - 20), target);
+    EXPECT_EQ(U32At(v1, e - 16), root + 4);
+    EXPECT_EQ(U16At(v1, e - 8), 2);
+    EXPECT_EQ(U16At(v1, e - 6), 1);
+    EXPECT_EQ(U32At(v1, e - 4), 0x00C0FFEEu);
+
+    // Both slots resolve to the same address.
+    HeapCopy patched(v1);
+    ASSERT_TRUE(ApplyPatchTrailer(patched.mData, static_cast<int32_t>(patched.mSize)));
+    const auto* slots = reinterpret_cast<const RelPtr<const char>*>(patched.mData);
+    EXPECT_EQ(slots[0].Get(), slots[1].Get());
+    EXPECT_EQ(slots[0].Get(), reinterpret_cast<const char*>(patched.mData) + target);
+    EXPECT_EQ(slots[1].GetRawOffset(), static_cast<int32_t>(target - 4));
+
+    // Version 2 with none: the unread word, N = 0, version, magic; nothing patched, true.
+    SlbWriter none;
+    none.WriteValue(none.AddRecord(4), uint32_t{0x1234});
+    const std::vector<uint8_t> v2 = none.Finish(2);
+    ASSERT_EQ(v2.size(), 4u + 12u);
+    EXPECT_EQ(U16At(v2, 8), 0);
+    EXPECT_EQ(U16At(v2, 10), 2);
+    HeapCopy untouched(v2);
+    EXPECT_TRUE(ApplyPatchTrailer(untouched.mData, static_cast<int32_t>(untouched.mSize)));
+    EXPECT_TRUE(untouched.Equals(v2));
+}
+
+TEST_F(WSlkLoadTest, MalformedTrailersAreRefusedAndNothingIsPatched)
+{
+    // Data: 16 bytes (slots at 0 and 4, a target at 8); one pair at 16.
+    const auto build = [](uint32_t slot, uint32_t target) {
+        SlbWriter writer;
+        writer.AddRecord(16);
+        std::vector<uint8_t> bytes = writer.Finish(2);
+        // Insert the pair by hand so that the writer's own checks do not stop it.
+        std::vector<uint8_t> pair(8);
+        std::memcpy(pair.data(), &slot, 4);
+        std::memcpy(pair.data() + 4, &target, 4);
+        bytes.insert(bytes.begin() + 16, pair.begin(), pair.end());
+        bytes[bytes.size() - 8] = 1; // N = 1
+        return bytes;
+    };
+    const std::vector<uint8_t> good = build(4, 8);
+    {
+        HeapCopy copy(good);
+        ASSERT_TRUE(ApplyPatchTrailer(copy.mData, static_cast<int32_t>(copy.mSize)));
+    }
+
+    struct Case
+    {
+        const char* mWhat;
+        std::vector<uint8_t> mBytes;
+    };
+    std::vector<Case> cases = {
+        {"slot not 4-aligned", build(2, 8)},
+        {"slot past the end", build(0x1000, 8)},
+        {"slot inside the pair table", build(16, 8)},
+        {"slot inside the trailer", build(28, 8)},
+        {"target past the end", build(4, 0x1000)},
+        {"target inside the pair table", build(4, 16)},
+        {"target at the very end", build(4, static_cast<uint32_t>(good.size()))},
+        {"target is the slot", build(4, 4)},
+        {"huge offsets", build(0xFFFFFFFC, 0xFFFFFFF0)},
+    };
+    std::vector<uint8_t> badEndian = good;
+    const uint32_t other = 0xEEFFC000u;
+    std::memcpy(badEndian.data() + badEndian.size() - 4, &other, 4);
+    cases.push_back({"other byte order", badEndian});
+    std::vector<uint8_t> noMagic = good;
+    noMagic[noMagic.size() - 1] ^= 0x55;
+    cases.push_back({"no magic", noMagic});
+    std::vector<uint8_t> tooMany = good;
+    tooMany[tooMany.size() - 8] = 0xFF;
+    tooMany[tooMany.size() - 7] = 0x0F; // N = 4095 pairs in a 40-byte file
+    cases.push_back({"count larger than the file", tooMany});
+    std::vector<uint8_t> ragged = good;
+    ragged.insert(ragged.begin(), 0); // the trailer is no longer 4-aligned
+    cases.push_back({"length not a multiple of 4", ragged});
+    cases.push_back({"too short", std::vector<uint8_t>{0xEE, 0xFF, 0xC0, 0x00}});
+
+    for (const Case& c : cases)
+    {
+        HeapCopy copy(c.mBytes);
+        EXPECT_FALSE(ApplyPatchTrailer(copy.mData, static_cast<int32_t>(copy.mSize))) << c.mWhat;
+        EXPECT_TRUE(copy.Equals(c.mBytes)) << c.mWhat << ": patched although refused";
+    }
+    EXPECT_NE(ReadLog().find("*pHexCode != BAD_ENDIAN_PATCH_TRAILER_CODE"), std::string::npos);
+}
+
+TEST_F(WSlkLoadTest, ARefusedFileHandsNoBufferOut)
+{
+    SlbWriter writer;
+    writer.AddRecord(8);
+    std::vector<uint8_t> bytes = writer.Finish(2);
+    bytes[bytes.size() - 4] = 0; // magic broken
+    std::ofstream("broken.slb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    void* buffer = reinterpret_cast<void*>(0x1);
+    EXPECT_FALSE(WSlkLoad("broken.slb", &buffer));
+    EXPECT_EQ(buffer, nullptr);
+    WFile::SetAutoAssert(false);
+    EXPECT_FALSE(WSlkLoad("absent.slb", &buffer));
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(ReadLog().find("result == SUCCESS"), std::string::npos);
+    WFile::SetAutoAssert(true);
+    EXPECT_FALSE(WSlkLoad("absent.slb", &buffer));
+    EXPECT_NE(ReadLog().find("result == SUCCESS"), std::string::npos);
+    EXPECT_FALSE(WSlkLoad("", &buffer));
+    EXPECT_NE(ReadLog().find("Cannot SlkLoad Empty File."), std::string::npos);
+}
+
+TEST_F(WSlkLoadTest, NameWithoutAnyDotGetsTheExtension)
+{
+    std::filesystem::create_directories("gui/hud");
+    SlbWriter writer;
+    writer.WriteValue(writer.AddRecord(4), int32_t{42});
+    ASSERT_TRUE(writer.Save("gui/hud/domain_hud.slb"));
+    ASSERT_TRUE(writer.Save("gui/hud/plain"));
+    WFile::SetAutoAssert(false);
+
+    struct Case
+    {
+        const char* mName;
+        bool mLoads;
+    };
+    // "./gui/hud/plain" holds a '.', so it is loaded as it stands, without ".slb".
+    const Case cases[] = {{"gui/hud/domain_hud", true},
+                          {"gui/hud/domain_hud.slb", true},
+                          {"./gui/hud/domain_hud", false},
+                          {"./gui/hud/plain", true}};
+    for (const Case& c : cases)
+    {
+        int32_t* value = nullptr;
+        EXPECT_EQ(WSlkLoad(c.mName, &value), c.mLoads) << c.mName;
+        if (value)
+        {
+            EXPECT_EQ(*value, 42);
+        }
+        WFile::FreeFile(value);
+    }
+}

@@ -1,0 +1,378 @@
+#include "platform/win32/Win32Backend.h"
+#include "platform/win32/Win32Cursor.h"
+#include "platform/win32/Win32Events.h"
+#include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32Keys.h"
+#include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32System.h"
+#include "platform/win32/Win32Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace win32;
+
+namespace
+{
+std::vector<UINT> gDispatched;
+
+LRESULT RecordingProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    gDispatched.push_back(message);
+    return 0;
+}
+
+struct Expected
+{
+    UINT mMessage;
+    WPARAM mWParam;
+};
+
+bool operator==(const Expected& a, const Expected& b)
+{
+    return a.mMessage == b.mMessage && a.mWParam == b.mWParam;
+}
+
+std::ostream& operator<<(std::ostream& out, const Expected& e)
+{
+    return out << "{0x" << std::hex << e.mMessage << ", 0x" << e.mWParam << std::dec << "}";
+}
+
+// A hidden window of a class with double clicks, and helpers that push SDL events at it.
+class Win32EventsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WNDCLASSEX windowClass;
+        windowClass.style = CS_DBLCLKS | CS_OWNDC;
+        windowClass.lpfnWndProc = RecordingProc;
+        windowClass.lpszClassName = u"EventsTest";
+        ASSERT_NE(RegisterClassEx(&windowClass), 0);
+        mWindow = CreateWindowEx(0, u"EventsTest", u"events", 0, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(mWindow, nullptr);
+        mSdlId = SDL_GetWindowID(backend::GetSdlWindow(mWindow));
+        Collect();  // whatever the window system said about the new window
+    }
+
+    SDL_Event Down(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) const
+    {
+        return Key(SDL_KEYDOWN, scancode, sym, mod, repeat);
+    }
+
+    SDL_Event Up(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE) const
+    {
+        return Key(SDL_KEYUP, scancode, sym, mod, 0);
+    }
+
+    SDL_Event Key(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) const
+    {
+        SDL_Event event{};
+        event.key.type = type;
+        event.key.windowID = mSdlId;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.repeat = repeat;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = sym;
+        event.key.keysym.mod = mod;
+        return event;
+    }
+
+    SDL_Event Text(const char* utf8) const
+    {
+        SDL_Event event{};
+        event.text.type = SDL_TEXTINPUT;
+        event.text.windowID = mSdlId;
+        std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
+        return event;
+    }
+
+    SDL_Event Button(Uint32 type, Uint8 button, Uint8 clicks, int x = 5, int y = 6) const
+    {
+        SDL_Event event{};
+        event.button.type = type;
+        event.button.windowID = mSdlId;
+        event.button.button = button;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = clicks;
+        event.button.x = x;
+        event.button.y = y;
+        return event;
+    }
+
+    SDL_Event Wheel(int notches, float precise = 0.0f, bool flipped = false) const
+    {
+        SDL_Event event{};
+        event.wheel.type = SDL_MOUSEWHEEL;
+        event.wheel.windowID = mSdlId;
+        event.wheel.y = notches;
+        event.wheel.preciseY = precise;
+        event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        return event;
+    }
+
+    SDL_Event Window(Uint8 what) const
+    {
+        SDL_Event event{};
+        event.window.type = SDL_WINDOWEVENT;
+        event.window.windowID = mSdlId;
+        event.window.event = what;
+        return event;
+    }
+
+    // Every message now queued, taken and translated as the frame loop does.
+    std::vector<MSG> Collect()
+    {
+        std::vector<MSG> messages;
+        MSG message;
+        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&message);
+            messages.push_back(message);
+        }
+        return messages;
+    }
+
+    static std::vector<Expected> Summary(const std::vector<MSG>& messages)
+    {
+        std::vector<Expected> out;
+        for (const MSG& message : messages)
+            out.push_back({message.message, message.wParam});
+        return out;
+    }
+
+    HWND mWindow = nullptr;
+    Uint32 mSdlId = 0;
+};
+
+} // namespace
+
+TEST_F(Win32EventsTest, SdlEventsBecomeTheMessagesWin32Sends)
+{
+    struct Case
+    {
+        const char* mName;
+        std::vector<SDL_Event> mEvents;
+        std::vector<Expected> mExpected;
+    };
+    const WORD minus120 = static_cast<WORD>(-120);
+    const WORD minus240 = static_cast<WORD>(-240);
+    const Case cases[] = {
+        {"letter down and up", {Down(SDL_SCANCODE_A, SDLK_a), Up(SDL_SCANCODE_A, SDLK_a)},
+         {{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}}},
+        {"a letter follows the layout", {Down(SDL_SCANCODE_Q, SDLK_a)}, {{WM_KEYDOWN, 'A'}}},
+        {"auto-repeat is another key-down",
+         {Down(SDL_SCANCODE_X, SDLK_x), Down(SDL_SCANCODE_X, SDLK_x, KMOD_NONE, 1),
+          Down(SDL_SCANCODE_X, SDLK_x, KMOD_NONE, 1)},
+         {{WM_KEYDOWN, 'X'}, {WM_KEYDOWN, 'X'}, {WM_KEYDOWN, 'X'}}},
+        {"left Control and right Shift are the generic keys",
+         {Down(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), Up(SDL_SCANCODE_LCTRL, SDLK_LCTRL),
+          Down(SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_RSHIFT), Up(SDL_SCANCODE_RSHIFT, SDLK_RSHIFT)},
+         {{WM_KEYDOWN, VK_CONTROL}, {WM_KEYUP, VK_CONTROL}, {WM_KEYDOWN, VK_SHIFT}, {WM_KEYUP, VK_SHIFT}}},
+        {"Alt and keys held with it are system keys, F10 too",
+         {Down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), Down(SDL_SCANCODE_X, SDLK_x, KMOD_LALT),
+          Up(SDL_SCANCODE_X, SDLK_x, KMOD_LALT), Up(SDL_SCANCODE_LALT, SDLK_LALT), Down(SDL_SCANCODE_F10, SDLK_F10)},
+         {{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'}, {WM_SYSKEYUP, 'X'}, {WM_SYSKEYUP, VK_MENU},
+          {WM_SYSKEYDOWN, VK_F10}}},
+        {"control characters follow their key-downs",
+         {Down(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), Down(SDL_SCANCODE_TAB, SDLK_TAB),
+          Down(SDL_SCANCODE_RETURN, SDLK_RETURN), Down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)},
+         {{WM_KEYDOWN, VK_BACK}, {WM_CHAR, 8}, {WM_KEYDOWN, VK_TAB}, {WM_CHAR, 9}, {WM_KEYDOWN, VK_RETURN},
+          {WM_CHAR, 13}, {WM_KEYDOWN, VK_ESCAPE}, {WM_CHAR, 27}}},
+        {"Control+V is character 22; V alone is no character",
+         {Down(SDL_SCANCODE_V, SDLK_v), Up(SDL_SCANCODE_V, SDLK_v), Down(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL),
+          Down(SDL_SCANCODE_V, SDLK_v, KMOD_LCTRL), Up(SDL_SCANCODE_V, SDLK_v, KMOD_LCTRL),
+          Up(SDL_SCANCODE_LCTRL, SDLK_LCTRL)},
+         {{WM_KEYDOWN, 'V'}, {WM_KEYUP, 'V'}, {WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'V'}, {WM_CHAR, 22},
+          {WM_KEYUP, 'V'}, {WM_KEYUP, VK_CONTROL}}},
+        {"text input is one WM_CHAR per UTF-16 unit",
+         {Text("a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E")},
+         {{WM_CHAR, 'a'}, {WM_CHAR, 0xE9}, {WM_CHAR, 0x20AC}, {WM_CHAR, 0xD834}, {WM_CHAR, 0xDD1E}}},
+        {"keypad without Num Lock navigates, its 5 is Clear",
+         {Down(SDL_SCANCODE_KP_5, SDLK_KP_5), Down(SDL_SCANCODE_KP_8, SDLK_KP_8), Down(SDL_SCANCODE_KP_3, SDLK_KP_3)},
+         {{WM_KEYDOWN, VK_CLEAR}, {WM_KEYDOWN, VK_UP}, {WM_KEYDOWN, VK_NEXT}}},
+        {"keypad with Num Lock gives the digits",
+         {Down(SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NUM), Down(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM)},
+         {{WM_KEYDOWN, VK_NUMPAD5}, {WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13}}},
+        {"double click: down, up, double click, up; a third press is a plain down",
+         {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1),
+          Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 2), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 2),
+          Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 3), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 3)},
+         {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}, {WM_LBUTTONDBLCLK, MK_LBUTTON}, {WM_LBUTTONUP, 0},
+          {WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}}},
+        {"middle and right buttons",
+         {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 1),
+          Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 2), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 2)},
+         {{WM_MBUTTONDOWN, MK_MBUTTON}, {WM_MBUTTONUP, 0}, {WM_RBUTTONDBLCLK, MK_RBUTTON}, {WM_RBUTTONUP, 0}}},
+        {"wheel in units of 120: notches, fractions, flipped devices",
+         {Wheel(1), Wheel(-2), Wheel(0, 0.5f), Wheel(1, 1.0f, true)},
+         {{WM_MOUSEWHEEL, MAKEWPARAM(0, 120)}, {WM_MOUSEWHEEL, MAKEWPARAM(0, minus240)},
+          {WM_MOUSEWHEEL, MAKEWPARAM(0, 60)}, {WM_MOUSEWHEEL, MAKEWPARAM(0, minus120)}}},
+        {"focus and closing",
+         {Window(SDL_WINDOWEVENT_FOCUS_GAINED), Window(SDL_WINDOWEVENT_FOCUS_LOST), Window(SDL_WINDOWEVENT_CLOSE)},
+         {{WM_ACTIVATE, WA_ACTIVE}, {WM_ACTIVATE, WA_INACTIVE}, {WM_CLOSE, 0}}},
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        for (SDL_Event event : c.mEvents)
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        const std::vector<MSG> messages = Collect();
+        EXPECT_EQ(Summary(messages), c.mExpected);
+        for (const MSG& message : messages)
+            EXPECT_EQ(message.hwnd, mWindow);
+    }
+}
+
+TEST_F(Win32EventsTest, FocusSetsTheForegroundWindow)
+{
+    SDL_Event gained = Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    SDL_PushEvent(&gained);
+    Collect();
+    EXPECT_EQ(GetForegroundWindow(), mWindow);
+    SDL_Event lost = Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    SDL_PushEvent(&lost);
+    Collect();
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+}
+
+TEST_F(Win32EventsTest, KeyFlagsTellRepeatAndRelease)
+{
+    for (SDL_Event event : {Key(SDL_KEYDOWN, SDL_SCANCODE_B, SDLK_b), Key(SDL_KEYDOWN, SDL_SCANCODE_B, SDLK_b, 0, 1),
+                            Key(SDL_KEYUP, SDL_SCANCODE_B, SDLK_b)})
+        SDL_PushEvent(&event);
+    const std::vector<MSG> messages = Collect();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].lParam & (kKeyPreviousBit | kKeyTransitionBit), 0);
+    EXPECT_EQ(messages[1].lParam & (kKeyPreviousBit | kKeyTransitionBit), kKeyPreviousBit);
+    EXPECT_EQ(messages[2].lParam & (kKeyPreviousBit | kKeyTransitionBit), kKeyPreviousBit | kKeyTransitionBit);
+}
+
+TEST_F(Win32EventsTest, KeyboardStateChangesWhenTheMessageIsTakenAndKeepsBothSides)
+{
+    for (SDL_Event event : {Key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL),
+                            Key(SDL_KEYDOWN, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_CTRL),
+                            Key(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_RCTRL)})
+        SDL_PushEvent(&event);
+
+    MSG message;
+    ASSERT_TRUE(PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0) << "a message only looked at changes nothing";
+
+    ASSERT_TRUE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    EXPECT_LT(GetKeyState(VK_LCONTROL), 0);
+    EXPECT_GE(GetKeyState(VK_RCONTROL), 0);
+
+    ASSERT_TRUE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+    uint8_t state[256];
+    ASSERT_TRUE(GetKeyboardState(state));
+    EXPECT_EQ(state[VK_LCONTROL] & 0x80, 0);
+    EXPECT_NE(state[VK_RCONTROL] & 0x80, 0);
+    EXPECT_NE(state[VK_CONTROL] & 0x80, 0) << "the right key still holds the generic one";
+}
+
+TEST_F(Win32EventsTest, MouseButtonsMovePointerAndHoldTheirState)
+{
+    SDL_Event down = Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 17, 23);
+    SDL_PushEvent(&down);
+    const std::vector<MSG> messages = Collect();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(LOWORD(messages[0].lParam), 17);
+    EXPECT_EQ(HIWORD(messages[0].lParam), 23);
+    EXPECT_LT(GetKeyState(VK_RBUTTON), 0);
+
+    POINT point;
+    ASSERT_TRUE(GetCursorPos(&point));
+    ASSERT_TRUE(ScreenToClient(mWindow, &point));
+    EXPECT_EQ(point.x, 17);
+    EXPECT_EQ(point.y, 23);
+}
+
+TEST_F(Win32EventsTest, QuitComesAfterEveryOtherMessage)
+{
+    PostQuitMessage(3);
+    ASSERT_TRUE(PostMessage(mWindow, WM_USER, 1, 0));
+    ASSERT_TRUE(PostMessage(nullptr, WM_USER + 1, 2, 0));
+    const std::vector<MSG> messages = Collect();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].message, WM_USER);
+    EXPECT_EQ(messages[1].message, static_cast<UINT>(WM_USER + 1));
+    EXPECT_EQ(messages[1].hwnd, nullptr);
+    EXPECT_EQ(messages[2].message, WM_QUIT);
+    EXPECT_EQ(messages[2].wParam, 3u);
+}
+
+TEST_F(Win32EventsTest, RangeAndWindowFiltersLeaveOtherMessagesQueued)
+{
+    PostMessage(mWindow, WM_LBUTTONDOWN, 0, 0);
+    PostMessage(mWindow, WM_KEYDOWN, 'A', 0);
+    PostMessage(nullptr, WM_USER, 0, 0);
+    PostMessage(mWindow, WM_MOUSEWHEEL, 0, 0);
+
+    MSG message;
+    ASSERT_TRUE(PeekMessage(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_KEYDOWN);
+    EXPECT_FALSE(PeekMessage(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_TRUE(PeekMessage(&message, mWindow, WM_USER, WM_USER, PM_NOREMOVE) == false)
+        << "a thread message is not a window's";
+
+    std::vector<UINT> rest;
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+        rest.push_back(message.message);
+    EXPECT_EQ(rest, (std::vector<UINT>{WM_LBUTTONDOWN, WM_USER, WM_MOUSEWHEEL}));
+}
+
+TEST_F(Win32EventsTest, DestroyedWindowLosesItsMessagesAndRefusesNewOnes)
+{
+    gDispatched.clear();
+    PostMessage(mWindow, WM_USER, 0, 0);
+    MSG kept;
+    ASSERT_TRUE(PeekMessage(&kept, nullptr, 0, 0, PM_NOREMOVE));
+    PostMessage(mWindow, WM_USER + 1, 0, 0);
+    ASSERT_TRUE(DestroyWindow(mWindow));
+
+    MSG message;
+    EXPECT_FALSE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(PostMessage(mWindow, WM_USER, 0, 0));
+    EXPECT_EQ(DispatchMessage(&kept), 0);
+    EXPECT_TRUE(gDispatched.empty()) << "a message for a destroyed window reaches no procedure";
+    EXPECT_FALSE(DestroyWindow(mWindow));
+}
+
+TEST_F(Win32EventsTest, DispatchCallsTheClassProcedureOfTheWindow)
+{
+    gDispatched.clear();
+    PostMessage(mWindow, WM_USER + 7, 0, 0);
+    PostMessage(nullptr, WM_USER + 8, 0, 0);
+    MSG message;
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&message);
+    EXPECT_EQ(gDispatched, (std::vector<UINT>{WM_USER + 7}));
+}
+
+TEST(Win32Classes, RegistrationRules)
+{
+    WNDCLASSEX windowClass;
+    windowClass.lpfnWndProc = RecordingProc;
+    windowClass.lpszClassName = u"Rules";
+    ASSERT_NE(RegisterClassEx(&windowClass), 0);
+    EXPECT_EQ(RegisterClassEx(&windowClass), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+
+    const HWND window = CreateWindowEx(0, u"Rules", u"r", 0, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(UnregisterClass(u"Rules", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
+
+    ASSERT_TRUE(DestroyWindow(window));
+    EXPECT_TRUE(UnregisterClass(u"Rules", nullptr));
+    EXPECT_FALSE(UnregisterClass(u"Rules", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+    EXPECT_EQ(CreateWindowEx(0, u"Rules", u"r", 0, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr), nullptr);
+}

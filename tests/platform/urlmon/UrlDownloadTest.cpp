@@ -1,0 +1,143 @@
+#include "platform/urlmon/IBindStatusCallback.h"
+#include "platform/urlmon/UrlDownload.h"
+#include "tests/kit/HttpFileServer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace
+{
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class RecordingCallback : public IBindStatusCallback
+{
+public:
+    int32_t OnStartBinding() override
+    {
+        mCalls += "start ";
+        return 0;
+    }
+    int32_t OnProgress(uint64_t progress, uint64_t progressMax) override
+    {
+        mProgressOrdered = mProgressOrdered && progress >= mLastProgress;
+        mLastProgress = progress;
+        mLastMax = progressMax;
+        ++mProgressCalls;
+        return progress >= mCancelAt ? 1 : 0;
+    }
+    int32_t OnStopBinding(bool succeeded) override
+    {
+        mCalls += succeeded ? "stop-ok" : "stop-failed";
+        return 0;
+    }
+    std::string mCalls;
+    uint64_t mLastProgress = 0;
+    uint64_t mLastMax = 0;
+    int mProgressCalls = 0;
+    bool mProgressOrdered = true;
+    uint64_t mCancelAt = UINT64_MAX;
+};
+
+class UrlDownloadTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories("www/sub dir");
+        std::ofstream("www/page.html") << "<html>hello</html>";
+        std::ofstream("www/sub dir/file.txt") << "spaced";
+        mServer = std::make_unique<HttpFileServer>("www");
+    }
+    std::string Url(const std::string& path) const { return mServer->BaseUrl() + path; }
+
+    std::unique_ptr<HttpFileServer> mServer;
+};
+} // namespace
+
+TEST_F(UrlDownloadTest, FetchesABodyFollowingRedirects)
+{
+    mServer->Redirect("/old.html", "/page.html");
+    for (const char* path : {"/page.html", "/old.html", "/sub%20dir/file.txt"})
+    {
+        std::filesystem::remove("out.bin");
+        ASSERT_EQ(UrlDownloadToFile(Url(path), "out.bin", nullptr), WUrlResult::Ok) << path;
+    }
+    EXPECT_EQ(ReadFile("out.bin"), "spaced");
+    EXPECT_EQ(mServer->RequestCount("/page.html"), 2U);
+}
+
+TEST_F(UrlDownloadTest, FailuresLeaveNoFile)
+{
+    struct Case
+    {
+        const char* mWhat;
+        std::string mUrl;
+        WUrlResult mResult;
+    };
+    mServer->FailTimes("/page.html", 1, 500);
+    const Case cases[] = {
+        {"missing page", Url("/missing.html"), WUrlResult::HttpError},
+        {"server error", Url("/page.html"), WUrlResult::HttpError},
+        {"nobody listening", "http://127.0.0.1:1/page.html", WUrlResult::TransferError},
+        {"other scheme", "file:///etc/passwd", WUrlResult::TransferError},
+        {"not an address", "::::", WUrlResult::TransferError},
+    };
+    for (const Case& test : cases)
+    {
+        std::ofstream("out.bin") << "old";
+        EXPECT_EQ(UrlDownloadToFile(test.mUrl, "out.bin", nullptr), test.mResult) << test.mWhat;
+        EXPECT_FALSE(std::filesystem::exists("out.bin")) << test.mWhat;
+    }
+    EXPECT_EQ(UrlDownloadToFile(Url("/page.html"), "no-such-folder/out.bin", nullptr), WUrlResult::FileError);
+}
+
+TEST_F(UrlDownloadTest, ProgressCallbacksSeeTheWholeLargeTransfer)
+{
+    constexpr uint64_t kSize = 5 << 20;
+    mServer->ServeGenerated("/large.bin", kSize);
+    RecordingCallback callback;
+    ASSERT_EQ(UrlDownloadToFile(Url("/large.bin"), "large.bin", &callback), WUrlResult::Ok);
+    EXPECT_EQ(callback.mCalls, "start stop-ok");
+    EXPECT_TRUE(callback.mProgressOrdered);
+    EXPECT_EQ(callback.mLastProgress, kSize);
+    EXPECT_EQ(callback.mLastMax, kSize); // from Content-Length
+    const std::string body = ReadFile("large.bin");
+    ASSERT_EQ(body.size(), kSize);
+    for (uint64_t offset : {uint64_t{0}, uint64_t{12345}, kSize - 1})
+    {
+        EXPECT_EQ(static_cast<uint8_t>(body[offset]), HttpFileServer::GeneratedByte(offset));
+    }
+}
+
+TEST_F(UrlDownloadTest, AbortFlagAndCallbackStopATransfer)
+{
+    mServer->ServeGenerated("/slow.bin", 1 << 20);
+    mServer->Throttle("/slow.bin", 4096, std::chrono::milliseconds(20)); // about 5 seconds
+
+    std::atomic<bool> abort{false};
+    std::thread setter([&abort] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        abort = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(UrlDownloadToFile(Url("/slow.bin"), "slow.bin", nullptr, &abort), WUrlResult::Aborted);
+    setter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_FALSE(std::filesystem::exists("slow.bin"));
+
+    RecordingCallback callback;
+    callback.mCancelAt = 8192;
+    EXPECT_EQ(UrlDownloadToFile(Url("/slow.bin"), "slow.bin", &callback), WUrlResult::Aborted);
+    EXPECT_EQ(callback.mCalls, "start stop-failed");
+
+    const std::atomic<bool> alreadySet{true};
+    EXPECT_EQ(UrlDownloadToFile(Url("/page.html"), "page.html", nullptr, &alreadySet), WUrlResult::Aborted);
+}

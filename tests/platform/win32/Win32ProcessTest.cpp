@@ -1,0 +1,39 @@
+#include "platform/win32/Win32Process.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+using namespace win32;
+
+TEST(Win32ProcessTest, StartsAProgramWithoutAShell)
+{
+    std::ofstream("recorder") << "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > args.txt\n";
+    chmod("recorder", 0755);
+    // Characters a shell would act on arrive as they are.
+    const std::string args[] = {"arg1", "a b; touch hacked", "$HOME", "*"};
+    ASSERT_TRUE(StartProcessNoWait((std::filesystem::current_path() / "recorder").string(), args));
+
+    std::string text;
+    for (int i = 0; i < 500 && text.find("[*]") == std::string::npos; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in("args.txt");
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(text, "[arg1]\n[a b; touch hacked]\n[$HOME]\n[*]\n");
+    EXPECT_FALSE(std::filesystem::exists("hacked"));
+    EXPECT_FALSE(StartProcessNoWait("./no-such-program", args));
+}
+
+TEST(Win32ProcessTest, ModuleNameIsTheProgramWithoutFolder)
+{
+    EXPECT_EQ(ModuleName(), "test_platform");
+    EXPECT_TRUE(std::filesystem::path(ModuleFilePath()).is_absolute());
+}

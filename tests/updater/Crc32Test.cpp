@@ -1,0 +1,93 @@
+#include "updater/Crc32.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+// One bit at a time, straight from the definition: the reference the table code must match.
+uint32_t BitwiseCrc32(const std::vector<uint8_t>& data)
+{
+    uint32_t crc = 0xFFFFFFFF;
+    for (const uint8_t byte : data)
+    {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            crc = (crc & 1U) != 0 ? (crc >> 1) ^ 0xEDB88320U : crc >> 1;
+        }
+    }
+    return crc ^ 0xFFFFFFFF;
+}
+} // namespace
+
+TEST(Crc32Test, KnownValues)
+{
+    struct Case
+    {
+        std::string mText;
+        uint32_t mCrc;
+    };
+    const Case cases[] = {
+        {"", 0x00000000},
+        {"123456789", 0xCBF43926},
+        {"a", 0xE8B7BE43},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339},
+    };
+    for (const Case& test : cases)
+    {
+        EXPECT_EQ(ComputeCrc32(test.mText.data(), test.mText.size()), test.mCrc) << '"' << test.mText << '"';
+    }
+}
+
+TEST(Crc32Test, EveryLengthAndAlignmentMatchesTheBitwiseDefinition)
+{
+    // Lengths around the 16-byte step and offsets that misalign the wide loads.
+    std::mt19937 random(7);
+    std::vector<uint8_t> buffer(300);
+    for (uint8_t& byte : buffer)
+    {
+        byte = static_cast<uint8_t>(random());
+    }
+    for (size_t offset = 0; offset < 8; ++offset)
+    {
+        for (size_t length = 0; length + offset <= buffer.size(); length += (length < 40 ? 1 : 37))
+        {
+            const std::vector<uint8_t> piece(buffer.begin() + static_cast<std::ptrdiff_t>(offset),
+                                             buffer.begin() + static_cast<std::ptrdiff_t>(offset + length));
+            ASSERT_EQ(ComputeCrc32(buffer.data() + offset, length), BitwiseCrc32(piece))
+                << "offset " << offset << " length " << length;
+        }
+    }
+}
+
+TEST(Crc32Test, UpdateInPiecesEqualsTheWhole)
+{
+    const std::string text = "The quick brown fox jumps over the lazy dog";
+    for (size_t split = 0; split <= text.size(); ++split)
+    {
+        const uint32_t first = ComputeCrc32(text.data(), split);
+        EXPECT_EQ(Crc32Update(first, text.data() + split, text.size() - split), 0x414FA339U) << split;
+    }
+}
+
+TEST(Crc32Test, FileCrcReadsTheWholeFileAndRefusesWhatCannotBeRead)
+{
+    std::string content(3 << 20, '\0'); // larger than one read piece
+    for (size_t i = 0; i < content.size(); ++i)
+    {
+        content[i] = static_cast<char>(i * 7);
+    }
+    std::ofstream("file.bin", std::ios::binary) << content;
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    ASSERT_TRUE(ComputeFileCrc32("file.bin", crc, size));
+    EXPECT_EQ(size, content.size());
+    EXPECT_EQ(crc, ComputeCrc32(content.data(), content.size()));
+    EXPECT_FALSE(ComputeFileCrc32("missing.bin", crc, size));
+    EXPECT_FALSE(ComputeFileCrc32(".", crc, size)); // a folder
+}

@@ -1,0 +1,176 @@
+#include "tools/make_ptc/PtcWriter.h"
+#include "updater/Crc32.h"
+#include "updater/PatchList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+namespace
+{
+void WriteFile(const std::filesystem::path& path, const std::string& content)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+PtcFileEntry File(const std::string& name, uint32_t size = 1)
+{
+    PtcFileEntry file;
+    file.mName = name;
+    file.mSize = size;
+    return file;
+}
+
+std::vector<uint8_t> ListOf(std::vector<PtcFolderEntry> folders)
+{
+    return PtcWriteList(folders);
+}
+
+bool Parse(const std::vector<uint8_t>& bytes)
+{
+    std::string error;
+    return ParsePatchList(bytes, error);
+}
+} // namespace
+
+TEST(PatchListTest, MakePtcRoundTripInReversedIndexOrder)
+{
+    WriteFile("tree/vesk", "game program");
+    WriteFile("tree/readme.txt", "");
+    WriteFile("tree/data/a.bin", std::string(1000, 'a'));
+    WriteFile("tree/data/deeper/b.bin", "b");
+    std::filesystem::create_directories("tree/empty");
+    PtcScanOptions options;
+    options.mAlwaysCrc.insert("a.bin");
+    std::vector<PtcFolderEntry> scanned;
+    std::string error;
+    ASSERT_TRUE(PtcScanTree("tree", options, scanned, error)) << error;
+    ASSERT_TRUE(PtcWriteFile("tree.ptc", scanned, error)) << error;
+
+    std::ifstream in("tree.ptc", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(ParsePatchList(bytes, error)) << error;
+
+    // File order ROOT, \data, \data\deeper, \empty, stored from the last index down.
+    ASSERT_EQ(gFolders.size(), 4U);
+    EXPECT_EQ(gFolders[3]->mName, "ROOT");
+    EXPECT_EQ(gFolders[2]->mName, "\\data");
+    EXPECT_EQ(gFolders[1]->mName, "\\data\\deeper");
+    EXPECT_EQ(gFolders[0]->mName, "\\empty");
+    EXPECT_TRUE(gFolders[0]->mFiles.empty());
+    // ROOT's files in byte order readme.txt, vesk; the first is at the last index.
+    ASSERT_EQ(gFolders[3]->mFiles.size(), 2U);
+    EXPECT_EQ(gFolders[3]->mFiles[1]->mName, "readme.txt");
+    EXPECT_EQ(gFolders[3]->mFiles[0]->mName, "vesk");
+
+    const PatchFile& vesk = *gFolders[3]->mFiles[0];
+    win32::FileTime time{};
+    uint64_t size = 0;
+    ASSERT_TRUE(win32::FileTimeGetWriteTime("tree/vesk", time, size));
+    EXPECT_EQ(vesk.mSize, 12U);
+    EXPECT_EQ(vesk.mCrc, ComputeCrc32("game program", 12));
+    EXPECT_EQ(vesk.mWriteTime, time); // the time stat reads back, exactly
+    EXPECT_EQ(vesk.mFlags, 0U);
+    EXPECT_EQ(gFolders[2]->mFiles[0]->mFlags, kPatchFileAlwaysCrc);
+    EXPECT_EQ(gFolders[3]->mFiles[1]->mCrc, 0U); // the empty file
+}
+
+TEST(PatchListTest, NoFoldersGivesAnEmptyList)
+{
+    ASSERT_TRUE(Parse(ListOf({})));
+    EXPECT_TRUE(gFolders.empty());
+}
+
+TEST(PatchListTest, EveryTruncationIsRefused)
+{
+    const std::vector<uint8_t> whole =
+        ListOf({{"ROOT", {File("a.txt"), File("b.txt")}}, {"\\sub", {File("c.txt")}}, {"\\none", {}}});
+    ASSERT_TRUE(Parse(whole));
+    for (size_t length = 0; length < whole.size(); ++length)
+    {
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        EXPECT_FALSE(Parse(cut)) << "cut at " << length;
+        EXPECT_TRUE(gFolders.empty()) << "cut at " << length;
+    }
+}
+
+TEST(PatchListTest, CountsThatCannotFitAreRefusedBeforeAllocating)
+{
+    const std::vector<uint8_t> valid = ListOf({{"ROOT", {File("a.txt")}}});
+    struct Case
+    {
+        const char* mWhat;
+        size_t mOffset;
+        int32_t mValue;
+    };
+    const Case cases[] = {
+        {"folder count far past the bytes", 4, 0x7FFFFFFE},
+        {"folder count below -1", 4, -2},
+        {"file count far past the bytes", 8, 0x7FFFFFFE},
+        {"file count below -1", 8, -5},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<uint8_t> bytes = valid;
+        std::memcpy(bytes.data() + test.mOffset, &test.mValue, sizeof(test.mValue));
+        std::string error;
+        EXPECT_FALSE(ParsePatchList(bytes, error)) << test.mWhat;
+        EXPECT_FALSE(error.empty()) << test.mWhat;
+    }
+
+    std::vector<PtcFolderEntry> tooMany(kMaxListedFolders + 1, PtcFolderEntry{"\\f", {}});
+    tooMany[0].mName = "ROOT";
+    EXPECT_FALSE(Parse(ListOf(tooMany))); // a download entry could not address the last ones
+}
+
+TEST(PatchListTest, UnsafeNamesRefuseTheWholeList)
+{
+    struct Case
+    {
+        std::string mFolder;
+        std::string mFile;
+        bool mAccepted;
+    };
+    const Case cases[] = {
+        {"ROOT", "a..b", true},
+        {"\\a..b\\c", ".hidden", true},
+        {"ROOT", "..", false},
+        {"ROOT", ".", false},
+        {"ROOT", "", false},
+        {"ROOT", "/etc/passwd", false},
+        {"ROOT", "sub\\x.txt", false},
+        {"ROOT", "C:evil", false},
+        {"ROOT", std::string("a\0b", 3), false},
+        {"\\..\\outside", "x", false},
+        {"\\a\\..\\..\\b", "x", false},
+        {"\\\\server", "x", false},
+        {"\\a\\", "x", false},
+        {"\\a//b", "x", false},
+        {"C:\\windows", "x", false},
+        {"sub", "x", false},
+        {"", "x", false},
+        {"\\", "x", false},
+    };
+    for (const Case& test : cases)
+    {
+        const std::vector<uint8_t> bytes = ListOf({{"ROOT", {File("ok.txt")}}, {test.mFolder, {File(test.mFile)}}});
+        EXPECT_EQ(Parse(bytes), test.mAccepted) << "folder \"" << test.mFolder << "\" file \"" << test.mFile << '"';
+        EXPECT_EQ(gFolders.empty(), !test.mAccepted);
+    }
+}
+
+TEST(PatchListTest, ARefusedListReplacesAnEarlierGoodOne)
+{
+    ASSERT_TRUE(Parse(ListOf({{"ROOT", {File("a.txt")}}})));
+    ASSERT_EQ(gFolders.size(), 1U);
+    EXPECT_FALSE(Parse(ListOf({{"ROOT", {File("..")}}})));
+    EXPECT_TRUE(gFolders.empty());
+}
+
+TEST(PatchListTest, FolderComponentsSplitAtBackslashes)
+{
+    EXPECT_TRUE(FolderComponents("ROOT").empty());
+    EXPECT_EQ(FolderComponents("\\data\\maps"), (std::vector<std::string>{"data", "maps"}));
+}

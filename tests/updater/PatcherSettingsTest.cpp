@@ -1,0 +1,120 @@
+// The main dialog's settings, log and progress texts (headless, no run of the state machine).
+
+#include "tests/updater/PatcherTestKit.h"
+
+#include "platform/win32/Win32Profile.h"
+#include "updater/PatcherLog.h"
+#include "updater/PatcherResources.h"
+#include "updater/PatcherState.h"
+
+#include <fstream>
+
+TEST_F(PatcherTest, ServerListStopsAtTheFirstMissingKey)
+{
+    std::ofstream(Install() / "patchservers.ini", std::ios::binary)
+        << "[GENERAL]\r\nPatchURL1=http://one\r\nPatchURL2=http://two\r\nPatchURL3=\r\nPatchURL4=http://four\r\n";
+    StartDialog();
+    EXPECT_EQ(gServerList, (std::vector<std::string>{"http://one", "http://two"}));
+    ASSERT_GE(gCurrentServerIndex, 0);
+    EXPECT_EQ(gCurrentServer, gServerList[static_cast<size_t>(gCurrentServerIndex)]);
+}
+
+TEST_F(PatcherTest, MissingSettingsFilesGiveTheDefaults)
+{
+    std::filesystem::remove(Install() / "patchservers.ini");
+    StartDialog();
+    EXPECT_FALSE(gAutoLaunch);
+    EXPECT_TRUE(gSelfUpdateCheck);
+    EXPECT_TRUE(gServerList.empty()); // the built-in server is a setting, empty by default
+    EXPECT_EQ(gCurrentServerIndex, -1);
+
+    ASSERT_TRUE(RunToRest());
+    EXPECT_EQ(gState, 14);
+    EXPECT_TRUE(LogHas("No patch server is set: add PatchURL1 to patchservers.ini"));
+}
+
+TEST_F(PatcherTest, DefaultServerSettingStandsInForAMissingServerList)
+{
+    std::filesystem::remove(Install() / "patchservers.ini");
+    WriteSettings("DefaultPatchURL=http://fallback.test\r\nAutoLaunch=1\r\nSwapdock=0\r\n");
+    StartDialog();
+    EXPECT_EQ(gServerList, std::vector<std::string>{"http://fallback.test"});
+    EXPECT_TRUE(gAutoLaunch);
+    EXPECT_TRUE(mDlg->GetCheck(kIdAutoLaunch));
+    EXPECT_FALSE(gSelfUpdateCheck);
+}
+
+TEST_F(PatcherTest, AutoLaunchCheckBoxIsStoredAndPressingItTwiceLeavesItOff)
+{
+    StartDialog();
+    const std::string settings = (Install() / "patchersettings.ini").string();
+    mDlg->Click(kIdAutoLaunch);
+    EXPECT_TRUE(gAutoLaunch);
+    EXPECT_EQ(win32::GetPrivateProfileIntA("GENERAL", "AutoLaunch", -1, settings.c_str()), 1);
+    mDlg->Click(kIdAutoLaunch);
+    EXPECT_FALSE(gAutoLaunch);
+    EXPECT_FALSE(mDlg->GetCheck(kIdAutoLaunch));
+    EXPECT_EQ(win32::GetPrivateProfileIntA("GENERAL", "AutoLaunch", -1, settings.c_str()), 0);
+}
+
+TEST_F(PatcherTest, AppendedTextGrowsTheLastLineOfListAndFile)
+{
+    StartDialog();
+    AddLogLine("Checking Patcher");
+    AppendLogLine("...Patcher Up to Date!");
+    AddLogLine("Next");
+    mDlg->RunPosted();
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"Checking Patcher...Patcher Up to Date!", "Next"}));
+    mDlg->DestroyWindow();
+    EXPECT_EQ(ReadFile(Install() / kPatcherLogName),
+              "Patcher version 2.0.5\r\nChecking Patcher...Patcher Up to Date!\r\nNext\r\n");
+}
+
+TEST_F(PatcherTest, SpeedIsAveragedWithTheLastValueShown)
+{
+    StartDialog();
+    struct Step
+    {
+        float mSample;
+        const char* mShown;
+    };
+    const Step steps[] = {{800.0F, "400.00 KB/s"}, {1800.0F, "1.07 MB/s"}, {0.0F, "550.00 KB/s"}};
+    for (const Step& step : steps)
+    {
+        ShowSpeed(step.mSample);
+        mDlg->RunPosted();
+        EXPECT_EQ(mDlg->GetItemText(kIdSpeed), step.mShown) << step.mSample;
+    }
+}
+
+TEST_F(PatcherTest, ProgressCounterAndBar)
+{
+    StartDialog();
+    struct Case
+    {
+        int64_t mDone;
+        int64_t mTotal;
+        const char* mCounter;
+        int32_t mBar;
+    };
+    const Case cases[] = {{1, 3, "1/3", 33}, {3, 3, "3/3", 100}, {0, 0, "0/0", 100}};
+    for (const Case& test : cases)
+    {
+        ShowProgress(test.mDone, test.mTotal);
+        EXPECT_EQ(mDlg->GetItemText(kIdCounter), test.mCounter);
+        EXPECT_EQ(mDlg->ProgressPos(kIdProgress), test.mBar);
+    }
+}
+
+TEST_F(PatcherTest, LaunchButtonBeforeCompletionOnlyCloses)
+{
+    WriteInstallFile("vesk", ArgsRecorderScript("vesk"));
+    std::filesystem::permissions(Install() / "vesk", std::filesystem::perms(0755));
+    StartDialog();
+    EXPECT_EQ(mDlg->GetItemText(kIdLaunch), "Cancel");
+    mDlg->Click(kIdLaunch);
+    EXPECT_TRUE(mDlg->IsEnded());
+    EXPECT_EQ(mDlg->Result(), IDOK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(Install() / "vesk-args.txt"));
+}

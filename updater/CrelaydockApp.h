@@ -1,0 +1,13 @@
+#pragma once
+// The updater's application object: runs the main dialog modally; the program ends with it.
+
+#include "platform/mfc/CWinApp.h"
+
+class CrelaydockApp : public CWinApp
+{
+public:
+    // Seeds the run-time library's generator with the tick count (it picks the server).
+    CrelaydockApp();
+
+    bool InitInstance() override;
+};

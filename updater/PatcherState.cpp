@@ -1,0 +1,35 @@
+#include "updater/PatcherState.h"
+
+std::string gBasePath;
+std::string gExeName;
+std::vector<std::string> gServerList;
+std::string gCurrentServer;
+int32_t gCurrentServerIndex = -1;
+bool gAutoLaunch = false;
+bool gSelfUpdateCheck = true;
+std::string gDefaultServer;
+std::string gMaintenanceUrl;
+std::array<std::string, 4> gHelpUrls;
+CrelaydockDlg* gDlg = nullptr;
+
+int32_t gState = 0;
+bool gTermsShown = false;
+bool gTermsAccepted = false;
+bool gSelfUpdated = false;
+bool gPatchComplete = false;
+uint32_t gDownloadStartTick = 0;
+int32_t gSelfUpdateFailures = 0;
+
+std::atomic<bool> gWorkerBusy{false};
+std::atomic<bool> gWorkerFailed{false};
+std::atomic<bool> gAbort{false};
+std::atomic<bool> gFullVerifyNoList{false};
+std::atomic<bool> gFullVerifyRequested{false};
+std::atomic<bool> gFetchGame{false};
+std::atomic<bool> gSingleFileProgress{false};
+std::atomic<uint64_t> gBytesToFetch{0};
+std::atomic<uint64_t> gBytesFetched{0};
+std::atomic<uint64_t> gProgressBase{0};
+std::atomic<int32_t> gRetryCount{0};
+std::atomic<int32_t> gFailedFiles{0};
+std::vector<uint32_t> gDownloadList;

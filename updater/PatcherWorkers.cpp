@@ -1,0 +1,265 @@
+#include "updater/PatcherWorkers.h"
+
+#include "platform/urlmon/UrlDownload.h"
+#include "updater/CDownloadCallback.h"
+#include "updater/Crc32.h"
+#include "updater/CrelaydockDlg.h"
+#include "updater/PatchList.h"
+#include "updater/PatcherClock.h"
+#include "updater/PatcherLog.h"
+#include "updater/PatcherPaths.h"
+#include "updater/PatcherResources.h"
+#include "updater/PatcherState.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+namespace
+{
+std::thread gWorkerThread;
+
+std::filesystem::path BasePath()
+{
+    return std::filesystem::path(gBasePath);
+}
+
+// The listed record of the updater's own program, if the list has one.
+const PatchFile* FindOwnProgram()
+{
+    for (size_t i = gFolders.size(); i-- > 0;)
+    {
+        const PatchFolder* folder = gFolders[i].get();
+        if (folder == nullptr || !folder->IsRoot())
+        {
+            continue;
+        }
+        for (const auto& file : folder->mFiles)
+        {
+            if (NamesEqualNoCase(file->mName, gExeName))
+            {
+                return file.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool MatchesListed(const std::filesystem::path& path, const PatchFile& expected)
+{
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    return ComputeFileCrc32(path.string(), crc, size) && size == expected.mSize && crc == expected.mCrc;
+}
+
+void AddToDownloadList(size_t folderIndex, size_t fileIndex, const PatchFile& file)
+{
+    gBytesToFetch += file.mSize;
+    gDownloadList.push_back(static_cast<uint32_t>(folderIndex) | (static_cast<uint32_t>(fileIndex) << 16));
+}
+
+// Compares one present file with its record; true when it must be fetched.
+bool NeedsFetch(const std::filesystem::path& path, PatchFile& file)
+{
+    win32::FileTime writeTime{};
+    uint64_t size = 0;
+    if (!win32::FileTimeGetWriteTime(path.string(), writeTime, size))
+    {
+        return true;
+    }
+    const bool byCrc = (file.mFlags & kPatchFileAlwaysCrc) != 0 || gFullVerifyNoList.load() ||
+                       gFullVerifyRequested.load();
+    if (!byCrc && size == file.mSize && writeTime == file.mWriteTime)
+    {
+        return false;
+    }
+    uint32_t crc = 0;
+    uint64_t readSize = 0;
+    if (!ComputeFileCrc32(path.string(), crc, readSize))
+    {
+        AddLogLine(FormatText("Cannot read %s, fetching it again", path.c_str()));
+        return true;
+    }
+    if (crc != file.mCrc)
+    {
+        return true;
+    }
+    if (gFullVerifyNoList.load())
+    {
+        // The next normal verification can then trust size and time.
+        win32::FileTimeSetTimes(path.string(), file.mWriteTime, file.mWriteTime, file.mWriteTime);
+    }
+    return false;
+}
+} // namespace
+
+void StartWorker(uint32_t (*procedure)())
+{
+    JoinWorker();
+    gWorkerBusy = true;
+    gWorkerThread = std::thread([procedure] { procedure(); });
+}
+
+void JoinWorker()
+{
+    if (gWorkerThread.joinable())
+    {
+        gWorkerThread.join();
+    }
+}
+
+bool DownloadFile(const std::string& url, const std::filesystem::path& target, bool showProgress,
+                  const win32::FileTime* fileTime, const PatchFile* expected, bool program)
+{
+    std::unique_ptr<CDownloadCallback> callback = showProgress ? std::make_unique<CDownloadCallback>() : nullptr;
+    UrlDeleteCacheEntry(url);
+    const std::filesystem::path temporary = BasePath() / kTempDownloadName;
+    std::error_code error;
+
+    const WUrlResult result = UrlDownloadToFile(url, temporary.string(), callback.get(), &gAbort);
+    if (result != WUrlResult::Ok)
+    {
+        AppendLogLine("...Download Failed!");
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    if (expected != nullptr && !MatchesListed(temporary, *expected))
+    {
+        AppendLogLine("...Download Failed! (size or CRC-32 differs from the list)");
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    chmod(temporary.c_str(), program ? 0755 : 0644);
+    std::filesystem::rename(temporary, target, error);
+    if (error)
+    {
+        AppendLogLine("...Download Failed! (" + error.message() + ")");
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    if (fileTime != nullptr)
+    {
+        win32::FileTimeSetTimes(target.string(), *fileTime, *fileTime, *fileTime);
+    }
+    return true;
+}
+
+bool IsPatcherCurrent()
+{
+    const PatchFile* own = FindOwnProgram();
+    if (own == nullptr)
+    {
+        return true; // nothing to compare with: the list does not ship the updater
+    }
+    const std::string components[] = {own->mName};
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    if (!ComputeFileCrc32(ResolveListedPath(BasePath(), components).string(), crc, size))
+    {
+        return false;
+    }
+    return crc == own->mCrc;
+}
+
+std::filesystem::path CreateDirectoryChain(const std::vector<std::string>& components)
+{
+    std::filesystem::path path = BasePath();
+    for (const std::string& component : components)
+    {
+        const std::string level[] = {component};
+        path = ResolveListedPath(path, level);
+        std::error_code ignored; // an existing level is fine
+        std::filesystem::create_directory(path, ignored);
+    }
+    return path;
+}
+
+uint32_t PatchListThread()
+{
+    gProgressBase = 0;
+    gBytesFetched = 0;
+    const std::string url = gCurrentServer + "/" + kListFileName;
+    gSingleFileProgress = true;
+    const bool ok = DownloadFile(url, BasePath() / kListFileName, true, nullptr, nullptr, false);
+    gSingleFileProgress = false;
+    gWorkerFailed = !ok;
+    gWorkerBusy = false;
+    return 1;
+}
+
+uint32_t SelfUpdateThread()
+{
+    gProgressBase = 0;
+    gBytesFetched = 0;
+    const std::string url = gCurrentServer + "/" + UrlPathFromListed(gExeName);
+    const std::filesystem::path target = BasePath() / ("new" + gExeName);
+    gSingleFileProgress = true;
+    const bool ok = DownloadFile(url, target, true, nullptr, FindOwnProgram(), true);
+    gWorkerFailed = !ok;
+    gSingleFileProgress = false;
+    gWorkerBusy = false;
+    return 1;
+}
+
+uint32_t VerifyThread()
+{
+    gBytesToFetch = 0;
+    gDownloadList.clear();
+    int64_t total = 0;
+    for (const auto& folder : gFolders)
+    {
+        total += static_cast<int64_t>(folder->mFiles.size());
+    }
+    int64_t done = 0;
+    if (gDlg != nullptr)
+    {
+        gDlg->ProgressSetRange(kIdProgress, 0, 100);
+    }
+
+    for (size_t folderIndex = gFolders.size(); folderIndex-- > 0;)
+    {
+        PatchFolder& folder = *gFolders[folderIndex];
+        const std::vector<std::string> components = FolderComponents(folder.mName);
+        const std::filesystem::path folderPath = ResolveListedPath(BasePath(), components);
+        std::error_code error;
+        if (!std::filesystem::is_directory(folderPath, error))
+        {
+            CreateDirectoryChain(components);
+            for (size_t fileIndex = 0; fileIndex < folder.mFiles.size(); ++fileIndex)
+            {
+                AddToDownloadList(folderIndex, fileIndex, *folder.mFiles[fileIndex]);
+            }
+            continue;
+        }
+        for (size_t fileIndex = 0; fileIndex < folder.mFiles.size(); ++fileIndex)
+        {
+            if (gAbort.load())
+            {
+                return 1;
+            }
+            ShowProgress(++done, total);
+            PatchFile& file = *folder.mFiles[fileIndex];
+            file.mFlags &= ~kPatchFileDone;
+            if (NamesEqualNoCase(file.mName, gExeName))
+            {
+                continue; // the self-check alone looks after the updater's own program
+            }
+            const std::string name[] = {file.mName};
+            if (NeedsFetch(ResolveListedPath(folderPath, name), file))
+            {
+                AddToDownloadList(folderIndex, fileIndex, file);
+                if (NamesEqualNoCase(file.mName, kGameProgramName))
+                {
+                    gFetchGame = true;
+                }
+            }
+        }
+    }
+    ShowProgress(done, total);
+    gWorkerBusy = false;
+    return 1;
+}
