@@ -12,7 +12,7 @@ PACKAGES=(
     # sound
     libopenal-dev libalut-dev libogg-dev libvorbis-dev
     # scripts
-    liblua5.1-0-dev libtolua++5.1-dev tolua++
+    liblua5.1-0-dev libtolua++5.1-dev
     # network and downloads
     libenet-dev libcurl4-openssl-dev
     # updater window and page views
