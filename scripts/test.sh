@@ -14,8 +14,10 @@ export VESK_HEADLESS=1
 export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Mesa's software renderer, whatever the machine has.
+# Mesa's software renderer, whatever the machine has, without its rasterizer threads: ctest runs
+# many GL tests at once, and LeakSanitizer's thread stop at exit can crash on those threads.
 export LIBGL_ALWAYS_SOFTWARE=1
+export LP_NUM_THREADS=0
 
 jobs="$(nproc)"
 run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@")

@@ -1,5 +1,7 @@
 #include "corvalib/Crypto/WMD5.h"
 
+#include "corvalib/Utils/WBytes.h"
+
 #include <bit>
 #include <cstring>
 
@@ -9,13 +11,6 @@ namespace
 {
 constexpr uint8_t kPadding[64] = {0x80};
 constexpr char kHexDigits[] = "0123456789abcdef";
-
-uint32_t LoadWord(const uint8_t* bytes)
-{
-    uint32_t word;
-    std::memcpy(&word, bytes, sizeof(word));
-    return word;
-}
 
 // The four round functions, in the forms with the fewest operations and dependencies.
 inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
@@ -39,7 +34,7 @@ void TransformBlocks(uint32_t state[4], const uint8_t* blocks, size_t count)
     {
         uint32_t x[16];
         for (int i = 0; i < 16; ++i)
-            x[i] = LoadWord(blocks + 4 * i);
+            x[i] = BytesReadU32(blocks + 4 * i);
         uint32_t a = a0, b = b0, c = c0, d = d0;
 
         Step<F>(a, b, c, d, x[0], 0xd76aa478, 7);

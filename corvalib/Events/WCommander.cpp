@@ -1,7 +1,7 @@
 #include "corvalib/Events/WCommander.h"
 
 #include "corvalib/Debug/WLog.h"
-#include "corvalib/Graphics/WHelpPaneSeam.h"
+#include "corvalib/Graphics/WHelpPane.h"
 
 #include <vector>
 
@@ -231,7 +231,8 @@ void WCommander::SwitchTarget(WCommander* commander)
 {
     if (commander == gTargetCommander)
         return;
-    HideHelpPaneText();
+    if (WGraphic2D::cHelpPane)
+        WGraphic2D::cHelpPane->ShowHelp(false, true);
     WCommander* const oldTarget = gTargetCommander;
     gTargetCommander = commander;
     if (oldTarget)

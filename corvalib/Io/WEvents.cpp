@@ -2,7 +2,7 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Events/WCommander.h"
-#include "corvalib/Graphics/WGraphicSeam.h"
+#include "corvalib/Graphics/WGraphic.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Io/WWindowLayer.h"
 

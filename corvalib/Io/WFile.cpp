@@ -358,44 +358,40 @@ int WFile::LoadFileEx(int32_t* outLength, int32_t bufferSize, void** inOutBuffer
     return LoadFileExImpl(outLength, bufferSize, inOutBuffer, FileName{nullptr, name}, forceCopy);
 }
 
-int WFile::LoadFile(const char* name, const void** outBuffer, int32_t* outLength)
+namespace
+{
+// A buffer the caller does not take is given back at once (FreeFile passes archive entries by).
+template <typename Char, typename Buffer>
+int LoadAndHandOut(const Char* name, Buffer** outBuffer, int32_t* outLength, bool forceCopy)
 {
     void* buffer = nullptr;
-    const int result = LoadFileEx(outLength, 0, &buffer, name, false);
+    const int result = WFile::LoadFileEx(outLength, 0, &buffer, name, forceCopy);
     if (outBuffer)
         *outBuffer = buffer;
+    else
+        WFile::FreeFile(buffer);
     return result;
+}
+} // namespace
+
+int WFile::LoadFile(const char* name, const void** outBuffer, int32_t* outLength)
+{
+    return LoadAndHandOut(name, outBuffer, outLength, false);
 }
 
 int WFile::LoadFile(const char16_t* name, const void** outBuffer, int32_t* outLength)
 {
-    void* buffer = nullptr;
-    const int result = LoadFileEx(outLength, 0, &buffer, name, false);
-    if (outBuffer)
-        *outBuffer = buffer;
-    return result;
+    return LoadAndHandOut(name, outBuffer, outLength, false);
 }
 
 int WFile::LoadFileCopy(const char* name, void** outBuffer, int32_t* outLength)
 {
-    void* buffer = nullptr;
-    const int result = LoadFileEx(outLength, 0, &buffer, name, true);
-    if (outBuffer)
-        *outBuffer = buffer;
-    else
-        FreeFile(buffer);
-    return result;
+    return LoadAndHandOut(name, outBuffer, outLength, true);
 }
 
 int WFile::LoadFileCopy(const char16_t* name, void** outBuffer, int32_t* outLength)
 {
-    void* buffer = nullptr;
-    const int result = LoadFileEx(outLength, 0, &buffer, name, true);
-    if (outBuffer)
-        *outBuffer = buffer;
-    else
-        FreeFile(buffer);
-    return result;
+    return LoadAndHandOut(name, outBuffer, outLength, true);
 }
 
 void WFile::OpenFileStream(const char* name, FILE** outFile)

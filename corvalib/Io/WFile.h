@@ -92,7 +92,7 @@ public:
     static int LoadFile(const char* name, const void** outBuffer, int32_t* outLength);
     static int LoadFile(const char16_t* name, const void** outBuffer, int32_t* outLength);
     // Always a new registered heap buffer, also for archive entries: for readers that change
-    // the bytes they load.
+    // the bytes they load. For both, a null outBuffer keeps nothing loaded.
     static int LoadFileCopy(const char* name, void** outBuffer, int32_t* outLength);
     static int LoadFileCopy(const char16_t* name, void** outBuffer, int32_t* outLength);
 

@@ -1,7 +1,7 @@
 #include "corvalib/Io/WInput.h"
 
 #include "corvalib/Debug/WLog.h"
-#include "corvalib/Graphics/WGraphicSeam.h"
+#include "corvalib/Graphics/WGraphic.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "platform/dinput/DInput.h"

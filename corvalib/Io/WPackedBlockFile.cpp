@@ -2,22 +2,13 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Io/WFile.h"
+#include "corvalib/Utils/WBytes.h"
 #include "corvalib/Utils/WMemInit.h"
 #include "corvalib/Utils/WStringUtils.h"
 
 #include <cstring>
 
 bool WPackedBlockFile::sReportUnusedEntries = false;
-
-namespace
-{
-uint32_t ReadU32(const uint8_t* at)
-{
-    uint32_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
-} // namespace
 
 WPackedBlockFile::WPackedBlockFile() = default;
 
@@ -74,8 +65,8 @@ bool WPackedBlockFile::Attach(const void* image, int32_t length, bool loadedThro
                        static_cast<long long>(i));
             return false;
         }
-        const int64_t dataOffset = ReadU32(entry + offsetof(BlockFileEntry, mDataOffset));
-        const int64_t dataLength = ReadU32(entry + offsetof(BlockFileEntry, mDataLength));
+        const int64_t dataOffset = BytesReadU32(entry + offsetof(BlockFileEntry, mDataOffset));
+        const int64_t dataLength = BytesReadU32(entry + offsetof(BlockFileEntry, mDataLength));
         if (dataOffset + dataLength > length)
         {
             LogMessage("BlockFile '%s' refused: entry '%s' lies outside the file\n", mName.c_str(),
@@ -161,8 +152,8 @@ int WPackedBlockFile::Find(const char* path, const void** outData, int32_t* outL
     mUsed[static_cast<size_t>(hit)] = 1;
     WASSERT_TEXT(outData != nullptr, "outPtr != NULL");
     if (outData)
-        *outData = mImage + ReadU32(entry + offsetof(BlockFileEntry, mDataOffset));
+        *outData = mImage + BytesReadU32(entry + offsetof(BlockFileEntry, mDataOffset));
     if (outLength)
-        *outLength = static_cast<int32_t>(ReadU32(entry + offsetof(BlockFileEntry, mDataLength)));
+        *outLength = static_cast<int32_t>(BytesReadU32(entry + offsetof(BlockFileEntry, mDataLength)));
     return 0;
 }

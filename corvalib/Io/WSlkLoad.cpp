@@ -2,6 +2,7 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Io/WFile.h"
+#include "corvalib/Utils/WBytes.h"
 
 #include <cstring>
 #include <string>
@@ -12,20 +13,6 @@ namespace
 {
 // Beyond this the name plus ".slb" does not fit the loader's name buffer.
 constexpr size_t kMaxSlkNameLength = 512;
-
-uint32_t ReadU32(const uint8_t* at)
-{
-    uint32_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
-
-uint16_t ReadU16(const uint8_t* at)
-{
-    uint16_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
 } // namespace
 
 bool ApplyPatchTrailer(void* buffer, int32_t length)
@@ -43,7 +30,7 @@ bool ApplyPatchTrailer(void* buffer, int32_t length)
         return false;
     }
 
-    const uint32_t magic = ReadU32(bytes + end - 4);
+    const uint32_t magic = BytesReadU32(bytes + end - 4);
     if (magic == BAD_ENDIAN_PATCH_TRAILER_CODE)
     {
         WASSERT_TEXT(false, "*pHexCode != BAD_ENDIAN_PATCH_TRAILER_CODE");
@@ -55,10 +42,10 @@ bool ApplyPatchTrailer(void* buffer, int32_t length)
         return false;
     }
 
-    const uint16_t version = ReadU16(bytes + end - 6);
+    const uint16_t version = BytesReadU16(bytes + end - 6);
     WASSERT_TEXT(version == PATCH_TRAILER_VERSION || version == PATCH_TRAILER_OLD_VERSION,
                  "version == PATCH_TRAILER_VERSION || version == PATCH_TRAILER_OLD_VERSION");
-    const int16_t count = static_cast<int16_t>(ReadU16(bytes + end - 8));
+    const int16_t count = static_cast<int16_t>(BytesReadU16(bytes + end - 8));
     if (count <= 0)
         return true;
 
@@ -74,8 +61,8 @@ bool ApplyPatchTrailer(void* buffer, int32_t length)
     const uint8_t* pairs = bytes + dataEnd;
     for (int i = 0; i < count; ++i)
     {
-        const int64_t slot = ReadU32(pairs + 8 * i);
-        const int64_t target = ReadU32(pairs + 8 * i + 4);
+        const int64_t slot = BytesReadU32(pairs + 8 * i);
+        const int64_t target = BytesReadU32(pairs + 8 * i + 4);
         if (slot % 4 != 0)
         {
             WASSERT_TEXT(false, "IS_PTR_ALIGNED_4(srcPtrPtr)");
@@ -99,8 +86,8 @@ bool ApplyPatchTrailer(void* buffer, int32_t length)
 
     for (int i = 0; i < count; ++i)
     {
-        const int64_t slot = ReadU32(pairs + 8 * i);
-        const int64_t target = ReadU32(pairs + 8 * i + 4);
+        const int64_t slot = BytesReadU32(pairs + 8 * i);
+        const int64_t target = BytesReadU32(pairs + 8 * i + 4);
         // Both lie below 2 GB, so the distance fits the 32-bit field.
         const int32_t relative = static_cast<int32_t>(target - slot);
         std::memcpy(bytes + slot, &relative, sizeof(relative));

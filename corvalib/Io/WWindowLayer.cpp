@@ -1,8 +1,8 @@
 #include "corvalib/Io/WWindowLayer.h"
 
 #include "corvalib/Debug/WLog.h"
-#include "corvalib/Graphics/WGraphicUtilsSeam.h"
-#include "corvalib/Graphics/WRenderStateSeam.h"
+#include "corvalib/Graphics/WGraphicUtils.h"
+#include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Structure/WApplication.h"
 #include "corvalib/Utils/WStringUtils.h"
@@ -211,7 +211,7 @@ void SetupWindow(int width, int height, int refreshRate, WApplication* app, cons
         std::exit(-11);
     }
 
-    if (!CheckOpenGLVersion())
+    if (!WGraphicUtils::CheckOpenGLVersion())
     {
         KillGLWindow();
         std::exit(-10);
@@ -405,10 +405,8 @@ void RunFrame()
 
     if (!gAppDone)
     {
-        int viewportWidth = 0;
-        int viewportHeight = 0;
-        GetRenderStateViewportSize(&viewportWidth, &viewportHeight);
-        if (viewportWidth != 0 && viewportHeight != 0 && gWindowApp)
+        const int* viewport = gRenderState->GetViewport();
+        if (viewport[2] != 0 && viewport[3] != 0 && gWindowApp)
             gWindowApp->Draw();
 
         while (!gAppDone)
@@ -649,7 +647,7 @@ void ReSizeGLScene(int width, int height)
         return;
     if (height == 0)
         height = 1;
-    SetRenderStateScreenSize(width, height);
+    gRenderState->SetScreenSize(width, height);
 }
 
 void InitGLState()

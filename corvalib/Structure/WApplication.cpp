@@ -1,10 +1,10 @@
 #include "corvalib/Structure/WApplication.h"
 
 #include "corvalib/Debug/WLog.h"
-#include "corvalib/Graphics/WDrawDeviceSeam.h"
-#include "corvalib/Graphics/WGraphicSeam.h"
+#include "corvalib/Graphics/WDrawDevice.h"
+#include "corvalib/Graphics/WGraphic.h"
 #include "corvalib/Interface/WMenuScreenSeam.h"
-#include "corvalib/Io/WAudioSeam.h"
+#include "corvalib/Io/WAudio.h"
 #include "corvalib/Io/WEvents.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Io/WWindowLayer.h"
@@ -54,9 +54,10 @@ void WApplication::Draw()
 {
     // The draw device is a static object that exists from program start, so its check is
     // always met.
-    BeginDrawDeviceFrame();
-    RenderGraphicRoot();
-    EndDrawDeviceFrame();
+    WASSERT_TEXT(gRenderer != nullptr, "gRenderer");
+    gRenderer->BeginFrame();
+    WGraphic::RenderRoot();
+    gRenderer->EndFrame();
 }
 
 void WApplication::ProcessEvents()
@@ -71,7 +72,7 @@ void WApplication::Update()
     UpdateFrameTime();
     PerCycle();
     RunCycleUpdaters();
-    UpdateAudioSystem();
+    WAudio::Update();
 }
 
 void WApplication::OnFocusChange(bool)
@@ -90,10 +91,10 @@ void WApplication::PerCycle()
 
 void WApplication::InitAudio()
 {
-    StartAudioSystem();
+    WAudio::Init();
 }
 
 void WApplication::ShutDownAudio()
 {
-    ShutDownAudioSystem();
+    WAudio::Shutdown();
 }

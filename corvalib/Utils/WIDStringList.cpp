@@ -1,12 +1,14 @@
 #include "corvalib/Utils/WIDStringList.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Utils/WBytes.h"
 #include "corvalib/Utils/WDataStream.h"
 #include "corvalib/Utils/WMemInit.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace
 {
@@ -23,9 +25,7 @@ void PutU32(uint8_t* at, uint32_t value, bool byteSwap)
 
 uint32_t GetU32(const uint8_t* at, bool byteSwap)
 {
-    uint32_t value = 0;
-    std::memcpy(&value, at, sizeof(value));
-    return MaybeSwap(value, byteSwap);
+    return MaybeSwap(BytesReadU32(at), byteSwap);
 }
 
 constexpr const char* kMixingText = "Mixing unicode and ASCII strings within a single stringlist";
@@ -43,12 +43,14 @@ bool WIDStringList::AcceptsId(int32_t id) const
     return true;
 }
 
-uint32_t WIDStringList::Add(int32_t id, const char* text)
+template <typename Char>
+uint32_t WIDStringList::AddPair(int32_t id, const Char* text)
 {
+    constexpr bool kWide = std::is_same_v<Char, char16_t>;
     if (mNumStrings == 0)
-        mStrings.SetUnicode(false);
+        mStrings.SetUnicode(kWide);
     else
-        WASSERT_TEXT(!mStrings.GetUnicode(), kMixingText);
+        WASSERT_TEXT(mStrings.GetUnicode() == kWide, kMixingText);
     if (!AcceptsId(id))
         return mNumStrings;
     const uint32_t before = mStrings.GetCount();
@@ -59,20 +61,14 @@ uint32_t WIDStringList::Add(int32_t id, const char* text)
     return ++mNumStrings;
 }
 
+uint32_t WIDStringList::Add(int32_t id, const char* text)
+{
+    return AddPair(id, text);
+}
+
 uint32_t WIDStringList::Add(int32_t id, const char16_t* text)
 {
-    if (mNumStrings == 0)
-        mStrings.SetUnicode(true);
-    else
-        WASSERT_TEXT(mStrings.GetUnicode(), kMixingText);
-    if (!AcceptsId(id))
-        return mNumStrings;
-    const uint32_t before = mStrings.GetCount();
-    mStrings.Add(text);
-    if (mStrings.GetCount() == before)
-        return mNumStrings;
-    mIds.push_back(id);
-    return ++mNumStrings;
+    return AddPair(id, text);
 }
 
 uint32_t WIDStringList::AddAll(const WIDStringList& other)

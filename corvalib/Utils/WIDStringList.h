@@ -61,6 +61,9 @@ public:
     bool ReadFromStream(WDataStream& stream);
 
 private:
+    // Both Add forms; Char is char or char16_t.
+    template <typename Char>
+    uint32_t AddPair(int32_t id, const Char* text);
     bool AcceptsId(int32_t id) const;
     bool CheckIndex(uint32_t index) const;
     std::string NarrowAt(uint32_t index) const;

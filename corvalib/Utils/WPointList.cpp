@@ -2,6 +2,7 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Io/WFile.h"
+#include "corvalib/Utils/WBytes.h"
 #include "corvalib/Utils/WStringUtils.h"
 
 #include <bit>
@@ -15,22 +16,14 @@ namespace
 constexpr int kMaxNameLength = 256; // with the extension and the terminator
 constexpr int kMaxCount = 9998;
 
-// Fields are read byte by byte: the points may start at any offset, and archive entries are
-// handed out in place at any alignment.
 int16_t ReadLE16(const uint8_t* at)
 {
-    return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
-}
-
-uint32_t ReadLE32(const uint8_t* at)
-{
-    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-           (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+    return static_cast<int16_t>(BytesReadU16(at));
 }
 
 float ReadLEFloat(const uint8_t* at)
 {
-    return std::bit_cast<float>(ReadLE32(at));
+    return std::bit_cast<float>(BytesReadU32(at));
 }
 
 void ReadFloats(const uint8_t* at, float* out, int count)
@@ -47,7 +40,7 @@ WPointListHeader ReadHeader(const uint8_t* at)
     header.numGroups = ReadLE16(at + 40);
     header.numPoints = ReadLE16(at + 42);
     std::memcpy(header.unused1, at + 44, sizeof(header.unused1));
-    header.pointOffset = static_cast<int32_t>(ReadLE32(at + 48));
+    header.pointOffset = static_cast<int32_t>(BytesReadU32(at + 48));
     return header;
 }
 

@@ -51,6 +51,34 @@ uint32_t TerminatedSize(const uint8_t* data, uint32_t offset, uint32_t used, boo
     }
     return 0;
 }
+
+// Calls `use(bytes, size)` with the text as the list stores it: in the list's width, terminator
+// included. A null text counts as empty.
+template <typename Use>
+auto WithStoredForm(const char* text, bool unicode, Use use)
+{
+    if (!text)
+        text = "";
+    if (unicode)
+    {
+        const std::u16string wide = Widen(text);
+        return use(wide.c_str(), static_cast<uint32_t>((wide.size() + 1) * 2));
+    }
+    return use(text, static_cast<uint32_t>(std::strlen(text) + 1));
+}
+
+template <typename Use>
+auto WithStoredForm(const char16_t* text, bool unicode, Use use)
+{
+    if (!text)
+        text = u"";
+    if (!unicode)
+    {
+        const std::string narrow = Narrow(text);
+        return use(narrow.c_str(), static_cast<uint32_t>(narrow.size() + 1));
+    }
+    return use(text, static_cast<uint32_t>((WideLength(text) + 1) * 2));
+}
 } // namespace
 
 WStringList::~WStringList()
@@ -123,14 +151,16 @@ const char16_t* WStringList::GetWide(uint32_t index) const
     return reinterpret_cast<const char16_t*>(mData + mOffsets[index]);
 }
 
-void WStringList::SetStrings(uint32_t count, const char* const* strings)
+template <typename Char>
+void WStringList::SetStringsOf(uint32_t count, const Char* const* strings)
 {
     Clear();
+    // Narrowing and widening keep the character count, so the stored size follows the length.
     uint64_t total = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
-        const char* text = strings[i] ? strings[i] : "";
-        total += mUnicode ? (std::strlen(text) + 1) * 2 : std::strlen(text) + 1;
+        const uint64_t characters = strings[i] ? std::char_traits<Char>::length(strings[i]) + 1 : 1;
+        total += mUnicode ? characters * 2 : characters;
     }
     if (total > kMaxDataBytes)
         return;
@@ -141,22 +171,14 @@ void WStringList::SetStrings(uint32_t count, const char* const* strings)
     WASSERT_TEXT(mDataUsed == total, "iData == totalLength");
 }
 
+void WStringList::SetStrings(uint32_t count, const char* const* strings)
+{
+    SetStringsOf(count, strings);
+}
+
 void WStringList::SetStrings(uint32_t count, const char16_t* const* strings)
 {
-    Clear();
-    uint64_t total = 0;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const char16_t* text = strings[i] ? strings[i] : u"";
-        total += mUnicode ? (WideLength(text) + 1) * 2 : WideLength(text) + 1;
-    }
-    if (total > kMaxDataBytes)
-        return;
-    ReserveCount(count);
-    ReserveData(static_cast<uint32_t>(total));
-    for (uint32_t i = 0; i < count; ++i)
-        Add(strings[i]);
-    WASSERT_TEXT(mDataUsed == total, "iData == totalLength");
+    SetStringsOf(count, strings);
 }
 
 bool WStringList::SetPacked(uint32_t count, const void* block, uint32_t blockSize)
@@ -218,26 +240,12 @@ uint32_t WStringList::AddBytes(const void* bytes, uint32_t size)
 
 uint32_t WStringList::Add(const char* text)
 {
-    if (!text)
-        text = "";
-    if (mUnicode)
-    {
-        const std::u16string wide = Widen(text);
-        return AddBytes(wide.c_str(), static_cast<uint32_t>((wide.size() + 1) * 2));
-    }
-    return AddBytes(text, static_cast<uint32_t>(std::strlen(text) + 1));
+    return WithStoredForm(text, mUnicode, [this](const void* bytes, uint32_t size) { return AddBytes(bytes, size); });
 }
 
 uint32_t WStringList::Add(const char16_t* text)
 {
-    if (!text)
-        text = u"";
-    if (!mUnicode)
-    {
-        const std::string narrow = Narrow(text);
-        return AddBytes(narrow.c_str(), static_cast<uint32_t>(narrow.size() + 1));
-    }
-    return AddBytes(text, static_cast<uint32_t>((WideLength(text) + 1) * 2));
+    return WithStoredForm(text, mUnicode, [this](const void* bytes, uint32_t size) { return AddBytes(bytes, size); });
 }
 
 int WStringList::FindBytes(const void* bytes, uint32_t size) const
@@ -254,26 +262,12 @@ int WStringList::FindBytes(const void* bytes, uint32_t size) const
 
 int WStringList::Find(const char* text) const
 {
-    if (!text)
-        text = "";
-    if (mUnicode)
-    {
-        const std::u16string wide = Widen(text);
-        return FindBytes(wide.c_str(), static_cast<uint32_t>((wide.size() + 1) * 2));
-    }
-    return FindBytes(text, static_cast<uint32_t>(std::strlen(text) + 1));
+    return WithStoredForm(text, mUnicode, [this](const void* bytes, uint32_t size) { return FindBytes(bytes, size); });
 }
 
 int WStringList::Find(const char16_t* text) const
 {
-    if (!text)
-        text = u"";
-    if (!mUnicode)
-    {
-        const std::string narrow = Narrow(text);
-        return FindBytes(narrow.c_str(), static_cast<uint32_t>(narrow.size() + 1));
-    }
-    return FindBytes(text, static_cast<uint32_t>((WideLength(text) + 1) * 2));
+    return WithStoredForm(text, mUnicode, [this](const void* bytes, uint32_t size) { return FindBytes(bytes, size); });
 }
 
 void WStringList::SetUnicode(bool unicode)

@@ -58,6 +58,9 @@ public:
     void SetUnicode(bool unicode);
 
 private:
+    // Both SetStrings forms; Char is char or char16_t.
+    template <typename Char>
+    void SetStringsOf(uint32_t count, const Char* const* strings);
     uint32_t AddBytes(const void* bytes, uint32_t size);
     int FindBytes(const void* bytes, uint32_t size) const;
     bool Validate(const uint32_t* offsets, uint32_t count, const uint8_t* data, uint32_t used,

@@ -2,6 +2,7 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Io/WFile.h"
+#include "corvalib/Utils/WBytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,20 +13,6 @@ constexpr uint16_t BST_VERSION = 1;
 constexpr uint32_t kMaxLanguages = 10;
 constexpr size_t kHeaderSize = 36;
 constexpr size_t kCodesOffset = 16;
-
-uint32_t ReadU32(const uint8_t* at)
-{
-    uint32_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
-
-uint16_t ReadU16(const uint8_t* at)
-{
-    uint16_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
 
 bool IsCleanExempt(const char* code)
 {
@@ -45,7 +32,7 @@ const char* WStrings::Text(const Table& table, uint32_t row, uint32_t column) co
 {
     const auto* bytes = static_cast<const uint8_t*>(table.mBuffer);
     const size_t slot = kHeaderSize + 4 * (static_cast<size_t>(row) * table.mLanguageCount + column);
-    return reinterpret_cast<const char*>(bytes + ReadU32(bytes + slot));
+    return reinterpret_cast<const char*>(bytes + BytesReadU32(bytes + slot));
 }
 
 bool WStrings::LoadStringTable(const char* path)
@@ -64,8 +51,8 @@ bool WStrings::LoadStringTable(const char* path)
     };
     if (size < kHeaderSize)
         return refuse("too short for its header");
-    const uint16_t version = ReadU16(bytes);
-    const uint16_t flags = ReadU16(bytes + 2);
+    const uint16_t version = BytesReadU16(bytes);
+    const uint16_t flags = BytesReadU16(bytes + 2);
     WASSERT_TEXT(version == BST_VERSION, "info.data->version == BST_VERSION");
     WASSERT_TEXT((flags & 1) == 0, "isUnicode == false");
     WASSERT_TEXT((flags & 2) == 0, "isBigEndian == false");
@@ -74,8 +61,8 @@ bool WStrings::LoadStringTable(const char* path)
 
     Table table;
     table.mBuffer = buffer;
-    table.mRowCount = ReadU32(bytes + 4);
-    table.mLanguageCount = ReadU32(bytes + 12);
+    table.mRowCount = BytesReadU32(bytes + 4);
+    table.mLanguageCount = BytesReadU32(bytes + 12);
     if (table.mLanguageCount == 0 || table.mLanguageCount > kMaxLanguages)
         return refuse("its language count is not 1 to 10");
     const uint64_t offsetsEnd = kHeaderSize + 4ull * table.mRowCount * table.mLanguageCount;
@@ -83,7 +70,7 @@ bool WStrings::LoadStringTable(const char* path)
         return refuse("its text offsets do not fit the file");
     for (uint64_t slot = kHeaderSize; slot < offsetsEnd; slot += 4)
     {
-        const uint32_t offset = ReadU32(bytes + slot);
+        const uint32_t offset = BytesReadU32(bytes + slot);
         // Texts lie after the offsets: cleaning them must never change an offset.
         if (offset < offsetsEnd || offset >= size || !std::memchr(bytes + offset, 0, size - offset))
             return refuse("a text lies outside the text area or is not terminated");

@@ -7,9 +7,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <string>
-#include <string_view>
-
 namespace win32::backend
 {
 // Starts SDL's video (once; it runs until the process ends). False, with the reason on the
@@ -62,8 +59,4 @@ bool GetPendingFullscreenMode(int displayIndex, SDL_DisplayMode* outMode);
 int DisplayIndexAt(int x, int y);  // 0 when no display holds the point
 // Takes our full-screen windows on a display (-1: on every display) back to the desktop mode.
 void LeaveFullscreen(int displayIndex);
-
-// Text.
-std::string Utf16ToUtf8(std::u16string_view text);
-std::u16string Utf8ToUtf16(std::string_view text);  // invalid bytes become U+FFFD
 } // namespace win32::backend

@@ -9,6 +9,24 @@ namespace
 {
 POINT sPosition;
 int sDisplayCount = 0;
+
+// Moves `point` by the window's top-left corner on the screen: +1 from client to screen
+// coordinates, -1 back.
+bool OffsetByWindowOrigin(HWND window, POINT* point, int direction)
+{
+    SDL_Window* sdlWindow = backend::GetSdlWindow(window);
+    if (!sdlWindow || !point)
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(sdlWindow, &left, &top);
+    point->x += direction * left;
+    point->y += direction * top;
+    return true;
+}
 } // namespace
 
 bool GetCursorPos(POINT* outPoint)
@@ -29,34 +47,12 @@ bool SetCursorPos(int x, int y)
 
 bool ScreenToClient(HWND window, POINT* point)
 {
-    SDL_Window* sdlWindow = backend::GetSdlWindow(window);
-    if (!sdlWindow || !point)
-    {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-    }
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(sdlWindow, &left, &top);
-    point->x -= left;
-    point->y -= top;
-    return true;
+    return OffsetByWindowOrigin(window, point, -1);
 }
 
 bool ClientToScreen(HWND window, POINT* point)
 {
-    SDL_Window* sdlWindow = backend::GetSdlWindow(window);
-    if (!sdlWindow || !point)
-    {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-    }
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(sdlWindow, &left, &top);
-    point->x += left;
-    point->y += top;
-    return true;
+    return OffsetByWindowOrigin(window, point, 1);
 }
 
 int ShowCursor(bool show)

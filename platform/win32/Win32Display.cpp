@@ -2,6 +2,7 @@
 
 #include "platform/win32/Win32Backend.h"
 #include "platform/win32/Win32System.h"
+#include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32Window.h"
 
 #include <map>
@@ -28,7 +29,7 @@ void CopyText(char16_t (&out)[N], std::u16string_view text)
 
 std::u16string DeviceNameOf(int displayIndex)
 {
-    return u"\\\\.\\DISPLAY" + backend::Utf8ToUtf16(std::to_string(displayIndex + 1));
+    return u"\\\\.\\DISPLAY" + Utf8ToUtf16(std::to_string(displayIndex + 1));
 }
 
 // -1 for an unknown name; the first display for a null name.
@@ -83,7 +84,7 @@ bool EnumDisplayDevices(const char16_t* device, DWORD index, DISPLAY_DEVICE* out
     *outDevice = DISPLAY_DEVICE{};
     CopyText(outDevice->DeviceName, DeviceNameOf(display));
     const char* name = SDL_GetDisplayName(display);
-    CopyText(outDevice->DeviceString, backend::Utf8ToUtf16(name ? name : "SDL display"));
+    CopyText(outDevice->DeviceString, Utf8ToUtf16(name ? name : "SDL display"));
     outDevice->StateFlags = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | (display == 0 ? DWORD{DISPLAY_DEVICE_PRIMARY_DEVICE} : DWORD{0});
     return true;
 }

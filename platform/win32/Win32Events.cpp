@@ -6,6 +6,7 @@
 #include "platform/win32/Win32Keys.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32System.h"
+#include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32Window.h"
 
 #include <cmath>
@@ -206,7 +207,7 @@ void QueueText(const SDL_TextInputEvent& event)
     const HWND window = KeyboardTarget(event.windowID);
     if (!window)
         return;
-    const std::u16string units = backend::Utf8ToUtf16(std::string_view(event.text, strnlen(event.text, sizeof(event.text))));
+    const std::u16string units = Utf8ToUtf16(std::string_view(event.text, strnlen(event.text, sizeof(event.text))));
     for (const char16_t unit : units)
         Queue(window, WM_CHAR, unit, 1);
 }

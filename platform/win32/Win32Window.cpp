@@ -3,6 +3,7 @@
 #include "platform/win32/Win32Backend.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32System.h"
+#include "platform/win32/Win32Text.h"
 
 #include <map>
 #include <string>
@@ -134,7 +135,7 @@ HWND CreateWindowEx(DWORD, const char16_t* className, const char16_t* title, DWO
     if (popup)
         flags |= SDL_WINDOW_BORDERLESS;
 
-    const std::string utf8Title = title ? backend::Utf16ToUtf8(title) : std::string();
+    const std::string utf8Title = title ? Utf16ToUtf8(title) : std::string();
     SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags);
     if (!sdlWindow)
     {

@@ -1,11 +1,10 @@
 #include "corvalib/Utils/WBezier.h"
 #include "corvalib/Utils/WDataStream.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,14 +36,6 @@ void ExpectNear(P actual, P expected)
     EXPECT_NEAR(actual.x, expected.x, kTolerance);
     EXPECT_NEAR(actual.y, expected.y, kTolerance);
     EXPECT_NEAR(actual.z, expected.z, kTolerance);
-}
-
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<P> Ramp(int count)

@@ -1,26 +1,17 @@
 #include "corvalib/Utils/WCompressRLE.h"
 
 #include "corvalib/Utils/WMemInit.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 using Bytes = std::vector<uint8_t>;
-
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 Bytes Compress(const Bytes& input)
 {

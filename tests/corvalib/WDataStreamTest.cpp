@@ -1,23 +1,11 @@
 #include "corvalib/Utils/WDataStream.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-namespace
-{
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-} // namespace
 
 TEST(WDataStream, WritesAreLittleEndianAndStringsCarryTheirTerminator)
 {

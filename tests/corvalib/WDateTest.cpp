@@ -1,11 +1,10 @@
 #include "corvalib/Utils/WDate.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 TEST(WDate, WritesMonthDayYearAndTime)
@@ -23,8 +22,5 @@ TEST(WDate, AShortBufferIsReportedAndCutWithinItsLength)
     GetDateTimeString(buffer, 10);
     EXPECT_EQ(std::strlen(buffer), 9u);
     EXPECT_EQ(buffer[10], 'x');
-    std::ifstream in("log.txt");
-    std::stringstream log;
-    log << in.rdbuf();
-    EXPECT_NE(log.str().find("ASRT: 'bufferLen > 20'"), std::string::npos);
+    EXPECT_NE(ReadLog().find("ASRT: 'bufferLen > 20'"), std::string::npos);
 }

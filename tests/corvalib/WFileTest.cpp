@@ -2,15 +2,14 @@
 #include "corvalib/Io/WPackedBlockFile.h"
 #include "corvalib/Utils/WMemInit.h"
 #include "corvalib/Utils/WStringList.h"
+#include "tests/kit/TestFiles.h"
 #include "tools/writers/BlockArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,27 +17,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-void WriteText(const fs::path& path, const std::string& text)
-{
-    if (path.has_parent_path())
-        fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string ReadLog()
-{
-    return ReadText("log.txt");
-}
-
 // Loads through the search folders and gives the buffer back; "<missing>" when it is not found.
 std::string LoadAsText(const char* name)
 {
@@ -91,12 +69,12 @@ protected:
 
 TEST_F(WFileTest, FoldersAreTriedInOrderAndArchivesBeforeTheDiskWithinOne)
 {
-    WriteText("first/shared.txt", "disk first");
-    WriteText("second/shared.txt", "disk second");
-    WriteText("second/both.txt", "disk second");
-    WriteText("second/only.txt", "disk only");
-    WriteText("fsall/pack/loose.txt", "fsall disk");
-    WriteText("bare.txt", "bare");
+    WriteWholeFile("first/shared.txt", "disk first");
+    WriteWholeFile("second/shared.txt", "disk second");
+    WriteWholeFile("second/both.txt", "disk second");
+    WriteWholeFile("second/only.txt", "disk only");
+    WriteWholeFile("fsall/pack/loose.txt", "fsall disk");
+    WriteWholeFile("bare.txt", "bare");
 
     // Plain folders ask the archives for the whole candidate; archive folders drop "fsall/".
     BlockArchiveWriter archive;
@@ -304,7 +282,7 @@ TEST_F(WFileTest, CopyEntryNeedsARoomyEnoughBuffer)
 
 TEST_F(WFileTest, LoadIntoATooSmallCallerBufferFailsWithoutWriting)
 {
-    WriteText("ten.txt", "0123456789");
+    WriteWholeFile("ten.txt", "0123456789");
     WFile::AddSearchDir("", false);
     char buffer[12];
     std::memset(buffer, '#', sizeof(buffer));
@@ -324,16 +302,16 @@ TEST_F(WFileTest, LooseFilesAreFoundWithoutRegardToCase)
     EXPECT_EQ(LoadAsText("Data/Later.TXT"), "<missing>");
 
     // Written by someone else after the first look-up: the listing is read again.
-    WriteText("data/later.txt", "written later");
+    WriteWholeFile("data/later.txt", "written later");
     EXPECT_EQ(LoadAsText("Data/Later.TXT"), "written later");
     EXPECT_EQ(LoadAsText("DATA\\LATER.txt"), "written later");
-    WriteText("data/second.txt", "second");
+    WriteWholeFile("data/second.txt", "second");
     EXPECT_EQ(LoadAsText("data/SECOND.txt"), "second");
     EXPECT_EQ(WFile::GetFileSize("DaTa/SeCoNd.TxT"), 6);
 
     // A save reuses the file whose name differs only in case, and the next look-up sees it.
     EXPECT_EQ(WFile::SaveFile("DATA/Later.txt", "changed", 7, true), 0);
-    EXPECT_EQ(ReadText("data/later.txt"), "changed");
+    EXPECT_EQ(ReadWholeFile("data/later.txt"), "changed");
     EXPECT_FALSE(fs::exists("DATA"));
     EXPECT_EQ(WFile::SaveFile("Data/New.txt", "new", 3, true), 0);
     EXPECT_TRUE(fs::exists("data/New.txt"));
@@ -342,7 +320,7 @@ TEST_F(WFileTest, LooseFilesAreFoundWithoutRegardToCase)
 
 TEST_F(WFileTest, WideNamesAreOpenedAsTheyStand)
 {
-    WriteText("folder/wide.txt", "wide");
+    WriteWholeFile("folder/wide.txt", "wide");
     BlockArchiveWriter writer;
     writer.AddEntry("packed.txt", "packed");
     LoadArchive("w.blk", writer);
@@ -362,7 +340,7 @@ TEST_F(WFileTest, WideNamesAreOpenedAsTheyStand)
 
 TEST_F(WFileTest, CurrentSubPathComesBeforeNarrowNames)
 {
-    WriteText("maps/one/terrain.trn", "terrain");
+    WriteWholeFile("maps/one/terrain.trn", "terrain");
     WFile::AddSearchDir("", false);
     std::string previous;
     WFile::SetCurrentPathFromFile("maps/one/map.m2b", &previous);
@@ -400,7 +378,7 @@ TEST_F(WFileTest, LoadCallbackRunsBeforeEveryLoad)
 {
     static int calls = 0;
     calls = 0;
-    WriteText("x.txt", "x");
+    WriteWholeFile("x.txt", "x");
     WFile::AddSearchDir("", false);
     WFile::SetLoadCallback([] { ++calls; });
     EXPECT_EQ(LoadAsText("x.txt"), "x");
@@ -415,9 +393,9 @@ TEST_F(WFileTest, SaveWithoutOverwriteKeepsAnExistingFile)
 {
     EXPECT_EQ(WFile::SaveFile("keep.txt", "first", 5, false), 0);
     EXPECT_EQ(WFile::SaveFile("KEEP.txt", "second", 6, false), 100);
-    EXPECT_EQ(ReadText("keep.txt"), "first");
+    EXPECT_EQ(ReadWholeFile("keep.txt"), "first");
     EXPECT_EQ(WFile::SaveFileW(u"keep.txt", "third", 5, true), 0);
-    EXPECT_EQ(ReadText("keep.txt"), "third");
+    EXPECT_EQ(ReadWholeFile("keep.txt"), "third");
     EXPECT_EQ(WFile::SaveFile("no/such/folder/x.txt", "x", 1, true), -1);
 }
 
@@ -433,9 +411,9 @@ TEST_F(WFileTest, CreateDirectoryTreeKeepsExistingFoldersOfAnyCase)
 
 TEST_F(WFileTest, ListDirectoryMatchesTheSuffixAndNeverListsDotFolders)
 {
-    WriteText("mail/b.m", "");
-    WriteText("mail/A.M", "");
-    WriteText("mail/c.txt", "");
+    WriteWholeFile("mail/b.m", "");
+    WriteWholeFile("mail/A.M", "");
+    WriteWholeFile("mail/c.txt", "");
     fs::create_directories("mail/sub.m");
     fs::create_directories("mail/..hidden");
 
@@ -458,10 +436,10 @@ TEST_F(WFileTest, ListDirectoryMatchesTheSuffixAndNeverListsDotFolders)
 
 TEST_F(WFileTest, RemoveDirectoryTreeStaysBelowTheWorkingFolder)
 {
-    WriteText("outside/keep.txt", "keep");
-    WriteText("tree/a.txt", "a");
-    WriteText("tree/sub/b.txt", "b");
-    WriteText("tree/sub/deeper/c.txt", "c");
+    WriteWholeFile("outside/keep.txt", "keep");
+    WriteWholeFile("tree/a.txt", "a");
+    WriteWholeFile("tree/sub/b.txt", "b");
+    WriteWholeFile("tree/sub/deeper/c.txt", "c");
     fs::create_directory_symlink(fs::absolute("outside"), "tree/sub/link");
     fs::create_directory_symlink(fs::absolute("outside"), "alias");
 
@@ -473,10 +451,10 @@ TEST_F(WFileTest, RemoveDirectoryTreeStaysBelowTheWorkingFolder)
     WFile::RemoveDirectoryTreeW(u"tree/../outside", true);
     WFile::RemoveDirectoryTreeW(u"TREE", true);
     EXPECT_FALSE(fs::exists("tree"));
-    EXPECT_EQ(ReadText("outside/keep.txt"), "keep");
+    EXPECT_EQ(ReadWholeFile("outside/keep.txt"), "keep");
     EXPECT_NE(ReadLog().find("refused to remove 'tree/../outside'"), std::string::npos);
 
-    WriteText("gone.txt", "x");
+    WriteWholeFile("gone.txt", "x");
     EXPECT_TRUE(WFile::RemoveFileW(u"GONE.TXT"));
     EXPECT_FALSE(WFile::RemoveFileW(u"gone.txt"));
 }

@@ -1,12 +1,11 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WGameIni.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,19 +13,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // A document written out as "[name]{key=value|text|...}" for comparison.
 std::string Describe(const WGameIni& ini)
 {
@@ -175,7 +161,7 @@ TEST_F(WGameIniTest, SettersFindOrAppendAndRefuseEmptyNames)
 
 TEST_F(WGameIniTest, SaveWritesCrLfAndNothingWhenClean)
 {
-    WriteFile("settings.ini", "; settings\n[GAME]\nWidth=800\nFullscreen\n\n[AUDIO]\r\nVolume = 0.5\n");
+    WriteWholeFile("settings.ini", "; settings\n[GAME]\nWidth=800\nFullscreen\n\n[AUDIO]\r\nVolume = 0.5\n");
     WGameIni ini;
     ASSERT_TRUE(ini.Load(u"settings.ini"));
 
@@ -186,7 +172,7 @@ TEST_F(WGameIniTest, SaveWritesCrLfAndNothingWhenClean)
 
     // Another name is written even when nothing changed; comments are not kept.
     EXPECT_TRUE(ini.Save(u"copy.ini"));
-    EXPECT_EQ(ReadFile("copy.ini"),
+    EXPECT_EQ(ReadWholeFile("copy.ini"),
               "\r\n[GAME]\r\nWidth=800\r\nFullscreen\r\n\r\n[AUDIO]\r\nVolume=0.5\r\n");
 
     ini.SetInt("Game", "Width", 1024);
@@ -210,13 +196,13 @@ TEST_F(WGameIniTest, DestructorSavesAChangedDocumentAndFailuresAreReported)
         EXPECT_FALSE(ini.Load(u"user.ini"));
         ini.SetString("GAME", "Name", "x");
     }
-    EXPECT_EQ(ReadFile("user.ini"), "\r\n[GAME]\r\nName=x\r\n");
+    EXPECT_EQ(ReadWholeFile("user.ini"), "\r\n[GAME]\r\nName=x\r\n");
 
     WGameIni ini;
     ini.SetString("A", "k", "v");
     EXPECT_FALSE(ini.Save(u"no/such/folder/a.ini"));
     EXPECT_TRUE(ini.IsDirty());
-    EXPECT_NE(ReadFile("log.txt").find("(out)"), std::string::npos);
+    EXPECT_NE(ReadLog().find("(out)"), std::string::npos);
 }
 
 TEST_F(WGameIniTest, NumbersIgnoreTheProcessLocale)

@@ -1,25 +1,16 @@
 #include "corvalib/Utils/WDataStream.h"
 #include "corvalib/Utils/WIDStringList.h"
 #include "corvalib/Utils/WMemInit.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<int32_t> Ids(const WIDStringList& list)
 {
     std::vector<int32_t> ids;

@@ -5,11 +5,10 @@
 #include "platform/win32/Win32Cursor.h"
 #include "platform/win32/Win32Keys.h"
 #include "platform/win32/Win32Messages.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,22 +16,6 @@ using namespace win32;
 
 namespace
 {
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // A handler that also records the players the window procedure hands it.
 class RecordingInput final : public WInput
 {

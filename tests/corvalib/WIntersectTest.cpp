@@ -1,30 +1,13 @@
 #include "corvalib/Utils/WIntersect.h"
+#include "tests/kit/TestFiles.h"
+#include "tests/kit/TestMath.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
-constexpr float kTolerance = 1e-5f;
-
-void ExpectVecNear(const float* actual, float x, float y, float z)
-{
-    EXPECT_NEAR(actual[0], x, kTolerance);
-    EXPECT_NEAR(actual[1], y, kTolerance);
-    EXPECT_NEAR(actual[2], z, kTolerance);
-}
-
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 const float kOrigin[3] = {0.0f, 0.0f, 0.0f};
 } // namespace
 

@@ -1,31 +1,14 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Utils/WMemInit.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 constexpr const char* kDashes = "--------------------------------------";
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 } // namespace
 
 TEST(WLog, FirstMessageOpensWithDateLineAndLaterMessagesContinueTheLine)

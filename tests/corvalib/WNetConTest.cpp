@@ -1,12 +1,11 @@
 #include "corvalib/Net/WNetConRAM.h"
 #include "corvalib/Net/WNetMessage.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,14 +29,6 @@ void ReceiveText(WNetCon& connection, const std::string& text, int32_t channel)
     WNetMessage message = MessageOf(text);
     connection.Receive(message, channel);
     EXPECT_EQ(message.GetLength(), 0) << "Receive consumes the message";
-}
-
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Channel 1 and channel 0 messages arriving interleaved.

@@ -1,36 +1,20 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WPointList.h"
+#include "tests/kit/TestFiles.h"
+#include "tests/kit/TestMath.h"
 #include "tools/writers/WpoWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 constexpr float kTolerance = 1e-6f;
-
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void ExpectQuatNear(const WQuat& actual, const WQuat& expected)
-{
-    EXPECT_NEAR(actual.w, expected.w, kTolerance);
-    EXPECT_NEAR(actual.x, expected.x, kTolerance);
-    EXPECT_NEAR(actual.y, expected.y, kTolerance);
-    EXPECT_NEAR(actual.z, expected.z, kTolerance);
-}
 
 void Put16(std::vector<uint8_t>& bytes, size_t at, int16_t value)
 {
@@ -42,12 +26,6 @@ void Put32(std::vector<uint8_t>& bytes, size_t at, int32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes[at + i] = static_cast<uint8_t>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
-}
-
-void SaveBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The lists are found through the file system, here in the test's working folder.
@@ -104,10 +82,10 @@ TEST_F(WPointListFiles, Version2RoundTripAtAnUnalignedPointOffset)
     EXPECT_EQ(second.angles[2], 1.5f);
     WQuat expected;
     WQuat::FromEuler(0.0f, 0.0f, 1.5f, expected);
-    ExpectQuatNear(second.orientation, expected);
+    ExpectQuatNear(second.orientation, expected, kTolerance);
 
     const WPointListPoint& last = list->GetPoint(3);
-    ExpectQuatNear(last.orientation, {0.0f, 1.0f, 0.0f, 0.0f});
+    ExpectQuatNear(last.orientation, {0.0f, 1.0f, 0.0f, 0.0f}, kTolerance);
     EXPECT_EQ(last.size[1], 4.0f);
 }
 
@@ -116,7 +94,7 @@ TEST_F(WPointListFiles, Version1PointsGetTheOrientationOfTheirAngles)
     WpoWriter writer = ThreePoints(WPL_PRE_QUAT_VERSION);
     const std::vector<uint8_t> bytes = writer.Build();
     EXPECT_EQ(bytes.size(), 52u + 3u * 76u);
-    SaveBytes("old.WPO", bytes);
+    WriteWholeFile("old.WPO", bytes);
 
     const auto list = WPointList::LoadFromFile("old");
     ASSERT_NE(list, nullptr);
@@ -129,7 +107,7 @@ TEST_F(WPointListFiles, Version1PointsGetTheOrientationOfTheirAngles)
         WQuat expected;
         WQuat::FromEuler(point.angles[0], point.angles[1], point.angles[2], expected);
         EXPECT_NE(expected.w, 1.0f);
-        ExpectQuatNear(point.orientation, expected);
+        ExpectQuatNear(point.orientation, expected, kTolerance);
         EXPECT_EQ(point.position[2], 0.5f + i);
     }
 }
@@ -207,7 +185,7 @@ TEST_F(WPointListFiles, MalformedFilesAreRefused)
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
-        SaveBytes("bad.wpo", bytes);
+        WriteWholeFile("bad.wpo", bytes);
         EXPECT_EQ(WPointList::LoadFromFile("bad.wpo"), nullptr);
     }
     EXPECT_NE(ReadLog().find("WPointList: 'bad.wpo'"), std::string::npos);

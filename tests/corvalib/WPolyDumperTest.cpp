@@ -1,22 +1,13 @@
 #include "corvalib/Utils/WPolyDumper.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
-std::string ReadFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Everything after the title and date lines.
 std::string RecordLines(const std::string& dump)
 {
@@ -95,7 +86,7 @@ TEST(WPolyDumper, DumpWritesTitleDateAndOneLinePerRecord)
     dumper.SetTextureValue(1, 65536);
     dumper.Dump("polycounts.csv", "POLY COUNTS\n");
 
-    const std::string dump = ReadFile("polycounts.csv");
+    const std::string dump = ReadWholeFile("polycounts.csv");
     ASSERT_EQ(dump.rfind("POLY COUNTS\n\n", 0), 0u);
     EXPECT_EQ(RecordLines(dump), "castle.glb,120,,40,,,,,\n"
                                  "banner.glb,8,,,,,,,,,tex:,256\n");

@@ -1,11 +1,11 @@
 #include "corvalib/Utils/WMatrixMath.h"
 #include "corvalib/Utils/WQuat.h"
+#include "tests/kit/TestFiles.h"
+#include "tests/kit/TestMath.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
@@ -13,27 +13,12 @@ namespace
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kTolerance = 1e-5f;
 
-void ExpectQuatNear(const WQuat& actual, const WQuat& expected)
-{
-    EXPECT_NEAR(actual.w, expected.w, kTolerance);
-    EXPECT_NEAR(actual.x, expected.x, kTolerance);
-    EXPECT_NEAR(actual.y, expected.y, kTolerance);
-    EXPECT_NEAR(actual.z, expected.z, kTolerance);
-}
-
 // Equal as rotations: q and -q turn alike.
 void ExpectSameRotation(const WQuat& actual, const WQuat& expected)
 {
     const float dot = actual.w * expected.w + actual.x * expected.x + actual.y * expected.y +
                       actual.z * expected.z;
     EXPECT_NEAR(std::fabs(dot), 1.0f, kTolerance);
-}
-
-void ExpectVecNear(const float* actual, float x, float y, float z)
-{
-    EXPECT_NEAR(actual[0], x, kTolerance);
-    EXPECT_NEAR(actual[1], y, kTolerance);
-    EXPECT_NEAR(actual[2], z, kTolerance);
 }
 
 WQuat Conjugate(const WQuat& q)
@@ -45,14 +30,6 @@ WQuat Unit(float w, float x, float y, float z)
 {
     WQuat q{w, x, y, z};
     return QuatNormalize(q);
-}
-
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 } // namespace
 

@@ -2,15 +2,14 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WSlkLoad.h"
 #include "corvalib/Utils/WMemInit.h"
+#include "tests/kit/TestFiles.h"
 #include "tools/writers/SlbWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,14 +31,6 @@ struct Root
     RelPtr<Node> mFirst; // the head of a chain through mNext
 };
 static_assert(sizeof(Root) == 12);
-
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at)
 {
@@ -118,8 +109,7 @@ TEST_F(WSlkLoadTest, RelPtrChainThroughNestedRecordsReadsBack)
         SCOPED_TRACE(version);
         const std::vector<uint8_t> bytes = BuildChain(version);
         ASSERT_FALSE(bytes.empty());
-        ASSERT_TRUE(std::ofstream("chain.slb", std::ios::binary)
-                        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
+        ASSERT_TRUE(WriteWholeFile("chain.slb", bytes));
         Root* root = nullptr;
         ASSERT_TRUE(WSlkLoad("chain.slb", &root));
         ASSERT_NE(root, nullptr);
@@ -243,8 +233,7 @@ TEST_F(WSlkLoadTest, ARefusedFileHandsNoBufferOut)
     writer.AddRecord(8);
     std::vector<uint8_t> bytes = writer.Finish(2);
     bytes[bytes.size() - 4] = 0; // magic broken
-    std::ofstream("broken.slb", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteWholeFile("broken.slb", bytes);
 
     void* buffer = reinterpret_cast<void*>(0x1);
     EXPECT_FALSE(WSlkLoad("broken.slb", &buffer));

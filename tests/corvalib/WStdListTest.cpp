@@ -1,24 +1,15 @@
 #include "corvalib/Utils/WDataStream.h"
 #include "corvalib/Utils/WStdList.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 namespace
 {
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string Letters(const WStdList& list)
 {
     std::string text;

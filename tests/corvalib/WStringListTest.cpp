@@ -1,25 +1,16 @@
 #include "corvalib/Utils/WDataStream.h"
 #include "corvalib/Utils/WStringList.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<uint8_t> Bytes(const WDataStream& stream)
 {
     return {stream.GetBytes().begin(), stream.GetBytes().end()};

@@ -1,4 +1,5 @@
 #include "corvalib/Utils/WStringUtils.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -7,22 +8,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // UTF-16 shown as UTF-8 in failure messages (gtest prints char16_t strings as numbers).
 std::string Show(std::u16string_view text)
 {

@@ -1,27 +1,18 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WStrings.h"
+#include "tests/kit/TestFiles.h"
 #include "tools/writers/StringTableWriter.h"
 #include "tools/writers/WriterFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class WStringsTest : public testing::Test
 {
 protected:

@@ -1,5 +1,6 @@
 #include "corvalib/Crypto/WRandom.h"
 #include "corvalib/Utils/WVectorMath.h"
+#include "tests/kit/TestMath.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@ namespace
 constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kTolerance = 1e-5f;
-
-void ExpectVecNear(const float* actual, float x, float y, float z)
-{
-    EXPECT_NEAR(actual[0], x, kTolerance);
-    EXPECT_NEAR(actual[1], y, kTolerance);
-    EXPECT_NEAR(actual[2], z, kTolerance);
-}
 } // namespace
 
 TEST(WVectorMath, ApproxAtan2KnownAngles)

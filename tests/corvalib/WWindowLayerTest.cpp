@@ -10,6 +10,7 @@
 #include "platform/win32/Win32Events.h"
 #include "platform/win32/Win32Keys.h"
 #include "platform/win32/Win32Messages.h"
+#include "tests/kit/TestFiles.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -17,9 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,22 +26,6 @@ using namespace win32;
 
 namespace
 {
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // An application that counts what the frame loop calls.
 class CountingApp : public WApplication
 {

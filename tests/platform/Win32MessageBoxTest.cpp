@@ -1,23 +1,11 @@
 #include "platform/win32/Win32MessageBox.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 using namespace win32;
-
-namespace
-{
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-} // namespace
 
 // Headless (the tests' setting): nothing waits, the box is logged and its default button answers.
 TEST(Win32MessageBox, HeadlessBoxIsLoggedAndAnswersItsDefaultButton)

@@ -2,6 +2,7 @@
 #include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/TextItem.h"
 #include "source/sharedNetwork/TextNamespace.h"
+#include "tests/kit/TestFiles.h"
 #include "tools/writers/LangFileWriter.h"
 #include "tools/writers/WriterFiles.h"
 
@@ -10,9 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,22 +19,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 void SaveLang(const fs::path& path, const LangFileWriter& writer)
 {
     fs::create_directories(path.parent_path());

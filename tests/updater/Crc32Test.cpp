@@ -1,8 +1,8 @@
+#include "tests/kit/TestFiles.h"
 #include "updater/Crc32.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,7 +82,7 @@ TEST(Crc32Test, FileCrcReadsTheWholeFileAndRefusesWhatCannotBeRead)
     {
         content[i] = static_cast<char>(i * 7);
     }
-    std::ofstream("file.bin", std::ios::binary) << content;
+    WriteWholeFile("file.bin", content);
     uint32_t crc = 0;
     uint64_t size = 0;
     ASSERT_TRUE(ComputeFileCrc32("file.bin", crc, size));

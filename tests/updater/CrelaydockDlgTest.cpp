@@ -4,6 +4,7 @@
 #include "tests/updater/PatcherTestKit.h"
 
 #include "platform/mfc/WDialogBackendNull.h"
+#include "tests/kit/TestFiles.h"
 #include "updater/PatchList.h"
 #include "updater/PatcherResources.h"
 #include "updater/PatcherState.h"
@@ -12,7 +13,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 
 namespace
 {
@@ -48,8 +48,8 @@ TEST_F(PatcherTest, NormalRunFetchesEverythingAcceptsTermsAndLaunchesTheGame)
     EXPECT_EQ(mDlg->GetItemText(kIdLaunch), "Launch VESK");
     EXPECT_TRUE(mDlg->IsEnded()); // auto-launch closes the dialog
     EXPECT_EQ(mDlg->Result(), IDOK);
-    EXPECT_EQ(ReadFile(Install() / "readme.txt"), "hello");
-    EXPECT_EQ(ReadFile(Install() / "data/maps/first.m2b"), std::string(3000, 'm'));
+    EXPECT_EQ(ReadWholeFile(Install() / "readme.txt"), "hello");
+    EXPECT_EQ(ReadWholeFile(Install() / "data/maps/first.m2b"), std::string(3000, 'm'));
     EXPECT_EQ(WriteTimeOf(Install() / "data/maps/first.m2b"), ListedTime("data/maps/first.m2b"));
     EXPECT_TRUE(IsExecutable(Install() / "vesk"));
     EXPECT_FALSE(std::filesystem::exists(Install() / kTempDownloadName));
@@ -60,7 +60,7 @@ TEST_F(PatcherTest, NormalRunFetchesEverythingAcceptsTermsAndLaunchesTheGame)
     EXPECT_EQ(LogLines().back(), "Patch Complete!");
 
     mDlg->DestroyWindow(); // closes patcherlog.txt
-    const std::string log = ReadFile(Install() / kPatcherLogName);
+    const std::string log = ReadWholeFile(Install() / kPatcherLogName);
     EXPECT_TRUE(log.starts_with("Patcher version 2.0.5\r\n"));
     EXPECT_TRUE(log.ends_with("Patch Complete!\r\n"));
     EXPECT_NE(log.find("Downloading: data\\maps\\first.m2b ... 2.93 KB @"), std::string::npos);
@@ -73,7 +73,7 @@ TEST_F(PatcherTest, NothingToFetchCompletesWithoutTermsOrDownloads)
     PublishList();
     for (const char* name : {"vesk", "a.txt"})
     {
-        WriteInstallFile(name, ReadFile(ServerRoot() / name));
+        WriteInstallFile(name, ReadWholeFile(ServerRoot() / name));
         TouchLikeListed(name);
     }
     WriteInstallFile("patch.ptc", "old list");
@@ -92,7 +92,7 @@ TEST_F(PatcherTest, NothingToFetchCompletesWithoutTermsOrDownloads)
 
 TEST_F(PatcherTest, EmptyListCompletesAtOnce)
 {
-    std::ofstream(ServerRoot() / "patch.ptc", std::ios::binary).write("\0\0\0\0\xFF\xFF\xFF\xFF", 8);
+    WriteWholeFile(ServerRoot() / "patch.ptc", std::string_view("\0\0\0\0\xFF\xFF\xFF\xFF", 8));
     StartDialog();
 
     ASSERT_TRUE(RunToRest());
@@ -182,9 +182,9 @@ TEST_F(PatcherTest, OutOfDateUpdaterDownloadsNewCopyAndHandsOverToTheHelper)
     EXPECT_TRUE(gSelfUpdated);
     EXPECT_TRUE(mDlg->IsEnded());
     EXPECT_EQ(mDlg->Result(), IDOK);
-    EXPECT_EQ(ReadFile(Install() / "newVeskPatcher"), "#!/bin/sh\n# new updater\n");
+    EXPECT_EQ(ReadWholeFile(Install() / "newVeskPatcher"), "#!/bin/sh\n# new updater\n");
     EXPECT_TRUE(IsExecutable(Install() / "newVeskPatcher"));
-    EXPECT_EQ(ReadFile(Install() / "VeskPatcher"), "#!/bin/sh\n# old updater\n"); // the helper's job
+    EXPECT_EQ(ReadWholeFile(Install() / "VeskPatcher"), "#!/bin/sh\n# old updater\n"); // the helper's job
     EXPECT_EQ(ReadWithRetry(Install() / "swapdock-args.txt", std::chrono::seconds(10)), "arg1 arg2\n");
     EXPECT_FALSE(std::filesystem::exists(Install() / "a.txt")); // handed over before verifying
 }
@@ -205,8 +205,8 @@ TEST_F(PatcherTest, SelfUpdateFailingThreeTimesGoesOnWithThisUpdater)
     EXPECT_EQ(mServer->RequestCount("/VeskPatcher"), 3U);
     EXPECT_EQ(mServer->RequestCount("/patch.ptc"), 3U); // each failure starts the run over
     EXPECT_TRUE(LogHas("The new patcher failed to download 3 times; going on with this one."));
-    EXPECT_EQ(ReadFile(Install() / "a.txt"), "alpha");
-    EXPECT_EQ(ReadFile(Install() / "VeskPatcher"), "old updater");
+    EXPECT_EQ(ReadWholeFile(Install() / "a.txt"), "alpha");
+    EXPECT_EQ(ReadWholeFile(Install() / "VeskPatcher"), "old updater");
 }
 
 TEST_F(PatcherTest, RefusedTermsStopTheRunAndFetchNothing)
@@ -242,7 +242,7 @@ TEST_F(PatcherTest, FullVerifyAfterCompletionComparesByCrcAndShowsTermsOnlyOnce)
     // Same size and time as listed, other content: only a CRC comparison finds them.
     for (const char* name : {"vesk", "a.txt"})
     {
-        std::string content = ReadFile(Install() / name);
+        std::string content = ReadWholeFile(Install() / name);
         content[0] ^= 0x20;
         WriteInstallFile(name, content);
         TouchLikeListed(name);
@@ -255,7 +255,7 @@ TEST_F(PatcherTest, FullVerifyAfterCompletionComparesByCrcAndShowsTermsOnlyOnce)
     EXPECT_EQ(gState, 15);
     EXPECT_TRUE(LogHas("Verifying Files (Full), this may take several minutes..."));
     EXPECT_EQ(mServer->RequestCount("/a.txt"), fetchedBefore + 1);
-    EXPECT_EQ(ReadFile(Install() / "vesk"), "game v2");
+    EXPECT_EQ(ReadWholeFile(Install() / "vesk"), "game v2");
     EXPECT_EQ(mDlg->mTermsRuns, 1);
 }
 
@@ -280,11 +280,11 @@ TEST_F(PatcherTest, VerificationRules)
 
     EXPECT_EQ(gState, 15);
     EXPECT_TRUE(LogHas("NOT Checking Patcher, manual override."));
-    EXPECT_EQ(ReadFile(Install() / "same.txt"), "LISTED CONTENT");
-    EXPECT_EQ(ReadFile(Install() / "always.txt"), "listed always");
-    EXPECT_EQ(ReadFile(Install() / "VeskPatcher"), "this updater"); // own program never fetched
+    EXPECT_EQ(ReadWholeFile(Install() / "same.txt"), "LISTED CONTENT");
+    EXPECT_EQ(ReadWholeFile(Install() / "always.txt"), "listed always");
+    EXPECT_EQ(ReadWholeFile(Install() / "VeskPatcher"), "this updater"); // own program never fetched
     EXPECT_EQ(mServer->RequestCount("/VeskPatcher"), 0U);
-    EXPECT_EQ(ReadFile(Install() / "deep/er/nested.txt"), "nested");
+    EXPECT_EQ(ReadWholeFile(Install() / "deep/er/nested.txt"), "nested");
     EXPECT_EQ(WriteTimeOf(Install() / "always.txt"), ListedTime("always.txt"));
 }
 
@@ -296,7 +296,7 @@ TEST_F(PatcherTest, ListedNamesMatchFilesAndFoldersInAnyCase)
     StartDialog();
 
     ASSERT_TRUE(RunToRest());
-    EXPECT_EQ(ReadFile(Install() / "data/map.txt"), "map");
+    EXPECT_EQ(ReadWholeFile(Install() / "data/map.txt"), "map");
     EXPECT_FALSE(std::filesystem::exists(Install() / "Data"));
 }
 
@@ -326,7 +326,7 @@ TEST_F(PatcherTest, FileFailingSixTimesIsSkippedAndTheRunReportsIt)
     EXPECT_EQ(mServer->RequestCount("/a.txt"), 6U);
     EXPECT_EQ(mSleeps, std::vector<uint32_t>(6, 500));
     EXPECT_EQ(gFailedFiles.load(), 1);
-    EXPECT_EQ(ReadFile(Install() / "b.txt"), "beta"); // the next file still came
+    EXPECT_EQ(ReadWholeFile(Install() / "b.txt"), "beta"); // the next file still came
     EXPECT_FALSE(std::filesystem::exists(Install() / "a.txt"));
     EXPECT_TRUE(mDlg->IsEnded());
     EXPECT_EQ(mDlg->Result(), 0);
@@ -345,7 +345,7 @@ TEST_F(PatcherTest, FileFailingTwiceIsFetchedOnTheThirdAttempt)
     ASSERT_TRUE(RunToRest());
     EXPECT_EQ(gState, 15);
     EXPECT_EQ(mServer->RequestCount("/a.txt"), 3U);
-    EXPECT_EQ(ReadFile(Install() / "a.txt"), "alpha");
+    EXPECT_EQ(ReadWholeFile(Install() / "a.txt"), "alpha");
 }
 
 TEST_F(PatcherTest, CorruptedDownloadIsRefusedByTheCrcCheck)
@@ -359,7 +359,7 @@ TEST_F(PatcherTest, CorruptedDownloadIsRefusedByTheCrcCheck)
     ASSERT_TRUE(RunToRest());
 
     EXPECT_EQ(mServer->RequestCount("/vesk"), 6U);
-    EXPECT_EQ(ReadFile(Install() / "vesk"), "old game");
+    EXPECT_EQ(ReadWholeFile(Install() / "vesk"), "old game");
     EXPECT_FALSE(std::filesystem::exists(Install() / kTempDownloadName));
     EXPECT_EQ(mDlg->Result(), 0);
 }
@@ -381,7 +381,7 @@ TEST_F(PatcherTest, UnsafeListStopsWithFatalError)
 
 TEST_F(PatcherTest, OversizedListStopsWithFatalError)
 {
-    std::ofstream(ServerRoot() / "patch.ptc", std::ios::binary) << std::string(kListBufferSize + 1, '\0');
+    WriteWholeFile(ServerRoot() / "patch.ptc", std::string(kListBufferSize + 1, '\0'));
     StartDialog();
 
     ASSERT_TRUE(RunToRest());

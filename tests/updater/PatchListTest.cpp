@@ -1,3 +1,4 @@
+#include "tests/kit/TestFiles.h"
 #include "tools/make_ptc/PtcWriter.h"
 #include "updater/Crc32.h"
 #include "updater/PatchList.h"
@@ -5,16 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
 namespace
 {
-void WriteFile(const std::filesystem::path& path, const std::string& content)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 PtcFileEntry File(const std::string& name, uint32_t size = 1)
 {
     PtcFileEntry file;
@@ -37,10 +31,10 @@ bool Parse(const std::vector<uint8_t>& bytes)
 
 TEST(PatchListTest, MakePtcRoundTripInReversedIndexOrder)
 {
-    WriteFile("tree/vesk", "game program");
-    WriteFile("tree/readme.txt", "");
-    WriteFile("tree/data/a.bin", std::string(1000, 'a'));
-    WriteFile("tree/data/deeper/b.bin", "b");
+    WriteWholeFile("tree/vesk", "game program");
+    WriteWholeFile("tree/readme.txt", "");
+    WriteWholeFile("tree/data/a.bin", std::string(1000, 'a'));
+    WriteWholeFile("tree/data/deeper/b.bin", "b");
     std::filesystem::create_directories("tree/empty");
     PtcScanOptions options;
     options.mAlwaysCrc.insert("a.bin");
@@ -49,8 +43,7 @@ TEST(PatchListTest, MakePtcRoundTripInReversedIndexOrder)
     ASSERT_TRUE(PtcScanTree("tree", options, scanned, error)) << error;
     ASSERT_TRUE(PtcWriteFile("tree.ptc", scanned, error)) << error;
 
-    std::ifstream in("tree.ptc", std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = ReadFileBytes("tree.ptc");
     ASSERT_TRUE(ParsePatchList(bytes, error)) << error;
 
     // File order ROOT, \data, \data\deeper, \empty, stored from the last index down.

@@ -4,6 +4,7 @@
 #include "tests/updater/PatcherTestKit.h"
 
 #include "platform/mfc/WDialogBackendGtk.h"
+#include "tests/kit/TestFiles.h"
 #include "updater/CEulaDialog.h"
 #include "updater/PatcherClock.h"
 #include "updater/PatcherResources.h"
@@ -11,7 +12,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 namespace
@@ -103,10 +103,10 @@ TEST_F(PatcherEndToEndTest, LicenceAndTermsAcceptedInWebKitThenTheGameStarts)
 
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(accepts, 2);
-    const std::string log = ReadFile(Install() / kPatcherLogName);
+    const std::string log = ReadWholeFile(Install() / kPatcherLogName);
     EXPECT_NE(log.find("\r\nEULA Accepted...\r\nTOS Accepted...\r\nDownloading Files\r\n"), std::string::npos);
     EXPECT_TRUE(log.ends_with("Patch Complete!\r\n")) << log;
-    EXPECT_EQ(ReadFile(Install() / "data/units.dat"), std::string(200000, 'u'));
+    EXPECT_EQ(ReadWholeFile(Install() / "data/units.dat"), std::string(200000, 'u'));
     EXPECT_EQ(ReadWithRetry(Install() / "vesk-args.txt", std::chrono::seconds(10)), "arg1 arg2\n");
 }
 
@@ -130,7 +130,7 @@ TEST_F(PatcherEndToEndTest, MissingLicencePageCancelsTheRun)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(mServer->RequestCount("/vesk_eula.html"), 1U);
     EXPECT_EQ(mServer->RequestCount("/vesk"), 0U);
-    const std::string log = ReadFile(Install() / kPatcherLogName);
+    const std::string log = ReadWholeFile(Install() / kPatcherLogName);
     EXPECT_TRUE(log.ends_with("You must accept the EULA and TOS before downloading VESK\r\n")) << log;
     EXPECT_FALSE(std::filesystem::exists(Install() / "vesk"));
 }
@@ -139,17 +139,17 @@ TEST_F(PatcherEndToEndTest, VeskPatcherProgramBringsAnInstallUpToDateAndStartsTh
 {
     PublishList();
     // The game is current, so no licence is needed; the data file is missing.
-    WriteInstallFile("vesk", ReadFile(ServerRoot() / "vesk"));
+    WriteInstallFile("vesk", ReadWholeFile(ServerRoot() / "vesk"));
     std::filesystem::permissions(Install() / "vesk", std::filesystem::perms(0755));
     TouchLikeListed("vesk");
     WriteInstallFile("patch.ptc", "from an earlier run");
 
     const std::string command = "VESK_HEADLESS=1 ASAN_OPTIONS=detect_leaks=0 timeout 60 " VESK_BINARY_DIR
                                 "/VeskPatcher > patcher-out.txt 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile("patcher-out.txt");
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile("patcher-out.txt");
 
-    EXPECT_TRUE(ReadFile(Install() / kPatcherLogName).ends_with("Patch Complete!\r\n"));
-    EXPECT_EQ(ReadFile(Install() / "data/units.dat"), std::string(200000, 'u'));
+    EXPECT_TRUE(ReadWholeFile(Install() / kPatcherLogName).ends_with("Patch Complete!\r\n"));
+    EXPECT_EQ(ReadWholeFile(Install() / "data/units.dat"), std::string(200000, 'u'));
     EXPECT_EQ(ReadWithRetry(Install() / "vesk-args.txt", std::chrono::seconds(10)), "arg1 arg2\n");
 }
 
@@ -162,7 +162,7 @@ TEST_F(PatcherEndToEndTest, SwapdockPutsTheNewCopyInPlaceAndStartsIt)
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     EXPECT_EQ(ReadWithRetry(Install() / "VeskPatcher-args.txt", std::chrono::seconds(10)), "arg1 arg2\n");
-    EXPECT_EQ(ReadFile(Install() / "VeskPatcher"), ArgsRecorderScript("VeskPatcher"));
+    EXPECT_EQ(ReadWholeFile(Install() / "VeskPatcher"), ArgsRecorderScript("VeskPatcher"));
     EXPECT_FALSE(std::filesystem::exists(Install() / "newVeskPatcher"));
     EXPECT_FALSE(std::filesystem::exists(Install() / "old-ran.txt"));
 }

@@ -3,16 +3,16 @@
 #include "tests/updater/PatcherTestKit.h"
 
 #include "platform/win32/Win32Profile.h"
+#include "tests/kit/TestFiles.h"
 #include "updater/PatcherLog.h"
 #include "updater/PatcherResources.h"
 #include "updater/PatcherState.h"
 
-#include <fstream>
 
 TEST_F(PatcherTest, ServerListStopsAtTheFirstMissingKey)
 {
-    std::ofstream(Install() / "patchservers.ini", std::ios::binary)
-        << "[GENERAL]\r\nPatchURL1=http://one\r\nPatchURL2=http://two\r\nPatchURL3=\r\nPatchURL4=http://four\r\n";
+    WriteWholeFile(Install() / "patchservers.ini",
+                   "[GENERAL]\r\nPatchURL1=http://one\r\nPatchURL2=http://two\r\nPatchURL3=\r\nPatchURL4=http://four\r\n");
     StartDialog();
     EXPECT_EQ(gServerList, (std::vector<std::string>{"http://one", "http://two"}));
     ASSERT_GE(gCurrentServerIndex, 0);
@@ -66,7 +66,7 @@ TEST_F(PatcherTest, AppendedTextGrowsTheLastLineOfListAndFile)
     mDlg->RunPosted();
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"Checking Patcher...Patcher Up to Date!", "Next"}));
     mDlg->DestroyWindow();
-    EXPECT_EQ(ReadFile(Install() / kPatcherLogName),
+    EXPECT_EQ(ReadWholeFile(Install() / kPatcherLogName),
               "Patcher version 2.0.5\r\nChecking Patcher...Patcher Up to Date!\r\nNext\r\n");
 }
 

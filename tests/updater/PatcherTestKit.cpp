@@ -1,11 +1,10 @@
 #include "tests/updater/PatcherTestKit.h"
 
+#include "tests/kit/TestFiles.h"
 #include "updater/PatcherClock.h"
 #include "updater/PatcherResources.h"
 #include "updater/PatcherState.h"
 
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 void PatcherTest::SetUp()
@@ -29,22 +28,12 @@ void PatcherTest::TearDown()
 
 void PatcherTest::WriteServerFile(const std::string& relative, const std::string& content)
 {
-    const std::filesystem::path path = ServerRoot() / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    WriteWholeFile(ServerRoot() / relative, content);
 }
 
 void PatcherTest::WriteInstallFile(const std::string& relative, const std::string& content)
 {
-    const std::filesystem::path path = Install() / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string PatcherTest::ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WriteWholeFile(Install() / relative, content);
 }
 
 std::string PatcherTest::ArgsRecorderScript(const std::string& name)
@@ -78,17 +67,17 @@ void PatcherTest::TouchLikeListed(const std::string& relative)
 
 void PatcherTest::WriteSettings(const std::string& lines)
 {
-    std::ofstream(Install() / "patchersettings.ini", std::ios::binary) << "[GENERAL]\r\n" << lines;
+    WriteWholeFile(Install() / "patchersettings.ini", "[GENERAL]\r\n" + lines);
 }
 
 void PatcherTest::WriteServers(const std::vector<std::string>& urls)
 {
-    std::ofstream out(Install() / "patchservers.ini", std::ios::binary);
-    out << "[GENERAL]\r\n";
+    std::string text = "[GENERAL]\r\n";
     for (size_t i = 0; i < urls.size(); ++i)
     {
-        out << "PatchURL" << i + 1 << "=" << urls[i] << "\r\n";
+        text += "PatchURL" + std::to_string(i + 1) + "=" + urls[i] + "\r\n";
     }
+    WriteWholeFile(Install() / "patchservers.ini", text);
 }
 
 void PatcherTest::StartDialog()
@@ -146,12 +135,12 @@ std::string PatcherTest::ReadWithRetry(const std::filesystem::path& path, std::c
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline)
     {
-        const std::string text = ReadFile(path);
+        const std::string text = ReadWholeFile(path);
         if (!text.empty() && text.back() == '\n')
         {
             return text;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return ReadFile(path);
+    return ReadWholeFile(path);
 }

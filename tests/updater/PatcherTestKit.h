@@ -60,7 +60,6 @@ public:
 class PatcherTest : public testing::Test
 {
 public:
-    static std::string ReadFile(const std::filesystem::path& path);
     // The file's text once it ends with a newline (a started program writes it), or as it is.
     static std::string ReadWithRetry(const std::filesystem::path& path, std::chrono::milliseconds limit);
 

@@ -1,22 +1,15 @@
 #include "platform/urlmon/IBindStatusCallback.h"
 #include "platform/urlmon/UrlDownload.h"
 #include "tests/kit/HttpFileServer.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace
 {
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class RecordingCallback : public IBindStatusCallback
 {
 public:
@@ -51,9 +44,8 @@ class UrlDownloadTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories("www/sub dir");
-        std::ofstream("www/page.html") << "<html>hello</html>";
-        std::ofstream("www/sub dir/file.txt") << "spaced";
+        WriteWholeFile("www/page.html", "<html>hello</html>");
+        WriteWholeFile("www/sub dir/file.txt", "spaced");
         mServer = std::make_unique<HttpFileServer>("www");
     }
     std::string Url(const std::string& path) const { return mServer->BaseUrl() + path; }
@@ -70,7 +62,7 @@ TEST_F(UrlDownloadTest, FetchesABodyFollowingRedirects)
         std::filesystem::remove("out.bin");
         ASSERT_EQ(UrlDownloadToFile(Url(path), "out.bin", nullptr), WUrlResult::Ok) << path;
     }
-    EXPECT_EQ(ReadFile("out.bin"), "spaced");
+    EXPECT_EQ(ReadWholeFile("out.bin"), "spaced");
     EXPECT_EQ(mServer->RequestCount("/page.html"), 2U);
 }
 
@@ -92,7 +84,7 @@ TEST_F(UrlDownloadTest, FailuresLeaveNoFile)
     };
     for (const Case& test : cases)
     {
-        std::ofstream("out.bin") << "old";
+        WriteWholeFile("out.bin", "old");
         EXPECT_EQ(UrlDownloadToFile(test.mUrl, "out.bin", nullptr), test.mResult) << test.mWhat;
         EXPECT_FALSE(std::filesystem::exists("out.bin")) << test.mWhat;
     }
@@ -109,7 +101,7 @@ TEST_F(UrlDownloadTest, ProgressCallbacksSeeTheWholeLargeTransfer)
     EXPECT_TRUE(callback.mProgressOrdered);
     EXPECT_EQ(callback.mLastProgress, kSize);
     EXPECT_EQ(callback.mLastMax, kSize); // from Content-Length
-    const std::string body = ReadFile("large.bin");
+    const std::string body = ReadWholeFile("large.bin");
     ASSERT_EQ(body.size(), kSize);
     for (uint64_t offset : {uint64_t{0}, uint64_t{12345}, kSize - 1})
     {

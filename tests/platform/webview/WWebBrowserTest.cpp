@@ -4,6 +4,7 @@
 #include "platform/mfc/WDialogBackendGtk.h"
 #include "platform/webview/WWebBrowser.h"
 #include "tests/kit/HttpFileServer.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 
 namespace
 {
@@ -76,8 +75,7 @@ TEST(WWebBrowserTest, ReadyStatesAndLocationOfLoadsThatWorkOrFail)
     {
         GTEST_SKIP() << "no display";
     }
-    std::filesystem::create_directories("www");
-    std::ofstream("www/page.html") << "<html><body><script>alert('hi')</script>page</body></html>";
+    WriteWholeFile("www/page.html", "<html><body><script>alert('hi')</script>page</body></html>");
     HttpFileServer server("www");
     server.Redirect("/moved.html", "/page.html");
 

@@ -1,8 +1,7 @@
 #include "platform/win32/Win32FileTime.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 using namespace win32;
 
@@ -34,7 +33,7 @@ TEST(Win32FileTimeTest, ConversionsAreExactBothWays)
 
 TEST(Win32FileTimeTest, SetTimesReadsBackTheSameFileTime)
 {
-    std::ofstream("f.txt") << "x";
+    WriteWholeFile("f.txt", "x");
     const FileTime listed = FileTime::FromTicks(132000000001234567ULL); // 100-ns precision
     ASSERT_TRUE(FileTimeSetTimes("f.txt", listed, listed, listed));
     FileTime read{};

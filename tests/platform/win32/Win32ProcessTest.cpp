@@ -1,4 +1,5 @@
 #include "platform/win32/Win32Process.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +7,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 using namespace win32;
 
 TEST(Win32ProcessTest, StartsAProgramWithoutAShell)
 {
-    std::ofstream("recorder") << "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > args.txt\n";
+    WriteWholeFile("recorder", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > args.txt\n");
     chmod("recorder", 0755);
     // Characters a shell would act on arrive as they are.
     const std::string args[] = {"arg1", "a b; touch hacked", "$HOME", "*"};
@@ -24,8 +23,7 @@ TEST(Win32ProcessTest, StartsAProgramWithoutAShell)
     for (int i = 0; i < 500 && text.find("[*]") == std::string::npos; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in("args.txt");
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text = ReadWholeFile("args.txt");
     }
     EXPECT_EQ(text, "[arg1]\n[a b; touch hacked]\n[$HOME]\n[*]\n");
     EXPECT_FALSE(std::filesystem::exists("hacked"));

@@ -1,26 +1,14 @@
 #include "platform/win32/Win32Profile.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace win32;
 
 namespace
 {
-void WriteBytes(const char* path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::string ReadString(const char* section, const char* key, const char* fallback, const char* file)
 {
     char buffer[256];
@@ -43,7 +31,7 @@ std::string Utf16File(const std::u16string& text)
 
 TEST(Win32ProfileTest, ReadsValuesAsTheOriginalFunctionsDo)
 {
-    WriteBytes("a.ini", "; comment\r\n[general]\r\n  AutoLaunch = 1 \r\nName=\"quoted value\"\r\nEmpty=\r\n"
+    WriteWholeFile("a.ini", "; comment\r\n[general]\r\n  AutoLaunch = 1 \r\nName=\"quoted value\"\r\nEmpty=\r\n"
                         "Text=plain text\n[Other]\nAutoLaunch=7\r\n[GENERAL]\r\nLate=ignored\r\n");
     struct Case
     {
@@ -71,7 +59,7 @@ TEST(Win32ProfileTest, ReadsValuesAsTheOriginalFunctionsDo)
 
 TEST(Win32ProfileTest, IntegersAndBufferLimits)
 {
-    WriteBytes("n.ini", "[N]\r\nA=42\r\nB=-7\r\nC=12abc\r\nD=abc\r\nE=99999999999\r\n");
+    WriteWholeFile("n.ini", "[N]\r\nA=42\r\nB=-7\r\nC=12abc\r\nD=abc\r\nE=99999999999\r\n");
     EXPECT_EQ(GetPrivateProfileIntA("N", "A", 5, "n.ini"), 42);
     EXPECT_EQ(GetPrivateProfileIntA("N", "B", 5, "n.ini"), -7);
     EXPECT_EQ(GetPrivateProfileIntA("N", "C", 5, "n.ini"), 12);
@@ -88,21 +76,21 @@ TEST(Win32ProfileTest, IntegersAndBufferLimits)
 
 TEST(Win32ProfileTest, WritingKeepsOtherLinesAndAddsWhatIsMissing)
 {
-    WriteBytes("w.ini", "; keep me\n[GENERAL]\nAutoLaunch=0\nOther=x\n\n[NEXT]\nK=v\n");
+    WriteWholeFile("w.ini", "; keep me\n[GENERAL]\nAutoLaunch=0\nOther=x\n\n[NEXT]\nK=v\n");
     ASSERT_TRUE(WritePrivateProfileStringA("general", "AutoLaunch", "1", "w.ini"));
     ASSERT_TRUE(WritePrivateProfileStringA("GENERAL", "Added", "new", "w.ini"));
     ASSERT_TRUE(WritePrivateProfileStringA("THIRD", "Key", "value", "w.ini"));
-    EXPECT_EQ(ReadBytes("w.ini"), "; keep me\r\n[GENERAL]\r\nAutoLaunch=1\r\nOther=x\r\nAdded=new\r\n\r\n"
+    EXPECT_EQ(ReadWholeFile("w.ini"), "; keep me\r\n[GENERAL]\r\nAutoLaunch=1\r\nOther=x\r\nAdded=new\r\n\r\n"
                                   "[NEXT]\r\nK=v\r\n[THIRD]\r\nKey=value\r\n");
 
     ASSERT_TRUE(WritePrivateProfileStringA("GENERAL", "AutoLaunch", "0", "created.ini"));
-    EXPECT_EQ(ReadBytes("created.ini"), "[GENERAL]\r\nAutoLaunch=0\r\n");
+    EXPECT_EQ(ReadWholeFile("created.ini"), "[GENERAL]\r\nAutoLaunch=0\r\n");
     EXPECT_FALSE(WritePrivateProfileStringA("GENERAL", "AutoLaunch", nullptr, "created.ini"));
 }
 
 TEST(Win32ProfileTest, Utf16FilesAreReadAndWrittenAsUtf16)
 {
-    WriteBytes("user.ini", Utf16File(u"[USER]\r\nName=J\u00f6rg \u6771\r\n"));
+    WriteWholeFile("user.ini", Utf16File(u"[USER]\r\nName=J\u00f6rg \u6771\r\n"));
     char16_t name[64];
     ASSERT_EQ(GetPrivateProfileStringW(u"USER", u"Name", u"", name, 64, u"user.ini"), 6U);
     EXPECT_EQ(std::u16string(name), u"J\u00f6rg \u6771");
@@ -110,10 +98,19 @@ TEST(Win32ProfileTest, Utf16FilesAreReadAndWrittenAsUtf16)
     EXPECT_EQ(ReadString("USER", "Name", "", "user.ini"), "J\xC3\xB6rg \xE6\x9D\xB1");
 
     ASSERT_TRUE(WritePrivateProfileStringW(u"USER", u"Realm", u"\u00c9ire", u"user.ini"));
-    EXPECT_EQ(ReadBytes("user.ini"), Utf16File(u"[USER]\r\nName=J\u00f6rg \u6771\r\nRealm=\u00c9ire\r\n"));
+    EXPECT_EQ(ReadWholeFile("user.ini"), Utf16File(u"[USER]\r\nName=J\u00f6rg \u6771\r\nRealm=\u00c9ire\r\n"));
     EXPECT_EQ(GetPrivateProfileIntW(u"USER", u"Missing", 3, u"user.ini"), 3);
 
     // A new file from the wide writer is UTF-16 too.
     ASSERT_TRUE(WritePrivateProfileStringW(u"USER", u"A", u"b", u"new.ini"));
-    EXPECT_EQ(ReadBytes("new.ini"), Utf16File(u"[USER]\r\nA=b\r\n"));
+    EXPECT_EQ(ReadWholeFile("new.ini"), Utf16File(u"[USER]\r\nA=b\r\n"));
+}
+
+TEST(Win32ProfileTest, MalformedBytesReachTheWideReaderAsReplacements)
+{
+    // An overlong NUL used to arrive as a real NUL and cut the value short.
+    WriteWholeFile("bytes.ini", "[USER]\r\nName=a\xC0\x80z\r\n");
+    char16_t name[64];
+    ASSERT_EQ(GetPrivateProfileStringW(u"USER", u"Name", u"", name, 64, u"bytes.ini"), 4U);
+    EXPECT_EQ(std::u16string(name), u"a\uFFFD\uFFFDz");
 }

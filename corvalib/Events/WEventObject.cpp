@@ -1,0 +1,8 @@
+#include "corvalib/Events/WEventObject.h"
+
+WEventObject* gEventSourceObject = nullptr;
+
+WEventObject* GetEventSourceObject()
+{
+    return gEventSourceObject;
+}

@@ -1,0 +1,264 @@
+#include "corvalib/Io/WOggStream.h"
+
+#include "corvalib/Debug/WLog.h"
+#include "corvalib/Io/WFile.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// A damaged stream can report holes without end; this many in a row ends the data.
+constexpr int kMaxDecodeErrorsInARow = 32;
+
+// The bytes vorbisfile reads: an archive entry in memory or a loose file on disk.
+struct Source
+{
+    const uint8_t* mMemory = nullptr;
+    int64_t mLength = 0;
+    int64_t mPosition = 0;
+    FILE* mFile = nullptr;
+};
+
+size_t SourceRead(void* out, size_t size, size_t count, void* data)
+{
+    auto* source = static_cast<Source*>(data);
+    if (size == 0 || count == 0)
+        return 0;
+    if (source->mFile)
+        return std::fread(out, size, count, source->mFile);
+    const int64_t left = source->mLength - source->mPosition;
+    const size_t whole = static_cast<size_t>(left > 0 ? left : 0) / size;
+    const size_t taken = count < whole ? count : whole;
+    std::memcpy(out, source->mMemory + source->mPosition, taken * size);
+    source->mPosition += static_cast<int64_t>(taken * size);
+    return taken;
+}
+
+int SourceSeek(void* data, ogg_int64_t offset, int whence)
+{
+    auto* source = static_cast<Source*>(data);
+    if (source->mFile)
+        return fseeko(source->mFile, static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+    int64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = source->mPosition;
+    else if (whence == SEEK_END)
+        base = source->mLength;
+    else if (whence != SEEK_SET)
+        return -1;
+    const int64_t target = base + offset;
+    if (target < 0 || target > source->mLength)
+        return -1;
+    source->mPosition = target;
+    return 0;
+}
+
+long SourceTell(void* data)
+{
+    auto* source = static_cast<Source*>(data);
+    if (source->mFile)
+        return static_cast<long>(ftello(source->mFile));
+    return static_cast<long>(source->mPosition);
+}
+
+// The stream object closes the source itself.
+int SourceClose(void*)
+{
+    return 0;
+}
+} // namespace
+
+struct WOggStream::Impl
+{
+    Source mSource;
+    OggVorbis_File mVorbis{};
+    bool mVorbisOpen = false;
+    int mChannels = 0;
+    int32_t mRate = 0;
+    int mSection = -1;   // the logical stream being read
+    bool mEnded = false; // a later logical stream of another layout was reached
+};
+
+WOggStream::WOggStream() : mImpl(std::make_unique<Impl>())
+{
+}
+
+WOggStream::~WOggStream()
+{
+    Close();
+}
+
+bool WOggStream::Open(const char* fileName)
+{
+    Close();
+    if (!fileName || fileName[0] == '\0')
+        return false;
+
+    if (const WFile::LoadCallback callback = WFile::GetLoadCallback())
+        callback();
+    const void* memory = nullptr;
+    int32_t length = 0;
+    FILE* file = nullptr;
+    const bool previous = WFile::SetAutoAssert(false);
+    const bool found = WFile::OpenFile(fileName, &memory, &length, &file);
+    WFile::SetAutoAssert(previous);
+    if (!found)
+    {
+        LogMessage("Ogg Vorbis: cannot find \"%s\"\n", fileName);
+        return false;
+    }
+    mImpl->mSource = Source{static_cast<const uint8_t*>(memory), length, 0, file};
+
+    const ov_callbacks callbacks{SourceRead, SourceSeek, SourceClose, SourceTell};
+    if (ov_open_callbacks(&mImpl->mSource, &mImpl->mVorbis, nullptr, 0, callbacks) != 0)
+    {
+        LogMessage("Ogg Vorbis: \"%s\" is not an Ogg Vorbis file\n", fileName);
+        Close();
+        return false;
+    }
+    mImpl->mVorbisOpen = true;
+    const vorbis_info* info = ov_info(&mImpl->mVorbis, -1);
+    if (!info || info->channels < 1 || info->rate <= 0)
+    {
+        LogMessage("Ogg Vorbis: \"%s\" has no stream information\n", fileName);
+        Close();
+        return false;
+    }
+    if (info->channels > 2)
+    {
+        LogMessage("Ogg Vorbis: \"%s\" has %d channels; only mono and stereo play\n", fileName, info->channels);
+        Close();
+        return false;
+    }
+    mImpl->mChannels = info->channels;
+    mImpl->mRate = static_cast<int32_t>(info->rate);
+    mImpl->mSection = -1;
+    mImpl->mEnded = false;
+    return true;
+}
+
+void WOggStream::Close()
+{
+    if (mImpl->mVorbisOpen)
+        ov_clear(&mImpl->mVorbis);
+    mImpl->mVorbisOpen = false;
+    if (mImpl->mSource.mFile)
+        std::fclose(mImpl->mSource.mFile);
+    mImpl->mSource = Source{};
+    mImpl->mChannels = 0;
+    mImpl->mRate = 0;
+}
+
+bool WOggStream::IsOpen() const
+{
+    return mImpl->mVorbisOpen;
+}
+
+int WOggStream::GetChannels() const
+{
+    return mImpl->mChannels;
+}
+
+int32_t WOggStream::GetRate() const
+{
+    return mImpl->mRate;
+}
+
+int64_t WOggStream::GetFrameCount() const
+{
+    if (!mImpl->mVorbisOpen)
+        return -1;
+    const ogg_int64_t total = ov_pcm_total(&mImpl->mVorbis, 0);
+    return total < 0 ? -1 : static_cast<int64_t>(total);
+}
+
+int32_t WOggStream::Read(char* out, int32_t bytes)
+{
+    if (!mImpl->mVorbisOpen || mImpl->mEnded || !out || bytes <= 0)
+        return 0;
+    int32_t filled = 0;
+    int errorsInARow = 0;
+    while (filled < bytes)
+    {
+        int section = 0;
+        const long got = ov_read(&mImpl->mVorbis, out + filled, bytes - filled, 0, 2, 1, &section);
+        if (got == 0)
+            break;
+        if (got < 0)
+        {
+            if (++errorsInARow >= kMaxDecodeErrorsInARow)
+                break;
+            continue;
+        }
+        errorsInARow = 0;
+        if (section != mImpl->mSection)
+        {
+            // A chained file may change its layout from one logical stream to the next; the
+            // buffers of this stream are made for the first layout.
+            const vorbis_info* info = ov_info(&mImpl->mVorbis, section);
+            if (!info || info->channels != mImpl->mChannels || info->rate != mImpl->mRate)
+            {
+                mImpl->mEnded = true;
+                break;
+            }
+            mImpl->mSection = section;
+        }
+        filled += static_cast<int32_t>(got);
+    }
+    return filled;
+}
+
+int32_t WOggStream::ReadFloat(float* out, int32_t frames)
+{
+    if (!mImpl->mVorbisOpen || mImpl->mEnded || !out || frames <= 0)
+        return 0;
+    const int channels = mImpl->mChannels;
+    int32_t filled = 0;
+    int errorsInARow = 0;
+    while (filled < frames)
+    {
+        float** pcm = nullptr;
+        int section = 0;
+        const long got = ov_read_float(&mImpl->mVorbis, &pcm, frames - filled, &section);
+        if (got == 0)
+            break;
+        if (got < 0)
+        {
+            if (++errorsInARow >= kMaxDecodeErrorsInARow)
+                break;
+            continue;
+        }
+        errorsInARow = 0;
+        if (section != mImpl->mSection)
+        {
+            const vorbis_info* info = ov_info(&mImpl->mVorbis, section);
+            if (!info || info->channels != channels || info->rate != mImpl->mRate)
+            {
+                mImpl->mEnded = true;
+                break;
+            }
+            mImpl->mSection = section;
+        }
+        float* to = out + static_cast<size_t>(filled) * channels;
+        if (channels == 1)
+        {
+            std::memcpy(to, pcm[0], static_cast<size_t>(got) * sizeof(float));
+        }
+        else
+        {
+            // Stereo: two plain streams in step, which the compiler vectorises.
+            const float* left = pcm[0];
+            const float* right = pcm[1];
+            for (long f = 0; f < got; ++f)
+            {
+                to[2 * f] = left[f];
+                to[2 * f + 1] = right[f];
+            }
+        }
+        filled += static_cast<int32_t>(got);
+    }
+    return filled;
+}

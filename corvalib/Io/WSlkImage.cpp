@@ -1,0 +1,89 @@
+#include "corvalib/Io/WSlkImage.h"
+
+#include "corvalib/Io/WFile.h"
+#include "corvalib/Io/WSlkLoad.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+WSlkImage::WSlkImage(WSlkImage&& other) noexcept
+    : mData(std::exchange(other.mData, nullptr)), mLength(std::exchange(other.mLength, 0))
+{
+}
+
+WSlkImage& WSlkImage::operator=(WSlkImage&& other) noexcept
+{
+    if (this != &other)
+    {
+        Free();
+        mData = std::exchange(other.mData, nullptr);
+        mLength = std::exchange(other.mLength, 0);
+    }
+    return *this;
+}
+
+WSlkImage::~WSlkImage()
+{
+    Free();
+}
+
+bool WSlkImage::Load(const char* fileName, bool addSlbExtension)
+{
+    Free();
+    if (!fileName || fileName[0] == '\0')
+        return false;
+    std::string name = fileName;
+    if (addSlbExtension && name.find('.') == std::string::npos)
+        name += ".slb";
+
+    void* buffer = nullptr;
+    int32_t length = 0;
+    if (WFile::LoadFileCopy(name.c_str(), &buffer, &length) != 0 || !buffer)
+        return false;
+    if (!ApplyPatchTrailer(buffer, length))
+    {
+        WFile::FreeFile(buffer);
+        return false;
+    }
+    mData = buffer;
+    mLength = length;
+    return true;
+}
+
+void WSlkImage::Free()
+{
+    if (mData)
+        WFile::FreeFile(mData);
+    mData = nullptr;
+    mLength = 0;
+}
+
+bool WSlkImage::HoldsArray(const void* first, int64_t count, size_t size, size_t alignment) const
+{
+    if (count < 0)
+        return false;
+    if (count == 0)
+        return true;
+    if (!first || !mData || size == 0)
+        return false;
+    const auto begin = reinterpret_cast<uintptr_t>(mData);
+    const auto at = reinterpret_cast<uintptr_t>(first);
+    if (at < begin || at >= begin + static_cast<uintptr_t>(mLength))
+        return false;
+    if (alignment > 1 && at % alignment != 0)
+        return false;
+    const uint64_t room = begin + static_cast<uintptr_t>(mLength) - at;
+    return static_cast<uint64_t>(count) <= room / size;
+}
+
+bool WSlkImage::HoldsText(const char* text) const
+{
+    if (!text || !mData)
+        return false;
+    const auto begin = reinterpret_cast<uintptr_t>(mData);
+    const auto at = reinterpret_cast<uintptr_t>(text);
+    if (at < begin || at >= begin + static_cast<uintptr_t>(mLength))
+        return false;
+    return std::memchr(text, 0, begin + static_cast<uintptr_t>(mLength) - at) != nullptr;
+}
