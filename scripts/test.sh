@@ -18,6 +18,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # many GL tests at once, and LeakSanitizer's thread stop at exit can crash on those threads.
 export LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=0
+# Mesa's shader disk-cache thread has the same effect on LeakSanitizer's exit check.
+export MESA_SHADER_CACHE_DISABLE=true
 
 jobs="$(nproc)"
 run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@")

@@ -22,3 +22,13 @@ inline uint32_t BytesReadU32(const uint8_t* at)
     std::memcpy(&value, at, sizeof(value));
     return value;
 }
+
+inline void BytesWriteU16(uint8_t* at, uint16_t value)
+{
+    std::memcpy(at, &value, sizeof(value));
+}
+
+inline void BytesWriteU32(uint8_t* at, uint32_t value)
+{
+    std::memcpy(at, &value, sizeof(value));
+}

@@ -58,6 +58,7 @@ void WDelayManager::FireEntry(uint32_t serial)
     entry.mRemaining -= entry.mRealTime ? gRealDeltaSeconds : gFrameDeltaSeconds;
     mEntries.SetAt(index, &entry);
 
+    int rounds = 0;
     while (entry.mRemaining < 0.0f)
     {
         const bool repeats = entry.mRepeatCount == -1 || entry.mRepeatCount > 0;
@@ -66,8 +67,9 @@ void WDelayManager::FireEntry(uint32_t serial)
             if (entry.mRepeatCount > 0)
                 --entry.mRepeatCount;
             entry.mRemaining += entry.mInterval;
-            // Without a positive interval the rounds would never end: fire once a frame.
-            if (!(entry.mInterval > 0.0f))
+            // Without a positive interval, or with one too small to catch up within a frame
+            // (data can ask for 1e-30 s), the rounds would never end: the backlog is dropped.
+            if (!(entry.mInterval > 0.0f) || ++rounds >= kMaxRoundsPerUpdate)
                 entry.mRemaining = 0.0f;
             entry.mFiring = true;
             mEntries.SetAt(index, &entry);

@@ -29,6 +29,8 @@ struct WDelayEntry
 class WDelayManager : public WCycleUpdater
 {
 public:
+    static constexpr int kMaxRoundsPerUpdate = 1000;
+
     WDelayManager() = default;
     ~WDelayManager() override;
 
@@ -37,7 +39,8 @@ public:
     // - repeat count -1 or above 0 (then lowered by one): the interval is added back;
     // - repeat count 0: the entry is removed; its owned data is freed after the callback;
     // - a callback answering false removes the entry (freeing owned data).
-    // So an entry with repeat count n fires n + 1 times.
+    // So an entry with repeat count n fires n + 1 times. At most kMaxRoundsPerUpdate rounds
+    // of one entry run in one Update; a longer backlog is dropped.
     // Re-entry (a callback running a nested frame): an Update works on the entries present when
     // it started, skips an entry whose callback is running further up the stack, and never
     // calls an entry that was removed meanwhile. Entries added by a callback are first counted

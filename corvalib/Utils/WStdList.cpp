@@ -11,6 +11,8 @@ namespace
 {
 // Bound on what a stream may make us allocate; our own lists stay far below it.
 constexpr uint64_t kMaxStreamArrayBytes = 64u << 20;
+// An empty list read from a stream still allocates kGrowBy items at its first Add.
+constexpr uint64_t kMaxStreamItemBytes = kMaxStreamArrayBytes / WStdList::kGrowBy;
 } // namespace
 
 WStdList::WStdList(int itemSize, ItemFn itemCallback)
@@ -107,7 +109,8 @@ bool WStdList::ReadFromStream(WDataStream& stream)
     uint32_t capacity = 0;
     if (!stream.ReadU32(count) || !stream.ReadU32(itemSize) || !stream.ReadU32(capacity))
         return false;
-    const bool sizeOk = itemSize > 0 && (mItemSize == 0 || itemSize == uint32_t(mItemSize));
+    const bool sizeOk = itemSize > 0 && itemSize <= kMaxStreamItemBytes &&
+                        (mItemSize == 0 || itemSize == uint32_t(mItemSize));
     const bool countOk = count <= capacity && capacity <= uint32_t(kMaxItems);
     if (!sizeOk || !countOk || uint64_t{capacity} * itemSize > kMaxStreamArrayBytes ||
         uint64_t{count} * itemSize > stream.GetRemaining())

@@ -209,6 +209,16 @@ TEST_F(WDelayManagerTest, ARepeatingEntryWithoutIntervalFiresOncePerFrame)
     EXPECT_EQ(probe.calls, 3);
 }
 
+TEST_F(WDelayManagerTest, AnIntervalTooSmallToCatchUpFiresABoundedNumberOfTimes)
+{
+    // An interval of 1e-30 s never moved the remaining time forward: Update never returned.
+    WDelayManager manager;
+    Probe probe;
+    manager.AddDelay(1e-30f, -1, false, ProbeCallback, &probe, false);
+    Frames(manager, 2);
+    EXPECT_EQ(probe.calls, 2 * WDelayManager::kMaxRoundsPerUpdate);
+}
+
 TEST_F(WDelayManagerTest, ACallbackRunningANestedFrameNeitherLosesNorRepeatsCalls)
 {
     // Registered in this order, walked last first: C, B, A.

@@ -375,6 +375,23 @@ TEST(WStdList, MalformedStreamsAreRefusedAndLeaveTheListAlone)
     }
 }
 
+// An empty list with an absurd item size used to be taken: the size went negative as an int, or
+// the first Add asked for gigabytes.
+TEST(WStdList, ListWithoutItemSizeRefusesAStreamedItemSizeItCouldNeverAllocate)
+{
+    for (const uint32_t itemSize : {0xFF00FFF9u, 0x20000000u})
+    {
+        WDataStream stream;
+        stream.WriteU32(0);
+        stream.WriteU32(itemSize);
+        stream.WriteU32(0);
+        stream.Seek(0);
+        WStdList list;
+        EXPECT_FALSE(list.ReadFromStream(stream)) << itemSize;
+        EXPECT_EQ(list.GetItemSize(), 0) << itemSize;
+    }
+}
+
 TEST(WStdList, IsPowerOfTwo)
 {
     for (const int n : {-3, 0, 1, 2, 4, 1024})

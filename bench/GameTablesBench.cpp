@@ -1,0 +1,307 @@
+// Loading the game tables of a data set (cards, boss cards, card and building scripts, building
+// types, upgrades, domain rule values, items; images left out) against plain loads of the same
+// files. Goal: with 500 cards, 127 building types and 2,000 item component records the tables
+// cost at most 2x WFile::LoadFile of their files.
+
+#include "source/sharedNetwork/CBuildingManager.h"
+#include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
+#include "source/sharedNetwork/CItemManager.h"
+#include "source/sharedNetwork/CUpgradeList.h"
+
+#include "corvalib/Io/WFile.h"
+#include "tools/writers/BuildingListWriter.h"
+#include "tools/writers/CardListWriter.h"
+#include "tools/writers/DomainValuesWriter.h"
+#include "tools/writers/ItemListWriter.h"
+#include "tools/writers/ScriptListWriter.h"
+#include "tools/writers/UpgradeListWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kCards = 500;
+constexpr int kBuildingTypes = 127;
+constexpr int kItemComponents = 2000; // over the six component tables
+constexpr int kUpgrades = 60;
+
+const std::vector<std::string> kFiles = {
+    "cards/card_list.slb",         "cards/bosscards.slb",       "cards/script_list.slb",
+    "buildings/building_list.slb", "buildings/script_list.slb", "general/upgrades.slb",
+    "general/domainServerValues.slb", "cards/item_list.slb",
+};
+
+// The temporary folder goes when the program ends.
+struct TemporaryFolder
+{
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        if (!mPath.empty())
+            std::filesystem::remove_all(mPath, ignored);
+    }
+    std::string mPath;
+};
+
+CardWriterEntry MakeCard(int32_t type)
+{
+    CardWriterEntry card;
+    const bool spell = type % 5 == 0;
+    card.mName = "$Cards.Card " + std::to_string(type) + ".Name";
+    card.mDisplayEffectText = "$Cards.Card " + std::to_string(type) + ".Effect";
+    card.mBattleEffectText = "$Cards.Card " + std::to_string(type) + ".Battle";
+    CARDDEF& values = card.Values();
+    values.Type = type;
+    values.status = type % 17 == 0 ? kCardStatusNotOffered : kCardStatusOffered;
+    values.factions = 1u << (type % 7);
+    values.category = type % 4;
+    values.race = 3 + type % 12;
+    values.tierCode = 31 + type % 3;
+    values.CPCost = 1 + type % 6;
+    values.flagsTroops = spell ? CARDFLG_SPELL : CARDFLG_INFANTRY;
+    if (spell)
+    {
+        for (int rank = 1; rank <= 3; ++rank)
+        {
+            card.mRanks.emplace_back();
+            card.mRanks.back().Values().rank = rank;
+            card.mRanks.back().mDisplayEffectText = card.mDisplayEffectText + std::to_string(rank);
+        }
+    }
+    return card;
+}
+
+ItemComponentEntry MakeComponent(int armor, int table, int index)
+{
+    ItemComponentEntry entry;
+    entry.mId = static_cast<uint16_t>((armor && table == ItemListWriter::kMaterial ? 10000 : 0) + index + 1);
+    entry.mLevel = static_cast<int16_t>(index % 40);
+    entry.mItemFlags = armor ? 0x80u : 0x100u;
+    entry.mName = "Component" + std::to_string(armor) + std::to_string(table) + "_" + std::to_string(index);
+    entry.mEffects = {{static_cast<uint8_t>(index % 10), false, 5.0f},
+                      {static_cast<uint8_t>((index + 3) % 10), false, 2.0f}};
+    if (table == ItemListWriter::kMaterial)
+        entry.mModelTexture = "textures/material" + std::to_string(index) + ".dds";
+    entry.mImage = "images/items/component" + std::to_string(index); // never loaded here
+    return entry;
+}
+
+// Writes the data set once into a temporary folder that becomes the one search folder.
+void PrepareData()
+{
+    static TemporaryFolder temporary;
+    if (!temporary.mPath.empty())
+        return;
+    char pattern[] = "/tmp/vesk-bench-XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    if (!folder)
+        std::abort();
+    temporary.mPath = folder;
+    const std::string root = std::string(folder) + "/";
+
+    CardListWriter cards;
+    for (int32_t type = 0; type < kCards; ++type)
+        cards.AddCard(MakeCard(type));
+    CardListWriter bosses;
+    for (int32_t type = 0; type < 20; ++type)
+        bosses.AddCard(MakeCard(1000 + type));
+    ScriptListWriter cardScripts;
+    ScriptListWriter buildingScripts;
+    for (uint32_t id = 1; id <= 40; ++id)
+    {
+        cardScripts.AddScript(id, "scripts/units/unit" + std::to_string(id) + ".lua");
+        buildingScripts.AddScript(id, "scripts/buildings/building" + std::to_string(id) + ".lua");
+    }
+
+    BuildingListWriter buildings;
+    for (int i = 0; i < kBuildingTypes; ++i)
+    {
+        const uint32_t code = 'b000' + static_cast<uint32_t>((i / 100) << 16 | (i / 10 % 10) << 8 | (i % 10));
+        BuildingWriterType type;
+        type.mName = "$Buildings.Building " + std::to_string(i);
+        type.Values().typeId = code;
+        for (int v = 0; v < kNumBuildingVariants; ++v)
+            type.Values().variants[v].faction = 1 << v;
+        buildings.AddType(type);
+        BuildingStats stats{};
+        stats.id = code;
+        stats.fullHitPoints = static_cast<int16_t>(100 + i);
+        buildings.AddStats(stats);
+    }
+
+    UpgradeListWriter upgrades;
+    for (int i = 0; i < kUpgrades; ++i)
+    {
+        UpgradeWriterEntry upgrade;
+        upgrade.mName = "$Upgrades.Upgrade " + std::to_string(i);
+        upgrade.mDescription = upgrade.mName + " Text";
+        upgrades.AddUpgrade(upgrade);
+    }
+
+    DomainServerValues values{};
+    values.playerXPMultiplier = 10;
+    values.playerXPFactor = 1.5f;
+    values.PlayerMaxLevel = 100;
+    values.UnitMaxLevel = 100;
+    values.unitXPStep = 100;
+    values.itemLevelDivisor = 3.0f;
+
+    ItemListWriter items;
+    for (int i = 0; i < kItemComponents; ++i)
+        items.AddComponent(i % 2 == 1, i / 2 % 3, MakeComponent(i % 2, i / 2 % 3, i / 6));
+    for (int i = 0; i < 40; ++i)
+    {
+        ItemEnchantEntry enchant;
+        enchant.mId = static_cast<uint32_t>(i + 1);
+        enchant.mName = "Enchant" + std::to_string(i);
+        enchant.mEffects = {{static_cast<uint8_t>(i % 10), false, 10.0f}};
+        items.AddEnchant(i % 2 == 1, enchant);
+    }
+
+    const bool saved = cards.Save(root + kFiles[0]) && bosses.Save(root + kFiles[1]) &&
+                       cardScripts.Save(root + kFiles[2]) && buildings.Save(root + kFiles[3]) &&
+                       buildingScripts.Save(root + kFiles[4]) && upgrades.Save(root + kFiles[5]) &&
+                       DomainValuesWriter(values).Save(root + kFiles[6]) && items.Save(root + kFiles[7]);
+    if (!saved)
+        std::abort();
+
+    WFile::Init();
+    WFile::ClearSearchDirs();
+    WFile::AddSearchDir(folder, false);
+}
+
+// Loads and frees the files [first, last) of kFiles, as a reader that only reads would.
+void PlainLoad(benchmark::State& state, size_t first, size_t last)
+{
+    PrepareData();
+    for (auto _ : state)
+    {
+        for (size_t i = first; i < last; ++i)
+        {
+            const void* buffer = nullptr;
+            int32_t length = 0;
+            if (WFile::LoadFile(kFiles[i].c_str(), &buffer, &length) != 0)
+                state.SkipWithError("load failed");
+            benchmark::DoNotOptimize(buffer);
+            WFile::FreeFile(buffer);
+        }
+    }
+}
+
+void BM_PlainLoadFiles(benchmark::State& state)
+{
+    PlainLoad(state, 0, kFiles.size());
+}
+BENCHMARK(BM_PlainLoadFiles)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadGameTables(benchmark::State& state)
+{
+    PrepareData();
+    for (auto _ : state)
+    {
+        CCardList cards;
+        if (!cards.Load() || cards.GetNumCardsLoaded() != kCards)
+            state.SkipWithError("card table failed");
+        CBuildingManager buildings;
+        buildings.Load();
+        if (buildings.GetNumBuildingTypes() != kBuildingTypes)
+            state.SkipWithError("building types failed");
+        CUpgradeList upgrades;
+        if (!upgrades.Load())
+            state.SkipWithError("upgrades failed");
+        if (!LoadDomainServerValues())
+            state.SkipWithError("rule values failed");
+        CItemManager items;
+        items.Load(false, false);
+        benchmark::DoNotOptimize(cards.GetSortedCard(0));
+        benchmark::DoNotOptimize(buildings.GetTypeInfo(0));
+        items.Unload();
+        UnloadDomainServerValues();
+        buildings.FreePointLists();
+    }
+}
+BENCHMARK(BM_LoadGameTables)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+// The same, table by table, to show where the time goes.
+void BM_PlainCardFiles(benchmark::State& state)
+{
+    PlainLoad(state, 0, 3);
+}
+BENCHMARK(BM_PlainCardFiles)->Unit(benchmark::kMicrosecond);
+
+void BM_CardTable(benchmark::State& state)
+{
+    PrepareData();
+    for (auto _ : state)
+    {
+        CCardList cards;
+        cards.Load();
+        benchmark::DoNotOptimize(cards.GetSortedCard(0));
+    }
+}
+BENCHMARK(BM_CardTable)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainBuildingFiles(benchmark::State& state)
+{
+    PlainLoad(state, 3, 5);
+}
+BENCHMARK(BM_PlainBuildingFiles)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildingTypes(benchmark::State& state)
+{
+    PrepareData();
+    for (auto _ : state)
+    {
+        CBuildingManager buildings;
+        buildings.Load();
+        benchmark::DoNotOptimize(buildings.GetTypeInfo(0));
+    }
+}
+BENCHMARK(BM_BuildingTypes)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainUpgradeAndRuleFiles(benchmark::State& state)
+{
+    PlainLoad(state, 5, 7);
+}
+BENCHMARK(BM_PlainUpgradeAndRuleFiles)->Unit(benchmark::kMicrosecond);
+
+void BM_UpgradesAndRuleValues(benchmark::State& state)
+{
+    PrepareData();
+    for (auto _ : state)
+    {
+        CUpgradeList upgrades;
+        upgrades.Load();
+        LoadDomainServerValues();
+        UnloadDomainServerValues();
+    }
+}
+BENCHMARK(BM_UpgradesAndRuleValues)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainItemFile(benchmark::State& state)
+{
+    PlainLoad(state, 7, 8);
+}
+BENCHMARK(BM_PlainItemFile)->Unit(benchmark::kMicrosecond);
+
+void BM_ItemCatalogue(benchmark::State& state)
+{
+    PrepareData();
+    for (auto _ : state)
+    {
+        CItemManager items;
+        items.Load(false, false);
+        items.Unload();
+    }
+}
+BENCHMARK(BM_ItemCatalogue)->Unit(benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// The domain rule values ("general/domainServerValues.slb"): one record of rules the server and
+// the client share. The words named here are the ones the client's own rules read; the reserved
+// words are read by the screens that show them and named there.
+
+#include <cstddef>
+#include <cstdint>
+
+struct DomainServerValues
+{
+    int32_t playerXPMultiplier;       // 0: player experience curve, integer factor
+    float playerXPFactor;             // 4: player experience curve, real factor
+    int32_t reserved8;                // 8
+    int32_t PlayerMaxLevel;           // 12: number of player levels, at most MAX_PLAYER_LEVELS
+    int32_t cpBase;                   // 16: command points at level index 0
+    int32_t unitCapacityBase;         // 20: a territory's unit capacity at level index 0
+    int32_t cpPerLevel;               // 24
+    int32_t unitCapacityPerLevel;     // 28
+    int32_t cpMax;                    // 32: command-point ceiling
+    int32_t UnitMaxLevel;             // 36: number of unit levels, at most MAX_PLAYER_LEVELS
+    int32_t unitXPStep;               // 40: unit experience curve step
+    int32_t reserved44;               // 44
+    int32_t killXP;                   // 48: experience per point of a defeated card's value
+    float itemLevelDivisor;           // 52: divisor of an item's level
+    float baseRate;                   // 56
+    float scaledRate;                 // 60: set at load to baseRate / 96
+    int32_t reserved64[7];            // 64
+    int32_t type32Limit;              // 92: limit of building type 32 outside the wilderness
+    int32_t reserved96[74];           // 96
+    float surrenderMorale;            // 392: morale a unit gains when its target surrenders
+    float killMorale;                 // 396: morale a unit gains per kill of its troops in one tick
+    int32_t reserved400[49];          // 400
+    float favourPerXP;                // 596: god favour per 100 experience
+    int32_t reserved600[19];          // 600
+};
+static_assert(sizeof(DomainServerValues) == 676, "the domain rule record is 676 bytes");
+static_assert(offsetof(DomainServerValues, scaledRate) == 60 && offsetof(DomainServerValues, type32Limit) == 92);
+static_assert(offsetof(DomainServerValues, surrenderMorale) == 392 && offsetof(DomainServerValues, favourPerXP) == 596);

@@ -1,0 +1,9 @@
+#include "source/sharedNetwork/NationInfo.h"
+
+NationInfo* gpCurrNationRef = nullptr;
+
+NationTable& GetNationTable()
+{
+    static NationTable table;
+    return table;
+}

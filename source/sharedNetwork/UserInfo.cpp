@@ -1,0 +1,3 @@
+#include "source/sharedNetwork/UserInfo.h"
+
+UserInfo* gUserInfo = nullptr;

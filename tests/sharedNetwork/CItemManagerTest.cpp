@@ -1,0 +1,472 @@
+#include "source/sharedNetwork/CItemManager.h"
+
+#include "corvalib/Graphics/WImageSPA.h"
+#include "corvalib/Io/WFile.h"
+#include "source/sharedNetwork/TextDatabase.h"
+#include "tests/kit/GlTestWindow.h"
+#include "tests/kit/TestFiles.h"
+#include "tools/writers/ItemListWriter.h"
+#include "tools/writers/LangFileWriter.h"
+#include "tools/writers/LootTableWriter.h"
+#include "tools/writers/SpaWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char* kItemFile = "cards/item_list.slb";
+constexpr const char* kLootFile = "battle/loot_tables.slb";
+constexpr uint32_t kBlue = 0xFF400080u; // alpha 0x80, red 0, green 0x40, blue 0xFF
+
+std::u16string Wide(const char16_t* text)
+{
+    return text;
+}
+
+void WriteItemTexts()
+{
+    LangFileWriter general;
+    general.BeginNamespace("Items");
+    general.BeginNamespace("Quality");
+    general.AddItem("Fine", "Fine");
+    general.AddItem("Worn", "Worn");
+    general.EndNamespace();
+    general.BeginNamespace("Material");
+    general.AddItem("Iron", "Iron");
+    general.AddItem("Leather", "Leather");
+    general.EndNamespace();
+    general.BeginNamespace("Special");
+    general.AddItem("Flame", "of Flame");
+    general.EndNamespace();
+    general.BeginNamespace("Effects");
+    general.AddItem("Effect0", "Attack");
+    general.AddItem("Effect1", "Defense");
+    general.AddItem("Effect2", "Speed");
+    general.EndNamespace();
+    general.BeginNamespace("Descriptions");
+    general.AddItem("Iron", "Hardened #Effect2#");
+    general.AddItem("Glow", "Glows #Effect0#");
+    general.AddItem("Long", std::string(400, 'x'));
+    general.EndNamespace();
+    general.BeginNamespace("Templates");
+    general.AddItem("Quality Material Special", "#Quality# #Material# #Special#");
+    general.AddItem("Quality Material", "#Quality# #Material#");
+    general.AddItem("Material Special", "#Material# #Special#");
+    general.EndNamespace();
+    general.BeginNamespace("Types");
+    general.AddItem("Sword", "Sword");
+    general.EndNamespace();
+    general.EndNamespace();
+    std::filesystem::create_directories("Language/english");
+    ASSERT_TRUE(general.Save("Language/english/General.lang"));
+}
+
+ItemComponentEntry Component(uint16_t id, int16_t level, const char* name, std::vector<ItemEffectEntry> effects = {})
+{
+    ItemComponentEntry entry;
+    entry.mId = id;
+    entry.mLevel = level;
+    entry.mName = name;
+    entry.mEffects = std::move(effects);
+    return entry;
+}
+
+// Weapons: quality 0 (none), 3 Fine (+10% attack), 4 Worn; material 1 Iron (+5% defence, a
+// hidden +50% speed), 2 Steel (no texts); special 0 (none), 7 Flame (+3% attack).
+// Enchantments: 0 plain, 9 Glow (+4% attack, +7% of effect 3).
+// Armour: quality 0, 3 Fine; material 10005 Leather; special 0.
+ItemListWriter SampleItems()
+{
+    ItemListWriter writer;
+    writer.AddComponent(false, ItemListWriter::kQuality, Component(0, 0, ""));
+    writer.AddComponent(false, ItemListWriter::kQuality, Component(3, 10, "Fine", {{0, false, 10.0f}}));
+    writer.AddComponent(false, ItemListWriter::kQuality, Component(4, 2, "Worn"));
+    writer.AddComponent(false, ItemListWriter::kMaterial,
+                        Component(1, 7, "Iron", {{1, false, 5.0f}, {2, true, 50.0f}, {1, false, 0.0f}}));
+    writer.AddComponent(false, ItemListWriter::kMaterial, Component(2, 9, "Steel"));
+    writer.AddComponent(false, ItemListWriter::kSpecial, Component(0, 0, ""));
+    writer.AddComponent(false, ItemListWriter::kSpecial, Component(7, 5, "Flame", {{0, false, 3.0f}}));
+    writer.AddEnchant(false, {0, "", {}});
+    writer.AddEnchant(false, {9, "Glow", {{0, false, 4.0f}, {3, false, 7.0f}}});
+    writer.AddComponent(true, ItemListWriter::kQuality, Component(0, 0, ""));
+    writer.AddComponent(true, ItemListWriter::kQuality, Component(3, 10, "Fine"));
+    writer.AddComponent(true, ItemListWriter::kMaterial, Component(10005, 6, "Leather", {{1, false, 20.0f}}));
+    writer.AddComponent(true, ItemListWriter::kSpecial, Component(0, 0, ""));
+    writer.AddEnchant(true, {1, "", {}});
+    return writer;
+}
+
+class CItemManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WFile::Init();
+        WFile::ClearSearchDirs();
+        WFile::AddSearchDir("", false);
+        WriteItemTexts();
+        gTextDatabase.LoadLanguages("Language/", "english");
+        ASSERT_NE(gTextDatabase.SetLanguage("english"), nullptr);
+    }
+
+    void LoadSample(bool withLoot = false)
+    {
+        ASSERT_TRUE(SampleItems().Save(kItemFile));
+        mItems.Load(withLoot, false);
+        ASSERT_NE(mItems.GetItems(), nullptr);
+    }
+
+    CItemManager mItems;
+};
+} // namespace
+
+TEST_F(CItemManagerTest, NamesFollowTheTemplateOfThePartsPresent)
+{
+    LoadSample();
+    const struct
+    {
+        const char* name;
+        Item item;
+        const char16_t* expected;
+    } cases[] = {
+        {"quality, material, special", {3, 1, 7}, u"Fine Iron of Flame"},
+        {"quality only", {3, 1, 0}, u"Fine Iron"},
+        {"quality 0 gives material and special", {0, 1, 7}, u"Iron of Flame"},
+        {"neither", {0, 1, 0}, u"Iron"},
+        {"a material without a text shows its key", {4, 2, 0}, u"Worn Steel"},
+        {"armour looks its material up with the full id", {3, 10005, 0}, u"Fine Leather"},
+    };
+    for (const auto& c : cases)
+    {
+        ItemText text;
+        ASSERT_NE(mItems.GetItemText(c.item, 0, text, true, nullptr, u"\n"), nullptr) << c.name;
+        EXPECT_EQ(std::u16string(text.mName), Wide(c.expected)) << c.name;
+    }
+}
+
+TEST_F(CItemManagerTest, EffectLinesSumComponentsAndColourTheEnchantmentsBonus)
+{
+    LoadSample();
+    ItemText text;
+    float totals[NUM_ITEM_EFFECTS] = {};
+    ASSERT_EQ(mItems.GetItemText({3, 1, 7}, 9, text, true, totals, u"\n", &kBlue), totals);
+
+    // Attack 10 + 3 = 13 with the enchantment's 4 in colour; defence 5 (the hidden
+    // speed and the zero entry add nothing); effect 3 only from the enchantment, with its type
+    // name since it has no text; then the material's and the enchantment's descriptions, the
+    // hidden speed still filling its parameter.
+    const std::u16string code = {0x96, 0x98, 1, 0x40, 0xFF, 0x80};
+    const std::u16string reset = {0x97};
+    const std::u16string expected = u"+13% Attack " + code + u"(+4%)" + reset + u"\n" + u"+5% Defense\n" + u" " + code +
+                                    u"+7% Effect3" + reset + u"\n" + u"Hardened 50\n" + code + u"Glows 4" + reset;
+    EXPECT_EQ(std::u16string(text.mText), expected);
+    EXPECT_FLOAT_EQ(totals[0], 0.17f);
+    EXPECT_FLOAT_EQ(totals[1], 0.05f);
+    EXPECT_FLOAT_EQ(totals[2], 0.0f);
+    EXPECT_FLOAT_EQ(totals[3], 0.07f);
+    EXPECT_EQ(text.mEnchant->mId, 9u);
+    const Item back = CItemManager::GetQualityMaterialSpecial(text);
+    EXPECT_EQ(back.mQuality, 3);
+    EXPECT_EQ(back.mMaterial, 1);
+    EXPECT_EQ(back.mSpecial, 7);
+
+    // Without a colour the escapes are left out; without texts only the totals are made.
+    ASSERT_NE(mItems.GetItemText({3, 1, 7}, 9, text, true, nullptr, u", "), nullptr);
+    EXPECT_EQ(std::u16string(text.mText).substr(0, 19), u"+13% Attack (+4%), ");
+    ASSERT_NE(mItems.GetItemText({3, 1, 7}, 9, text, false, totals, u"\n"), nullptr);
+    EXPECT_EQ(text.mText[0], u'\0');
+    EXPECT_EQ(text.mName[0], u'\0');
+    EXPECT_FLOAT_EQ(totals[0], 0.17f);
+}
+
+TEST_F(CItemManagerTest, LongTextsAreCutToTheirFields)
+{
+    ItemListWriter writer = SampleItems();
+    writer.AddComponent(false, ItemListWriter::kSpecial, Component(8, 1, "Long"));
+    ASSERT_TRUE(writer.Save(kItemFile));
+    mItems.Load(false, false);
+    ItemText text;
+    ASSERT_NE(mItems.GetItemText({0, 1, 8}, 0, text, true, nullptr, u"\n"), nullptr);
+    EXPECT_EQ(std::char_traits<char16_t>::length(text.mText), ItemText::kTextLength - 1u);
+}
+
+TEST_F(CItemManagerTest, ValidityIsMeasuredAgainstEachTablesHighestId)
+{
+    LoadSample();
+    const struct
+    {
+        const char* name;
+        Item item;
+        bool valid;
+    } cases[] = {
+        {"weapon inside the tables", {4, 2, 7}, true},
+        {"no item", {0, kItemNoId, 0}, false},
+        {"weapon quality above the highest", {5, 1, 0}, false},
+        {"weapon material above the highest", {0, 3, 0}, false},
+        {"weapon special above the highest", {0, 1, 8}, false},
+        {"armour material 10005 against the highest 10005", {3, 10005, 0}, true},
+        {"armour quality above the highest", {4, 10005, 0}, false},
+        {"armour special above the highest", {0, 10005, 1}, false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(mItems.IsValidItem(c.item), c.valid) << c.name;
+        ItemText text;
+        text.mName[0] = u'x';
+        const float* totals = mItems.GetItemText(c.item, 0, text, true, nullptr, u"\n");
+        EXPECT_EQ(totals != nullptr, c.valid) << c.name;
+        if (!c.valid)
+        {
+            EXPECT_EQ(text.mName[0], u'\0') << c.name;
+            EXPECT_EQ(text.mMaterial, nullptr) << c.name;
+        }
+    }
+}
+
+TEST_F(CItemManagerTest, LookupsFallBackAsEachOperationSays)
+{
+    LoadSample();
+    ASSERT_NE(mItems.FindArmorComponent(CItemManager::kMaterial, 10005), nullptr);
+    EXPECT_EQ(mItems.FindArmorComponent(CItemManager::kMaterial, 5), nullptr);
+    EXPECT_EQ(mItems.FindWeaponComponent(CItemManager::kSpecial, 7)->mLevel, 5);
+    EXPECT_EQ(mItems.FindWeaponComponent(3, 7), nullptr) << "no fourth table";
+    EXPECT_EQ(mItems.FindWeaponComponentIndex(CItemManager::kQuality, 4), 2);
+    EXPECT_EQ(mItems.FindWeaponComponentIndex(CItemManager::kQuality, 99), 0);
+    EXPECT_EQ(mItems.FindWeaponEnchant(9)->mId, 9u);
+    EXPECT_EQ(mItems.FindWeaponEnchant(1234)->mId, 0u) << "an unknown id gives the first enchantment";
+    EXPECT_EQ(mItems.FindArmorEnchant(1234)->mId, 1u);
+
+    std::u16string lines;
+    mItems.GetEffectLines(*mItems.FindWeaponComponent(CItemManager::kMaterial, 1), lines, u", ");
+    EXPECT_EQ(lines, u"+5% Defense");
+    mItems.GetEffectLines(*mItems.FindWeaponEnchant(9), lines, u", ");
+    EXPECT_EQ(lines, u"+4% Attack, +7% Effect3");
+}
+
+TEST_F(CItemManagerTest, ItemTypeKeysTakeTheFirstBitOfTheirKind)
+{
+    const struct
+    {
+        uint16_t id;
+        uint32_t flags;
+        const char* key;
+    } cases[] = {
+        {10001, 0x20, "$General.Items.Types.Leather"},
+        {10001, 0x30, "$General.Items.Types.Cloth"},
+        {10001, 0x100, ""},
+        {5, 0x1000100, "$General.Items.Types.Sword"},
+        {5, 0x20000000, "$General.Items.Types.Siege Gear"},
+        {5, 0x10, ""},
+        {9999, 0x800, "$General.Items.Types.Polearm"},
+    };
+    for (const auto& c : cases)
+    {
+        ItemComponent record{};
+        record.mId = c.id;
+        record.mItemFlags = c.flags;
+        EXPECT_STREQ(CItemManager::GetItemTypeName(record), c.key) << c.id << " " << std::hex << c.flags;
+    }
+    ItemComponent sword{};
+    sword.mId = 5;
+    sword.mItemFlags = 0x100;
+    std::u16string text;
+    CItemManager::GetItemTypeText(sword, text);
+    EXPECT_EQ(text, u"Sword");
+}
+
+TEST(CItemManagerRulesTest, ComponentScoreIsRoundedCappedAndAtLeastOne)
+{
+    ItemComponent quality{};
+    ItemComponent material{};
+    ItemComponent special{};
+    const struct
+    {
+        const char* name;
+        int16_t q, m, s;
+        float divisor;
+        int maxLevel;
+        int expected;
+    } cases[] = {
+        {"material counts a quarter, rounded down", 10, 7, 5, 1.0f, 100, 16},
+        {"divided and rounded", 10, 7, 5, 3.0f, 100, 5},
+        {"half rounds up", 1, 0, 2, 2.0f, 100, 2},
+        {"level 0 components give 1", 0, 0, 0, 1.0f, 100, 1},
+        {"capped at the player's maximum", 40, 40, 40, 1.0f, 20, 20},
+        {"a zero divisor is capped, not undefined", 10, 0, 0, 0.0f, 30, 30},
+        {"negative levels give 1", -50, -3, 0, 1.0f, 100, 1},
+    };
+    for (const auto& c : cases)
+    {
+        quality.mLevel = c.q;
+        material.mLevel = c.m;
+        special.mLevel = c.s;
+        ItemText text;
+        text.mQuality = &quality;
+        text.mMaterial = &material;
+        text.mSpecial = &special;
+        EXPECT_EQ(CItemManager::ComputeComponentScore(text, c.divisor, c.maxLevel), c.expected) << c.name;
+    }
+    ItemText missing;
+    EXPECT_EQ(CItemManager::ComputeComponentScore(missing, 1.0f, 100), 1);
+    EXPECT_EQ(CItemManager::ComputeItemValueOf(missing), 0.0f);
+}
+
+TEST(CItemManagerRulesTest, ItemValueIsFloatAndNeverRaisesANegativeBase)
+{
+    EXPECT_EQ(CItemManager::ComputeItemValue(1, 1, 1), 10.0f);
+    EXPECT_EQ(CItemManager::ComputeItemValue(0, 0, 0), 10.0f);
+    EXPECT_EQ(CItemManager::ComputeItemValue(-5, 1, 0), 10.0f);
+    EXPECT_FLOAT_EQ(CItemManager::ComputeItemValue(100, 100, 100), 565.0f);
+    const float expected = std::pow(60.0f / 297.0f, 1.733673f) * 555.0f + 10.0f;
+    EXPECT_FLOAT_EQ(CItemManager::ComputeItemValue(21, 21, 21), expected);
+    EXPECT_FALSE(std::isnan(CItemManager::ComputeItemValue(-100, -100, -100)));
+}
+
+TEST_F(CItemManagerTest, LevelDistributionsFollowTheirCentres)
+{
+    LoadSample();
+    // Level 1, class 3: centre 0.5 × 3.214285; weights are positive within 19.45 of it.
+    const auto low = mItems.GetLevelDistribution(1, 3);
+    ASSERT_EQ(low.size(), 21u);
+    EXPECT_EQ(low.front().mValue, 1);
+    EXPECT_EQ(low.back().mValue, 21);
+    float previous = 0.0f;
+    for (const ItemLevelWeight& step : low)
+    {
+        EXPECT_GT(step.mRunningTotal, previous);
+        previous = step.mRunningTotal;
+    }
+    EXPECT_FLOAT_EQ(mItems.GetLevelDistributionTotal(1, 3), previous);
+    // Level 40, class 0: centre 36.5 × 3.214285 = 117.32.
+    const auto high = mItems.GetLevelDistribution(40, 0);
+    ASSERT_EQ(high.size(), 39u);
+    EXPECT_EQ(high.front().mValue, 98);
+    EXPECT_EQ(high.back().mValue, 136);
+    EXPECT_TRUE(mItems.GetLevelDistribution(0, 0).empty());
+    EXPECT_TRUE(mItems.GetLevelDistribution(41, 0).empty());
+    EXPECT_TRUE(mItems.GetLevelDistribution(1, 4).empty());
+}
+
+TEST_F(CItemManagerTest, LootTablesLoadOnlyWhenAsked)
+{
+    LootTableWriter loot;
+    loot.AddTable('LT01', {LootItem{1, 3, 1, 2, 0, 7, 50}, LootItem{3, 3, 2, 2, 7, 7, 10}});
+    loot.AddTable('LT02', {});
+    ASSERT_TRUE(loot.Save(kLootFile));
+    ASSERT_TRUE(SampleItems().Save(kItemFile));
+
+    CItemManager without;
+    without.Load(false, false);
+    EXPECT_EQ(without.GetLootTables(), nullptr);
+    EXPECT_EQ(without.FindLootTable('LT01'), nullptr);
+
+    mItems.Load(true, false);
+    const LootTable* table = mItems.FindLootTable('LT01');
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->mItemCount, 2);
+    EXPECT_EQ(table->mItems[1].mLootWeight, 10u);
+    EXPECT_EQ(mItems.FindLootTable('LT02')->mItemCount, 0);
+
+    // Unload keeps the loaded flag: a second Load does nothing.
+    mItems.Unload();
+    mItems.Load(true, false);
+    EXPECT_EQ(mItems.GetItems(), nullptr);
+}
+
+TEST_F(CItemManagerTest, FilesThatDoNotHoldTheirRecordsAreRefusedWhole)
+{
+    const std::vector<uint8_t> good = SampleItems().Build();
+    const auto patched = [&good](size_t offset, uint32_t value) {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(bytes.data() + offset, &value, sizeof(value));
+        return bytes;
+    };
+    // Root: nine (count, pointer) pairs; the armour quality records follow it at offset 72.
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + 40)},
+        {"a component count past the end", patched(40, 100000)},
+        {"a negative count", patched(0, 0xFFFFFFFF)},
+        {"an effect count past the end", patched(72 + 16, 0x7FFFFFFF)},
+        {"too many effect type names", patched(64, 5000)},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(WriteWholeFile(kItemFile, c.bytes));
+        CItemManager items;
+        items.Load(false, false);
+        EXPECT_EQ(items.GetItems(), nullptr) << c.name;
+        EXPECT_FALSE(items.IsValidItem({3, 1, 7})) << c.name;
+        ItemText text;
+        EXPECT_EQ(items.GetItemText({0, 0, 0}, 0, text, true, nullptr, u"\n"), nullptr) << c.name;
+        EXPECT_EQ(items.FindWeaponEnchant(0), nullptr) << c.name;
+    }
+    EXPECT_NE(ReadLog().find("ASRT: 'mItems'"), std::string::npos);
+}
+
+TEST_F(CItemManagerTest, UnknownEffectIndexesAndShortTypeListsAreLoggedAndSkipped)
+{
+    ItemListWriter writer = SampleItems();
+    writer.AddComponent(false, ItemListWriter::kSpecial, Component(8, 1, "Odd", {{200, false, 30.0f}, {2, false, 1.0f}}));
+    writer.SetEffectTypes({"Effect0", "Effect1", "Effect2"});
+    ASSERT_TRUE(writer.Save(kItemFile));
+    mItems.Load(false, false);
+    ASSERT_NE(mItems.GetItems(), nullptr);
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("NUM_ITEM_EFFECTS == mItems->effectTypes.count"), std::string::npos);
+    EXPECT_NE(log.find("1 effect entries name no effect type"), std::string::npos);
+
+    float totals[NUM_ITEM_EFFECTS] = {};
+    ItemText text;
+    ASSERT_NE(mItems.GetItemText({0, 2, 8}, 9, text, true, totals, u"\n"), nullptr);
+    EXPECT_FLOAT_EQ(totals[2], 0.01f);
+    // Bonus-only lines start with a blank; effect 3 has no type name any more, so its line has
+    // an empty name and the description's parameter for it is left out.
+    EXPECT_EQ(std::u16string(text.mText), u" +4% Attack\n+1% Speed\n +7% \nGlows 4");
+}
+
+TEST_F(CItemManagerTest, ImagesKeepOneSlotPerRecord)
+{
+    GlTestWindow window;
+    ASSERT_TRUE(window.IsReady());
+    SpaWriter spa;
+    spa.AddSingleImageFrame(2, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 0xFF));
+    ASSERT_TRUE(WriteWholeFile("images/fine.spa", spa.Build()));
+    ASSERT_TRUE(WriteWholeFile("images/flame.spa", spa.Build()));
+
+    ItemListWriter writer;
+    ItemComponentEntry plain = Component(0, 0, "");
+    ItemComponentEntry fine = Component(3, 1, "Fine");
+    fine.mImage = "images/fine.spa";
+    ItemComponentEntry iron = Component(1, 1, "Iron");
+    ItemComponentEntry flame = Component(7, 1, "Flame");
+    flame.mImage = "images/flame.spa";
+    writer.AddComponent(false, ItemListWriter::kQuality, plain);
+    writer.AddComponent(false, ItemListWriter::kQuality, fine);
+    writer.AddComponent(false, ItemListWriter::kMaterial, iron);
+    writer.AddComponent(false, ItemListWriter::kSpecial, plain);
+    writer.AddComponent(false, ItemListWriter::kSpecial, flame);
+    ASSERT_TRUE(writer.Save(kItemFile));
+    mItems.Load(false, true);
+
+    // The second record's image stays with the second record although the first has none.
+    const auto images = mItems.GetWeaponComponentImages({3, 1, 7});
+    ASSERT_NE(images[0], nullptr);
+    EXPECT_EQ(images[1], nullptr);
+    EXPECT_NE(images[2], nullptr);
+    EXPECT_NE(images[0], images[2]);
+    // An id that is not in a table shows its first record's picture (none here).
+    EXPECT_EQ(mItems.GetWeaponComponentImages({99, 1, 0})[0], nullptr);
+    EXPECT_EQ(WImageSPA::GetSharedCount(), 2);
+    mItems.Unload();
+    EXPECT_EQ(WImageSPA::GetSharedCount(), 0);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Writes the building data file ("buildings/building_list.slb"): a root with the type info and
+// stat counts and pointers, the 1268-byte type info records with their names and point-list file
+// names, and the 72-byte stat records (BuildingTypeInfo.h). The two counts may differ, as files
+// in the field sometimes do. The variants' model detail levels are the building display's to
+// write; these records leave them empty.
+
+#include "source/sharedNetwork/BuildingTypeInfo.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One building type: its values, its name and each variant's point-list file name.
+class BuildingWriterType
+{
+public:
+    BuildingWriterType();
+    // The record's values; its pointer fields stay 0 and are set from the texts.
+    BuildingTypeInfo& Values();
+    const BuildingTypeInfo& Values() const;
+
+    std::string mName;                                          // empty: a null name
+    std::array<std::string, kNumBuildingVariants> mPointFiles;  // empty: a null field
+
+private:
+    std::vector<uint8_t> mBytes; // sizeof(BuildingTypeInfo) bytes, zero to start
+};
+
+class BuildingListWriter
+{
+public:
+    void AddType(const BuildingWriterType& type);
+    void AddStats(const BuildingStats& stats);
+
+    // The whole file.
+    std::vector<uint8_t> Build() const;
+    // Writes Build() to a file, making its missing folders; false when it cannot be written.
+    bool Save(const std::string& path) const;
+
+private:
+    std::vector<BuildingWriterType> mTypes;
+    std::vector<BuildingStats> mStats;
+};

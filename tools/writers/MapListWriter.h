@@ -1,0 +1,28 @@
+#pragma once
+// Writes the map list "maps/map_file_list.slb" (MapRecords.h): a count and a pointer to that
+// many 340-byte map entries.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MapListWriterEntry
+{
+    std::string mFileName;               // at most 255 characters are kept
+    uint32_t mId = 0;
+    uint8_t mTextureSetBit = 1;
+    std::array<uint8_t, 79> mMapData{};  // carried unchanged
+};
+
+class MapListWriter
+{
+public:
+    void AddMap(const MapListWriterEntry& entry);
+
+    std::vector<uint8_t> Build() const;
+    bool Save(const std::string& path) const;
+
+private:
+    std::vector<MapListWriterEntry> mMaps;
+};
