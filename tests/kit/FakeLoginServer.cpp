@@ -128,7 +128,7 @@ void FakeLoginServer::ScriptDefaults()
 {
     const uint16_t version[4] = {1, 51, 0, 0};
     AddReply(5001, VersionReply(2, version));
-    const uint32_t cookie[4] = {11, 22, 33, 44};
+    const uint32_t cookie[4] = {11, 22, 2718281828u, 44}; // the third word is easy to spot in a log
     AddReply(5002, LoginSuccess(cookie, 0, 500, Blob({RealmRecordBytes(1, "Local")})));
     AddReply(5013, NationList(0, 0, Blob({})));
     AddReply(5019, RealmList(1, Blob({RealmRecordBytes(1, "Local")})));
