@@ -515,6 +515,19 @@ bool WFont2d::TakeDescriptor(const char* name, const uint8_t* descriptor, int32_
     return true;
 }
 
+bool WFont2d::BeginLoadData(const char* name, const uint8_t* descriptor, int32_t length, std::string* outBase)
+{
+    if (!name)
+        return false;
+    Unload();
+    if (!GetBaseName(name, outBase) || !TakeDescriptor(name, descriptor, length))
+    {
+        Unload();
+        return false;
+    }
+    return true;
+}
+
 bool WFont2d::GetBaseName(const char* name, std::string* outBase)
 {
     const char* extension = name ? FindExtension(name) : nullptr;

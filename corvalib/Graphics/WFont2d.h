@@ -234,6 +234,21 @@ protected:
     bool TakeDescriptor(const char* name, const uint8_t* descriptor, int32_t length);
     // The name up to the extension's '.', or false (asserts "ext") when it has none.
     static bool GetBaseName(const char* name, std::string* outBase);
+    // The start of every LoadData: unloads, then finds the base name and takes the descriptor.
+    // False (logged, unloaded again) when the name is null, has no extension or the descriptor
+    // is refused.
+    bool BeginLoadData(const char* name, const uint8_t* descriptor, int32_t length, std::string* outBase);
+    // Copies a glyph's sizes and place from a page or character header of any layout.
+    template <typename Header>
+    static void TakeGlyphRect(const Header& header, WFont2dGlyph* outGlyph)
+    {
+        outGlyph->mFullWidth = static_cast<uint8_t>(header.mFullWidth);
+        outGlyph->mFullHeight = static_cast<uint8_t>(header.mFullHeight);
+        outGlyph->mU = header.mU;
+        outGlyph->mV = header.mV;
+        outGlyph->mWidth = header.mWidth;
+        outGlyph->mHeight = header.mHeight;
+    }
     // Frees the tables (header, codes, glyphs, substitutions).
     void FreeTables();
     // Takes the tables, metrics and colour state of another font (ShareFrom).

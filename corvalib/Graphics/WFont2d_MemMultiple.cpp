@@ -46,15 +46,9 @@ bool WFont2d_MemMultiple::LoadFile(const char* name)
 
 bool WFont2d_MemMultiple::LoadData(const char* name, const uint8_t* descriptor, int32_t length)
 {
-    if (!name)
-        return false;
-    Unload();
     std::string base;
-    if (!GetBaseName(name, &base) || !TakeDescriptor(name, descriptor, length))
-    {
-        Unload();
+    if (!BeginLoadData(name, descriptor, length, &base))
         return false;
-    }
     for (size_t i = 0; i < mCodes.size(); ++i)
     {
         char suffix[16];
@@ -92,13 +86,7 @@ bool WFont2d_MemMultiple::LoadData(const char* name, const uint8_t* descriptor, 
             Unload();
             return false;
         }
-        WFont2dGlyph& glyph = mGlyphs[i];
-        glyph.mFullWidth = static_cast<uint8_t>(header.mFullWidth);
-        glyph.mFullHeight = static_cast<uint8_t>(header.mFullHeight);
-        glyph.mU = header.mU;
-        glyph.mV = header.mV;
-        glyph.mWidth = header.mWidth;
-        glyph.mHeight = header.mHeight;
+        TakeGlyphRect(header, &mGlyphs[i]);
         page->Upload();
         mPages.push_back(std::move(page));
     }

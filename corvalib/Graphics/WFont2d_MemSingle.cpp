@@ -9,6 +9,20 @@
 
 namespace
 {
+// Copies a page file's header of either layout. False (logged) when the file is shorter.
+template <typename Header>
+bool ReadPageHeader(const char* fontName, const char* pageName, const uint8_t* data, int32_t length,
+                    Header* outHeader)
+{
+    if (length < static_cast<int32_t>(sizeof(Header)))
+    {
+        LogMessage("Font '%s': page '%s' is shorter than its header; refused\n", fontName, pageName);
+        return false;
+    }
+    std::memcpy(outHeader, data, sizeof(Header));
+    return true;
+}
+
 // Checks a page file and finds its pixels. False (logged) when the file is shorter than its
 // header or its pixels, or names an unknown pixel format.
 bool ReadPageFile(const char* fontName, const char* pageName, const uint8_t* data, int32_t length, bool old,
@@ -22,12 +36,8 @@ bool ReadPageFile(const char* fontName, const char* pageName, const uint8_t* dat
     {
         WFont2dPageHeaderOld header;
         headerSize = sizeof(header);
-        if (length < static_cast<int32_t>(headerSize))
-        {
-            LogMessage("Font '%s': page '%s' is shorter than its header; refused\n", fontName, pageName);
+        if (!ReadPageHeader(fontName, pageName, data, length, &header))
             return false;
-        }
-        std::memcpy(&header, data, sizeof(header));
         format = header.mPixelFormat;
         width = header.mWidth;
         height = header.mHeight;
@@ -36,12 +46,8 @@ bool ReadPageFile(const char* fontName, const char* pageName, const uint8_t* dat
     {
         WFont2dPageHeader header;
         headerSize = sizeof(header);
-        if (length < static_cast<int32_t>(headerSize))
-        {
-            LogMessage("Font '%s': page '%s' is shorter than its header; refused\n", fontName, pageName);
+        if (!ReadPageHeader(fontName, pageName, data, length, &header))
             return false;
-        }
-        std::memcpy(&header, data, sizeof(header));
         format = header.mPixelFormat;
         width = header.mFullWidth;
         height = header.mFullHeight;
@@ -117,15 +123,9 @@ bool WFont2d_MemSingle::LoadFile(const char* name)
 
 bool WFont2d_MemSingle::LoadData(const char* name, const uint8_t* descriptor, int32_t length)
 {
-    if (!name)
-        return false;
-    Unload();
     std::string base;
-    if (!GetBaseName(name, &base) || !TakeDescriptor(name, descriptor, length))
-    {
-        Unload();
+    if (!BeginLoadData(name, descriptor, length, &base))
         return false;
-    }
     if (mHeader.mNumImgs > kFontMaxPages)
     {
         LogMessage("Font '%s' has %u pages, more than %d; refused\n", name, mHeader.mNumImgs, kFontMaxPages);
@@ -217,14 +217,8 @@ bool WFont2d_MemSingle::LoadCharHeaders(const char* name, const std::string& bas
             valid = false;
             break;
         }
-        WFont2dGlyph& glyph = mGlyphs[i];
-        glyph.mPage = header.mPage;
-        glyph.mFullWidth = static_cast<uint8_t>(header.mFullWidth);
-        glyph.mFullHeight = static_cast<uint8_t>(header.mFullHeight);
-        glyph.mU = header.mU;
-        glyph.mV = header.mV;
-        glyph.mWidth = header.mWidth;
-        glyph.mHeight = header.mHeight;
+        mGlyphs[i].mPage = header.mPage;
+        TakeGlyphRect(header, &mGlyphs[i]);
     }
     WFile::FreeFile(file);
     return valid;

@@ -430,7 +430,9 @@ void WImageSPA::Draw(int frame, float x, float y, float scaleX, float scaleY)
     DrawFrame(frame, x, y, scaleX, scaleY, false);
 }
 
-void WImageSPA::DrawFrame(int frame, float x, float y, float scaleX, float scaleY, bool modulate)
+template <typename DrawImage>
+void WImageSPA::DrawImages(int frame, float x, float y, float offsetScaleX, float offsetScaleY, bool modulate,
+                           DrawImage drawImage)
 {
     const Frame* const checked = CheckedFrame(frame);
     if (!checked)
@@ -439,41 +441,32 @@ void WImageSPA::DrawFrame(int frame, float x, float y, float scaleX, float scale
     for (const Image& image : checked->images)
     {
         image.pixmap->BeginDraw(modulate);
-        const float atX = single ? x : x + scaleX * image.header.x;
-        const float atY = single ? y : y + scaleY * image.header.y;
-        image.pixmap->DrawScaled(atX, atY, 0.0f, scaleX, scaleY);
+        const float atX = single ? x : x + offsetScaleX * image.header.x;
+        const float atY = single ? y : y + offsetScaleY * image.header.y;
+        drawImage(*image.pixmap, atX, atY);
     }
+}
+
+void WImageSPA::DrawFrame(int frame, float x, float y, float scaleX, float scaleY, bool modulate)
+{
+    DrawImages(frame, x, y, scaleX, scaleY, modulate, [&](WPixmap& pixmap, float atX, float atY) {
+        pixmap.DrawScaled(atX, atY, 0.0f, scaleX, scaleY);
+    });
 }
 
 void WImageSPA::DrawFrameEx(int frame, float x, float y, float width, float height, bool modulate, float u, float v,
                             float du, float dv, float skewX, float skewY)
 {
-    const Frame* const checked = CheckedFrame(frame);
-    if (!checked)
-        return;
-    const bool single = checked->images.size() == 1;
-    for (const Image& image : checked->images)
-    {
-        image.pixmap->BeginDraw(modulate);
-        const float atX = single ? x : x + image.header.x;
-        const float atY = single ? y : y + image.header.y;
-        image.pixmap->DrawEx(atX, atY, 0.0f, width, height, u, v, du, dv, skewX, skewY);
-    }
+    DrawImages(frame, x, y, 1.0f, 1.0f, modulate, [&](WPixmap& pixmap, float atX, float atY) {
+        pixmap.DrawEx(atX, atY, 0.0f, width, height, u, v, du, dv, skewX, skewY);
+    });
 }
 
 void WImageSPA::DrawFrameRotated(int frame, float x, float y, float scaleX, float scaleY, float angle, bool modulate)
 {
-    const Frame* const checked = CheckedFrame(frame);
-    if (!checked)
-        return;
-    const bool single = checked->images.size() == 1;
-    for (const Image& image : checked->images)
-    {
-        image.pixmap->BeginDraw(modulate);
-        const float atX = single ? x : x + scaleX * image.header.x;
-        const float atY = single ? y : y + scaleY * image.header.y;
-        image.pixmap->DrawRotated(atX, atY, 0.0f, scaleX, scaleY, angle);
-    }
+    DrawImages(frame, x, y, scaleX, scaleY, modulate, [&](WPixmap& pixmap, float atX, float atY) {
+        pixmap.DrawRotated(atX, atY, 0.0f, scaleX, scaleY, angle);
+    });
 }
 
 void WImageSPA::GetFrameSize(int frame, int* outWidth, int* outHeight) const

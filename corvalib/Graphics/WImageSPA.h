@@ -188,6 +188,11 @@ private:
     bool ReadVersion3(const uint8_t* file, int32_t length, bool keepPixels, bool upload, std::string& outReason);
     bool ReadVersion2(const uint8_t* file, int32_t length, bool keepPixels, bool upload, std::string& outReason);
     const Frame* CheckedFrame(int frame) const;
+    // Begins each image of a frame in turn and hands it to drawImage(WPixmap&, x, y): a lone
+    // image at (x, y), others offset by their place times (offsetScaleX, offsetScaleY).
+    template <typename DrawImage>
+    void DrawImages(int frame, float x, float y, float offsetScaleX, float offsetScaleY, bool modulate,
+                    DrawImage drawImage);
 
     SpaHeader mHeader{};
     std::vector<Frame> mFrames;

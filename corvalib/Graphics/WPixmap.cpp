@@ -587,37 +587,35 @@ void WPixmap::GetAverageColor(uint32_t* outColour) const
                             static_cast<int>(sums[2] / samples), 255);
 }
 
-void WPixmap::GetPixel(int x, int y, uint32_t* outColour) const
+uint8_t* WPixmap::CheckedPixel(int x, int y) const
 {
     if (mPixelFormat != GL_RGB && mPixelFormat != GL_RGBA)
     {
         WASSERT_TEXT(false, "0");
-        return;
+        return nullptr;
     }
     const int channels = mPixelFormat == GL_RGB ? 3 : 4;
     const size_t index = static_cast<size_t>(y) * mWidth + x;
     const bool inside = mPixmap && x >= 0 && y >= 0 && x < mWidth && y < mHeight && (index + 1) * channels <= mDataSize;
     WASSERT_TEXT(inside, "x >= 0 && y >= 0 && x < mWidth && y < mHeight && mPixmap != NULL");
-    if (!inside)
+    return inside ? mPixmap + index * channels : nullptr;
+}
+
+void WPixmap::GetPixel(int x, int y, uint32_t* outColour) const
+{
+    const uint8_t* const p = CheckedPixel(x, y);
+    if (!p)
         return;
-    const uint8_t* p = mPixmap + index * channels;
+    const int channels = mPixelFormat == GL_RGB ? 3 : 4;
     *outColour = PackColour(p[0], p[1], p[2], channels == 4 ? p[3] : 255);
 }
 
 void WPixmap::SetPixel(int x, int y, uint32_t colour)
 {
-    if (mPixelFormat != GL_RGB && mPixelFormat != GL_RGBA)
-    {
-        WASSERT_TEXT(false, "0");
+    uint8_t* const p = CheckedPixel(x, y);
+    if (!p)
         return;
-    }
     const int channels = mPixelFormat == GL_RGB ? 3 : 4;
-    const size_t index = static_cast<size_t>(y) * mWidth + x;
-    const bool inside = mPixmap && x >= 0 && y >= 0 && x < mWidth && y < mHeight && (index + 1) * channels <= mDataSize;
-    WASSERT_TEXT(inside, "x >= 0 && y >= 0 && x < mWidth && y < mHeight && mPixmap != NULL");
-    if (!inside)
-        return;
-    uint8_t* p = mPixmap + index * channels;
     p[0] = static_cast<uint8_t>(colour >> 8);
     p[1] = static_cast<uint8_t>(colour >> 16);
     p[2] = static_cast<uint8_t>(colour >> 24);

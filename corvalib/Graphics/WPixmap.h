@@ -188,6 +188,9 @@ private:
     void DrawTexturedQuad(const float* corners, const float* texCoords);
     void ApplyWrap();
     int BytesPerPixelOfData() const;
+    // The first byte of pixel (x, y) in RGB or RGBA data; null (asserted) for another format or
+    // a pixel outside the image or the data.
+    uint8_t* CheckedPixel(int x, int y) const;
 
     uint8_t* mPixmap = nullptr;          // pixel data
     size_t mDataSize = 0;                // bytes at mPixmap

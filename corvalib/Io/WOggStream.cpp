@@ -80,6 +80,52 @@ struct WOggStream::Impl
     int32_t mRate = 0;
     int mSection = -1;   // the logical stream being read
     bool mEnded = false; // a later logical stream of another layout was reached
+
+    // Takes the logical stream a decoded chunk came from. A chained file may change its layout
+    // from one logical stream to the next; the buffers are made for the first layout, so another
+    // one ends the stream (false).
+    bool EnterSection(int section)
+    {
+        if (section == mSection)
+            return true;
+        const vorbis_info* info = ov_info(&mVorbis, section);
+        if (!info || info->channels != mChannels || info->rate != mRate)
+        {
+            mEnded = true;
+            return false;
+        }
+        mSection = section;
+        return true;
+    }
+
+    // The decode loop of both readers. decode(done, &section) decodes at most the rest: the
+    // count decoded, 0 at the end, below 0 for a damaged packet (skipped, unless too many come
+    // in a row); take(done, got) keeps what was decoded. The count kept.
+    template <typename Decode, typename Take>
+    int32_t ReadChunks(int32_t wanted, Decode decode, Take take)
+    {
+        int32_t filled = 0;
+        int errorsInARow = 0;
+        while (filled < wanted)
+        {
+            int section = 0;
+            const long got = decode(filled, &section);
+            if (got == 0)
+                break;
+            if (got < 0)
+            {
+                if (++errorsInARow >= kMaxDecodeErrorsInARow)
+                    break;
+                continue;
+            }
+            errorsInARow = 0;
+            if (!EnterSection(section))
+                break;
+            take(filled, got);
+            filled += static_cast<int32_t>(got);
+        }
+        return filled;
+    }
 };
 
 WOggStream::WOggStream() : mImpl(std::make_unique<Impl>())
@@ -179,36 +225,12 @@ int32_t WOggStream::Read(char* out, int32_t bytes)
 {
     if (!mImpl->mVorbisOpen || mImpl->mEnded || !out || bytes <= 0)
         return 0;
-    int32_t filled = 0;
-    int errorsInARow = 0;
-    while (filled < bytes)
-    {
-        int section = 0;
-        const long got = ov_read(&mImpl->mVorbis, out + filled, bytes - filled, 0, 2, 1, &section);
-        if (got == 0)
-            break;
-        if (got < 0)
-        {
-            if (++errorsInARow >= kMaxDecodeErrorsInARow)
-                break;
-            continue;
-        }
-        errorsInARow = 0;
-        if (section != mImpl->mSection)
-        {
-            // A chained file may change its layout from one logical stream to the next; the
-            // buffers of this stream are made for the first layout.
-            const vorbis_info* info = ov_info(&mImpl->mVorbis, section);
-            if (!info || info->channels != mImpl->mChannels || info->rate != mImpl->mRate)
-            {
-                mImpl->mEnded = true;
-                break;
-            }
-            mImpl->mSection = section;
-        }
-        filled += static_cast<int32_t>(got);
-    }
-    return filled;
+    return mImpl->ReadChunks(
+        bytes,
+        [&](int32_t done, int* section) {
+            return ov_read(&mImpl->mVorbis, out + done, bytes - done, 0, 2, 1, section);
+        },
+        [](int32_t, long) {});
 }
 
 int32_t WOggStream::ReadFloat(float* out, int32_t frames)
@@ -216,39 +238,19 @@ int32_t WOggStream::ReadFloat(float* out, int32_t frames)
     if (!mImpl->mVorbisOpen || mImpl->mEnded || !out || frames <= 0)
         return 0;
     const int channels = mImpl->mChannels;
-    int32_t filled = 0;
-    int errorsInARow = 0;
-    while (filled < frames)
-    {
-        float** pcm = nullptr;
-        int section = 0;
-        const long got = ov_read_float(&mImpl->mVorbis, &pcm, frames - filled, &section);
-        if (got == 0)
-            break;
-        if (got < 0)
-        {
-            if (++errorsInARow >= kMaxDecodeErrorsInARow)
-                break;
-            continue;
-        }
-        errorsInARow = 0;
-        if (section != mImpl->mSection)
-        {
-            const vorbis_info* info = ov_info(&mImpl->mVorbis, section);
-            if (!info || info->channels != channels || info->rate != mImpl->mRate)
+    float** pcm = nullptr;
+    return mImpl->ReadChunks(
+        frames,
+        [&](int32_t done, int* section) {
+            return ov_read_float(&mImpl->mVorbis, &pcm, frames - done, section);
+        },
+        [&](int32_t done, long got) {
+            float* to = out + static_cast<size_t>(done) * channels;
+            if (channels == 1)
             {
-                mImpl->mEnded = true;
-                break;
+                std::memcpy(to, pcm[0], static_cast<size_t>(got) * sizeof(float));
+                return;
             }
-            mImpl->mSection = section;
-        }
-        float* to = out + static_cast<size_t>(filled) * channels;
-        if (channels == 1)
-        {
-            std::memcpy(to, pcm[0], static_cast<size_t>(got) * sizeof(float));
-        }
-        else
-        {
             // Stereo: two plain streams in step, which the compiler vectorises.
             const float* left = pcm[0];
             const float* right = pcm[1];
@@ -257,8 +259,5 @@ int32_t WOggStream::ReadFloat(float* out, int32_t frames)
                 to[2 * f] = left[f];
                 to[2 * f + 1] = right[f];
             }
-        }
-        filled += static_cast<int32_t>(got);
-    }
-    return filled;
+        });
 }

@@ -3,7 +3,7 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WDrawDevice.h"
 #include "corvalib/Graphics/WGraphic.h"
-#include "corvalib/Interface/WMenuScreenSeam.h"
+#include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Io/WAudio.h"
 #include "corvalib/Io/WEvents.h"
 #include "corvalib/Io/WInput.h"

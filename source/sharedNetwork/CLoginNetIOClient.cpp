@@ -39,6 +39,17 @@ float UnsignedToFloat(const uint8_t* at)
 {
     return static_cast<float>(BytesReadU32(at));
 }
+
+// The session cookie and queue flag that both login success replies carry at bytes 4-20.
+void TakeCookie(const uint8_t* body)
+{
+    // That a cookie arrived is worth a line; its value is a secret.
+    LogMessage("cookie: received\n");
+    if (gUserInfo != nullptr)
+        for (int i = 0; i < 4; ++i)
+            gUserInfo->mCookie[i] = BytesReadU32(body + 4 + 4 * i);
+    gLoginQueued = body[20];
+}
 } // namespace
 
 CLoginNetIOClient::CLoginNetIOClient(std::string host, std::string languageName)
@@ -327,12 +338,7 @@ void CLoginNetIOClient::HandleQuizSuccess(const uint8_t* body, int32_t length)
         LogMessage("Login client refused a quiz success of %d bytes\n", length);
         return;
     }
-    // That a cookie arrived is worth a line; its value is a secret.
-    LogMessage("cookie: received\n");
-    if (gUserInfo != nullptr)
-        for (int i = 0; i < 4; ++i)
-            gUserInfo->mCookie[i] = BytesReadU32(body + 4 + 4 * i);
-    gLoginQueued = body[20];
+    TakeCookie(body);
     uint8_t* const complete = mResults[static_cast<size_t>(LoginResult::LoginComplete)];
     WASSERT_TEXT(complete != nullptr, "0 && \"We should never reach here.\"");
     Report(LoginResult::LoginComplete);
@@ -356,11 +362,7 @@ void CLoginNetIOClient::HandleLoginSuccess(const uint8_t* body, int32_t length)
         Report(LoginResult::LoginFailed);
         return;
     }
-    LogMessage("cookie: received\n");
-    if (gUserInfo != nullptr)
-        for (int i = 0; i < 4; ++i)
-            gUserInfo->mCookie[i] = BytesReadU32(body + 4 + 4 * i);
-    gLoginQueued = body[20];
+    TakeCookie(body);
     const uint32_t accountValue = BytesReadU32(body + 21);
 
     const uint8_t* const blob = body + kBlobAt;

@@ -65,6 +65,19 @@ public:
         outRecords = Take(size * static_cast<size_t>(outCount));
         return outRecords != nullptr;
     }
+    // A counted table of `Record`s copied out.
+    template <typename Record>
+    bool ReadCountedInto(std::vector<Record>& out)
+    {
+        int count = 0;
+        const uint8_t* records = nullptr;
+        if (!ReadCounted(sizeof(Record), count, records))
+            return false;
+        out.resize(static_cast<size_t>(count));
+        if (count > 0)
+            std::memcpy(out.data(), records, sizeof(Record) * static_cast<size_t>(count));
+        return true;
+    }
 
 private:
     std::span<const uint8_t> mBytes;
@@ -444,23 +457,12 @@ bool CMap::ParseCurrentLayout(std::span<const uint8_t> file, const char* name, P
     }
     out.mCellBytes = kM2bCellBytes;
     out.mCells = reader.Take(static_cast<size_t>(kM2bCellBytes) * out.mSizeX * out.mSizeY);
-    int doodads = 0;
-    int areas = 0;
-    const uint8_t* doodadBytes = nullptr;
-    const uint8_t* areaBytes = nullptr;
     if (!out.mCells || !reader.ReadCounted(6, out.mBuildingCount, out.mBuildings) ||
-        !reader.ReadCounted(sizeof(MapDoodad), doodads, doodadBytes) ||
-        !reader.ReadCounted(sizeof(MapArea), areas, areaBytes))
+        !reader.ReadCountedInto(out.mDoodads) || !reader.ReadCountedInto(out.mAreas))
     {
         LogMessage("CMap: map \"%s\" refused: shorter than its counts say (%zu bytes)\n", name, file.size());
         return false;
     }
-    out.mDoodads.resize(static_cast<size_t>(doodads));
-    if (doodads > 0)
-        std::memcpy(out.mDoodads.data(), doodadBytes, sizeof(MapDoodad) * static_cast<size_t>(doodads));
-    out.mAreas.resize(static_cast<size_t>(areas));
-    if (areas > 0)
-        std::memcpy(out.mAreas.data(), areaBytes, sizeof(MapArea) * static_cast<size_t>(areas));
     return true;
 }
 
@@ -471,22 +473,11 @@ bool CMap::ParseOldLayout(std::span<const uint8_t> file, const char* name, Place
     out.mSizeX = out.mSizeY = kOldLayoutSide;
     out.mCellBytes = kOldCellBytes;
     out.mCells = reader.Take(kOldLayoutCellBytes);
-    int doodads = 0;
-    int areas = 0;
-    const uint8_t* doodadBytes = nullptr;
-    const uint8_t* areaBytes = nullptr;
-    if (!out.mCells || !reader.ReadCounted(sizeof(MapDoodad), doodads, doodadBytes) ||
-        !reader.ReadCounted(sizeof(MapArea), areas, areaBytes))
+    if (!out.mCells || !reader.ReadCountedInto(out.mDoodads) || !reader.ReadCountedInto(out.mAreas))
     {
         LogMessage("CMap: map \"%s\" refused: shorter than its counts say (%zu bytes)\n", name, file.size());
         return false;
     }
-    out.mDoodads.resize(static_cast<size_t>(doodads));
-    if (doodads > 0)
-        std::memcpy(out.mDoodads.data(), doodadBytes, sizeof(MapDoodad) * static_cast<size_t>(doodads));
-    out.mAreas.resize(static_cast<size_t>(areas));
-    if (areas > 0)
-        std::memcpy(out.mAreas.data(), areaBytes, sizeof(MapArea) * static_cast<size_t>(areas));
     return true;
 }
 

@@ -22,9 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mWindow.IsReady());
-        mWindow.Clear(kBlack);
-        gRenderState->ClearMode();
-        gRenderState->Begin2D();
+        mWindow.Begin2D(kBlack);
     }
 
     void ExpectPixel(int x, int y, uint32_t expected, int tolerance = 0) const

@@ -45,9 +45,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mWindow.IsReady());
-        mWindow.Clear(kBlack);
-        gRenderState->ClearMode();
-        gRenderState->Begin2D();
+        mWindow.Begin2D(kBlack);
     }
 
     void Load(WFont2d& font, const FixtureFontOptions& options = {})

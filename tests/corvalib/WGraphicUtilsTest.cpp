@@ -8,34 +8,19 @@
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Io/WFile.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/TestFiles.h"
 #include "tools/writers/SpaWriter.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 constexpr uint32_t kGrey = 0x808080FF;
-
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-uint32_t Pack(int r, int g, int b, int a)
-{
-    return static_cast<uint32_t>(a) | (static_cast<uint32_t>(r) << 8) | (static_cast<uint32_t>(g) << 16) |
-           (static_cast<uint32_t>(b) << 24);
-}
 
 class WGraphicUtilsGl : public testing::Test
 {
@@ -58,10 +43,10 @@ TEST(WGraphicUtils, AddColorClampedClampsEachByte)
         uint32_t expected;
     };
     const Case cases[] = {
-        {Pack(10, 20, 30, 40), 5, -5, 0, 1, Pack(15, 15, 30, 41)},
-        {Pack(250, 5, 128, 255), 10, -10, 0, 0, Pack(255, 0, 128, 255)},
-        {Pack(0, 255, 1, 0), -300, 300, -1, -1, Pack(0, 255, 0, 0)},
-        {Pack(100, 100, 100, 100), 0, 0, 0, 200, Pack(100, 100, 100, 255)},
+        {PackColour(10, 20, 30, 40), 5, -5, 0, 1, PackColour(15, 15, 30, 41)},
+        {PackColour(250, 5, 128, 255), 10, -10, 0, 0, PackColour(255, 0, 128, 255)},
+        {PackColour(0, 255, 1, 0), -300, 300, -1, -1, PackColour(0, 255, 0, 0)},
+        {PackColour(100, 100, 100, 100), 0, 0, 0, 200, PackColour(100, 100, 100, 255)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WGraphicUtils::AddColorClamped(c.colour, c.red, c.green, c.blue, c.alpha), c.expected)
@@ -72,8 +57,8 @@ TEST(WGraphicUtils, BlendColor3RunsThroughTheBrightenedMiddle)
 {
     // A = (100, 0, 200, 255), B = (50, 100, 100, 0): the middle M = A + B's colour, clamped:
     // (150, 100, 255, 255).
-    const uint32_t a = Pack(100, 0, 200, 255);
-    const uint32_t b = Pack(50, 100, 100, 0);
+    const uint32_t a = PackColour(100, 0, 200, 255);
+    const uint32_t b = PackColour(50, 100, 100, 0);
     struct Case
     {
         float t;
@@ -81,9 +66,9 @@ TEST(WGraphicUtils, BlendColor3RunsThroughTheBrightenedMiddle)
     };
     const Case cases[] = {
         {0.0f, a},
-        {0.25f, Pack(125, 50, 227, 255)},
-        {0.5f, Pack(150, 100, 255, 255)},
-        {0.75f, Pack(100, 100, 177, 127)},
+        {0.25f, PackColour(125, 50, 227, 255)},
+        {0.5f, PackColour(150, 100, 255, 255)},
+        {0.75f, PackColour(100, 100, 177, 127)},
         {1.0f, b},
     };
     for (const Case& c : cases)
@@ -163,11 +148,9 @@ TEST_F(WGraphicUtilsGl, TiledImageFillsWithWholeAndPartialTiles)
     for (int y = 0; y < 4; ++y)
     {
         for (int x = 0; x < 4; ++x)
-            pixmap.SetPixel(x, y, Pack(x * 60, y * 60, 0, 255));
+            pixmap.SetPixel(x, y, PackColour(x * 60, y * 60, 0, 255));
     }
-    mWindow.Clear(kGrey);
-    gRenderState->ClearMode();
-    gRenderState->Begin2D();
+    mWindow.Begin2D(kGrey);
     pixmap.SetFilter(WPixmap::kFilterNearest);
     pixmap.BeginDraw(true);
     const int16_t tile[4] = {1, 1, 3, 2};
@@ -180,9 +163,10 @@ TEST_F(WGraphicUtilsGl, TiledImageFillsWithWholeAndPartialTiles)
         uint32_t expected;
     };
     const Case cases[] = {
-        {10, 20, Pack(60, 60, 0, 255)},  {12, 20, Pack(180, 60, 0, 255)}, {13, 20, Pack(60, 60, 0, 255)},
-        {16, 21, Pack(60, 120, 0, 255)}, {16, 24, Pack(60, 60, 0, 255)},  {17, 20, kGrey},
-        {10, 25, kGrey},                 {9, 20, kGrey},
+        {10, 20, PackColour(60, 60, 0, 255)},  {12, 20, PackColour(180, 60, 0, 255)},
+        {13, 20, PackColour(60, 60, 0, 255)},  {16, 21, PackColour(60, 120, 0, 255)},
+        {16, 24, PackColour(60, 60, 0, 255)},  {17, 20, kGrey},
+        {10, 25, kGrey},                       {9, 20, kGrey},
     };
     for (const Case& c : cases)
     {

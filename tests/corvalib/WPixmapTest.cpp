@@ -4,14 +4,13 @@
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Utils/WMemInit.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/TestFiles.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,25 +21,11 @@ constexpr uint32_t kRed = 0x0000FFFF;
 constexpr uint32_t kGreen = 0x00FF00FF;
 constexpr uint32_t kBlue = 0xFF0000FF;
 
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-uint32_t Pack(int r, int g, int b, int a)
-{
-    return static_cast<uint32_t>(a) | (static_cast<uint32_t>(r) << 8) | (static_cast<uint32_t>(g) << 16) |
-           (static_cast<uint32_t>(b) << 24);
-}
-
 // The colour a pixel of alpha a shows over the grey background.
 uint32_t OverGrey(int r, int g, int b, int a)
 {
     const auto mix = [a](int c) { return (c * a + 128 * (255 - a)) / 255; };
-    return Pack(mix(r), mix(g), mix(b), 255);
+    return PackColour(mix(r), mix(g), mix(b), 255);
 }
 
 // Width x height pixels of one colour, `channels` bytes each.
@@ -74,9 +59,7 @@ protected:
     {
         ASSERT_TRUE(mWindow.IsReady());
         mS3TC = gRenderState->mS3TC;
-        mWindow.Clear(kGrey);
-        gRenderState->ClearMode();
-        gRenderState->Begin2D();
+        mWindow.Begin2D(kGrey);
     }
 
     void TearDown() override
@@ -117,9 +100,10 @@ std::vector<BlockImage> BlockImages()
     const std::vector<uint8_t> blueRed = {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4};
     std::vector<BlockImage> images;
     images.push_back({"DXT1", WPixmap::kPixelDXT1, redBlue,
-                      {Pack(255, 0, 0, 255), Pack(0, 0, 255, 255), Pack(170, 0, 85, 255), Pack(85, 0, 170, 255)}});
+                      {PackColour(255, 0, 0, 255), PackColour(0, 0, 255, 255), PackColour(170, 0, 85, 255),
+                       PackColour(85, 0, 170, 255)}});
     images.push_back({"DXT1 with alpha", WPixmap::kPixelDXT1A, blueRed,
-                      {Pack(0, 0, 255, 255), Pack(255, 0, 0, 255), Pack(127, 0, 127, 255), kGrey}});
+                      {PackColour(0, 0, 255, 255), PackColour(255, 0, 0, 255), PackColour(127, 0, 127, 255), kGrey}});
     // DXT3 alphas per column 255, 0, 136, 255 (nibbles 15, 0, 8, 15).
     std::vector<uint8_t> dxt3 = {0x0F, 0xF8, 0x0F, 0xF8, 0x0F, 0xF8, 0x0F, 0xF8};
     dxt3.insert(dxt3.end(), redBlue.begin(), redBlue.end());
@@ -143,7 +127,7 @@ std::vector<BlockImage> BlockImages()
 TEST_F(WPixmapTest, EveryPixelTypeDrawsItsColours)
 {
     // Uncompressed images: 4 x 1 rows of four colours (RGB goes to the card as 16-bit).
-    const uint32_t row[4] = {kRed, kGreen, kBlue, Pack(200, 100, 50, 255)};
+    const uint32_t row[4] = {kRed, kGreen, kBlue, PackColour(200, 100, 50, 255)};
     for (const int type : {WPixmap::kPixelRGB, WPixmap::kPixelRGBA})
     {
         SCOPED_TRACE(type);
@@ -298,8 +282,8 @@ TEST_F(WPixmapTest, DrawFamilyPlacesTheTexture)
     pixmap.SetFilter(WPixmap::kFilterNearest);
     pixmap.BeginDraw(true);
     pixmap.DrawSub(4, 4, 2, 2, 0x808080FF, 2, 2, 2, 0);
-    ExpectPixel(4, 4, Pack(0, 0, 128, 255), 8);
-    ExpectPixel(7, 7, Pack(0, 0, 128, 255), 8);
+    ExpectPixel(4, 4, PackColour(0, 0, 128, 255), 8);
+    ExpectPixel(7, 7, PackColour(0, 0, 128, 255), 8);
     ExpectPixel(8, 4, kGrey, 0);
     uint32_t colour = 0;
     gRenderState->GetColor(&colour);
@@ -434,7 +418,7 @@ TEST_F(WPixmapTest, PixelAccessAverageAndCombine)
         for (int x = 0; x < 8; ++x)
         {
             white.SetPixel(x, y, 0xFFFFFFFF);
-            pattern.SetPixel(x, y, Pack(x * 30 + 1, y * 30 + 2, 255 - x * y, 3 + x));
+            pattern.SetPixel(x, y, PackColour(x * 30 + 1, y * 30 + 2, 255 - x * y, 3 + x));
         }
     }
     pattern.SetWrapBoth(WPixmap::kWrapClamp);
@@ -511,9 +495,9 @@ TEST_F(WPixmapTest, NoisePlaceholder)
     ASSERT_EQ(noise.GetHeight(), 128);
     uint32_t colour = 0;
     noise.GetPixel(5, 0, &colour);
-    EXPECT_EQ(colour, Pack(0, 255, 255, 255));
+    EXPECT_EQ(colour, PackColour(0, 255, 255, 255));
     noise.GetPixel(127, 3, &colour);
-    EXPECT_EQ(colour, Pack(0, 255, 255, 50));
+    EXPECT_EQ(colour, PackColour(0, 255, 255, 50));
     for (int i = 0; i < 200; ++i)
     {
         noise.GetPixel(i % 128, 4 + i / 2, &colour);

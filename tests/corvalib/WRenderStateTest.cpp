@@ -2,27 +2,18 @@
 
 #include "corvalib/Graphics/WDrawDevice.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/TestFiles.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
 constexpr uint32_t kBlack = 0x000000FF;
 constexpr uint32_t kGreen = 0x00FF00FF;
-
-std::string ReadLog()
-{
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 GLint GlInteger(GLenum name)
 {
@@ -170,9 +161,7 @@ TEST_F(WRenderStateTest, ScissorClipsInLogicalUnitsOverAScaledWindow)
     };
     for (const Case& c : cases)
     {
-        mWindow.Clear(kBlack);
-        gRenderState->ClearMode();
-        gRenderState->Begin2D();
+        mWindow.Begin2D(kBlack);
         gRenderState->EnableScissor();
         gRenderState->SetScissor(c.rect[0], c.rect[1], c.rect[2], c.rect[3]);
         gRenderState->SetColor(kGreen);
@@ -192,9 +181,7 @@ TEST_F(WRenderStateTest, Begin2DStretchesTheLogicalSpaceOverTheWindow)
     gRenderState->SetScaling(true);
     gRenderState->SetScaleFactor(-0.5f); // logical space twice the window: 128 x 128
     gRenderState->SetScreenSize(64, 64);
-    mWindow.Clear(kBlack);
-    gRenderState->ClearMode();
-    gRenderState->Begin2D();
+    mWindow.Begin2D(kBlack);
     gRenderState->SetColor(kGreen);
     const float rect[4] = {64, 32, 64, 32}; // the right half of the second quarter
     gRenderer->FillRect(rect, -1.0f);

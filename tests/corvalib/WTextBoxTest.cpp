@@ -39,9 +39,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mWindow.IsReady());
-        mWindow.Clear(kBlack);
-        gRenderState->ClearMode();
-        gRenderState->Begin2D();
+        mWindow.Begin2D(kBlack);
         ASSERT_TRUE(WriteFixtureFont("fixture.FON"));
         ASSERT_TRUE(mFont.LoadFile("fixture.FON"));
         mBox.SetFont(&mFont);

@@ -9,11 +9,11 @@
 #include "corvalib/Events/WEventMap.h"
 #include "corvalib/Events/WEventMapRecords.h"
 #include "corvalib/Events/WEventParticleService.h"
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WSlkImage.h"
 #include "corvalib/Utils/WBezier.h"
 #include "corvalib/Utils/WDelayManager.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "tests/fuzz/FuzzFiles.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -188,10 +188,7 @@ FuzzGraphics* sGraphics = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    setenv("VESK_HEADLESS", "1", 0);
-    WFile::Init();
-    WFile::SetAutoAssert(false);
-    WFile::AddSearchDir("", false);
+    FuzzInitFiles();
     sCamera = new FuzzCamera;
     sParticles = new FuzzParticles;
     sGraphics = new FuzzGraphics;
@@ -200,9 +197,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
-        return 0;
-    if (WFile::SaveFile("fuzz.map", data, static_cast<int32_t>(size), true) != 0)
+    if (!FuzzWriteInput("fuzz.map", data, size))
         return 0;
 
     WEventMap::Init();

@@ -3,7 +3,7 @@
 // Audio stays off, so riffs have no sounds and nothing needs a device.
 
 #include "corvalib/Io/WDynamicMusic.h"
-#include "corvalib/Io/WFile.h"
+#include "tests/fuzz/FuzzFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,18 +37,13 @@ void CheckTable(const WMusicTrackSequencer::LayerTable& table, const WMusicTheme
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    setenv("VESK_HEADLESS", "1", 0);
-    WFile::Init();
-    WFile::SetAutoAssert(false);
-    WFile::AddSearchDir("", false);
+    FuzzInitFiles();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
-        return 0;
-    if (WFile::SaveFile("fuzz.slb", data, static_cast<int32_t>(size), true) != 0)
+    if (!FuzzWriteInput("fuzz.slb", data, size))
         return 0;
 
     WDynamicMusic music;

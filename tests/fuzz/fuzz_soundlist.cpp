@@ -3,9 +3,9 @@
 // Audio stays off: nothing here needs a device.
 
 #include "corvalib/Io/WAudio.h"
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WSlkImage.h"
 #include "corvalib/Io/WSoundRecord.h"
+#include "tests/fuzz/FuzzFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,18 +27,13 @@ void Touch(const WSoundRecord& record)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    setenv("VESK_HEADLESS", "1", 0);
-    WFile::Init();
-    WFile::SetAutoAssert(false);
-    WFile::AddSearchDir("", false);
+    FuzzInitFiles();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
-        return 0;
-    if (WFile::SaveFile("fuzz.slb", data, static_cast<int32_t>(size), true) != 0)
+    if (!FuzzWriteInput("fuzz.slb", data, size))
         return 0;
 
     if (!WAudio::AddSoundList("fuzz"))

@@ -5,9 +5,9 @@
 #include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Graphics/WPixmap.h"
 #include "corvalib/Graphics/WRenderState.h"
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WMemInit.h"
+#include "tests/fuzz/FuzzFiles.h"
 
 #include <cmath>
 #include <cstddef>
@@ -16,10 +16,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    setenv("VESK_HEADLESS", "1", 0);
-    WFile::Init();
-    WFile::SetAutoAssert(false);
-    WFile::AddSearchDir("", false);
+    FuzzInitFiles();
     // Block types are then decoded on load, which is what a machine without S3TC does.
     gRenderState->mS3TC = false;
     return 0;
@@ -27,10 +24,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
-        return 0;
     // The file system hands readers an exact-size heap copy; so does a loose file.
-    if (WFile::SaveFile("fuzz.spa", data, static_cast<int32_t>(size), true) != 0)
+    if (!FuzzWriteInput("fuzz.spa", data, size))
         return 0;
 
     WImageSPA archive;

@@ -1,8 +1,8 @@
 // The point list reader: any bytes as a .WPO file. A list that is taken holds 1 to 9998 points,
 // each with a terminated name that finds itself (or an earlier point of the same name).
 
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WPointList.h"
+#include "tests/fuzz/FuzzFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,18 +12,13 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    setenv("VESK_HEADLESS", "1", 0);
-    WFile::Init();
-    WFile::SetAutoAssert(false);
-    WFile::AddSearchDir("", false);
+    FuzzInitFiles();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
-        return 0;
-    if (WFile::SaveFile("fuzz.WPO", data, static_cast<int32_t>(size), true) != 0)
+    if (!FuzzWriteInput("fuzz.WPO", data, size))
         return 0;
 
     const std::unique_ptr<WPointList> list = WPointList::LoadFromFile("fuzz");

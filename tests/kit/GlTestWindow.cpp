@@ -38,6 +38,13 @@ void GlTestWindow::Clear(uint32_t colour) const
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+void GlTestWindow::Begin2D(uint32_t colour) const
+{
+    Clear(colour);
+    gRenderState->ClearMode();
+    gRenderState->Begin2D();
+}
+
 uint32_t GlTestWindow::ReadPixel(int x, int y) const
 {
     GLubyte rgba[4] = {0, 0, 0, 0};
@@ -67,6 +74,12 @@ bool ChannelsNear(uint32_t actual, uint32_t expected, int tolerance, int firstSh
     return true;
 }
 } // namespace
+
+uint32_t PackColour(int r, int g, int b, int a)
+{
+    return static_cast<uint32_t>(a) | (static_cast<uint32_t>(r) << 8) | (static_cast<uint32_t>(g) << 16) |
+           (static_cast<uint32_t>(b) << 24);
+}
 
 bool ColoursNear(uint32_t actual, uint32_t expected, int tolerance)
 {

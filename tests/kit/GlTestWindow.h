@@ -26,6 +26,9 @@ public:
 
     // Clears the colour buffer to the colour and the depth buffer to 1.
     void Clear(uint32_t colour) const;
+    // Clears to the colour, then puts the render state in the plain 2D mode (at scale 1, logical
+    // pixel (x, y) is window pixel (x, y)).
+    void Begin2D(uint32_t colour) const;
     // The back buffer's pixel at (x, y), y counted from the top.
     uint32_t ReadPixel(int x, int y) const;
     // The alpha channel of the back buffer is not kept by every visual: true when it is.
@@ -37,6 +40,8 @@ private:
     int mHeight = 0;
 };
 
+// The packed word of a colour, channels 0-255.
+uint32_t PackColour(int r, int g, int b, int a);
 // Whether each of the four channels of the two colours differs by at most `tolerance`.
 bool ColoursNear(uint32_t actual, uint32_t expected, int tolerance);
 // Red, green and blue only (for buffers without alpha).

@@ -1,5 +1,6 @@
 #include "tests/kit/TestFiles.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -44,4 +45,14 @@ size_t CountOf(std::string_view text, std::string_view part)
     for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
         ++count;
     return count;
+}
+
+std::vector<uint8_t> FileDamage::Apply(std::span<const uint8_t> good) const
+{
+    std::vector<uint8_t> bytes(good.begin(), good.end());
+    if (mOffset == kCut)
+        bytes.resize(static_cast<size_t>(mValue));
+    else
+        std::memcpy(bytes.data() + mOffset, &mValue, sizeof(mValue));
+    return bytes;
 }

@@ -22,5 +22,20 @@ std::string ReadLog();
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view content);
 bool WriteWholeFile(const std::filesystem::path& path, std::span<const uint8_t> content);
 
+// One damaged copy of a good file, for tables of refusal cases: a 32-bit value written over the
+// file's bytes at an offset, or the file cut short.
+struct FileDamage
+{
+    static constexpr size_t kCut = SIZE_MAX;
+
+    const char* mName;
+    size_t mOffset;       // of the 32-bit value to write; kCut cuts the file instead
+    int32_t mValue;       // for a cut: the bytes kept
+    const char* mLogged;  // what the refusal logs
+
+    // The good file with this damage done; the offset must leave room for the value.
+    std::vector<uint8_t> Apply(std::span<const uint8_t> good) const;
+};
+
 // How often `part` stands in `text`, overlapping places counted ("aaa" holds "aa" twice).
 size_t CountOf(std::string_view text, std::string_view part);

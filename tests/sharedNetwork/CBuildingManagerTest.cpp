@@ -253,28 +253,16 @@ TEST_F(CBuildingManagerTest, UnsafeBuildingFilesAreRefusedAndLeaveNoTypes)
     writer.AddStats(MakeStats('farm', 1));
     const std::vector<uint8_t> good = writer.Build();
 
-    struct Case
-    {
-        const char* mName;
-        size_t mOffset; // of the 32-bit value to write; SIZE_MAX cuts the file instead
-        int32_t mValue;
-        const char* mLogged;
-    };
-    const Case cases[] = {
-        {"cut short", SIZE_MAX, 0, "could not be loaded"},
+    const FileDamage cases[] = {
+        {"cut short", FileDamage::kCut, static_cast<int32_t>(good.size() - 5), "could not be loaded"},
         {"negative type count", offsetof(BuildingListRoot, buildingTypeInfoCount), -2, "-2 types"},
         {"types past the end", offsetof(BuildingListRoot, buildingTypeInfoCount), 40, "40 types"},
         {"stats past the end", offsetof(BuildingListRoot, buildingStatCount), 900, "900 stat records"},
         {"negative stat count", offsetof(BuildingListRoot, buildingStatCount), -1, "-1 stat records"},
     };
-    for (const Case& c : cases)
+    for (const FileDamage& c : cases)
     {
-        std::vector<uint8_t> bytes = good;
-        if (c.mOffset == SIZE_MAX)
-            bytes.resize(bytes.size() - 5);
-        else
-            std::memcpy(bytes.data() + c.mOffset, &c.mValue, sizeof(c.mValue));
-        ASSERT_TRUE(WriteWholeFile(kBuildingFile, bytes));
+        ASSERT_TRUE(WriteWholeFile(kBuildingFile, c.Apply(good)));
 
         const size_t mark = ReadLog().size();
         CBuildingManager manager;

@@ -261,15 +261,8 @@ TEST_F(CCardListTest, UnsafeCardFilesAreRefusedAndLeaveNoTable)
     const std::vector<uint8_t> good = writer.Build();
     const size_t first = CardListWriter::kFirstCardOffset;
 
-    struct Case
-    {
-        const char* mName;
-        size_t mOffset;  // of the 32-bit value to write; SIZE_MAX cuts the file instead
-        int32_t mValue;
-        const char* mLogged;
-    };
-    const Case cases[] = {
-        {"cut in half", SIZE_MAX, 0, "could not be loaded"},
+    const FileDamage cases[] = {
+        {"cut in half", FileDamage::kCut, static_cast<int32_t>(good.size() / 2), "could not be loaded"},
         {"negative count", offsetof(CardListRoot, numCards), -1, "negative card count -1"},
         {"count past the end", offsetof(CardListRoot, numCards), 1000, "1000 records do not lie inside"},
         {"type past the cap", first + sizeof(CARDDEF) + offsetof(CARDDEF, Type), CCardList::kMaxCardType + 1,
@@ -283,14 +276,9 @@ TEST_F(CCardListTest, UnsafeCardFilesAreRefusedAndLeaveNoTable)
         {"text before the file", first + sizeof(CARDDEF) + offsetof(CARDDEF, displayEffectText), -0x4000,
          "record 1: a text lies outside the file"},
     };
-    for (const Case& c : cases)
+    for (const FileDamage& c : cases)
     {
-        std::vector<uint8_t> bytes = good;
-        if (c.mOffset == SIZE_MAX)
-            bytes.resize(bytes.size() / 2);
-        else
-            std::memcpy(bytes.data() + c.mOffset, &c.mValue, sizeof(c.mValue));
-        ASSERT_TRUE(WriteWholeFile(kCardFile, bytes));
+        ASSERT_TRUE(WriteWholeFile(kCardFile, c.Apply(good)));
 
         const size_t logged = ReadLog().size();
         CCardList cards;

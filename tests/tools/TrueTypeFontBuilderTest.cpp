@@ -58,9 +58,7 @@ TEST(TrueTypeFontBuilder, DrawsHelloPrivetWithEveryGlyphInsideItsBoxAndNoneMissi
         cells[writer.GetGlyph(i).code] = &writer.GetGlyph(i);
 
     const std::u16string text = u"Hello, \u041F\u0440\u0438\u0432\u0435\u0442";
-    window.Clear(0x000000FF);
-    gRenderState->ClearMode();
-    gRenderState->Begin2D();
+    window.Begin2D(0x000000FF);
     constexpr int kLeft = 4;
     constexpr int kTop = 4;
     font.DrawTextAlignedW(text.c_str(), kLeft, kTop, 0, &kWhite);

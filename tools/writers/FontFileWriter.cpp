@@ -93,10 +93,8 @@ int FontFileWriter::Pack()
 std::vector<uint8_t> FontFileWriter::BuildDescriptor(uint32_t pageKind) const
 {
     std::vector<uint8_t> out;
-    const bool old = mVersion < kFontCurrentVersion;
-    if (old)
-    {
-        WFont2dHeaderOld header{};
+    // The fields both header layouts share.
+    const auto fill = [&](auto& header) {
         std::memcpy(header.mCode, "Font", 4);
         header.mVersion = mVersion;
         header.mNumChars = static_cast<uint32_t>(mGlyphs.size());
@@ -108,23 +106,18 @@ std::vector<uint8_t> FontFileWriter::BuildDescriptor(uint32_t pageKind) const
         std::strncpy(header.mName, mName.c_str(), sizeof(header.mName) - 1);
         std::memcpy(header.mLeadBytes, mLeadBytes.data(), sizeof(header.mLeadBytes));
         header.mPageKind = pageKind;
+    };
+    if (mVersion < kFontCurrentVersion)
+    {
+        WFont2dHeaderOld header{};
+        fill(header);
         AppendRecord(out, header);
     }
     else
     {
         WFont2dHeader header{};
-        std::memcpy(header.mCode, "Font", 4);
-        header.mVersion = mVersion;
-        header.mNumChars = static_cast<uint32_t>(mGlyphs.size());
+        fill(header);
         header.mNumImgs = static_cast<uint16_t>(std::max(mPageCount, 1));
-        header.mMonoWidth = mMonoWidth;
-        header.mMonoHeight = mMonoHeight;
-        header.mProportional = mProportional ? 1 : 0;
-        header.mSpacingX = mSpacingX;
-        header.mSpacingY = mSpacingY;
-        std::strncpy(header.mName, mName.c_str(), sizeof(header.mName) - 1);
-        std::memcpy(header.mLeadBytes, mLeadBytes.data(), sizeof(header.mLeadBytes));
-        header.mPageKind = pageKind;
         AppendRecord(out, header);
     }
     for (const Glyph& glyph : mGlyphs)

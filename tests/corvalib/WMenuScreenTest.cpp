@@ -1,0 +1,331 @@
+#include "corvalib/Interface/WMenuScreen.h"
+
+#include "corvalib/Interface/WTextButton.h"
+#include "corvalib/Io/WInputEvent.h"
+#include "tests/corvalib/ScreenTestSupport.h"
+#include "tests/kit/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kA = WFourCC("BTNA");
+constexpr int32_t kB = WFourCC("BTNB");
+constexpr int32_t kC = WFourCC("BTNC");
+constexpr int32_t kD = WFourCC("BTND");
+constexpr int32_t kGroup = WFourCC("GRUP");
+
+// Records the commands that reach it.
+class Recorder : public WCommander
+{
+public:
+    int HandleCommand(int command, void* ioParam) override
+    {
+        mCommands.push_back(command);
+        mValues.push_back(ioParam != nullptr ? *static_cast<int32_t*>(ioParam) : -12345);
+        return 1;
+    }
+    std::vector<int> mCommands;
+    std::vector<int32_t> mValues;
+};
+
+struct ScreenFixture : ::testing::Test
+{
+    Recorder mSuper;
+    std::unique_ptr<WMenuScreen> mScreen;
+
+    WMenuScreen* Load(const TestLayout& layout)
+    {
+        mScreen.reset(WMenuScreen::LoadScreen(layout.Save("screen").c_str(), nullptr, nullptr, false));
+        mScreen->SetSuperCommander(&mSuper);
+        return mScreen.get();
+    }
+    WControl* Control(int32_t id)
+    {
+        WControl* control = nullptr;
+        auto* g = dynamic_cast<WGraphic2D*>(mScreen->FindChildByID(id));
+        return g != nullptr && g->AsControl(&control) ? control : nullptr;
+    }
+    void Nav(int kind) { mScreen->HandleInputEvent(kInputNavigation, WInputEventData{kind, 0, 0.0, 0}); }
+    void Key(int code) { mScreen->HandleInputEvent(kInputKeyDown, WInputEventData{code, 0, 0.0, 0}); }
+};
+
+// Four buttons in a 2 x 2 grid, each mapped.
+TestLayout Grid(int32_t firstMapId)
+{
+    TestLayout layout;
+    layout.mPanes = {{.mId = kA, .mX = 0, .mY = 0},
+                     {.mId = kB, .mX = 100, .mY = 0},
+                     {.mId = kC, .mX = 0, .mY = 100},
+                     {.mId = kD, .mX = 100, .mY = 100}};
+    layout.mMaps = {TestMap(firstMapId), TestMap(kB), TestMap(kC), TestMap(kD)};
+    return layout;
+}
+} // namespace
+
+TEST_F(ScreenFixture, InitialFocusGoesToFirstActiveButtonOutsideSubLayouts)
+{
+    TestLayout sub;
+    sub.mPanes = {{.mId = WFourCC("SUBB"), .mActive = true}};
+    const std::string subName = sub.Save("sub");
+
+    struct Case
+    {
+        const char* mName;
+        std::vector<TestPane> mPanes;
+        int32_t mExpected; // 0: the screen itself
+    };
+    const Case cases[] = {
+        {"no active control", {{.mId = kA, .mActive = false}, {.mType = kPaneSolidRect, .mId = kB}}, 0},
+        {"first of two active buttons", {{.mId = kA, .mActive = false}, {.mId = kB}, {.mId = kC}}, kB},
+        {"sub-layout button never takes it",
+         {{.mType = kPaneGroup, .mId = kGroup, .mText = subName.c_str()}, {.mId = kC}},
+         kC},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        TestLayout layout;
+        layout.mPanes = c.mPanes;
+        Load(layout);
+        if (c.mExpected == 0)
+            EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(mScreen.get()));
+        else
+            EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(Control(c.mExpected)));
+        mScreen.reset();
+    }
+}
+
+TEST_F(ScreenFixture, ParentIdPlacesPaneInEarlierGroupOrScreen)
+{
+    TestLayout layout;
+    layout.mPanes = {{.mType = kPaneGroup, .mId = kGroup, .mX = 50, .mY = 60},
+                     {.mType = kPaneSolidRect, .mId = kA, .mParentId = kGroup},
+                     {.mType = kPaneSolidRect, .mId = kB, .mParentId = 0},
+                     {.mType = kPaneSolidRect, .mId = kC, .mParentId = -1},
+                     {.mType = kPaneSolidRect, .mId = kD, .mParentId = WFourCC("NONE")}};
+    Load(layout);
+    auto* group = dynamic_cast<WGraphic2DGroup*>(mScreen->FindChildByID(kGroup));
+    ASSERT_NE(group, nullptr);
+    EXPECT_GE(group->IndexOf(mScreen->FindChildByID(kA)), 0);
+    for (int32_t id : {kB, kC, kD})
+        EXPECT_GE(mScreen->IndexOf(mScreen->FindChildByID(id)), 0) << id;
+}
+
+TEST_F(ScreenFixture, BrokenLayoutsAreRefusedAndLeaveAnEmptyFocusedScreen)
+{
+    struct Case
+    {
+        const char* mName;
+        int32_t mPaneCount;
+        int32_t mMapCount;
+    };
+    const Case cases[] = {
+        {"panes past the file", 50, kNoOverride},
+        {"negative pane count", -3, kNoOverride},
+        {"33 input maps", kNoOverride, 33},
+        {"maps past the file", kNoOverride, 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        TestLayout layout;
+        layout.mPanes = {{.mId = kA}};
+        layout.mMaps = {TestMap(kA)};
+        layout.mPaneCountOverride = c.mPaneCount;
+        layout.mMapCountOverride = c.mMapCount;
+        Load(layout);
+        EXPECT_EQ(mScreen->FindChildByID(kA), nullptr);
+        EXPECT_EQ(mScreen->GetInputMapCount(), 0);
+        EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(mScreen.get()));
+        EXPECT_NE(ReadLog().find("layout refused"), std::string::npos);
+        mScreen.reset();
+    }
+}
+
+TEST_F(ScreenFixture, SelfNamingSubLayoutStopsNesting)
+{
+    TestLayout layout;
+    layout.mPanes = {{.mType = kPaneGroup, .mId = kGroup, .mText = "gui/loop"}, {.mId = kA}};
+    layout.Save("loop");
+    Load(layout); // the screen's own layout also names gui/loop
+    EXPECT_NE(Control(kA), nullptr);
+    EXPECT_NE(ReadLog().find("nested too deep"), std::string::npos);
+}
+
+TEST_F(ScreenFixture, MissingLayoutGivesEmptyScreen)
+{
+    mScreen.reset(WMenuScreen::LoadScreen("gui/absent", nullptr, nullptr, false));
+    ASSERT_NE(mScreen, nullptr);
+    EXPECT_EQ(mScreen->GetChildAt(0), nullptr);
+    mScreen->Reload(); // nothing to rebuild
+    EXPECT_EQ(mScreen->GetChildAt(0), nullptr);
+}
+
+namespace
+{
+int gFactoryCalls = 0;
+std::string gFactoryCodeText;
+WGraphic2D* MakeControl(PaneData*, const float*, WGraphicGroup* container, WCommander* commander, uint32_t,
+                        const char* codeText)
+{
+    ++gFactoryCalls;
+    gFactoryCodeText = codeText;
+    auto* control = new WControl(container);
+    control->SetSuperCommander(commander);
+    return control;
+}
+WGraphic2D* MakeNothing(PaneData*, const float*, WGraphicGroup*, WCommander*, uint32_t, const char*)
+{
+    return nullptr;
+}
+} // namespace
+
+TEST_F(ScreenFixture, CustomPanesComeFromTheFactoryAndBadOnesAreSkipped)
+{
+    ClearPaneFactories();
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("Mine")), MakeControl);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("Null")), MakeNothing);
+    TestLayout layout;
+    layout.mPanes = {{.mType = static_cast<uint32_t>(WFourCC("Gone")), .mId = kA},
+                     {.mType = static_cast<uint32_t>(WFourCC("Null")), .mId = kB},
+                     {.mType = static_cast<uint32_t>(WFourCC("Mine")), .mId = kC},
+                     {.mId = kD}};
+    Load(layout);
+    EXPECT_EQ(mScreen->FindChildByID(kA), nullptr);
+    EXPECT_EQ(mScreen->FindChildByID(kB), nullptr);
+    EXPECT_EQ(gFactoryCalls, 1);
+    EXPECT_EQ(gFactoryCodeText, "Mine");
+    // The custom control is active and first: it takes the focus.
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(Control(kC)));
+    EXPECT_NE(Control(kD), nullptr);
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("bad custom pane type"), std::string::npos);
+    EXPECT_NE(log.find("theNewPane != NULL"), std::string::npos);
+    ClearPaneFactories();
+}
+
+TEST_F(ScreenFixture, GridLinksAndNavigation)
+{
+    Load(Grid(kA));
+    ASSERT_EQ(gTargetCommander, static_cast<WCommander*>(Control(kA)));
+    struct Step
+    {
+        int mKind;
+        int32_t mExpected;
+    };
+    const Step steps[] = {{kNavDown, kC}, {kNavRight, kD}, {kNavUp, kB}, {kNavLeft, kA}, {kNavUp, kA}};
+    for (const Step& s : steps)
+    {
+        Nav(s.mKind);
+        EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(Control(s.mExpected))) << s.mKind;
+    }
+    // "up" without a link climbs the chain; nothing reaches the super commander as a command.
+    EXPECT_TRUE(mSuper.mCommands.empty());
+    // Accept with no accept link becomes 900 through the screen, which passes it up.
+    Nav(kNavAccept);
+    EXPECT_EQ(mSuper.mCommands, std::vector<int>{900});
+}
+
+TEST_F(ScreenFixture, TabCyclesAllMapsEvenWithLinksOff)
+{
+    Load(Grid(-1));
+    // Map 0 has id -1: no automatic links, and no control is bound to it.
+    Control(kB)->SetVisible(false);
+    WCommander::SwitchTarget(Control(kB));
+    Key(9);
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(Control(kC)));
+    Key(9);
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(Control(kD)));
+    Key(9); // past the unbound map back to the hidden one
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(Control(kB)));
+    Nav(kNavDown); // no links: climbs the chain, focus stays
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(Control(kB)));
+}
+
+TEST_F(ScreenFixture, ButtonClickReachesScreenAndModalReports)
+{
+    TestLayout layout;
+    layout.mPanes = {{.mId = kA, .mCommand = 4321}};
+    Load(layout);
+    auto* button = dynamic_cast<WButton*>(Control(kA));
+    ASSERT_NE(button, nullptr);
+
+    button->Click();
+    mScreen->HandleCommand(901, nullptr);
+    EXPECT_EQ(mSuper.mCommands, (std::vector<int>{4321, 901}));
+
+    mSuper.mCommands.clear();
+    mSuper.mValues.clear();
+    mScreen->SetModal(true);
+    mScreen->HandleCommand(901, nullptr);
+    button->Click(); // not reported without "report all"
+    mScreen->SetReportAllCommands(true);
+    button->Click();
+    EXPECT_EQ(mSuper.mCommands, (std::vector<int>{902, 4321, 902}));
+    EXPECT_EQ(mSuper.mValues[0], 901);
+    EXPECT_EQ(mSuper.mValues[2], 4321);
+}
+
+TEST_F(ScreenFixture, ModalInputBlockSwallowsEverything)
+{
+    Load(Grid(kA));
+    mScreen->SetModal(true);
+    mScreen->SetInputBlockTime(1.0f);
+    Nav(kNavDown);
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(Control(kA)));
+    mScreen->SetInputBlockTime(0.0f);
+    Nav(kNavDown);
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(Control(kC)));
+}
+
+TEST_F(ScreenFixture, RememberAndRestoreTarget)
+{
+    Load(Grid(kA));
+    WCommander::SwitchTarget(Control(kD));
+    mScreen->RememberTarget();
+    EXPECT_EQ(mScreen->GetRememberedIndex(), 3);
+    mScreen->ClearScreen();
+    mScreen->Reload();
+    EXPECT_TRUE(mScreen->RestoreTarget());
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(Control(kD)));
+
+    WCommander::SwitchTarget(mScreen.get());
+    mScreen->RememberTarget();
+    WCommander::SwitchTarget(Control(kA));
+    EXPECT_TRUE(mScreen->RestoreTarget());
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(mScreen.get()));
+}
+
+TEST_F(ScreenFixture, TextButtonShadowClearsBackgroundAlpha)
+{
+    TestLayout layout;
+    layout.mPanes = {{.mId = kA, .mTextFlags = kPaneTextShadow, .mColour3 = 0x112233FF}};
+    Load(layout);
+    auto* button = dynamic_cast<WTextButton*>(Control(kA));
+    ASSERT_NE(button, nullptr);
+    uint32_t background = 0;
+    button->GetBackgroundColour(&background);
+    EXPECT_EQ(background, 0x11223300u);
+    mScreen->ClearScreen();
+    mScreen->Reload(); // the record keeps the cleared byte
+    button = dynamic_cast<WTextButton*>(Control(kA));
+    ASSERT_NE(button, nullptr);
+    button->GetBackgroundColour(&background);
+    EXPECT_EQ(background, 0x11223300u);
+}
+
+TEST(WMenuScreenName, NameIsCutAndResultPointsPastTerminator)
+{
+    WMenuScreen screen;
+    const std::string cases[] = {"", "short", std::string(31, 'x'), std::string(40, 'y')};
+    for (const std::string& text : cases)
+    {
+        const char* next = screen.SetScreenName(text.c_str());
+        EXPECT_EQ(next, text.c_str() + text.size() + 1);
+        EXPECT_EQ(std::string(screen.GetScreenName()), text.substr(0, 31));
+    }
+}

@@ -1,0 +1,227 @@
+#include "corvalib/Interface/WScreenManager.h"
+
+#include "corvalib/Graphics/WGraphic2DGroup.h"
+#include "corvalib/Graphics/WSolidRect.h"
+#include "corvalib/Interface/WButton.h"
+#include "corvalib/Interface/WMenuScreen.h"
+#include "corvalib/Io/WWindowLayer.h"
+#include "corvalib/Structure/WApplication.h"
+#include "tests/corvalib/ScreenTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+constexpr int32_t kA = WFourCC("BTNA");
+constexpr int32_t kB = WFourCC("BTNB");
+
+// Runs a script once per frame instead of drawing and pumping a window.
+class ScriptedApp : public WApplication
+{
+public:
+    void Draw() override {}
+    void ProcessEvents() override {}
+    void Update() override
+    {
+        ++mFrames;
+        if (mScript)
+            mScript(mFrames);
+        if (mFrames > 100)
+            gAppDone = true; // a run that never ends fails instead of hanging
+    }
+    int mFrames = 0;
+    std::function<void(int)> mScript;
+};
+
+struct ManagerFixture : ::testing::Test
+{
+    ManagerFixture()
+    {
+        mManager.CreateBaseGroup();
+        gWindowApp = &mApp;
+        TestLayout two;
+        two.mPanes = {{.mId = kA, .mCommand = 11}, {.mId = kB, .mX = 100, .mCommand = 22}};
+        two.mMaps = {TestMap(kA), TestMap(kB)};
+        mTwo = two.Save("two");
+    }
+    ~ManagerFixture() override
+    {
+        mManager.Shutdown(true);
+        gWindowApp = nullptr;
+        gAppDone = false;
+    }
+    WButton* Button(int32_t id)
+    {
+        WMenuScreen* screen = mManager.GetCurrentScreen();
+        return screen != nullptr ? dynamic_cast<WButton*>(screen->FindChildByID(id)) : nullptr;
+    }
+
+    ScriptedApp mApp;
+    WScreenManager mManager;
+    std::string mTwo;
+};
+} // namespace
+
+TEST_F(ManagerFixture, AutomaticIdsCountDownAndDepthsAreFound)
+{
+    WMenuScreen* a = mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
+    EXPECT_EQ(mManager.GetCurrentScreenID(), 2147483647);
+    mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeOver, nullptr, nullptr, true, 0);
+    EXPECT_EQ(mManager.GetCurrentScreenID(), 2147483646);
+    EXPECT_EQ(mManager.FindScreenWithID(2147483646), -2);
+    EXPECT_EQ(mManager.FindScreenWithID(2147483647), 0);
+    EXPECT_EQ(mManager.FindScreenWithID(5), -1);
+    EXPECT_EQ(mManager.ScreenAtDepth(0), a);
+    EXPECT_EQ(mManager.ScreenAtDepth(1), nullptr);
+    EXPECT_EQ(mManager.ScreenAtDepth(-1), nullptr);
+    // Mode 1 keeps the screen below on display.
+    EXPECT_GE(mManager.GetBaseGroup()->IndexOf(a), 0);
+}
+
+TEST_F(ManagerFixture, PopScreenRebuildsClearedScreenWithItsFocus)
+{
+    WMenuScreen* a = mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
+    WCommander::SwitchTarget(Button(kB));
+    mManager.PushScreen(mTwo.c_str(), nullptr);
+    EXPECT_TRUE(a->IsCleared());
+    EXPECT_EQ(a->FindChildByID(kB), nullptr);
+    EXPECT_LT(mManager.GetBaseGroup()->IndexOf(a), 0);
+
+    // The pushed screen's cancel reaches the manager, which pops.
+    mManager.GetCurrentScreen()->HandleCommand(901, nullptr);
+    EXPECT_EQ(mManager.GetCurrentScreen(), a);
+    EXPECT_FALSE(a->IsCleared());
+    EXPECT_GE(mManager.GetBaseGroup()->IndexOf(a), 0);
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(Button(kB)));
+    EXPECT_EQ(mManager.GetStackTop(), -1);
+}
+
+TEST_F(ManagerFixture, ModeTwoDialogClosedByModalCancel)
+{
+    WMenuScreen* a = mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
+    WMenuScreen* dialog = mManager.ShowDialog(mTwo.c_str(), nullptr, WFourCC("DLG1"));
+    EXPECT_TRUE(dialog->IsChainBlocked());
+    EXPECT_GE(mManager.GetBaseGroup()->IndexOf(a), 0);
+    ASSERT_EQ(WScreenManager::GetKillList().size(), 1u);
+    // The blocked chain keeps a plain dialog's commands from the manager...
+    dialog->HandleCommand(901, nullptr);
+    EXPECT_EQ(mManager.GetCurrentScreen(), dialog);
+    // ...a modal one reports its cancel, and the manager closes it.
+    dialog->SetModal(true);
+    dialog->HandleCommand(901, nullptr);
+    EXPECT_EQ(mManager.GetCurrentScreen(), a);
+    EXPECT_EQ(mManager.GetStackTop(), -1);
+}
+
+TEST_F(ManagerFixture, CloseScreensInListClosesEveryDialog)
+{
+    WMenuScreen* a = mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
+    mManager.ShowDialog(mTwo.c_str(), nullptr, WFourCC("DLG1"));
+    mManager.ShowDialog(mTwo.c_str(), nullptr, WFourCC("DLG2"));
+    mManager.CloseScreensInList();
+    EXPECT_TRUE(WScreenManager::GetKillList().empty());
+    EXPECT_EQ(mManager.GetCurrentScreen(), a);
+    EXPECT_EQ(mManager.GetStackTop(), -1);
+}
+
+TEST_F(ManagerFixture, ModalRunReturnsClickedCommandWhileFramesRun)
+{
+    struct Case
+    {
+        const char* mName;
+        int mAction; // 0 click B, 1 cancel, 2 another screen closes it, 3 the application ends
+        int32_t mExpected;
+    };
+    const Case cases[] = {{"click", 0, 22}, {"cancel", 1, 901}, {"closed by someone else", 2, 0},
+                          {"application ends", 3, 901}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        WMenuScreen* a = mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
+        WMenuScreen* dialog = mManager.ShowDialog(mTwo.c_str(), nullptr, WFourCC("DLG1"));
+        dialog->SetReportAllCommands(true);
+        mApp.mFrames = 0;
+        bool dimmedDuringRun = false;
+        mApp.mScript = [&](int frame) {
+            WSolidRect* dimmer = mManager.GetDimmer();
+            WGraphic2DGroup* base = mManager.GetBaseGroup();
+            dimmedDuringRun = dimmer != nullptr && base->IndexOf(dimmer) == base->IndexOf(dialog) - 1 &&
+                              base->IndexOf(a) < base->IndexOf(dimmer);
+            if (frame < 3)
+                return;
+            if (c.mAction == 0)
+                Button(kB)->Click();
+            else if (c.mAction == 1)
+                dialog->HandleCommand(901, nullptr);
+            else if (c.mAction == 2)
+                mManager.CloseScreenWithID(WFourCC("DLG1"));
+            else
+                gAppDone = true;
+        };
+        EXPECT_EQ(mManager.DoModal(), c.mExpected);
+        EXPECT_EQ(mApp.mFrames, 3);
+        EXPECT_TRUE(dimmedDuringRun);
+        // Closing during the application's end leaves the dimmer to the shutdown.
+        EXPECT_EQ(mManager.GetDimmer() == nullptr, c.mAction != 3);
+        mApp.mScript = nullptr;
+        gAppDone = false;
+        mManager.CloseAllScreens();
+    }
+}
+
+TEST_F(ManagerFixture, BackupAndRestoreTheStack)
+{
+    WMenuScreen* a = mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
+    WMenuScreen* b = mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeOver, nullptr, nullptr, true, 0);
+    WCommander::SwitchTarget(Button(kB));
+    mManager.BackupStack();
+    EXPECT_TRUE(mManager.HasBackup());
+    EXPECT_EQ(mManager.GetCurrentScreen(), nullptr);
+    EXPECT_EQ(mManager.GetBaseGroup()->GetChildAt(0), nullptr);
+    EXPECT_TRUE(b->IsCleared());
+
+    mManager.RestoreStack();
+    EXPECT_FALSE(mManager.HasBackup());
+    EXPECT_EQ(mManager.GetCurrentScreen(), b);
+    EXPECT_EQ(mManager.ScreenAtDepth(0), a);
+    EXPECT_FALSE(b->IsCleared());
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(Button(kB)));
+    EXPECT_EQ(mManager.GetBaseGroup()->IndexOf(a), 0);
+    EXPECT_EQ(mManager.GetBaseGroup()->IndexOf(b), 1);
+
+    mManager.BackupStack();
+    mManager.DiscardBackup();
+    EXPECT_FALSE(mManager.HasBackup());
+    mManager.RestoreStack(); // nothing to restore
+    EXPECT_EQ(mManager.GetCurrentScreen(), nullptr);
+}
+
+#include "tests/kit/ScreenHarness.h"
+
+// The whole path: a real window, the platform's input queue, frames run by the modal loop.
+TEST(WScreenManagerWindow, ModalDialogReturnsTheCommandOfTheClickedButton)
+{
+    ScreenHarness harness(640, 480);
+    if (!harness.IsReady())
+        GTEST_SKIP() << "no display";
+    TestLayout two;
+    two.mPanes = {{.mId = kA, .mCommand = 11}, {.mId = kB, .mX = 100, .mCommand = 22}};
+    const std::string name = two.Save("two");
+    {
+        WScreenManager manager;
+        manager.CreateBaseGroup();
+        manager.ShowScreen(name.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
+        WMenuScreen* dialog = manager.ShowDialog(name.c_str(), nullptr, WFourCC("DLG1"));
+        dialog->SetReportAllCommands(true);
+        harness.Wait(2);
+        harness.ClickAt(120.0f, 10.0f); // the centre of button B
+        // The script (several frames long) is played only by the frames the modal run draws.
+        EXPECT_EQ(manager.DoModal(), 22);
+        EXPECT_TRUE(harness.IsScriptDone());
+        EXPECT_EQ(manager.GetCurrentScreenID(), 2147483647);
+        manager.Shutdown(true);
+    }
+}
