@@ -9,6 +9,7 @@ namespace
 {
 POINT sPosition;
 int sDisplayCount = 0;
+bool sFollowsSystem = true;
 
 // Moves `point` by the window's top-left corner on the screen: +1 from client to screen
 // coordinates, -1 back.
@@ -39,10 +40,15 @@ bool GetCursorPos(POINT* outPoint)
 
 bool SetCursorPos(int x, int y)
 {
-    if (backend::IsVideoStarted())
+    if (sFollowsSystem && backend::IsVideoStarted())
         SDL_WarpMouseGlobal(x, y);
     sPosition = POINT{x, y};
     return true;
+}
+
+void SetPointerFollowsSystem(bool follows)
+{
+    sFollowsSystem = follows;
 }
 
 bool ScreenToClient(HWND window, POINT* point)
@@ -72,7 +78,8 @@ namespace backend
 {
 void SetCursorScreenPosition(int x, int y)
 {
-    sPosition = POINT{x, y};
+    if (sFollowsSystem)
+        sPosition = POINT{x, y};
 }
 
 void ApplyCursorVisibility()

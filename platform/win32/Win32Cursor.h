@@ -8,8 +8,14 @@
 namespace win32
 {
 bool GetCursorPos(POINT* outPoint);
-// Moves the pointer (when SDL's video runs) and the position reported.
+// Moves the pointer (when SDL's video runs and the pointer follows the system) and the position
+// reported.
 bool SetCursorPos(int x, int y);
+
+// On (the default), the reported position follows the system pointer. Tests that script the
+// pointer turn it off: the position then changes only through SetCursorPos, which leaves the
+// system pointer alone, so test programs sharing one display cannot move each other's pointer.
+void SetPointerFollowsSystem(bool follows);
 // False, leaving the point as it was, for a handle that is not a window.
 bool ScreenToClient(HWND window, POINT* point);
 bool ClientToScreen(HWND window, POINT* point);

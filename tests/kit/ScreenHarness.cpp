@@ -61,6 +61,8 @@ ScreenHarness::ScreenHarness(int width, int height, float scaleFactor, int refer
         return;
     gHarnessMilliseconds = 0;
     SetFrameClock(&HarnessClock, 1000);
+    // Only the script moves the pointer: test programs share one display and its pointer.
+    win32::SetPointerFollowsSystem(false);
     mApp = std::make_unique<HarnessApp>();
     gWindowApp = mApp.get();
     mApp->SetUp();

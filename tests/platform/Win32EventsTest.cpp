@@ -294,6 +294,21 @@ TEST_F(Win32EventsTest, MouseButtonsMovePointerAndHoldTheirState)
     EXPECT_EQ(point.y, 23);
 }
 
+// Parallel test programs share one display: a scripted pointer must not follow the real one.
+TEST_F(Win32EventsTest, AScriptedPointerMovesOnlyThroughSetCursorPos)
+{
+    SetPointerFollowsSystem(false);
+    ASSERT_TRUE(SetCursorPos(5, 6));
+    SDL_Event down = Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 17, 23);
+    SDL_PushEvent(&down);
+    Collect();
+    POINT point;
+    ASSERT_TRUE(GetCursorPos(&point));
+    SetPointerFollowsSystem(true);
+    EXPECT_EQ(point.x, 5);
+    EXPECT_EQ(point.y, 6);
+}
+
 TEST_F(Win32EventsTest, QuitComesAfterEveryOtherMessage)
 {
     PostQuitMessage(3);
