@@ -86,7 +86,7 @@ WCommander* ControlCommander(WControl* control)
     return control;
 }
 
-WGraphic2D* BuildLineBuffer(PaneData* record, const float*, WGraphicGroup* container, WCommander*, uint32_t,
+WGraphic2D* BuildLineBuffer(PaneData* record, float*, WGraphicGroup* container, WCommander*, uint32_t,
                             const char*)
 {
     auto* buffer = new WTextLineBuffer(true, container);
@@ -95,7 +95,7 @@ WGraphic2D* BuildLineBuffer(PaneData* record, const float*, WGraphicGroup* conta
     return buffer;
 }
 
-WGraphic2D* BuildCornerRect(PaneData* record, const float*, WGraphicGroup* container, WCommander*, uint32_t,
+WGraphic2D* BuildCornerRect(PaneData* record, float*, WGraphicGroup* container, WCommander*, uint32_t,
                             const char*)
 {
     auto* rect = new WSolidRect(container);

@@ -18,7 +18,8 @@
 class WControl;
 
 // Builds one custom pane: (record, computed rectangle, container, commander, code, code as text).
-using WPaneFactoryFunc = WGraphic2D* (*)(PaneData* record, const float* rect, WGraphicGroup* container,
+// A creator may change the rectangle (a pane sized by its image); the builder applies it after.
+using WPaneFactoryFunc = WGraphic2D* (*)(PaneData* record, float* rect, WGraphicGroup* container,
                                          WCommander* commander, uint32_t code, const char* codeText);
 
 // Appended to the pane factory; lookups take the first pair with a code.

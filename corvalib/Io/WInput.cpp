@@ -2,6 +2,7 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WGraphic.h"
+#include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "platform/dinput/DInput.h"
@@ -10,9 +11,11 @@
 #include "platform/win32/Win32Keys.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32System.h"
+#include "platform/win32/Win32Window.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -490,8 +493,23 @@ void WInput::ReadCursor()
     win32::POINT point;
     win32::GetCursorPos(&point);
     win32::ScreenToClient(GetMainWindow(), &point);
-    mMouseX = static_cast<int16_t>(point.x);
-    mMouseY = static_cast<int16_t>(point.y);
+    // The interface works in logical units; with scaling on they differ from window pixels, and
+    // this is the one place where pixels become logical units.
+    win32::RECT client;
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    gRenderState->GetSize(&logicalWidth, &logicalHeight);
+    if (win32::GetClientRect(GetMainWindow(), &client))
+    {
+        const int64_t windowWidth = client.right - client.left;
+        const int64_t windowHeight = client.bottom - client.top;
+        if (windowWidth > 0 && logicalWidth > 0)
+            point.x = static_cast<int32_t>(static_cast<int64_t>(point.x) * logicalWidth / windowWidth);
+        if (windowHeight > 0 && logicalHeight > 0)
+            point.y = static_cast<int32_t>(static_cast<int64_t>(point.y) * logicalHeight / windowHeight);
+    }
+    mMouseX = static_cast<int16_t>(std::clamp<int32_t>(point.x, INT16_MIN, INT16_MAX));
+    mMouseY = static_cast<int16_t>(std::clamp<int32_t>(point.y, INT16_MIN, INT16_MAX));
 }
 
 void CreateInputHandler()

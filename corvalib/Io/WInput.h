@@ -168,7 +168,7 @@ private:
     int mEventCount = 0;
     int mLastEventPlayer = 0;
     uint32_t mPlayerMask = 0xFFFFFFFF;
-    int16_t mMouseX = 0;                    // client pixels
+    int16_t mMouseX = 0;                    // logical units (client pixels scaled)
     int16_t mMouseY = 0;
     int16_t mPreviousMouseX = 0;
     int16_t mPreviousMouseY = 0;

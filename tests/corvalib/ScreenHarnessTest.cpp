@@ -2,7 +2,9 @@
 #include "tests/kit/ScreenHarness.h"
 
 #include "corvalib/Graphics/WGraphic2DGroup.h"
+#include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Interface/WButton.h"
+#include "corvalib/Io/WInput.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "platform/win32/Win32Keys.h"
 
@@ -93,4 +95,32 @@ TEST_F(ScreenHarnessTest, NestedFramesPlayTheRestOfTheScript)
     EXPECT_EQ(screen.mCommands, (std::vector<int>{22}));
     EXPECT_TRUE(harness.IsScriptDone());
     EXPECT_GT(harness.GetFrameCount(), 4);  // the nested frames count too
+}
+
+// Scaled interface: a 1280 x 960 window shows a 640 x 480 logical space, so the cursor read must
+// turn window pixels into logical units for a click to land on its button.
+TEST(ScreenHarnessScaled, ClickAtLogicalCentreHitsButtonInScaledWindow)
+{
+    ScreenHarness harness(1280, 960, 1.0f, 480);
+    if (!harness.IsReady())
+        GTEST_SKIP() << "no display";
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    gRenderState->GetSize(&logicalWidth, &logicalHeight);
+    ASSERT_EQ(logicalWidth, 640);
+    ASSERT_EQ(logicalHeight, 480);
+
+    CommandSink screen;
+    auto* button = new WButton(harness.GetRoot());
+    button->SetRect(300.0f, 200.0f, 80.0f, 40.0f);
+    button->SetCommand(33);
+    button->SetSuperCommander(&screen);
+
+    harness.ClickAt(390.0f, 220.0f);  // just right of it: no click
+    harness.ClickAt(340.0f, 220.0f);  // the centre, window pixel (680, 440)
+    ASSERT_TRUE(harness.RunScript());
+    harness.RunFrames(1);
+    EXPECT_EQ(screen.mCommands, (std::vector<int>{33}));
+    EXPECT_EQ(gInputHandler->GetMouseX(), 340);
+    WCommander::SwitchTarget(nullptr);
 }

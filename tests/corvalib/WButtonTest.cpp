@@ -123,3 +123,76 @@ TEST(WButton, CommandZeroIsNeverSentAndFlashLights)
     EXPECT_FLOAT_EQ(button.GetFlashTimer(), WButton::kFlashSeconds);
     EXPECT_EQ(screen.mCommands.size(), 1u);
 }
+
+#include "corvalib/Events/WEventMap.h"
+#include "corvalib/Io/WFile.h"
+#include "corvalib/Utils/WMapping.h"
+#include "tests/kit/TestFiles.h"
+#include "tools/writers/EventMapSetWriter.h"
+
+namespace
+{
+// A loaded mapset whose maps each set a marker variable when their event runs with the expected
+// first variant, so a wrong event number or a wrong variant leaves the marker unset.
+struct ButtonEventFixture : ::testing::Test
+{
+    static constexpr int32_t kId = 0x42544E31;
+    static constexpr int32_t kValueMessage = 777;
+
+    void SetUp() override
+    {
+        WFile::Init();
+        WFile::ClearSearchDirs();
+        WFile::AddSearchDir("", false);
+        WEventMap::Init();
+        EventMapSetWriter writer;
+        writer.AddMap(Marker(WControl::kEventClicked, kCommand, "clicked"));
+        writer.AddMap(Marker(WControl::kEventFocusGained, kId, "gained"));
+        writer.AddMap(Marker(WControl::kEventFocusLost, kValueMessage, "lost"));
+        ASSERT_TRUE(WriteWholeFile("ui.slb", writer.Build()));
+        WEventMap::LoadMapSet("ui.slb", false); // no preloadable items: answers 0 either way
+        button.SetID(kId);
+        button.SetCommand(kCommand);
+        button.SetValueMessage(kValueMessage);
+        button.SetSuperCommander(&screen);
+    }
+    void TearDown() override
+    {
+        WCommander::SwitchTarget(nullptr);
+        WEventMap::Shutdown();
+    }
+    static EventMapDesc Marker(int16_t event, int32_t variant, const char* name)
+    {
+        EventMapDesc map;
+        map.mEvent = event;
+        map.mVariantLists = {{variant}};
+        map.Add(WEventActionKind::SetVariable,
+                EventMapSetWriter::Variable(WEventActionKind::SetVariable, name, 1));
+        return map;
+    }
+    static bool Ran(const char* name) { return gEventVariables.Contains(name); }
+
+    CommandSink screen;
+    WButton button;
+};
+} // namespace
+
+TEST_F(ButtonEventFixture, ClickRaisesClickedEventWithItsCommand)
+{
+    EXPECT_FALSE(Ran("clicked"));
+    EXPECT_TRUE(button.OnMouseDown(0, 1, 1));
+    EXPECT_TRUE(button.OnMouseUp(0, 1, 1));
+    EXPECT_TRUE(Ran("clicked"));
+    EXPECT_EQ(screen.mCommands, (std::vector<int>{kCommand}));
+}
+
+TEST_F(ButtonEventFixture, HoverRaisesFocusGainedAndLeavingTargetRaisesFocusLost)
+{
+    button.SetActive(true);
+    EXPECT_TRUE(button.OnMouseEnter());
+    EXPECT_TRUE(Ran("gained"));
+    EXPECT_FALSE(Ran("lost"));
+    WCommander::SwitchTarget(&screen);
+    EXPECT_TRUE(Ran("lost"));
+    EXPECT_FALSE(Ran("clicked"));
+}

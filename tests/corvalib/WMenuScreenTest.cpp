@@ -169,16 +169,18 @@ namespace
 {
 int gFactoryCalls = 0;
 std::string gFactoryCodeText;
-WGraphic2D* MakeControl(PaneData*, const float*, WGraphicGroup* container, WCommander* commander, uint32_t,
+WGraphic2D* MakeControl(PaneData*, float* rect, WGraphicGroup* container, WCommander* commander, uint32_t,
                         const char* codeText)
 {
     ++gFactoryCalls;
     gFactoryCodeText = codeText;
+    rect[2] = 123.0f; // as a pane sized by its image does
+    rect[3] = 45.0f;
     auto* control = new WControl(container);
     control->SetSuperCommander(commander);
     return control;
 }
-WGraphic2D* MakeNothing(PaneData*, const float*, WGraphicGroup*, WCommander*, uint32_t, const char*)
+WGraphic2D* MakeNothing(PaneData*, float*, WGraphicGroup*, WCommander*, uint32_t, const char*)
 {
     return nullptr;
 }
@@ -201,6 +203,10 @@ TEST_F(ScreenFixture, CustomPanesComeFromTheFactoryAndBadOnesAreSkipped)
     EXPECT_EQ(gFactoryCodeText, "Mine");
     // The custom control is active and first: it takes the focus.
     EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(Control(kC)));
+    // The size the creator chose is the one the pane gets.
+    ASSERT_NE(Control(kC), nullptr);
+    EXPECT_EQ(Control(kC)->GetWidthf(), 123.0f);
+    EXPECT_EQ(Control(kC)->GetHeightf(), 45.0f);
     EXPECT_NE(Control(kD), nullptr);
     const std::string log = ReadLog();
     EXPECT_NE(log.find("bad custom pane type"), std::string::npos);

@@ -225,3 +225,66 @@ TEST(WScreenManagerWindow, ModalDialogReturnsTheCommandOfTheClickedButton)
         manager.Shutdown(true);
     }
 }
+
+#include "corvalib/Graphics/WDrawDevice.h"
+#include "corvalib/Graphics/WRenderState.h"
+#include "tests/kit/GlTestWindow.h"
+
+// A two-button layout drawn in a real window lands where the layout puts it, also when the
+// window is twice the logical size (scale factor 1, reference height 480).
+TEST(WScreenManagerWindow, ButtonsDrawWhereTheLayoutPutsThemAtBothSizes)
+{
+    struct Size
+    {
+        int width;
+        int height;
+        float scaleFactor;
+    };
+    const uint32_t kRed = PackColour(255, 0, 0, 255);
+    const uint32_t kBlue = PackColour(0, 0, 255, 255);
+    const uint32_t kBlack = PackColour(0, 0, 0, 255);
+    for (const Size size : {Size{640, 480, -1.0f}, Size{1280, 960, 1.0f}})
+    {
+        SCOPED_TRACE(size.width);
+        ScreenHarness harness(size.width, size.height, size.scaleFactor, 480);
+        if (!harness.IsReady())
+            GTEST_SKIP() << "no display";
+        TestLayout two;
+        two.mPanes = {{.mId = kA, .mX = 100, .mY = 100, .mWidth = 80, .mHeight = 40, .mColour3 = kRed},
+                      {.mId = kB, .mX = 300, .mY = 200, .mWidth = 80, .mHeight = 40, .mColour3 = kBlue}};
+        const std::string name = two.Save("drawn");
+        WScreenManager manager;
+        manager.CreateBaseGroup();
+        manager.ShowScreen(name.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
+        // No highlight pulse on the focused button: the screen keeps the focus.
+        WCommander::SwitchTarget(manager.GetCurrentScreen());
+        harness.RunFrames(2);
+
+        gRenderState->SetClearColor(kBlack);
+        gRenderer->BeginFrame();
+        WGraphic::RenderRoot();
+        // Logical points inside (away from any text) and just outside each button.
+        struct Sample
+        {
+            float x;
+            float y;
+            uint32_t colour;
+        };
+        const Sample samples[] = {{104.0f, 104.0f, kRed},  {176.0f, 136.0f, kRed},  {140.0f, 120.0f, kRed},
+                                  {304.0f, 204.0f, kBlue}, {376.0f, 236.0f, kBlue}, {340.0f, 220.0f, kBlue},
+                                  {96.0f, 120.0f, kBlack}, {140.0f, 144.0f, kBlack}, {384.0f, 220.0f, kBlack},
+                                  {340.0f, 196.0f, kBlack}};
+        for (const Sample& sample : samples)
+        {
+            int x = 0;
+            int y = 0;
+            harness.LogicalToPixel(sample.x, sample.y, &x, &y);
+            const uint32_t actual = harness.GetWindow().ReadPixel(x, y);
+            EXPECT_TRUE(ColoursNearRgb(actual, sample.colour, 8))
+                << "at pixel " << x << "," << y << ": " << DescribeColour(actual);
+        }
+        gRenderer->EndFrame();
+        WCommander::SwitchTarget(nullptr);
+        manager.Shutdown(true);
+    }
+}

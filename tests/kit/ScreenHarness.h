@@ -12,8 +12,7 @@
 // Coordinates. Scripts speak logical units (the 2D display tree's space). Window pixels become
 // logical units in one place only: the input handler's cursor read, by pixel x logical size /
 // window size (the render state's GetSize over the window size). The harness does the reverse
-// when it places the pointer (LogicalToPixel). Until the cursor read scales, scripts only hit
-// their targets when the logical size equals the window size (no interface scaling).
+// when it places the pointer (LogicalToPixel).
 //
 // A pointer move is read at the next frame's poll, and a button message takes the position of
 // the last poll: ClickAt therefore moves, waits a frame, presses, releases.
