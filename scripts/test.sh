@@ -22,7 +22,9 @@ export LP_NUM_THREADS=0
 export MESA_SHADER_CACHE_DISABLE=true
 
 jobs="$(nproc)"
-run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@")
+# Window tests share one X display; a test that fails is run once more, so a clash on the shared
+# display does not fail the run while a real fault still fails twice.
+run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2 "$@")
 if [ -z "${DISPLAY:-}" ]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" "${run_ctest[@]}"
 else

@@ -8,8 +8,10 @@
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Graphics/WTextLineBuffer.h"
+#include "corvalib/Interface/WButtonTower.h"
 #include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WSpriteButton.h"
+#include "corvalib/Interface/WStickyButton.h"
 #include "corvalib/Interface/WTextButton.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WInput.h"
@@ -102,6 +104,178 @@ WGraphic2D* BuildCornerRect(PaneData* record, float*, WGraphicGroup* container, 
     rect->SetCornerColors(record->mColour1, record->mColour2, record->mColour3, record->mColour4);
     return rect;
 }
+
+// The rectangle the builder laid the pane out in.
+void ContainerRect(WGraphicGroup* container, float* outRect)
+{
+    outRect[0] = outRect[1] = outRect[2] = outRect[3] = 0.0f;
+    if (const auto* g = dynamic_cast<const WGraphic2D*>(container); g != nullptr)
+        g->GetRect(outRect);
+}
+
+// The shadow settings are stored alpha, red, green, blue from the low byte up.
+void SetShadowBytes(WTextBox& box, uint32_t s)
+{
+    box.SetShadowColor(static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s >> 16), static_cast<uint8_t>(s >> 24),
+                       static_cast<uint8_t>(s));
+}
+
+// What the sprite and sticky buttons read alike: colours, image, size from the image, flags,
+// command. `sprite` is the button's own sprite.
+template <typename Button>
+void SetUpImageButton(Button* button, WSprite& sprite, PaneData* record, float* rect, WGraphicGroup* container,
+                      WCommander* commander)
+{
+    button->SetTextColour(record->mColour1);
+    button->SetHighlightedTextColour(record->mColour2);
+    button->SetBackgroundColour(record->mColour3);
+    button->SetHighlightColour(record->mColour4);
+    const char* image = record->mImage2.Get();
+    if (image != nullptr && image[0] != '\0')
+        sprite.LoadImage(image);
+    if (record->mWidth == -1 || record->mHeight == -1)
+    {
+        sprite.SizeToFrame();
+        float parentRect[4];
+        ContainerRect(container, parentRect);
+        const float sized[4] = {F(record->mX), F(record->mY), sprite.GetWidthf(), sprite.GetHeightf()};
+        WGraphic2D::LayoutRect(parentRect, sized, record->mLayoutFlags, rect);
+    }
+    if (record->mPaneFlags & kPaneFlagNoPressOffset)
+    {
+        button->SetAcceptClicks(false);
+        button->SetPressOffset(false);
+    }
+    button->SetCommand(record->mCommand);
+    button->SetCommandParam(record->mCommandParam);
+    button->SetSuperCommander(commander);
+}
+
+WGraphic2D* BuildSpriteButton(PaneData* record, float* rect, WGraphicGroup* container, WCommander* commander,
+                              uint32_t, const char*)
+{
+    auto* button = new WSpriteButton(container);
+    WTextBox& box = button->GetTextBox();
+    const auto ox = record->mTextOffsetX;
+    const auto oy = record->mTextOffsetY;
+    if (record->mFontId != 0)
+    {
+        box.SetTextByKey(record->mText.Get());
+        box.SetFont(WFontManager2d::GetInstance()->GetFont(static_cast<uint32_t>(record->mFontId)));
+        box.SetAlignment(record->mAlignment);
+        box.SetColor(record->mColour1);
+        box.SetAutoWrap((record->mTextFlags & kPaneTextWordWrap) != 0);
+        box.SetShrinkToFit((record->mTextFlags & kPaneTextShrink) != 0);
+        if (record->mTextFlags & kPaneTextShadow)
+        {
+            SetShadowBytes(box, record->mColour3);
+            if (ox != 0 || oy != 0)
+                box.SetShadowOffset(ox, oy);
+        }
+        else
+        {
+            box.SetPosition(ox, oy);
+            button->SetTextOffset(static_cast<int16_t>(-ox), static_cast<int16_t>(-oy));
+        }
+    }
+    else
+        button->GetSprite().SetColor(record->mColour1);
+    SetUpImageButton(button, button->GetSprite(), record, rect, container, commander);
+    if ((record->mPaneFlags & kPaneFlagFitImage) && record->mWidth != -1 && record->mHeight != -1)
+    {
+        WSprite& sprite = button->GetSprite();
+        float parentRect[4];
+        ContainerRect(container, parentRect);
+        const float own[4] = {F(record->mX), F(record->mY), F(record->mWidth), F(record->mHeight)};
+        float laidOut[4];
+        sprite.SetRect(WGraphic2D::LayoutRect(parentRect, own, record->mLayoutFlags, laidOut));
+        sprite.FitScaleToSize();
+        // The sprite draws in the button's own coordinates: it keeps the record's size at the
+        // button's origin (at the record's x and y it would sit that far off the button).
+        sprite.SetRect(0.0f, 0.0f, F(record->mWidth), F(record->mHeight));
+    }
+    if (record->mPaneFlags & kPaneFlagAltDisabled)
+        button->SetAltDisabled(true);
+    return button;
+}
+
+WGraphic2D* BuildStickyButton(PaneData* record, float* rect, WGraphicGroup* container, WCommander* commander,
+                              uint32_t, const char*)
+{
+    auto* button = new WStickyButton(container);
+    WTextBox& box = button->GetTextBox();
+    const auto ox = record->mTextOffsetX;
+    const auto oy = record->mTextOffsetY;
+    if (record->mFontId != 0)
+    {
+        box.SetTextByKey(record->mText.Get());
+        box.SetFont(WFontManager2d::GetInstance()->GetFont(static_cast<uint32_t>(record->mFontId)));
+        box.SetAlignment(record->mAlignment);
+        box.SetColor(record->mColour1);
+        if (record->mTextFlags & kPaneTextShadow)
+            SetShadowBytes(box, record->mColour3);
+        if (ox != 0 || oy != 0)
+            box.SetShadowOffset(ox, oy);
+        box.SetPosition(ox, oy);
+    }
+    SetUpImageButton(button, button->GetSprite(), record, rect, container, commander);
+    return button;
+}
+
+// A child sprite of the tower showing a whole frame of the named image; null without a name.
+WSprite* TowerSprite(WButtonTower* tower, const char* image)
+{
+    if (image == nullptr || image[0] == '\0')
+        return nullptr;
+    auto* sprite = new WSprite(tower);
+    sprite->LoadImage(image);
+    sprite->SizeToFrame();
+    return sprite;
+}
+
+// The button array was checked against the file when the layout was loaded (LayoutFits).
+WGraphic2D* BuildButtonTower(PaneData* record, float* rect, WGraphicGroup* container, WCommander* commander,
+                             uint32_t, const char*)
+{
+    auto* tower = new WButtonTower(container);
+    tower->SetSuperCommander(commander);
+    tower->SetHorizontal(rect[3] < rect[2]);
+    if (WSprite* header = TowerSprite(tower, record->mText.Get()); header != nullptr)
+    {
+        tower->SetHeaderHasHighlightFrame(header->GetFrameCount() > 1);
+        tower->SetHeader(header);
+    }
+    if (WSprite* footer = TowerSprite(tower, record->mImage2.Get()); footer != nullptr)
+        tower->SetFooter(footer);
+    if (WSprite* marker = TowerSprite(tower, record->mImage3.Get()); marker != nullptr)
+    {
+        marker->SetVisible(false);
+        tower->SetPointerMarker(marker);
+    }
+    tower->SetMarkerOffset(record->mTextOffsetX, record->mTextOffsetY);
+    const auto* buttons = reinterpret_cast<const TowerButtonData*>(record->mItems.Get());
+    for (int32_t i = 0; buttons != nullptr && i < record->mItemCount; ++i)
+    {
+        const TowerButtonData& data = buttons[i];
+        auto* button = new WSpriteButton(tower);
+        const char* image = data.mImage.Get();
+        if (image != nullptr && image[0] != '\0')
+            button->SetImage(image);
+        if (data.mWidth >= 1 && data.mHeight >= 1)
+            button->SetSize(F(data.mWidth), F(data.mHeight));
+        else
+        {
+            button->GetSprite().SizeToFrame();
+            button->SizeToSprite();
+        }
+        button->SetCommand(data.mCommand);
+        const char* help = data.mHelpKey.Get();
+        tower->AddButton(button, help != nullptr ? help : "");
+    }
+    rect[2] = std::round(tower->GetWidthf());
+    rect[3] = std::round(tower->GetHeightf());
+    return tower;
+}
 } // namespace
 
 void RegisterPaneFactory(uint32_t code, WPaneFactoryFunc func)
@@ -130,8 +304,11 @@ void ClearPaneFactories()
 void RegisterStandardPaneFactories()
 {
     // The widgets not built yet register their own codes when they are.
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WBTw")), BuildButtonTower);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WStk")), BuildStickyButton);
     RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WTlb")), BuildLineBuffer);
     RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WCRc")), BuildCornerRect);
+    RegisterPaneFactory(kPaneSpriteButton, BuildSpriteButton);
 }
 
 WMenuScreen::WMenuScreen() : WMenuScreen(nullptr) {}
@@ -189,6 +366,18 @@ bool WMenuScreen::LayoutFits(const ScreenData* data, size_t size)
         {
             LogMessage("WMenuScreen: layout refused: pane %d has a text outside the file.\n", i);
             return false;
+        }
+        if (p.mType == static_cast<uint32_t>(WFourCC("WBTw")))
+        {
+            const auto* buttons = reinterpret_cast<const TowerButtonData*>(p.mItems.Get());
+            bool fits = WScreenLayoutFits(data, size, buttons, p.mItemCount, sizeof(TowerButtonData));
+            for (int32_t b = 0; fits && b < p.mItemCount; ++b)
+                fits = textFits(buttons[b].mImage.Get()) && textFits(buttons[b].mHelpKey.Get());
+            if (!fits)
+            {
+                LogMessage("WMenuScreen: layout refused: pane %d has tower buttons outside the file.\n", i);
+                return false;
+            }
         }
     }
     return true;

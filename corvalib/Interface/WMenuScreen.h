@@ -27,8 +27,8 @@ void RegisterPaneFactory(uint32_t code, WPaneFactoryFunc func);
 bool FindPaneFactory(uint32_t code, WPaneFactoryFunc* outFunc);
 // Empties the table (application shutdown and tests).
 void ClearPaneFactories();
-// The engine's standard pane types. Each widget registers its own code as it is built; so far
-// none of the 24 exist, so this registers nothing.
+// The engine's standard pane types that exist so far; each widget adds its own code as it is
+// built.
 void RegisterStandardPaneFactories();
 
 // Whether screens get their close button; true at start.

@@ -1,12 +1,20 @@
 #include "corvalib/Interface/WMenuScreen.h"
 
+#include "corvalib/Interface/WButtonTower.h"
+#include "corvalib/Interface/WSpriteButton.h"
+#include "corvalib/Interface/WStickyButton.h"
 #include "corvalib/Interface/WTextButton.h"
 #include "corvalib/Io/WInputEvent.h"
 #include "tests/corvalib/ScreenTestSupport.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/writers/LayoutWriter.h"
+#include "tools/writers/SpaWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -334,4 +342,99 @@ TEST(WMenuScreenName, NameIsCutAndResultPointsPastTerminator)
         EXPECT_EQ(next, text.c_str() + text.size() + 1);
         EXPECT_EQ(std::string(screen.GetScreenName()), text.substr(0, 31));
     }
+}
+
+namespace
+{
+// A one-frame 30 x 10 image archive.
+void WriteButtonImage(const char* path)
+{
+    SpaWriter writer;
+    writer.AddSingleImageFrame(2, 30, 10, std::vector<uint8_t>(30 * 10 * 4, 0xFF));
+    ASSERT_TRUE(writer.Save(path));
+}
+
+LayoutPane ImagePane(uint32_t type, int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
+{
+    LayoutPane pane = LayoutWriter::Group(id, x, y, width, height);
+    pane.mType = type;
+    pane.mActive = false;
+    return pane;
+}
+} // namespace
+
+TEST_F(ScreenFixture, StandardButtonPanesAreBuiltAndSizedFromTheirRecords)
+{
+    ClearPaneFactories();
+    RegisterStandardPaneFactories();
+    WriteButtonImage("button.spa");
+    constexpr int32_t kTower = WFourCC("TOWR");
+    constexpr int32_t kSticky = WFourCC("STIK");
+    constexpr int32_t kSprite = WFourCC("SPRB");
+
+    LayoutPane tower = ImagePane(static_cast<uint32_t>(WFourCC("WBTw")), kTower, 10, 20, 100, 300);
+    tower.mTowerButtons = {{"button", "", 50, 20, 7}, {"button", "", 0, 0, 8}};
+    LayoutPane sticky = ImagePane(static_cast<uint32_t>(WFourCC("WStk")), kSticky, 200, 50, -1, -1);
+    sticky.mImage2 = "button";
+    sticky.mPaneFlags = kPaneFlagNoPressOffset;
+    sticky.mCommand = 4242;
+    LayoutPane sprite = ImagePane(kPaneSpriteButton, kSprite, 300, 60, 80, 24);
+    sprite.mImage2 = "button";
+    sprite.mPaneFlags = kPaneFlagAltDisabled;
+    sprite.mColours[0] = 0x11223344; // no font: the sprite's tint
+    LayoutWriter writer;
+    writer.SetRect(0, 0, 0, 640, 480);
+    for (const LayoutPane& pane : {tower, sticky, sprite})
+        writer.AddPane(pane);
+    std::filesystem::create_directories("gui");
+    ASSERT_TRUE(writer.Save("gui/buttons.slb"));
+    mScreen.reset(WMenuScreen::LoadScreen("gui/buttons", nullptr, nullptr, false));
+
+    struct Case
+    {
+        int32_t mId;
+        const char* mType;
+        float mRect[4];
+    };
+    // The tower takes its buttons' extent (50 wide, 20 + 10 high); the sticky button its image's.
+    const Case cases[] = {{kTower, "tower", {10, 20, 50, 30}},
+                          {kSticky, "sticky", {200, 50, 30, 10}},
+                          {kSprite, "sprite", {300, 60, 80, 24}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mType);
+        auto* pane = dynamic_cast<WGraphic2D*>(mScreen->FindChildByID(c.mId));
+        ASSERT_NE(pane, nullptr);
+        float rect[4];
+        pane->GetRect(rect);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(rect[i], c.mRect[i]) << i;
+    }
+    auto* builtTower = dynamic_cast<WButtonTower*>(mScreen->FindChildByID(kTower));
+    ASSERT_NE(builtTower, nullptr);
+    ASSERT_EQ(builtTower->GetButtonCount(), 2);
+    EXPECT_EQ(builtTower->GetButton(1)->GetCommand(), 8);
+    EXPECT_EQ(builtTower->GetButton(1)->GetWidthf(), 30.0f); // no size given: the image's
+    auto* builtSticky = dynamic_cast<WStickyButton*>(mScreen->FindChildByID(kSticky));
+    ASSERT_NE(builtSticky, nullptr);
+    EXPECT_EQ(builtSticky->GetCommand(), 4242);
+    EXPECT_FALSE(builtSticky->GetAcceptClicks());
+    auto* builtSprite = dynamic_cast<WSpriteButton*>(mScreen->FindChildByID(kSprite));
+    ASSERT_NE(builtSprite, nullptr);
+    EXPECT_TRUE(builtSprite->GetAltDisabled());
+    uint32_t tint = 0;
+    builtSprite->GetSprite().GetColor(&tint);
+    EXPECT_EQ(tint, 0x11223344u);
+
+    // A tower whose button count runs past the file refuses the layout.
+    std::vector<uint8_t> bytes = writer.Build();
+    uint32_t panes = 0;
+    std::memcpy(&panes, bytes.data() + offsetof(ScreenData, mPanes), sizeof(panes));
+    const int32_t tooMany = 1000;
+    std::memcpy(bytes.data() + panes + offsetof(PaneData, mItemCount), &tooMany, sizeof(tooMany));
+    ASSERT_TRUE(WriteWholeFile("gui/longtower.slb", bytes));
+    mScreen.reset(WMenuScreen::LoadScreen("gui/longtower", nullptr, nullptr, false));
+    EXPECT_EQ(mScreen->FindChildByID(kTower), nullptr);
+    EXPECT_NE(ReadLog().find("tower buttons outside the file"), std::string::npos);
+    ClearPaneFactories();
 }
