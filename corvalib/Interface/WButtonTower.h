@@ -73,6 +73,8 @@ public:
     virtual void SetMarkerOffset(int16_t x, int16_t y);
     virtual void UpdatePointerMarker();
     virtual void SetHelpPanel(WGraphic2D* panel);
+    // The text box that shows the highlighted button's help; the graphic's own help texts stay.
+    using WGraphic2D::SetHelpText;
     virtual void SetHelpText(WTextBox* textBox);
     virtual int GetHighlightedIndex() const;
     // -1: no button highlighted; an index outside the list is reported and highlights none.

@@ -124,6 +124,5 @@ private:
     WSolidRect* mDimmer = nullptr;
     uint32_t mDimColour = kDefaultDimColour;
     ScreenTableData* mScreenLookup = nullptr;
-    size_t mScreenLookupSize = 0;
     bool mShuttingDown = false;
 };

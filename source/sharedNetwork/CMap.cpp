@@ -254,7 +254,7 @@ bool CMap::GetCellNormal(int x, int y, float* normOut) const
     WASSERT_TEXT(normOut != nullptr, "normOut");
     if (!normOut || !IsCell(x, y))
         return false;
-    const auto difference = [this](int at, int size, auto height) {
+    const auto difference = [](int at, int size, auto height) {
         if (at == 0)
             return height(2) - height(0);
         if (at >= size - 1)
