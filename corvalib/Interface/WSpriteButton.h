@@ -5,9 +5,8 @@
 // alpha that swings between 0.5 and 1 while the button is drawn. Without an image nothing is
 // drawn, but the button still reacts to the mouse. Main thread only.
 
-#include "corvalib/Graphics/WSprite.h"
+#include "corvalib/Interface/WButtonImage.h"
 #include "corvalib/Interface/WTextButton.h"
-#include "corvalib/Utils/WBounceValue.h"
 
 class WSpriteButton : public WTextButton
 {
@@ -25,24 +24,17 @@ public:
     // Releases the sprite's image and loads the named image archive.
     void SetImage(const char* name);
 
-    void SetGlowOverlay(bool on) { mGlowOverlay = on; }
-    void SetAltDisabled(bool on) { mAltDisabled = on; }
-    bool GetAltDisabled() const { return mAltDisabled; }
-    WSprite& GetSprite() { return mSprite; }
+    void SetGlowOverlay(bool on) { mImage.SetGlowOverlay(on); }
+    void SetAltDisabled(bool on) { mImage.SetAltDisabled(on); }
+    bool GetAltDisabled() const { return mImage.GetAltDisabled(); }
+    WSprite& GetSprite() { return mImage.GetSprite(); }
 
     // The frames to draw for `frameCount` frames: base (outBase) and glow (outGlow), by the
     // button's state; both within 0 .. frameCount - 1.
     void ChooseFrames(int frameCount, int* outBase, int* outGlow) const;
 
-protected:
-    // Shared with the sticky switch: draws the sprite in its frames, then the text.
-    void DrawSpriteFrames(int baseFrame, int glowFrame);
-
 private:
     void Init();
 
-    WSprite mSprite;        // no owner; owns its image
-    WBounceValue mGlow;     // glow strength 0.5 .. 1
-    bool mGlowOverlay = true;
-    bool mAltDisabled = false;
+    WButtonImage mImage;
 };

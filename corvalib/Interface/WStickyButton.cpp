@@ -3,9 +3,6 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Io/WInput.h"
 
-#include <algorithm>
-
-
 namespace
 {
 constexpr uint8_t kSideBelow = 1;
@@ -32,11 +29,7 @@ void WStickyButton::Init()
 bool WStickyButton::InitDefaults()
 {
     WTextButton::InitDefaults();
-    mSprite.SetPosition(0.0f, 0.0f);
-    mGlow.Init(0.5f, 1.0f, 1.0f);
-    mGlow.SetValue(0.5f);
-    mGlowOverlay = true;
-    mAltDisabled = false;
+    mImage.Reset();
     return true;
 }
 
@@ -97,40 +90,19 @@ void WStickyButton::Update()
 
 void WStickyButton::Draw()
 {
-    WImageSPA* const image = mSprite.GetImage();
-    WASSERT_TEXT(image != nullptr, "image != NULL");
-    if (image == nullptr)
+    WASSERT_TEXT(mImage.HasImage(), "image != NULL");
+    if (!mImage.HasImage())
     {
         WGraphic2D::Draw();
         DrawText();
         return;
     }
-    const int frames = mSprite.GetFrameCount();
-    const int last = std::max(frames - 1, 0);
-    int base = IsActive() ? (IsSelected() ? 2 : 0) : kDisabledFrame;
-    int glow = base;
-    if (GetHighlight() && (IsActive() || mAltDisabled))
-    {
-        if (mGlowOverlay)
-            glow = base + 1;
-        else
-            base = base + 1;
-    }
-    base = std::clamp(base, 0, last);
-    glow = std::clamp(glow, 0, last);
-    mSprite.SetFrame(base);
+    int base = 0;
+    int glow = 0;
+    mImage.ChooseFrames(IsActive(), IsSelected(), GetHighlight(), kDisabledFrame,
+                        mImage.GetSprite().GetFrameCount(), &base, &glow);
     WGraphic2D::Draw();
-    mSprite.Render();
-    if (GetHighlight() && mGlowOverlay)
-    {
-        uint32_t colour = 0;
-        mSprite.GetColor(&colour);
-        mSprite.SetFrame(glow);
-        const auto alpha = static_cast<uint32_t>(mGlow.GetValue() * static_cast<float>(colour & 0xFF));
-        mSprite.SetColor((colour & 0xFFFFFF00u) | (alpha & 0xFF));
-        mSprite.Render();
-        mSprite.SetColor(colour);
-    }
+    mImage.Render(base, glow, GetHighlight());
     DrawText();
-    mGlow.Update();
+    mImage.UpdateGlow();
 }

@@ -6,9 +6,8 @@
 // from the frames of an image archive like a sprite button; the disabled frame is 4 (or the
 // last). Main thread only.
 
-#include "corvalib/Graphics/WSprite.h"
+#include "corvalib/Interface/WButtonImage.h"
 #include "corvalib/Interface/WTextButton.h"
-#include "corvalib/Utils/WBounceValue.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 
 #include <cstdint>
@@ -37,17 +36,14 @@ public:
     // One device's pointer (screen y, logical units) and held state for this frame.
     void Track(int device, float pointerY, bool held);
 
-    void SetGlowOverlay(bool on) { mGlowOverlay = on; }
-    void SetAltDisabled(bool on) { mAltDisabled = on; }
-    WSprite& GetSprite() { return mSprite; }
+    void SetGlowOverlay(bool on) { mImage.SetGlowOverlay(on); }
+    void SetAltDisabled(bool on) { mImage.SetAltDisabled(on); }
+    WSprite& GetSprite() { return mImage.GetSprite(); }
 
 private:
     void Init();
 
-    WSprite mSprite;                 // no owner; owns its image
-    WBounceValue mGlow;              // glow strength 0.5 .. 1
-    bool mGlowOverlay = true;
-    bool mAltDisabled = false;
+    WButtonImage mImage;
     int16_t mSwitchOffset = 0;       // dividing line below the middle (logical units)
     uint8_t mSide[kDeviceCount] = {}; // 0 idle, 1 below the line, 2 above or on it
 };

@@ -158,7 +158,11 @@ int32_t GetUnitXPForLevel(int32_t levelIndex)
     return TableEntry(Loaded().mUnitXP, levelIndex);
 }
 
-int32_t GetPlayerLevelForXP(uint32_t experience)
+namespace
+{
+// The level an experience total reaches on one table, after checking the rule values are there.
+int32_t CheckedLevelForXP(uint32_t experience, int32_t DomainServerValues::*maxLevel, const char* maxLevelCheck,
+                          const std::array<int32_t, MAX_PLAYER_LEVELS>& table)
 {
     const DomainServerValues* values = gDomainServerValues;
     if (!values)
@@ -166,28 +170,25 @@ int32_t GetPlayerLevelForXP(uint32_t experience)
         LogAssertFailure("values", __FILE__, __LINE__);
         return 0;
     }
-    if (values->PlayerMaxLevel <= 0)
+    if (values->*maxLevel <= 0)
     {
-        LogAssertFailure("values->PlayerMaxLevel > 0", __FILE__, __LINE__);
+        LogAssertFailure(maxLevelCheck, __FILE__, __LINE__);
         return 0;
     }
-    return LevelForXP(experience, values->PlayerMaxLevel, Loaded().mPlayerXP);
+    return LevelForXP(experience, values->*maxLevel, table);
+}
+} // namespace
+
+int32_t GetPlayerLevelForXP(uint32_t experience)
+{
+    return CheckedLevelForXP(experience, &DomainServerValues::PlayerMaxLevel, "values->PlayerMaxLevel > 0",
+                             Loaded().mPlayerXP);
 }
 
 int32_t GetUnitLevelForXP(uint32_t experience)
 {
-    const DomainServerValues* values = gDomainServerValues;
-    if (!values)
-    {
-        LogAssertFailure("values", __FILE__, __LINE__);
-        return 0;
-    }
-    if (values->UnitMaxLevel <= 0)
-    {
-        LogAssertFailure("values->UnitMaxLevel > 0", __FILE__, __LINE__);
-        return 0;
-    }
-    return LevelForXP(experience, values->UnitMaxLevel, Loaded().mUnitXP);
+    return CheckedLevelForXP(experience, &DomainServerValues::UnitMaxLevel, "values->UnitMaxLevel > 0",
+                             Loaded().mUnitXP);
 }
 
 int32_t GetCappedLinearValue(int32_t x)
