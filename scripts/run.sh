@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the optimised game and starts it.
+# Installs what is missing, builds the optimised game and the sample data set, and starts the game
+# with the sample data folder as its working folder, beside the local test realm. Extra arguments
+# go to the game.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
@@ -7,7 +9,25 @@ build="$root/build/release"
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZE=OFF -DVESK_TESTS=OFF
-cmake --build "$build" --target vesk
+cmake --build "$build" --target vesk sampledata vesk_test_realm
 
-cd "$build"
-exec ./vesk "$@"
+# The game's per-user folder, found as the game finds it: a relative XDG_DATA_HOME is ignored.
+data_home="${XDG_DATA_HOME:-}"
+if [ "${data_home#/}" = "$data_home" ]; then
+    data_home="$HOME/.local/share"
+fi
+per_user="$data_home/Quillfen Interactive/VESK"
+mkdir -p "$per_user"
+# The game's defaults fill the desktop; a first run asks for a window instead. A settings file
+# that is already there (the player's own) is left alone.
+if [ ! -e "$per_user/settings.ini" ]; then
+    printf '\r\n[GRAPHICS]\r\nFullScreen=0\r\nUseDesktopRes=0\r\n' > "$per_user/settings.ini"
+fi
+
+# The local test realm runs beside the game and stops when the game exits.
+"$build/vesk_test_realm" > "$build/test_realm.log" 2>&1 &
+realm=$!
+trap 'kill "$realm" 2>/dev/null || true; wait "$realm" 2>/dev/null || true' EXIT
+
+cd "$build/sampledata"
+"$build/vesk" "$@"

@@ -2,9 +2,11 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WDrawDevice.h"
+#include "corvalib/Graphics/WGraphicAnimator.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
 #include "corvalib/Graphics/WHelpPane.h"
 #include "corvalib/Graphics/WRenderState.h"
+#include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Utils/WMemInit.h"
 #include "corvalib/Utils/WStringUtils.h"
@@ -53,7 +55,17 @@ WGraphic2D::WGraphic2D(WGraphicGroup* owner)
 WGraphic2D::~WGraphic2D()
 {
     FreeHelpText();
+    if (mAnimator)
+    {
+        // The animator must not reach back into the graphic being destroyed.
+        WGraphicAnimator* const animator = mAnimator;
+        mAnimator = nullptr;
+        animator->ForgetGraphic();
+        delete animator;
+    }
 }
+
+void WGraphic2D::OnPanesBuilt(PaneData*) {}
 
 void WGraphic2D::Render()
 {
@@ -592,6 +604,27 @@ void WGraphic2D::SetHelpPane(WHelpPane* pane)
         previous->TakeDown();
         delete previous;
     }
+}
+
+bool WGraphic2D::CreateHelpPane(const char* layoutName)
+{
+    if (!layoutName)
+    {
+        SetHelpPane(nullptr);
+        return false;
+    }
+    auto* pane = new WHelpPane();
+    WMenuScreen::LoadPanes(layoutName, pane, nullptr);
+    std::vector<WGraphic*> children;
+    pane->GetChildren(children);
+    if (children.empty())
+    {
+        delete pane;
+        pane = nullptr;
+    }
+    WASSERT_TEXT(pane != nullptr, "cHelpPane != NULL");
+    SetHelpPane(pane);
+    return pane != nullptr;
 }
 
 void WGraphic2D::HideHelpPane()

@@ -14,8 +14,10 @@
 #include <cstdint>
 
 class WControl;
+class WGraphicAnimator;
 class WHelpPane;
 class WSprite;
+struct PaneData;
 
 class WGraphic2D : public WGraphic
 {
@@ -140,6 +142,15 @@ public:
     bool IsHelpTextWide() const { return mHelpTextWide; }
     bool HasHelpText() const { return mHelpText != nullptr; }
 
+    // Called by the screen builder for every pane once the whole layout exists, so that a widget
+    // can bind to sibling panes by id. The record stays valid for the screen's life. Empty here.
+    virtual void OnPanesBuilt(PaneData* record);
+
+    // The graphic owns its animator and deletes it when it is destroyed. SetAnimator only
+    // replaces the pointer: the previous animator is not deleted.
+    WGraphicAnimator* GetAnimator() const { return mAnimator; }
+    void SetAnimator(WGraphicAnimator* animator) { mAnimator = animator; }
+
     // The child rectangle in the parent's local space (the parent's x and y are not used);
     // returns outRect. kLayoutReference720 reads the render state's logical height.
     static float* LayoutRect(const float* parent, const float* own, uint32_t flags, float* outRect);
@@ -157,6 +168,11 @@ public:
     static void SetHelpPane(WHelpPane* pane);
     // Takes the pane out of its tree: no owner, serving nothing, gHelpHoverTime 0.
     static void HideHelpPane();
+    // Makes the shared pane (SetHelpPane) from a layout with a text box 'TEXT' and optionally a
+    // frame '_TTH' (the game uses "gui/front_end/scr_tooltip.slb"); null deletes it. A layout
+    // that builds nothing is reported ("cHelpPane != NULL") and leaves no pane, so no help is
+    // shown. True when a pane was made.
+    static bool CreateHelpPane(const char* layoutName);
 
 private:
     void FreeHelpText();
@@ -174,6 +190,7 @@ private:
     bool mHelpTextWide = false;
     bool mHelpTextOwned = false;      // a tracked copy this graphic frees
     bool mClipping = false;           // drawing restricted to the screen rectangle
+    WGraphicAnimator* mAnimator = nullptr; // owned
 };
 
 // 1 when left <= x <= left + width and top <= y <= top + height, else 0.

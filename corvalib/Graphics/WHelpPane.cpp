@@ -1,5 +1,15 @@
 #include "corvalib/Graphics/WHelpPane.h"
 
+#include "corvalib/Graphics/WFont2d.h"
+#include "corvalib/Graphics/WGraphicAnimator.h"
+#include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Debug/WLog.h"
+#include "corvalib/Interface/WCursorManager.h"
+#include "corvalib/Interface/WMenuScreen.h"
+
+#include <algorithm>
+#include <vector>
+
 WHelpPane::WHelpPane() = default;
 
 WHelpPane::~WHelpPane()
@@ -25,6 +35,7 @@ bool WHelpPane::TakeDown()
     const bool removed = Detach();
     mServed = nullptr;
     gHelpHoverTime = 0.0f;
+    StopFade(this);
     return removed;
 }
 
@@ -50,12 +61,93 @@ bool WHelpPane::PutUpFor(WGraphic* graphic)
     }
     top->AddChild(this);
     mServed = graphic;
+    TakeText(graphic);
+    if (gHelpHoverTime == 0.0f)
+    {
+        StopFade(this);
+        StartFade(this);
+    }
     return true;
+}
+
+void WHelpPane::TakeText(const WGraphic* graphic)
+{
+    auto* const box = dynamic_cast<WTextBox*>(FindByID(kTextID));
+    const auto* const source = dynamic_cast<const WGraphic2D*>(graphic);
+    if (!box || !source)
+        return;
+    box->SetAutoWrap(true);
+    box->SetText(source->GetHelpText(), source->IsHelpTextWide());
+    const float width = 2.0f * box->GetXf() + std::min(box->GetWidthf(), static_cast<float>(box->GetTextWidth()));
+    const WFont2d* const font = box->GetFont();
+    const float advance = font ? font->GetLineAdvance() : 0.0f;
+    const float height = 2.0f * box->GetYf() + advance * static_cast<float>(box->CountLines());
+    SetSize(width, height);
+}
+
+std::optional<float> WHelpPane::CursorHeight()
+{
+    if (!gCursorManager)
+        return std::nullopt;
+    return static_cast<float>(gCursorManager->GetCursorHeight());
+}
+
+void WHelpPane::StartFade(WGraphic* graphic)
+{
+    if (!graphic)
+        return;
+    if (auto* const group = dynamic_cast<WGraphicGroup*>(graphic))
+    {
+        std::vector<WGraphic*> children;
+        group->GetChildren(children);
+        for (WGraphic* const child : children)
+            StartFade(child);
+    }
+    auto* const graphic2D = dynamic_cast<WGraphic2D*>(graphic);
+    if (!graphic2D)
+        return;
+    uint32_t colour = 0xFFFFFFFF;
+    graphic2D->GetColor(&colour);
+    graphic2D->SetColor(colour & ~0xFFu);
+    auto* const animator = new WGraphicAnimator();
+    animator->SetGraphic(graphic2D);
+    auto* const record = new WAnimationRecord{};
+    record->mFlags = WAnimationRecord::kColour;
+    record->mGraphicID = graphic->GetID();
+    record->mStartTime = kFadeStart;
+    record->mDuration = kFadeDuration;
+    record->mTargetColour = colour | 0xFFu;
+    record->mFirstPass = 1;
+    record->mNumPasses = 1;
+    animator->AddAnimation(record, true);
+    animator->Start();
+    delete graphic2D->GetAnimator();
+    graphic2D->SetAnimator(animator);
+}
+
+void WHelpPane::StopFade(WGraphic* graphic)
+{
+    if (!graphic)
+        return;
+    if (auto* const group = dynamic_cast<WGraphicGroup*>(graphic))
+    {
+        std::vector<WGraphic*> children;
+        group->GetChildren(children);
+        for (WGraphic* const child : children)
+            StopFade(child);
+    }
+    if (auto* const graphic2D = dynamic_cast<WGraphic2D*>(graphic))
+    {
+        delete graphic2D->GetAnimator();
+        graphic2D->SetAnimator(nullptr);
+    }
 }
 
 void WHelpPane::PlaceByPointer(float pointerX, float pointerY, std::optional<float> cursorHeight, int screenWidth,
                                int screenHeight, float width, float height, float* outPoint)
 {
+    if (!cursorHeight)
+        cursorHeight = CursorHeight();
     float x = pointerX;
     float y = cursorHeight ? pointerY + *cursorHeight : pointerY - 1.0f;
     if (x + width > static_cast<float>(screenWidth))

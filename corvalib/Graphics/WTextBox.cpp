@@ -2,7 +2,9 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WFont2d.h"
+#include "corvalib/Graphics/WGraphicGroup.h"
 #include "corvalib/Graphics/WTextLayout.h"
+#include "corvalib/Interface/WScreenLayout.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WMemInit.h"
 #include "corvalib/Utils/WStringUtils.h"
@@ -463,6 +465,39 @@ void WTextBox::SetBackground(WGraphic2D* background, int16_t marginX, int16_t ma
     mMarginX = marginX;
     mMarginY = marginY;
     FitBackground();
+}
+
+void WTextBox::OnPanesBuilt(PaneData* record)
+{
+    if (!record)
+        return;
+    mMarginX = record->mTextOffsetX;
+    mMarginY = record->mTextOffsetY;
+    const PaneEntry* const entries = reinterpret_cast<const PaneEntry*>(record->mItems.Get());
+    WGraphicGroup* const owner = GetOwner();
+    for (int32_t i = 0; entries && owner && i < record->mItemCount; ++i)
+    {
+        const char* const name = entries[i].mName.Get();
+        if (!name || std::strcmp(name, "background") != 0)
+            continue;
+        int32_t groupId = 0;
+        WFourCCFromText(entries[i].mValue.Get(), &groupId);
+        auto* ownerGraphic = dynamic_cast<WGraphic*>(owner);
+        WGraphicGroup* group = nullptr;
+        if (ownerGraphic && ownerGraphic->GetID() == groupId)
+            group = owner;
+        else
+            group = dynamic_cast<WGraphicGroup*>(owner->FindByID(groupId));
+        WASSERT_TEXT(group != nullptr, "Text Box Background Parent Not Found.");
+        if (!group)
+            continue;
+        mBackground = dynamic_cast<WGraphic2D*>(group->FindByID(entries[i].mWord24));
+        WASSERT_TEXT(mBackground != nullptr, "Background not found from sub resource");
+        if (!mBackground)
+            continue;
+        FitBackground();
+        mBackground->SetVisible(IsVisible());
+    }
 }
 
 void WTextBox::FitBackground()

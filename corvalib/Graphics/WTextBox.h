@@ -33,6 +33,9 @@ public:
     void SetVisible(bool visible) override;
     // Refits the background.
     void OnRectChanged() override;
+    // Binds the background named by the pane's "background" entries (the entry's value: the
+    // holding group's code, its pane id at 24: the background) with the margins at 18 and 19.
+    void OnPanesBuilt(PaneData* record) override;
     // The text colour.
     void GetColor(uint32_t* outColour) const override;
     void SetColor(uint32_t colour) override;

@@ -3,6 +3,7 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WFont2d.h"
 #include "corvalib/Graphics/WTextLayout.h"
+#include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Utils/WMemInit.h"
 
 #include <algorithm>
@@ -415,6 +416,11 @@ void WTextLineBuffer::SetPreAutoWrap(bool preWrap)
     mPreAutoWrap = preWrap;
 }
 
+void WTextLineBuffer::SetScrollView(WScrollView* view)
+{
+    mScrollView = view;
+}
+
 void WTextLineBuffer::Draw()
 {
     WGraphic2D::Draw();
@@ -447,6 +453,13 @@ void WTextLineBuffer::Draw()
             mFont->WordWrapW(0.0f, top, GetWidthf(), GetHeightf(), static_cast<const char16_t*>(visible), 0);
         else
             mFont->WordWrap(0.0f, top, GetWidthf(), GetHeightf(), static_cast<const char*>(visible), 0);
+    }
+
+    if (mScrollView)
+    {
+        const float penY = mFont->GetPenY();
+        const float height = GetHeightf();
+        mScrollView->SetScrollOffset(0.0f, penY > height ? -(penY - height) : 0.0f);
     }
 
     std::memcpy(mText + end, kept, kTerminatorBytes);

@@ -19,6 +19,7 @@
 #include <optional>
 
 class WFont2d;
+class WScrollView;
 
 class WTextLineBuffer : public WGraphic2D
 {
@@ -58,6 +59,10 @@ public:
     virtual size_t FindLineStart(int count, bool forward, std::optional<size_t> from = std::nullopt) const;
     virtual void SetFont(WFont2d* font);
     virtual WFont2d* GetFont() const;
+    // A view (not owned; null for none) kept scrolled by every draw so that the last line drawn
+    // stays in sight: no horizontal scroll, and the vertical scroll the amount the text runs
+    // past the box's bottom.
+    virtual void SetScrollView(WScrollView* view);
     // Lays the visible text out to the box's width (a line feed at every break) in its place.
     // The text after it is kept; when the result does not fit, the oldest lines go.
     virtual void Rewrap();
@@ -77,6 +82,7 @@ public:
     int GetBufferSize() const { return mTextBufferSize; }
     // Bytes of text (the next text goes there).
     size_t GetTextBytes() const { return mNextPos; }
+    WScrollView* GetScrollView() const { return mScrollView; }
     // Recomputes the window when dirty; then its start and end.
     void UpdateWindow();
     void GetWindow(size_t* outStart, size_t* outEnd) const;
@@ -90,6 +96,7 @@ private:
     void CountLines();
 
     WFont2d* mFont = nullptr;            // not owned
+    WScrollView* mScrollView = nullptr;  // not owned
     uint32_t mTextColor = 0xFFFFFFFF;
     uint32_t mShadowColor = 0;           // alpha 0: no shadow
     int16_t mShadowOffsetX = 1;

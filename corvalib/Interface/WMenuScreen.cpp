@@ -8,8 +8,24 @@
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Graphics/WTextLineBuffer.h"
+#include "corvalib/Interface/WBalanceBar.h"
+#include "corvalib/Interface/WBubbleBar.h"
+#include "corvalib/Interface/WBubbleBox.h"
+#include "corvalib/Interface/WBubbleButton.h"
+#include "corvalib/Interface/WDial.h"
+#include "corvalib/Interface/WFillBar.h"
+#include "corvalib/Interface/WFillSpriteBar.h"
 #include "corvalib/Interface/WButtonTower.h"
 #include "corvalib/Interface/WControl.h"
+#include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Graphics/WTable.h"
+#include "corvalib/Interface/WRingMenu.h"
+#include "corvalib/Interface/WSlider.h"
+#include "corvalib/Interface/WEditText.h"
+#include "corvalib/Interface/WHelpTextBar.h"
+#include "corvalib/Interface/WListClicker.h"
+#include "corvalib/Interface/WSelectionTower.h"
+#include "corvalib/Interface/WSpriteSet.h"
 #include "corvalib/Interface/WSpriteButton.h"
 #include "corvalib/Interface/WStickyButton.h"
 #include "corvalib/Interface/WTextButton.h"
@@ -303,12 +319,30 @@ void ClearPaneFactories()
 
 void RegisterStandardPaneFactories()
 {
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WScl")), WScrollView::CreateFromPane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WScd")), WScrollView::CreateDragFromPane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WScB")), WScrollView::CreateBarFromPane);
     // The widgets not built yet register their own codes when they are.
     RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WBTw")), BuildButtonTower);
     RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WStk")), BuildStickyButton);
     RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WTlb")), BuildLineBuffer);
     RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WCRc")), BuildCornerRect);
     RegisterPaneFactory(kPaneSpriteButton, BuildSpriteButton);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WFBr")), WFillBar::CreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WBlB")), WBalanceBar::CreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WSFB")), WFillSpriteBar::CreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WBBx")), WBubbleBox::CreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WBBr")), WBubbleBar::CreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WBBt")), WBubbleButton::CreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WDia")), WDial::CreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WTbl")), WTableCreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WRNG")), WRingMenuCreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WSli")), WSliderCreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WEdt")), BuildEditTextPane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WsTt")), WSelectionTower::CreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WLiC")), WListClicker::CreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WSSt")), WSpriteSet::CreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WHtB")), WHelpTextBar::CreatePane);
 }
 
 WMenuScreen::WMenuScreen() : WMenuScreen(nullptr) {}
@@ -367,17 +401,32 @@ bool WMenuScreen::LayoutFits(const ScreenData* data, size_t size)
             LogMessage("WMenuScreen: layout refused: pane %d has a text outside the file.\n", i);
             return false;
         }
+        // The extra entries: tower buttons, or the entries other widgets read.
+        bool fits = true;
         if (p.mType == static_cast<uint32_t>(WFourCC("WBTw")))
         {
             const auto* buttons = reinterpret_cast<const TowerButtonData*>(p.mItems.Get());
-            bool fits = WScreenLayoutFits(data, size, buttons, p.mItemCount, sizeof(TowerButtonData));
+            fits = WScreenLayoutFits(data, size, buttons, p.mItemCount, sizeof(TowerButtonData));
             for (int32_t b = 0; fits && b < p.mItemCount; ++b)
                 fits = textFits(buttons[b].mImage.Get()) && textFits(buttons[b].mHelpKey.Get());
-            if (!fits)
-            {
-                LogMessage("WMenuScreen: layout refused: pane %d has tower buttons outside the file.\n", i);
-                return false;
-            }
+        }
+        else if (p.mItemCount != 0)
+        {
+            const auto* entries = reinterpret_cast<const PaneEntry*>(p.mItems.Get());
+            fits = WScreenLayoutFits(data, size, entries, p.mItemCount, sizeof(PaneEntry));
+            for (int32_t e = 0; fits && e < p.mItemCount; ++e)
+                fits = textFits(entries[e].mName.Get()) && textFits(entries[e].mValue.Get());
+        }
+        if (fits && p.mType == static_cast<uint32_t>(WFourCC("WTbl")))
+        {
+            const PaneSizeLists& lists = GetPaneSizeLists(p);
+            fits = WScreenLayoutFits(data, size, lists.mWidths.Get(), lists.mWidthCount, sizeof(PaneSizeEntry)) &&
+                   WScreenLayoutFits(data, size, lists.mHeights.Get(), lists.mHeightCount, sizeof(PaneSizeEntry));
+        }
+        if (!fits)
+        {
+            LogMessage("WMenuScreen: layout refused: pane %d has entries outside the file.\n", i);
+            return false;
         }
     }
     return true;
@@ -430,7 +479,12 @@ void WMenuScreen::ApplyScreenData(ScreenData* data, WMenuScreen* screen)
     std::vector<WGraphic2D*> built(static_cast<size_t>(data->numPanes > 0 ? data->numPanes : 0));
     for (size_t i = 0; i < built.size(); ++i)
         built[i] = BuildPane(screen, screen, &data->mPanes[i]);
-    (void)built; // widgets bind to siblings on their own once built
+    // Only now can a widget find the sibling panes it binds to.
+    for (size_t i = 0; i < built.size(); ++i)
+    {
+        if (built[i])
+            built[i]->OnPanesBuilt(&data->mPanes[i]);
+    }
     if (!gInitialTargetSet)
     {
         SwitchTarget(screen);

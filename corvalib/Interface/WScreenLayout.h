@@ -20,6 +20,18 @@ constexpr int32_t WFourCC(const char (&text)[5])
                                 static_cast<uint32_t>(static_cast<uint8_t>(text[3])));
 }
 
+// The code of a text's first four characters (first in the high byte); false, and 0, for a null
+// text or one shorter than four characters.
+inline bool WFourCCFromText(const char* text, int32_t* outCode)
+{
+    *outCode = 0;
+    if (!text || !text[0] || !text[1] || !text[2] || !text[3])
+        return false;
+    const char code[5] = {text[0], text[1], text[2], text[3], '\0'};
+    *outCode = WFourCC(code);
+    return true;
+}
+
 constexpr int kScreenMaxMaps = 32;     // input maps a screen has room for
 constexpr int kScreenMaxPanes = 1000;  // more panes are logged (and still built)
 constexpr int kInputMapLinkCount = 6;
@@ -117,6 +129,47 @@ static_assert(offsetof(PaneData, mHelpKey) == 76);
 static_assert(offsetof(PaneData, mItemCount) == 104);
 static_assert(offsetof(PaneData, mBorderMode) == 112);
 static_assert(offsetof(PaneData, mScalePercent) == 120);
+
+// One extra entry of a pane, an array at PaneData::mItems (count at mItemCount). Each widget reads
+// the fields it needs: a name ("thumb", "background", "Bar", ...), a value text (a file, a
+// four-character code, "spacer"), 16-bit words and a pane id or command at 24.
+struct PaneEntry
+{
+    RelPtr<const char> mName;   // 0
+    RelPtr<const char> mValue;  // 4
+    uint8_t mUnused8[4];        // 8
+    int32_t mWord12;            // 12
+    int16_t mWord16;            // 16
+    int16_t mWord18;            // 18
+    int16_t mWord20;            // 20
+    int16_t mWord22;            // 22
+    int32_t mWord24;            // 24: a pane id or a command
+};
+static_assert(sizeof(PaneEntry) == 28);
+
+// A table pane's ('WTbl') column widths and row heights: two lists in the record's bytes 88 to
+// 103 (PaneData::mUnused88), each entry a size and a flags word.
+struct PaneSizeEntry
+{
+    int16_t mSize;
+    int16_t mFlags;
+};
+static_assert(sizeof(PaneSizeEntry) == 4);
+
+struct PaneSizeLists
+{
+    int32_t mWidthCount;                  // 88
+    RelPtr<const PaneSizeEntry> mWidths;  // 92
+    int32_t mHeightCount;                 // 96
+    RelPtr<const PaneSizeEntry> mHeights; // 100
+};
+static_assert(sizeof(PaneSizeLists) == 16);
+static_assert(offsetof(PaneData, mUnused88) == 88);
+
+inline const PaneSizeLists& GetPaneSizeLists(const PaneData& record)
+{
+    return *reinterpret_cast<const PaneSizeLists*>(record.mUnused88);
+}
 
 // One button of a button tower pane ('WBTw'), an array at PaneData::mItems.
 struct TowerButtonData

@@ -13,6 +13,61 @@ namespace
 {
 // Beyond this the name plus ".slb" does not fit the loader's name buffer.
 constexpr size_t kMaxSlkNameLength = 512;
+
+// One (slot, target) pair: the slot in the low half, as the file is little-endian.
+uint64_t ReadPair(const uint8_t* pairs, int index)
+{
+    uint64_t pair;
+    std::memcpy(&pair, pairs + 8 * static_cast<size_t>(index), sizeof(pair));
+    return pair;
+}
+
+// True when every slot is 4-aligned and wholly below dataEnd (at least 4) and every target lies
+// below dataEnd and is not its own slot. No branch per pair: the conditions are or-ed together.
+bool PairsAreSound(const uint8_t* pairs, int count, uint32_t dataEnd)
+{
+    const uint32_t lastSlot = dataEnd - 4;
+    uint32_t bad = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const uint64_t pair = ReadPair(pairs, i);
+        const auto slot = static_cast<uint32_t>(pair);
+        const auto target = static_cast<uint32_t>(pair >> 32);
+        bad |= (slot & 3u) | static_cast<uint32_t>(slot > lastSlot) | static_cast<uint32_t>(target >= dataEnd) |
+               static_cast<uint32_t>(target == slot);
+    }
+    return bad == 0;
+}
+
+// Finds the first pair that PairsAreSound refuses and says why.
+void ReportBadPair(const uint8_t* pairs, int count, int64_t dataEnd)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const uint64_t pair = ReadPair(pairs, i);
+        const int64_t slot = static_cast<uint32_t>(pair);
+        const int64_t target = static_cast<uint32_t>(pair >> 32);
+        if (slot % 4 != 0)
+        {
+            WASSERT_TEXT(false, "IS_PTR_ALIGNED_4(srcPtrPtr)");
+            LogMessage("Patch trailer: pair %d: slot 0x%llX is not 4-aligned\n", i, static_cast<unsigned long long>(slot));
+            return;
+        }
+        if (slot + 4 > dataEnd)
+        {
+            WASSERT_TEXT(false, "(char *)srcPtrPtr < (char *)inData + len");
+            LogMessage("Patch trailer: pair %d: slot 0x%llX lies outside the %lld data bytes\n", i,
+                       static_cast<unsigned long long>(slot), static_cast<long long>(dataEnd));
+            return;
+        }
+        if (target >= dataEnd || target == slot)
+        {
+            LogMessage("Patch trailer: pair %d: target 0x%llX of slot 0x%llX is outside the data or the slot itself\n",
+                       i, static_cast<unsigned long long>(target), static_cast<unsigned long long>(slot));
+            return;
+        }
+    }
+}
 } // namespace
 
 bool ApplyPatchTrailer(void* buffer, int32_t length)
@@ -58,38 +113,21 @@ bool ApplyPatchTrailer(void* buffer, int32_t length)
     }
 
     // Everything is checked before anything is written, so a refused buffer is left as loaded.
+    // The check pass only gathers one flag (files hold thousands of pairs); the pair at fault is
+    // looked for again only when it is set, for the log line.
     const uint8_t* pairs = bytes + dataEnd;
-    for (int i = 0; i < count; ++i)
+    if (dataEnd < 4 || !PairsAreSound(pairs, count, static_cast<uint32_t>(dataEnd)))
     {
-        const int64_t slot = BytesReadU32(pairs + 8 * i);
-        const int64_t target = BytesReadU32(pairs + 8 * i + 4);
-        if (slot % 4 != 0)
-        {
-            WASSERT_TEXT(false, "IS_PTR_ALIGNED_4(srcPtrPtr)");
-            LogMessage("Patch trailer: pair %d: slot 0x%llX is not 4-aligned\n", i, static_cast<unsigned long long>(slot));
-            return false;
-        }
-        if (slot + 4 > dataEnd)
-        {
-            WASSERT_TEXT(false, "(char *)srcPtrPtr < (char *)inData + len");
-            LogMessage("Patch trailer: pair %d: slot 0x%llX lies outside the %lld data bytes\n", i,
-                       static_cast<unsigned long long>(slot), static_cast<long long>(dataEnd));
-            return false;
-        }
-        if (target >= dataEnd || target == slot)
-        {
-            LogMessage("Patch trailer: pair %d: target 0x%llX of slot 0x%llX is outside the data or the slot itself\n",
-                       i, static_cast<unsigned long long>(target), static_cast<unsigned long long>(slot));
-            return false;
-        }
+        ReportBadPair(pairs, count, dataEnd);
+        return false;
     }
 
     for (int i = 0; i < count; ++i)
     {
-        const int64_t slot = BytesReadU32(pairs + 8 * i);
-        const int64_t target = BytesReadU32(pairs + 8 * i + 4);
+        const uint64_t pair = ReadPair(pairs, i);
+        const auto slot = static_cast<uint32_t>(pair);
         // Both lie below 2 GB, so the distance fits the 32-bit field.
-        const int32_t relative = static_cast<int32_t>(target - slot);
+        const auto relative = static_cast<int32_t>(static_cast<uint32_t>(pair >> 32) - slot);
         std::memcpy(bytes + slot, &relative, sizeof(relative));
     }
     return true;

@@ -1,28 +1,45 @@
-// Program entry of the game. Until the game's own application exists it runs the engine's empty
-// frame loop in a window until the window is closed.
+// Program entry of the game: the crash filter, the file system, then the one application's
+// set-up, the frame loop and its shut-down. The command line is not read.
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WWindowLayer.h"
-#include "corvalib/Structure/WApplication.h"
+#include "platform/crashdump/CrashDump.h"
+#include "source/game/CVeskApp.h"
+
+#include <unistd.h>
+
+#include <climits>
 
 namespace
 {
-class CEmptyApp final : public WApplication
+// The one application; constructing it makes it cMasterApp before main runs.
+CVeskApp sApplication;
+
+void StartFileSystem()
 {
-public:
-    void SetUp() override
+    LogMessage("INIT FS\n");
+    char folder[256];
+    if (getcwd(folder, sizeof(folder)))
     {
-        SetupWindow(640, 480, 0, this, u"VESK", false, 0, 0);
-        WApplication::SetUp();
+        folder[sizeof(folder) - 1] = '\0';
+        LogMessage("Current Directory is %s\n", folder);
     }
-};
+    WFile::Init();
+    LogMessage("POST INIT FS\n");
+}
 } // namespace
 
 int main()
 {
-    CEmptyApp app;
+    crashdump::InstallCrashFilter();
+    // The C library's allocator needs no switch to a low-fragmentation mode here.
+    StartFileSystem();
+
+    WASSERT_TEXT(WApplication::cMasterApp != nullptr, "cMasterApp != NULL");
     WApplication::cMasterApp->SetUp();
     RunMainLoop();
+    WASSERT_TEXT(WApplication::cMasterApp != nullptr, "cMasterApp != NULL");
     WApplication::cMasterApp->ShutDown();
     CloseLog();
     return 0;

@@ -89,16 +89,41 @@ bool CBuildingManager::LoadBuildingFile()
 
 void CBuildingManager::MatchStats()
 {
-    // Stat records by id, the first of an id first: each type takes the first record of its id.
     const int32_t numStats = mBuildings->buildingStatCount;
+    const int32_t numTypes = mBuildings->buildingTypeInfoCount;
+    const BuildingStats* const stats = mBuildings->buildingStats.Get();
+    const BuildingTypeInfo* const types = mBuildings->buildingTypeInfo.Get();
+    mTypeStats.assign(static_cast<size_t>(numTypes), nullptr);
+
+    // Stat records in rising id order (as data sets list them) have unique ids and can be
+    // searched in place, with no sorted copy.
+    bool rising = true;
+    for (int32_t s = 1; s < numStats && rising; ++s)
+        rising = stats[s - 1].id < stats[s].id;
+    if (rising)
+    {
+        const auto byId = [](const BuildingStats& record, uint32_t id) { return record.id < id; };
+        for (int32_t gIndex = 0; gIndex < numTypes; ++gIndex)
+        {
+            const uint32_t typeId = types[gIndex].typeId;
+            // Types and stats mostly pair up by position.
+            const BuildingStats* match = gIndex < numStats && stats[gIndex].id == typeId
+                                             ? &stats[gIndex]
+                                             : std::lower_bound(stats, stats + numStats, typeId, byId);
+            if (match != stats + numStats && match->id == typeId)
+                mTypeStats[static_cast<size_t>(gIndex)] = match;
+            WASSERT_TEXT(mTypeStats[static_cast<size_t>(gIndex)] != nullptr,
+                         "mBuildings->buildingTypeInfo[gIndex].stats != NULL");
+        }
+        return;
+    }
+
+    // Stat records by id, the first of an id first: each type takes the first record of its id.
     std::vector<std::pair<uint32_t, int32_t>> byId;
     byId.reserve(static_cast<size_t>(numStats));
     for (int32_t s = 0; s < numStats; ++s)
         byId.emplace_back(mBuildings->buildingStats[s].id, s);
     std::sort(byId.begin(), byId.end());
-
-    const int32_t numTypes = mBuildings->buildingTypeInfoCount;
-    mTypeStats.assign(static_cast<size_t>(numTypes), nullptr);
     for (int32_t gIndex = 0; gIndex < numTypes; ++gIndex)
     {
         const uint32_t typeId = mBuildings->buildingTypeInfo[gIndex].typeId;

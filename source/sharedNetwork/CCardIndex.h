@@ -25,22 +25,35 @@ public:
     void Clear()
     {
         mEntries.clear();
+        mSharedPrefix = 0;
         mSorted = true;
     }
     void Reserve(size_t count) { mEntries.reserve(count); }
     // Adds a card; Sort must follow before the list is read.
     void Add(const Key& key, const CARDDEF* card)
     {
+        if constexpr (std::is_same_v<Key, std::string_view>)
+        {
+            // The text sort's shared prefix, kept up while the key is at hand (the caller has
+            // just read it).
+            mSharedPrefix = mEntries.empty() ? key.size() : CommonPrefix(mEntries.front().first, key, mSharedPrefix);
+        }
         mEntries.emplace_back(key, card);
         mSorted = false;
+    }
+    // Replaces the list with entries already ordered by key, the cards under one key in the
+    // order they are to keep: a loader that places them by counting needs no Sort.
+    void AssignSorted(std::vector<Entry>&& entries)
+    {
+        mEntries = std::move(entries);
+        mSharedPrefix = 0; // no prefix is assumed: always a safe start for the text sort
+        mSorted = true;
     }
     // Orders the entries by key, keeping the order of cards under one key.
     void Sort()
     {
         mSorted = true;
         const auto byKey = [](const Entry& a, const Entry& b) { return a.first < b.first; };
-        if (std::is_sorted(mEntries.begin(), mEntries.end(), byKey))
-            return;
         if constexpr (std::is_integral_v<Key>)
         {
             // Faction bits, categories and tier codes span a few hundred values: counting them
@@ -48,6 +61,8 @@ public:
             if (SortByCounting())
                 return;
         }
+        else if (std::is_sorted(mEntries.begin(), mEntries.end(), byKey))
+            return;
         if constexpr (std::is_same_v<Key, std::string_view>)
         {
             SortTexts(false);
@@ -99,13 +114,27 @@ public:
 private:
     static constexpr int64_t kMaxCountedKeys = 4096;
 
-    // A stable counting sort; false (nothing changed) when the keys span too many values.
+    // A stable counting sort; true with nothing to do when the entries are in order already,
+    // false (nothing changed) when the keys span too many values.
     bool SortByCounting()
     {
-        const auto [low, high] = std::minmax_element(
-            mEntries.begin(), mEntries.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
-        const int64_t first = static_cast<int64_t>(low->first);
-        const int64_t span = static_cast<int64_t>(high->first) - first + 1;
+        if (mEntries.empty())
+            return true;
+        // Order, lowest and highest key in one pass.
+        Key lowest = mEntries.front().first;
+        Key highest = lowest;
+        bool ordered = true;
+        for (size_t i = 1; i < mEntries.size(); ++i)
+        {
+            const Key key = mEntries[i].first;
+            ordered = ordered && !(key < mEntries[i - 1].first);
+            lowest = std::min(lowest, key);
+            highest = std::max(highest, key);
+        }
+        if (ordered)
+            return true;
+        const int64_t first = static_cast<int64_t>(lowest);
+        const int64_t span = static_cast<int64_t>(highest) - first + 1;
         if (span > kMaxCountedKeys)
             return false;
         std::vector<size_t> starts(static_cast<size_t>(span) + 1, 0);
@@ -142,7 +171,7 @@ private:
             return;
         }
 
-        const size_t shared = SharedPrefixLength();
+        const size_t shared = mSharedPrefix;
         std::vector<uint64_t> order(count);
         for (size_t i = 0; i < count; ++i)
             order[i] = TextHead(mEntries[i].first, shared) << 16 | i;
@@ -173,38 +202,29 @@ private:
         mEntries.swap(sorted);
     }
 
-    // The length of the prefix every text key shares.
-    size_t SharedPrefixLength() const
+    // The length of the prefix two texts share, at most `limit`.
+    static size_t CommonPrefix(std::string_view first, std::string_view key, size_t limit)
     {
-        const std::string_view first = mEntries.front().first;
-        size_t shared = first.size();
-        for (const Entry& entry : mEntries)
+        limit = std::min({limit, first.size(), key.size()});
+        size_t same = 0;
+        // Eight bytes at a time: the keys are mostly alike for their first dozen bytes.
+        while (same + 8 <= limit)
         {
-            const std::string_view key = entry.first;
-            const size_t limit = std::min(shared, key.size());
-            size_t same = 0;
-            // Eight bytes at a time: the keys are mostly alike for their first dozen bytes.
-            while (same + 8 <= limit)
+            uint64_t a = 0;
+            uint64_t b = 0;
+            std::memcpy(&a, first.data() + same, 8);
+            std::memcpy(&b, key.data() + same, 8);
+            if (a != b)
             {
-                uint64_t a = 0;
-                uint64_t b = 0;
-                std::memcpy(&a, first.data() + same, 8);
-                std::memcpy(&b, key.data() + same, 8);
-                if (a != b)
-                {
-                    if constexpr (std::endian::native == std::endian::little)
-                        same += static_cast<size_t>(std::countr_zero(a ^ b)) / 8;
-                    break;
-                }
-                same += 8;
-            }
-            while (same < limit && first[same] == key[same])
-                ++same;
-            shared = same;
-            if (shared == 0)
+                if constexpr (std::endian::native == std::endian::little)
+                    same += static_cast<size_t>(std::countr_zero(a ^ b)) / 8;
                 break;
+            }
+            same += 8;
         }
-        return shared;
+        while (same < limit && first[same] == key[same])
+            ++same;
+        return same;
     }
 
     // Bytes [from, from + 6) of a text key as a big-endian number, zero past its end.
@@ -228,5 +248,6 @@ private:
     static constexpr size_t kMaxTextPositions = 0x10000;
 
     std::vector<Entry> mEntries;
+    size_t mSharedPrefix = 0; // text keys: the length of the prefix every key added shares
     bool mSorted = true;
 };

@@ -4,7 +4,10 @@
 
 #include "corvalib/Debug/WLog.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <span>
 #include <utility>
 
 CCardList* gCardList = nullptr;
@@ -56,8 +59,10 @@ private:
 };
 
 // Every array and text a card record leads to must lie inside the file: other code reads them
-// without knowing the file's length.
-bool CheckCards(const WSlkImage& file, const CARDDEF* cards, int64_t count, const char* fileName)
+// without knowing the file's length. With highestType (the card file), every type must also lie
+// in 0 to CCardList::kMaxCardType, and the highest one is kept there: one pass over the records.
+bool CheckCards(const WSlkImage& file, const CARDDEF* cards, int64_t count, const char* fileName,
+                uint32_t* highestType = nullptr)
 {
     if (!file.HoldsRecords(cards, count))
     {
@@ -91,6 +96,17 @@ bool CheckCards(const WSlkImage& file, const CARDDEF* cards, int64_t count, cons
                            static_cast<long long>(i));
                 return false;
             }
+        }
+        if (highestType)
+        {
+            const auto type = static_cast<uint32_t>(card.Type);
+            if (type > static_cast<uint32_t>(CCardList::kMaxCardType))
+            {
+                LogMessage("Card file %s: record %lld: card type %d lies outside 0 to %d\n", fileName,
+                           static_cast<long long>(i), card.Type, CCardList::kMaxCardType);
+                return false;
+            }
+            *highestType = std::max(*highestType, type);
         }
     }
     return true;
@@ -127,6 +143,9 @@ int FactionGroup(uint32_t factions)
     default: return 0;
     }
 }
+
+// Beyond this many key values a list is sorted rather than counted.
+constexpr int64_t kMaxCountedKeys = 4096;
 } // namespace
 
 CCardList::~CCardList()
@@ -163,19 +182,12 @@ bool CCardList::LoadCardFile()
         LogMessage("Card file %s: negative card count %d\n", kCardFileName, root->numCards);
         return false;
     }
-    if (!CheckCards(file, root->cards.Get(), root->numCards, kCardFileName))
+    uint32_t highestType = 0;
+    if (!CheckCards(file, root->cards.Get(), root->numCards, kCardFileName, &highestType))
         return false;
-    for (int32_t i = 0; i < root->numCards; ++i)
-    {
-        if (static_cast<uint32_t>(root->cards[i].Type) > static_cast<uint32_t>(kMaxCardType))
-        {
-            LogMessage("Card file %s: record %d: card type %d lies outside 0 to %d\n", kCardFileName, i,
-                       root->cards[i].Type, kMaxCardType);
-            return false;
-        }
-    }
     mCardFile = std::move(file);
     mCardList = root;
+    mHighestType = highestType;
     return true;
 }
 
@@ -197,90 +209,148 @@ void CCardList::BuildTables()
 {
     const int32_t count = mCardList->numCards;
     CARDDEF* const cards = mCardList->cards.Get();
-
-    mHighestType = 0;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        if (static_cast<uint32_t>(cards[i].Type) > mHighestType)
-            mHighestType = static_cast<uint32_t>(cards[i].Type);
-    }
     mCards.assign(static_cast<size_t>(mHighestType) + 1, nullptr);
 
-    // Display group of each record: troops T0..T7 are 0..7, spells S0..S7 are 8..15 (T7 and S7
-    // stay empty: the order has room for a seventh faction), cards not offered 16.
-    std::vector<uint8_t> groups(static_cast<size_t>(count));
+    // One pass over the records; the lists are then placed from the compact keys.
+    static_assert(kAllFactions == kNumFactions);
+    std::vector<RecordKeys> keys(static_cast<size_t>(count));
+    ListCounts counts;
+    static_assert(std::size(ListCounts{}.inGroup) == kNotOfferedGroup + 1);
     for (int32_t i = 0; i < count; ++i)
     {
         CARDDEF& card = cards[i];
         mCards[static_cast<size_t>(card.Type)] = &card;
         if (card.status == kCardStatusWithdrawn)
             card.status = kCardStatusNotOffered;
-        groups[static_cast<size_t>(i)] =
-            card.status == kCardStatusNotOffered
-                ? kNotOfferedGroup
-                : static_cast<uint8_t>((IsSpellCard(card) ? 8 : 0) + FactionGroup(card.factions));
+        RecordKeys& key = keys[static_cast<size_t>(i)];
+        key.category = card.category;
+        key.tierCode = card.tierCode;
+        key.spell = IsSpellCard(card);
+        if (card.status == kCardStatusNotOffered)
+        {
+            key.group = kNotOfferedGroup;
+            ++counts.inGroup[kNotOfferedGroup];
+            continue;
+        }
+        const int factionGroup = FactionGroup(card.factions);
+        key.group = static_cast<uint8_t>((key.spell ? 8 : 0) + factionGroup);
+        ++counts.inGroup[key.group];
+        key.faction = factionGroup == 0 ? kAllFactions : static_cast<uint8_t>(factionGroup - 1);
+        const bool hero = card.race == kCardRaceHero;
+        const bool unlisted = card.category == kCardCategoryUnlisted;
+        key.lists = static_cast<uint8_t>(kInNameList | (!hero ? kInCategoryList : 0) |
+                                         (!hero && !unlisted ? kInFactionLists : 0) |
+                                         (!hero && !unlisted && card.tierCode != 0 ? kInTierList : 0));
+        if (key.lists & kInFactionLists)
+        {
+            ++counts.underFaction[key.faction];
+            ++(key.spell ? counts.spells : counts.troops);
+        }
+        const int32_t listKeys[2] = {key.category, key.tierCode};
+        for (int list = 0; list < 2; ++list)
+        {
+            if ((key.lists & (list == 0 ? kInCategoryList : kInTierList)) == 0)
+                continue;
+            ++counts.inList[list];
+            counts.low[list] = std::min(counts.low[list], listKeys[list]);
+            counts.high[list] = std::max(counts.high[list], listKeys[list]);
+        }
     }
-    BuildLookupLists(cards, groups);
-    BuildDisplayOrder(cards, groups);
+    BuildLookupLists(cards, keys, counts);
+    BuildDisplayOrder(cards, keys, counts);
 }
 
-void CCardList::BuildLookupLists(const CARDDEF* cards, const std::vector<uint8_t>& groups)
+void CCardList::BuildLookupLists(const CARDDEF* cards, std::span<const RecordKeys> keys, const ListCounts& counts)
 {
-    const size_t count = groups.size();
-    mFactionCards.Reserve(count * 2);
-    mCategoryCards.Reserve(count);
-    mTierCards.Reserve(count);
-    mKindCards.Reserve(count);
-    mNameCards.Reserve(count);
-    // The kind list holds two keys only: gathered apart, it needs no sorting.
-    std::vector<const CARDDEF*> spellKinds;
-    std::vector<const CARDDEF*> troopKinds;
-
-    for (size_t i = 0; i < count; ++i)
+    // Faction and kind lists: their keys are known, so each is one counting placement.
+    const auto& underFaction = counts.underFaction;
+    const size_t spells = counts.spells;
+    const size_t troops = counts.troops;
+    std::array<size_t, kNumFactions> factionStarts{};
+    size_t factionEntries = 0;
+    for (int bit = 0; bit < kNumFactions; ++bit)
     {
-        const CARDDEF& card = cards[i];
-        if (groups[i] == kNotOfferedGroup)
-            continue;
-        const bool hero = card.race == kCardRaceHero;
-        if (card.category != kCardCategoryUnlisted && !hero)
-        {
-            if (FactionGroup(card.factions) != 0)
-                mFactionCards.Add(static_cast<int32_t>(card.factions & kFactionMask), &card);
-            else
-                AddToAllFactions(&card);
-            (IsSpellCard(card) ? spellKinds : troopKinds).push_back(&card);
-        }
-        if (!hero)
-            mCategoryCards.Add(card.category, &card);
-        if (card.tierCode != 0 && !hero && card.category != kCardCategoryUnlisted)
-            mTierCards.Add(card.tierCode, &card);
-        const char* name = card.name.Get();
-        mNameCards.Add(std::string_view(name ? name : ""), &card);
+        factionStarts[static_cast<size_t>(bit)] = factionEntries;
+        factionEntries += underFaction[static_cast<size_t>(bit)] + underFaction[kAllFactions];
     }
-
-    mFactionCards.Sort();
-    mCategoryCards.Sort();
-    mTierCards.Sort();
+    std::vector<CardIndex::Entry> factions(factionEntries);
+    // Spells first: "spell" < "troop".
     static_assert(kSpellKind < kTroopKind);
-    for (const CARDDEF* card : spellKinds)
-        mKindCards.Add(kSpellKind, card);
-    for (const CARDDEF* card : troopKinds)
-        mKindCards.Add(kTroopKind, card);
-    mKindCards.Sort();
+    std::vector<CCardIndex<std::string_view>::Entry> kinds(spells + troops);
+    size_t nextSpell = 0;
+    size_t nextTroop = spells;
+    mNameCards.Reserve(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        const RecordKeys& key = keys[i];
+        const CARDDEF* card = &cards[i];
+        if (key.lists & kInFactionLists)
+        {
+            if (key.faction == kAllFactions)
+            {
+                for (int bit = 0; bit < kNumFactions; ++bit)
+                    factions[factionStarts[static_cast<size_t>(bit)]++] = {static_cast<int32_t>(1u << bit), card};
+            }
+            else
+                factions[factionStarts[key.faction]++] = {static_cast<int32_t>(1u << key.faction), card};
+            if (key.spell)
+                kinds[nextSpell++] = {kSpellKind, card};
+            else
+                kinds[nextTroop++] = {kTroopKind, card};
+        }
+        if (key.lists & kInNameList)
+        {
+            const char* name = card->name.Get();
+            mNameCards.Add(std::string_view(name ? name : ""), card);
+        }
+    }
+    mFactionCards.AssignSorted(std::move(factions));
+    mKindCards.AssignSorted(std::move(kinds));
+    FillIntegerList(mCategoryCards, cards, keys, kInCategoryList, &RecordKeys::category, counts.inList[0],
+                    counts.low[0], counts.high[0]);
+    FillIntegerList(mTierCards, cards, keys, kInTierList, &RecordKeys::tierCode, counts.inList[1], counts.low[1],
+                    counts.high[1]);
     mNameCards.SortKeepingFirst();
 }
 
-void CCardList::BuildDisplayOrder(const CARDDEF* cards, const std::vector<uint8_t>& groups)
+void CCardList::FillIntegerList(CardIndex& index, const CARDDEF* cards, std::span<const RecordKeys> keys, uint8_t list,
+                                int32_t RecordKeys::*field, size_t count, int32_t low, int32_t high)
+{
+    index.Clear();
+    if (count == 0)
+        return;
+    const int64_t span = static_cast<int64_t>(high) - low + 1;
+    if (span > kMaxCountedKeys)
+    {
+        index.Reserve(count);
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i].lists & list)
+                index.Add(keys[i].*field, &cards[i]);
+        index.Sort();
+        return;
+    }
+    std::vector<size_t> starts(static_cast<size_t>(span) + 1, 0);
+    for (const RecordKeys& key : keys)
+        if (key.lists & list)
+            ++starts[static_cast<size_t>(key.*field - low) + 1];
+    for (size_t k = 1; k < starts.size(); ++k)
+        starts[k] += starts[k - 1];
+    std::vector<CardIndex::Entry> entries(count);
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].lists & list)
+            entries[starts[static_cast<size_t>(keys[i].*field - low)]++] = {keys[i].*field, &cards[i]};
+    index.AssignSorted(std::move(entries));
+}
+
+void CCardList::BuildDisplayOrder(const CARDDEF* cards, std::span<const RecordKeys> keys, const ListCounts& counts)
 {
     // Groups in order, each in file order: a counting placement.
-    std::array<size_t, kNotOfferedGroup + 2> starts{};
-    for (const uint8_t group : groups)
-        ++starts[group + 1u];
+    std::array<size_t, kNotOfferedGroup + 1> starts{};
     for (size_t g = 1; g < starts.size(); ++g)
-        starts[g] += starts[g - 1];
-    mSortedCardIndices.assign(groups.size(), 0);
-    for (size_t i = 0; i < groups.size(); ++i)
-        mSortedCardIndices[starts[groups[i]]++] = cards[i].Type;
+        starts[g] = starts[g - 1] + counts.inGroup[g - 1];
+    mSortedCardIndices.assign(keys.size(), 0);
+    for (size_t i = 0; i < keys.size(); ++i)
+        mSortedCardIndices[starts[keys[i].group]++] = cards[i].Type;
 }
 
 void CCardList::Unload()

@@ -13,7 +13,10 @@
 
 #include "corvalib/Io/WSlkImage.h"
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -80,12 +83,47 @@ public:
     const CCardIndex<std::string_view>& GetNameCards() const { return mNameCards; }
 
 private:
+    // What the lookup lists and the display order need of one record, gathered in one pass
+    // over the records (the lists are then placed from these rather than from the records).
+    struct RecordKeys
+    {
+        int32_t category = 0;
+        int32_t tierCode = 0;
+        // Display group: troops T0..T7 are 0..7, spells S0..S7 are 8..15 (T7 and S7 stay
+        // empty: the order has room for a seventh faction), cards not offered 16.
+        uint8_t group = 0;
+        uint8_t faction = 0; // bit position of its one faction, or kAllFactions
+        uint8_t lists = 0;   // the kIn… bits of the lists it stands in
+        bool spell = false;
+    };
+    // Counts and key ranges of the lists, gathered in the same pass.
+    struct ListCounts
+    {
+        size_t underFaction[8] = {}; // by bit position; [kAllFactions]: under all seven
+        size_t spells = 0;
+        size_t troops = 0;
+        size_t inGroup[17] = {};     // by display group
+        size_t inList[2] = {};       // category, tier list
+        int32_t low[2] = {INT32_MAX, INT32_MAX};
+        int32_t high[2] = {INT32_MIN, INT32_MIN};
+    };
+    static constexpr uint8_t kAllFactions = 7;
+    static constexpr uint8_t kInFactionLists = 1; // faction and kind lists
+    static constexpr uint8_t kInCategoryList = 2;
+    static constexpr uint8_t kInTierList = 4;
+    static constexpr uint8_t kInNameList = 8;
+
     bool LoadCardFile();
     bool LoadBossFile();
     void BuildTables();
-    // From the records and each record's display group (see BuildTables).
-    void BuildLookupLists(const CARDDEF* cards, const std::vector<uint8_t>& groups);
-    void BuildDisplayOrder(const CARDDEF* cards, const std::vector<uint8_t>& groups);
+    // From the records and the keys and counts BuildTables gathered from them.
+    void BuildLookupLists(const CARDDEF* cards, std::span<const RecordKeys> keys, const ListCounts& counts);
+    void BuildDisplayOrder(const CARDDEF* cards, std::span<const RecordKeys> keys, const ListCounts& counts);
+    // Fills an integer-keyed list with the cards whose keys carry the list's bit: placed by
+    // counting (key order, each key's cards in file order) when the keys span few values, else
+    // added and sorted by the list itself.
+    static void FillIntegerList(CardIndex& index, const CARDDEF* cards, std::span<const RecordKeys> keys,
+                                uint8_t list, int32_t RecordKeys::*field, size_t count, int32_t low, int32_t high);
     // AddToFactionLists without sorting, while the lists are built.
     void AddToAllFactions(const CARDDEF* card);
 

@@ -298,7 +298,10 @@ void CItemManager::Load(bool withLootTables, bool withImages)
                 continue;
             for (size_t i = 0; i < records.size(); ++i)
                 if (records[i].mImage)
+                {
                     mImages[slot][i] = WImageSPA::Acquire(records[i].mImage.Get(), false);
+                    mHasImages = mHasImages || mImages[slot][i] != nullptr;
+                }
         }
         if (unusable > 0)
             LogMessage("CItemManager: %d effect entries name no effect type (index 10 or more); they are skipped\n",
@@ -318,11 +321,13 @@ void CItemManager::Unload()
     mLootImage.Free();
     for (auto& images : mImages)
     {
-        for (WImageSPA*& image : images)
-            if (image)
-                WImageSPA::Release(&image);
+        if (mHasImages)
+            for (WImageSPA*& image : images)
+                if (image)
+                    WImageSPA::Release(&image);
         images.clear();
     }
+    mHasImages = false;
 }
 
 const CItemManager::LevelDistributions& CItemManager::SharedLevelDistributions()

@@ -201,6 +201,7 @@ private:
     bool mLoaded = false;
     uint16_t mHighestId[kNumTables] = {};
     std::vector<WImageSPA*> mImages[kNumTables]; // one slot per record; null: no image
+    bool mHasImages = false;                     // some slot holds an image (Unload skips the rest)
     const LevelDistributions* mDistributions = nullptr; // set by Load
     WSlkImage mItemImage;
     WSlkImage mLootImage;

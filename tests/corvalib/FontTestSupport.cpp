@@ -56,7 +56,9 @@ bool WriteFixtureFont(const std::string& fonPath, const FixtureFontOptions& opti
     writer.SetName("fixture");
     if (options.leadByte81)
         writer.SetLeadByte(0x81, true);
-    for (const uint16_t code : FixtureCodes(options.leadByte81))
+    std::vector<uint16_t> codes = FixtureCodes(options.leadByte81);
+    codes.insert(codes.end(), options.extraCodes.begin(), options.extraCodes.end());
+    for (const uint16_t code : codes)
     {
         FontFileWriter::Glyph glyph;
         glyph.code = code;

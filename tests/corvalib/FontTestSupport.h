@@ -28,6 +28,7 @@ struct FixtureFontOptions
     int pageWidth = 64;        // a row of about ten glyphs a page
     int pageHeight = 12;
     bool leadByte81 = false;   // marks 0x81 as a lead byte and adds the code 0x8140
+    std::vector<uint16_t> extraCodes = {}; // added after the others, 5 wide each (10 for kana)
 };
 
 // The codes in glyph order.

@@ -2,11 +2,20 @@
 
 #include "corvalib/Events/WCommander.h"
 #include "corvalib/Graphics/WGraphic2D.h"
+#include "corvalib/Graphics/WGraphicAnimator.h"
+#include "corvalib/Graphics/WSprite.h"
+#include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WCursorManager.h"
+#include "corvalib/Utils/WCycleUpdater.h"
+#include "tests/corvalib/FontTestSupport.h"
+#include "tests/kit/GlTestWindow.h"
+#include "tools/writers/LayoutWriter.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 namespace
@@ -190,4 +199,144 @@ TEST_F(WHelpPaneTest, APaneWithoutTextChildIsReported)
     HoverButton();
     EXPECT_NE(ReadLog().find("ASRT: 'text'"), std::string::npos);
     EXPECT_EQ(bare->GetServed(), mButton);
+}
+
+namespace
+{
+// The pane as a layout builds it: a text box 'TEXT' at (4, 3) with the fixture font and a frame
+// '_TTH' (a tinted sprite), shown for a graphic with help text in a screen under the root.
+class WHelpPaneFadeTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mWindow.IsReady());
+        ASSERT_TRUE(WriteFixtureFont("fixture.FON"));
+        ASSERT_TRUE(mFont.LoadFile("fixture.FON"));
+        mPane = new WHelpPane;
+        mFrame = new WSprite(mPane);
+        mFrame->SetID(WHelpPane::kFrameID);
+        mFrame->SetColor(0x202020FF);
+        mText = new WTextBox(mPane);
+        mText->SetID(WHelpPane::kTextID);
+        mText->SetRect(4, 3, 200, 12);
+        mText->SetFont(&mFont);
+        WGraphic2D::SetHelpPane(mPane);
+
+        mRoot = new WGraphic2DGroup;
+        mRoot->SetRect(0, 0, 640, 480);
+        WGraphic::SetRoot(mRoot);
+        auto* const screen = new WGraphic2DGroup(mRoot);
+        screen->SetRect(100, 100, 200, 200);
+        mButton = new WGraphic2D(screen);
+        mButton->SetRect(10, 10, 50, 20);
+        mButton->SetHelpText("help", false);
+        gHelpHoverTime = 0;
+    }
+
+    void TearDown() override
+    {
+        DestroyCursorManager();
+        WGraphic::SetRoot(nullptr);
+        delete mRoot;
+        WGraphic2D::SetHelpPane(nullptr);
+    }
+
+    static uint8_t Alpha(uint32_t colour) { return static_cast<uint8_t>(colour & 0xFF); }
+    uint8_t FrameAlpha() const
+    {
+        uint32_t colour = 0;
+        mFrame->GetColor(&colour);
+        return Alpha(colour);
+    }
+    uint8_t TextAlpha() const
+    {
+        uint32_t colour = 0;
+        mText->GetColor(&colour);
+        return Alpha(colour);
+    }
+    static void Frames(int count, float seconds)
+    {
+        gDeltaTime = seconds;
+        gFrameDeltaSeconds = seconds;
+        for (int i = 0; i < count; ++i)
+            RunCycleUpdaters();
+    }
+
+    NoShaderDiskCache mNoShaderCache;
+    GlTestWindow mWindow{64, 48};
+    RecordingFont mFont;
+    WHelpPane* mPane = nullptr;
+    WSprite* mFrame = nullptr;
+    WTextBox* mText = nullptr;
+    WGraphic2DGroup* mRoot = nullptr;
+    WGraphic2D* mButton = nullptr;
+};
+} // namespace
+
+TEST_F(WHelpPaneFadeTest, ThePaneTakesTheTextAndFadesInAfterItsDelay)
+{
+    TrackRootMouse(120, 120);
+    ASSERT_TRUE(mPane->Serves(mButton));
+    char text[16] = {};
+    mText->GetText(text, sizeof(text));
+    EXPECT_STREQ(text, "help");
+    // 2 x 4 + "help" (4 glyphs 5 wide and their gaps), by 2 x 3 + one line of 12.
+    EXPECT_EQ(mPane->GetWidth(), 8 + mText->GetTextWidth());
+    EXPECT_EQ(mPane->GetHeight(), 6 + kFixtureLineAdvance);
+    EXPECT_EQ(mFrame->GetWidth(), mPane->GetWidth());
+    EXPECT_EQ(FrameAlpha(), 0);
+    EXPECT_EQ(TextAlpha(), 0);
+
+    Frames(1, 0.02f);  // before the fade's start
+    EXPECT_EQ(FrameAlpha(), 0);
+    Frames(1, 0.33f);  // half way: (0.35 - 0.025) / 0.65
+    EXPECT_EQ(FrameAlpha(), 127);
+    EXPECT_EQ(TextAlpha(), 127);
+    Frames(2, 0.2f);
+    EXPECT_EQ(FrameAlpha(), 255);
+    uint32_t colour = 0;
+    mFrame->GetColor(&colour);
+    EXPECT_EQ(colour, 0x202020FFu) << "only the alpha fades";
+
+    // Leaving takes the pane down with its animators.
+    TrackRootMouse(400, 400);
+    EXPECT_FALSE(WHelpPane::IsServing());
+    EXPECT_EQ(mFrame->GetAnimator(), nullptr);
+}
+
+TEST_F(WHelpPaneFadeTest, ThePaneSitsTheCursorHeightBelowThePointer)
+{
+    // Without an input handler the pointer is at (0, 0).
+    mButton->ShowHelp(true, true);
+    EXPECT_EQ(mPane->GetY(), 0) << "without a cursor manager: above the tip, kept on the screen";
+    mButton->ShowHelp(false, true);
+
+    const win32::HCURSOR none[1] = {nullptr};
+    CreateCursorManager(none);
+    EXPECT_EQ(WHelpPane::CursorHeight(), 28.0f);
+    mButton->ShowHelp(true, true);
+    EXPECT_EQ(mPane->GetY(), 28);
+}
+
+TEST(WHelpPaneLayout, TheSharedPaneIsBuiltFromItsLayout)
+{
+    LayoutWriter writer;
+    writer.SetRect(0, 0, 0, 200, 40);
+    writer.AddPane(LayoutWriter::SolidRect(WHelpPane::kFrameID, 0, 0, 200, 40, 0x000000C0));
+    writer.AddPane(LayoutWriter::TextBox(WHelpPane::kTextID, 4, 3, 192, 34, ""));
+    std::filesystem::create_directories("gui/front_end");
+    ASSERT_TRUE(writer.Save("gui/front_end/scr_tooltip.slb"));
+
+    ASSERT_TRUE(WGraphic2D::CreateHelpPane("gui/front_end/scr_tooltip.slb"));
+    ASSERT_NE(WGraphic2D::cHelpPane, nullptr);
+    EXPECT_NE(dynamic_cast<WTextBox*>(WGraphic2D::cHelpPane->FindByID(WHelpPane::kTextID)), nullptr);
+    EXPECT_NE(WGraphic2D::cHelpPane->FindByID(WHelpPane::kFrameID), nullptr);
+
+    // A layout that builds nothing leaves no pane.
+    EXPECT_FALSE(WGraphic2D::CreateHelpPane("gui/front_end/absent.slb"));
+    EXPECT_EQ(WGraphic2D::cHelpPane, nullptr);
+    WGraphic2D::CreateHelpPane("gui/front_end/scr_tooltip.slb");
+    WGraphic2D::CreateHelpPane(nullptr);
+    EXPECT_EQ(WGraphic2D::cHelpPane, nullptr);
 }

@@ -435,6 +435,6 @@ TEST_F(ScreenFixture, StandardButtonPanesAreBuiltAndSizedFromTheirRecords)
     ASSERT_TRUE(WriteWholeFile("gui/longtower.slb", bytes));
     mScreen.reset(WMenuScreen::LoadScreen("gui/longtower", nullptr, nullptr, false));
     EXPECT_EQ(mScreen->FindChildByID(kTower), nullptr);
-    EXPECT_NE(ReadLog().find("tower buttons outside the file"), std::string::npos);
+    EXPECT_NE(ReadLog().find("entries outside the file"), std::string::npos);
     ClearPaneFactories();
 }

@@ -80,6 +80,17 @@ std::vector<uint8_t> FakeLoginServer::RealmRecordBytes(int32_t realmId, const st
     return out;
 }
 
+std::vector<uint8_t> FakeLoginServer::RealmRecordBytes(int32_t realmId, const std::string& name,
+                                                       const std::string& host)
+{
+    std::vector<uint8_t> out = RealmRecordBytes(realmId, name);
+    constexpr size_t kHostsAt = 20 + 32 + 128;
+    constexpr size_t kHostSize = 16;
+    for (size_t i = 0; i < 4; ++i)
+        std::memcpy(out.data() + kHostsAt + i * kHostSize, host.data(), std::min(host.size(), kHostSize - 1));
+    return out;
+}
+
 std::vector<uint8_t> FakeLoginServer::NationEntry(int32_t uid, int32_t level)
 {
     std::vector<uint8_t> out(100, 0);

@@ -23,6 +23,8 @@ public:
                                              uint32_t accountValue, const std::vector<uint8_t>& blob);
     // A 244-byte realm record with the realm id and a name.
     static std::vector<uint8_t> RealmRecordBytes(int32_t realmId, const std::string& name);
+    // The same with all four server hosts (chat, domain, battle finder, trade) set to `host`.
+    static std::vector<uint8_t> RealmRecordBytes(int32_t realmId, const std::string& name, const std::string& host);
     // A 100-byte nation entry with UIDcode and level.
     static std::vector<uint8_t> NationEntry(int32_t uid, int32_t level);
     // Nation list 5014 of (entry, name, second, narrow) per nation.

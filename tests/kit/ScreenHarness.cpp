@@ -8,7 +8,9 @@
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "platform/win32/Win32Cursor.h"
+#include "platform/win32/Win32Backend.h"
 #include "platform/win32/Win32Events.h"
+#include "platform/win32/Win32Keys.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Types.h"
 #include "tests/kit/GlTestWindow.h"
@@ -183,6 +185,31 @@ void ScreenHarness::MouseDown(int button)
 void ScreenHarness::MouseUp(int button)
 {
     mScript.emplace_back([button] { PostToWindow(MessagesFor(button).up, 0, 0); });
+}
+
+namespace
+{
+uint8_t ButtonKey(int button)
+{
+    return button == 1 ? win32::VK_MBUTTON : button == 2 ? win32::VK_RBUTTON : win32::VK_LBUTTON;
+}
+} // namespace
+
+void ScreenHarness::HoldButton(int button)
+{
+    mScript.emplace_back([button] {
+        win32::backend::ApplyKeyChange(ButtonKey(button), true);
+        const ButtonMessages messages = MessagesFor(button);
+        PostToWindow(messages.down, messages.flag, 0);
+    });
+}
+
+void ScreenHarness::ReleaseButton(int button)
+{
+    mScript.emplace_back([button] {
+        win32::backend::ApplyKeyChange(ButtonKey(button), false);
+        PostToWindow(MessagesFor(button).up, 0, 0);
+    });
 }
 
 void ScreenHarness::ClickAt(float logicalX, float logicalY, int button)

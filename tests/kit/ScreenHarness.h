@@ -59,6 +59,10 @@ public:
     void MoveTo(float logicalX, float logicalY);
     void MouseDown(int button = 0);
     void MouseUp(int button = 0);
+    // As MouseDown / MouseUp, and the button's held state changes too, as a real button's does,
+    // so code that reads the input handler's buttons (drags, held arrows) sees it held.
+    void HoldButton(int button = 0);
+    void ReleaseButton(int button = 0);
     // Move, wait one frame, press, release.
     void ClickAt(float logicalX, float logicalY, int button = 0);
     // The centre of the graphic with this id (searched depth first from the display root, found

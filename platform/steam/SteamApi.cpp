@@ -1,0 +1,5 @@
+#include "platform/steam/SteamApi.h"
+
+void SteamAPI_Shutdown()
+{
+}

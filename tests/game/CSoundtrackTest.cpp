@@ -1,0 +1,114 @@
+#include "source/game/CSoundtrack.h"
+
+#include "source/game/CVeskApp.h"
+#include "tests/kit/TestFiles.h"
+#include "tools/writers/SlbWriter.h"
+
+#include "corvalib/Io/WAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// A soundtrack list whose entry i holds counts[i] names "t<i>_<n>.ogg".
+std::vector<uint8_t> MakeSoundtrack(const std::vector<uint32_t>& counts)
+{
+    SlbWriter writer;
+    const uint32_t root = writer.AddRecord(sizeof(SoundtrackList));
+    for (size_t entry = 0; entry < counts.size(); ++entry)
+    {
+        writer.WriteValue(static_cast<uint32_t>(root + entry * 8), counts[entry]);
+        if (counts[entry] == 0)
+            continue;
+        const uint32_t names = writer.AddRecord(counts[entry] * 4);
+        for (uint32_t n = 0; n < counts[entry]; ++n)
+            writer.SetPointer(names + n * 4,
+                              writer.AddString("t" + std::to_string(entry) + "_" + std::to_string(n) + ".ogg"));
+        writer.SetPointer(static_cast<uint32_t>(root + entry * 8 + 4), names);
+    }
+    return writer.Finish();
+}
+
+std::vector<uint32_t> FullCounts()
+{
+    return std::vector<uint32_t>(kSoundtrackEntryCount, 2);
+}
+} // namespace
+
+TEST(CSoundtrack, EntryIndexFollowsTheRecordOrder)
+{
+    struct Case
+    {
+        int32_t mPlaylist;
+        int32_t mMusicKind;
+        int mEntry;
+    };
+    const Case cases[] = {
+        {0, 0, 0},   {0, 64, 0},  {2, 1, 1},  {1, 1, 2},  {2, 16, 3}, {1, 16, 4},  {2, 4, 5},
+        {1, 2, 8},   {2, 8, 9},   {1, 32, 12}, {1, 64, -1}, {2, 0, -1}, {2, 3, -1}, {3, 1, -1},
+        {-1, 1, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SoundtrackEntryIndex(c.mPlaylist, c.mMusicKind), c.mEntry)
+            << "playlist " << c.mPlaylist << ", music kind " << c.mMusicKind;
+}
+
+TEST(CSoundtrack, LoadsTheNamesOfEveryEntry)
+{
+    std::vector<uint32_t> counts = FullCounts();
+    counts[5] = 0;
+    counts[12] = 3;
+    const std::vector<uint8_t> file = MakeSoundtrack(counts);
+    CSoundtrack soundtrack;
+    ASSERT_TRUE(soundtrack.LoadImage(file.data(), static_cast<int32_t>(file.size())));
+    EXPECT_TRUE(soundtrack.GetNames(5).empty());
+    ASSERT_EQ(soundtrack.GetNames(12).size(), 3u);
+    EXPECT_STREQ(soundtrack.GetNames(12)[2], "t12_2.ogg");
+    EXPECT_TRUE(soundtrack.GetNames(13).empty());
+    EXPECT_TRUE(soundtrack.GetNames(-1).empty());
+}
+
+TEST(CSoundtrack, RefusesListsThatPointOutsideTheFile)
+{
+    const std::vector<uint8_t> good = MakeSoundtrack(FullCounts());
+    const FileDamage damages[] = {
+        {"cut below the root", FileDamage::kCut, 60, "shorter than its root"},
+        {"a count past the file", 0, 100000, "names outside the file"},
+        {"a huge count", 8, -1, "names outside the file"},
+    };
+    for (const FileDamage& damage : damages)
+    {
+        const std::vector<uint8_t> bad = damage.Apply(good);
+        CSoundtrack soundtrack;
+        EXPECT_FALSE(soundtrack.LoadImage(bad.data(), static_cast<int32_t>(bad.size()))) << damage.mName;
+        EXPECT_FALSE(soundtrack.IsLoaded());
+        EXPECT_NE(ReadLog().find(damage.mLogged), std::string::npos) << damage.mName;
+    }
+}
+
+// A faction with no music kind (64, Neutral) used to take a random track modulo an empty list.
+TEST(CSoundtrack, AnEmptyListPlaysNothingInsteadOfDividingByZero)
+{
+    std::vector<uint32_t> counts = FullCounts();
+    counts[SoundtrackEntryIndex(1, 8)] = 0;
+    const std::vector<uint8_t> file = MakeSoundtrack(counts);
+    CVeskApp app;
+    ASSERT_TRUE(app.GetSoundtrack().LoadImage(file.data(), static_cast<int32_t>(file.size())));
+
+    WAudio::SetMusicIndex(-7);
+    app.PlaySoundtrack(1, 8, -1);
+    EXPECT_EQ(app.GetPlaylistKind(), 1);
+    EXPECT_EQ(WAudio::GetMusicIndex(), -7) << "no track chosen from an empty list";
+    app.PlaySoundtrack(1, 64, -1);
+    EXPECT_NE(ReadLog().find("ASRT: '0'"), std::string::npos);
+    EXPECT_EQ(WAudio::GetMusicIndex(), -7);
+
+    app.PlaySoundtrack(2, 8, -1);
+    EXPECT_EQ(app.GetPlaylistKind(), 2);
+    EXPECT_GE(WAudio::GetMusicIndex(), 0);
+    EXPECT_LT(WAudio::GetMusicIndex(), 2);
+    app.StopSoundtrack();
+}

@@ -1,0 +1,261 @@
+#include "source/game/CVeskApp.h"
+
+#include "corvalib/Events/WCommander.h"
+#include "corvalib/Io/WFile.h"
+#include "corvalib/Io/WWindowLayer.h"
+#include "source/game/CGameMessageBox.h"
+#include "source/game/CVeskGame.h"
+#include "source/game/GameShell.h"
+#include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/NationInfo.h"
+#include "source/sharedNetwork/TextDatabase.h"
+#include "source/sharedNetwork/UserInfo.h"
+#include "tests/kit/TestFiles.h"
+#include "tools/writers/LangFileWriter.h"
+
+#include "corvalib/Crypto/WMD5.h"
+#include "corvalib/Events/WEventMap.h"
+#include "corvalib/Graphics/WLodSettings.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "source/game/CGameSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> gEvents;   // what the probe modes saw, in order
+std::vector<std::string> gLinks;    // the web addresses opened
+
+class ProbeMode final : public CVeskGame
+{
+public:
+    explicit ProbeMode(std::string name) : mName(std::move(name)) { gEvents.push_back("make " + mName); }
+    ~ProbeMode() override { gEvents.push_back("delete " + mName); }
+    void SetUp() override
+    {
+        gEvents.push_back("set up " + mName + (gVeskGame == this ? "" : " (not gVeskGame)"));
+    }
+    void TearDown() override { gEvents.push_back("tear down " + mName); }
+    const std::string& GetName() const { return mName; }
+
+private:
+    std::string mName;
+};
+
+bool CaptureLink(const std::string& address)
+{
+    gLinks.push_back(address);
+    return true;
+}
+
+class CVeskAppCommandTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kDomain, [] { return static_cast<CVeskGame*>(new ProbeMode("domain")); });
+        CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle, [] { return static_cast<CVeskGame*>(new ProbeMode("battle")); });
+        CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor, [] { return static_cast<CVeskGame*>(new ProbeMode("editor")); });
+        GameShell::SetLinkOpener(CaptureLink);
+        // As the application's set-up leaves it: the working folder is searched.
+        WFile::AddSearchDir("./", false);
+        // The nation table's card holdings need the card table, which set-up makes.
+        gCardList = new CCardList;
+    }
+    void TearDown() override
+    {
+        mApp.KillGameMode();
+        delete gCardList;
+        gCardList = nullptr;
+    }
+
+    std::string CurrentMode() const
+    {
+        const auto* probe = dynamic_cast<const ProbeMode*>(gVeskGame);
+        return probe ? probe->GetName() : "none";
+    }
+
+    CVeskApp mApp;
+};
+} // namespace
+
+TEST_F(CVeskAppCommandTest, ModeCommandsSwitchModesTearingTheOldOneDownFirst)
+{
+    struct Step
+    {
+        int mCommand;
+        const char* mMode;                   // current mode afterwards
+        std::vector<std::string> mEvents;    // what the modes saw
+    };
+    const Step steps[] = {
+        {1052, "domain", {"make domain", "set up domain"}},
+        {1053, "battle", {"tear down domain", "delete domain", "make battle", "set up battle"}},
+        {1052, "domain", {"tear down battle", "delete battle", "make domain", "set up domain"}},
+        {1054, "editor", {"tear down domain", "delete domain", "make editor", "set up editor"}},
+        {901, "none", {"tear down editor", "delete editor"}},
+    };
+    for (const Step& step : steps)
+    {
+        gEvents.clear();
+        EXPECT_EQ(mApp.HandleCommand(step.mCommand, nullptr), 0);
+        EXPECT_EQ(CurrentMode(), step.mMode) << "after " << step.mCommand;
+        EXPECT_EQ(gEvents, step.mEvents) << "after " << step.mCommand;
+        if (gVeskGame)
+        {
+            EXPECT_EQ(gTargetCommander, gVeskGame) << "the new mode takes the input";
+            EXPECT_EQ(gVeskGame->GetSuperCommander(), &mApp);
+        }
+    }
+    EXPECT_FALSE(gAppDone) << "901 in a mode goes back to the front end, it does not quit";
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("Killing front end if necessary.\nKilling old game mode.\nCreating domain mode.\n"
+                       "Setting up domain mode.\nDone setting up domain mode!\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Front end not built yet\n"), std::string::npos) << "the front end's seam";
+    EXPECT_EQ(log.find("ASRT"), std::string::npos) << log;
+    EXPECT_EQ(gpCurrNationRef, &GetNationTable().mNations[0]) << "the editor plays the first nation";
+}
+
+TEST_F(CVeskAppCommandTest, BackWithoutAModeQuits)
+{
+    EXPECT_EQ(mApp.HandleCommand(901, nullptr), 0);
+    EXPECT_TRUE(gAppDone);
+}
+
+TEST_F(CVeskAppCommandTest, QuitEndsTheApplication)
+{
+    EXPECT_EQ(mApp.HandleCommand(100, nullptr), 0);
+    EXPECT_TRUE(gAppDone);
+}
+
+TEST_F(CVeskAppCommandTest, AnUnhandledCancelQuits)
+{
+    WInputEventData cancel;
+    cancel.mCode = kNavCancel;
+    EXPECT_EQ(mApp.HandleInputEvent(kInputNavigation, cancel), 1);
+    EXPECT_TRUE(gAppDone);
+}
+
+TEST_F(CVeskAppCommandTest, SeamsLogWhatIsNotBuiltAndChangeNothing)
+{
+    CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle, nullptr);
+    EXPECT_EQ(mApp.HandleCommand(1053, nullptr), 0);
+    EXPECT_EQ(gVeskGame, nullptr);
+    EXPECT_EQ(mApp.HandleCommand(1059, nullptr), 0);
+    EXPECT_EQ(mApp.HandleCommand(4242, nullptr), 0) << "other commands find no super commander";
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("Battle mode not built yet\n"), std::string::npos);
+    EXPECT_NE(log.find("Help menu not built yet\n"), std::string::npos);
+    EXPECT_FALSE(gAppDone);
+}
+
+TEST(CVeskGame, PauseLevelOwnershipAndTheMessageBoxPause)
+{
+    {
+        ProbeMode mode("probe");
+        EXPECT_EQ(gVeskGame, &mode);
+        EXPECT_FALSE(mode.IsPaused());
+        mode.SetPauseLevel(2);
+        EXPECT_EQ(mode.GetPauseLevel(), 2);
+        EXPECT_TRUE(mode.IsPaused());
+        mode.ClearPauseLevel();
+        EXPECT_FALSE(mode.IsPaused());
+        CVeskGame::FlashWindow(); // no window: nothing to flash, nothing breaks
+
+        CGameMessageBox messageBox;
+        messageBox.OnModal(true);
+        EXPECT_EQ(mode.GetPauseLevel(), 1) << "a box that pauses holds the mode at level 1";
+        messageBox.OnModal(false);
+        EXPECT_EQ(mode.GetPauseLevel(), 0);
+    }
+    EXPECT_EQ(gVeskGame, nullptr);
+    CGameMessageBox messageBox;
+    messageBox.OnModal(true); // no mode: nothing to pause
+}
+
+namespace
+{
+class CVeskAppLinkTest : public CVeskAppCommandTest
+{
+protected:
+    void SetUp() override
+    {
+        CVeskAppCommandTest::SetUp();
+        LangFileWriter general;
+        general.BeginNamespace("Links");
+        general.AddItem("Report Bug", "https://example.test/bugs");
+        general.AddItem("Vesk Store", "https://example.test/store");
+        general.AddItem("Auto-Login", "?n=#nation#&p=#password#");
+        general.EndNamespace();
+        std::filesystem::create_directories("Language/English");
+        ASSERT_TRUE(general.Save("Language/English/General.lang"));
+        gTextDatabase.LoadLanguages("Language", "*");
+        ASSERT_NE(gTextDatabase.SetLanguage("English"), nullptr);
+    }
+    void TearDown() override
+    {
+        delete gUserInfo;
+        gUserInfo = nullptr;
+        CVeskAppCommandTest::TearDown();
+    }
+
+    static std::string Digest(const std::string& text)
+    {
+        char digest[33];
+        return MD5HexDigest(text.data(), static_cast<int64_t>(text.size()), digest);
+    }
+};
+} // namespace
+
+TEST_F(CVeskAppLinkTest, LinksCarryTheUpperCasedDigestsOnlyForALoggedInUser)
+{
+    mApp.HandleCommand(1055, nullptr);
+    gUserInfo = new UserInfo;
+    std::u16string name = u"Ann";
+    std::copy(name.begin(), name.end(), gUserInfo->mAccountName);
+    mApp.HandleCommand(1056, nullptr); // no password yet
+    std::u16string password = u"s3cret";
+    std::copy(password.begin(), password.end(), gUserInfo->mPassword);
+    mApp.HandleCommand(1056, nullptr);
+    mApp.HandleCommand(1057, nullptr);
+
+    const std::string parameters = "?n=" + Digest("ANN") + "&p=" + Digest("S3CRET");
+    const std::vector<std::string> expected = {
+        "https://example.test/bugs",
+        "https://example.test/store",
+        "https://example.test/store" + parameters,
+        "https://example.test/store" + parameters,
+    };
+    EXPECT_EQ(gLinks, expected);
+
+    const std::string log = ReadLog();
+    EXPECT_EQ(log.find("example.test"), std::string::npos) << "no link is logged";
+    EXPECT_EQ(log.find(Digest("S3CRET")), std::string::npos);
+}
+
+TEST(CVeskAppPerCycle, AdjustLODSetsBothDetailFactorsOnlyWhenOn)
+{
+    CVeskApp app;
+    gGameSettings = new CGameSettings;
+    gGameSettings->SetDefaults();
+    gGameSettings->mAdjustLODbias = 150;
+
+    gGameSettings->mAdjustLOD = false;
+    gLodFactor = 7.0f;
+    gDetailScale = 7.0f;
+    app.PerCycle();
+    EXPECT_EQ(gLodFactor, 7.0f);
+    EXPECT_EQ(gDetailScale, 7.0f);
+
+    gGameSettings->mAdjustLOD = true;
+    app.PerCycle();
+    EXPECT_FLOAT_EQ(gLodFactor, 1.5f * gPerformanceScale);
+    EXPECT_EQ(gDetailScale, gLodFactor);
+
+    delete gGameSettings;
+    gGameSettings = nullptr;
+}

@@ -1,0 +1,242 @@
+#include "tests/kit/TestRealm.h"
+
+#include "corvalib/Debug/WLog.h"
+#include "corvalib/Net/WNetNode.h"
+#include "source/sharedNetwork/CLoginNetIOClient.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace
+{
+constexpr int32_t kMaxNationsPerAccount = 6;
+// The longest nation name the login client sends (UTF-8 bytes).
+constexpr size_t kMaxNationName = 76;
+
+uint16_t ReadU16(std::span<const uint8_t> body, size_t at)
+{
+    return static_cast<uint16_t>(body[at] | (body[at + 1] << 8));
+}
+
+// The NUL-terminated text starting at `at`; none when the body ends before its terminator.
+std::optional<std::string> ReadText(std::span<const uint8_t> body, size_t at, size_t* outNext = nullptr)
+{
+    if (at > body.size())
+        return std::nullopt;
+    const auto begin = body.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto end = std::find(begin, body.end(), uint8_t{0});
+    if (end == body.end())
+        return std::nullopt;
+    if (outNext != nullptr)
+        *outNext = static_cast<size_t>(end - body.begin()) + 1;
+    return std::string(begin, end);
+}
+
+std::vector<uint8_t> TextField(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+} // namespace
+
+TestRealm::TestRealm(uint16_t port, LogSink log) : mServer(port), mLog(std::move(log))
+{
+    mNations = {{101, 3, "Avalon"}, {102, 7, "Brightmoor"}};
+    mServer.SetHandler([this](FakeServer&, const FakeServerMessage& message) { Answer(message); });
+}
+
+void TestRealm::Service()
+{
+    mServer.Service();
+    TrackSlots();
+}
+
+void TestRealm::TrackSlots()
+{
+    WNetNode& node = mServer.GetNode();
+    const int32_t count = node.GetConnectionCount();
+    mSlotOpen.resize(static_cast<size_t>(count), false);
+    for (int32_t slot = 0; slot < count; ++slot)
+    {
+        const int32_t state = node.GetConnectionState(slot);
+        const bool open = state == WNetNode::kSlotOpen;
+        if (open && !mSlotOpen[static_cast<size_t>(slot)])
+            Log("slot " + std::to_string(slot) + ": client connected");
+        if (state == WNetNode::kSlotClosed)
+        {
+            Log("slot " + std::to_string(slot) + ": client left");
+            // A closed slot is never reused by the node itself; a realm that runs for days frees it.
+            node.DeleteConnection(slot);
+        }
+        mSlotOpen[static_cast<size_t>(slot)] = open;
+    }
+}
+
+void TestRealm::Log(const std::string& line) const
+{
+    if (mLog)
+        mLog(line);
+    else
+        LogMessage("realm: %s\n", line.c_str());
+}
+
+void TestRealm::Send(int32_t slot, const std::vector<uint8_t>& body)
+{
+    if (!mServer.SendBody(slot, body))
+        Log("slot " + std::to_string(slot) + ": the client left before the answer");
+}
+
+void TestRealm::Answer(const FakeServerMessage& message)
+{
+    const int32_t slot = message.mSlot;
+    const std::span<const uint8_t> body = message.GetBody();
+    const int64_t id = message.GetId();
+    const std::string from = "slot " + std::to_string(slot) + ": ";
+    switch (id)
+    {
+    case PACKET_ID_PING:
+        Send(slot, {static_cast<uint8_t>(PACKET_ID_PONG), 0, 0, 0});
+        break;
+    case PACKET_ID_VERSION:
+        AnswerVersion(slot, body);
+        break;
+    case PACKET_ID_LOGIN_INFO:
+        AnswerLogin(slot, body);
+        break;
+    case PACKET_ID_REQUEST_NATION_LIST:
+        AnswerNationList(slot);
+        break;
+    case PACKET_ID_REQUEST_REALM_LIST:
+        AnswerRealmList(slot);
+        break;
+    case PACKET_ID_REQUEST_CARD_LIST:
+        Log(from + "card list: 3 card types");
+        Send(slot, FakeLoginServer::CardList({{1, 4}, {2, 2}, {5, 3}}));
+        break;
+    case PACKET_ID_CREATE_NATION:
+        AnswerCreateNation(slot, body);
+        break;
+    case PACKET_ID_DELETE_NATION_INFO:
+        AnswerDeleteNation(slot, body);
+        break;
+    case PACKET_ID_LOGOUT_INFO:
+        Log(from + "logout");
+        break;
+    case PACKET_ID_EXITGAME:
+        Log(from + "exit game");
+        break;
+    case PACKET_ID_PONG:
+        break;
+    default:
+        Log(from + "request " + std::to_string(id) + " (" + std::to_string(body.size()) + " bytes): not answered");
+        break;
+    }
+}
+
+void TestRealm::AnswerVersion(int32_t slot, std::span<const uint8_t> body)
+{
+    const uint16_t(&ours)[4] = CLoginNetIOClient::kVersion;
+    bool same = body.size() >= 16;
+    for (size_t i = 0; same && i < 4; ++i)
+        same = ReadU16(body, 8 + 2 * i) == ours[i];
+    Log("slot " + std::to_string(slot) + ": version check: " + (same ? "accepted" : "update needed"));
+    Send(slot, FakeLoginServer::VersionReply(same ? 2 : 1, ours));
+}
+
+void TestRealm::AnswerLogin(int32_t slot, std::span<const uint8_t> body)
+{
+    const std::string from = "slot " + std::to_string(slot) + ": login ";
+    size_t passwordAt = 0;
+    const std::optional<std::string> name = ReadText(body, 7, &passwordAt);
+    std::optional<std::string> password = name ? ReadText(body, passwordAt) : std::nullopt;
+    if (!name || !password)
+    {
+        Log(from + "refused: malformed request of " + std::to_string(body.size()) + " bytes");
+        Send(slot, FakeLoginServer::CodeReply(PACKET_ID_LOGIN_REQUEST, kLoginCodeBadPassword));
+        return;
+    }
+    const bool known = *name == kDemoAccount;
+    const bool passwordOk = known && *password == kDemoPassword;
+    std::fill(password->begin(), password->end(), '\0');
+    if (!known)
+    {
+        Log(from + "\"" + *name + "\": unknown account");
+        Send(slot, FakeLoginServer::CodeReply(PACKET_ID_LOGIN_REQUEST, kLoginCodeUnknownAccount));
+        return;
+    }
+    if (!passwordOk)
+    {
+        Log(from + "\"" + *name + "\": wrong password");
+        Send(slot, FakeLoginServer::CodeReply(PACKET_ID_LOGIN_REQUEST, kLoginCodeBadPassword));
+        return;
+    }
+    Log(from + "\"" + *name + "\": accepted, realm " + std::to_string(kHomeRealm));
+    // Not a secret worth keeping: the realm's other servers do not exist.
+    const uint32_t cookie[4] = {0x7E57, 0x7E57, 0x7E57, 0x7E57};
+    const auto realm = FakeLoginServer::RealmRecordBytes(kHomeRealm, "Local " + std::to_string(kHomeRealm), kRealmHost);
+    Send(slot, FakeLoginServer::LoginSuccess(cookie, 0, 0, FakeLoginServer::Blob({realm})));
+}
+
+void TestRealm::AnswerNationList(int32_t slot)
+{
+    std::vector<std::vector<uint8_t>> fields;
+    for (const Nation& nation : mNations)
+    {
+        fields.push_back(FakeLoginServer::NationEntry(nation.mUid, nation.mLevel));
+        fields.push_back(TextField(nation.mName));
+        fields.push_back({'\n'}); // no guild
+        fields.push_back({});
+    }
+    Log("slot " + std::to_string(slot) + ": nation list: " + std::to_string(mNations.size()) + " nations");
+    Send(slot, FakeLoginServer::NationList(0, static_cast<int8_t>(mNations.size()), FakeLoginServer::Blob(fields)));
+}
+
+void TestRealm::AnswerRealmList(int32_t slot)
+{
+    Log("slot " + std::to_string(slot) + ": realm list: realms 0 and 1");
+    Send(slot, FakeLoginServer::RealmList(2, FakeLoginServer::Blob({
+                                                 FakeLoginServer::RealmRecordBytes(0, "Local 0", kRealmHost),
+                                                 FakeLoginServer::RealmRecordBytes(1, "Local 1", kRealmHost),
+                                             })));
+}
+
+void TestRealm::AnswerCreateNation(int32_t slot, std::span<const uint8_t> body)
+{
+    const std::string from = "slot " + std::to_string(slot) + ": create nation ";
+    const std::optional<std::string> name = ReadText(body, 28);
+    if (!name || name->empty() || name->size() > kMaxNationName)
+    {
+        // Any answer would create a nation on the client's side.
+        Log(from + "refused: malformed request of " + std::to_string(body.size()) + " bytes");
+        return;
+    }
+    const bool used = std::any_of(mNations.begin(), mNations.end(), [&](const Nation& n) { return n.mName == *name; });
+    if (used || GetNationCount() >= kMaxNationsPerAccount)
+    {
+        Log(from + "\"" + *name + "\": " + (used ? "name used" : "no room"));
+        Send(slot, FakeLoginServer::CodeReply(PACKET_ID_TINY_MESSAGE, NETMESS_CREATE_NATION_NAMEUSED));
+        return;
+    }
+    mNations.push_back({mNextUid++, 1, *name});
+    Log(from + "\"" + *name + "\": created");
+    Send(slot, FakeLoginServer::CodeReply(PACKET_ID_CREATE_NATION, static_cast<uint32_t>(mNations.back().mUid)));
+}
+
+void TestRealm::AnswerDeleteNation(int32_t slot, std::span<const uint8_t> body)
+{
+    const std::string from = "slot " + std::to_string(slot) + ": delete nation ";
+    const std::optional<std::string> name = ReadText(body, 4);
+    const auto found = name ? std::find_if(mNations.begin(), mNations.end(),
+                                           [&](const Nation& n) { return n.mName == *name; })
+                            : mNations.end();
+    if (found == mNations.end())
+    {
+        Log(from + (name ? "\"" + *name + "\"" : std::string("(malformed)")) + ": no such nation");
+        Send(slot, FakeLoginServer::CodeReply(PACKET_ID_DELETE_NATION_INFO, 3));
+        return;
+    }
+    mNations.erase(found);
+    Log(from + "\"" + *name + "\": deleted");
+    Send(slot, FakeLoginServer::CodeReply(PACKET_ID_DELETE_NATION_INFO, 0));
+}

@@ -1,0 +1,243 @@
+// The sample data set as the build lays it out: every file the game's set-up loads is there and
+// loads with the engine's and the game's own loaders.
+
+#include "corvalib/Graphics/WFont2d.h"
+#include "corvalib/Graphics/WFontManager2d.h"
+#include "corvalib/Graphics/WImageSPA.h"
+#include "corvalib/Interface/WMenuScreen.h"
+#include "corvalib/Interface/WScreenLayout.h"
+#include "corvalib/Io/WAudio.h"
+#include "corvalib/Io/WFile.h"
+#include "corvalib/Io/WSlkLoad.h"
+#include "corvalib/Io/WSoundRecord.h"
+#include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
+#include "source/sharedNetwork/CScriptList.h"
+#include "source/sharedNetwork/TextDatabase.h"
+#include "source/sharedNetwork/TextItem.h"
+#include "tests/kit/GlTestWindow.h"
+#include "tests/kit/TestFiles.h"
+#include "tools/sampledata/SampleDataBuilder.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string kSampleData = VESK_SAMPLEDATA_DIR;
+
+// The soundtrack list's record: thirteen {count, pointer to count name pointers}.
+struct SoundtrackEntryRecord
+{
+    uint32_t mCount;
+    RelPtr<RelPtr<const char>> mNames;
+};
+
+class SampleDataTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::is_directory(kSampleData)) << kSampleData << ": build the target sampledata";
+        // The game runs in the data folder and searches "./": so does the test, in a copy.
+        std::filesystem::copy(kSampleData, ".", std::filesystem::copy_options::recursive);
+        WFile::Init();
+        WFile::ClearSearchDirs();
+        WFile::AddSearchDir("./", false);
+        // As the set-up loads them.
+        ASSERT_EQ(LoadBlockFile("blockfiles/init.blk"), 0);
+        ASSERT_EQ(LoadBlockFile("blockfiles/common.blk"), 0);
+    }
+
+    void TearDown() override
+    {
+        UnloadBlockFile("blockfiles/init.blk");
+        UnloadBlockFile("blockfiles/common.blk");
+    }
+
+    static bool IsLoose(const std::string& name) { return std::filesystem::is_regular_file(name); }
+};
+
+TEST_F(SampleDataTest, EveryFileTheSetUpNamesIsFound)
+{
+    const char* const kFiles[] = {
+        "audio/master_sounds.slb",     "audio/soundtrack.slb",          "fonts/fontlist_russian.slb",
+        "gui/general/vesk.spa",        "gui/general/scr_message.slb",   "gui/front_end/scr_tooltip.slb",
+        "cards/card_list.slb",         "cards/bosscards.slb",           "cards/script_list.slb",
+        "buildings/script_list.slb",   "general/domainServerValues.slb",
+    };
+    for (const char* name : kFiles)
+        EXPECT_TRUE(WFile::FileExists(name)) << name;
+
+    // The platform layer reads the cursors from disk: 32 x 32 bitmaps with a visible pixel at the
+    // hot spot's corner, so no cursor is blank.
+    for (const int id : SampleDataBuilder::CursorIds())
+    {
+        const std::string path = "res/cursor_" + std::to_string(id) + ".bmp";
+        SDL_Surface* surface = SDL_LoadBMP(path.c_str());
+        ASSERT_NE(surface, nullptr) << path << ": " << SDL_GetError();
+        EXPECT_EQ(surface->w, 32) << path;
+        EXPECT_EQ(surface->h, 32) << path;
+        EXPECT_NE(surface->format->Amask, 0u) << path << " has no alpha";
+        SDL_FreeSurface(surface);
+    }
+}
+
+TEST_F(SampleDataTest, GameTablesLoad)
+{
+    CCardList cards;
+    ASSERT_TRUE(cards.Load());
+    EXPECT_TRUE(cards.IsSetup());
+    EXPECT_EQ(cards.GetNumSortedCards(), 9);
+    ASSERT_NE(cards.GetBossCard(0), nullptr);
+    EXPECT_NE(cards.GetBossCard(1), nullptr);
+    ASSERT_NE(cards.GetCard(8), nullptr);
+    // Every script a card names is in the card script list.
+    for (int32_t type = 0; type < cards.GetNumCardsLoaded(); ++type)
+    {
+        const CARDDEF* card = cards.GetCard(type);
+        if (card && card->scriptID != 0)
+        {
+            EXPECT_NE(cards.GetScript(card->scriptID), nullptr) << "card type " << type;
+        }
+    }
+    cards.Unload();
+
+    CScriptList buildingScripts;
+    EXPECT_TRUE(buildingScripts.Load("buildings/script_list.slb"));
+    EXPECT_EQ(buildingScripts.GetEntries().size(), 3u) << "two scripts and the trailing null";
+
+    ASSERT_TRUE(LoadDomainServerValues());
+    ASSERT_NE(gDomainServerValues, nullptr);
+    EXPECT_GT(gDomainServerValues->PlayerMaxLevel, 0);
+    EXPECT_GT(GetPlayerXPForLevel(1), 0);
+    UnloadDomainServerValues();
+}
+
+TEST_F(SampleDataTest, EnglishHasEveryTextTheCodeAsksFor)
+{
+    gTextDatabase.LoadLanguages("Language/", "*");
+    ASSERT_NE(gTextDatabase.SetLanguage("English"), nullptr);
+
+    // Keys looked up by name in the code so far (the filters and tips, the links, the labels).
+    std::vector<std::string> keys = {
+        "Gui.Common.OK",           "Gui.Common.Tips",          "Gui.Common.Reserved Names",
+        "Gui.Common.Dirty Words",  "Gui.Guilds.Ranks.Member",  "Gui.Guilds.Ranks.Officer",
+        "Gui.Guilds.Ranks.Guild Master", "General.Links.Report Bug", "General.Links.Vesk Store",
+        "General.Links.Auto-Login",
+        "General.Common.Order",    "General.Common.Brotherhood",
+        "General.Items.Templates.Quality Material Special", "General.Items.Templates.Quality Material",
+        "General.Items.Templates.Material Special",
+    };
+    for (const char* faction : {"Light", "Nature", "Magic", "War", "Machines", "Undead", "Neutral"})
+        keys.push_back(std::string("General.Common.") + faction);
+    for (const char* territory :
+         {"Home", "Northwest", "North", "Northeast", "West", "East", "Southwest", "South", "Southeast"})
+        keys.push_back(std::string("General.Territories.") + territory);
+    for (const char* race : {"Human", "Creature", "Dwarf", "Elf", "Giant", "Orc", "Machine", "Dragon", "Animal",
+                             "Ogre", "Undead", "Hero"})
+        keys.push_back(std::string("General.Races.") + race);
+    for (const char* stat : {"Mounted", "Infantry", "Special", "Flying", "Ranged", "Melee"})
+        keys.push_back(std::string("General.Stats.") + stat);
+    for (const char* type : {"Cloth", "Leather", "Chain", "Plate", "Plating", "Ward", "Sword", "Spear", "Bow", "Mace",
+                             "Axe", "Staff", "Lance", "Gun", "Crossbow", "Polearm", "Charm", "Siege Gear"})
+        keys.push_back(std::string("General.Items.Types.") + type);
+
+    // The card table's name and effect keys ("$." and a path).
+    CCardList cards;
+    ASSERT_TRUE(cards.Load());
+    for (int32_t type = 0; type < cards.GetNumCardsLoaded(); ++type)
+    {
+        if (const CARDDEF* card = cards.GetCard(type))
+        {
+            keys.push_back(card->name.Get());
+            if (card->displayEffectText)
+                keys.push_back(card->displayEffectText.Get());
+        }
+    }
+    for (uint32_t boss = 0; boss < 2; ++boss)
+        keys.push_back(cards.GetBossCard(boss)->name.Get());
+
+    for (std::string key : keys)
+    {
+        if (key.rfind("$.", 0) == 0)
+            key.erase(0, 2);
+        EXPECT_NE(gTextDatabase.FindItem(key, false), nullptr) << key;
+    }
+    cards.Unload();
+}
+
+TEST_F(SampleDataTest, FontsSoundsImagesAndLayoutsLoad)
+{
+    GlTestWindow window(64, 64);
+    ASSERT_TRUE(window.IsReady());
+
+    WFontManager2d* fonts = WFontManager2d::GetInstance();
+    fonts->Init(10);
+    ASSERT_TRUE(fonts->LoadFontList("fonts/fontlist_russian.slb"));
+    for (const uint32_t id : {'MAIN', 'SMAL', 'MED2', 'DBUG'})
+    {
+        ASSERT_NE(fonts->FindHandleById(id), WFONT_HANDLE_NULL) << std::hex << id;
+        EXPECT_GT(fonts->GetFont(id)->MeasureText("Vesk"), 10.0f) << std::hex << id;
+    }
+    EXPECT_EQ(fonts->FindHandleById('MAIN'), 0u) << "the default font comes first";
+
+    // Sounds: the list, and a loose wave file for every record.
+    ASSERT_TRUE(WAudio::AddSoundList("audio/master_sounds.slb"));
+    for (const uint32_t id : {1u, 2u, 3u})
+    {
+        const WSoundRecord* sound = WAudio::FindSoundRecord(id);
+        ASSERT_NE(sound, nullptr) << id;
+        ASSERT_TRUE(sound->mFileName);
+        EXPECT_TRUE(IsLoose(sound->mFileName.Get())) << sound->mFileName.Get();
+    }
+    WAudio::FreeSoundLists();
+
+    // The soundtrack: thirteen lists, none empty, every track a loose file (music streams).
+    SoundtrackEntryRecord* soundtrack = nullptr;
+    ASSERT_TRUE(WSlkLoad("audio/soundtrack.slb", &soundtrack));
+    for (int entry = 0; entry < 13; ++entry)
+    {
+        ASSERT_GT(soundtrack[entry].mCount, 0u) << "entry " << entry;
+        for (uint32_t n = 0; n < soundtrack[entry].mCount; ++n)
+            EXPECT_TRUE(IsLoose(soundtrack[entry].mNames.Get()[n].Get())) << "entry " << entry;
+    }
+    WFile::FreeFile(soundtrack);
+
+    WImageSPA fallback;
+    ASSERT_EQ(fallback.Load("gui/general/vesk.spa", false, false), 0);
+    int width = 0;
+    int height = 0;
+    fallback.GetFrameSize(0, &width, &height);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 32);
+
+    // The layouts build with the widgets the message box and the help pane look for.
+    struct Layout
+    {
+        const char* mName;
+        std::vector<int32_t> mIds;
+    };
+    const Layout kLayouts[] = {
+        {"gui/general/scr_message",
+         {WFourCC("ttex"), WFourCC("btex"), WFourCC("but0"), WFourCC("but1"), WFourCC("but2"), WFourCC("but3"),
+          WFourCC("but4"), WFourCC("but5"), WFourCC("butG"), WFourCC("wind"), WFourCC("brcg")}},
+        {"gui/front_end/scr_tooltip.slb", {WFourCC("TEXT"), WFourCC("_TTH")}},
+    };
+    for (const Layout& layout : kLayouts)
+    {
+        std::unique_ptr<WMenuScreen> screen(WMenuScreen::LoadScreen(layout.mName, nullptr, nullptr, false));
+        ASSERT_NE(screen, nullptr);
+        for (const int32_t id : layout.mIds)
+            EXPECT_NE(screen->FindChildByID(id), nullptr) << layout.mName << " lacks " << std::hex << id;
+    }
+    fonts->FreeList();
+    const std::string log = ReadLog();
+    EXPECT_EQ(log.find("ASRT"), std::string::npos) << log;
+}
+} // namespace
