@@ -310,19 +310,19 @@ void WFillSpriteBar::Configure(PaneData* record, float* rect, WGraphicGroup*, WC
     mMarginX = ReadI16(bytes + offsetof(PaneData, mScalePercent));
     mMarginY = ReadI16(bytes + offsetof(PaneData, mUnused124));
 
-    const auto* subs = reinterpret_cast<const FillSpriteSubResource*>(record->mItems.Get());
+    const auto* subs = reinterpret_cast<const PaneEntry*>(record->mItems.Get());
     const int32_t count = subs != nullptr ? record->mItemCount : 0;
     if (count < 0)
         LogMessage("WFillSpriteBar: %d sub-resources refused.\n", count);
     for (int32_t sr = 0; sr < count; ++sr)
     {
-        const char* kind = subs[sr].mKind.Get();
+        const char* kind = subs[sr].mName.Get();
         if (kind == nullptr || std::strcmp(kind, "Bar") != 0)
             continue;
         auto* sprite = new WSprite(nullptr);
         sprite->SetPosition(0.0f, 0.0f);
         sprite->ClearImage();
-        const char* file = subs[sr].mSourceFile.Get();
+        const char* file = subs[sr].mValue.Get();
         WASSERT_TEXT(file != nullptr,
                      "data->subResources[sr].source_file != NULL && \"Spirte Resource Not Provided For Fill Bar.\"");
         if (file != nullptr)
@@ -339,25 +339,6 @@ void WFillSpriteBar::Configure(PaneData* record, float* rect, WGraphicGroup*, WC
     for (int i = 0; i < std::min(kFillColourCount, mFills.GetCount()); ++i)
         static_cast<SpriteFill*>(mFills.GetItemAddress(i))->mSprite->SetColor(colours[i]);
     WASSERT_TEXT(rect[2] != -1.0f && rect[3] != -1.0f, "pos->w != -1 && pos->h != -1");
-}
-
-bool WFillSpriteBar::SubResourcesFit(const void* begin, size_t size, const PaneData& record)
-{
-    const auto* subs = reinterpret_cast<const FillSpriteSubResource*>(record.mItems.Get());
-    if (subs == nullptr)
-        return true;
-    if (!WScreenLayoutFits(begin, size, subs, record.mItemCount, sizeof(FillSpriteSubResource)))
-        return false;
-    const auto* first = static_cast<const char*>(begin);
-    const char* end = first + size;
-    auto textFits = [&](const char* text) {
-        return text == nullptr ||
-               (text >= first && text < end && std::memchr(text, 0, static_cast<size_t>(end - text)) != nullptr);
-    };
-    for (int32_t i = 0; i < record.mItemCount; ++i)
-        if (!textFits(subs[i].mKind.Get()) || !textFits(subs[i].mSourceFile.Get()))
-            return false;
-    return true;
 }
 
 WGraphic2D* WFillSpriteBar::CreatePane(PaneData* record, float* rect, WGraphicGroup* container, WCommander* commander,

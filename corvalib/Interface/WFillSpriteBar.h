@@ -18,15 +18,6 @@ class WCommander;
 class WSprite;
 struct PaneData;
 
-// One sub-resource of a 'WSFB' pane: an array of these at PaneData::mItems, count at mItemCount.
-struct FillSpriteSubResource
-{
-    RelPtr<const char> mKind;        // 0: "Bar" makes a fill; other kinds are skipped
-    RelPtr<const char> mSourceFile;  // 4: the fill's image archive
-    uint8_t mUnused8[20];            // 8
-};
-static_assert(sizeof(FillSpriteSubResource) == 28);
-
 class WFillSpriteBar : public WGraphic2D, public WCycleUpdater
 {
 public:
@@ -86,8 +77,8 @@ public:
     // Deletes every fill's sprite, empties the list, then deletes foreground and background.
     virtual void Clear();
     // From a 'WSFB' pane record; the rectangle takes the foreground's (else background's) size
-    // when its width or height is -1. Sub-resources must have been checked against the file
-    // (SubResourcesFit); a negative count builds no fill.
+    // when its width or height is -1. The screen loader has checked the entries against the
+    // file; a negative count builds no fill.
     virtual void Configure(PaneData* record, float* rect, WGraphicGroup* container, WCommander* commander);
 
     // Null (logged) for an index outside the fills. The record stays valid until fills change.
@@ -113,10 +104,6 @@ public:
     // bar's local space.
     void SpriteBounds(const SpriteFill& fill, float* outRect) const;
     void ScissorBounds(const SpriteFill& fill, float* outRect) const;
-
-    // Whether a pane's sub-resource array and its names lie inside the loaded layout
-    // [begin, begin + size); for the layout check of 'WSFB' panes.
-    static bool SubResourcesFit(const void* begin, size_t size, const PaneData& record);
 
 private:
     // A sprite drawn centred in the bar at its own scale times the bar's.

@@ -415,7 +415,8 @@ bool WMenuScreen::LayoutFits(const ScreenData* data, size_t size)
             const auto* entries = reinterpret_cast<const PaneEntry*>(p.mItems.Get());
             fits = WScreenLayoutFits(data, size, entries, p.mItemCount, sizeof(PaneEntry));
             for (int32_t e = 0; fits && e < p.mItemCount; ++e)
-                fits = textFits(entries[e].mName.Get()) && textFits(entries[e].mValue.Get());
+                fits = textFits(entries[e].mName.Get()) && textFits(entries[e].mValue.Get()) &&
+                       textFits(entries[e].mLabel.Get());
         }
         if (fits && p.mType == static_cast<uint32_t>(WFourCC("WTbl")))
         {

@@ -111,6 +111,9 @@ MessageInfo* WMessageBox::Adopt(MessageInfo* info)
 
 MessageInfo* WMessageBox::GetQueued(int index) const
 {
+    // Asking past the end is an ordinary question here (an empty queue each frame), not a fault.
+    if (index < 0 || index >= mQueue.GetCount())
+        return nullptr;
     const auto* slot = static_cast<MessageInfo* const*>(mQueue.GetItemAddress(index));
     return slot != nullptr ? *slot : nullptr;
 }

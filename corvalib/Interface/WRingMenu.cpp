@@ -16,16 +16,6 @@
 
 namespace
 {
-// An extra entry of the pane record (28 bytes): image name, label text, command.
-struct RingEntry
-{
-    RelPtr<const char> mImage;  // 0
-    uint8_t mUnused4[8];        // 4
-    RelPtr<const char> mLabel;  // 12
-    uint8_t mUnused16[8];       // 16
-    int32_t mCommand;           // 24
-};
-static_assert(sizeof(RingEntry) == 28);
 constexpr int32_t kMaxRingEntries = 64;
 } // namespace
 
@@ -272,14 +262,14 @@ void WRingMenu::ApplyPaneData(const PaneData* record)
     if (record->mTextOffsetY != 0)
         mLabelOffset = record->mTextOffsetY;
     const int32_t count = record->mItemCount;
-    const auto* entries = reinterpret_cast<const RingEntry*>(record->mItems.Get());
+    const auto* entries = reinterpret_cast<const PaneEntry*>(record->mItems.Get());
     if (count < 0 || count > kMaxRingEntries || (count > 0 && entries == nullptr))
     {
         LogMessage("WRingMenu: pane with %d items refused.\n", count);
         return;
     }
     for (int32_t i = 0; i < count; ++i)
-        AddItem(entries[i].mImage.Get(), entries[i].mLabel.Get(), entries[i].mCommand, 0);
+        AddItem(entries[i].mName.Get(), entries[i].mLabel.Get(), entries[i].mWord24, 0);
 }
 
 void WRingMenu::SetOnlyPlayer(int player)

@@ -131,14 +131,14 @@ static_assert(offsetof(PaneData, mBorderMode) == 112);
 static_assert(offsetof(PaneData, mScalePercent) == 120);
 
 // One extra entry of a pane, an array at PaneData::mItems (count at mItemCount). Each widget reads
-// the fields it needs: a name ("thumb", "background", "Bar", ...), a value text (a file, a
-// four-character code, "spacer"), 16-bit words and a pane id or command at 24.
+// the fields it needs: a name ("thumb", "background", "Bar", an image), a value text (a file, a
+// four-character code, "spacer"), a label text, 16-bit words and a pane id or command at 24.
 struct PaneEntry
 {
     RelPtr<const char> mName;   // 0
     RelPtr<const char> mValue;  // 4
     uint8_t mUnused8[4];        // 8
-    int32_t mWord12;            // 12
+    RelPtr<const char> mLabel;  // 12
     int16_t mWord16;            // 16
     int16_t mWord18;            // 18
     int16_t mWord20;            // 20

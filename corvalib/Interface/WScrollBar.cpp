@@ -3,7 +3,6 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WSolidRect.h"
 #include "corvalib/Interface/WScreenLayout.h"
-#include "corvalib/Interface/WScrollPartData.h"
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Io/WInputEvent.h"
@@ -95,20 +94,20 @@ void WScrollBar::InitFromPane(const PaneData* record, WCommander* commander)
     SetMinColor(record->mColour2);
     SetTrackInset(record->mTextOffsetX, record->mTextOffsetY);
 
-    const auto* const parts = reinterpret_cast<const WScrollPartData*>(record->mItems.Get());
+    const auto* const parts = reinterpret_cast<const PaneEntry*>(record->mItems.Get());
     for (int32_t i = 0; parts && i < record->mItemCount; ++i)
     {
         const char* const name = parts[i].mName.Get();
         if (!name)
             continue;
         if (std::strcmp(name, "arrow1") == 0)
-            mArrow1ID = parts[i].mPaneId;
+            mArrow1ID = parts[i].mWord24;
         else if (std::strcmp(name, "arrow2") == 0)
-            mArrow2ID = parts[i].mPaneId;
+            mArrow2ID = parts[i].mWord24;
         else if (std::strcmp(name, "thumb") == 0)
-            mThumbID = parts[i].mPaneId;
+            mThumbID = parts[i].mWord24;
         else if (std::strcmp(name, "border") == 0)
-            mBorderID = parts[i].mPaneId;
+            mBorderID = parts[i].mWord24;
     }
     WASSERT_TEXT(mThumbID != 0, "WScrollBar: No Thumb Specified.  use 'thumb'");
 }

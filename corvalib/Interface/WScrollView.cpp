@@ -5,7 +5,6 @@
 #include "corvalib/Interface/WDragScrollView.h"
 #include "corvalib/Interface/WScreenLayout.h"
 #include "corvalib/Interface/WScrollBar.h"
-#include "corvalib/Interface/WScrollPartData.h"
 
 #include <algorithm>
 #include <cstring>
@@ -282,7 +281,7 @@ WGraphic2D* WScrollView::CreateFromPane(PaneData* record, float* rect, WGraphicG
     view->SetSuperCommander(commander);
     view->SetPosition(rect[0], rect[1]);
     view->SetClipping(true);
-    const auto* const parts = reinterpret_cast<const WScrollPartData*>(record->mItems.Get());
+    const auto* const parts = reinterpret_cast<const PaneEntry*>(record->mItems.Get());
     for (int32_t i = 0; parts && i < record->mItemCount; ++i)
     {
         const char* const name = parts[i].mName.Get();
@@ -293,13 +292,13 @@ WGraphic2D* WScrollView::CreateFromPane(PaneData* record, float* rect, WGraphicG
         if (!vertical && !horizontal)
             continue;
         int32_t holder = 0;
-        if (const char* const code = parts[i].mCode.Get())
+        if (const char* const code = parts[i].mValue.Get())
         {
             // A code shorter than four characters names no pane.
             if (!WFourCCFromText(code, &holder))
                 LogMessage("WScrollView: holder code '%s' is not four characters.\n", code);
         }
-        (vertical ? view->mVerticalBarID : view->mHorizontalBarID) = parts[i].mPaneId;
+        (vertical ? view->mVerticalBarID : view->mHorizontalBarID) = parts[i].mWord24;
         (vertical ? view->mVerticalHolder : view->mHorizontalHolder) = holder;
     }
     return view;

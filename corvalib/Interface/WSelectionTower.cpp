@@ -19,20 +19,6 @@
 
 namespace
 {
-// An extra entry of the pane record (28 bytes): name, value text, colour kinds, pane id.
-struct TowerEntry
-{
-    RelPtr<const char> mName;   // 0
-    RelPtr<const char> mValue;  // 4: "spacer" marks a spacer
-    uint8_t mUnused8[8];        // 8
-    int16_t mSecondKind;        // 16
-    int16_t mThirdKind;         // 18
-    int16_t mFirstKind;         // 20
-    uint8_t mUnused22[2];       // 22
-    int32_t mPaneId;            // 24
-};
-static_assert(sizeof(TowerEntry) == 28);
-
 constexpr const char* kBadIndex = "index >= 0 && index < mItems.GetCount() && \"Invalid Item Index.\"";
 constexpr float kPi = 3.1415927f;
 
@@ -550,26 +536,6 @@ void WSelectionTower::Update()
     LayoutItems();
 }
 
-bool WSelectionTower::EntriesFit(const void* begin, size_t size, const PaneData& record)
-{
-    const auto* entries = reinterpret_cast<const TowerEntry*>(record.mItems.Get());
-    if (entries == nullptr)
-        return true;
-    if (record.mItemCount > kMaxEntries ||
-        !WScreenLayoutFits(begin, size, entries, record.mItemCount, sizeof(TowerEntry)))
-        return false;
-    const auto* first = static_cast<const char*>(begin);
-    const char* end = first + size;
-    auto textFits = [&](const char* text) {
-        return text == nullptr ||
-               (text >= first && text < end && std::memchr(text, 0, static_cast<size_t>(end - text)) != nullptr);
-    };
-    for (int32_t i = 0; i < record.mItemCount; ++i)
-        if (!textFits(entries[i].mName.Get()) || !textFits(entries[i].mValue.Get()))
-            return false;
-    return true;
-}
-
 WGraphic2D* WSelectionTower::CreatePane(PaneData* record, float* rect, WGraphicGroup* container,
                                         WCommander* commander, uint32_t, const char*)
 {
@@ -583,7 +549,7 @@ WGraphic2D* WSelectionTower::CreatePane(PaneData* record, float* rect, WGraphicG
     tower->SetFadeAmount(bytes[115]);
     tower->FadeItems();
     tower->SetWaveWidth(bytes[offsetof(PaneData, mUnused124) + 2]);
-    const auto* entries = reinterpret_cast<const TowerEntry*>(record->mItems.Get());
+    const auto* entries = reinterpret_cast<const PaneEntry*>(record->mItems.Get());
     const int32_t count = entries != nullptr ? record->mItemCount : 0;
     if (count < 0 || count > kMaxEntries)
     {
@@ -592,9 +558,9 @@ WGraphic2D* WSelectionTower::CreatePane(PaneData* record, float* rect, WGraphicG
     }
     for (int32_t i = 0; i < count; ++i)
     {
-        const TowerEntry& entry = entries[i];
+        const PaneEntry& entry = entries[i];
         const char* value = entry.mValue.Get();
-        tower->AddItemDef(entry.mPaneId, nullptr, value, entry.mFirstKind, entry.mSecondKind, entry.mThirdKind,
+        tower->AddItemDef(entry.mWord24, nullptr, value, entry.mWord20, entry.mWord16, entry.mWord18,
                           value != nullptr && std::strcmp(value, "spacer") == 0);
     }
     return tower;

@@ -137,9 +137,6 @@ public:
     void SetLinkedTextBox(WTextBox* box) { mLinkedText = box; }
     WMenuScreen* GetMenuScreen() const { return mMenuScreen; }
 
-    // True when the tower's item definitions (and their texts) lie inside the loaded layout of
-    // `size` bytes starting at `begin`.
-    static bool EntriesFit(const void* begin, size_t size, const PaneData& record);
     // The 'WsTt' pane creator.
     static WGraphic2D* CreatePane(PaneData* record, float* rect, WGraphicGroup* container, WCommander* commander,
                                   uint32_t code, const char* codeText);

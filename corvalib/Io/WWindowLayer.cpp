@@ -10,6 +10,7 @@
 #include "platform/wgl/WglExtensions.h"
 #include "platform/wgl/WglPixelFormat.h"
 #include "platform/win32/Win32Cursor.h"
+#include "platform/win32/Win32CursorShapes.h"
 #include "platform/win32/Win32Display.h"
 #include "platform/win32/Win32Events.h"
 #include "platform/win32/Win32Keyboard.h"

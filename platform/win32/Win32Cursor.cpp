@@ -68,12 +68,6 @@ int ShowCursor(bool show)
     return sDisplayCount;
 }
 
-HCURSOR LoadCursor(HINSTANCE, const char16_t*)
-{
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-}
-
 namespace backend
 {
 void SetCursorScreenPosition(int x, int y)

@@ -23,7 +23,4 @@ bool ClientToScreen(HWND window, POINT* point);
 // Adds 1 (show) or -1 (hide) to the display counter, which starts at 0, and answers the new
 // value; the cursor is visible while the counter is 0 or more.
 int ShowCursor(bool show);
-
-// This module carries no cursor resources: null with ERROR_RESOURCE_NAME_NOT_FOUND.
-HCURSOR LoadCursor(HINSTANCE instance, const char16_t* name);
 } // namespace win32

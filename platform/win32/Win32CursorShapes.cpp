@@ -1,7 +1,11 @@
 #include "platform/win32/Win32CursorShapes.h"
 
 #include "platform/win32/Win32Backend.h"
+#include "platform/win32/Win32System.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace win32
@@ -10,6 +14,8 @@ struct HCURSOR__
 {
     CursorShape mShape = CursorShape::kArrow;
     SDL_Cursor* mSdlCursor = nullptr; // null without SDL video
+    SDL_Surface* mImage = nullptr;    // a resource cursor's image, made a cursor once video runs
+    bool mShared = false;             // a resource cursor: loaded once, never destroyed
 };
 
 namespace
@@ -48,9 +54,32 @@ HCURSOR CreateSystemCursor(CursorShape shape)
     return cursor;
 }
 
+HCURSOR LoadCursor(HINSTANCE, const char16_t* name)
+{
+    // Like the system's resource cursors these are shared: one handle per number, for the
+    // process's life.
+    static std::unordered_map<uintptr_t, std::unique_ptr<HCURSOR__>> sResourceCursors;
+    const auto number = reinterpret_cast<uintptr_t>(name);
+    if (IS_INTRESOURCE(name))
+    {
+        if (const auto it = sResourceCursors.find(number); it != sResourceCursors.end())
+            return it->second.get();
+        const std::string path = "res/cursor_" + std::to_string(number) + ".bmp";
+        if (SDL_Surface* const image = SDL_LoadBMP(path.c_str()))
+        {
+            auto cursor = std::make_unique<HCURSOR__>();
+            cursor->mImage = image;
+            cursor->mShared = true;
+            return sResourceCursors.emplace(number, std::move(cursor)).first->second.get();
+        }
+    }
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
 bool DestroyCursor(HCURSOR cursor)
 {
-    if (!cursor)
+    if (!cursor || cursor->mShared)
         return false;
     if (sShown == cursor)
         sShown = nullptr;
@@ -77,6 +106,8 @@ HCURSOR SetCursor(HCURSOR cursor)
     ++sChangeCount;
     if (backend::IsVideoStarted())
     {
+        if (cursor && !cursor->mSdlCursor && cursor->mImage)
+            cursor->mSdlCursor = SDL_CreateColorCursor(cursor->mImage, 0, 0);
         if (cursor && cursor->mSdlCursor)
             SDL_SetCursor(cursor->mSdlCursor);
         else

@@ -20,10 +20,15 @@ enum class CursorShape
 
 // A new cursor of that shape; never null. Free it with DestroyCursor.
 HCURSOR CreateSystemCursor(CursorShape shape);
-// False for null. The cursor must not be in use (shown or a class cursor) any more.
+// False for null and for a resource cursor. The cursor must not be in use (shown or a class cursor) any more.
 bool DestroyCursor(HCURSOR cursor);
 // The shape a handle was made with (kArrow for null).
 CursorShape GetCursorShape(HCURSOR cursor);
+// The program's cursor resource with a number (MAKEINTRESOURCE): the image "res/cursor_N.bmp" in
+// the working folder, its hot spot at the top left. Null with ERROR_RESOURCE_NAME_NOT_FOUND for a
+// named resource or a missing or unreadable image. Shared: the same handle for the same number,
+// for the process's life; DestroyCursor refuses it.
+HCURSOR LoadCursor(HINSTANCE instance, const char16_t* name);
 // Shows the cursor over our windows (null: the default arrow); answers the previous one.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();

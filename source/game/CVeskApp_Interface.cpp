@@ -7,7 +7,7 @@
 #include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Interface/WCursorManager.h"
 #include "corvalib/Io/WWindowLayer.h"
-#include "platform/win32/Win32Cursor.h"
+#include "platform/win32/Win32CursorShapes.h"
 #include "source/game/CGameMessageBox.h"
 
 #include <array>

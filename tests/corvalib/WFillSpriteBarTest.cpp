@@ -106,19 +106,11 @@ TEST(WFillSpriteBar, BuiltFromALayout)
     pane.mScalePercent = 3;   // margin x
     pane.mWord124 = 2;        // margin y
     pane.mColours = {0x11111111, 0x22222222, 0, 0, 0};
-    pane.mSubResources = {{"Bar", "fill"}, {"Other", "fill"}, {"Bar", ""}};
+    pane.mEntries = {{"Bar", "fill"}, {"Other", "fill"}, {"Bar", ""}};
     LayoutWriter writer;
     writer.AddPane(pane);
     std::filesystem::create_directories("gui");
     ASSERT_TRUE(writer.Save("gui/fill.slb"));
-
-    ScreenData* data = nullptr;
-    ASSERT_TRUE(WSlkLoad("gui/fill", &data));
-    const size_t size = static_cast<size_t>(WFile::GetFileSize("gui/fill.slb"));
-    EXPECT_TRUE(WFillSpriteBar::SubResourcesFit(data, size, data->mPanes[0]));
-    data->mPanes[0].mItemCount = 1000;  // runs past the file
-    EXPECT_FALSE(WFillSpriteBar::SubResourcesFit(data, size, data->mPanes[0]));
-    WFile::FreeFile(data);
 
     WGraphic2D* group = WMenuScreen::LoadPanes("gui/fill", nullptr, nullptr);
     ASSERT_NE(group, nullptr);

@@ -438,3 +438,50 @@ TEST_F(ScreenFixture, StandardButtonPanesAreBuiltAndSizedFromTheirRecords)
     EXPECT_NE(ReadLog().find("entries outside the file"), std::string::npos);
     ClearPaneFactories();
 }
+
+TEST_F(ScreenFixture, PaneEntriesAndTableListsOutsideTheFileRefuseTheLayout)
+{
+    LayoutPane pane = LayoutWriter::SolidRect(kA, 0, 0, 50, 50, 0xFFFFFFFF);
+    pane.mEntries = {{"thumb", "", 0, 0, 0, kB}};
+    LayoutWriter writer;
+    writer.AddPane(pane);
+    const std::vector<uint8_t> good = writer.Build();
+    uint32_t panes = 0;
+    std::memcpy(&panes, good.data() + offsetof(ScreenData, mPanes), sizeof(panes));
+    uint32_t entries = 0;
+    std::memcpy(&entries, good.data() + panes + offsetof(PaneData, mItems), sizeof(entries));
+
+    struct Case
+    {
+        const char* mName;
+        uint32_t mType;
+        size_t mAt;      // file offset of the 32-bit value changed
+        int32_t mValue;
+    };
+    const Case cases[] = {
+        {"entries past the file", kPaneSolidRect, panes + offsetof(PaneData, mItemCount), 1000},
+        {"negative entry count", kPaneSolidRect, panes + offsetof(PaneData, mItemCount), -1},
+        {"label outside the file", kPaneSolidRect, entries + offsetof(PaneEntry, mLabel), 0x7FFFFF00},
+        {"table widths without a list", static_cast<uint32_t>(WFourCC("WTbl")),
+         panes + offsetof(PaneData, mUnused88) + offsetof(PaneSizeLists, mWidthCount), 5},
+        {"negative table height count", static_cast<uint32_t>(WFourCC("WTbl")),
+         panes + offsetof(PaneData, mUnused88) + offsetof(PaneSizeLists, mHeightCount), -2},
+    };
+    std::filesystem::create_directories("gui");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(bytes.data() + panes + offsetof(PaneData, mType), &c.mType, sizeof(c.mType));
+        std::memcpy(bytes.data() + c.mAt, &c.mValue, sizeof(c.mValue));
+        ASSERT_TRUE(WriteWholeFile("gui/entries.slb", bytes));
+        mScreen.reset(WMenuScreen::LoadScreen("gui/entries", nullptr, nullptr, false));
+        EXPECT_EQ(mScreen->FindChildByID(kA), nullptr);
+        EXPECT_NE(ReadLog().find("entries outside the file"), std::string::npos);
+        mScreen.reset();
+    }
+    // The same layout unchanged is built.
+    ASSERT_TRUE(WriteWholeFile("gui/entries.slb", good));
+    mScreen.reset(WMenuScreen::LoadScreen("gui/entries", nullptr, nullptr, false));
+    EXPECT_NE(mScreen->FindChildByID(kA), nullptr);
+}

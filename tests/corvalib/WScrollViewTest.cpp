@@ -236,7 +236,7 @@ TEST(WScrollViewLayout, AViewAndItsBarBuiltFromPanesBindOnceTheLayoutExists)
 
     LayoutPane view = LayoutWriter::Group(kView, 50, 50, 100, 100);
     view.mType = static_cast<uint32_t>(WFourCC("WScl"));
-    view.mScrollParts = {{"Vertical Scroll Bar", "vhol", kBar}};
+    view.mEntries = {{"Vertical Scroll Bar", "vhol", 0, 0, 0, kBar}};
     LayoutPane holder = LayoutWriter::Group(kHolder, 90, 0, 10, 100);
     holder.mParentId = kView;
     LayoutPane bar = LayoutWriter::Group(kBar, 0, 0, 10, 100);
@@ -245,7 +245,7 @@ TEST(WScrollViewLayout, AViewAndItsBarBuiltFromPanesBindOnceTheLayoutExists)
     bar.mPaneFlags = 0x10000 | 0x20000;  // drag and arrows
     bar.mWord124 = 40;                   // maximum; the view sets its own range later
     bar.mColours = {0xFF0000FF, 0x000000FF, 0, 0, 0};
-    bar.mScrollParts = {{"thumb", "", kThumb}};
+    bar.mEntries = {{"thumb", "", 0, 0, 0, kThumb}};
     LayoutPane thumb = LayoutWriter::SolidRect(kThumb, 0, 0, 10, 10, 0xFFFFFFFF);
     thumb.mParentId = kHolder;
     LayoutPane content = LayoutWriter::SolidRect(WFourCC("cont"), 0, 0, 100, 300, 0x808080FF);

@@ -215,7 +215,7 @@ TEST(WSelectionTowerLayout, BuiltFromALayoutAdoptsItsPanes)
     tower.mTextOffsetX = 20;          // indent
     tower.mTextOffsetY = 5;           // spacing
     tower.mWord124 = 0x00400000;      // wave width 64
-    tower.mSubResources = {{"item", "first", 2, 3, 1, WFourCC("BTN1")},
+    tower.mEntries = {{"item", "first", 2, 3, 1, WFourCC("BTN1")},
                            {"item", "spacer", 0, 0, 0, WFourCC("BTN2")},
                            {"item", "", 0, 0, 0, WFourCC("MISS")}};
     LayoutWriter writer;
@@ -228,14 +228,6 @@ TEST(WSelectionTowerLayout, BuiltFromALayoutAdoptsItsPanes)
     }
     std::filesystem::create_directories("gui");
     ASSERT_TRUE(writer.Save("gui/tower.slb"));
-
-    ScreenData* data = nullptr;
-    ASSERT_TRUE(WSlkLoad("gui/tower", &data));
-    const size_t size = static_cast<size_t>(WFile::GetFileSize("gui/tower.slb"));
-    EXPECT_TRUE(WSelectionTower::EntriesFit(data, size, data->mPanes[0]));
-    data->mPanes[0].mItemCount = 200; // runs past the file
-    EXPECT_FALSE(WSelectionTower::EntriesFit(data, size, data->mPanes[0]));
-    WFile::FreeFile(data);
 
     // The screen builder adopts the items once the whole layout exists.
     std::unique_ptr<WMenuScreen> screen(WMenuScreen::LoadScreen("gui/tower", nullptr, nullptr, false));

@@ -9,6 +9,7 @@
 #include "tools/writers/FontListWriter.h"
 #include "tools/writers/LangFileWriter.h"
 #include "tools/writers/LayoutWriter.h"
+#include "tools/writers/MessageLayoutWriter.h"
 #include "tools/writers/ScriptListWriter.h"
 #include "tools/writers/SlbWriter.h"
 #include "tools/writers/SoundListWriter.h"
@@ -590,7 +591,6 @@ bool SampleDataBuilder::BuildInterface()
     // Colours: alpha in the low byte, then red, green and blue.
     constexpr uint32_t kPanel = 0x3A2A20F0;  // dark blue-grey, nearly opaque
     constexpr uint32_t kEdge = 0xB0A080FF;   // light steel
-    constexpr uint32_t kTitle = 0x60D0F0FF;  // warm gold
 
     // The tooltip: a frame '_TTH' that the help pane sizes to the text, and the text 'TEXT',
     // whose position is the pane's margin.
@@ -606,52 +606,12 @@ bool SampleDataBuilder::BuildInterface()
     tooltip.AddPane(text);
     ok = Put("gui/front_end/scr_tooltip.slb", tooltip.Build()) && ok;
 
-    // The message box: the window 'wind' (sized to the screen when shown), the
-    // subject 'ttex', the body 'btex', and the buttons 'but0' to 'but5' in the group 'butG',
-    // hidden until a message gives them a label. The window's height follows its texts and
-    // buttons, and a layout cannot stretch a panel, so the panel is two opaque halves: 'back' at
-    // the top and the corner graphic 'brcg', which the message box moves to the bottom corner.
-    // Together they cover windows up to twice their height.
-    constexpr int16_t kWidth = 330;
-    constexpr int16_t kHeight = 380;
-    constexpr int16_t kHalf = 150;
-    LayoutWriter message;
-    message.SetRect(0, 0, 0, kWidth, kHeight);
-    LayoutPane window = LayoutWriter::Group(WFourCC("wind"), 0, 0, kWidth, kHeight);
-    message.AddPane(window);
-    LayoutPane top = LayoutWriter::SolidRect(WFourCC("back"), 0, 0, kWidth, kHalf, kPanel);
-    top.mParentId = WFourCC("wind");
-    message.AddPane(top);
-    LayoutPane bottom = LayoutWriter::SolidRect(WFourCC("brcg"), 0, kHeight - kHalf, kWidth, kHalf, kPanel);
-    bottom.mParentId = WFourCC("wind");
-    message.AddPane(bottom);
-    LayoutPane subject = LayoutWriter::TextBox(WFourCC("ttex"), 16, 12, kWidth - 32, 24, "");
-    subject.mParentId = WFourCC("wind");
-    subject.mFontId = WFourCC("MED2");
-    subject.mAlignment = 1;
-    subject.mColours[0] = kTitle;
-    message.AddPane(subject);
-    LayoutPane body = LayoutWriter::TextBox(WFourCC("btex"), 16, 44, kWidth - 32, 60, "");
-    body.mParentId = WFourCC("wind");
-    body.mFontId = WFourCC("MAIN");
-    body.mTextFlags = kPaneTextWordWrap;
-    message.AddPane(body);
-    LayoutPane buttons = LayoutWriter::Group(WFourCC("butG"), 0, 0, kWidth, kHeight);
-    buttons.mParentId = WFourCC("wind");
-    message.AddPane(buttons);
-    constexpr int32_t kButtonIds[] = {WFourCC("but0"), WFourCC("but1"), WFourCC("but2"),
-                                      WFourCC("but3"), WFourCC("but4"), WFourCC("but5")};
-    for (const int32_t id : kButtonIds)
-    {
-        LayoutPane button = LayoutWriter::TextButton(id, (kWidth - 120) / 2, 0, 120, 26, 0, "");
-        button.mParentId = WFourCC("butG");
-        button.mFontId = WFourCC("MAIN");
-        button.mAlignment = 4;
-        button.mVisible = false;
-        button.mBorderMode = 1;
-        button.mBorderColour = kEdge;
-        message.AddPane(button);
-    }
+    // The message box, with the sample fonts.
+    MessageLayoutStyle style;
+    style.mTitleFont = WFourCC("MED2");
+    style.mBodyFont = WFourCC("MAIN");
+    style.mButtonFont = WFourCC("MAIN");
+    const LayoutWriter message = MessageLayout(style);
     return Put("gui/general/scr_message.slb", message.Build()) && ok;
 }
 

@@ -66,35 +66,22 @@ void WritePane(SlbWriter& writer, TextPool& texts, uint32_t record, const Layout
     Put(writer, record, offsetof(PaneData, mBorderColour), pane.mBorderColour);
     Put(writer, record, offsetof(PaneData, mScalePercent), pane.mScalePercent);
     Put(writer, record, offsetof(PaneData, mUnused124), pane.mWord124);
-    if (!pane.mSubResources.empty())
+    if (!pane.mEntries.empty())
     {
-        constexpr size_t kSubResourceSize = 28; // FillSpriteSubResource: kind at 0, file at 4
-        Put(writer, record, offsetof(PaneData, mItemCount), static_cast<int32_t>(pane.mSubResources.size()));
-        const uint32_t subs = writer.AddRecord(kSubResourceSize * pane.mSubResources.size());
-        writer.SetPointer(record + offsetof(PaneData, mItems), subs);
-        for (size_t i = 0; i < pane.mSubResources.size(); ++i)
+        Put(writer, record, offsetof(PaneData, mItemCount), static_cast<int32_t>(pane.mEntries.size()));
+        const uint32_t entries = writer.AddRecord(sizeof(PaneEntry) * pane.mEntries.size());
+        writer.SetPointer(record + offsetof(PaneData, mItems), entries);
+        for (size_t i = 0; i < pane.mEntries.size(); ++i)
         {
-            const auto at = static_cast<uint32_t>(subs + i * kSubResourceSize);
-            texts.Point(at, pane.mSubResources[i].mKind);
-            texts.Point(at + 4, pane.mSubResources[i].mSourceFile);
-            Put(writer, at, 16, pane.mSubResources[i].mWord16);
-            Put(writer, at, 18, pane.mSubResources[i].mWord18);
-            Put(writer, at, 20, pane.mSubResources[i].mWord20);
-            Put(writer, at, 24, pane.mSubResources[i].mWord24);
-        }
-    }
-    if (!pane.mScrollParts.empty())
-    {
-        constexpr size_t kScrollPartSize = 28; // name at 0, code at 4, pane id at 24
-        Put(writer, record, offsetof(PaneData, mItemCount), static_cast<int32_t>(pane.mScrollParts.size()));
-        const uint32_t parts = writer.AddRecord(kScrollPartSize * pane.mScrollParts.size());
-        writer.SetPointer(record + offsetof(PaneData, mItems), parts);
-        for (size_t i = 0; i < pane.mScrollParts.size(); ++i)
-        {
-            const auto at = static_cast<uint32_t>(parts + i * kScrollPartSize);
-            texts.Point(at, pane.mScrollParts[i].mName);
-            texts.Point(at + 4, pane.mScrollParts[i].mCode);
-            Put(writer, at, 24, pane.mScrollParts[i].mPaneId);
+            const LayoutEntry& entry = pane.mEntries[i];
+            const auto at = static_cast<uint32_t>(entries + i * sizeof(PaneEntry));
+            texts.Point(at + offsetof(PaneEntry, mName), entry.mName);
+            texts.Point(at + offsetof(PaneEntry, mValue), entry.mValue);
+            texts.Point(at + offsetof(PaneEntry, mLabel), entry.mLabel);
+            Put(writer, at, offsetof(PaneEntry, mWord16), entry.mWord16);
+            Put(writer, at, offsetof(PaneEntry, mWord18), entry.mWord18);
+            Put(writer, at, offsetof(PaneEntry, mWord20), entry.mWord20);
+            Put(writer, at, offsetof(PaneEntry, mWord24), entry.mWord24);
         }
     }
     if (pane.mTowerButtons.empty())

@@ -30,26 +30,18 @@ struct LayoutTowerButton
     int32_t mCommand = 0;
 };
 
-// One sub-resource of a sprite fill bar pane ('WSFB'): a kind ("Bar" makes a fill) and an image.
-struct LayoutSubResource
+// One extra entry of a pane (PaneEntry): a scroll bar's parts ("thumb", ...), a sprite fill
+// bar's "Bar" images, a text box's "background", the selection tower's and ring menu's items.
+// Empty texts are written as null references; the words are 0 unless set.
+struct LayoutEntry
 {
-    std::string mKind;
-    std::string mSourceFile;
-    // Further fields of the 28-byte entry, 0 unless set (the selection tower reads its colour
-    // kinds at 16, 18 and 20 and its pane id at 24).
+    std::string mName;    // 0
+    std::string mValue;   // 4
     int16_t mWord16 = 0;
     int16_t mWord18 = 0;
     int16_t mWord20 = 0;
-    int32_t mWord24 = 0;
-};
-
-// One part entry of a scroll bar ('WScB': "arrow1", "arrow2", "thumb", "border") or a scroll
-// view ('WScl': "Vertical Scroll Bar", "Horizontal Scroll Bar" with an optional holder code).
-struct LayoutScrollPart
-{
-    std::string mName;
-    std::string mCode;     // four characters, or empty for none
-    int32_t mPaneId = 0;
+    int32_t mWord24 = 0;  // a pane id or a command
+    std::string mLabel;   // 12
 };
 
 // One pane record; empty texts are written as null references.
@@ -82,9 +74,8 @@ struct LayoutPane
     uint32_t mBorderColour = 0;
     uint32_t mScalePercent = 0;
     std::vector<LayoutTowerButton> mTowerButtons; // written at 104/108 when not empty
-    std::vector<LayoutSubResource> mSubResources; // 28-byte records at 104/108 when not empty
+    std::vector<LayoutEntry> mEntries;  // 28-byte records at 104/108 when not empty
     uint32_t mWord124 = 0;  // 124: read by some custom creators (the sprite fill bar's margin y)
-    std::vector<LayoutScrollPart> mScrollParts; // 28-byte records at 104/108 when not empty
 };
 
 // One input map: the control's id and up to six (direction, neighbour id) links.
