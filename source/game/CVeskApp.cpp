@@ -8,6 +8,7 @@
 #include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Graphics/WRenderState.h"
+#include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Io/WAudio.h"
 #include "corvalib/Io/WFile.h"
@@ -18,8 +19,9 @@
 #include "platform/steam/SteamApi.h"
 #include "platform/wgl/WglExtensions.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "source/frontend/CCreditsScreen.h"
 #include "source/game/CGameSettings.h"
-#include "source/game/GameShell.h"
+#include "platform/win32/Win32Shell.h"
 #include "source/game/OldInstallMigration.h"
 #include "source/game/PerUserFolder.h"
 #include "source/game/TextFilters.h"
@@ -81,7 +83,7 @@ void CVeskApp::SetUp()
     gGameSettings = new CGameSettings;
     gGameSettings->Load();
     if (!gGameSettings->mMultithreaded)
-        GameShell::BindToFirstProcessor();
+        win32::BindToFirstProcessor();
 
     gRenderState->SetScaling(true);
     gRenderState->SetReferenceHeight(kInterfaceReferenceHeight);
@@ -115,7 +117,7 @@ void CVeskApp::SetUp()
     fonts->Init(kMaxFonts);
     // One list serves every language.
     fonts->LoadFontList("fonts/fontlist_russian.slb");
-    LogMessage("Credits pane not built yet\n");
+    RegisterPaneFactory(CCreditsScreen::kPaneType, CreateCreditsPane);
 
     const CViewerSettings viewerSettings = ReadViewerSettings();
 
@@ -196,7 +198,7 @@ void CVeskApp::SetUpWindow()
 void CVeskApp::ConfinePointerWhenAsked() const
 {
     if (IsFullscreen() && gGameSettings && gGameSettings->mRestrictMouseToScreen)
-        GameShell::ConfinePointerToWindow(true);
+        win32::ConfinePointerToWindow(true);
 }
 
 void CVeskApp::ShutDown()

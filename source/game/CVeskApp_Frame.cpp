@@ -19,9 +19,10 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
 #include "platform/win32/Win32Text.h"
+#include "source/frontend/CFrontEnd.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskGame.h"
-#include "source/game/GameShell.h"
+#include "platform/win32/Win32Shell.h"
 #include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/TextDatabase.h"
@@ -166,7 +167,7 @@ void CVeskApp::OpenLocalizedLink(std::string_view key, std::string_view paramete
     std::string address;
     gTextDatabase.LocalizeInto(key, address, CTextParamList());
     address += parameters;
-    GameShell::OpenWebLink(address);
+    win32::OpenWebLink(address);
 }
 
 void CVeskApp::PlaySoundtrack(int32_t playlistKind, int32_t musicKind, int32_t track)
@@ -213,14 +214,20 @@ void CVeskApp::StartFrontEnd()
     FadeMusic(AudioLoadCallback);
     KillGameMode();
     WASSERT_TEXT(gFrontEnd == nullptr, "gFrontEnd == NULL");
-    LogMessage("Front end not built yet\n");
+    // The constructor stores itself in gFrontEnd.
+    auto* frontEnd = new CFrontEnd;
+    frontEnd->SetSuperCommander(this);
+    frontEnd->Start();
 }
 
-void CVeskApp::KillFrontEnd(bool)
+void CVeskApp::KillFrontEnd(bool stopMusic)
 {
-    // Nothing can have started a front end before it is built: gFrontEnd stays null.
     if (!gFrontEnd)
         return;
+    CFrontEnd* frontEnd = gFrontEnd;
+    frontEnd->Stop(stopMusic);
+    delete frontEnd;
+    gFrontEnd = nullptr;
 }
 
 void CVeskApp::StartDomainMode()

@@ -2,7 +2,7 @@
 
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WWindowLayer.h"
-#include "source/game/GameShell.h"
+#include "platform/win32/Win32Shell.h"
 
 CVeskGame* gVeskGame = nullptr;
 
@@ -50,5 +50,5 @@ void CVeskGame::ListenToMessage(int, void*)
 void CVeskGame::FlashWindow()
 {
     if (!IsWindowActive())
-        GameShell::FlashWindowUntilForeground();
+        win32::FlashWindowUntilForeground();
 }

@@ -5,7 +5,7 @@
 #include "corvalib/Io/WWindowLayer.h"
 #include "source/game/CGameMessageBox.h"
 #include "source/game/CVeskGame.h"
-#include "source/game/GameShell.h"
+#include "platform/win32/Win32Shell.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/TextDatabase.h"
@@ -60,7 +60,7 @@ protected:
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kDomain, [] { return static_cast<CVeskGame*>(new ProbeMode("domain")); });
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle, [] { return static_cast<CVeskGame*>(new ProbeMode("battle")); });
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor, [] { return static_cast<CVeskGame*>(new ProbeMode("editor")); });
-        GameShell::SetLinkOpener(CaptureLink);
+        win32::SetLinkOpener(CaptureLink);
         // As the application's set-up leaves it: the working folder is searched.
         WFile::AddSearchDir("./", false);
         // The nation table's card holdings need the card table, which set-up makes.

@@ -1,12 +1,12 @@
 #pragma once
-// The few services of the desktop that the game's spine asks for and the window stand-in does
-// not offer: binding the process to one processor, flashing the window, keeping the pointer in
-// the window, and opening a web link in the user's browser. Main thread only.
+// The few services of the desktop that the game asks for beyond the window: binding the process
+// to one processor, flashing the window, keeping the pointer in the window, and opening a web
+// link in the user's browser. Main thread only.
 
 #include <string>
 #include <string_view>
 
-namespace GameShell
+namespace win32
 {
 // Binds the process to the first processor it may run on (the lowest of its allowed set, which
 // need not be processor 0 in a container). False, logged, when the set cannot be read or changed.
@@ -26,4 +26,4 @@ bool OpenWebLink(const std::string& address);
 // Replaces how web links are opened (tests); null restores the desktop's opener.
 using LinkOpener = bool (*)(const std::string& address);
 void SetLinkOpener(LinkOpener opener);
-} // namespace GameShell
+} // namespace win32

@@ -1,4 +1,4 @@
-#include "source/game/GameShell.h"
+#include "platform/win32/Win32Shell.h"
 
 #include "corvalib/Debug/WLog.h"
 #include "platform/win32/Win32Process.h"
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace GameShell
+namespace win32
 {
 namespace
 {
@@ -104,4 +104,4 @@ void SetLinkOpener(LinkOpener opener)
 {
     sLinkOpener = opener;
 }
-} // namespace GameShell
+} // namespace win32
