@@ -19,8 +19,16 @@
 
 namespace
 {
-// The test clock: milliseconds, advanced only by the harness.
+// The test clock: milliseconds, advanced only by the harness: one step before each frame that
+// RunFrames runs, and one step in each frame that a nested loop runs (a modal screen's), so that
+// time passes there too.
 int64_t gHarnessMilliseconds = 0;
+bool gFrameStepTaken = false;
+
+void StepHarnessClock()
+{
+    gHarnessMilliseconds += static_cast<int64_t>(ScreenHarness::kFrameSeconds * 1000.0 + 0.5);
+}
 
 int64_t HarnessClock()
 {
@@ -49,6 +57,9 @@ public:
     void Update() override
     {
         ++mHarness.mFrames;
+        if (!gFrameStepTaken)
+            StepHarnessClock();
+        gFrameStepTaken = false;
         mHarness.PlayNextStep();
     }
 
@@ -108,7 +119,8 @@ void ScreenHarness::RunFrames(int count)
 {
     for (int i = 0; i < count && !gAppDone; ++i)
     {
-        gHarnessMilliseconds += static_cast<int64_t>(kFrameSeconds * 1000.0 + 0.5);
+        StepHarnessClock();
+        gFrameStepTaken = true;
         RunFrame();
     }
 }
