@@ -8,11 +8,8 @@
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WScreenLayout.h"
-
-#if __has_include("corvalib/Interface/WScrollView.h")
 #include "corvalib/Interface/WScrollView.h"
-#define WTABLE_HAS_SCROLL_VIEW 1
-#endif
+
 
 #include <cstdio>
 #include <cstring>
@@ -612,13 +609,12 @@ void WTable::SetScrollHints(WGraphic2D* previous, WGraphic2D* next)
     mNextHint = next;
 }
 
-void WTable::UpdateScrollHints([[maybe_unused]] WScrollView* scroll)
+void WTable::UpdateScrollHints(WScrollView* scroll)
 {
     if (mPreviousHint != nullptr)
         mPreviousHint->SetVisible(false);
     if (mNextHint != nullptr)
         mNextHint->SetVisible(false);
-#ifdef WTABLE_HAS_SCROLL_VIEW
     if (scroll == nullptr)
         return;
     float view[4];
@@ -632,12 +628,10 @@ void WTable::UpdateScrollHints([[maybe_unused]] WScrollView* scroll)
         mPreviousHint->SetVisible(true);
     if (mNextHint != nullptr && bottom > view[1] + view[3])
         mNextHint->SetVisible(true);
-#endif
 }
 
 void WTable::ScrollToSelection(WScrollView* scroll)
 {
-#ifdef WTABLE_HAS_SCROLL_VIEW
     if (scroll != nullptr && !IsEmpty())
     {
         float rect[4];
@@ -650,7 +644,6 @@ void WTable::ScrollToSelection(WScrollView* scroll)
             scroll->ScrollRectIntoView(rect);
         }
     }
-#endif
     UpdateScrollHints(scroll);
 }
 
@@ -726,7 +719,6 @@ void WTable::DrawSelectionGraphic()
 
 void WTable::VisibleArea(float* outRect) const
 {
-#ifdef WTABLE_HAS_SCROLL_VIEW
     if (WGraphicGroup* owner = GetOwner(); owner != nullptr)
     {
         if (auto* view = dynamic_cast<WScrollView*>(owner->GetGroupGraphic()); view != nullptr)
@@ -741,7 +733,6 @@ void WTable::VisibleArea(float* outRect) const
             return;
         }
     }
-#endif
     int width = 0;
     int height = 0;
     gRenderState->GetSize(&width, &height);

@@ -5,6 +5,7 @@
 #include "corvalib/Graphics/WGraphic2DGroup.h"
 #include "corvalib/Graphics/WSolidRect.h"
 #include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WScrollView.h"
 #include "platform/win32/Win32Keys.h"
 
 #include <gtest/gtest.h>
@@ -253,5 +254,59 @@ TEST(WTableScreen, ClickAndKeysInLongTable)
     EXPECT_EQ(c, 0);
     EXPECT_EQ(r, 4);
     EXPECT_NE(std::find(sink.mCommands.begin(), sink.mCommands.end(), WTable::kCmdCellClicked), sink.mCommands.end());
+    WCommander::SwitchTarget(nullptr);
+}
+
+TEST(WTableScreen, KeysScrollALongTableInItsViewAndClicksHitTheScrolledRows)
+{
+    ScreenHarness harness;
+    if (!harness.IsReady())
+        GTEST_SKIP() << "no display";
+    CommandSink sink;
+    auto* view = new WScrollView(harness.GetRoot());
+    view->SetRect(20.0f, 20.0f, 200.0f, 200.0f);
+    auto* table = new WTable(view);
+    table->SetSuperCommander(&sink);
+    const float width = 100.0f;
+    table->SetSizes(1, &width, 0, nullptr);
+    table->AddColumns(2);
+    table->AddRows(40); // 800 high in a 200-high view
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 2; ++c)
+            table->SetGraphicCell(c, r, new WSolidRect());
+    auto* previous = new WSolidRect(harness.GetRoot());
+    auto* next = new WSolidRect(harness.GetRoot());
+    table->SetScrollHints(previous, next);
+    harness.Do([&] { WCommander::SwitchTarget(table); });
+    for (int i = 0; i < 20; ++i)
+        harness.PressKey(win32::VK_DOWN);
+    ASSERT_TRUE(harness.RunScript());
+    harness.RunFrames(1);
+    table->ScrollToSelection(view);
+
+    int c = -1;
+    int r = -1;
+    table->GetSelection(&c, &r);
+    ASSERT_EQ(r, 20);
+    // Row 20 (400 to 420) now ends the view: the view shows 220 to 420.
+    float visible[4];
+    view->GetViewRect(visible);
+    EXPECT_EQ(visible[1], 220.0f);
+    EXPECT_TRUE(previous->IsVisible());
+    EXPECT_TRUE(next->IsVisible());
+
+    // A click 5 units into the view lands on row 11 (220 + 5 = 225), not on row 0.
+    harness.ClickAt(20.0f + 150.0f, 20.0f + 5.0f);
+    ASSERT_TRUE(harness.RunScript());
+    harness.RunFrames(2);
+    table->GetSelection(&c, &r);
+    EXPECT_EQ(c, 1);
+    EXPECT_EQ(r, 11);
+
+    // Back at the top, the previous hint goes.
+    view->SetScrollOffset(0.0f, 0.0f);
+    table->UpdateScrollHints(view);
+    EXPECT_FALSE(previous->IsVisible());
+    EXPECT_TRUE(next->IsVisible());
     WCommander::SwitchTarget(nullptr);
 }
