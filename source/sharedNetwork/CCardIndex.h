@@ -6,6 +6,7 @@
 #include "source/sharedNetwork/CardDef.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -175,7 +176,7 @@ private:
         std::vector<uint64_t> order(count);
         for (size_t i = 0; i < count; ++i)
             order[i] = TextHead(mEntries[i].first, shared) << 16 | i;
-        std::sort(order.begin(), order.end());
+        SortNumbers(order);
 
         const auto textAt = [this](uint64_t item) -> std::string_view { return mEntries[item & 0xFFFF].first; };
         for (size_t first = 0; first < count;)
@@ -200,6 +201,30 @@ private:
             sorted.push_back(entry);
         }
         mEntries.swap(sorted);
+    }
+
+    // std::sort's result for the text sort's numbers (all differ: the low bits are positions).
+    // Card files are mostly written in key order, or in a few ordered runs (say names numbered
+    // 1-9, then 10-99): a few runs are merged in linear time rather than sorted.
+    static void SortNumbers(std::vector<uint64_t>& order)
+    {
+        std::array<size_t, kMaxMergedRuns + 1> runEnds{};
+        size_t runs = 0;
+        for (size_t i = 1; i < order.size(); ++i)
+        {
+            if (order[i] > order[i - 1])
+                continue;
+            if (runs == kMaxMergedRuns)
+            {
+                std::sort(order.begin(), order.end());
+                return;
+            }
+            runEnds[runs++] = i;
+        }
+        runEnds[runs++] = order.size();
+        const auto at = [&order](size_t position) { return order.begin() + static_cast<std::ptrdiff_t>(position); };
+        for (size_t run = 1; run < runs; ++run)
+            std::inplace_merge(order.begin(), at(runEnds[run - 1]), at(runEnds[run]));
     }
 
     // The length of the prefix two texts share, at most `limit`.
@@ -246,6 +271,8 @@ private:
 
     // Positions fit in the low 16 bits of the text sort's numbers.
     static constexpr size_t kMaxTextPositions = 0x10000;
+    // Beyond this many ordered runs the text sort's numbers are sorted rather than merged.
+    static constexpr size_t kMaxMergedRuns = 8;
 
     std::vector<Entry> mEntries;
     size_t mSharedPrefix = 0; // text keys: the length of the prefix every key added shares

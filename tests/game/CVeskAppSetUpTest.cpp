@@ -93,7 +93,8 @@ TEST_F(CVeskAppSetUpTest, SetUpReachesTheFrameLoopAndQuitsOnCommand100)
         ASSERT_NE(app.GetMessageBoxManager(), nullptr);
         EXPECT_EQ(app.GetMessageBoxManager()->GetScreenManager(), app.GetScreenManager());
         EXPECT_STREQ(app.GetMessageBoxManager()->GetLayoutName(), "gui/general/scr_message");
-        EXPECT_EQ(app.GetScreenManager()->GetSuperCommander(), &app);
+        EXPECT_NE(gFrontEnd, nullptr) << "set-up starts the front end";
+        ASSERT_NE(app.GetScreenManager()->GetCurrentScreen(), nullptr) << "its first screen";
         EXPECT_NE(WGraphic2D::cHelpPane, nullptr) << "the tooltip";
         RunMainLoop();
         EXPECT_EQ(quit.mFramesRun, 3);
@@ -102,9 +103,10 @@ TEST_F(CVeskAppSetUpTest, SetUpReachesTheFrameLoopAndQuitsOnCommand100)
         EXPECT_EQ(gCursorManager, nullptr);
         EXPECT_EQ(app.GetMessageBoxManager(), nullptr);
         EXPECT_EQ(WGraphic2D::cHelpPane, nullptr);
+        EXPECT_EQ(gFrontEnd, nullptr);
     }
     const std::string log = ReadLog();
-    ExpectInOrder(log, {"CVeskApp Setup\n", "Version 1.51.0.0", "langs=*\n", "Front end not built yet\n",
+    ExpectInOrder(log, {"CVeskApp Setup\n", "Version 1.51.0.0", "langs=*\n",
                         "Chat box not built yet\n"});
     EXPECT_EQ(log.find("Error Loading Language"), std::string::npos);
     EXPECT_EQ(log.find("Can't find file"), std::string::npos) << "every file set-up loads is in the sample data";

@@ -2,6 +2,9 @@
 
 #include "tools/fontbuilder/TrueTypeFontBuilder.h"
 #include "tools/sampledata/CursorPainter.h"
+#include "tools/sampledata/DialogLayouts.h"
+#include "tools/sampledata/FrontEndLayouts.h"
+#include "tools/sampledata/LoginLayouts.h"
 #include "tools/writers/AudioFixtureWriter.h"
 #include "tools/writers/BlockArchiveWriter.h"
 #include "tools/writers/CardListWriter.h"
@@ -278,6 +281,12 @@ bool SampleDataBuilder::Build()
     BuildSoundtrack();
     BuildCursors();
     BuildInterface();
+    for (auto& [path, bytes] : DialogLayoutFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : LoginLayoutFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : FrontEndFiles())
+        Put(path, std::move(bytes));
     BuildCards();
     BuildScriptLists();
     BuildDomainValues();

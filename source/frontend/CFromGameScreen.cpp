@@ -1,0 +1,85 @@
+#include "source/frontend/CFromGameScreen.h"
+
+#include "corvalib/Debug/WLog.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "source/frontend/CConnectingScreen.h"
+#include "source/frontend/CFrontEnd.h"
+#include "source/game/CGameSettings.h"
+#include "source/sharedNetwork/CLoginNetIOClient.h"
+#include "source/sharedNetwork/UserInfo.h"
+
+namespace
+{
+struct ReconnectStep
+{
+    int32_t mState;
+    const char* mTitleKey;
+    bool mRestartProgress;
+};
+
+constexpr ReconnectStep kSteps[] = {
+    {CConnectingScreen::kStateVersionCheck, "$Loading.Reconnecting", true},
+    {CConnectingScreen::kStateRelogin, "$Loading.Reconnecting", false},
+    {CConnectingScreen::kStateNationList, "$Loading.Requesting Nation Info", false},
+    {CConnectingScreen::kStateCardList, "$Loading.Requesting Card Info", false},
+};
+} // namespace
+
+CFromGameScreen::CFromGameScreen(WGraphicGroup* superGroup) : WMenuScreen(superGroup)
+{
+    WASSERT_TEXT(gUserInfo != nullptr, "gUserInfo != NULL");
+    if (gUserInfo)
+        gUserInfo->mLoginOrigin = 0;
+    gConnectState = 0;
+}
+
+CFromGameScreen::~CFromGameScreen() = default;
+
+int CFromGameScreen::HandleInputEvent(int, WInputEventData)
+{
+    return 1;
+}
+
+int32_t CFromGameScreen::RunConnecting(int32_t state, const char* titleKey, bool restartProgress)
+{
+    gConnectState = state;
+    return CConnectingScreen::Run(titleKey, restartProgress);
+}
+
+bool CFromGameScreen::Reconnect()
+{
+    for (const ReconnectStep& step : kSteps)
+        if (RunConnecting(step.mState, step.mTitleKey, step.mRestartProgress) == CConnectingScreen::kResultFailed)
+            return false;
+    return true;
+}
+
+void CFromGameScreen::Update()
+{
+    if (!gCLoginNetIO)
+        gCLoginNetIO = new CLoginNetIOClient(gGameSettings ? gGameSettings->mLoginServerIP : "",
+                                             gGameSettings ? gGameSettings->mLanguage : "");
+    mDelay -= gDeltaTime;
+    if (mDelay > 0.0f || mPending == 0)
+    {
+        WMenuScreen::Update();
+        return;
+    }
+    mPending = 0;
+    int32_t code = kScreenNationManagement;
+    if (!Reconnect())
+    {
+        if (gCLoginNetIO)
+        {
+            gCLoginNetIO->Disconnect();
+            delete gCLoginNetIO;
+            gCLoginNetIO = nullptr;
+        }
+        code = kScreenMain;
+        // Up the chain to the front end, which replaces this screen once this update returns.
+        HandleCommand(kCmdShowScreen, &code);
+        return;
+    }
+    if (gFrontEnd)
+        gFrontEnd->HandleCommand(kCmdShowScreen, &code);
+}

@@ -1,0 +1,152 @@
+#include "source/frontend/CFromGameScreen.h"
+
+#include "corvalib/Interface/WScreenManager.h"
+#include "corvalib/Net/WNetNode.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "source/frontend/CConnectingScreen.h"
+#include "source/frontend/CFrontEnd.h"
+#include "source/frontend/CLoginScreen.h"
+#include "source/frontend/CStandInScreen.h"
+#include "source/sharedNetwork/CLoginNetIOClient.h"
+#include "source/sharedNetwork/UserInfo.h"
+#include "tests/kit/ScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Step
+{
+    int32_t state;
+    std::string title;
+    bool operator==(const Step&) const = default;
+};
+
+// The four connecting-screen runs answered from a script instead of the login server.
+class ScriptedFromGameScreen final : public CFromGameScreen
+{
+public:
+    explicit ScriptedFromGameScreen(std::vector<int32_t> results) : CFromGameScreen(nullptr), mResults(std::move(results)) {}
+
+    std::vector<Step> mSteps;
+
+protected:
+    int32_t RunConnecting(int32_t state, const char* titleKey, bool) override
+    {
+        mSteps.push_back({state, titleKey});
+        EXPECT_EQ(gConnectState, 0) << "nothing else sets the state";
+        const size_t index = mSteps.size() - 1;
+        return index < mResults.size() ? mResults[index] : CConnectingScreen::kResultOk;
+    }
+
+private:
+    std::vector<int32_t> mResults;
+};
+
+class CFromGameScreenTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!mHarness.IsReady())
+            GTEST_SKIP() << "no display";
+        WNetStartUp();
+        gUserInfo = new UserInfo;
+        gUserInfo->mLoginOrigin = 1;
+        gConnectState = 5;
+        // A client that never reaches a server: the screen makes none when one exists.
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, 1);
+        gCLoginNetIO = new CLoginNetIOClient("127.0.0.1", "English");
+        mFrontEnd = std::make_unique<CFrontEnd>(&mScreens);
+        mFrontEnd->SetSuperCommander(&mApp);
+        mScreens.SetSuperCommander(mFrontEnd.get());
+        mScreens.CreateBaseGroup();
+        gDeltaTime = 0.1f;
+    }
+    void TearDown() override
+    {
+        gDeltaTime = 1.0f;
+        if (mFrontEnd)
+            mFrontEnd->Stop(false);
+        mFrontEnd.reset();
+        delete gCLoginNetIO;
+        gCLoginNetIO = nullptr;
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, 0);
+        delete gUserInfo;
+        gUserInfo = nullptr;
+    }
+
+    // Shows the screen and runs its updates until it has been replaced (at most 10).
+    ScriptedFromGameScreen* Show(std::vector<int32_t> results, int* outUpdates)
+    {
+        auto* screen = new ScriptedFromGameScreen(std::move(results));
+        mFrontEnd->ChangeScreen(kScreenFromGame, screen);
+        *outUpdates = 0;
+        while (mScreens.GetCurrentScreen() == screen && *outUpdates < 10)
+        {
+            screen->Update();
+            ++*outUpdates;
+        }
+        return screen;
+    }
+
+    ScreenHarness mHarness;
+    WCommander mApp;
+    WScreenManager mScreens;
+    std::unique_ptr<CFrontEnd> mFrontEnd;
+};
+
+const std::vector<Step> kAllSteps = {
+    {CConnectingScreen::kStateVersionCheck, "$Loading.Reconnecting"},
+    {CConnectingScreen::kStateRelogin, "$Loading.Reconnecting"},
+    {CConnectingScreen::kStateNationList, "$Loading.Requesting Nation Info"},
+    {CConnectingScreen::kStateCardList, "$Loading.Requesting Card Info"},
+};
+} // namespace
+
+TEST_F(CFromGameScreenTest, AfterAQuarterSecondItLogsInAgainAndOpensTheNationList)
+{
+    int updates = 0;
+    ScriptedFromGameScreen* screen =
+        Show({CConnectingScreen::kResultOk, CConnectingScreen::kResultRealmChanged, CConnectingScreen::kResultQuit}, &updates);
+    EXPECT_EQ(gUserInfo->mLoginOrigin, 0);
+    EXPECT_EQ(updates, 3) << "0.25 s in steps of 0.1 s";
+    EXPECT_EQ(screen->mSteps, kAllSteps) << "911 and 100 count as success";
+    const auto* next = dynamic_cast<CStandInScreen*>(mScreens.GetCurrentScreen());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetCode(), kScreenNationManagement);
+    EXPECT_NE(gCLoginNetIO, nullptr);
+}
+
+TEST_F(CFromGameScreenTest, AFailedStepDropsTheLoginClientAndOpensAFreshLoginScreen)
+{
+    for (size_t failing = 0; failing < kAllSteps.size(); ++failing)
+    {
+        SCOPED_TRACE(failing);
+        if (!gCLoginNetIO)
+            gCLoginNetIO = new CLoginNetIOClient("127.0.0.1", "English");
+        std::vector<int32_t> results(failing, CConnectingScreen::kResultOk);
+        results.push_back(CConnectingScreen::kResultFailed);
+        int updates = 0;
+        ScriptedFromGameScreen* screen = Show(results, &updates);
+        EXPECT_EQ(screen->mSteps, std::vector<Step>(kAllSteps.begin(), kAllSteps.begin() + failing + 1));
+        EXPECT_NE(dynamic_cast<CLoginScreen*>(mScreens.GetCurrentScreen()), nullptr);
+        EXPECT_EQ(gCLoginNetIO, nullptr);
+        mFrontEnd->Update();
+    }
+}
+
+TEST_F(CFromGameScreenTest, ThePlayerCannotInterruptIt)
+{
+    auto* screen = new ScriptedFromGameScreen({});
+    mFrontEnd->ChangeScreen(kScreenFromGame, screen);
+    WInputEventData data;
+    data.mCode = kNavCancel;
+    EXPECT_EQ(screen->HandleInputEvent(kInputNavigation, data), 1);
+    EXPECT_EQ(mScreens.GetCurrentScreen(), screen);
+    EXPECT_TRUE(screen->IsPending());
+}

@@ -1,0 +1,269 @@
+#include "source/frontend/CFrontEnd.h"
+
+#include "corvalib/Interface/WScreenManager.h"
+#include "source/frontend/CFromGameScreen.h"
+#include "source/frontend/CLegalScreen.h"
+#include "source/frontend/CLoginScreen.h"
+#include "source/frontend/CStandInScreen.h"
+#include "source/game/CGameSettings.h"
+#include "source/sharedNetwork/CMapList.h"
+#include "source/sharedNetwork/UserInfo.h"
+#include "tests/kit/ScreenHarness.h"
+#include "tests/kit/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+namespace
+{
+// Stands in for the application: records the commands that climb past the front end.
+class RecordingApp final : public WCommander
+{
+public:
+    int HandleCommand(int command, void*) override
+    {
+        mCommands.push_back(command);
+        return 7;
+    }
+    std::vector<int> mCommands;
+};
+
+// A screen that replaces itself through the chain and then keeps using its own members, as the
+// login screen does at the end of its login; ASan reports it if it was deleted under it.
+class SelfReplacingScreen final : public WMenuScreen
+{
+public:
+    static constexpr int kCmdReplace = 4242;
+
+    explicit SelfReplacingScreen(bool* deleted) : mDeleted(deleted) {}
+    ~SelfReplacingScreen() override { *mDeleted = true; }
+
+    int HandleCommand(int command, void* ioParam) override
+    {
+        if (command != kCmdReplace)
+            return WMenuScreen::HandleCommand(command, ioParam);
+        ReplaceAndCarryOn();
+        return 1;
+    }
+    void Update() override
+    {
+        if (mReplaceInUpdate)
+        {
+            mReplaceInUpdate = false;
+            ReplaceAndCarryOn();
+        }
+        WMenuScreen::Update();
+    }
+
+    bool mReplaceInUpdate = false;
+    int mStepsAfterReplace = 0;
+
+private:
+    void ReplaceAndCarryOn()
+    {
+        int32_t code = kScreenNationManagement;
+        WMenuScreen::HandleCommand(CFrontEnd::kCmdShowScreen, &code);
+        ++mStepsAfterReplace;
+    }
+    bool* mDeleted;
+};
+
+class CFrontEndTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!mHarness.IsReady())
+            GTEST_SKIP() << "no display";
+        gFrontEndState = 1;
+        gLegalShown = 0;
+        gFrontEndStarts = 0;
+        mFrontEnd = std::make_unique<CFrontEnd>(&mScreens);
+        mFrontEnd->SetSuperCommander(&mApp);
+        mScreens.SetSuperCommander(mFrontEnd.get());
+        mScreens.CreateBaseGroup();
+    }
+    void TearDown() override
+    {
+        if (mFrontEnd)
+            mFrontEnd->Stop(false);
+        mFrontEnd.reset();
+        delete gMapList;
+        gMapList = nullptr;
+        delete gGameSettings;
+        gGameSettings = nullptr;
+        delete gUserInfo;
+        gUserInfo = nullptr;
+    }
+
+    WMenuScreen* Current() const { return mScreens.GetCurrentScreen(); }
+
+    ScreenHarness mHarness;
+    RecordingApp mApp;
+    WScreenManager mScreens;
+    std::unique_ptr<CFrontEnd> mFrontEnd;
+};
+} // namespace
+
+TEST_F(CFrontEndTest, StartChoosesTheFirstScreenByTheStartTable)
+{
+    struct Case
+    {
+        const char* name;
+        bool skipLegal;
+        uint8_t legalShown;
+        int32_t starts;
+        const std::type_info& screen;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"first start", false, 0, 0, typeid(CLegalScreen), 1},
+        {"first start, SkipLegal", true, 0, 0, typeid(CLoginScreen), 2},
+        {"first start, splash already shown", false, 1, 0, typeid(CLoginScreen), 2},
+        {"later start", false, 0, 1, typeid(CFromGameScreen), 1},
+        {"later start, SkipLegal", true, 0, 1, typeid(CFromGameScreen), 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gGameSettings = new CGameSettings;
+        gGameSettings->mSkipLegal = c.skipLegal;
+        gUserInfo = new UserInfo;
+        gLegalShown = c.legalShown;
+        gFrontEndStarts = c.starts;
+        mApp.mCommands.clear();
+
+        mFrontEnd->Start();
+        ASSERT_NE(Current(), nullptr);
+        const WMenuScreen& screen = *Current();
+        EXPECT_EQ(typeid(screen), c.screen);
+        EXPECT_EQ(gFrontEndState, c.state);
+        EXPECT_EQ(gFrontEndStarts, 1);
+        EXPECT_EQ(gLegalShown, c.screen == typeid(CLegalScreen) ? 1 : c.legalShown);
+        // 1051 goes on to the application, which ignores it.
+        EXPECT_EQ(mApp.mCommands, std::vector<int>{CFrontEnd::kCmdShowScreen});
+
+        mFrontEnd->Stop(false);
+        EXPECT_EQ(Current(), nullptr);
+        delete gGameSettings;
+        gGameSettings = nullptr;
+        delete gUserInfo;
+        gUserInfo = nullptr;
+        mFrontEnd = std::make_unique<CFrontEnd>(&mScreens);
+        mFrontEnd->SetSuperCommander(&mApp);
+    }
+}
+
+TEST_F(CFrontEndTest, ASecondStartInOneRunOpensTheReturnFromGameScreen)
+{
+    gUserInfo = new UserInfo;
+    mFrontEnd->Start();
+    EXPECT_NE(dynamic_cast<CLegalScreen*>(Current()), nullptr);
+    mFrontEnd->Stop(false);
+    mFrontEnd = std::make_unique<CFrontEnd>(&mScreens);
+    mFrontEnd->SetSuperCommander(&mApp);
+    mFrontEnd->Start();
+    EXPECT_NE(dynamic_cast<CFromGameScreen*>(Current()), nullptr);
+    EXPECT_EQ(gFrontEndState, 2) << "the splash was shown: the state of the login screen stays";
+}
+
+TEST_F(CFrontEndTest, BackOnTheSplashOpensTheLoginScreenAndLaterGoesToTheApplication)
+{
+    int32_t code = kScreenLegal;
+    mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
+    ASSERT_NE(dynamic_cast<CLegalScreen*>(Current()), nullptr);
+    EXPECT_EQ(gFrontEndState, 1);
+    mApp.mCommands.clear();
+
+    // The splash's own 901 climbs through the screen manager to the controller.
+    Current()->HandleCommand(CFrontEnd::kCmdBack, nullptr);
+    EXPECT_NE(dynamic_cast<CLoginScreen*>(Current()), nullptr);
+    EXPECT_EQ(gFrontEndState, 2);
+    EXPECT_EQ(mFrontEnd->GetRetiredScreenCount(), 1);
+    EXPECT_EQ(mApp.mCommands, std::vector<int>{CFrontEnd::kCmdShowScreen});
+
+    mApp.mCommands.clear();
+    mFrontEnd->HandleCommand(CFrontEnd::kCmdQuit, nullptr);
+    mFrontEnd->HandleCommand(CFrontEnd::kCmdBack, nullptr);
+    EXPECT_EQ(mApp.mCommands, (std::vector<int>{CFrontEnd::kCmdQuit, CFrontEnd::kCmdBack}));
+}
+
+TEST_F(CFrontEndTest, MainOpensTheLoginScreenAndLaterScreensGetAStandInThatStays)
+{
+    int32_t code = kScreenMain;
+    mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
+    EXPECT_NE(dynamic_cast<CLoginScreen*>(Current()), nullptr);
+    EXPECT_EQ(gFrontEndState, 2);
+
+    for (const int32_t later : {kScreenNationManagement, kScreenNewNation, kScreenCardManagement})
+    {
+        code = later;
+        mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
+        const auto* standIn = dynamic_cast<CStandInScreen*>(Current());
+        ASSERT_NE(standIn, nullptr);
+        EXPECT_EQ(standIn->GetCode(), later);
+        // Back does not close it: it climbs past the screen manager.
+        mApp.mCommands.clear();
+        Current()->HandleCommand(CFrontEnd::kCmdBack, nullptr);
+        EXPECT_EQ(Current(), standIn);
+        EXPECT_EQ(mApp.mCommands, std::vector<int>{CFrontEnd::kCmdBack});
+    }
+    mFrontEnd->Update();
+    EXPECT_EQ(mFrontEnd->GetRetiredScreenCount(), 0);
+    EXPECT_EQ(mScreens.GetStackTop(), -1) << "replaced screens are not stacked";
+}
+
+TEST_F(CFrontEndTest, AScreenReplacedFromItsOwnHandlerIsDeletedOnlyAtTheNextUpdate)
+{
+    bool deleted = false;
+    auto* screen = new SelfReplacingScreen(&deleted);
+    mFrontEnd->ChangeScreen('TEST', screen);
+    ASSERT_EQ(Current(), screen);
+
+    screen->HandleCommand(SelfReplacingScreen::kCmdReplace, nullptr);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(screen->mStepsAfterReplace, 1);
+    EXPECT_NE(dynamic_cast<CStandInScreen*>(Current()), nullptr);
+    EXPECT_EQ(mScreens.GetBaseGroup()->IndexOf(screen), -1) << "off the display at once";
+
+    mFrontEnd->Update();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(mFrontEnd->GetRetiredScreenCount(), 0);
+}
+
+TEST_F(CFrontEndTest, AScreenReplacedFromItsOwnUpdateRunsThatUpdateToTheEnd)
+{
+    bool deleted = false;
+    auto* screen = new SelfReplacingScreen(&deleted);
+    screen->mReplaceInUpdate = true;
+    mFrontEnd->ChangeScreen('TEST', screen);
+    // The frame loop's updaters: the front end first, then the screen replacing itself.
+    mHarness.RunFrames(1);
+    EXPECT_EQ(screen->mStepsAfterReplace, 1);
+    EXPECT_NE(dynamic_cast<CStandInScreen*>(Current()), nullptr);
+    mHarness.RunFrames(1);
+    EXPECT_TRUE(deleted);
+}
+
+TEST_F(CFrontEndTest, AnUpdateWithNoScreenLeftQuitsUnlessTheSplashIsUp)
+{
+    gFrontEndState = 2;
+    mFrontEnd->Update();
+    EXPECT_EQ(mApp.mCommands, std::vector<int>{CFrontEnd::kCmdQuit});
+
+    mApp.mCommands.clear();
+    gFrontEndState = 1;
+    mFrontEnd->Update();
+    EXPECT_NE(dynamic_cast<CLoginScreen*>(Current()), nullptr);
+    EXPECT_EQ(mApp.mCommands, std::vector<int>{CFrontEnd::kCmdShowScreen});
+}
+
+TEST_F(CFrontEndTest, AMissingScreenCodeIsRefusedWithALogLine)
+{
+    EXPECT_EQ(mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, nullptr), 0);
+    EXPECT_NE(ReadLog().find("ioParam != NULL"), std::string::npos);
+    EXPECT_EQ(Current(), nullptr);
+}

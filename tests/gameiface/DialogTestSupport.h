@@ -1,0 +1,149 @@
+#pragma once
+// A fixture for the shared dialogs: a screen harness, a screen manager and a message-box manager
+// that an application object hands out as the game's, a small font loaded under the ids the
+// layouts name, and a frame clock that also runs inside modal loops. Header only, so the front
+// end's dialog tests use it too.
+
+#include "corvalib/Events/WCommander.h"
+#include "corvalib/Graphics/WFontManager2d.h"
+#include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WMenuScreen.h"
+#include "corvalib/Interface/WScreenManager.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "source/game/CGameMessageBox.h"
+#include "source/game/CVeskApp.h"
+#include "source/sharedNetwork/TextDatabase.h"
+#include "tests/kit/ScreenHarness.h"
+#include "tools/writers/FontFileWriter.h"
+#include "tools/writers/LangFileWriter.h"
+#include "tools/writers/MessageLayoutWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace dialogtest
+{
+// Each reading moves 17 ms: the frame timer reads it once a frame, so frames run by a modal
+// loop inside a scripted step advance it too and countdowns run out.
+inline int64_t Clock()
+{
+    static int64_t milliseconds = 0;
+    milliseconds += 17;
+    return milliseconds;
+}
+
+// Printable ASCII, '?' first (shown for codes the font lacks), 5 x 10 opaque white.
+inline bool WriteFont(const std::string& path)
+{
+    FontFileWriter writer(kFontPixelRGBA, 128, 64);
+    writer.SetCellSize(6, 10);
+    writer.SetSpacing(1, 2);
+    writer.SetName("dialog");
+    std::vector<uint16_t> codes = {'?'};
+    for (uint16_t code = 32; code < 127; ++code)
+        if (code != '?')
+            codes.push_back(code);
+    for (const uint16_t code : codes)
+    {
+        FontFileWriter::Glyph glyph;
+        glyph.code = code;
+        glyph.width = 5;
+        glyph.height = 10;
+        glyph.pixels.assign(static_cast<size_t>(5 * 10 * 4), code == ' ' ? 0 : 255);
+        if (!writer.AddGlyph(glyph))
+            return false;
+    }
+    return writer.SaveShared(path);
+}
+
+// The application of these tests: the game's, with the fixture's managers.
+class TestApp : public CVeskApp
+{
+public:
+    CGameMessageBox* GetMessageBoxManager() const override { return mBox; }
+    WScreenManager* GetScreenManager() const override { return mManager; }
+
+    CGameMessageBox* mBox = nullptr;
+    WScreenManager* mManager = nullptr;
+};
+
+inline std::string ReadLog()
+{
+    std::ifstream file("log.txt", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+} // namespace dialogtest
+
+class DialogTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!mHarness.IsReady())
+            GTEST_SKIP() << "no display";
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        SetFrameClock(&dialogtest::Clock, 1000);
+        InitFrameTime();
+        ASSERT_TRUE(dialogtest::WriteFont("dialog.FON"));
+        WFontManager2d* fonts = WFontManager2d::GetInstance();
+        fonts->Init(8);
+        for (const int32_t id : {WFourCC("NORM"), WFourCC("SMAL"), WFourCC("MAIN"), WFourCC("MED2")})
+            fonts->LoadFont(nullptr, "dialog.FON", static_cast<uint32_t>(id), 0);
+        std::filesystem::create_directories("gui/general");
+        ASSERT_TRUE(WriteMessageLayout("gui/general/scr_message.slb"));
+        mManager.CreateBaseGroup();
+        mBox.SetScreenManager(&mManager);
+        mBox.SetLayoutName(CGameMessageBox::kLayout);
+        mApp.mBox = &mBox;
+        mApp.mManager = &mManager;
+    }
+    void TearDown() override
+    {
+        mManager.Shutdown(true);
+        WCommander::SwitchTarget(nullptr);
+        WFontManager2d::GetInstance()->FreeList();
+    }
+
+    // English texts in the "Gui" file: Common.OK, Common.Cancel, Test.Ask, Test.Timer.
+    static void LoadTexts()
+    {
+        if (gTextDatabase.FindLanguage("English") != nullptr)
+            return; // several tests in one process (a plain gtest run)
+        std::filesystem::create_directories("Language/English");
+        LangFileWriter gui;
+        gui.BeginNamespace("Common");
+        gui.AddItem("OK", "Okay");
+        gui.AddItem("Cancel", "Back out");
+        gui.EndNamespace();
+        gui.BeginNamespace("Test");
+        gui.AddItem("Ask", "Really?");
+        gui.AddItem("Timer", "%d seconds");
+        gui.EndNamespace();
+        ASSERT_TRUE(gui.Save("Language/English/Gui.lang"));
+        gTextDatabase.LoadLanguages("Language", "English");
+        gTextDatabase.SetLanguage("English");
+    }
+
+    // The text of a text box of the current screen (wide text as UTF-8); "" when missing.
+    std::string CurrentText(int32_t id)
+    {
+        WMenuScreen* screen = mManager.GetCurrentScreen();
+        auto* box = screen != nullptr ? dynamic_cast<WTextBox*>(screen->FindChildByID(id)) : nullptr;
+        char text[512] = {};
+        if (box != nullptr)
+            box->GetText(text, sizeof(text));
+        return text;
+    }
+
+    ScreenHarness mHarness;
+    WScreenManager mManager;
+    CGameMessageBox mBox;
+    dialogtest::TestApp mApp;
+};

@@ -1,0 +1,156 @@
+#include "tools/sampledata/LoginLayouts.h"
+
+#include "tools/writers/LayoutWriter.h"
+#include "tools/writers/RealmListWriter.h"
+
+namespace
+{
+// Colours: alpha in the low byte, then red, green and blue (as the other sample layouts).
+constexpr uint32_t kPanel = 0x3A2A20F0;
+constexpr uint32_t kEdge = 0xB0A080FF;
+constexpr uint32_t kTitle = 0x60D0F0FF;
+constexpr uint32_t kText = 0xFFFFFFFF;
+constexpr uint32_t kFieldBack = 0x101010FF;
+constexpr uint32_t kBarFill = 0x40A0E0FF;
+constexpr int32_t kCmdQuit = 100;
+constexpr int32_t kCmdAccept = 900;
+constexpr int32_t kCmdLanguage = 1102;
+constexpr int32_t kCentred = 4;
+
+LayoutPane Panel(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
+{
+    LayoutPane panel = LayoutWriter::SolidRect(id, x, y, width, height, kPanel);
+    panel.mBorderMode = 1;
+    panel.mBorderColour = kEdge;
+    return panel;
+}
+
+LayoutPane Text(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& key)
+{
+    LayoutPane text = LayoutWriter::TextBox(id, x, y, width, height, key);
+    text.mFontId = WFourCC("MAIN");
+    text.mColours[0] = kText;
+    return text;
+}
+
+LayoutPane Button(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key)
+{
+    LayoutPane button = LayoutWriter::TextButton(id, x, y, width, 26, command, key);
+    button.mFontId = WFourCC("MAIN");
+    button.mAlignment = kCentred;
+    button.mBorderMode = 1;
+    button.mBorderColour = kEdge;
+    return button;
+}
+
+LayoutPane Field(int32_t id, int16_t x, int16_t y, int16_t width)
+{
+    LayoutPane field;
+    field.mType = static_cast<uint32_t>(WFourCC("WEdt"));
+    field.mId = id;
+    field.mX = x;
+    field.mY = y;
+    field.mWidth = width;
+    field.mHeight = 22;
+    field.mFontId = WFourCC("MAIN");
+    field.mColours[0] = kText;      // the text
+    field.mColours[3] = kFieldBack; // the background
+    field.mCommand = kCmdAccept;    // Enter accepts
+    return field;
+}
+} // namespace
+
+std::vector<uint8_t> BuildLoginLayout()
+{
+    constexpr int16_t kWidth = 320;
+    constexpr int16_t kHeight = 230;
+    constexpr int16_t kLeft = 160;
+    constexpr int16_t kTop = 120;
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 640, 480);
+    layout.AddPane(Panel(WFourCC("back"), kLeft, kTop, kWidth, kHeight));
+    LayoutPane title = Text(WFourCC("titl"), kLeft + 12, kTop + 10, kWidth - 24, 24, "$Front End.Login.Title");
+    title.mFontId = WFourCC("MED2");
+    title.mAlignment = 1;
+    title.mColours[0] = kTitle;
+    layout.AddPane(title);
+    layout.AddPane(Text(WFourCC("nlab"), kLeft + 16, kTop + 50, 100, 22, "$Front End.Login.Name"));
+    layout.AddPane(Field(WFourCC("name"), kLeft + 120, kTop + 50, kWidth - 136));
+    layout.AddPane(Text(WFourCC("plab"), kLeft + 16, kTop + 84, 100, 22, "$Front End.Login.Password"));
+    layout.AddPane(Field(WFourCC("pswe"), kLeft + 120, kTop + 84, kWidth - 136));
+    layout.AddPane(Button(WFourCC("okbt"), kLeft + 40, kTop + 130, 110, kCmdAccept, "$Front End.Login.Log In"));
+    layout.AddPane(Button(WFourCC("extb"), kLeft + 170, kTop + 130, 110, kCmdQuit, "$Common.Exit"));
+    layout.AddPane(Button(WFourCC("but2"), kLeft + 105, kTop + 164, 110, kCmdAccept, ""));
+    layout.AddPane(Text(WFourCC("vers"), 8, 440, 200, 36, ""));
+
+    // The alert: hidden until a downloaded alert text arrives; the screen sizes it to the text.
+    LayoutPane alert = LayoutWriter::Group(WFourCC("Alrt"), 160, 20, 320, 80);
+    alert.mVisible = false;
+    layout.AddPane(alert);
+    LayoutPane alertBack = Panel(WFourCC("alrb"), 0, 0, 320, 80);
+    alertBack.mParentId = WFourCC("Alrt");
+    layout.AddPane(alertBack);
+    LayoutPane alertText = Text(WFourCC("altx"), 8, 8, 304, 64, "");
+    alertText.mParentId = WFourCC("Alrt");
+    layout.AddPane(alertText);
+
+    // Languages, hidden when the screen loads.
+    LayoutPane languages = LayoutWriter::Group(WFourCC("Lang"), 500, 120, 120, 160);
+    languages.mVisible = false;
+    layout.AddPane(languages);
+    const char* const names[] = {"English", "German", "French", "Polish", "Spanish"};
+    for (int i = 0; i < 5; ++i)
+    {
+        const int32_t id = static_cast<int32_t>(WFourCC("lan0")) + i + 1; // 'lan1'..'lan5'
+        LayoutPane button = Button(id, 0, static_cast<int16_t>(i * 30), 110, kCmdLanguage,
+                                   std::string("$Front End.Login.") + names[i]);
+        button.mCommandParam = i + 1;
+        button.mParentId = WFourCC("Lang");
+        layout.AddPane(button);
+    }
+
+    layout.AddInputMap(WFourCC("name"));
+    layout.AddInputMap(WFourCC("pswe"));
+    layout.AddInputMap(WFourCC("okbt"));
+    layout.AddInputMap(WFourCC("extb"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildConnectingLayout()
+{
+    constexpr int16_t kWidth = 320;
+    constexpr int16_t kHeight = 90;
+    LayoutWriter layout;
+    layout.SetRect(0, 160, 190, kWidth, kHeight);
+    layout.AddPane(Panel(WFourCC("back"), 0, 0, kWidth, kHeight));
+    LayoutPane title = Text(WFourCC("titl"), 12, 12, kWidth - 24, 24, "");
+    title.mAlignment = 1;
+    title.mColours[0] = kTitle;
+    layout.AddPane(title);
+    LayoutPane bar;
+    bar.mType = static_cast<uint32_t>(WFourCC("WFBr"));
+    bar.mId = WFourCC("pbid");
+    bar.mX = 20;
+    bar.mY = 52;
+    bar.mWidth = kWidth - 40;
+    bar.mHeight = 16;
+    bar.mColours[0] = kBarFill;   // the fill
+    bar.mColours[2] = kFieldBack; // the background
+    layout.AddPane(bar);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildSampleRealmList()
+{
+    RealmListWriter realms;
+    realms.AddRealm({"127.0.0.1"});
+    realms.AddRealm({"127.0.0.1"});
+    return realms.Build();
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> LoginLayoutFiles()
+{
+    return {{kLoginLayoutPath, BuildLoginLayout()},
+            {"gui/front_end/scr_connecting.slb", BuildConnectingLayout()},
+            {"general/realm_list.slb", BuildSampleRealmList()}};
+}
