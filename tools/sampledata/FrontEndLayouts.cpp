@@ -281,7 +281,12 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> FrontEndFiles()
     for (auto& file : FlagFiles())
         files.push_back(std::move(file));
     files.emplace_back("maps/map_file_list.slb", BuildMapList());
-    files.emplace_back("gui/em_interface.slb", EventMapSetWriter().Build());
-    files.emplace_back("audio/effects/em_audio_common.slb", EventMapSetWriter().Build());
+    // A mapset holds at least one map; one generic map without actions does nothing.
+    EventMapSetWriter quietMapSet;
+    EventMapDesc quietMap;
+    quietMap.mEvent = 1;
+    quietMapSet.AddMap(quietMap);
+    files.emplace_back("gui/em_interface.slb", quietMapSet.Build());
+    files.emplace_back("audio/effects/em_audio_common.slb", quietMapSet.Build());
     return files;
 }
