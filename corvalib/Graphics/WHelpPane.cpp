@@ -10,6 +10,26 @@
 #include <algorithm>
 #include <vector>
 
+namespace
+{
+// Calls visit on every 2D graphic in the tree under graphic, children before their group.
+template <typename Visit>
+void ForEach2DInTree(WGraphic* const graphic, const Visit& visit)
+{
+    if (!graphic)
+        return;
+    if (auto* const group = dynamic_cast<WGraphicGroup*>(graphic))
+    {
+        std::vector<WGraphic*> children;
+        group->GetChildren(children);
+        for (WGraphic* const child : children)
+            ForEach2DInTree(child, visit);
+    }
+    if (auto* const graphic2D = dynamic_cast<WGraphic2D*>(graphic))
+        visit(graphic2D);
+}
+} // namespace
+
 WHelpPane::WHelpPane() = default;
 
 WHelpPane::~WHelpPane()
@@ -94,53 +114,33 @@ std::optional<float> WHelpPane::CursorHeight()
 
 void WHelpPane::StartFade(WGraphic* graphic)
 {
-    if (!graphic)
-        return;
-    if (auto* const group = dynamic_cast<WGraphicGroup*>(graphic))
-    {
-        std::vector<WGraphic*> children;
-        group->GetChildren(children);
-        for (WGraphic* const child : children)
-            StartFade(child);
-    }
-    auto* const graphic2D = dynamic_cast<WGraphic2D*>(graphic);
-    if (!graphic2D)
-        return;
-    uint32_t colour = 0xFFFFFFFF;
-    graphic2D->GetColor(&colour);
-    graphic2D->SetColor(colour & ~0xFFu);
-    auto* const animator = new WGraphicAnimator();
-    animator->SetGraphic(graphic2D);
-    auto* const record = new WAnimationRecord{};
-    record->mFlags = WAnimationRecord::kColour;
-    record->mGraphicID = graphic->GetID();
-    record->mStartTime = kFadeStart;
-    record->mDuration = kFadeDuration;
-    record->mTargetColour = colour | 0xFFu;
-    record->mFirstPass = 1;
-    record->mNumPasses = 1;
-    animator->AddAnimation(record, true);
-    animator->Start();
-    delete graphic2D->GetAnimator();
-    graphic2D->SetAnimator(animator);
+    ForEach2DInTree(graphic, [](WGraphic2D* const graphic2D) {
+        uint32_t colour = 0xFFFFFFFF;
+        graphic2D->GetColor(&colour);
+        graphic2D->SetColor(colour & ~0xFFu);
+        auto* const animator = new WGraphicAnimator();
+        animator->SetGraphic(graphic2D);
+        auto* const record = new WAnimationRecord{};
+        record->mFlags = WAnimationRecord::kColour;
+        record->mGraphicID = graphic2D->GetID();
+        record->mStartTime = kFadeStart;
+        record->mDuration = kFadeDuration;
+        record->mTargetColour = colour | 0xFFu;
+        record->mFirstPass = 1;
+        record->mNumPasses = 1;
+        animator->AddAnimation(record, true);
+        animator->Start();
+        delete graphic2D->GetAnimator();
+        graphic2D->SetAnimator(animator);
+    });
 }
 
 void WHelpPane::StopFade(WGraphic* graphic)
 {
-    if (!graphic)
-        return;
-    if (auto* const group = dynamic_cast<WGraphicGroup*>(graphic))
-    {
-        std::vector<WGraphic*> children;
-        group->GetChildren(children);
-        for (WGraphic* const child : children)
-            StopFade(child);
-    }
-    if (auto* const graphic2D = dynamic_cast<WGraphic2D*>(graphic))
-    {
+    ForEach2DInTree(graphic, [](WGraphic2D* const graphic2D) {
         delete graphic2D->GetAnimator();
         graphic2D->SetAnimator(nullptr);
-    }
+    });
 }
 
 void WHelpPane::PlaceByPointer(float pointerX, float pointerY, std::optional<float> cursorHeight, int screenWidth,

@@ -204,17 +204,17 @@ private:
     }
 
     // std::sort's result for the text sort's numbers (all differ: the low bits are positions).
-    // Card files are mostly written in key order, or in a few ordered runs (say names numbered
-    // 1-9, then 10-99): a few runs are merged in linear time rather than sorted.
+    // A card file written in key order, or in a few ordered runs (names numbered 1-9, then
+    // 10-99, ...), is merged in linear time; any other order is sorted once its runs show it.
     static void SortNumbers(std::vector<uint64_t>& order)
     {
-        std::array<size_t, kMaxMergedRuns + 1> runEnds{};
+        std::array<size_t, kMaxMergedRuns> runEnds{};
         size_t runs = 0;
         for (size_t i = 1; i < order.size(); ++i)
         {
             if (order[i] > order[i - 1])
                 continue;
-            if (runs == kMaxMergedRuns)
+            if (runs + 1 == kMaxMergedRuns)
             {
                 std::sort(order.begin(), order.end());
                 return;
@@ -230,10 +230,12 @@ private:
     // The length of the prefix two texts share, at most `limit`.
     static size_t CommonPrefix(std::string_view first, std::string_view key, size_t limit)
     {
-        limit = std::min({limit, first.size(), key.size()});
+        const size_t room = std::min(first.size(), key.size());
+        limit = std::min(limit, room);
         size_t same = 0;
-        // Eight bytes at a time: the keys are mostly alike for their first dozen bytes.
-        while (same + 8 <= limit)
+        // Eight bytes at a time while both keys have them, even past the limit (the result is
+        // cut to it): the keys are mostly alike for their first dozen bytes.
+        while (same < limit && same + 8 <= room)
         {
             uint64_t a = 0;
             uint64_t b = 0;
@@ -241,15 +243,16 @@ private:
             std::memcpy(&b, key.data() + same, 8);
             if (a != b)
             {
-                if constexpr (std::endian::native == std::endian::little)
-                    same += static_cast<size_t>(std::countr_zero(a ^ b)) / 8;
-                break;
+                const uint64_t differ = a ^ b;
+                const int bits = std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                                            : std::countl_zero(differ);
+                return std::min(limit, same + static_cast<size_t>(bits) / 8);
             }
             same += 8;
         }
         while (same < limit && first[same] == key[same])
             ++same;
-        return same;
+        return std::min(same, limit);
     }
 
     // Bytes [from, from + 6) of a text key as a big-endian number, zero past its end.
@@ -261,6 +264,13 @@ private:
         {
             std::memcpy(&head, key.data() + from, 8);
             return __builtin_bswap64(head) >> 16;
+        }
+        if (left > 0 && key.size() >= 8 && std::endian::native == std::endian::little)
+        {
+            // A short tail: the key's last 8 bytes, moved up so that byte `from` leads and
+            // zeros come in behind the end.
+            std::memcpy(&head, key.data() + key.size() - 8, 8);
+            return __builtin_bswap64(head) << (8 * (8 - left)) >> 16;
         }
         unsigned char bytes[8] = {};
         std::memcpy(bytes, key.data() + from, std::min<size_t>(left, 6));

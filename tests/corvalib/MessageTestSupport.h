@@ -9,6 +9,7 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/corvalib/FontTestSupport.h"
 #include "tests/kit/ScreenHarness.h"
+#include "tests/kit/ScreenManagerTestSupport.h"
 #include "tools/writers/MessageLayoutWriter.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,6 @@
 constexpr uint32_t kNormFont = 0x4E4F524D; // 'NORM'
 constexpr uint32_t kSmallFont = 0x534D414C; // 'SMAL'
 
-// A frame clock that moves 17 ms at each reading. The frame timer reads it once a frame, so
-// frames run by a modal loop inside a scripted step (where the harness's own clock stands
-// still) advance it too, and countdowns run out.
-inline int64_t MessageTestClock()
-{
-    static int64_t milliseconds = 0;
-    milliseconds += 17;
-    return milliseconds;
-}
-
 class MessageTestBase : public testing::Test
 {
 protected:
@@ -36,7 +27,7 @@ protected:
     {
         if (!mHarness.IsReady())
             GTEST_SKIP() << "no display";
-        SetFrameClock(&MessageTestClock, 1000);
+        SetFrameClock(&ModalFrameClock, 1000);
         InitFrameTime();
         ASSERT_TRUE(WriteFixtureFont("fixture.FON"));
         WFontManager2d* fonts = WFontManager2d::GetInstance();
@@ -60,15 +51,7 @@ protected:
     }
 
     // The text of a text box of the current screen (wide text as UTF-8); "" when missing.
-    std::string CurrentText(int32_t id)
-    {
-        WMenuScreen* screen = mManager.GetCurrentScreen();
-        auto* box = screen != nullptr ? dynamic_cast<WTextBox*>(screen->FindChildByID(id)) : nullptr;
-        char text[512] = {};
-        if (box != nullptr)
-            box->GetText(text, sizeof(text));
-        return text;
-    }
+    std::string CurrentText(int32_t id) const { return CurrentScreenText(mManager, id); }
 
     NoShaderDiskCache mNoShaderCache;
     ScreenHarness mHarness;

@@ -7,6 +7,7 @@
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "platform/win32/Win32Keys.h"
+#include "tests/kit/CommandRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,6 @@
 
 namespace
 {
-class CommandSink : public WCommander
-{
-public:
-    int HandleCommand(int command, void*) override
-    {
-        mCommands.push_back(command);
-        return 1;
-    }
-    std::vector<int> mCommands;
-};
-
 struct ScreenHarnessTest : ::testing::Test
 {
     void SetUp() override
@@ -45,7 +35,7 @@ struct ScreenHarnessTest : ::testing::Test
     static constexpr int32_t kIds[2] = {0x62746E31, 0x62746E32};
     static constexpr int kCommands[2] = {11, 22};
     ScreenHarness harness;
-    CommandSink screen;
+    CommandRecorder screen;
     WButton* buttons[2] = {};
 };
 } // namespace
@@ -110,7 +100,7 @@ TEST(ScreenHarnessScaled, ClickAtLogicalCentreHitsButtonInScaledWindow)
     ASSERT_EQ(logicalWidth, 640);
     ASSERT_EQ(logicalHeight, 480);
 
-    CommandSink screen;
+    CommandRecorder screen;
     auto* button = new WButton(harness.GetRoot());
     button->SetRect(300.0f, 200.0f, 80.0f, 40.0f);
     button->SetCommand(33);

@@ -4,6 +4,7 @@
 #include "corvalib/Graphics/WGraphic2DGroup.h"
 #include "corvalib/Interface/WBubbleBox.h"
 #include "corvalib/Interface/WMenuScreen.h"
+#include "tests/kit/CommandRecorder.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tools/writers/LayoutWriter.h"
@@ -27,16 +28,6 @@ void WriteImage(const char* path, int16_t width, int16_t height, int frames = 1)
     ASSERT_TRUE(writer.Save(path));
 }
 
-class CommandRecorder : public WCommander
-{
-public:
-    int HandleCommand(int command, void*) override
-    {
-        mLast = command;
-        return 1;
-    }
-    int mLast = 0;
-};
 } // namespace
 
 TEST(WBubbleButton, BubbleKindFollowsTheFirstFrame)
@@ -155,7 +146,8 @@ TEST(WBubbleButton, ClickedFromALayout)
     harness.ClickAt(260.0f, 120.0f);
     ASSERT_TRUE(harness.RunScript());
     harness.RunFrames(2);
-    EXPECT_EQ(recorder.mLast, 4711);
+    ASSERT_FALSE(recorder.mCommands.empty());
+    EXPECT_EQ(recorder.mCommands.back(), 4711);
     WCommander::SwitchTarget(nullptr);
     ClearPaneFactories();
 }

@@ -1,6 +1,7 @@
 #include "corvalib/Interface/WButton.h"
 
 #include "corvalib/Io/WInputEvent.h"
+#include "tests/kit/CommandRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +9,6 @@
 
 namespace
 {
-// The screen above the button: records the commands that climb to it.
-class CommandSink : public WCommander
-{
-public:
-    int HandleCommand(int command, void* ioParam) override
-    {
-        mCommands.push_back(command);
-        mParams.push_back(ioParam != nullptr ? *static_cast<int32_t*>(ioParam) : 0);
-        return 1;
-    }
-    std::vector<int> mCommands;
-    std::vector<int32_t> mParams;
-};
-
 constexpr int kCommand = 4242;
 } // namespace
 
@@ -47,7 +34,7 @@ TEST(WButton, MouseSequences)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CommandSink screen;
+        CommandRecorder screen(true);
         WButton button;
         button.SetSuperCommander(&screen);
         button.SetCommand(kCommand);
@@ -97,7 +84,7 @@ TEST(WButton, AcceptClicksOnlyWhenAllowedAndActive)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CommandSink screen;
+        CommandRecorder screen(true);
         WButton button;
         button.SetSuperCommander(&screen);
         button.SetCommand(kCommand);
@@ -112,7 +99,7 @@ TEST(WButton, AcceptClicksOnlyWhenAllowedAndActive)
 
 TEST(WButton, CommandZeroIsNeverSentAndFlashLights)
 {
-    CommandSink screen;
+    CommandRecorder screen(true);
     WButton button;
     button.SetSuperCommander(&screen);
     button.Click();
@@ -172,7 +159,7 @@ struct ButtonEventFixture : ::testing::Test
     }
     static bool Ran(const char* name) { return gEventVariables.Contains(name); }
 
-    CommandSink screen;
+    CommandRecorder screen{true};
     WButton button;
 };
 } // namespace

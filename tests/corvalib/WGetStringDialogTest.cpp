@@ -3,6 +3,7 @@
 #include "corvalib/Interface/WEditText.h"
 #include "platform/win32/Win32Keys.h"
 #include "tests/corvalib/MessageTestSupport.h"
+#include "tests/kit/CommandRecorder.h"
 
 #include <cstring>
 #include <string>
@@ -11,17 +12,6 @@
 namespace
 {
 constexpr const char* kLayout = "gui/gscr_string.slb";
-
-class Reports : public WCommander
-{
-public:
-    int HandleCommand(int command, void* ioParam) override
-    {
-        mReports.emplace_back(command, ioParam != nullptr ? *static_cast<int32_t*>(ioParam) : 0);
-        return 1;
-    }
-    std::vector<std::pair<int, int32_t>> mReports;
-};
 
 using WGetStringDialogTest = MessageTestBase;
 } // namespace
@@ -69,7 +59,7 @@ TEST_F(WGetStringDialogTest, CancelLeavesTheResultEmpty)
 
 TEST_F(WGetStringDialogTest, TheEditFieldComesFromItsPaneAndLongTextIsCut)
 {
-    Reports super;
+    CommandRecorder super(true);
     auto* dialog = new WGetStringDialog();
     WMenuScreen::LoadScreen(kLayout, nullptr, dialog, false);
     dialog->SetSuperCommander(&super);
@@ -86,7 +76,8 @@ TEST_F(WGetStringDialogTest, TheEditFieldComesFromItsPaneAndLongTextIsCut)
     dialog->SetEditText(longText.c_str());
     dialog->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
     EXPECT_EQ(std::strlen(WGetStringDialog::GetResult()), 255u);
-    EXPECT_EQ(super.mReports, (std::vector<std::pair<int, int32_t>>{{902, 900}}));
+    EXPECT_EQ(super.mCommands, std::vector<int>{902});
+    EXPECT_EQ(super.mParams, std::vector<int32_t>{900});
 
     delete dialog;
     auto* next = new WGetStringDialog();

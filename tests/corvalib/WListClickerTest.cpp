@@ -11,6 +11,7 @@
 #include "corvalib/Utils/WMapping.h"
 #include "corvalib/Utils/WStringList.h"
 #include "platform/win32/Win32Keys.h"
+#include "tests/kit/CommandRecorder.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
@@ -29,17 +30,6 @@ namespace
 {
 constexpr int32_t kCmdLess = 11;
 constexpr int32_t kCmdMore = 12;
-
-class CommandSink : public WCommander
-{
-public:
-    int HandleCommand(int command, void*) override
-    {
-        mCommands.push_back(command);
-        return 1;
-    }
-    std::vector<int> mCommands;
-};
 
 class ValueListener : public WListener
 {
@@ -127,7 +117,7 @@ struct WListClickerTest : ::testing::Test
     static int Changes() { return gEventVariables.GetValue("changed"); }
 
     WGraphic2DGroup root;
-    CommandSink super;
+    CommandRecorder super;
     WListClicker* clicker = nullptr;
 };
 } // namespace
@@ -212,7 +202,7 @@ TEST(WListClickerScreen, ClickedAndKeyed)
     ScreenHarness harness;
     if (!harness.IsReady())
         GTEST_SKIP() << "no display";
-    CommandSink super;
+    CommandRecorder super;
     WListClicker* clicker = MakeClicker(harness.GetRoot(), &super);
     clicker->SetList(Entries({u"a", u"b", u"c"}));
     // Click "more" twice; hovering the clicker never hands the focus to its stub.

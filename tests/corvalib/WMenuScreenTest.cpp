@@ -6,6 +6,7 @@
 #include "corvalib/Interface/WTextButton.h"
 #include "corvalib/Io/WInputEvent.h"
 #include "tests/corvalib/ScreenTestSupport.h"
+#include "tests/kit/CommandRecorder.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/SpaWriter.h"
@@ -26,23 +27,9 @@ constexpr int32_t kC = WFourCC("BTNC");
 constexpr int32_t kD = WFourCC("BTND");
 constexpr int32_t kGroup = WFourCC("GRUP");
 
-// Records the commands that reach it.
-class Recorder : public WCommander
-{
-public:
-    int HandleCommand(int command, void* ioParam) override
-    {
-        mCommands.push_back(command);
-        mValues.push_back(ioParam != nullptr ? *static_cast<int32_t*>(ioParam) : -12345);
-        return 1;
-    }
-    std::vector<int> mCommands;
-    std::vector<int32_t> mValues;
-};
-
 struct ScreenFixture : ::testing::Test
 {
-    Recorder mSuper;
+    CommandRecorder mSuper{true};
     std::unique_ptr<WMenuScreen> mScreen;
 
     WMenuScreen* Load(const TestLayout& layout)
@@ -273,15 +260,15 @@ TEST_F(ScreenFixture, ButtonClickReachesScreenAndModalReports)
     EXPECT_EQ(mSuper.mCommands, (std::vector<int>{4321, 901}));
 
     mSuper.mCommands.clear();
-    mSuper.mValues.clear();
+    mSuper.mParams.clear();
     mScreen->SetModal(true);
     mScreen->HandleCommand(901, nullptr);
     button->Click(); // not reported without "report all"
     mScreen->SetReportAllCommands(true);
     button->Click();
     EXPECT_EQ(mSuper.mCommands, (std::vector<int>{902, 4321, 902}));
-    EXPECT_EQ(mSuper.mValues[0], 901);
-    EXPECT_EQ(mSuper.mValues[2], 4321);
+    EXPECT_EQ(mSuper.mParams[0], 901);
+    EXPECT_EQ(mSuper.mParams[2], 4321);
 }
 
 TEST_F(ScreenFixture, ModalInputBlockSwallowsEverything)

@@ -9,6 +9,7 @@
 #include "corvalib/Interface/WSpriteButton.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "tests/kit/CommandRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,6 @@
 
 namespace
 {
-class CommandSink : public WCommander
-{
-public:
-    int HandleCommand(int command, void*) override
-    {
-        mCommands.push_back(command);
-        return 1;
-    }
-    std::vector<int> mCommands;
-};
-
 void Nav(WRingMenu& ring, int command)
 {
     WInputEventData data;
@@ -86,7 +76,7 @@ TEST(WRingMenu, LayoutAndWrapping)
 
 TEST(WRingMenu, AcceptWithoutAnimationSendsAtOnce)
 {
-    CommandSink sink;
+    CommandRecorder sink;
     WRingMenu ring(false);
     ring.SetSuperCommander(&sink);
     ring.AddItem(nullptr, "", 42, 0);
@@ -111,7 +101,7 @@ TEST(WRingMenuScreen, OpenChooseClose)
     WriteItemImage();
     SetFrameClock(&SteppingClock, 1000);
     InitFrameTime();
-    CommandSink sink;
+    CommandRecorder sink;
     auto* ring = new WRingMenu(true, harness.GetRoot());
     ring->SetSuperCommander(&sink);
     ring->SetAnimationTime(0.25f);

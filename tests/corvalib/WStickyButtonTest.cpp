@@ -1,6 +1,7 @@
 #include "corvalib/Interface/WStickyButton.h"
 
 #include "corvalib/Graphics/WGraphic2DGroup.h"
+#include "tests/kit/CommandRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,6 @@
 
 namespace
 {
-class CommandSink : public WCommander
-{
-public:
-    int HandleCommand(int command, void*) override
-    {
-        mCommands.push_back(command);
-        return 1;
-    }
-    std::vector<int> mCommands;
-};
-
 struct WStickyButtonTest : ::testing::Test
 {
     void SetUp() override
@@ -32,7 +22,7 @@ struct WStickyButtonTest : ::testing::Test
     }
     void TearDown() override { WCommander::SwitchTarget(nullptr); }
 
-    CommandSink screen;
+    CommandRecorder screen;
     WGraphic2DGroup root;
     WStickyButton* sticky = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WScrollView.h"
 #include "platform/win32/Win32Keys.h"
+#include "tests/kit/CommandRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,6 @@
 
 namespace
 {
-class CommandSink : public WCommander
-{
-public:
-    int HandleCommand(int command, void*) override
-    {
-        mCommands.push_back(command);
-        return 1;
-    }
-    std::vector<int> mCommands;
-};
-
 // A table of `columns` x `rows` solid cells, 50 wide and 20 high.
 struct WTableTest : ::testing::Test
 {
@@ -60,7 +50,7 @@ struct WTableTest : ::testing::Test
     void TearDown() override { WCommander::SwitchTarget(nullptr); }
 
     WGraphic2DGroup root;
-    CommandSink sink;
+    CommandRecorder sink;
     WTable* table = nullptr;
 };
 } // namespace
@@ -231,7 +221,7 @@ TEST(WTableScreen, ClickAndKeysInLongTable)
     ScreenHarness harness;
     if (!harness.IsReady())
         GTEST_SKIP() << "no display";
-    CommandSink sink;
+    CommandRecorder sink;
     auto* table = new WTable(harness.GetRoot());
     table->SetSuperCommander(&sink);
     const float width = 100.0f;
@@ -262,7 +252,7 @@ TEST(WTableScreen, KeysScrollALongTableInItsViewAndClicksHitTheScrolledRows)
     ScreenHarness harness;
     if (!harness.IsReady())
         GTEST_SKIP() << "no display";
-    CommandSink sink;
+    CommandRecorder sink;
     auto* view = new WScrollView(harness.GetRoot());
     view->SetRect(20.0f, 20.0f, 200.0f, 200.0f);
     auto* table = new WTable(view);

@@ -70,8 +70,7 @@ protected:
                 gCLoginNetIO->Update(1.0f / 60.0f);
         });
         ASSERT_TRUE(mPump.RunUntil([this] { return mServer.GetOpenCount() == 1; }));
-        mScreen.reset();
-        mScreen = std::make_unique<RecordingScreen>();
+        NewScreen();
     }
     void TearDown() override
     {
@@ -85,6 +84,13 @@ protected:
         WNetShutDown();
     }
 
+    // A fresh screen in place of the last. The old one goes first: it hands back the flags it
+    // lent the login client before the new one lends its own.
+    void NewScreen()
+    {
+        mScreen.reset();
+        mScreen = std::make_unique<RecordingScreen>();
+    }
     // One screen frame of `seconds`, then the network delivers what it sent.
     void Frame(float seconds)
     {
@@ -188,8 +194,7 @@ TEST_F(ConnectingScreenTest, EachLoginReplyShowsItsErrorText)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.mId) + " code " + std::to_string(c.mCode));
-        mScreen.reset();
-        mScreen = std::make_unique<RecordingScreen>();
+        NewScreen();
         mScreen->mAnswer = 901; // "Cancel" where the box offers account creation
         gConnectState = CConnectingScreen::kStateLogin;
         Frame(1.5f);
@@ -220,8 +225,7 @@ TEST_F(ConnectingScreenTest, RealmChangeEndsWithNewRealmInAnyCheckState)
     {
         SCOPED_TRACE(start);
         gUserInfo->mRealmId = 1;
-        mScreen.reset();
-        mScreen = std::make_unique<RecordingScreen>();
+        NewScreen();
         gConnectState = start;
         Frame(1.5f);
         // The same realm changes nothing.
@@ -261,8 +265,7 @@ TEST_F(ConnectingScreenTest, VersionMismatchPromptsAndStartsTheUpdaterOnAccept)
     for (const int32_t answer : {900, 901})
     {
         SCOPED_TRACE(answer);
-        mScreen.reset();
-        mScreen = std::make_unique<RecordingScreen>();
+        NewScreen();
         mScreen->mAnswer = answer;
         gConnectState = CConnectingScreen::kStateVersionCheck;
         Frame(0.1f);
@@ -292,8 +295,7 @@ TEST_F(ConnectingScreenTest, DataRequestsMapOkAndFailureToTheirStage)
         for (const bool ok : {true, false})
         {
             SCOPED_TRACE(std::to_string(c.mStart) + (ok ? " ok" : " failed"));
-            mScreen.reset();
-        mScreen = std::make_unique<RecordingScreen>();
+            NewScreen();
             gConnectState = c.mStart;
             const size_t before = Sent(c.mRequest);
             Frame(1.5f);

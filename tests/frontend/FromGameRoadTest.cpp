@@ -3,60 +3,27 @@
 // the nation list ('NMGT') without any input. Runs under Xvfb with the screen harness's clock.
 #include "source/frontend/CFromGameScreen.h"
 
-#include "corvalib/Interface/WScreenManager.h"
-#include "corvalib/Net/WNetNode.h"
-#include "corvalib/Utils/WCycleUpdater.h"
 #include "source/frontend/CFrontEnd.h"
 #include "source/frontend/CLoginScreen.h"
-#include "source/frontend/CStandInScreen.h"
-#include "source/game/CGameSettings.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
-#include "tests/kit/ScreenHarness.h"
-#include "tests/kit/TestFiles.h"
-#include "tests/kit/TestRealm.h"
-#include "tools/sampledata/LoginLayouts.h"
-#include "tools/writers/ScreenTableWriter.h"
+#include "tests/frontend/FrontEndRoadFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
-#include <string>
 
 namespace
 {
-class RealmService final : public WCycleUpdater
-{
-public:
-    explicit RealmService(TestRealm& realm) : mRealm(realm) {}
-    void Update() override { mRealm.Service(); }
-
-private:
-    TestRealm& mRealm;
-};
-
-class FromGameRoadTest : public testing::Test
+class FromGameRoadTest : public FrontEndRoadFixture
 {
 protected:
     void SetUp() override
     {
-        if (!mHarness.IsReady())
-            GTEST_SKIP() << "no display";
-        WNetStartUp();
-        ASSERT_TRUE(mRealm.IsListening());
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, mRealm.GetPort());
-        for (const auto& [path, bytes] : LoginLayoutFiles())
-            ASSERT_TRUE(WriteWholeFile(path, bytes));
-        ScreenTableWriter screens;
-        screens.AddScreen(kScreenLogin, kLoginLayoutPath);
-        screens.AddScreen(kScreenMain, kLoginLayoutPath);
-        screens.AddScreen(kScreenFromGame, "gui/front_end/scr_connecting.slb"); // any layout
-        screens.AddScreen(kScreenNationManagement, "gui/front_end/scr_connecting.slb");
-        ASSERT_TRUE(WriteWholeFile("gui/front_end/screen_list.slb", screens.Build()));
-
-        gGameSettings = &mSettings;
-        mSettings.mLanguage = "English";
+        FrontEndRoadFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(WriteScreenTable({kScreenFromGame, kScreenNationManagement}));
         std::strcpy(mSettings.mLoginServerIP, "127.0.0.1");
         // What the login screen kept before the game.
         gUserInfo = new UserInfo;
@@ -64,53 +31,18 @@ protected:
         std::memcpy(gUserInfo->mPassword, u"demo", sizeof(u"demo"));
         gUserInfo->mRealmId = 1;
         gUserInfo->mLoginOrigin = 1;
-
-        mManager = std::make_unique<WScreenManager>();
-        mManager->CreateBaseGroup();
-        mManager->LoadScreenTable("gui/front_end/screen_list.slb");
-        mFrontEnd = std::make_unique<CFrontEnd>(mManager.get(), nullptr);
-        mManager->SetSuperCommander(mFrontEnd.get());
+        StartFrontEnd();
     }
-    void TearDown() override
-    {
-        if (!mHarness.IsReady())
-            return;
-        mFrontEnd.reset();
-        mManager.reset();
-        delete gCLoginNetIO;
-        gCLoginNetIO = nullptr;
-        delete gUserInfo;
-        gUserInfo = nullptr;
-        gGameSettings = nullptr;
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, 0);
-        WNetShutDown();
-    }
-
-    bool IsStandInCurrent(int32_t code) const
-    {
-        const auto* screen = dynamic_cast<const CStandInScreen*>(mManager->GetCurrentScreen());
-        return screen != nullptr && screen->GetCode() == code;
-    }
-
-    ScreenHarness mHarness;
-    TestRealm mRealm{0, [](const std::string&) {}};
-    RealmService mRealmService{mRealm};
-    CGameSettings mSettings;
-    std::unique_ptr<WScreenManager> mManager;
-    std::unique_ptr<CFrontEnd> mFrontEnd;
 };
 } // namespace
 
 TEST_F(FromGameRoadTest, TheKeptAccountLogsInAgainAndReachesTheNationList)
 {
-    int32_t code = kScreenFromGame;
-    mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
+    ShowScreen(kScreenFromGame);
     ASSERT_NE(dynamic_cast<CFromGameScreen*>(mManager->GetCurrentScreen()), nullptr);
     EXPECT_EQ(gUserInfo->mLoginOrigin, 0);
 
-    for (int frame = 0; frame < 1200 && !IsStandInCurrent(kScreenNationManagement); ++frame)
-        mHarness.RunFrames(1);
-    ASSERT_TRUE(IsStandInCurrent(kScreenNationManagement));
+    ASSERT_TRUE(RunUntilScreen(kScreenNationManagement, 1200));
 
     const FakeLoginServer& server = mRealm.GetServer();
     EXPECT_EQ(server.GetReceivedWithId(PACKET_ID_VERSION).size(), 1U);
@@ -123,8 +55,7 @@ TEST_F(FromGameRoadTest, TheKeptAccountLogsInAgainAndReachesTheNationList)
 TEST_F(FromGameRoadTest, AWrongKeptPasswordEndsOnAFreshLoginScreen)
 {
     std::memcpy(gUserInfo->mPassword, u"nope", sizeof(u"nope"));
-    int32_t code = kScreenFromGame;
-    mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
+    ShowScreen(kScreenFromGame);
     for (int frame = 0; frame < 1200 && dynamic_cast<CFromGameScreen*>(mManager->GetCurrentScreen()); ++frame)
         mHarness.RunFrames(1);
     EXPECT_NE(dynamic_cast<CLoginScreen*>(mManager->GetCurrentScreen()), nullptr);

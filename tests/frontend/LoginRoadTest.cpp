@@ -7,88 +7,36 @@
 
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WEditText.h"
-#include "corvalib/Interface/WScreenManager.h"
-#include "corvalib/Net/WNetNode.h"
-#include "corvalib/Utils/WCycleUpdater.h"
 #include "source/frontend/CConnectingScreen.h"
 #include "source/frontend/CFrontEnd.h"
 #include "source/frontend/CLoginQueueDialog.h"
-#include "source/frontend/CStandInScreen.h"
-#include "source/game/CGameSettings.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
-#include "tests/kit/ScreenHarness.h"
-#include "tests/kit/TestFiles.h"
-#include "tests/kit/TestRealm.h"
+#include "tests/frontend/FrontEndRoadFixture.h"
 #include "tools/sampledata/DialogLayouts.h"
-#include "tools/sampledata/LoginLayouts.h"
 #include "tools/writers/RealmListWriter.h"
-#include "tools/writers/ScreenTableWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
-// Services the realm once a frame, also inside the nested frames of modal screens.
-class RealmUpdater final : public WCycleUpdater
-{
-public:
-    explicit RealmUpdater(TestRealm& realm) : mRealm(realm) {}
-    void Update() override { mRealm.Service(); }
-
-private:
-    TestRealm& mRealm;
-};
-
-class LoginRoadTest : public ::testing::Test
+class LoginRoadTest : public FrontEndRoadFixture
 {
 protected:
     void SetUp() override
     {
-        if (!mHarness.IsReady())
-            GTEST_SKIP() << "no display";
-        WNetStartUp();
-        ASSERT_TRUE(mRealm.IsListening());
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, mRealm.GetPort());
-
-        for (const auto& [path, bytes] : LoginLayoutFiles())
-            ASSERT_TRUE(WriteWholeFile(path, bytes));
-        ASSERT_TRUE(WriteWholeFile("gui/HUD/scr_login_queue.slb", BuildLoginQueueLayout()));
-        ScreenTableWriter screens;
-        screens.AddScreen(kScreenLogin, kLoginLayoutPath);
-        screens.AddScreen(kScreenMain, kLoginLayoutPath);
-        screens.AddScreen(kScreenNationManagement, "gui/front_end/scr_connecting.slb"); // any layout
-        ASSERT_TRUE(WriteWholeFile("gui/front_end/screen_list.slb", screens.Build()));
-
-        gGameSettings = &mSettings;
-        mSettings.mLanguage = "English";
-        mManager = std::make_unique<WScreenManager>();
-        mManager->CreateBaseGroup();
-        mManager->LoadScreenTable("gui/front_end/screen_list.slb");
-        mFrontEnd = std::make_unique<CFrontEnd>(mManager.get(), nullptr);
-        mManager->SetSuperCommander(mFrontEnd.get());
-        int32_t code = kScreenLogin;
-        mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
-    }
-    void TearDown() override
-    {
-        if (!mHarness.IsReady())
+        FrontEndRoadFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        mFrontEnd.reset();
-        mManager.reset();
-        delete gCLoginNetIO;
-        gCLoginNetIO = nullptr;
-        delete gUserInfo;
-        gUserInfo = nullptr;
-        gGameSettings = nullptr;
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, 0);
-        WNetShutDown();
+        ASSERT_TRUE(WriteWholeFile("gui/HUD/scr_login_queue.slb", BuildLoginQueueLayout()));
+        ASSERT_NO_FATAL_FAILURE(WriteScreenTable({kScreenNationManagement}));
+        StartFrontEnd();
+        ShowScreen(kScreenLogin);
     }
 
     CLoginScreen* LoginScreen() const { return dynamic_cast<CLoginScreen*>(mManager->GetCurrentScreen()); }
@@ -103,44 +51,26 @@ protected:
             field->SetTextW(text.c_str());
         });
     }
-
-    // The stand-in of a screen code is current.
-    bool IsStandInCurrent(int32_t code) const
+    // Types the demo account into the login screen, presses OK and plays the script.
+    void LogInAsDemo()
     {
-        const auto* screen = dynamic_cast<const CStandInScreen*>(mManager->GetCurrentScreen());
-        return screen != nullptr && screen->GetCode() == code;
+        TypeInto(CLoginScreen::kNameTextId, u"demo");
+        TypeInto(CLoginScreen::kPasswordTextId, u"demo");
+        mHarness.ClickById(static_cast<int32_t>(CLoginScreen::kOkButtonId));
+        mHarness.RunScript(600);
     }
-    bool RunUntilScreen(int32_t code, int limit)
-    {
-        for (int i = 0; i < limit && !IsStandInCurrent(code); ++i)
-            mHarness.RunFrames(1);
-        return IsStandInCurrent(code);
-    }
-
-    ScreenHarness mHarness;
-    TestRealm mRealm{0, [](const std::string&) {}};
-    RealmUpdater mRealmUpdater{mRealm};
-    CGameSettings mSettings;
-    std::unique_ptr<WScreenManager> mManager;
-    std::unique_ptr<CFrontEnd> mFrontEnd;
 };
 
 TEST_F(LoginRoadTest, TypedDemoAccountReachesNationListAndRewritesUserIni)
 {
     // An earlier version's key must be gone after the rewrite.
     ASSERT_TRUE(WriteWholeFile("user.ini", std::string("\xFF\xFE[\0U\0S\0E\0R\0]\0\r\0\n\0o\0l\0d\0=\0x\0\r\0\n\0", 30)));
-    {
-        int32_t code = kScreenLogin;
-        mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
-    }
+    ShowScreen(kScreenLogin);
     mHarness.RunFrames(2);
     ASSERT_NE(LoginScreen(), nullptr);
     EXPECT_STREQ(mSettings.mLoginServerIP, "127.0.0.1");
 
-    TypeInto(CLoginScreen::kNameTextId, u"demo");
-    TypeInto(CLoginScreen::kPasswordTextId, u"demo");
-    mHarness.ClickById(static_cast<int32_t>(CLoginScreen::kOkButtonId));
-    mHarness.RunScript(600);
+    LogInAsDemo();
     ASSERT_TRUE(RunUntilScreen(kScreenNationManagement, 1200));
 
     const std::vector<FakeServerMessage> versions = mRealm.GetServer().GetReceivedWithId(PACKET_ID_VERSION);
@@ -165,8 +95,7 @@ TEST_F(LoginRoadTest, SavedNameFocusesPasswordAndBadRealmFallsBack)
 {
     ASSERT_TRUE(win32::WritePrivateProfileStringW(u"USER", u"username", u"saved", u"user.ini"));
     ASSERT_TRUE(win32::WritePrivateProfileStringW(u"USER", u"realm", u"7", u"user.ini"));
-    int32_t code = kScreenLogin;
-    mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
+    ShowScreen(kScreenLogin);
     mHarness.RunFrames(2);
     CLoginScreen* const screen = LoginScreen();
     ASSERT_NE(screen, nullptr);
@@ -267,10 +196,7 @@ TEST_F(LoginRoadTest, LoginQueueShowsPositionThenGoesOnToNationList)
     };
     UseServer(*mFrontEnd, server);
     mHarness.RunFrames(2);
-    TypeInto(CLoginScreen::kNameTextId, u"demo");
-    TypeInto(CLoginScreen::kPasswordTextId, u"demo");
-    mHarness.ClickById(static_cast<int32_t>(CLoginScreen::kOkButtonId));
-    mHarness.RunScript(600);
+    LogInAsDemo();
     ASSERT_TRUE(RunUntilScreen(kScreenNationManagement, 1200));
     EXPECT_EQ(shownPosition, "Position 3 out of 10");
     EXPECT_EQ(gLoginQueued, 0);
@@ -292,10 +218,7 @@ TEST_F(LoginRoadTest, RealmRedirectReconnectsWithoutAnotherClick)
     });
     UseServer(*mFrontEnd, server);
     mHarness.RunFrames(2);
-    TypeInto(CLoginScreen::kNameTextId, u"demo");
-    TypeInto(CLoginScreen::kPasswordTextId, u"demo");
-    mHarness.ClickById(static_cast<int32_t>(CLoginScreen::kOkButtonId));
-    mHarness.RunScript(600);
+    LogInAsDemo();
     ASSERT_TRUE(RunUntilScreen(kScreenNationManagement, 2400));
     EXPECT_EQ(logins, 2);
     EXPECT_EQ(server.mServer.GetReceivedWithId(PACKET_ID_VERSION).size(), 2U);

@@ -6,6 +6,7 @@
 #include "corvalib/Io/WWindowLayer.h"
 #include "source/game/CGameMessageBox.h"
 #include "corvalib/Utils/WCycleUpdater.h"
+#include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-#ifdef VESK_SAMPLEDATA_DIR
-const fs::path kSampleData = VESK_SAMPLEDATA_DIR;
-#else
-const fs::path kSampleData;
-#endif
+const fs::path kSampleData = SampleDataFolder();
 
 // Sends the quit command once the frame loop has run a few frames.
 class QuitAfterFrames final : public WCycleUpdater

@@ -14,6 +14,7 @@
 #include "source/game/CVeskApp.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "tests/kit/ScreenHarness.h"
+#include "tests/kit/ScreenManagerTestSupport.h"
 #include "tools/writers/FontFileWriter.h"
 #include "tools/writers/LangFileWriter.h"
 #include "tools/writers/MessageLayoutWriter.h"
@@ -28,15 +29,6 @@
 
 namespace dialogtest
 {
-// Each reading moves 17 ms: the frame timer reads it once a frame, so frames run by a modal
-// loop inside a scripted step advance it too and countdowns run out.
-inline int64_t Clock()
-{
-    static int64_t milliseconds = 0;
-    milliseconds += 17;
-    return milliseconds;
-}
-
 // Printable ASCII, '?' first (shown for codes the font lacks), 5 x 10 opaque white.
 inline bool WriteFont(const std::string& path)
 {
@@ -89,7 +81,7 @@ protected:
         if (!mHarness.IsReady())
             GTEST_SKIP() << "no display";
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        SetFrameClock(&dialogtest::Clock, 1000);
+        SetFrameClock(&ModalFrameClock, 1000);
         InitFrameTime();
         ASSERT_TRUE(dialogtest::WriteFont("dialog.FON"));
         WFontManager2d* fonts = WFontManager2d::GetInstance();
@@ -132,15 +124,7 @@ protected:
     }
 
     // The text of a text box of the current screen (wide text as UTF-8); "" when missing.
-    std::string CurrentText(int32_t id)
-    {
-        WMenuScreen* screen = mManager.GetCurrentScreen();
-        auto* box = screen != nullptr ? dynamic_cast<WTextBox*>(screen->FindChildByID(id)) : nullptr;
-        char text[512] = {};
-        if (box != nullptr)
-            box->GetText(text, sizeof(text));
-        return text;
-    }
+    std::string CurrentText(int32_t id) const { return CurrentScreenText(mManager, id); }
 
     ScreenHarness mHarness;
     WScreenManager mManager;

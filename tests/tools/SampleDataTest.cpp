@@ -15,6 +15,7 @@
 #include "source/sharedNetwork/CScriptList.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/TextItem.h"
+#include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/sampledata/SampleDataBuilder.h"
@@ -29,7 +30,7 @@
 
 namespace
 {
-const std::string kSampleData = VESK_SAMPLEDATA_DIR;
+const std::string kSampleData = SampleDataFolder().string();
 
 // The soundtrack list's record: thirteen {count, pointer to count name pointers}.
 struct SoundtrackEntryRecord

@@ -1,6 +1,7 @@
 #include "tools/sampledata/FrontEndLayouts.h"
 
 #include "tools/sampledata/LoginLayouts.h"
+#include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/EventMapSetWriter.h"
 #include "tools/writers/FlagListWriter.h"
 #include "tools/writers/GodListWriter.h"
@@ -11,18 +12,14 @@
 
 #include <cmath>
 
+using namespace sampleparts;
+
 namespace
 {
-// Colours: alpha in the low byte, then red, green and blue (as the other sample layouts).
-constexpr uint32_t kPanel = 0x3A2A20F0;
-constexpr uint32_t kEdge = 0xB0A080FF;
-constexpr uint32_t kTitle = 0x60D0F0FF;
-constexpr uint32_t kText = 0xFFFFFFFF;
-constexpr uint32_t kBlack = 0x000000FF;
+constexpr uint32_t kBlack = 0x000000FF; // alpha in the low byte, then red, green and blue
 constexpr int32_t kCmdBack = 901;
 constexpr int32_t kCmdLineUp = 2102;
 constexpr int32_t kCmdLineDown = 2103;
-constexpr int32_t kCentred = 4;
 
 constexpr const char* kLegalLayout = "gui/front_end/scr_legal.slb";
 constexpr const char* kEulaLayout = "gui/front_end/scr_eula.slb";
@@ -32,32 +29,14 @@ constexpr const char* kOptionsLayout = "gui/front_end/scr_options.slb";
 constexpr const char* kStandInLayout = "gui/front_end/scr_standin.slb";
 constexpr const char* kSplashImage = "gui/front_end/legal.spa";
 
-LayoutPane Text(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& key,
-                int32_t font = WFourCC("MAIN"))
+// The front end's texts are centred.
+LayoutPane CentredText(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& key,
+                       int32_t font = WFourCC("MAIN"))
 {
-    LayoutPane text = LayoutWriter::TextBox(id, x, y, width, height, key);
+    LayoutPane text = Text(id, x, y, width, height, key);
     text.mFontId = font;
-    text.mColours[0] = kText;
     text.mAlignment = kCentred;
     return text;
-}
-
-LayoutPane Button(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key)
-{
-    LayoutPane button = LayoutWriter::TextButton(id, x, y, width, 26, command, key);
-    button.mFontId = WFourCC("MAIN");
-    button.mAlignment = kCentred;
-    button.mBorderMode = 1;
-    button.mBorderColour = kEdge;
-    return button;
-}
-
-LayoutPane Panel(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
-{
-    LayoutPane panel = LayoutWriter::SolidRect(id, x, y, width, height, kPanel);
-    panel.mBorderMode = 1;
-    panel.mBorderColour = kEdge;
-    return panel;
 }
 
 // A screen with a title, a line of text and a back button.
@@ -66,10 +45,10 @@ std::vector<uint8_t> BuildMessageLayout(const std::string& titleKey, const std::
     LayoutWriter layout;
     layout.SetRect(0, 0, 0, 640, 480);
     layout.AddPane(Panel(WFourCC("back"), 140, 160, 360, 150));
-    LayoutPane title = Text(WFourCC("titl"), 152, 172, 336, 24, titleKey, WFourCC("MED2"));
+    LayoutPane title = CentredText(WFourCC("titl"), 152, 172, 336, 24, titleKey, WFourCC("MED2"));
     title.mColours[0] = kTitle;
     layout.AddPane(title);
-    LayoutPane text = Text(WFourCC("text"), 152, 206, 336, 50, textKey);
+    LayoutPane text = CentredText(WFourCC("text"), 152, 206, 336, 50, textKey);
     text.mTextFlags = kPaneTextWordWrap;
     layout.AddPane(text);
     if (backButton)
@@ -101,7 +80,7 @@ std::vector<uint8_t> BuildEulaLayout()
     LayoutWriter layout;
     layout.SetRect(0, 0, 0, 640, 480);
     layout.AddPane(Panel(WFourCC("back"), 60, 30, 520, 420));
-    LayoutPane title = Text(WFourCC("titl"), 72, 40, 496, 24, "$Front End.EULA.Title", WFourCC("MED2"));
+    LayoutPane title = CentredText(WFourCC("titl"), 72, 40, 496, 24, "$Front End.EULA.Title", WFourCC("MED2"));
     title.mColours[0] = kTitle;
     layout.AddPane(title);
     LayoutPane scroller;
@@ -112,10 +91,8 @@ std::vector<uint8_t> BuildEulaLayout()
     scroller.mWidth = 440;
     scroller.mHeight = 15 * 15; // fifteen lines of the main font
     layout.AddPane(scroller);
-    LayoutPane text = LayoutWriter::TextBox(WFourCC("eula"), 0, 0, 440, 2000, "$Front End.EULA.Text");
+    LayoutPane text = Text(WFourCC("eula"), 0, 0, 440, 2000, "$Front End.EULA.Text");
     text.mParentId = WFourCC("euls");
-    text.mFontId = WFourCC("MAIN");
-    text.mColours[0] = kText;
     text.mTextFlags = kPaneTextWordWrap;
     layout.AddPane(text);
 
@@ -132,7 +109,7 @@ std::vector<uint8_t> BuildEulaLayout()
     layout.AddPane(slider);
     for (const int32_t id : {'sfil', 'slab', 'slla', 'shla'})
     {
-        LayoutPane part = id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, 225, kEdge) : Text(id, 0, 0, 40, 14, "");
+        LayoutPane part = id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, 225, kEdge) : CentredText(id, 0, 0, 40, 14, "");
         part.mParentId = WFourCC("slic");
         layout.AddPane(part);
     }

@@ -1,63 +1,18 @@
 #include "tools/sampledata/LoginLayouts.h"
 
+#include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/RealmListWriter.h"
 
+using namespace sampleparts;
+
 namespace
 {
-// Colours: alpha in the low byte, then red, green and blue (as the other sample layouts).
-constexpr uint32_t kPanel = 0x3A2A20F0;
-constexpr uint32_t kEdge = 0xB0A080FF;
-constexpr uint32_t kTitle = 0x60D0F0FF;
-constexpr uint32_t kText = 0xFFFFFFFF;
-constexpr uint32_t kFieldBack = 0x101010FF;
-constexpr uint32_t kBarFill = 0x40A0E0FF;
+constexpr uint32_t kBarFill = 0x40A0E0FF; // alpha in the low byte, then red, green and blue
 constexpr int32_t kCmdQuit = 100;
 constexpr int32_t kCmdAccept = 900;
 constexpr int32_t kCmdLanguage = 1102;
-constexpr int32_t kCentred = 4;
 
-LayoutPane Panel(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
-{
-    LayoutPane panel = LayoutWriter::SolidRect(id, x, y, width, height, kPanel);
-    panel.mBorderMode = 1;
-    panel.mBorderColour = kEdge;
-    return panel;
-}
-
-LayoutPane Text(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& key)
-{
-    LayoutPane text = LayoutWriter::TextBox(id, x, y, width, height, key);
-    text.mFontId = WFourCC("MAIN");
-    text.mColours[0] = kText;
-    return text;
-}
-
-LayoutPane Button(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key)
-{
-    LayoutPane button = LayoutWriter::TextButton(id, x, y, width, 26, command, key);
-    button.mFontId = WFourCC("MAIN");
-    button.mAlignment = kCentred;
-    button.mBorderMode = 1;
-    button.mBorderColour = kEdge;
-    return button;
-}
-
-LayoutPane Field(int32_t id, int16_t x, int16_t y, int16_t width)
-{
-    LayoutPane field;
-    field.mType = static_cast<uint32_t>(WFourCC("WEdt"));
-    field.mId = id;
-    field.mX = x;
-    field.mY = y;
-    field.mWidth = width;
-    field.mHeight = 22;
-    field.mFontId = WFourCC("MAIN");
-    field.mColours[0] = kText;      // the text
-    field.mColours[3] = kFieldBack; // the background
-    field.mCommand = kCmdAccept;    // Enter accepts
-    return field;
-}
 } // namespace
 
 std::vector<uint8_t> BuildLoginLayout()
@@ -69,15 +24,12 @@ std::vector<uint8_t> BuildLoginLayout()
     LayoutWriter layout;
     layout.SetRect(0, 0, 0, 640, 480);
     layout.AddPane(Panel(WFourCC("back"), kLeft, kTop, kWidth, kHeight));
-    LayoutPane title = Text(WFourCC("titl"), kLeft + 12, kTop + 10, kWidth - 24, 24, "$Front End.Login.Title");
-    title.mFontId = WFourCC("MED2");
-    title.mAlignment = 1;
-    title.mColours[0] = kTitle;
-    layout.AddPane(title);
+    layout.AddPane(Title(WFourCC("titl"), kLeft + 12, kTop + 10, kWidth - 24, "$Front End.Login.Title"));
     layout.AddPane(Text(WFourCC("nlab"), kLeft + 16, kTop + 50, 100, 22, "$Front End.Login.Name"));
-    layout.AddPane(Field(WFourCC("name"), kLeft + 120, kTop + 50, kWidth - 136));
+    // Enter in either field accepts.
+    layout.AddPane(Field(WFourCC("name"), kLeft + 120, kTop + 50, kWidth - 136, kCmdAccept));
     layout.AddPane(Text(WFourCC("plab"), kLeft + 16, kTop + 84, 100, 22, "$Front End.Login.Password"));
-    layout.AddPane(Field(WFourCC("pswe"), kLeft + 120, kTop + 84, kWidth - 136));
+    layout.AddPane(Field(WFourCC("pswe"), kLeft + 120, kTop + 84, kWidth - 136, kCmdAccept));
     layout.AddPane(Button(WFourCC("okbt"), kLeft + 40, kTop + 130, 110, kCmdAccept, "$Front End.Login.Log In"));
     layout.AddPane(Button(WFourCC("extb"), kLeft + 170, kTop + 130, 110, kCmdQuit, "$Common.Exit"));
     layout.AddPane(Button(WFourCC("but2"), kLeft + 105, kTop + 164, 110, kCmdAccept, ""));

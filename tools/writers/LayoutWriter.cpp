@@ -37,6 +37,19 @@ void Put(SlbWriter& writer, uint32_t record, size_t offset, const T& value)
     writer.WriteValue(record + static_cast<uint32_t>(offset), value);
 }
 
+// Writes a pane's item array (count at mItemCount, the array at mItems): one 28-byte record per
+// item, filled by writeItem(recordOffset, item). Entries and tower buttons share the record size.
+template <typename Item, typename WriteItem>
+void WriteItems(SlbWriter& writer, uint32_t record, const std::vector<Item>& items, const WriteItem& writeItem)
+{
+    static_assert(sizeof(PaneEntry) == sizeof(TowerButtonData));
+    Put(writer, record, offsetof(PaneData, mItemCount), static_cast<int32_t>(items.size()));
+    const uint32_t array = writer.AddRecord(sizeof(PaneEntry) * items.size());
+    writer.SetPointer(record + offsetof(PaneData, mItems), array);
+    for (size_t i = 0; i < items.size(); ++i)
+        writeItem(static_cast<uint32_t>(array + i * sizeof(PaneEntry)), items[i]);
+}
+
 void WritePane(SlbWriter& writer, TextPool& texts, uint32_t record, const LayoutPane& pane)
 {
     Put(writer, record, offsetof(PaneData, mType), pane.mType);
@@ -66,15 +79,9 @@ void WritePane(SlbWriter& writer, TextPool& texts, uint32_t record, const Layout
     Put(writer, record, offsetof(PaneData, mBorderColour), pane.mBorderColour);
     Put(writer, record, offsetof(PaneData, mScalePercent), pane.mScalePercent);
     Put(writer, record, offsetof(PaneData, mUnused124), pane.mWord124);
+    // A pane with both writes its tower buttons in place of its entries.
     if (!pane.mEntries.empty())
-    {
-        Put(writer, record, offsetof(PaneData, mItemCount), static_cast<int32_t>(pane.mEntries.size()));
-        const uint32_t entries = writer.AddRecord(sizeof(PaneEntry) * pane.mEntries.size());
-        writer.SetPointer(record + offsetof(PaneData, mItems), entries);
-        for (size_t i = 0; i < pane.mEntries.size(); ++i)
-        {
-            const LayoutEntry& entry = pane.mEntries[i];
-            const auto at = static_cast<uint32_t>(entries + i * sizeof(PaneEntry));
+        WriteItems(writer, record, pane.mEntries, [&](uint32_t at, const LayoutEntry& entry) {
             texts.Point(at + offsetof(PaneEntry, mName), entry.mName);
             texts.Point(at + offsetof(PaneEntry, mValue), entry.mValue);
             texts.Point(at + offsetof(PaneEntry, mLabel), entry.mLabel);
@@ -82,23 +89,15 @@ void WritePane(SlbWriter& writer, TextPool& texts, uint32_t record, const Layout
             Put(writer, at, offsetof(PaneEntry, mWord18), entry.mWord18);
             Put(writer, at, offsetof(PaneEntry, mWord20), entry.mWord20);
             Put(writer, at, offsetof(PaneEntry, mWord24), entry.mWord24);
-        }
-    }
-    if (pane.mTowerButtons.empty())
-        return;
-    Put(writer, record, offsetof(PaneData, mItemCount), static_cast<int32_t>(pane.mTowerButtons.size()));
-    const uint32_t buttons = writer.AddRecord(sizeof(TowerButtonData) * pane.mTowerButtons.size());
-    writer.SetPointer(record + offsetof(PaneData, mItems), buttons);
-    for (size_t i = 0; i < pane.mTowerButtons.size(); ++i)
-    {
-        const LayoutTowerButton& button = pane.mTowerButtons[i];
-        const auto at = static_cast<uint32_t>(buttons + i * sizeof(TowerButtonData));
-        texts.Point(at + offsetof(TowerButtonData, mImage), button.mImage);
-        texts.Point(at + offsetof(TowerButtonData, mHelpKey), button.mHelpKey);
-        Put(writer, at, offsetof(TowerButtonData, mWidth), button.mWidth);
-        Put(writer, at, offsetof(TowerButtonData, mHeight), button.mHeight);
-        Put(writer, at, offsetof(TowerButtonData, mCommand), button.mCommand);
-    }
+        });
+    if (!pane.mTowerButtons.empty())
+        WriteItems(writer, record, pane.mTowerButtons, [&](uint32_t at, const LayoutTowerButton& button) {
+            texts.Point(at + offsetof(TowerButtonData, mImage), button.mImage);
+            texts.Point(at + offsetof(TowerButtonData, mHelpKey), button.mHelpKey);
+            Put(writer, at, offsetof(TowerButtonData, mWidth), button.mWidth);
+            Put(writer, at, offsetof(TowerButtonData, mHeight), button.mHeight);
+            Put(writer, at, offsetof(TowerButtonData, mCommand), button.mCommand);
+        });
 }
 } // namespace
 

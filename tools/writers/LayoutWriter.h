@@ -35,12 +35,20 @@ struct LayoutTowerButton
 // Empty texts are written as null references; the words are 0 unless set.
 struct LayoutEntry
 {
+    // Brace lists name the fields in this order and may stop early.
+    LayoutEntry(std::string name = {}, std::string value = {}, int16_t word16 = 0, int16_t word18 = 0,
+                int16_t word20 = 0, int32_t word24 = 0, std::string label = {})
+        : mName(std::move(name)), mValue(std::move(value)), mWord16(word16), mWord18(word18), mWord20(word20),
+          mWord24(word24), mLabel(std::move(label))
+    {
+    }
+
     std::string mName;    // 0
     std::string mValue;   // 4
-    int16_t mWord16 = 0;
-    int16_t mWord18 = 0;
-    int16_t mWord20 = 0;
-    int32_t mWord24 = 0;  // a pane id or a command
+    int16_t mWord16;
+    int16_t mWord18;
+    int16_t mWord20;
+    int32_t mWord24;      // a pane id or a command
     std::string mLabel;   // 12
 };
 

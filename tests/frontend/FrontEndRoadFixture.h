@@ -1,0 +1,114 @@
+#pragma once
+// A fixture for the front end's end-to-end roads: a screen harness (Xvfb, test clock), the local
+// test realm serviced once a frame (also inside the nested frames of modal screens), the login
+// layouts on disk, the game settings, and a screen manager under a front end once a test has
+// written its screen table and called StartFrontEnd. Header only: each road test file takes it.
+
+#include "corvalib/Interface/WScreenManager.h"
+#include "corvalib/Net/WNetNode.h"
+#include "corvalib/Utils/WCycleUpdater.h"
+#include "source/frontend/CFrontEnd.h"
+#include "source/frontend/CStandInScreen.h"
+#include "source/game/CGameSettings.h"
+#include "source/sharedNetwork/CLoginNetIOClient.h"
+#include "source/sharedNetwork/UserInfo.h"
+#include "tests/kit/ScreenHarness.h"
+#include "tests/kit/TestFiles.h"
+#include "tests/kit/TestRealm.h"
+#include "tools/sampledata/LoginLayouts.h"
+#include "tools/writers/ScreenTableWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+class FrontEndRoadFixture : public testing::Test
+{
+protected:
+    // Services the realm once a frame.
+    class RealmUpdater final : public WCycleUpdater
+    {
+    public:
+        explicit RealmUpdater(TestRealm& realm) : mRealm(realm) {}
+        void Update() override { mRealm.Service(); }
+
+    private:
+        TestRealm& mRealm;
+    };
+
+    // Derived SetUps call this first and return when IsSkipped() or HasFatalFailure().
+    void SetUp() override
+    {
+        if (!mHarness.IsReady())
+            GTEST_SKIP() << "no display";
+        WNetStartUp();
+        ASSERT_TRUE(mRealm.IsListening());
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, mRealm.GetPort());
+        for (const auto& [path, bytes] : LoginLayoutFiles())
+            ASSERT_TRUE(WriteWholeFile(path, bytes));
+        gGameSettings = &mSettings;
+        mSettings.mLanguage = "English";
+    }
+    void TearDown() override
+    {
+        if (!mHarness.IsReady())
+            return;
+        mFrontEnd.reset();
+        mManager.reset();
+        delete gCLoginNetIO;
+        gCLoginNetIO = nullptr;
+        delete gUserInfo;
+        gUserInfo = nullptr;
+        gGameSettings = nullptr;
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, 0);
+        WNetShutDown();
+    }
+
+    // The screen table: the login and main screens on the login layout, then each of otherCodes
+    // on any layout (the connecting screen's), for screens the road only has to reach.
+    static void WriteScreenTable(std::initializer_list<int32_t> otherCodes)
+    {
+        ScreenTableWriter screens;
+        screens.AddScreen(kScreenLogin, kLoginLayoutPath);
+        screens.AddScreen(kScreenMain, kLoginLayoutPath);
+        for (const int32_t code : otherCodes)
+            screens.AddScreen(code, "gui/front_end/scr_connecting.slb");
+        ASSERT_TRUE(WriteWholeFile("gui/front_end/screen_list.slb", screens.Build()));
+    }
+
+    // The screen manager on the written screen table, under the front end.
+    void StartFrontEnd()
+    {
+        mManager = std::make_unique<WScreenManager>();
+        mManager->CreateBaseGroup();
+        mManager->LoadScreenTable("gui/front_end/screen_list.slb");
+        mFrontEnd = std::make_unique<CFrontEnd>(mManager.get(), nullptr);
+        mManager->SetSuperCommander(mFrontEnd.get());
+    }
+
+    void ShowScreen(int32_t code) { mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code); }
+
+    // The stand-in of a screen code is current.
+    bool IsStandInCurrent(int32_t code) const
+    {
+        const auto* screen = dynamic_cast<const CStandInScreen*>(mManager->GetCurrentScreen());
+        return screen != nullptr && screen->GetCode() == code;
+    }
+    // Runs frames until the stand-in of code is current, at most limit of them.
+    bool RunUntilScreen(int32_t code, int limit)
+    {
+        for (int i = 0; i < limit && !IsStandInCurrent(code); ++i)
+            mHarness.RunFrames(1);
+        return IsStandInCurrent(code);
+    }
+
+    ScreenHarness mHarness;
+    TestRealm mRealm{0, [](const std::string&) {}};
+    RealmUpdater mRealmUpdater{mRealm};
+    CGameSettings mSettings;
+    std::unique_ptr<WScreenManager> mManager;
+    std::unique_ptr<CFrontEnd> mFrontEnd;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The panes the sample data set's screens are built from, so that every sample screen shares one
+// look: bordered panels, the main font's white text, titles in the medium font, bordered buttons
+// and edit fields.
+
+#include "tools/writers/LayoutWriter.h"
+
+#include <cstdint>
+#include <string>
+
+namespace sampleparts
+{
+// Colours: alpha in the low byte, then red, green and blue.
+constexpr uint32_t kPanel = 0x3A2A20F0;
+constexpr uint32_t kEdge = 0xB0A080FF;
+constexpr uint32_t kTitle = 0x60D0F0FF;
+constexpr uint32_t kText = 0xFFFFFFFF;
+constexpr uint32_t kFieldBack = 0x101010FF;
+constexpr int32_t kCentred = 4; // text alignment
+
+// A panel with a border.
+LayoutPane Panel(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height);
+// A text box in the main font, white, left aligned.
+LayoutPane Text(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& key);
+// A title line, 24 high: the medium font in the title colour, aligned 1.
+LayoutPane Title(int32_t id, int16_t x, int16_t y, int16_t width, const std::string& key);
+// A bordered text button, 26 high, its text centred in the main font.
+LayoutPane Button(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key);
+// An edit field, 22 high, white text on the field background; Enter sends enterCommand.
+LayoutPane Field(int32_t id, int16_t x, int16_t y, int16_t width, int32_t enterCommand);
+} // namespace sampleparts
