@@ -31,11 +31,9 @@ void EnableAlphaBlend()
 
 WFillBar::WFillBar() : WFillBar(nullptr) {}
 
-WFillBar::WFillBar(WGraphicGroup* owner) : WGraphic2D(owner)
-{
-    for (Fill& fill : mFills)
-        InitFill(fill);
-}
+// The fills start at their defaults (InitFill's state); a constructor would only reach this
+// class's InitFill anyway.
+WFillBar::WFillBar(WGraphicGroup* owner) : WGraphic2D(owner) {}
 
 WFillBar::~WFillBar() = default;
 
