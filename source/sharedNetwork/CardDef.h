@@ -1,8 +1,8 @@
 #pragma once
 // The card record of the card data files ("cards/card_list.slb", "cards/bosscards.slb"): one
 // troop or spell, read in place from the loaded file (RelPtr.h), never copied by value.
-// Words no code here gives a meaning are carried unchanged under reserved names; the Parts that
-// read them name them.
+// Words no code here gives a meaning yet are carried unchanged under reserved names; the code
+// that comes to read them names them.
 
 #include "corvalib/Io/RelPtr.h"
 
