@@ -368,12 +368,12 @@ bool WMenuScreen::LayoutFits(const ScreenData* data, size_t size)
         return false;
     }
     if (data->numMaps > kScreenMaxMaps ||
-        !WScreenLayoutFits(data, size, data->mInputMaps.Get(), data->numMaps, sizeof(InputMap)))
+        !WScreenLayoutFits(data, size, data->mInputMaps.Get(), data->numMaps))
     {
         LogMessage("WMenuScreen: layout refused: %d input maps do not fit.\n", data->numMaps);
         return false;
     }
-    if (!WScreenLayoutFits(data, size, data->mPanes.Get(), data->numPanes, sizeof(PaneData)))
+    if (!WScreenLayoutFits(data, size, data->mPanes.Get(), data->numPanes))
     {
         LogMessage("WMenuScreen: layout refused: %d panes do not fit.\n", data->numPanes);
         return false;
@@ -406,14 +406,14 @@ bool WMenuScreen::LayoutFits(const ScreenData* data, size_t size)
         if (p.mType == static_cast<uint32_t>(WFourCC("WBTw")))
         {
             const auto* buttons = reinterpret_cast<const TowerButtonData*>(p.mItems.Get());
-            fits = WScreenLayoutFits(data, size, buttons, p.mItemCount, sizeof(TowerButtonData));
+            fits = WScreenLayoutFits(data, size, buttons, p.mItemCount);
             for (int32_t b = 0; fits && b < p.mItemCount; ++b)
                 fits = textFits(buttons[b].mImage.Get()) && textFits(buttons[b].mHelpKey.Get());
         }
         else if (p.mItemCount != 0)
         {
             const auto* entries = reinterpret_cast<const PaneEntry*>(p.mItems.Get());
-            fits = WScreenLayoutFits(data, size, entries, p.mItemCount, sizeof(PaneEntry));
+            fits = WScreenLayoutFits(data, size, entries, p.mItemCount);
             for (int32_t e = 0; fits && e < p.mItemCount; ++e)
                 fits = textFits(entries[e].mName.Get()) && textFits(entries[e].mValue.Get()) &&
                        textFits(entries[e].mLabel.Get());
@@ -421,8 +421,8 @@ bool WMenuScreen::LayoutFits(const ScreenData* data, size_t size)
         if (fits && p.mType == static_cast<uint32_t>(WFourCC("WTbl")))
         {
             const PaneSizeLists& lists = GetPaneSizeLists(p);
-            fits = WScreenLayoutFits(data, size, lists.mWidths.Get(), lists.mWidthCount, sizeof(PaneSizeEntry)) &&
-                   WScreenLayoutFits(data, size, lists.mHeights.Get(), lists.mHeightCount, sizeof(PaneSizeEntry));
+            fits = WScreenLayoutFits(data, size, lists.mWidths.Get(), lists.mWidthCount) &&
+                   WScreenLayoutFits(data, size, lists.mHeights.Get(), lists.mHeightCount);
         }
         if (!fits)
         {

@@ -235,3 +235,13 @@ inline bool WScreenLayoutFits(const void* begin, size_t size, const void* first,
         return false;
     return static_cast<uint64_t>(count) * recordSize <= b + size - f;
 }
+
+// The same for an array of records read in place: also refused when it is off its records'
+// alignment (a file can place it anywhere).
+template <typename Record>
+bool WScreenLayoutFits(const void* begin, size_t size, const Record* first, int32_t count)
+{
+    if (count > 0 && reinterpret_cast<uintptr_t>(first) % alignof(Record) != 0)
+        return false;
+    return WScreenLayoutFits(begin, size, first, count, sizeof(Record));
+}

@@ -182,8 +182,7 @@ void WScreenManager::LoadScreenTable(const char* fileName)
     const auto* begin = reinterpret_cast<const char*>(table);
     const char* end = begin + (size > 0 ? size : 0);
     bool fits = size >= static_cast<int32_t>(sizeof(ScreenTableData)) &&
-                WScreenLayoutFits(table, static_cast<size_t>(size), table->mEntries.Get(), table->mEntryCount,
-                                  sizeof(ScreenTableEntry));
+                WScreenLayoutFits(table, static_cast<size_t>(size), table->mEntries.Get(), table->mEntryCount);
     for (int32_t i = 0; fits && i < table->mEntryCount; ++i)
     {
         const char* text = table->mEntries[static_cast<size_t>(i)].mLayoutName.Get();

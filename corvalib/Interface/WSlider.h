@@ -65,6 +65,8 @@ public:
     int32_t GetStep() const;
     // The colour at the value's fraction.
     uint32_t GetFillColor() const;
+    // The border graphic; the border settings of WGraphic2D keep their own GetBorder.
+    using WGraphic2D::GetBorder;
     WGraphic2D* GetBorder() const { return mBorder; }
     WGraphic2D* GetFill() const { return mFill; }
 

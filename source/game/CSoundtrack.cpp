@@ -5,6 +5,7 @@
 #include "corvalib/Io/WSlkLoad.h"
 #include "corvalib/Utils/WMemInit.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -91,6 +92,13 @@ bool CSoundtrack::LoadImage(const void* image, int32_t length)
             !Inside(begin, end, fields, record.mCount * sizeof(RelPtr<const char>)))
         {
             LogMessage("Soundtrack list: entry %d lists %u names outside the file\n", entry, record.mCount);
+            TrackedFree(buffer);
+            return false;
+        }
+        // The name fields are read in place as 32-bit values.
+        if (reinterpret_cast<uintptr_t>(fields) % alignof(RelPtr<const char>) != 0)
+        {
+            LogMessage("Soundtrack list: entry %d lists its names off a 4-byte boundary\n", entry);
             TrackedFree(buffer);
             return false;
         }

@@ -472,3 +472,66 @@ TEST_F(ScreenFixture, PaneEntriesAndTableListsOutsideTheFileRefuseTheLayout)
     mScreen.reset(WMenuScreen::LoadScreen("gui/entries", nullptr, nullptr, false));
     EXPECT_NE(mScreen->FindChildByID(kA), nullptr);
 }
+
+// A layout whose arrays sit off their records' 4-byte boundary is refused before any record is
+// read in place (found by fuzzing: the pane array one byte off passed the size checks).
+TEST_F(ScreenFixture, ArraysOffTheirRecordBoundaryRefuseTheLayout)
+{
+    LayoutPane pane = LayoutWriter::SolidRect(kA, 0, 0, 50, 50, 0xFFFFFFFF);
+    pane.mEntries = {{"thumb", "", 0, 0, 0, kB}, {"track"}};
+    LayoutWriter writer;
+    writer.AddPane(pane);
+    writer.AddInputMap(kA);
+    const std::vector<uint8_t> good = writer.Build();
+    uint32_t panes = 0;
+    std::memcpy(&panes, good.data() + offsetof(ScreenData, mPanes), sizeof(panes));
+
+    // The patch list holds each pointer field's target: moving the target moves the array.
+    auto moveTarget = [](std::vector<uint8_t>& bytes, uint32_t slot, uint32_t delta) {
+        uint16_t count = 0;
+        std::memcpy(&count, bytes.data() + bytes.size() - 8, sizeof(count));
+        const size_t pairs = bytes.size() - 12 - 8 * static_cast<size_t>(count);
+        for (size_t at = pairs; at < pairs + 8 * static_cast<size_t>(count); at += 8)
+        {
+            uint32_t pairSlot = 0;
+            uint32_t target = 0;
+            std::memcpy(&pairSlot, bytes.data() + at, 4);
+            std::memcpy(&target, bytes.data() + at + 4, 4);
+            if (pairSlot != slot)
+                continue;
+            target += delta;
+            std::memcpy(bytes.data() + at + 4, &target, 4);
+            return true;
+        }
+        return false;
+    };
+    struct Case
+    {
+        const char* mName;
+        uint32_t mSlot;
+        uint32_t mDelta;
+        const char* mLog;
+    };
+    const Case cases[] = {
+        {"panes one byte off", offsetof(ScreenData, mPanes), 1, "panes do not fit"},
+        {"input maps two bytes off", offsetof(ScreenData, mInputMaps), 2, "input maps do not fit"},
+        {"entries two bytes off", static_cast<uint32_t>(panes + offsetof(PaneData, mItems)), 2,
+         "entries outside the file"},
+    };
+    std::filesystem::create_directories("gui");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        std::vector<uint8_t> bytes = good;
+        ASSERT_TRUE(moveTarget(bytes, c.mSlot, c.mDelta));
+        ASSERT_TRUE(WriteWholeFile("gui/offset.slb", bytes));
+        mScreen.reset(WMenuScreen::LoadScreen("gui/offset", nullptr, nullptr, false));
+        EXPECT_EQ(mScreen->FindChildByID(kA), nullptr);
+        EXPECT_EQ(mScreen->GetInputMapCount(), 0);
+        EXPECT_NE(ReadLog().find(c.mLog), std::string::npos);
+        mScreen.reset();
+    }
+    ASSERT_TRUE(WriteWholeFile("gui/offset.slb", good));
+    mScreen.reset(WMenuScreen::LoadScreen("gui/offset", nullptr, nullptr, false));
+    EXPECT_NE(mScreen->FindChildByID(kA), nullptr);
+}

@@ -89,6 +89,29 @@ TEST(CSoundtrack, RefusesListsThatPointOutsideTheFile)
     }
 }
 
+// Found by fuzzing: a name array two bytes off its boundary passed the bounds checks and its
+// fields were read in place, misaligned.
+TEST(CSoundtrack, RefusesANameArrayOffItsBoundary)
+{
+    SlbWriter writer;
+    const uint32_t root = writer.AddRecord(sizeof(SoundtrackList));
+    writer.WriteValue(root, uint32_t{1});
+    const uint32_t names = writer.AddRecord(8);
+    writer.SetPointer(names, writer.AddString("a.ogg"));
+    writer.SetPointer(root + 4, names + 2);
+    const std::vector<uint8_t> file = writer.Finish();
+    CSoundtrack soundtrack;
+    EXPECT_FALSE(soundtrack.LoadImage(file.data(), static_cast<int32_t>(file.size())));
+    EXPECT_FALSE(soundtrack.IsLoaded());
+    EXPECT_NE(ReadLog().find("off a 4-byte boundary"), std::string::npos);
+
+    writer.SetPointer(root + 4, names);
+    const std::vector<uint8_t> aligned = writer.Finish();
+    ASSERT_TRUE(soundtrack.LoadImage(aligned.data(), static_cast<int32_t>(aligned.size())));
+    ASSERT_EQ(soundtrack.GetNames(0).size(), 1u);
+    EXPECT_STREQ(soundtrack.GetNames(0)[0], "a.ogg");
+}
+
 // A faction with no music kind (64, Neutral) used to take a random track modulo an empty list.
 TEST(CSoundtrack, AnEmptyListPlaysNothingInsteadOfDividingByZero)
 {
