@@ -23,20 +23,25 @@ uint64_t ReadPair(const uint8_t* pairs, int index)
 }
 
 // True when every slot is 4-aligned and wholly below dataEnd (at least 4) and every target lies
-// below dataEnd and is not its own slot. No branch per pair: the conditions are or-ed together.
+// below dataEnd and is not its own slot. No branch per pair: every fault sets bit 31 (or, for
+// alignment, bit 0 or 1) of an accumulator. dataEnd is below 2^31, so a sound slot or target has
+// bit 31 clear, and then `limit - value` has it set exactly when value > limit; a target equal to
+// its slot makes `(slot ^ target) - 1` all ones, and a different sound pair keeps its bit 31 clear.
 bool PairsAreSound(const uint8_t* pairs, int count, uint32_t dataEnd)
 {
     const uint32_t lastSlot = dataEnd - 4;
-    uint32_t bad = 0;
+    const uint32_t lastTarget = dataEnd - 1;
+    uint32_t high = 0;
+    uint32_t low = 0;
     for (int i = 0; i < count; ++i)
     {
         const uint64_t pair = ReadPair(pairs, i);
         const auto slot = static_cast<uint32_t>(pair);
         const auto target = static_cast<uint32_t>(pair >> 32);
-        bad |= (slot & 3u) | static_cast<uint32_t>(slot > lastSlot) | static_cast<uint32_t>(target >= dataEnd) |
-               static_cast<uint32_t>(target == slot);
+        high |= slot | target | (lastSlot - slot) | (lastTarget - target) | ((slot ^ target) - 1u);
+        low |= slot;
     }
-    return bad == 0;
+    return ((high >> 31) | (low & 3u)) == 0;
 }
 
 // Finds the first pair that PairsAreSound refuses and says why.
@@ -122,12 +127,16 @@ bool ApplyPatchTrailer(void* buffer, int32_t length)
         return false;
     }
 
+    // Slot and target read as two words: fewer steps per pair than splitting one 8-byte read.
+#pragma GCC unroll 4
     for (int i = 0; i < count; ++i)
     {
-        const uint64_t pair = ReadPair(pairs, i);
-        const auto slot = static_cast<uint32_t>(pair);
+        uint32_t slot;
+        uint32_t target;
+        std::memcpy(&slot, pairs + 8 * static_cast<size_t>(i), sizeof(slot));
+        std::memcpy(&target, pairs + 8 * static_cast<size_t>(i) + 4, sizeof(target));
         // Both lie below 2 GB, so the distance fits the 32-bit field.
-        const auto relative = static_cast<int32_t>(static_cast<uint32_t>(pair >> 32) - slot);
+        const auto relative = static_cast<int32_t>(target - slot);
         std::memcpy(bytes + slot, &relative, sizeof(relative));
     }
     return true;

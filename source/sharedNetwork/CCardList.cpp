@@ -71,6 +71,8 @@ bool CheckCards(const WSlkImage& file, const CARDDEF* cards, int64_t count, cons
         return false;
     }
     const CardFileBounds bounds(file);
+    // Kept in a local: through the pointer, every pass would reload it (it could alias a record).
+    uint32_t highest = highestType ? *highestType : 0;
     for (int64_t i = 0; i < count; ++i)
     {
         const CARDDEF& card = cards[i];
@@ -106,9 +108,11 @@ bool CheckCards(const WSlkImage& file, const CARDDEF* cards, int64_t count, cons
                            static_cast<long long>(i), card.Type, CCardList::kMaxCardType);
                 return false;
             }
-            *highestType = std::max(*highestType, type);
+            highest = std::max(highest, type);
         }
     }
+    if (highestType)
+        *highestType = highest;
     return true;
 }
 
@@ -306,11 +310,55 @@ void CCardList::BuildLookupLists(const CARDDEF* cards, std::span<const RecordKey
     }
     mFactionCards.AssignSorted(std::move(factions));
     mKindCards.AssignSorted(std::move(kinds));
-    FillIntegerList(mCategoryCards, cards, keys, kInCategoryList, &RecordKeys::category, counts.inList[0],
-                    counts.low[0], counts.high[0]);
-    FillIntegerList(mTierCards, cards, keys, kInTierList, &RecordKeys::tierCode, counts.inList[1], counts.low[1],
-                    counts.high[1]);
+    const auto countable = [&counts](int list) {
+        return counts.inList[list] > 0 && static_cast<int64_t>(counts.high[list]) - counts.low[list] < kMaxCountedKeys;
+    };
+    if (countable(0) && countable(1))
+        FillCategoryAndTierLists(cards, keys, counts);
+    else
+    {
+        FillIntegerList(mCategoryCards, cards, keys, kInCategoryList, &RecordKeys::category, counts.inList[0],
+                        counts.low[0], counts.high[0]);
+        FillIntegerList(mTierCards, cards, keys, kInTierList, &RecordKeys::tierCode, counts.inList[1], counts.low[1],
+                        counts.high[1]);
+    }
     mNameCards.SortKeepingFirst();
+}
+
+void CCardList::FillCategoryAndTierLists(const CARDDEF* cards, std::span<const RecordKeys> keys,
+                                         const ListCounts& counts)
+{
+    const int32_t categoryLow = counts.low[0];
+    const int32_t tierLow = counts.low[1];
+    const auto categoryKeys = static_cast<size_t>(static_cast<int64_t>(counts.high[0]) - categoryLow + 1);
+    const auto tierKeys = static_cast<size_t>(static_cast<int64_t>(counts.high[1]) - tierLow + 1);
+    // One table: the tier list's starts follow the category list's.
+    std::vector<size_t> starts(categoryKeys + tierKeys + 2, 0);
+    size_t* const categoryStarts = starts.data();
+    size_t* const tierStarts = starts.data() + categoryKeys + 1;
+    for (const RecordKeys& key : keys)
+    {
+        if (key.lists & kInCategoryList)
+            ++categoryStarts[static_cast<size_t>(key.category - categoryLow) + 1];
+        if (key.lists & kInTierList)
+            ++tierStarts[static_cast<size_t>(key.tierCode - tierLow) + 1];
+    }
+    for (size_t k = 1; k <= categoryKeys; ++k)
+        categoryStarts[k] += categoryStarts[k - 1];
+    for (size_t k = 1; k <= tierKeys; ++k)
+        tierStarts[k] += tierStarts[k - 1];
+    std::vector<CardIndex::Entry> categories(counts.inList[0]);
+    std::vector<CardIndex::Entry> tiers(counts.inList[1]);
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        const RecordKeys& key = keys[i];
+        if (key.lists & kInCategoryList)
+            categories[categoryStarts[static_cast<size_t>(key.category - categoryLow)]++] = {key.category, &cards[i]};
+        if (key.lists & kInTierList)
+            tiers[tierStarts[static_cast<size_t>(key.tierCode - tierLow)]++] = {key.tierCode, &cards[i]};
+    }
+    mCategoryCards.AssignSorted(std::move(categories));
+    mTierCards.AssignSorted(std::move(tiers));
 }
 
 void CCardList::FillIntegerList(CardIndex& index, const CARDDEF* cards, std::span<const RecordKeys> keys, uint8_t list,

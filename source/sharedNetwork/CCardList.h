@@ -124,6 +124,9 @@ private:
     // added and sorted by the list itself.
     static void FillIntegerList(CardIndex& index, const CARDDEF* cards, std::span<const RecordKeys> keys,
                                 uint8_t list, int32_t RecordKeys::*field, size_t count, int32_t low, int32_t high);
+    // The category and tier lists at once, when both keys span few values: one counting pass and
+    // one placement pass over the keys for both.
+    void FillCategoryAndTierLists(const CARDDEF* cards, std::span<const RecordKeys> keys, const ListCounts& counts);
     // AddToFactionLists without sorting, while the lists are built.
     void AddToAllFactions(const CARDDEF* card);
 

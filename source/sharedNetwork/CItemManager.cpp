@@ -193,9 +193,13 @@ bool CItemManager::PrepareItemFile(const WSlkImage& image, uint16_t (&highestIds
                        kItemFileName, table.mCount);
             return false;
         }
+        // Count, highest id and tally in locals: the record writes could otherwise alias them
+        // and make every pass reload them from memory.
+        const int32_t count = table.mCount;
         uint16_t highest = 0;
+        int tableUnusable = 0;
         ItemComponent* const records = table.mRecords.Get();
-        for (int i = 0; i < table.mCount; ++i)
+        for (int32_t i = 0; i < count; ++i)
         {
             ItemComponent& record = records[i];
             if (!bounds.HoldsEffects(record))
@@ -205,8 +209,9 @@ bool CItemManager::PrepareItemFile(const WSlkImage& image, uint16_t (&highestIds
                 return false;
             }
             highest = std::max(highest, record.mId);
-            unusable += ScaleEffects(record);
+            tableUnusable += ScaleEffects(record);
         }
+        unusable += tableUnusable;
         highestIds[slot] = highest;
     }
     for (const auto* table : {&root->mArmorEnchants, &root->mWeaponEnchants})
@@ -217,8 +222,10 @@ bool CItemManager::PrepareItemFile(const WSlkImage& image, uint16_t (&highestIds
                        kItemFileName, table->mCount);
             return false;
         }
+        const int32_t count = table->mCount;
+        int tableUnusable = 0;
         ItemEnchant* const records = table->mRecords.Get();
-        for (int i = 0; i < table->mCount; ++i)
+        for (int32_t i = 0; i < count; ++i)
         {
             ItemEnchant& record = records[i];
             if (!bounds.HoldsEffects(record))
@@ -227,8 +234,9 @@ bool CItemManager::PrepareItemFile(const WSlkImage& image, uint16_t (&highestIds
                            kItemFileName, record.mId);
                 return false;
             }
-            unusable += ScaleEffects(record);
+            tableUnusable += ScaleEffects(record);
         }
+        unusable += tableUnusable;
     }
     const auto& types = root->mEffectTypes;
     if (!image.HoldsRecords(types.mRecords.Get(), types.mCount))
@@ -290,10 +298,17 @@ void CItemManager::Load(bool withLootTables, bool withImages)
     {
         constexpr int kLoadOrder[kNumTables] = {kArmorQuality,  kWeaponQuality, kArmorMaterial,
                                                 kWeaponMaterial, kArmorSpecial,  kWeaponSpecial};
+        // All tables' image slots in one allocation.
+        size_t total = 0;
+        for (int slot = 0; slot < kNumTables; ++slot)
+            total += Table(slot).size();
+        mImageSlots.assign(total, nullptr);
+        size_t next = 0;
         for (const int slot : kLoadOrder)
         {
             const std::span<ItemComponent> records = Table(slot);
-            mImages[slot].assign(records.size(), nullptr);
+            mImages[slot] = std::span<WImageSPA*>(mImageSlots).subspan(next, records.size());
+            next += records.size();
             if (!withImages)
                 continue;
             for (size_t i = 0; i < records.size(); ++i)
@@ -319,14 +334,13 @@ void CItemManager::Unload()
     mItemImage.Free();
     mLootTables = nullptr;
     mLootImage.Free();
+    if (mHasImages)
+        for (WImageSPA*& image : mImageSlots)
+            if (image)
+                WImageSPA::Release(&image);
+    mImageSlots.clear();
     for (auto& images : mImages)
-    {
-        if (mHasImages)
-            for (WImageSPA*& image : images)
-                if (image)
-                    WImageSPA::Release(&image);
-        images.clear();
-    }
+        images = {};
     mHasImages = false;
 }
 
@@ -490,7 +504,7 @@ std::array<WImageSPA*, 3> CItemManager::ComponentImages(const Item& item, bool a
     std::array<WImageSPA*, 3> images{};
     for (int t = 0; t < 3; ++t)
     {
-        const std::vector<WImageSPA*>& list = mImages[first + t];
+        const std::span<WImageSPA* const> list = mImages[first + t];
         const auto index = static_cast<size_t>(FindComponentIndex(first + t, ids[t]));
         images[t] = index < list.size() ? list[index] : nullptr;
     }

@@ -200,7 +200,8 @@ private:
     LootTableFile* mLootTables = nullptr;    // in mLootImage; null when not loaded
     bool mLoaded = false;
     uint16_t mHighestId[kNumTables] = {};
-    std::vector<WImageSPA*> mImages[kNumTables]; // one slot per record; null: no image
+    std::vector<WImageSPA*> mImageSlots;         // one slot per record of all tables; null: no image
+    std::span<WImageSPA*> mImages[kNumTables];   // each table's part of mImageSlots
     bool mHasImages = false;                     // some slot holds an image (Unload skips the rest)
     const LevelDistributions* mDistributions = nullptr; // set by Load
     WSlkImage mItemImage;
