@@ -401,16 +401,9 @@ bool WMenuScreen::LayoutFits(const ScreenData* data, size_t size)
             LogMessage("WMenuScreen: layout refused: pane %d has a text outside the file.\n", i);
             return false;
         }
-        // The extra entries: tower buttons, or the entries other widgets read.
+        // The extra entries every widget reads (a tower's buttons among them).
         bool fits = true;
-        if (p.mType == static_cast<uint32_t>(WFourCC("WBTw")))
-        {
-            const auto* buttons = reinterpret_cast<const TowerButtonData*>(p.mItems.Get());
-            fits = WScreenLayoutFits(data, size, buttons, p.mItemCount);
-            for (int32_t b = 0; fits && b < p.mItemCount; ++b)
-                fits = textFits(buttons[b].mImage.Get()) && textFits(buttons[b].mHelpKey.Get());
-        }
-        else if (p.mItemCount != 0)
+        if (p.mItemCount != 0)
         {
             const auto* entries = reinterpret_cast<const PaneEntry*>(p.mItems.Get());
             fits = WScreenLayoutFits(data, size, entries, p.mItemCount);

@@ -183,6 +183,11 @@ struct TowerButtonData
     int32_t mCommand;            // 24
 };
 static_assert(sizeof(TowerButtonData) == 28);
+// A tower button is a pane entry read under its own names: the layout check of the entries
+// covers its texts too.
+static_assert(sizeof(TowerButtonData) == sizeof(PaneEntry) &&
+              offsetof(TowerButtonData, mImage) == offsetof(PaneEntry, mName) &&
+              offsetof(TowerButtonData, mHelpKey) == offsetof(PaneEntry, mLabel));
 
 // The root record of a screen layout, at offset 0 of the file.
 struct ScreenData

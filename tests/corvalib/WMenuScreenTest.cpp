@@ -1,5 +1,6 @@
 #include "corvalib/Interface/WMenuScreen.h"
 
+#include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WButtonTower.h"
 #include "corvalib/Interface/WSpriteButton.h"
 #include "corvalib/Interface/WStickyButton.h"
@@ -534,4 +535,51 @@ TEST_F(ScreenFixture, ArraysOffTheirRecordBoundaryRefuseTheLayout)
     ASSERT_TRUE(WriteWholeFile("gui/offset.slb", good));
     mScreen.reset(WMenuScreen::LoadScreen("gui/offset", nullptr, nullptr, false));
     EXPECT_NE(mScreen->FindChildByID(kA), nullptr);
+}
+
+TEST_F(ScreenFixture, TextBoxBindsTheBackgroundItsEntryNamesOnceTheLayoutIsBuilt)
+{
+    constexpr int32_t kFrameGroup = WFourCC("FRMG");
+    constexpr int32_t kFrame = WFourCC("FRAM");
+    constexpr int32_t kText = WFourCC("TEXT");
+    // The text box comes before the background it names: binding must wait for the whole layout.
+    LayoutPane text = LayoutWriter::TextBox(kText, 10, 10, 100, 20, "");
+    text.mTextOffsetX = 3;
+    text.mTextOffsetY = 2;
+    LayoutPane group = LayoutWriter::Group(kFrameGroup, 0, 0, 200, 100);
+    LayoutPane frame = LayoutWriter::SolidRect(kFrame, 0, 0, 10, 10, 0x000000FF);
+    frame.mParentId = kFrameGroup;
+
+    struct Case
+    {
+        const char* mName;
+        std::string mHolder;
+        int32_t mBackground;
+        bool mBound;
+        const char* mLog;
+    };
+    const Case cases[] = {
+        {"bound", "FRMG", kFrame, true, nullptr},
+        {"no such group", "NONE", kFrame, false, "Text Box Background Parent Not Found."},
+        {"no such background", "FRMG", WFourCC("GONE"), false, "Background not found from sub resource"},
+    };
+    std::filesystem::create_directories("gui");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        text.mEntries = {{"background", c.mHolder, 0, 0, 0, c.mBackground}};
+        LayoutWriter writer;
+        for (const LayoutPane& pane : {text, group, frame})
+            writer.AddPane(pane);
+        ASSERT_TRUE(writer.Save("gui/background.slb"));
+        mScreen.reset(WMenuScreen::LoadScreen("gui/background", nullptr, nullptr, false));
+        auto* box = dynamic_cast<WTextBox*>(mScreen->FindChildByID(kText));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetBackground(), c.mBound ? mScreen->FindChildByID(kFrame) : nullptr);
+        if (c.mLog)
+        {
+            EXPECT_NE(ReadLog().find(c.mLog), std::string::npos);
+        }
+        mScreen.reset();
+    }
 }
