@@ -4,14 +4,17 @@
 #include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Utils/WStringUtils.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
+#include "source/sharedNetwork/CItemModelTarget.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/TextItem.h"
 #include "source/sharedNetwork/TextNamespace.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -139,8 +142,6 @@ int ScaleEffects(Record& record)
 }
 
 // The per-record checks of a loaded item file, inline: the file holds thousands of records.
-// Texts need no check of their own: every pointer of a patched file lies inside its data part,
-// and the file ends with the patch magic, whose last byte is 0, so every text ends inside it.
 class ItemFileBounds
 {
 public:
@@ -159,10 +160,58 @@ public:
                static_cast<uint64_t>(record.mNumEffects) * sizeof(ItemEffect) <= mEnd - at;
     }
 
+    // As TableHoldsText: null, or a start inside the file (a field the patch table does not list
+    // resolves anywhere).
+    bool HoldsText(const RelPtr<const char>& text) const
+    {
+        if (text.IsNull())
+            return true;
+        const auto at = reinterpret_cast<uintptr_t>(text.Get());
+        return at >= mBegin && at < mEnd;
+    }
+
+    bool HoldsTexts(const ItemComponent& record) const
+    {
+        return HoldsText(record.mName) && HoldsText(record.mModelTexture) && HoldsText(record.mImage);
+    }
+
 private:
     uintptr_t mBegin;
     uintptr_t mEnd;
 };
+
+// Whether the first five characters of two names match, case-insensitively (a name that ends
+// sooner matches only one that ends at the same place).
+bool SamePartPrefix(const char* a, const char* b)
+{
+    constexpr int kPrefixLength = 5;
+    for (int i = 0; i < kPrefixLength; ++i)
+    {
+        const auto lowerA = static_cast<char>(std::tolower(static_cast<unsigned char>(a[i])));
+        const auto lowerB = static_cast<char>(std::tolower(static_cast<unsigned char>(b[i])));
+        if (lowerA != lowerB)
+            return false;
+        if (lowerA == '\0')
+            return true;
+    }
+    return true;
+}
+
+// Gives the model's first part of that name the texture (and the colour, when given).
+void DressModel(CItemModelTarget& model, const char* partName, WImageSPA* texture, const uint8_t (*colour)[4])
+{
+    const int parts = model.GetMeshPartCount();
+    for (int part = 0; part < parts; ++part)
+    {
+        const char* name = model.GetMeshPartName(part);
+        if (!name || !SamePartPrefix(name, partName))
+            continue;
+        model.SetMeshPartTexture(part, texture);
+        if (colour)
+            model.SetMeshPartColour(part, *colour);
+        return;
+    }
+}
 } // namespace
 
 CItemManager::CItemManager() = default;
@@ -208,6 +257,12 @@ bool CItemManager::PrepareItemFile(const WSlkImage& image, uint16_t (&highestIds
                            kItemFileName, record.mId);
                 return false;
             }
+            if (!bounds.HoldsTexts(record))
+            {
+                LogMessage("CItemManager: '%s' refused: component %u has a text outside the file\n", kItemFileName,
+                           record.mId);
+                return false;
+            }
             highest = std::max(highest, record.mId);
             tableUnusable += ScaleEffects(record);
         }
@@ -234,6 +289,12 @@ bool CItemManager::PrepareItemFile(const WSlkImage& image, uint16_t (&highestIds
                            kItemFileName, record.mId);
                 return false;
             }
+            if (!bounds.HoldsText(record.mName))
+            {
+                LogMessage("CItemManager: '%s' refused: enchantment %u has a text outside the file\n", kItemFileName,
+                           record.mId);
+                return false;
+            }
             tableUnusable += ScaleEffects(record);
         }
         unusable += tableUnusable;
@@ -245,6 +306,12 @@ bool CItemManager::PrepareItemFile(const WSlkImage& image, uint16_t (&highestIds
                    types.mCount);
         return false;
     }
+    for (int32_t i = 0; i < types.mCount; ++i)
+        if (!bounds.HoldsText(types.mRecords[i]))
+        {
+            LogMessage("CItemManager: '%s' refused: effect type name %d lies outside the file\n", kItemFileName, i);
+            return false;
+        }
     return true;
 }
 
@@ -764,6 +831,40 @@ float CItemManager::ComputeItemValueOf(const ItemText& text)
     if (!text.mQuality || !text.mMaterial || !text.mSpecial)
         return 0.0f;
     return ComputeItemValue(text.mQuality->mLevel, text.mMaterial->mLevel, text.mSpecial->mLevel);
+}
+
+void CItemManager::GetItemImage(const Item& item, const ItemText& text, CItemModelTarget& model, uint32_t ownerId,
+                                std::string_view partName)
+{
+    // The part name is compared as a terminated text of at least its first five characters.
+    char part[8] = {};
+    partName.copy(part, std::min(partName.size(), sizeof(part) - 1));
+    const ItemComponent* material = text.mMaterial;
+    if (material && material->mModelTexture)
+    {
+        char name[kModelTextureNameLength] = {};
+        const char* texture = material->mModelTexture.Get();
+        std::strncpy(name, texture, sizeof(name) - 1);
+        WImageSPA* image = ReplaceExtension(name, ".spa") ? WImageSPA::Acquire(name, false) : nullptr;
+        if (image)
+        {
+            static constexpr uint8_t kMetalTint[4] = {204, 204, 204, 255};
+            const bool tinted = material->mItemFlags == 0x80 || material->mItemFlags == 0x40;
+            const uint8_t(*colour)[4] = tinted ? &kMetalTint : nullptr;
+            const int children = model.GetChildModelCount();
+            if (children > 0)
+            {
+                for (int c = 0; c < children; ++c)
+                    if (CItemModelTarget* child = model.GetChildModel(c))
+                        DressModel(*child, part, image, colour);
+            }
+            else
+                DressModel(model, part, image, colour);
+            WImageSPA::Release(&image);
+        }
+    }
+    const int32_t event = partName == "weapon" ? kWeaponAttachedEvent : kArmorAttachedEvent;
+    model.SendGraphicEvent(event, item.mSpecial, ownerId, item.mMaterial);
 }
 
 void CItemManager::FormatItemDescription(std::string_view text, const CTextParamList& params, std::u16string& out)

@@ -7,7 +7,8 @@
 // One instance, gItemManager; the game-mode base creates and loads it at set-up and unloads it
 // at tear-down. Main thread only. Texts are looked up in gTextDatabase under "General.Items".
 //
-// A file whose counts, records or effect lists do not lie inside it is refused whole (logged);
+// A file whose counts, records, effect lists or texts (component names, model textures and
+// images, enchantment names, effect type names) do not lie inside it is refused whole (logged);
 // every look-up then answers empty. Effect entries whose index is not below
 // NUM_ITEM_EFFECTS (or names no effect type) are logged at load and skipped everywhere.
 
@@ -16,12 +17,14 @@
 #include "source/sharedNetwork/ItemRecords.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CItemModelTarget;
 class TextNamespace;
 class WImageSPA;
 
@@ -62,6 +65,11 @@ public:
     static constexpr int kNumDistributions = kMaxLevel * kNumLevelClasses;
     static constexpr int kMaxDistributionValue = 149;
     static constexpr int kEffectLinesLength = 1024; // characters of GetEffectLines' buffer
+    // Graphic events GetItemImage sends the model.
+    static constexpr int32_t kWeaponAttachedEvent = 3400;
+    static constexpr int32_t kArmorAttachedEvent = 3401;
+    // Characters of a model texture name GetItemImage takes (terminator included).
+    static constexpr size_t kModelTextureNameLength = 260;
 
     CItemManager();
     CItemManager(const CItemManager&) = delete;
@@ -136,6 +144,18 @@ public:
     static float ComputeItemValue(int level1, int level2, int level3);
     // ComputeItemValue of the three components' levels; 0 when any of them is missing.
     static float ComputeItemValueOf(const ItemText& text);
+
+    // Dresses a unit model with the item: when the text record's material names a model texture,
+    // that name (cut to kModelTextureNameLength − 1 characters) with the extension ".spa" is
+    // loaded (WImageSPA::Acquire) and given to the first mesh part of the model — of each child
+    // model when the model is a group — whose name begins with the same five characters as
+    // partName ("weapon" or "armor"; case-insensitive); a material whose item flags are exactly
+    // 0x80 or 0x40 also colours that part (204, 204, 204, 255). A texture that cannot be loaded
+    // leaves the parts as they are. Then, whatever the material, the model gets the event
+    // kWeaponAttachedEvent for "weapon" and kArmorAttachedEvent otherwise, with the item's special
+    // id, ownerId (the second word of the caller's unit record) and the material id.
+    static void GetItemImage(const Item& item, const ItemText& text, CItemModelTarget& model, uint32_t ownerId,
+                             std::string_view partName);
 
     // Resolves a localised text with named parameters.
     static void FormatItemDescription(std::string_view text, const CTextParamList& params, std::u16string& out);

@@ -1,6 +1,7 @@
 #include "source/sharedNetwork/CItemManager.h"
 
 #include "corvalib/Graphics/WImageSPA.h"
+#include "source/sharedNetwork/CItemModelTarget.h"
 #include "corvalib/Io/WFile.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "tests/kit/GlTestWindow.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,14 @@ void WriteItemTexts()
     general.EndNamespace();
     std::filesystem::create_directories("Language/english");
     ASSERT_TRUE(general.Save("Language/english/General.lang"));
+}
+
+// A one-frame 4 × 4 white image.
+bool WriteWhiteImage(const char* path)
+{
+    SpaWriter spa;
+    spa.AddSingleImageFrame(2, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 0xFF));
+    return WriteWholeFile(path, spa.Build());
 }
 
 ItemComponentEntry Component(uint16_t id, int16_t level, const char* name, std::vector<ItemEffectEntry> effects = {})
@@ -438,10 +448,8 @@ TEST_F(CItemManagerTest, ImagesKeepOneSlotPerRecord)
 {
     GlTestWindow window;
     ASSERT_TRUE(window.IsReady());
-    SpaWriter spa;
-    spa.AddSingleImageFrame(2, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 0xFF));
-    ASSERT_TRUE(WriteWholeFile("images/fine.spa", spa.Build()));
-    ASSERT_TRUE(WriteWholeFile("images/flame.spa", spa.Build()));
+    ASSERT_TRUE(WriteWhiteImage("images/fine.spa"));
+    ASSERT_TRUE(WriteWhiteImage("images/flame.spa"));
 
     ItemListWriter writer;
     ItemComponentEntry plain = Component(0, 0, "");
@@ -468,5 +476,203 @@ TEST_F(CItemManagerTest, ImagesKeepOneSlotPerRecord)
     EXPECT_EQ(mItems.GetWeaponComponentImages({99, 1, 0})[0], nullptr);
     EXPECT_EQ(WImageSPA::GetSharedCount(), 2);
     mItems.Unload();
+    EXPECT_EQ(WImageSPA::GetSharedCount(), 0);
+}
+
+TEST_F(CItemManagerTest, TextsThatDoNotLieInsideTheFileAreRefused)
+{
+    // The first armour quality record (at 72, right after the root) and the first armour
+    // enchantment have no texts, and the second effect type has no name: those fields are not in
+    // the patch table, so whatever their bytes say is where they would point.
+    ItemListWriter writer = SampleItems();
+    std::vector<std::string> types = ItemListWriter::DefaultEffectTypes();
+    types[1].clear();
+    writer.SetEffectTypes(types);
+    const std::vector<uint8_t> good = writer.Build();
+    const auto wordAt = [&good](size_t offset) {
+        uint32_t value = 0;
+        std::memcpy(&value, good.data() + offset, sizeof(value));
+        return value;
+    };
+    const size_t component = sizeof(ItemListFile);
+    const size_t enchant = wordAt(offsetof(ItemListFile, mArmorEnchants) + 4);
+    const size_t typeNames = wordAt(offsetof(ItemListFile, mEffectTypes) + 4);
+    const FileDamage cases[] = {
+        {"component name after the file", component + offsetof(ItemComponent, mName), 0x40000000,
+         "component 0 has a text outside the file"},
+        {"model texture before the file", component + offsetof(ItemComponent, mModelTexture), -0x4000,
+         "component 0 has a text outside the file"},
+        {"image after the file", component + offsetof(ItemComponent, mImage), 0x40000000,
+         "component 0 has a text outside the file"},
+        {"enchantment name before the file", enchant + offsetof(ItemEnchant, mName), -0x4000,
+         "enchantment 1 has a text outside the file"},
+        {"effect type name after the file", typeNames + 4, 0x40000000, "effect type name 1 lies outside the file"},
+    };
+    for (const FileDamage& c : cases)
+    {
+        ASSERT_TRUE(WriteWholeFile(kItemFile, c.Apply(good)));
+        const size_t logged = ReadLog().size();
+        CItemManager items;
+        items.Load(false, false);
+        EXPECT_EQ(items.GetItems(), nullptr) << c.mName;
+        EXPECT_NE(ReadLog().find(c.mLogged, logged), std::string::npos) << c.mName;
+        EXPECT_FALSE(items.IsValidItem({3, 1, 7})) << c.mName;
+    }
+    // The undamaged file loads.
+    ASSERT_TRUE(WriteWholeFile(kItemFile, good));
+    mItems.Load(false, false);
+    ASSERT_NE(mItems.GetItems(), nullptr);
+    EXPECT_EQ(mItems.GetEffectTypeName(1), nullptr);
+}
+
+namespace
+{
+// A unit model (or a model group) that records what the catalogue does to it.
+class RecordingModel : public CItemModelTarget
+{
+public:
+    struct Part
+    {
+        std::string mName;
+        WImageSPA* mTexture = nullptr;
+        std::vector<uint8_t> mColour; // empty: never coloured
+    };
+    struct Event
+    {
+        int32_t mEvent;
+        uint32_t mValues[3];
+    };
+
+    explicit RecordingModel(std::vector<std::string> partNames = {})
+    {
+        for (std::string& name : partNames)
+            mParts.push_back({std::move(name), nullptr, {}});
+    }
+    ~RecordingModel() override
+    {
+        for (Part& part : mParts)
+            if (part.mTexture)
+                WImageSPA::Release(&part.mTexture);
+    }
+
+    int GetChildModelCount() const override { return static_cast<int>(mChildren.size()); }
+    CItemModelTarget* GetChildModel(int index) override
+    {
+        return index >= 0 && index < GetChildModelCount() ? mChildren[static_cast<size_t>(index)].get() : nullptr;
+    }
+    int GetMeshPartCount() const override { return static_cast<int>(mParts.size()); }
+    const char* GetMeshPartName(int part) const override { return mParts[static_cast<size_t>(part)].mName.c_str(); }
+    void SetMeshPartTexture(int part, WImageSPA* texture) override
+    {
+        WImageSPA*& held = mParts[static_cast<size_t>(part)].mTexture;
+        if (texture)
+            WImageSPA::AddRef(texture);
+        if (held)
+            WImageSPA::Release(&held);
+        held = texture;
+    }
+    void SetMeshPartColour(int part, const uint8_t (&rgba)[4]) override
+    {
+        mParts[static_cast<size_t>(part)].mColour.assign(rgba, rgba + 4);
+    }
+    void SendGraphicEvent(int32_t event, uint32_t first, uint32_t second, uint32_t third) override
+    {
+        mEvents.push_back({event, {first, second, third}});
+    }
+
+    std::vector<Part> mParts;
+    std::vector<std::unique_ptr<RecordingModel>> mChildren;
+    std::vector<Event> mEvents;
+};
+} // namespace
+
+TEST_F(CItemManagerTest, ItemImagesDressTheFirstMatchingPartOfEachModelAndTellTheModel)
+{
+    GlTestWindow window;
+    ASSERT_TRUE(window.IsReady());
+    ASSERT_TRUE(WriteWhiteImage("models/iron_blade.spa"));
+    ASSERT_TRUE(WriteWhiteImage("models/mail.spa"));
+
+    ItemListWriter writer;
+    ItemComponentEntry iron = Component(1, 1, "Iron");
+    iron.mModelTexture = "models/iron_blade.tga";
+    iron.mItemFlags = 0x100;
+    ItemComponentEntry bare = Component(2, 1, "Bare");
+    ItemComponentEntry lost = Component(3, 1, "Lost");
+    lost.mModelTexture = "models/missing.tga";
+    ItemComponentEntry mail = Component(10002, 1, "Mail");
+    mail.mModelTexture = "models/mail";
+    mail.mItemFlags = 0x40;
+    ItemComponentEntry plated = Component(10003, 1, "Plated");
+    plated.mModelTexture = "models/mail.dds";
+    plated.mItemFlags = 0xC0; // not exactly one of the metal kinds: no colour
+    writer.AddComponent(false, ItemListWriter::kQuality, Component(0, 0, ""));
+    writer.AddComponent(false, ItemListWriter::kMaterial, iron);
+    writer.AddComponent(false, ItemListWriter::kMaterial, bare);
+    writer.AddComponent(false, ItemListWriter::kMaterial, lost);
+    writer.AddComponent(false, ItemListWriter::kSpecial, Component(7, 0, ""));
+    writer.AddComponent(true, ItemListWriter::kQuality, Component(0, 0, ""));
+    writer.AddComponent(true, ItemListWriter::kMaterial, mail);
+    writer.AddComponent(true, ItemListWriter::kMaterial, plated);
+    writer.AddComponent(true, ItemListWriter::kSpecial, Component(0, 0, ""));
+    ASSERT_TRUE(writer.Save(kItemFile));
+    mItems.Load(false, false);
+    const auto textOf = [this](const Item& item) {
+        ItemText text;
+        EXPECT_NE(mItems.GetItemText(item, 0, text, false, nullptr, u"\n"), nullptr);
+        return text;
+    };
+
+    {
+        // A single model: only the first part named like "weapon" (five characters, any case).
+        RecordingModel model({"body", "weap", "WEAPON_R", "weapon_l"});
+        CItemManager::GetItemImage({0, 1, 7}, textOf({0, 1, 7}), model, 42, "weapon");
+        EXPECT_EQ(model.mParts[0].mTexture, nullptr);
+        EXPECT_EQ(model.mParts[1].mTexture, nullptr) << "a shorter name does not match";
+        ASSERT_NE(model.mParts[2].mTexture, nullptr);
+        EXPECT_EQ(model.mParts[3].mTexture, nullptr);
+        EXPECT_TRUE(model.mParts[2].mColour.empty());
+        EXPECT_EQ(WImageSPA::GetRefCount(model.mParts[2].mTexture), 1) << "the catalogue keeps no reference";
+        ASSERT_EQ(model.mEvents.size(), 1u);
+        EXPECT_EQ(model.mEvents[0].mEvent, CItemManager::kWeaponAttachedEvent);
+        EXPECT_EQ(model.mEvents[0].mValues[0], 7u);
+        EXPECT_EQ(model.mEvents[0].mValues[1], 42u);
+        EXPECT_EQ(model.mEvents[0].mValues[2], 1u);
+    }
+    {
+        // A group: each child's first "armor" part, coloured for chain; the group gets the event.
+        RecordingModel group;
+        group.mChildren.push_back(std::make_unique<RecordingModel>(std::vector<std::string>{"Armor", "armor2"}));
+        group.mChildren.push_back(std::make_unique<RecordingModel>(std::vector<std::string>{"head"}));
+        group.mChildren.push_back(std::make_unique<RecordingModel>(std::vector<std::string>{"armorplate"}));
+        CItemManager::GetItemImage({0, 10002, 0}, textOf({0, 10002, 0}), group, 5, "armor");
+        const RecordingModel& first = *group.mChildren[0];
+        ASSERT_NE(first.mParts[0].mTexture, nullptr);
+        EXPECT_EQ(first.mParts[0].mColour, (std::vector<uint8_t>{204, 204, 204, 255}));
+        EXPECT_EQ(first.mParts[1].mTexture, nullptr);
+        EXPECT_EQ(group.mChildren[1]->mParts[0].mTexture, nullptr);
+        EXPECT_EQ(group.mChildren[2]->mParts[0].mTexture, first.mParts[0].mTexture);
+        EXPECT_TRUE(group.mChildren[0]->mEvents.empty());
+        ASSERT_EQ(group.mEvents.size(), 1u);
+        EXPECT_EQ(group.mEvents[0].mEvent, CItemManager::kArmorAttachedEvent);
+        EXPECT_EQ(group.mEvents[0].mValues[2], 10002u);
+    }
+    {
+        // Flags other than exactly 0x80 or 0x40 leave the colour alone.
+        RecordingModel model({"armor"});
+        CItemManager::GetItemImage({0, 10003, 0}, textOf({0, 10003, 0}), model, 5, "armor");
+        EXPECT_NE(model.mParts[0].mTexture, nullptr);
+        EXPECT_TRUE(model.mParts[0].mColour.empty());
+    }
+    // No model texture, or one that cannot be loaded: the parts stay as they are, the event
+    // still goes out.
+    for (const Item& item : {Item{0, 2, 7}, Item{0, 3, 7}})
+    {
+        RecordingModel model({"weapon"});
+        CItemManager::GetItemImage(item, textOf(item), model, 9, "weapon");
+        EXPECT_EQ(model.mParts[0].mTexture, nullptr) << item.mMaterial;
+        ASSERT_EQ(model.mEvents.size(), 1u) << item.mMaterial;
+        EXPECT_EQ(model.mEvents[0].mValues[2], item.mMaterial);
+    }
     EXPECT_EQ(WImageSPA::GetSharedCount(), 0);
 }
