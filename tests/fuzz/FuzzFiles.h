@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 // Headless, files from the working folder, and no assertion for a missing file (refused
 // inputs are expected).
@@ -25,4 +26,12 @@ inline bool FuzzWriteInput(const char* fileName, const uint8_t* data, size_t siz
     if (size > (1u << 20))
         return false;
     return WFile::SaveFile(fileName, data, static_cast<int32_t>(size), true) == 0;
+}
+
+// Reads a text a reader handed out to its end (null: nothing), so that the sanitizer sees a text
+// that runs past its file.
+inline size_t FuzzTouchText(const char* text)
+{
+    volatile size_t length = text ? std::strlen(text) : 0;
+    return length;
 }

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (!ApplyPatchTrailer(buffer, static_cast<int32_t>(size)))
     {
-        if (std::memcmp(before.data(), buffer, size) != 0)
+        // memcmp takes no null pointer, even for 0 bytes (the copy of an empty input has none).
+        if (size > 0 && std::memcmp(before.data(), buffer, size) != 0)
             __builtin_trap(); // a refused buffer is left as it was
         return 0;
     }
