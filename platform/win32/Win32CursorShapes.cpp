@@ -1,17 +1,30 @@
 #include "platform/win32/Win32CursorShapes.h"
 
+#include "corvalib/Debug/WLog.h"
 #include "platform/win32/Win32Backend.h"
 #include "platform/win32/Win32System.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace win32
 {
 struct HCURSOR__
 {
+    // The image goes with the handle (resource cursors' at the end of the process). The SDL
+    // cursor is SDL's to free: it frees every cursor when its video stops.
+    ~HCURSOR__()
+    {
+        if (mImage)
+            SDL_FreeSurface(mImage);
+    }
+
     CursorShape mShape = CursorShape::kArrow;
     SDL_Cursor* mSdlCursor = nullptr; // null without SDL video
     SDL_Surface* mImage = nullptr;    // a resource cursor's image, made a cursor once video runs
@@ -27,6 +40,60 @@ std::unordered_map<HWND, HCURSOR>& ClassCursors()
 {
     static std::unordered_map<HWND, HCURSOR> cursors;
     return cursors;
+}
+
+// Cursor images are small. SDL sizes its surface from the header before it reads a pixel, so a
+// header claiming a huge image would allocate gigabytes: the size is checked first.
+constexpr int64_t kMaxCursorSide = 256;
+constexpr std::streamoff kMaxCursorFileBytes = 1 << 20;
+
+int32_t ReadLe32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    int32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, sizeof(value));
+    return value;
+}
+
+// The cursor file's image, or null: a missing file, or (logged) one larger than
+// kMaxCursorFileBytes, whose header does not fit it, or whose sides are not 1 to kMaxCursorSide.
+SDL_Surface* LoadCursorImage(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file)
+        return nullptr;
+    const std::streamoff length = file.tellg();
+    if (length < 0 || length > kMaxCursorFileBytes)
+    {
+        LogMessage("Cursor image '%s' is larger than a cursor; refused\n", path.c_str());
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), length))
+        return nullptr;
+    // File header (14 bytes), then the info header: its size, then the sides (16-bit in the
+    // 12-byte core header, else 32-bit; a negative height is a top-down image).
+    constexpr size_t kInfoAt = 14;
+    bool sized = bytes.size() >= kInfoAt + 12 && bytes[0] == 'B' && bytes[1] == 'M';
+    int64_t width = 0;
+    int64_t height = 0;
+    if (sized && ReadLe32(bytes, kInfoAt) == 12)
+    {
+        width = bytes[18] | bytes[19] << 8;
+        height = bytes[20] | bytes[21] << 8;
+    }
+    else if (sized && bytes.size() >= kInfoAt + 16)
+    {
+        width = ReadLe32(bytes, 18);
+        height = std::llabs(static_cast<int64_t>(ReadLe32(bytes, 22)));
+    }
+    if (width < 1 || width > kMaxCursorSide || height < 1 || height > kMaxCursorSide)
+    {
+        LogMessage("Cursor image '%s' is not a bitmap of 1 to %lld pixels a side; refused\n", path.c_str(),
+                   static_cast<long long>(kMaxCursorSide));
+        return nullptr;
+    }
+    return SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
 }
 
 SDL_SystemCursor ToSdl(CursorShape shape)
@@ -65,7 +132,7 @@ HCURSOR LoadCursor(HINSTANCE, const char16_t* name)
         if (const auto it = sResourceCursors.find(number); it != sResourceCursors.end())
             return it->second.get();
         const std::string path = "res/cursor_" + std::to_string(number) + ".bmp";
-        if (SDL_Surface* const image = SDL_LoadBMP(path.c_str()))
+        if (SDL_Surface* const image = LoadCursorImage(path))
         {
             auto cursor = std::make_unique<HCURSOR__>();
             cursor->mImage = image;

@@ -1,7 +1,7 @@
 #pragma once
 // What the battle map fuzz programs share: one map object for the run (it is large), the input
 // loaded as the map (then its passability built) and inserted as a quadrant (with and without
-// the crop), and after each every cell of the used size read (normals, building heights) and
+// the crop), and after each the cells of the used size read (normals, building heights) and
 // buildings tried at the doodads' places.
 
 #include "source/sharedNetwork/CMap.h"
@@ -16,9 +16,14 @@ inline void Read(const CMap& map)
 {
     if (map.GetSizeX() < 0 || map.GetSizeX() >= MAX_MAP_SIZE || map.GetSizeY() < 0 || map.GetSizeY() >= MAX_MAP_SIZE)
         __builtin_trap(); // the used size stays inside the grid
+    // The cells at and next to the edges of the used size, where the reads change their form,
+    // and the diagonal: reading all of them would leave the fuzzer a few runs a second.
+    const auto nearEdge = [](int at, int size) { return at <= 1 || at >= size - 1; };
     for (int x = 0; x <= map.GetSizeX(); ++x)
         for (int y = 0; y <= map.GetSizeY(); ++y)
         {
+            if (!nearEdge(x, map.GetSizeX()) && !nearEdge(y, map.GetSizeY()) && x != y)
+                continue;
             float normal[3];
             map.GetCellNormal(x, y, normal);
             const float point[3] = {x * 1000.0f + 500.0f, y * 1000.0f + 500.0f, 0.0f};

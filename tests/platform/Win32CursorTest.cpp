@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 using namespace win32;
 
@@ -54,4 +56,32 @@ TEST(Win32Cursor, NumberedResourcesLoadFromTheirImagesAndOthersAreRefused)
         EXPECT_EQ(win32::LoadCursor(nullptr, name), nullptr);
         EXPECT_EQ(win32::GetLastError(), static_cast<win32::DWORD>(win32::ERROR_RESOURCE_NAME_NOT_FOUND));
     }
+}
+
+TEST(Win32Cursor, ImagesLargerThanACursorAreRefusedBeforeTheyAreRead)
+{
+    // A 70-byte file whose header claims 536,870,914 × 2 pixels made SDL allocate 3 GB.
+    const uint8_t claimsHuge[] = {
+        0x42, 0x4d, 0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00, 0x08, 0x28, 0x00, 0x00, 0x00,
+        0x02, 0x00, 0x00, 0x20, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+        0x00, 0x00, 0x13, 0x0b, 0x00, 0x00, 0x13, 0x0b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x10, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0x00, 0xff, 0x00, 0x00};
+    std::filesystem::create_directories("res");
+    {
+        std::ofstream out("res/cursor_141.bmp", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(claimsHuge), sizeof(claimsHuge));
+    }
+    // A real bitmap, one pixel wider than any cursor.
+    SDL_Surface* wide = SDL_CreateRGBSurfaceWithFormat(0, 257, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_EQ(SDL_SaveBMP(wide, "res/cursor_142.bmp"), 0);
+    SDL_FreeSurface(wide);
+    SDL_Surface* largest = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(largest, nullptr);
+    ASSERT_EQ(SDL_SaveBMP(largest, "res/cursor_143.bmp"), 0);
+    SDL_FreeSurface(largest);
+
+    EXPECT_EQ(win32::LoadCursor(nullptr, win32::MAKEINTRESOURCE(141)), nullptr);
+    EXPECT_EQ(win32::LoadCursor(nullptr, win32::MAKEINTRESOURCE(142)), nullptr);
+    EXPECT_NE(win32::LoadCursor(nullptr, win32::MAKEINTRESOURCE(143)), nullptr);
 }
