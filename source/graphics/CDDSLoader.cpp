@@ -1,5 +1,6 @@
 #include "source/graphics/CDDSLoader.h"
 
+#include "corvalib/Io/WFile.h"
 #include "source/graphics/IdvAllocator.h"
 
 #include <GL/glew.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -168,9 +170,10 @@ uint32_t CDDSLoader::LoadFromData(const uint8_t* data, int64_t size, int minFilt
 
 uint32_t CDDSLoader::LoadFromFile(const char* path, int minFilter, int magFilter, bool flip)
 {
-    if (!path || !*path)
+    std::string diskPath;
+    if (!path || !*path || !WFile::FindDiskPath(path, diskPath))
         return 0;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = std::fopen(diskPath.c_str(), "rb");
     if (!file)
         return 0;
     int64_t size = 0;

@@ -44,7 +44,7 @@ public:
 
     // The texture name, 0 on failure (nothing kept). The filters are OpenGL values.
     static uint32_t LoadFromData(const uint8_t* data, int64_t size, int minFilter, int magFilter, bool flip);
-    // Reads the whole file first; 0 for an empty path, a file that does not open, is empty or
-    // reads short.
+    // Reads the whole file first (a loose file, its name matched without regard to case); 0 for
+    // an empty path, a file that does not open, is empty or reads short.
     static uint32_t LoadFromFile(const char* path, int minFilter, int magFilter, bool flip);
 };

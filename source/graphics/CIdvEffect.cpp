@@ -1,5 +1,6 @@
 #include "source/graphics/CIdvEffect.h"
 
+#include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WMatrixMath.h"
 #include "source/graphics/IdvAllocator.h"
 #include "source/graphics/IdvReport.h"
@@ -72,7 +73,11 @@ bool CIdvEffect::AcquireContext()
 std::string CIdvEffect::Load(const std::string& path, const std::vector<std::string>& macros)
 {
     mPath = path;
-    if (FILE* file = std::fopen(path.c_str(), "r"))
+    // Loose files are matched without regard to case.
+    std::string diskPath;
+    if (!WFile::FindDiskPath(path.c_str(), diskPath))
+        return FormatString("Shader file [%s] does not exist", path.c_str());
+    if (FILE* file = std::fopen(diskPath.c_str(), "r"))
         std::fclose(file);
     else
         return FormatString("Shader file [%s] does not exist", path.c_str());
@@ -99,11 +104,11 @@ std::string CIdvEffect::Load(const std::string& path, const std::vector<std::str
 
     std::string error;
     {
-        FolderScope folder(ExtractDirectory(path));
+        FolderScope folder(ExtractDirectory(diskPath));
         if (folder.Failed())
             error = FormatString("Cannot enter the folder of shader file [%s]", path.c_str());
         else
-            mEffect = cg::cgCreateEffectFromFile(sContext, StripDirectory(path).c_str(), arguments);
+            mEffect = cg::cgCreateEffectFromFile(sContext, StripDirectory(diskPath).c_str(), arguments);
     }
     if (!mEffect && error.empty())
     {

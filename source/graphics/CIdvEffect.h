@@ -19,9 +19,9 @@ public:
     CIdvEffect(const CIdvEffect&) = delete;
     CIdvEffect& operator=(const CIdvEffect&) = delete;
 
-    // Compiles the file with the macros (name, value, name, value, ...: each pair "-D%s=%s",
-    // then "-DIDV_OPENGL"), from the file's own folder as the current folder (put back
-    // afterwards, also on failure). Returns the error text, empty on success:
+    // Compiles the file (a loose file, matched without regard to case) with the macros (name,
+    // value, name, value, ...: each pair "-D%s=%s", then "-DIDV_OPENGL"), from the file's own
+    // folder as the current folder (put back afterwards, also on failure). Returns the error text, empty on success:
     // "Shader file [%s] does not exist" (no context reference taken), the compiler's listing, or
     // "Unknown error". A load replaces an effect loaded before.
     std::string Load(const std::string& path, const std::vector<std::string>& macros);
