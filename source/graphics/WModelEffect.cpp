@@ -29,6 +29,14 @@ void WModelEffect::BindConstants()
     SetCurrentTechnique(GetTechnique(Technique::Prelit));
 }
 
+void WModelEffect::Release()
+{
+    WShaderEffect::Release();
+    mConstants.fill(CIdvConstant());
+    mTechniques.fill(CIdvTechnique());
+    SetCurrentTechnique(nullptr);
+}
+
 void WModelEffect::SetDrawMatrices()
 {
     float modelview[16];

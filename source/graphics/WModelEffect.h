@@ -42,6 +42,10 @@ public:
 
     WModelEffect() = default;
 
+    // Also forgets the techniques and constants (back to "Uninitialized"): their handles went
+    // with the effect.
+    void Release() override;
+
     const CIdvConstant& GetConstant(Constant which) const { return mConstants[static_cast<size_t>(which)]; }
     CIdvTechnique* GetTechnique(Technique which) { return &mTechniques[static_cast<size_t>(which)]; }
     using WShaderEffect::SetTechnique;
