@@ -89,11 +89,14 @@ private:
     std::unordered_map<uintptr_t, T*> mLive;
 };
 
-Registry<Context> sContexts;
-Registry<Effect> sEffects;
-Registry<Technique> sTechniques;
-Registry<Pass> sPasses;
-Registry<Parameter> sParameters;
+// Never destroyed: effects held by objects of static duration may be released at exit, after
+// this file's statics would have gone.
+template <typename T>
+Registry<T>& Live()
+{
+    static Registry<T>* registry = new Registry<T>;
+    return *registry;
+}
 
 Pass* sCurrentPass = nullptr; // set and not reset
 Pass* sLastPass = nullptr;    // set last, for the program switch
@@ -127,7 +130,7 @@ void Changed(Parameter& parameter)
 // do not fit its type.
 bool Write(CGparameter handle, const float* values, int count, int offset = 0)
 {
-    Parameter* parameter = sParameters.Find(handle);
+    Parameter* parameter = Live<Parameter>().Find(handle);
     if (!parameter || !values || parameter->components == 0 || offset + count > parameter->components)
         return false;
     // A plain parameter's own values, an element's slice of its array's, or (the array itself)
@@ -149,7 +152,7 @@ std::unique_ptr<Parameter> MakeParameter(Effect& effect, const CgEffectSource::P
     parameter->values.assign(static_cast<size_t>(parameter->components) * static_cast<size_t>(elements), 0.0f);
     if (declaration.type == CgEffectSource::Type::Sampler2D)
         parameter->unit = nextUnit++;
-    sParameters.Handle(parameter.get());
+    Live<Parameter>().Handle(parameter.get());
     for (int i = 0; i < declaration.arraySize; ++i)
     {
         auto element = std::make_unique<Parameter>();
@@ -159,7 +162,7 @@ std::unique_ptr<Parameter> MakeParameter(Effect& effect, const CgEffectSource::P
         element->declaration = declaration;
         element->declaration.arraySize = 0;
         element->components = parameter->components;
-        sParameters.Handle(element.get());
+        Live<Parameter>().Handle(element.get());
         parameter->elements.push_back(std::move(element));
     }
     return parameter;
@@ -169,7 +172,7 @@ void Destroy(Effect* effect)
 {
     if (sCurrentPass && sCurrentPass->technique->effect == effect)
     {
-        if (effect->glsl)
+        if (effect->glsl && CgGlslAvailable())
             CgGlslUnbind();
         sCurrentPass = nullptr;
     }
@@ -180,17 +183,17 @@ void Destroy(Effect* effect)
         for (const std::unique_ptr<Pass>& pass : technique->passes)
         {
             CgGlslDestroy(pass->program);
-            sPasses.Forget(pass.get());
+            Live<Pass>().Forget(pass.get());
         }
-        sTechniques.Forget(technique.get());
+        Live<Technique>().Forget(technique.get());
     }
     for (const std::unique_ptr<Parameter>& parameter : effect->parameters)
     {
         for (const std::unique_ptr<Parameter>& element : parameter->elements)
-            sParameters.Forget(element.get());
-        sParameters.Forget(parameter.get());
+            Live<Parameter>().Forget(element.get());
+        Live<Parameter>().Forget(parameter.get());
     }
-    sEffects.Forget(effect);
+    Live<Effect>().Forget(effect);
     delete effect;
 }
 
@@ -205,29 +208,29 @@ std::vector<std::string> ArgumentList(const char* const* arguments)
 
 CGcontext cgCreateContext()
 {
-    return sContexts.Handle(new Context);
+    return Live<Context>().Handle(new Context);
 }
 
 void cgDestroyContext(CGcontext handle)
 {
-    Context* context = sContexts.Find(handle);
+    Context* context = Live<Context>().Find(handle);
     if (!context)
         return;
     for (Effect* effect : context->effects)
         Destroy(effect);
-    sContexts.Forget(context);
+    Live<Context>().Forget(context);
     delete context;
 }
 
 const char* cgGetLastListing(CGcontext handle)
 {
-    const Context* context = sContexts.Find(handle);
+    const Context* context = Live<Context>().Find(handle);
     return context && !context->listing.empty() ? context->listing.c_str() : nullptr;
 }
 
 CGeffect cgCreateEffectFromText(CGcontext handle, const char* text, const char* const* arguments)
 {
-    Context* context = sContexts.Find(handle);
+    Context* context = Live<Context>().Find(handle);
     if (!context || !text)
         return nullptr;
     context->listing.clear();
@@ -254,13 +257,13 @@ CGeffect cgCreateEffectFromText(CGcontext handle, const char* text, const char* 
         auto technique = std::make_unique<Technique>();
         technique->effect = effect.get();
         technique->name = techniqueSource.name;
-        sTechniques.Handle(technique.get());
+        Live<Technique>().Handle(technique.get());
         for (const CgEffectSource::Pass& passSource : techniqueSource.passes)
         {
             auto pass = std::make_unique<Pass>();
             pass->technique = technique.get();
             pass->index = static_cast<int>(technique->passes.size());
-            sPasses.Handle(pass.get());
+            Live<Pass>().Handle(pass.get());
             if (effect->glsl)
             {
                 const std::string where = "technique " + technique->name + " pass " + std::to_string(pass->index);
@@ -272,19 +275,19 @@ CGeffect cgCreateEffectFromText(CGcontext handle, const char* text, const char* 
         effect->techniques.push_back(std::move(technique));
     }
     Effect* made = effect.release();
-    sEffects.Handle(made);
+    Live<Effect>().Handle(made);
     if (!compiled)
     {
         Destroy(made);
         return nullptr;
     }
     context->effects.push_back(made);
-    return sEffects.HandleOf(made);
+    return Live<Effect>().HandleOf(made);
 }
 
 CGeffect cgCreateEffectFromFile(CGcontext handle, const char* fileName, const char* const* arguments)
 {
-    Context* context = sContexts.Find(handle);
+    Context* context = Live<Context>().Find(handle);
     if (!context || !fileName)
         return nullptr;
     std::ifstream file(fileName, std::ios::binary);
@@ -304,7 +307,7 @@ CGeffect cgCreateEffectFromFile(CGcontext handle, const char* fileName, const ch
 
 void cgDestroyEffect(CGeffect handle)
 {
-    Effect* effect = sEffects.Find(handle);
+    Effect* effect = Live<Effect>().Find(handle);
     if (!effect)
         return;
     std::vector<Effect*>& list = effect->context->effects;
@@ -314,42 +317,42 @@ void cgDestroyEffect(CGeffect handle)
 
 CGtechnique cgGetNamedTechnique(CGeffect handle, const char* name)
 {
-    const Effect* effect = sEffects.Find(handle);
+    const Effect* effect = Live<Effect>().Find(handle);
     if (!effect || !name)
         return nullptr;
     for (const std::unique_ptr<Technique>& technique : effect->techniques)
         if (technique->name == name)
-            return sTechniques.HandleOf(technique.get());
+            return Live<Technique>().HandleOf(technique.get());
     return nullptr;
 }
 
 bool cgValidateTechnique(CGtechnique handle)
 {
-    const Technique* technique = sTechniques.Find(handle);
+    const Technique* technique = Live<Technique>().Find(handle);
     return technique && !technique->passes.empty();
 }
 
 CGpass cgGetFirstPass(CGtechnique handle)
 {
-    const Technique* technique = sTechniques.Find(handle);
+    const Technique* technique = Live<Technique>().Find(handle);
     if (!technique || technique->passes.empty())
         return nullptr;
-    return sPasses.HandleOf(technique->passes.front().get());
+    return Live<Pass>().HandleOf(technique->passes.front().get());
 }
 
 CGpass cgGetNextPass(CGpass handle)
 {
-    const Pass* pass = sPasses.Find(handle);
+    const Pass* pass = Live<Pass>().Find(handle);
     if (!pass)
         return nullptr;
     const auto& passes = pass->technique->passes;
     const size_t next = static_cast<size_t>(pass->index) + 1;
-    return next < passes.size() ? sPasses.HandleOf(passes[next].get()) : nullptr;
+    return next < passes.size() ? Live<Pass>().HandleOf(passes[next].get()) : nullptr;
 }
 
 void cgSetPassState(CGpass handle)
 {
-    Pass* pass = sPasses.Find(handle);
+    Pass* pass = Live<Pass>().Find(handle);
     if (!pass)
         return;
     sCurrentPass = pass;
@@ -365,7 +368,7 @@ void cgSetPassState(CGpass handle)
 
 void cgResetPassState(CGpass handle)
 {
-    Pass* pass = sPasses.Find(handle);
+    Pass* pass = Live<Pass>().Find(handle);
     if (!pass || pass != sCurrentPass)
         return;
     if (pass->technique->effect->glsl)
@@ -377,7 +380,7 @@ void cgGLEnablePrograms()
 {
     if (sProgramsOn || !sLastPass)
         return;
-    cgSetPassState(sPasses.HandleOf(sLastPass));
+    cgSetPassState(Live<Pass>().HandleOf(sLastPass));
 }
 
 void cgGLDisablePrograms()
@@ -389,21 +392,21 @@ void cgGLDisablePrograms()
 
 CGparameter cgGetNamedEffectParameter(CGeffect handle, const char* name)
 {
-    const Effect* effect = sEffects.Find(handle);
+    const Effect* effect = Live<Effect>().Find(handle);
     if (!effect || !name)
         return nullptr;
     for (const std::unique_ptr<Parameter>& parameter : effect->parameters)
         if (parameter->declaration.name == name)
-            return sParameters.HandleOf(parameter.get());
+            return Live<Parameter>().HandleOf(parameter.get());
     return nullptr;
 }
 
 CGparameter cgGetArrayParameter(CGparameter handle, int index)
 {
-    const Parameter* parameter = sParameters.Find(handle);
+    const Parameter* parameter = Live<Parameter>().Find(handle);
     if (!parameter || index < 0 || index >= static_cast<int>(parameter->elements.size()))
         return nullptr;
-    return sParameters.HandleOf(parameter->elements[static_cast<size_t>(index)].get());
+    return Live<Parameter>().HandleOf(parameter->elements[static_cast<size_t>(index)].get());
 }
 
 void cgGLSetParameter1f(CGparameter parameter, float x)
@@ -441,14 +444,14 @@ void cgGLSetParameter4fv(CGparameter parameter, const float* values)
 
 void cgGLSetMatrixParameterfc(CGparameter handle, const float* values)
 {
-    const Parameter* parameter = sParameters.Find(handle);
+    const Parameter* parameter = Live<Parameter>().Find(handle);
     if (parameter && parameter->declaration.type == CgEffectSource::Type::Mat4)
         Write(handle, values, 16);
 }
 
 void cgGLSetMatrixParameterfr(CGparameter handle, const float* values)
 {
-    const Parameter* parameter = sParameters.Find(handle);
+    const Parameter* parameter = Live<Parameter>().Find(handle);
     if (!parameter || !values || parameter->declaration.type != CgEffectSource::Type::Mat4)
         return;
     float columns[16];
@@ -460,7 +463,7 @@ void cgGLSetMatrixParameterfr(CGparameter handle, const float* values)
 
 void cgGLSetupSampler(CGparameter handle, uint32_t texture)
 {
-    Parameter* parameter = sParameters.Find(handle);
+    Parameter* parameter = Live<Parameter>().Find(handle);
     if (!parameter || parameter->declaration.type != CgEffectSource::Type::Sampler2D)
         return;
     parameter->texture = texture;
@@ -469,7 +472,7 @@ void cgGLSetupSampler(CGparameter handle, uint32_t texture)
 
 int cgGetParameterValuefc(CGparameter handle, int count, float* outValues)
 {
-    const Parameter* parameter = sParameters.Find(handle);
+    const Parameter* parameter = Live<Parameter>().Find(handle);
     if (!parameter || !outValues || count <= 0)
         return 0;
     const Parameter& root = *(parameter->parent ? parameter->parent : parameter);
@@ -482,46 +485,46 @@ int cgGetParameterValuefc(CGparameter handle, int count, float* outValues)
 
 uint32_t cgGLGetTextureParameter(CGparameter handle)
 {
-    const Parameter* parameter = sParameters.Find(handle);
+    const Parameter* parameter = Live<Parameter>().Find(handle);
     return parameter ? parameter->texture : 0;
 }
 
 CGpass cgGetCurrentPass()
 {
-    return sPasses.HandleOf(sCurrentPass);
+    return Live<Pass>().HandleOf(sCurrentPass);
 }
 
 CGtechnique cgGetPassTechnique(CGpass handle)
 {
-    const Pass* pass = sPasses.Find(handle);
-    return pass ? sTechniques.HandleOf(pass->technique) : nullptr;
+    const Pass* pass = Live<Pass>().Find(handle);
+    return pass ? Live<Technique>().HandleOf(pass->technique) : nullptr;
 }
 
 const char* cgGetTechniqueName(CGtechnique handle)
 {
-    const Technique* technique = sTechniques.Find(handle);
+    const Technique* technique = Live<Technique>().Find(handle);
     return technique ? technique->name.c_str() : nullptr;
 }
 
 int cgGetPassIndex(CGpass handle)
 {
-    const Pass* pass = sPasses.Find(handle);
+    const Pass* pass = Live<Pass>().Find(handle);
     return pass ? pass->index : -1;
 }
 
 uint32_t cgGLGetPassProgram(CGpass handle)
 {
-    const Pass* pass = sPasses.Find(handle);
+    const Pass* pass = Live<Pass>().Find(handle);
     return pass ? pass->program.program : 0;
 }
 
 int cgGetLiveContextCount()
 {
-    return sContexts.Count();
+    return Live<Context>().Count();
 }
 
 int cgGetLiveEffectCount()
 {
-    return sEffects.Count();
+    return Live<Effect>().Count();
 }
 } // namespace cg
