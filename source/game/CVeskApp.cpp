@@ -25,6 +25,7 @@
 #include "source/game/OldInstallMigration.h"
 #include "source/game/PerUserFolder.h"
 #include "source/game/TextFilters.h"
+#include "source/graphics/WModelEffect.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/LoadingLanguageException.h"
@@ -226,6 +227,7 @@ void CVeskApp::ShutDown()
     FreeTextFilters();
     UnloadDomainServerValues();
     WEventMap::Shutdown();
+    gModelEffect.Release();
     gRenderer->Shutdown();
     gRenderState->Shutdown();
     DestroyCursors();
