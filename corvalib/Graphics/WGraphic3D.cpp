@@ -7,6 +7,7 @@
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
+#include "source/graphics/WModelEffect.h"
 
 #include <GL/glew.h>
 
@@ -106,6 +107,8 @@ void WGraphic3D::ApplyTransform()
     float rotation[16];
     WQuat::ToMatrix(mOrientation, rotation);
     gRenderState->MultMatrix(rotation);
+    if (gModelEffect.IsPassRunning())
+        std::memcpy(gModelEffect.GetModelMatrix(), rotation, sizeof(rotation));
     if (!HasUnitScale())
     {
         gRenderState->EnableNormalize();

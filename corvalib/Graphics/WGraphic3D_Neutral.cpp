@@ -5,6 +5,7 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WColorF.h"
+#include "corvalib/Graphics/WMaterialList.h"
 
 #include <cstring>
 
@@ -25,7 +26,7 @@ int WGraphic3D::GetGroupPartCount(int) const { return 1; }
 
 WMaterial* WGraphic3D::GetGroupWMaterial(int, int)
 {
-    return nullptr;
+    return &gMaterialList.At(0);
 }
 
 bool WGraphic3D::IsGroupVisible(int) const { return IsVisible(); }

@@ -1,15 +1,20 @@
 #include "corvalib/Graphics/WRenderMethodLocal.h"
 
+#include "corvalib/Graphics/WMaterialList.h"
 #include "corvalib/Graphics/WMeshData.h"
+#include "source/graphics/WModelEffect.h"
 
 #include <GL/glew.h>
 
-void RenderMethodApplyListMaterial(int32_t)
+void RenderMethodApplyListMaterial(int32_t listIndex)
 {
+    gMaterialList.At(listIndex).Apply();
 }
 
 void RenderMethodHandMatricesToEffect()
 {
+    if (gModelEffect.IsPassRunning())
+        gModelEffect.SetDrawMatrices();
 }
 
 void RenderMethodScrollTexture(const WMeshMaterial& material)

@@ -10,6 +10,8 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WVectorMath.h"
 
+WSceneLayer::WSceneLayer() = default;
+
 WSceneLayer::~WSceneLayer()
 {
     Clear();

@@ -20,7 +20,7 @@ public:
     static constexpr float kBackgroundNear = 10.0f;
     static constexpr float kBackgroundFar = 2000.0f;
 
-    WSceneLayer() = default;
+    WSceneLayer();
     WSceneLayer(const WSceneLayer&) = delete;
     WSceneLayer& operator=(const WSceneLayer&) = delete;
     // Clear, deletes what is still queued; a current layer stops being current.
