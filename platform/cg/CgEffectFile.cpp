@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdint>
 #include <map>
-#include <set>
+#include <algorithm>
 
 namespace
 {
@@ -183,7 +183,7 @@ private:
         if (trimmed.empty() || trimmed[0] != '#')
         {
             if (Active())
-                return Expand(raw, 0, {}, out, line);
+                return Expand(raw, 0, out, line);
             return true;
         }
         std::string_view rest = Trim(trimmed.substr(1));
@@ -285,7 +285,7 @@ private:
     }
 
     // Object-like expansion: a macro is not expanded again inside its own body.
-    bool Expand(std::string_view text, int depth, const std::set<std::string>& disabled, std::string& out, int line)
+    bool Expand(std::string_view text, int depth, std::string& out, int line)
     {
         if (depth > kMaxExpansionDepth)
             return Fail(line, "macros nest too deep");
@@ -311,17 +311,18 @@ private:
             const size_t start = i;
             while (i < text.size() && IsIdentChar(text[i]))
                 ++i;
-            const std::string name(text.substr(start, i - start));
+            const std::string_view name = text.substr(start, i - start);
             const auto found = mMacros.find(name);
-            if (found == mMacros.end() || disabled.count(name) != 0)
+            if (found == mMacros.end() ||
+                std::find(mExpanding.begin(), mExpanding.end(), &found->second) != mExpanding.end())
             {
                 out += name;
                 continue;
             }
-            std::set<std::string> inner = disabled;
-            inner.insert(name);
-            const std::string body = found->second;
-            if (!Expand(body, depth + 1, inner, out, line))
+            mExpanding.push_back(&found->second);
+            const bool expanded = Expand(found->second, depth + 1, out, line);
+            mExpanding.pop_back();
+            if (!expanded)
                 return false;
             if (out.size() > kCgMaxExpandedText)
                 return Fail(line, "text expands past the size limit");
@@ -338,8 +339,9 @@ private:
     }
 
     std::string& mListing;
-    std::map<std::string, std::string> mMacros;
+    std::map<std::string, std::string, std::less<>> mMacros;
     std::vector<Conditional> mStack;
+    std::vector<const std::string*> mExpanding;  // bodies being expanded, innermost last
 };
 
 // Integer expressions of #if and #elif, after `defined` and macro expansion; names left over
@@ -601,7 +603,7 @@ bool Preprocessor::Evaluate(std::string_view expression, int line, int64_t& outV
         resolved += mMacros.count(name) ? " 1 " : " 0 ";
     }
     std::string expanded;
-    if (!Expand(resolved, 0, {}, expanded, line))
+    if (!Expand(resolved, 0, expanded, line))
         return false;
     std::string error;
     if (!ExpressionReader(expanded).Read(outValue, error))
@@ -621,7 +623,7 @@ public:
         {
             const std::string word = Word();
             if (word.empty())
-                return AtEnd() || Fail("expected 'parameter' or 'technique'");
+                return AtEnd() || Fail("expected 'parameter', 'library' or 'technique'");
             if (word == "parameter")
             {
                 if (!Parameter(out))
@@ -632,8 +634,15 @@ public:
                 if (!Technique(out))
                     return false;
             }
+            else if (word == "library")
+            {
+                std::string text;
+                if (!Expect('{') || !Program(text))
+                    return false;
+                out.library += text + "\n";
+            }
             else
-                return Fail("expected 'parameter' or 'technique', found '" + word + "'");
+                return Fail("expected 'parameter', 'library' or 'technique', found '" + word + "'");
         }
     }
 

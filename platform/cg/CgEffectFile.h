@@ -5,9 +5,11 @@
 // The format, after preprocessing:
 //     parameter TYPE NAME;            TYPE: float vec2 vec3 vec4 mat4 sampler2D
 //     parameter TYPE NAME[COUNT];     COUNT 1..256
+//     library { GLSL }                functions every program of the file may call
 //     technique NAME { pass [NAME] { [vertex { GLSL }] [fragment { GLSL }] } ... }
 // A pass without programs is a fixed-function pass. Program bodies are GLSL 1.20 without the
-// #version line and without the parameters' uniform declarations: the runtime adds both.
+// #version line, the parameters' uniform declarations and the library: the runtime adds them,
+// so library code must use only what both program kinds have.
 //
 // The preprocessor acts as a C compiler's on object-like macros: #define, #undef, #ifdef,
 // #ifndef, #if, #elif, #else, #endif; comments are removed first. Arguments "-DNAME" (body 1) and
@@ -51,6 +53,7 @@ struct CgEffectSource
     };
 
     std::vector<Parameter> parameters;
+    std::string library;  // every library block, in order
     std::vector<Technique> techniques;
 };
 
@@ -60,7 +63,7 @@ int CgTypeComponents(CgEffectSource::Type type);
 const char* CgTypeName(CgEffectSource::Type type);
 
 // Largest text the preprocessor produces; a file that expands past it is refused.
-constexpr size_t kCgMaxExpandedText = 4u << 20;
+constexpr size_t kCgMaxExpandedText = 1u << 20;
 
 // Preprocesses `text` with the compiler arguments (each "-D..."; any other argument is refused)
 // and parses it. False with a listing (one line per problem, "line N: ...") when refused.

@@ -24,7 +24,7 @@ std::string InfoLog(GLuint object, bool program)
     return log;
 }
 
-std::string Prelude(const std::vector<const CgEffectSource::Parameter*>& parameters)
+std::string Prelude(const std::vector<const CgEffectSource::Parameter*>& parameters, const std::string& library)
 {
     std::string text = "#version 120\n";
     for (const CgEffectSource::Parameter* parameter : parameters)
@@ -38,7 +38,7 @@ std::string Prelude(const std::vector<const CgEffectSource::Parameter*>& paramet
         text += ";\n";
     }
     // Compiler messages count lines from the program's own first line.
-    return text + "#line 1\n";
+    return text + library + "#line 1\n";
 }
 
 GLuint CompileShader(GLenum kind, const std::string& source, const std::string& where, std::string& listing)
@@ -64,13 +64,13 @@ bool CgGlslAvailable()
 }
 
 bool CgGlslCompile(const CgEffectSource::Pass& pass, const std::vector<const CgEffectSource::Parameter*>& parameters,
-                   const std::string& where, CgPassProgram& out, std::string& listing)
+                   const std::string& library, const std::string& where, CgPassProgram& out, std::string& listing)
 {
     out = CgPassProgram();
     out.locations.assign(parameters.size(), -1);
     if (!pass.hasVertex && !pass.hasFragment)
         return true;
-    const std::string prelude = Prelude(parameters);
+    const std::string prelude = Prelude(parameters, library);
     GLuint shaders[2] = {0, 0};
     bool ok = true;
     if (pass.hasVertex)

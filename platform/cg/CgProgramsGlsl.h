@@ -18,11 +18,11 @@ struct CgPassProgram
 // An OpenGL context is current and GLEW has its entry points.
 bool CgGlslAvailable();
 
-// Compiles the pass's programs, each preceded by "#version 120" and a uniform declaration of
-// every parameter. A pass without programs gives program 0. False, with the compiler's or the
+// Compiles the pass's programs, each preceded by "#version 120", a uniform declaration of every
+// parameter and the effect's library. A pass without programs gives program 0. False, with the compiler's or the
 // linker's messages added to the listing (prefixed by `where`), when either fails.
 bool CgGlslCompile(const CgEffectSource::Pass& pass, const std::vector<const CgEffectSource::Parameter*>& parameters,
-                   const std::string& where, CgPassProgram& out, std::string& listing);
+                   const std::string& library, const std::string& where, CgPassProgram& out, std::string& listing);
 void CgGlslDestroy(CgPassProgram& program);
 
 void CgGlslBind(const CgPassProgram& program);

@@ -264,7 +264,8 @@ CGeffect cgCreateEffectFromText(CGcontext handle, const char* text, const char* 
             if (effect->glsl)
             {
                 const std::string where = "technique " + technique->name + " pass " + std::to_string(pass->index);
-                compiled = CgGlslCompile(passSource, declarations, where, pass->program, context->listing) && compiled;
+                compiled = CgGlslCompile(passSource, declarations, source.library, where, pass->program, context->listing) &&
+                           compiled;
             }
             technique->passes.push_back(std::move(pass));
         }

@@ -26,6 +26,7 @@
 #include "source/game/OldInstallMigration.h"
 #include "source/game/PerUserFolder.h"
 #include "source/game/TextFilters.h"
+#include "source/graphics/WModelEffect.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/LoadingLanguageException.h"
@@ -227,6 +228,7 @@ void CVeskApp::ShutDown()
     FreeTextFilters();
     UnloadDomainServerValues();
     WEventMap::Shutdown();
+    gModelEffect.Release();
     WRenderMethodManager::DeleteAll();
     gRenderer->Shutdown();
     gRenderState->Shutdown();

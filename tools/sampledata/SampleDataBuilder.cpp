@@ -5,6 +5,7 @@
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/LoginLayouts.h"
+#include "tools/sampledata/TerrainSamples.h"
 #include "tools/writers/AudioFixtureWriter.h"
 #include "tools/writers/BlockArchiveWriter.h"
 #include "tools/writers/CardListWriter.h"
@@ -287,12 +288,25 @@ bool SampleDataBuilder::Build()
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : FrontEndFiles())
         Put(path, std::move(bytes));
+    BuildTerrain();
     BuildCards();
     BuildScriptLists();
     BuildDomainValues();
     BuildArchives();
     WriteLooseFiles();
     return mErrors.empty();
+}
+
+bool SampleDataBuilder::BuildTerrain()
+{
+    std::string error;
+    auto files = TerrainFiles(mSourceFolder, error);
+    if (files.empty())
+        return Fail(error);
+    bool ok = true;
+    for (auto& [path, bytes] : files)
+        ok = Put(path, std::move(bytes)) && ok;
+    return ok;
 }
 
 bool SampleDataBuilder::Fail(const std::string& message)

@@ -37,6 +37,7 @@ private:
     bool BuildSoundtrack();
     bool BuildCursors();
     bool BuildInterface();
+    bool BuildTerrain();
     bool BuildCards();
     bool BuildScriptLists();
     bool BuildDomainValues();
