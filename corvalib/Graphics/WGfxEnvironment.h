@@ -70,7 +70,6 @@ private:
     bool AddLight(const WLight& light);
     WLight* CheckedLight(int index);
 
-    bool mEnabled = true;                 // not read by the environment itself
     std::vector<WLight> mLights;
     uint32_t mAmbient = kDefaultAmbient;
     int mFogMode = 0;

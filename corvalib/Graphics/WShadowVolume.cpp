@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-float gShadowLightDir[3] = {0.0f, 0.0f, -1.0f};
+float gShadowLightDir[3] = {0.0f, 0.0f, 0.0f};
 
 namespace
 {

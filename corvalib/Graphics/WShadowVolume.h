@@ -25,7 +25,7 @@ struct WShadowCaster
 };
 
 // The direction the shadow-casting light shines in (world space, 3 floats). The world display
-// copies light 0 of its lighting environment into it.
+// copies light 0 of its lighting environment into it; zero (nothing casts) until then.
 extern float gShadowLightDir[3];
 
 class WShadowVolume

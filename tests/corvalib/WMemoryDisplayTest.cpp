@@ -1,5 +1,6 @@
 #include "corvalib/Debug/WMemoryDisplay.h"
 
+#include "corvalib/Graphics/WFontManager2d.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/TestFiles.h"
 
@@ -10,6 +11,8 @@ TEST(WMemoryDisplay, BarFillsItsShareOfTheInnerBoxInGreen)
     GlTestWindow window(128, 32);
     ASSERT_TRUE(window.IsReady());
     window.Begin2D(0xFFFFFFFF);
+    // A font manager without fonts, whatever an earlier test left.
+    delete WFontManager2d::GetInstance();
     WMemoryDisplay::HeapStatistics statistics;
     statistics.totalBytes = 100u << 20;
     statistics.usedBytes = 25u << 20;
@@ -27,4 +30,6 @@ TEST(WMemoryDisplay, BarFillsItsShareOfTheInnerBoxInGreen)
     // An empty heap draws no fill.
     WMemoryDisplay::Draw(rect, WMemoryDisplay::HeapStatistics{});
     EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(5, 10), 0x000000FF, 2));
+    // Asking for the font made the font manager: it goes again.
+    delete WFontManager2d::GetInstance();
 }
