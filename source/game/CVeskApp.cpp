@@ -7,6 +7,7 @@
 #include "corvalib/Graphics/WFontManager2d.h"
 #include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Graphics/WImageSPA.h"
+#include "corvalib/Graphics/WRenderMethodManager.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Interface/WScreenManager.h"
@@ -228,6 +229,7 @@ void CVeskApp::ShutDown()
     UnloadDomainServerValues();
     WEventMap::Shutdown();
     gModelEffect.Release();
+    WRenderMethodManager::DeleteAll();
     gRenderer->Shutdown();
     gRenderState->Shutdown();
     DestroyCursors();

@@ -1,0 +1,16 @@
+#pragma once
+// The environment-map render method without multitexture: a lit pass at 0.7, then the
+// sphere-mapped environment added at 0.3 in a second pass.
+
+#include "corvalib/Graphics/WRenderMethod_EnvMap3.h"
+
+class WRenderMethod_EnvMapFixed : public WRenderMethod_EnvMap3
+{
+public:
+    ~WRenderMethod_EnvMapFixed() override;
+
+    void DrawWithMaterial(const WMeshPart& part, const WMeshGroup& group, WMeshData& mesh) override;
+    // Nothing: there are no combiners.
+    void SetupCombiners(WPixmap* base, WPixmap* environment) override;
+    void ResetCombiners() override;
+};
