@@ -2,6 +2,7 @@
 // Builds message bodies field by field, little-endian, for fake servers and test fixtures.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -63,3 +64,14 @@ private:
 
     std::vector<uint8_t> mBytes;
 };
+
+// Hands the body to a client's dispatcher from a buffer of exactly its size, so that the sanitizer
+// sees any read past it.
+template <typename Client>
+void DeliverExact(Client& client, const std::vector<uint8_t>& body)
+{
+    const auto exact = std::make_unique<uint8_t[]>(body.size());
+    if (!body.empty())
+        std::memcpy(exact.get(), body.data(), body.size());
+    client.HandlePacket(exact.get(), static_cast<int32_t>(body.size()));
+}

@@ -92,13 +92,7 @@ protected:
         gpCurrNationRef = nullptr;
         WNetShutDown();
     }
-    // The body in a buffer of exactly its size, so the sanitizer sees any read past it.
-    void Deliver(const std::vector<uint8_t>& body)
-    {
-        const auto exact = std::make_unique<uint8_t[]>(body.size());
-        std::memcpy(exact.get(), body.data(), body.size());
-        mClient->HandlePacket(exact.get(), static_cast<int32_t>(body.size()));
-    }
+    void Deliver(const std::vector<uint8_t>& body) { DeliverExact(*mClient, body); }
     std::vector<uint8_t> LastSent() const { return mSent.empty() ? std::vector<uint8_t>{} : mSent.back().mBody; }
 
     static constexpr uint32_t kCookie[4] = {0x11111111, 0x22222222, 2718281828u, 0x44444444};

@@ -48,12 +48,7 @@ protected:
         gpCurrNationRef = nullptr;
         WNetShutDown();
     }
-    void Deliver(const std::vector<uint8_t>& body)
-    {
-        const auto exact = std::make_unique<uint8_t[]>(body.size());
-        std::memcpy(exact.get(), body.data(), body.size());
-        mClient->HandlePacket(exact.get(), static_cast<int32_t>(body.size()));
-    }
+    void Deliver(const std::vector<uint8_t>& body) { DeliverExact(*mClient, body); }
     std::vector<uint8_t> LastSent() const { return mSent.empty() ? std::vector<uint8_t>{} : mSent.back().mBody; }
     // A chat line 3000 as the server relays it.
     static std::vector<uint8_t> Line(char letter, const std::string& sender, const std::string& text)

@@ -2,11 +2,14 @@
 
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WBytes.h"
+#include "corvalib/Io/WFile.h"
 #include "source/gametrade/CTradeData.h"
+#include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/ItemShopData.h"
 #include "tests/kit/NetBody.h"
 #include "tests/kit/ScriptedNetCon.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/writers/CardListWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -56,14 +59,10 @@ protected:
         gTradeClient = nullptr;
         mClient.reset();
         gTradeLogInAgain = 0;
+        gCardList = nullptr;
         WNetShutDown();
     }
-    void Deliver(const std::vector<uint8_t>& body)
-    {
-        const auto exact = std::make_unique<uint8_t[]>(body.size());
-        std::memcpy(exact.get(), body.data(), body.size());
-        mClient->HandlePacket(exact.get(), static_cast<int32_t>(body.size()));
-    }
+    void Deliver(const std::vector<uint8_t>& body) { DeliverExact(*mClient, body); }
     std::vector<uint8_t> LastSent() const { return mSent.empty() ? std::vector<uint8_t>{} : mSent.back().mBody; }
     uint8_t Result(uint32_t code) const { return mResults[code - NETMESS_OK]; }
     void ClearResults() { std::memset(mResults, 0, sizeof(mResults)); }
@@ -235,6 +234,39 @@ TEST_F(TradeFixture, ShopListsAppendOrStartOver)
     Deliver(list(4031, 0, {5}));
     ASSERT_EQ(shop.mWeapons.size(), 1u);
     ASSERT_EQ(shop.mArmor.size(), 1u);
+}
+
+TEST_F(TradeFixture, CardResourcesReachTheMarketAndTheShop)
+{
+    WFile::Init();
+    WFile::ClearSearchDirs();
+    WFile::AddSearchDir("", false);
+    CardListWriter writer;
+    CardWriterEntry card;
+    card.mName = "Pikeman";
+    card.Values().Type = 6;
+    card.Values().status = kCardStatusOffered;
+    writer.AddCard(card);
+    ASSERT_TRUE(writer.Save("cards/card_list.slb"));
+    CCardList cards;
+    ASSERT_TRUE(cards.Load());
+    gCardList = &cards;
+    delete gTradeData;
+    gTradeData = new CTradeData(); // sized to the card table
+    ItemShopData shop;
+    mClient->SetShopOwner(&shop);
+    Deliver(NetBody(6001).F32(100.7f).F32(20.0f).F32(30.0f).F32(40.0f).U32(2).U32(3).U32(2)
+                .U32(6).U32(4).U32(1).U32(99).U32(1).U32(1));
+    EXPECT_EQ(Result(NETMESS_OK), 1);
+    EXPECT_EQ(gTradeData->mGold, 100);
+    EXPECT_EQ(gTradeData->mFood, 40);
+    EXPECT_EQ(gTradeData->mEventTickets, 3u);
+    EXPECT_EQ(gTradeData->GetFreeCards(6), 4);
+    EXPECT_EQ(gTradeData->GetBoundCards(6), 1);
+    EXPECT_FLOAT_EQ(shop.mAmounts[0], 100.7f);
+    EXPECT_EQ(shop.mValues[0], 2u);
+    EXPECT_EQ(shop.mArmy.GetUnassigned(6), 4);
+    mClient->SetShopOwner(nullptr);
 }
 
 // Past 20 s without a packet the trade client clears its login result, so the next request logs

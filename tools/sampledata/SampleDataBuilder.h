@@ -40,6 +40,7 @@ private:
     bool BuildCards();
     bool BuildScriptLists();
     bool BuildDomainValues();
+    bool BuildPriceList();
     bool BuildArchives();
     bool WriteLooseFiles();
 
