@@ -15,6 +15,7 @@ namespace
 constexpr int32_t kMaxNationsPerAccount = 6;
 // The longest nation name the login client sends (UTF-8 bytes).
 constexpr size_t kMaxNationName = 76;
+constexpr size_t kMaxCapturedMessages = 1000;
 
 uint16_t ReadU16(std::span<const uint8_t> body, size_t at)
 {
@@ -74,9 +75,9 @@ void TestRealm::Service()
     {
         server->Service();
         server->ForgetClosedSlots();
-        // Captured messages are for tests that drive a server alone; a realm that runs for days
-        // keeps none.
-        server->ClearReceived();
+        // Tests read the messages captured lately; a realm that runs for days keeps no more.
+        if (server->GetReceived().size() > kMaxCapturedMessages)
+            server->ClearReceived();
     }
 }
 
