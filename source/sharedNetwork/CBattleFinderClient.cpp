@@ -68,8 +68,8 @@ void CBattleFinderClient::Update(float dt)
     else
         mLatencyInterval += dt;
 
-    if (mNoReadyMessages == 0 && GetState() == kNetStateLoggedIn && gDomainTournament != nullptr &&
-        gDomainTournament->IsInTournament() && mFinished == 0)
+    if (mNoReadyMessages == 0 && GetState() == kNetStateLoggedIn && gDomainTournamentMark != nullptr &&
+        gDomainTournamentMark->IsInTournament() && mFinished == 0)
     {
         mReadyTimer += dt;
         if (mReadyTimer > kReadyEvery)
@@ -105,8 +105,8 @@ void CBattleFinderClient::Update(float dt)
 
 void CBattleFinderClient::SetHudText(const char* text, int32_t flag)
 {
-    if (gDomainTournament != nullptr)
-        gDomainTournament->SetTournamentText(text, flag);
+    if (gDomainHudTournament != nullptr)
+        gDomainHudTournament->SetTournamentText(text, flag);
 }
 
 void CBattleFinderClient::SendPair(uint32_t id, uint32_t value)

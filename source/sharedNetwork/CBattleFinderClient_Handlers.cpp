@@ -145,8 +145,8 @@ void CBattleFinderClient::HandlePacket(const uint8_t* body, int32_t length)
         const uint32_t result = in.ReadU32();
         if (!in.IsOk())
             Refuse(id, length, "too short");
-        else if (result == 0 && gDomainTournament != nullptr)
-            gDomainTournament->SetInTournament(true);
+        else if (result == 0 && gDomainTournamentMark != nullptr)
+            gDomainTournamentMark->SetInTournament(true);
         break;
     }
     case kFinderTournamentStatus: HandleTournamentStatus(body, length); break;
@@ -223,7 +223,7 @@ void CBattleFinderClient::HandleBattleList(const uint8_t* body, int32_t length)
         return;
     gBattleFinderDialog->SetListReceived();
     gBattleFinderDialog->FillBattleList();
-    const bool inTournament = gDomainTournament != nullptr && gDomainTournament->IsInTournament();
+    const bool inTournament = gDomainTournamentMark != nullptr && gDomainTournamentMark->IsInTournament();
     if (haveTournamentBattle && mAutoJoin != 0)
     {
         gBattleFinderDialog->SetSelectedBattleId(tournamentBattle);
@@ -469,8 +469,8 @@ void CBattleFinderClient::HandleTournamentStatus(const uint8_t* body, int32_t le
     }
     mWaiting = mode == 2 ? 1 : 0;
     const bool inTournament = mode == 2 || tournament != -1;
-    if (gDomainTournament != nullptr)
-        gDomainTournament->SetInTournament(inTournament);
+    if (gDomainTournamentMark != nullptr)
+        gDomainTournamentMark->SetInTournament(inTournament);
     if (!inTournament)
         return;
     const int32_t own = gpCurrNationRef != nullptr ? gpCurrNationRef->mUIDcode : 0;
@@ -489,17 +489,17 @@ void CBattleFinderClient::HandleTournamentStatus(const uint8_t* body, int32_t le
 
 void CBattleFinderClient::ClearTournament()
 {
-    if (gDomainTournament != nullptr)
-        gDomainTournament->SetInTournament(false);
+    if (gDomainTournamentMark != nullptr)
+        gDomainTournamentMark->SetInTournament(false);
     mCountdown = 0.0f;
     SetHudText("", 0);
 }
 
 void CBattleFinderClient::HandleArmyList()
 {
-    if (gTournamentDialog != nullptr || gDomainTournament == nullptr)
+    if (gTournamentDialog != nullptr || gDomainHudTournament == nullptr)
         return;
-    gDomainTournament->OpenTournamentDialog();
+    gDomainHudTournament->OpenTournamentDialog();
     if (gTournamentDialog == nullptr)
         return;
     gTournamentDialog->SetConnectionState(4);

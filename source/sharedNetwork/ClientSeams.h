@@ -65,20 +65,27 @@ public:
 };
 extern ITournamentDialog* gTournamentDialog;
 
-// The domain mode's tournament mark and its HUD's tournament field (set while the domain mode
-// exists).
-class IDomainTournament
+// The domain mode's tournament mark (set while the domain mode exists).
+class IDomainTournamentMark
 {
 public:
-    virtual ~IDomainTournament() = default;
+    virtual ~IDomainTournamentMark() = default;
     virtual bool IsInTournament() const = 0;
     virtual void SetInTournament(bool inTournament) = 0;
+};
+extern IDomainTournamentMark* gDomainTournamentMark;
+
+// The domain HUD's tournament field and dialog (set while the HUD exists).
+class IDomainHudTournament
+{
+public:
+    virtual ~IDomainHudTournament() = default;
     // flag: 0 for the countdown and empty texts, 1 for the "%d/%d" text.
     virtual void SetTournamentText(const char* text, int32_t flag) = 0;
     // Opens the tournament dialog, which sets gTournamentDialog.
     virtual void OpenTournamentDialog() = 0;
 };
-extern IDomainTournament* gDomainTournament;
+extern IDomainHudTournament* gDomainHudTournament;
 
 // The program-wide message dialog, for boxes that a server message raises.
 class INetMessageBox

@@ -371,6 +371,18 @@ TEST_F(FinderFixture, TournamentTimerAndCountdown)
     EXPECT_EQ(domain.mText, "");
 }
 
+TEST_F(FinderFixture, ArmyListOpensTheTournamentDialogOnce)
+{
+    RecordingDomainTournament domain;
+    RecordingTournamentDialog dialog;
+    domain.mDialog = &dialog;
+    Deliver(NetBody(1023));
+    Deliver(NetBody(1023));
+    EXPECT_EQ(domain.mOpened, 1);
+    EXPECT_EQ(dialog.mState, 4);
+    EXPECT_TRUE(dialog.mWaitingHidden);
+}
+
 TEST_F(FinderFixture, TournamentMessageBoxesKeepTheirKeys)
 {
     RecordingMessageBox box;

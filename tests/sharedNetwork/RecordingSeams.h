@@ -65,11 +65,20 @@ public:
     bool mBusy = false;
 };
 
-class RecordingDomainTournament final : public IDomainTournament
+// The domain mode's mark and its HUD's tournament field together.
+class RecordingDomainTournament final : public IDomainTournamentMark, public IDomainHudTournament
 {
 public:
-    RecordingDomainTournament() { gDomainTournament = this; }
-    ~RecordingDomainTournament() override { gDomainTournament = nullptr; }
+    RecordingDomainTournament()
+    {
+        gDomainTournamentMark = this;
+        gDomainHudTournament = this;
+    }
+    ~RecordingDomainTournament() override
+    {
+        gDomainTournamentMark = nullptr;
+        gDomainHudTournament = nullptr;
+    }
     bool IsInTournament() const override { return mInTournament; }
     void SetInTournament(bool in) override { mInTournament = in; }
     void SetTournamentText(const char* text, int32_t flag) override
@@ -77,12 +86,31 @@ public:
         mText = text;
         mFlag = flag;
     }
-    void OpenTournamentDialog() override { ++mOpened; }
+    void OpenTournamentDialog() override
+    {
+        ++mOpened;
+        gTournamentDialog = mDialog;
+    }
 
+    ITournamentDialog* mDialog = nullptr; // what opening the dialog makes current
     bool mInTournament = false;
     std::string mText;
     int32_t mFlag = -1;
     int32_t mOpened = 0;
+};
+
+class RecordingTournamentDialog final : public ITournamentDialog
+{
+public:
+    ~RecordingTournamentDialog() override
+    {
+        if (gTournamentDialog == this)
+            gTournamentDialog = nullptr;
+    }
+    void SetConnectionState(int32_t state) override { mState = state; }
+    void HideWaitingGroup() override { mWaitingHidden = true; }
+    int32_t mState = 0;
+    bool mWaitingHidden = false;
 };
 
 class RecordingMessageBox final : public INetMessageBox
