@@ -137,3 +137,38 @@ uint8_t BattleListing::GetPlayerFlagB(int32_t playerId) const
             return player.mReady;
     return 1;
 }
+
+void BattleListing::ApplyChange(uint32_t subCode, int32_t key, int32_t value)
+{
+    BattlePlayer* const player = FindPlayerById(key);
+    switch (subCode)
+    {
+    case 2: if (player) player->mShorts[3] = static_cast<int16_t>(value); break;
+    case 3: if (player) player->mWords[3] = value; break;
+    case 4: if (player) player->mWords[4] = value; break;
+    case 5: if (player) player->mSeat = static_cast<uint8_t>(value); break;
+    case 7: if (player) player->mReady = 1; break;
+    case 8: if (player) player->mReady = 0; break;
+    case 9: if (player) player->mAfterSeat = static_cast<uint8_t>(value); break;
+    case 10: if (player) player->mWords[1] = value; break;
+    case 11: SetSeat(key, true); break;
+    case 12: SetSeat(key, false); break;
+    case 13: AddSeat(); break;
+    case 14: RemoveLastSeat(); break;
+    case 16:
+        if (player)
+        {
+            SetSeat(player->mSeat, true);
+            RemovePlayer(key);
+        }
+        break;
+    case 17: mHead.mWords[1] = key; break;
+    case 18: mHead.mWords[2] = key; break;
+    case 19: mHead.mWords[3] = key; break;
+    case 20: mHead.mWords[7] = key; break;
+    case 23: mHead.mSecondFlag = key == 1 ? 1 : 0; break;
+    case 24: mHead.mOpen = 1; break;
+    case 25: mHead.mOpen = 0; break;
+    default: break;
+    }
+}

@@ -85,6 +85,12 @@ public:
     uint8_t GetPlayerFlagB(int32_t playerId) const;
     const std::vector<int32_t>& GetRemovedIds() const { return mRemovedIds; }
 
+    // One detail change of the lobby (message 1018) that carries a key and a value: the player
+    // with id `key` gets `value` in the field the sub-code names, or the seat `key` is freed or
+    // taken, or a head field becomes `key`. A player id not in the listing or a seat outside it
+    // changes nothing; unknown sub-codes are ignored.
+    void ApplyChange(uint32_t subCode, int32_t key, int32_t value);
+
 private:
     std::vector<BattlePlayer>::iterator FindById(int32_t playerId);
 

@@ -398,9 +398,7 @@ void CBattleFinderClient::HandleDetailChange(const uint8_t* body, int32_t length
     }
     else if (subCode == 21)
     {
-        const std::string_view rest(reinterpret_cast<const char*>(in.GetCursor()), static_cast<size_t>(in.GetRemaining()));
-        listing->mName = NetUtf8ToWide(NetCutUtf8(rest.substr(0, std::min(rest.find('\0'), rest.size())),
-                                                  kBattleRecordNameField - 1));
+        listing->mName = NetUtf8ToWide(NetCutUtf8(in.PeekTextToEnd(), kBattleRecordNameField - 1));
     }
     else
     {
@@ -411,38 +409,7 @@ void CBattleFinderClient::HandleDetailChange(const uint8_t* body, int32_t length
             Refuse(kFinderDetailChange, length, "no key and value");
             return;
         }
-        BattlePlayer* const player = listing->FindPlayerById(key);
-        BattleListingHead& head = listing->GetHead();
-        switch (subCode)
-        {
-        case 2: if (player) player->mShorts[3] = static_cast<int16_t>(value); break;
-        case 3: if (player) player->mWords[3] = value; break;
-        case 4: if (player) player->mWords[4] = value; break;
-        case 5: if (player) player->mSeat = static_cast<uint8_t>(value); break;
-        case 7: if (player) player->mReady = 1; break;
-        case 8: if (player) player->mReady = 0; break;
-        case 9: if (player) player->mAfterSeat = static_cast<uint8_t>(value); break;
-        case 10: if (player) player->mWords[1] = value; break;
-        case 11: listing->SetSeat(key, true); break;
-        case 12: listing->SetSeat(key, false); break;
-        case 13: listing->AddSeat(); break;
-        case 14: listing->RemoveLastSeat(); break;
-        case 16:
-            if (player)
-            {
-                listing->SetSeat(player->mSeat, true);
-                listing->RemovePlayer(key);
-            }
-            break;
-        case 17: head.mWords[1] = key; break;
-        case 18: head.mWords[2] = key; break;
-        case 19: head.mWords[3] = key; break;
-        case 20: head.mWords[7] = key; break;
-        case 23: head.mSecondFlag = key == 1 ? 1 : 0; break;
-        case 24: head.mOpen = 1; break;
-        case 25: head.mOpen = 0; break;
-        default: break;
-        }
+        listing->ApplyChange(subCode, key, value);
     }
     if (gBattleFinderDialog != nullptr)
         gBattleFinderDialog->ShowBattleInfo();

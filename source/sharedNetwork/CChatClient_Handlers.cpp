@@ -155,8 +155,7 @@ void CChatClient::HandleWho(const uint8_t* body, int32_t length)
     }
     if (gChatBox == nullptr)
         return;
-    const std::string_view rest(reinterpret_cast<const char*>(in.GetCursor()), static_cast<size_t>(in.GetRemaining()));
-    const std::u16string text = NetUtf8ToWide(rest.substr(0, std::min(rest.find('\0'), rest.size())));
+    const std::u16string text = NetUtf8ToWide(in.PeekTextToEnd());
     std::u16string levelWord;
     gTextDatabase.Localize("$General.Common.Level", levelWord);
     for (const std::u16string_view entry : Split(text, u'+'))
@@ -194,8 +193,7 @@ void CChatClient::HandleSocialResult(const uint8_t* body, int32_t length)
         Refuse(kChatSocial, length, "too short");
         return;
     }
-    const std::string_view rest(reinterpret_cast<const char*>(in.GetCursor()), static_cast<size_t>(in.GetRemaining()));
-    std::u16string name = NetUtf8ToWide(rest.substr(0, std::min(rest.find('\0'), rest.size())));
+    std::u16string name = NetUtf8ToWide(in.PeekTextToEnd());
     if (name.size() > kSocialNameChars)
         name.resize(kSocialNameChars);
     const char16_t* format = nullptr;

@@ -5,7 +5,9 @@
 #include "corvalib/Utils/WBytes.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 class NetPacketReader
 {
@@ -77,6 +79,15 @@ public:
         out.assign(reinterpret_cast<const char*>(mBody + mAt), size < keep ? size : keep);
         mAt = end + 1;
         return true;
+    }
+
+    // The text from the cursor up to its NUL, or to the end of the body when it has none.
+    std::string_view PeekTextToEnd() const
+    {
+        if (!mOk)
+            return {};
+        const std::string_view rest(reinterpret_cast<const char*>(mBody + mAt), static_cast<size_t>(mLength - mAt));
+        return rest.substr(0, std::min(rest.find('\0'), rest.size()));
     }
 
 private:
