@@ -6,7 +6,6 @@
 #include "source/sharedNetwork/ClientSeams.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/NetText.h"
-#include "source/sharedNetwork/UserInfo.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,6 @@
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/NetText.h"
 #include "source/sharedNetwork/TextDatabase.h"
-#include "source/sharedNetwork/UserInfo.h"
 
 #include <algorithm>
 #include <cstring>
