@@ -7,6 +7,8 @@
 #include "corvalib/Net/WNetProtocol.h"
 #include "corvalib/Utils/WBytes.h"
 #include "source/sharedNetwork/CNetMessageListener.h"
+#include "source/sharedNetwork/NationInfo.h"
+#include "source/sharedNetwork/UserInfo.h"
 #include "source/sharedNetwork/PacketNames.h"
 
 #include <array>
@@ -58,6 +60,19 @@ void BuildServiceLoginRecord(uint8_t* out, const uint32_t (&cookie)[4], uint32_t
     for (int i = 0; i < 4; ++i)
         BytesWriteU16(out + 20 + 2 * i, kVersion[i]);
     BytesWriteU32(out + 28, nationId);
+}
+
+void BuildServiceLoginFromUser(uint8_t* out)
+{
+    uint32_t cookie[4] = {};
+    uint32_t nationId = 0;
+    if (gUserInfo != nullptr && gpCurrNationRef != nullptr)
+    {
+        std::memcpy(cookie, gUserInfo->mCookie, sizeof(cookie));
+        nationId = static_cast<uint32_t>(gpCurrNationRef->mUIDcode);
+    }
+    BuildServiceLoginRecord(out, cookie, nationId);
+    std::memset(cookie, 0, sizeof(cookie));
 }
 
 CNetIOClient::CNetIOClient(NetClientKind kind, std::string host)
@@ -171,10 +186,10 @@ void CNetIOClient::Update(float dt)
             if (mKind != NetClientKind::Login && !IsKeepAliveId(BytesReadU32(body)))
                 gIdleTime = 0.0f;
             HandlePacket(body, length);
-            if (!*alive)
+            if (!*alive || !ContinuePoll())
                 return;
             gNetListeners.Notify(body, length, rules.mListenerSource);
-            if (!*alive)
+            if (!*alive || !ContinuePoll())
                 return;
             message.Clear();
         }

@@ -61,6 +61,8 @@ const NetClientRules& GetNetClientRules(NetClientKind kind);
 constexpr int32_t kServiceLoginSize = 32;
 constexpr int32_t kServiceLoginFinderSize = 36;
 void BuildServiceLoginRecord(uint8_t* out, const uint32_t (&cookie)[4], uint32_t nationId);
+// The same with the cookie of gUserInfo and the nation id of gpCurrNationRef when both exist.
+void BuildServiceLoginFromUser(uint8_t* out);
 
 class CNetIOClient
 {
@@ -115,6 +117,12 @@ protected:
     // "UNKNOWN PACKET TYPE %d \"%s\"\n" and its kin, by kind.
     void LogUnknownPacket(uint32_t id) const;
     void ReportLost();
+    // False once this client must stop reading in the current poll (checked after each packet's
+    // handler and listeners); the battle finder stops when it is no longer the global client.
+    virtual bool ContinuePoll() const { return true; }
+    // Turns false when the client is destroyed: a subclass poll that runs its own steps after
+    // Update checks it before touching itself again.
+    const std::shared_ptr<bool>& GetAliveToken() const { return mAlive; }
 
 private:
     // The keep-alive of one open slot; false when the slot was closed and is not read this frame.

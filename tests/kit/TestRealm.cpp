@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <utility>
 
 namespace
@@ -14,6 +15,7 @@ namespace
 constexpr int32_t kMaxNationsPerAccount = 6;
 // The longest nation name the login client sends (UTF-8 bytes).
 constexpr size_t kMaxNationName = 76;
+constexpr size_t kMaxCapturedMessages = 1000;
 
 uint16_t ReadU16(std::span<const uint8_t> body, size_t at)
 {
@@ -40,16 +42,53 @@ std::vector<uint8_t> TextField(const std::string& text)
 }
 } // namespace
 
-TestRealm::TestRealm(uint16_t port, LogSink log) : mServer(port), mLog(std::move(log))
+TestRealm::TestRealm(uint16_t port, LogSink log) : TestRealm(TestRealmPorts{port, 0, 0, 0}, std::move(log))
+{
+}
+
+TestRealm::TestRealm(const TestRealmPorts& ports, LogSink log)
+    : mServer(ports.mLogin), mLog(std::move(log)), mFinder(ports.mFinder), mChat(ports.mChat), mTrade(ports.mTrade)
 {
     mNations = {{101, 3, "Avalon"}, {102, 7, "Brightmoor"}};
     mServer.SetHandler([this](FakeServer&, const FakeServerMessage& message) { Answer(message); });
+    for (FakeServiceServer* server : {static_cast<FakeServiceServer*>(&mFinder), static_cast<FakeServiceServer*>(&mChat),
+                                      static_cast<FakeServiceServer*>(&mTrade)})
+    {
+        server->SetLoginCheck([this](const uint32_t (&cookie)[4], uint32_t nationId) {
+            return CheckServiceLogin(cookie, nationId);
+        });
+        server->SetLog([this](const std::string& line) { Log(line); });
+    }
+}
+
+TestRealmPorts TestRealm::GetPorts() const
+{
+    return {mServer.GetPort(), mFinder.GetPort(), mChat.GetPort(), mTrade.GetPort()};
 }
 
 void TestRealm::Service()
 {
     mServer.Service();
     TrackSlots();
+    for (FakeServiceServer* server : {static_cast<FakeServiceServer*>(&mFinder), static_cast<FakeServiceServer*>(&mChat),
+                                      static_cast<FakeServiceServer*>(&mTrade)})
+    {
+        server->Service();
+        server->ForgetClosedSlots();
+        // Tests read the messages captured lately; a realm that runs for days keeps no more.
+        if (server->GetReceived().size() > kMaxCapturedMessages)
+            server->ClearReceived();
+    }
+}
+
+std::optional<ServiceAccount> TestRealm::CheckServiceLogin(const uint32_t (&cookie)[4], uint32_t nationId) const
+{
+    if (!mCookieIssued || std::memcmp(cookie, mIssuedCookie, sizeof(mIssuedCookie)) != 0)
+        return std::nullopt;
+    for (const Nation& nation : mNations)
+        if (static_cast<uint32_t>(nation.mUid) == nationId)
+            return ServiceAccount{nationId, nation.mName, nation.mLevel, 1 + static_cast<int32_t>(nationId % 6)};
+    return std::nullopt;
 }
 
 void TestRealm::TrackSlots()
@@ -172,8 +211,12 @@ void TestRealm::AnswerLogin(int32_t slot, std::span<const uint8_t> body)
         return;
     }
     Log(from + "\"" + *name + "\": accepted, realm " + std::to_string(kHomeRealm));
-    // Not a secret worth keeping: the realm's other servers do not exist.
-    const uint32_t cookie[4] = {0x7E57, 0x7E57, 0x7E57, 0x7E57};
+    // A fresh cookie for each login: the realm's other servers accept only the last one.
+    std::random_device random;
+    for (uint32_t& word : mIssuedCookie)
+        word = random();
+    mCookieIssued = true;
+    const uint32_t(&cookie)[4] = mIssuedCookie;
     const auto realm = FakeLoginServer::RealmRecordBytes(kHomeRealm, "Local " + std::to_string(kHomeRealm), kRealmHost);
     Send(slot, FakeLoginServer::LoginSuccess(cookie, 0, 0, FakeLoginServer::Blob({realm})));
 }

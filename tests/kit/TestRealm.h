@@ -13,15 +13,32 @@
 // logged and not answered.
 // The password is never logged.
 //
+// Beside the login server the realm runs a battle finder, a chat and a trade server (the fakes of
+// this kit) over the same account store: each login issues a fresh cookie, and those servers
+// accept only the cookie issued last, with one of the account's nations.
+//
 // Service() is one server frame; nothing here waits. Main thread only.
 
+#include "tests/kit/FakeChatServer.h"
+#include "tests/kit/FakeFinderServer.h"
 #include "tests/kit/FakeLoginServer.h"
+#include "tests/kit/FakeTradeServer.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+// Where each server of the realm listens; 0 picks a free port.
+struct TestRealmPorts
+{
+    uint16_t mLogin = 0;
+    uint16_t mFinder = 0;
+    uint16_t mChat = 0;
+    uint16_t mTrade = 0;
+};
 
 class TestRealm final
 {
@@ -38,14 +55,22 @@ public:
     // Receives one line (no newline) for every request handled; the default writes to the log.
     using LogSink = std::function<void(const std::string& line)>;
 
-    // Listens on 127.0.0.1:port (0 picks a free port).
+    // The login server listens on 127.0.0.1:port (0 picks a free port), the others on free ports.
     explicit TestRealm(uint16_t port, LogSink log = {});
+    explicit TestRealm(const TestRealmPorts& ports, LogSink log = {});
     TestRealm(const TestRealm&) = delete;
     TestRealm& operator=(const TestRealm&) = delete;
 
-    bool IsListening() const { return mServer.IsListening(); }
+    bool IsListening() const
+    {
+        return mServer.IsListening() && mFinder.IsListening() && mChat.IsListening() && mTrade.IsListening();
+    }
     uint16_t GetPort() const { return mServer.GetPort(); }
     FakeLoginServer& GetServer() { return mServer; }
+    FakeFinderServer& GetFinderServer() { return mFinder; }
+    FakeChatServer& GetChatServer() { return mChat; }
+    FakeTradeServer& GetTradeServer() { return mTrade; }
+    TestRealmPorts GetPorts() const;
 
     // One frame: reads and answers every request, then frees the slots of clients that left.
     void Service();
@@ -71,10 +96,17 @@ private:
     void Send(int32_t slot, const std::vector<uint8_t>& body);
     void Log(const std::string& line) const;
     void TrackSlots();
+    // The nation of the demo account when the cookie is the one issued last; none otherwise.
+    std::optional<ServiceAccount> CheckServiceLogin(const uint32_t (&cookie)[4], uint32_t nationId) const;
 
     FakeLoginServer mServer;
     LogSink mLog;
     std::vector<Nation> mNations;
     int32_t mNextUid = 103;
     std::vector<bool> mSlotOpen; // by slot: open when last looked at
+    FakeFinderServer mFinder;
+    FakeChatServer mChat;
+    FakeTradeServer mTrade;
+    uint32_t mIssuedCookie[4] = {}; // the last login's; all zero before any
+    bool mCookieIssued = false;
 };

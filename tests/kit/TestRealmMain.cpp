@@ -1,5 +1,8 @@
-// vesk_test_realm [port]: the local test realm (TestRealm.h) on 127.0.0.1, by default on the
-// login client's port, until SIGINT or SIGTERM. One line on the standard output per request.
+// vesk_test_realm [port | --free-ports]: the local test realm (TestRealm.h) on 127.0.0.1 until
+// SIGINT or SIGTERM: the login server by default on the login client's port (or the given one),
+// the battle finder, chat and trade servers on their clients' ports; with --free-ports every
+// server on a free port. It prints the ports in one line ("ports: login=… finder=… chat=…
+// trade=…"), then one line per request.
 
 #include "corvalib/Net/WNetNode.h"
 #include "source/sharedNetwork/CNetIOClient.h"
@@ -37,10 +40,14 @@ uint16_t ParsePort(const char* text)
 
 int main(int argc, char** argv)
 {
-    uint16_t port = GetNetClientRules(NetClientKind::Login).mPort;
-    if (argc > 2 || (argc == 2 && (port = ParsePort(argv[1])) == 0))
+    TestRealmPorts ports{GetNetClientRules(NetClientKind::Login).mPort, GetNetClientRules(NetClientKind::BattleFinder).mPort,
+                         GetNetClientRules(NetClientKind::Chat).mPort, GetNetClientRules(NetClientKind::Trade).mPort};
+    const bool freePorts = argc == 2 && std::strcmp(argv[1], "--free-ports") == 0;
+    if (freePorts)
+        ports = TestRealmPorts{};
+    else if (argc > 2 || (argc == 2 && (ports.mLogin = ParsePort(argv[1])) == 0))
     {
-        std::fprintf(stderr, "usage: %s [port]   (default port %u)\n", argv[0],
+        std::fprintf(stderr, "usage: %s [port | --free-ports]   (default login port %u)\n", argv[0],
                      static_cast<unsigned>(GetNetClientRules(NetClientKind::Login).mPort));
         return 2;
     }
@@ -54,17 +61,23 @@ int main(int argc, char** argv)
     WNetStartUp();
     int result = 0;
     {
-        TestRealm realm(port, [](const std::string& line) {
+        TestRealm realm(ports, [](const std::string& line) {
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         });
         if (!realm.IsListening())
         {
-            std::fprintf(stderr, "vesk_test_realm: cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(port));
+            std::fprintf(stderr, "vesk_test_realm: cannot listen on 127.0.0.1 (login %u, finder %u, chat %u, trade %u)\n",
+                         static_cast<unsigned>(ports.mLogin), static_cast<unsigned>(ports.mFinder),
+                         static_cast<unsigned>(ports.mChat), static_cast<unsigned>(ports.mTrade));
             result = 1;
         }
         else
         {
+            const TestRealmPorts bound = realm.GetPorts();
+            std::printf("ports: login=%u finder=%u chat=%u trade=%u\n", static_cast<unsigned>(bound.mLogin),
+                        static_cast<unsigned>(bound.mFinder), static_cast<unsigned>(bound.mChat),
+                        static_cast<unsigned>(bound.mTrade));
             std::printf("Test realm on 127.0.0.1:%u: log in as \"%s\" with the password \"%s\"\n",
                         static_cast<unsigned>(realm.GetPort()), TestRealm::kDemoAccount, TestRealm::kDemoPassword);
             std::fflush(stdout);

@@ -5,6 +5,7 @@
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Net/WNetProtocol.h"
 #include "source/sharedNetwork/CNetMessageListener.h"
+#include "tests/kit/ScriptedNetCon.h"
 
 #include <gtest/gtest.h>
 
@@ -16,50 +17,14 @@
 // client sends and queues what the test feeds it, so no socket and no sleeping is involved.
 namespace
 {
-struct SentMessage
-{
-    bool mSecure;
-    int32_t mChannel;
-    std::vector<uint8_t> mBody; // after the kind byte
-};
-
-class ScriptedCon final : public WNetCon
-{
-public:
-    explicit ScriptedCon(std::vector<SentMessage>& sent) : mSent(sent) {}
-    void Send(WNetMessage& message, int32_t channel) override { Record(message, channel, false); }
-    void SendSecure(WNetMessage& message, const WNetKey&, int32_t channel) override
-    {
-        Record(message, channel, true);
-    }
-    void Disconnect() override {}
-    void DisconnectNow() override {}
-
-    // Queues a kind-3 message with this body, as if it had arrived.
-    void Feed(const std::vector<uint8_t>& body)
-    {
-        WNetMessage message;
-        ASSERT_TRUE(WNetProtocol::PackMessage(&message, WNetProtocol::kKindRequest, body.data(),
-                                              static_cast<int32_t>(body.size())));
-        Receive(message, 0);
-    }
-
-private:
-    void Record(WNetMessage& message, int32_t channel, bool secure)
-    {
-        const auto bytes = message.GetBytes();
-        mSent.push_back({secure, channel, {bytes.begin() + 1, bytes.end()}});
-        message.Clear();
-    }
-    std::vector<SentMessage>& mSent;
-};
+using SentMessage = ScriptedSent;
 
 class StandInClient final : public CNetIOClient
 {
 public:
     explicit StandInClient(NetClientKind kind) : CNetIOClient(kind, "127.0.0.1")
     {
-        auto connection = std::make_unique<ScriptedCon>(mSent);
+        auto connection = std::make_unique<ScriptedNetCon>(mSent);
         mConnection = connection.get();
         GetNode()->AddConnection(std::move(connection));
     }
@@ -72,16 +37,10 @@ public:
     void ClearLoginResult() override { ++mLoginResultClears; }
     using CNetIOClient::Send;
 
-    int32_t PingsSent() const
-    {
-        int32_t pings = 0;
-        for (const SentMessage& message : mSent)
-            pings += message.mBody == std::vector<uint8_t>{5, 0, 0, 0} ? 1 : 0;
-        return pings;
-    }
+    int32_t PingsSent() const { return CountSent(mSent, {5, 0, 0, 0}); }
 
     std::vector<SentMessage> mSent;
-    ScriptedCon* mConnection = nullptr; // owned by the node
+    ScriptedNetCon* mConnection = nullptr; // owned by the node
     std::vector<std::vector<uint8_t>> mHandled;
     std::function<void()> mOnPacket;
     int32_t mLoginResultClears = 0;

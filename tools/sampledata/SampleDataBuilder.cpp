@@ -10,6 +10,7 @@
 #include "tools/writers/BlockArchiveWriter.h"
 #include "tools/writers/CardListWriter.h"
 #include "tools/writers/DomainValuesWriter.h"
+#include "tools/writers/PriceListWriter.h"
 #include "tools/writers/FontListWriter.h"
 #include "tools/writers/LangFileWriter.h"
 #include "tools/writers/LayoutWriter.h"
@@ -292,6 +293,7 @@ bool SampleDataBuilder::Build()
     BuildCards();
     BuildScriptLists();
     BuildDomainValues();
+    BuildPriceList();
     BuildArchives();
     WriteLooseFiles();
     return mErrors.empty();
@@ -811,6 +813,45 @@ bool SampleDataBuilder::BuildDomainValues()
         }
     }
     return Put("general/domainServerValues.slb", DomainValuesWriter(values).Build()) && ok;
+}
+
+bool SampleDataBuilder::BuildPriceList()
+{
+    SampleSource source;
+    if (!LoadSource("general/resource_price_list.txt", source))
+        return false;
+    ResourcePriceList prices{};
+    // Rates are listed food, gold, stone, wood, as the record holds them.
+    const std::pair<const char*, uint16_t*> fields[] = {
+        {"sale food", &prices.mSaleRates[0]},         {"sale gold", &prices.mSaleRates[1]},
+        {"sale stone", &prices.mSaleRates[2]},        {"sale wood", &prices.mSaleRates[3]},
+        {"purchase food", &prices.mPurchaseRates[0]}, {"purchase gold", &prices.mPurchaseRates[1]},
+        {"purchase stone", &prices.mPurchaseRates[2]}, {"purchase wood", &prices.mPurchaseRates[3]},
+        {"card step", &prices.mCardStep},             {"resource step", &prices.mResourceStep},
+    };
+    bool ok = true;
+    for (const SampleSource::Section& section : source.GetSections())
+    {
+        for (const SampleSource::Line& line : section.mLines)
+        {
+            if (line.mKey == "card sale fraction")
+            {
+                if (!ParseFloat(line.mValue, prices.mCardSaleFraction))
+                    ok = Fail(Where(source, line) + "'card sale fraction' needs a number");
+                continue;
+            }
+            const auto field = std::find_if(std::begin(fields), std::end(fields),
+                                            [&](const auto& entry) { return line.mKey == entry.first; });
+            int32_t value = 0;
+            if (field == std::end(fields) || !ParseInt(line.mValue, value) || value < 0 || value > 0xFFFF)
+            {
+                ok = Fail(Where(source, line) + "'" + line.mKey + "' is not a price list field with a 16-bit number");
+                continue;
+            }
+            *field->second = static_cast<uint16_t>(value);
+        }
+    }
+    return Put(kResourcePriceListFile, PriceListWriter(prices).Build()) && ok;
 }
 
 bool SampleDataBuilder::BuildArchives()

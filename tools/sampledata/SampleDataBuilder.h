@@ -41,6 +41,7 @@ private:
     bool BuildCards();
     bool BuildScriptLists();
     bool BuildDomainValues();
+    bool BuildPriceList();
     bool BuildArchives();
     bool WriteLooseFiles();
 

@@ -1,0 +1,179 @@
+#include "tests/kit/FakeFinderServer.h"
+
+#include "source/sharedNetwork/CBattleFinderClient.h"
+#include "tests/kit/NetBody.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t kTournamentId = 9;
+constexpr uint32_t kLocalHost = 0x0100007F; // 127.0.0.1, first octet in the low byte
+
+uint16_t RecordU16(const std::vector<uint8_t>& record, size_t at)
+{
+    return static_cast<uint16_t>(record[at] | (record[at + 1] << 8));
+}
+} // namespace
+
+FakeFinderServer::Battle* FakeFinderServer::Find(uint32_t battleId)
+{
+    for (Battle& battle : mBattles)
+        if (FakeServiceServer::ReadU32(battle.mRecord, 0) == battleId)
+            return &battle;
+    return nullptr;
+}
+
+void FakeFinderServer::OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body)
+{
+    const std::string from = "slot " + std::to_string(slot) + ": ";
+    switch (id)
+    {
+    case PACKET_ID_LOGOUT: Log(from + "logout"); break;
+    case PACKET_ID_REQUEST_BATTLE_LIST: SendList(slot); break;
+    case PACKET_ID_ADD_BATTLE_REQUEST: AddBattle(slot, account, body); break;
+    case PACKET_ID_REQUEST_JOIN_BATTLE: Join(slot, account, body); break;
+    case PACKET_ID_REQUEST_LEAVE_BATTLE: Leave(account, ReadU32(body, 4)); break;
+    case PACKET_ID_BEGIN_BATTLE_REQUEST:
+    {
+        const uint32_t battleId = ReadU32(body, 4);
+        const bool known = Find(battleId) != nullptr;
+        Log(from + "begin battle " + std::to_string(battleId) + (known ? "" : ": no such battle"));
+        Send(slot, NetBody(PACKET_ID_BEGIN_BATTLE_COMMAND).U32(known ? battleId : 0).U32(kLocalHost));
+        break;
+    }
+    case kFinderBattleDetailsRequest: SendDetails(slot, ReadU32(body, 4)); break;
+    case kFinderJoinTournament:
+        Log(from + "joins the tournament");
+        Send(slot, NetBody(kFinderTournamentJoined).U32(0));
+        SendTournamentStatus(slot, account);
+        break;
+    case kFinderTournamentTimer:
+        // Stage 1, five minutes in.
+        Send(slot, NetBody(kFinderTournamentTimer).U32(0).U32(300).U32(1).U32(0xFFFFFFFF).U32(0xFFFFFFFF));
+        break;
+    case kFinderDetailChange:
+    case kFinderTournamentStatus:
+    case kFinderLeaveTournament:
+        Log(from + "request " + std::to_string(id) + " noted");
+        break;
+    default: Log(from + "request " + std::to_string(id) + " (" + std::to_string(body.size()) + " bytes): not answered"); break;
+    }
+}
+
+void FakeFinderServer::AddBattle(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body)
+{
+    const std::string from = "slot " + std::to_string(slot) + ": add battle ";
+    if (body.size() < 4 + static_cast<size_t>(kBattleRecordSize))
+    {
+        Log(from + "refused: " + std::to_string(body.size()) + " bytes");
+        Send(slot, NetBody(PACKET_ID_ADD_BATTLE_RESPONSE).U32(0).U16(0).U16(1));
+        return;
+    }
+    Battle battle;
+    battle.mRecord.assign(body.begin() + 4, body.begin() + 4 + kBattleRecordSize);
+    const uint32_t battleId = mNextBattle++;
+    std::memcpy(battle.mRecord.data(), &battleId, 4);
+    const uint16_t wanted = std::clamp<uint16_t>(RecordU16(battle.mRecord, 8), 1, 8);
+    battle.mSeats.assign(wanted, 1);
+    battle.mSeats[0] = 0;
+    battle.mPlayers.push_back({account.mNationId, account.mNationName, 0, 1});
+    mBattles.push_back(std::move(battle));
+    // Battle names may be passwords: only the id is logged.
+    Log(from + std::to_string(battleId) + " for " + std::to_string(wanted) + " players");
+    Send(slot, NetBody(PACKET_ID_ADD_BATTLE_RESPONSE).U32(battleId).U16(1).U16(0));
+}
+
+void FakeFinderServer::Join(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body)
+{
+    const uint32_t battleId = ReadU32(body, 4);
+    Battle* const battle = Find(battleId);
+    const auto freeSeat = battle != nullptr ? std::find(battle->mSeats.begin(), battle->mSeats.end(), 1)
+                                            : std::vector<uint8_t>::iterator();
+    if (battle == nullptr || freeSeat == battle->mSeats.end())
+    {
+        Log("slot " + std::to_string(slot) + ": join " + std::to_string(battleId) + " refused");
+        Send(slot, NetBody(PACKET_ID_JOIN_BATTLE_RESPONSE).U32(battleId).U16(0).U16(battle == nullptr ? 1 : 2));
+        return;
+    }
+    *freeSeat = 0;
+    const uint8_t seat = static_cast<uint8_t>(freeSeat - battle->mSeats.begin());
+    battle->mPlayers.push_back({account.mNationId, account.mNationName, seat, 0});
+    Log("slot " + std::to_string(slot) + ": joins battle " + std::to_string(battleId) + " at seat " + std::to_string(seat));
+    Send(slot, NetBody(PACKET_ID_JOIN_BATTLE_RESPONSE).U32(battleId).U16(1).U16(0));
+}
+
+void FakeFinderServer::Leave(const ServiceAccount& account, uint32_t battleId)
+{
+    Battle* const battle = Find(battleId);
+    if (battle == nullptr)
+        return;
+    auto& players = battle->mPlayers;
+    const auto player = std::find_if(players.begin(), players.end(),
+                                     [&](const Player& p) { return p.mNationId == account.mNationId; });
+    if (player == players.end())
+        return;
+    battle->mSeats[player->mSeat] = 1;
+    players.erase(player);
+    if (players.empty())
+        mBattles.erase(mBattles.begin() + (battle - mBattles.data()));
+}
+
+void FakeFinderServer::SendList(int32_t slot)
+{
+    NetBody list(PACKET_ID_BATTLE_LIST_UPDATE);
+    list.U32(static_cast<uint32_t>(mBattles.size())).U16(0);
+    for (Battle& battle : mBattles)
+    {
+        // Players present at +10.
+        const uint16_t present = static_cast<uint16_t>(battle.mPlayers.size());
+        std::memcpy(battle.mRecord.data() + 10, &present, 2);
+        list.Bytes(battle.mRecord);
+    }
+    Send(slot, list);
+}
+
+void FakeFinderServer::SendDetails(int32_t slot, uint32_t battleId)
+{
+    const Battle* const battle = Find(battleId);
+    if (battle == nullptr)
+    {
+        Send(slot, NetBody(kFinderBattleDetails).U32(0));
+        return;
+    }
+    NetBody details(kFinderBattleDetails);
+    details.U32(1).Zeros(2);
+    // The head: id, flags (the battle type), territory, CP, four spare words, no tournament.
+    details.U32(battleId).U32(RecordU16(battle->mRecord, 14)).U32(0).U32(RecordU16(battle->mRecord, 12)).Zeros(16);
+    details.U32(0xFFFFFFFF).U32(0xFFFFFFFF).U8(0).U8(0).U8(1).U8(0);
+    // The name may be a password: the listing carries the battle's text only.
+    const std::string text(reinterpret_cast<const char*>(battle->mRecord.data() + 148));
+    details.U32(0).U32(static_cast<uint32_t>(text.size()));
+    if (!text.empty())
+        details.Text(text);
+    details.U32(static_cast<uint32_t>(battle->mSeats.size())).Bytes(battle->mSeats);
+    details.U32(static_cast<uint32_t>(battle->mPlayers.size()));
+    for (const Player& player : battle->mPlayers)
+    {
+        details.U32(0).U32(0).U32(player.mNationId).Zeros(12).Zeros(8);
+        details.U8(player.mSeat).U8(0).U8(player.mHost).U8(0).U8(1).Zeros(3);
+        details.U32(static_cast<uint32_t>(player.mName.size()));
+        if (!player.mName.empty())
+            details.Text(player.mName);
+        details.U32(static_cast<uint32_t>(player.mName.size()));
+        if (!player.mName.empty())
+            details.Text(player.mName);
+    }
+    details.U32(0).U32(0);
+    Send(slot, details);
+}
+
+void FakeFinderServer::SendTournamentStatus(int32_t slot, const ServiceAccount& account)
+{
+    // Mode 2 (waiting), one entry: this nation, not finished, no auto join.
+    NetBody status(kFinderTournamentStatus);
+    status.U32(kTournamentId).U32(2).U32(kTournamentId).U32(0).U32(1);
+    status.Zeros(20).U32(account.mNationId).Zeros(16).U32(0).U32(0).Zeros(128 - 48);
+    Send(slot, status);
+}

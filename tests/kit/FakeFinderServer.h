@@ -1,0 +1,46 @@
+#pragma once
+// A fake battle finder server: battles created by its clients (with their seats and players), the
+// battle list and details, joining, leaving and starting a battle (the battle server is
+// 127.0.0.1), and a tournament whose status and timer it reports to whoever joins it.
+#include "tests/kit/FakeServiceServer.h"
+
+#include <cstdint>
+#include <vector>
+
+class FakeFinderServer final : public FakeServiceServer
+{
+public:
+    // Login replies: 0 accepted, 2 refused (the client's "invalid login").
+    explicit FakeFinderServer(uint16_t port = 0) : FakeServiceServer(port, "finder", 0, 2) {}
+
+    int32_t GetBattleCount() const { return static_cast<int32_t>(mBattles.size()); }
+
+protected:
+    void OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body) override;
+
+private:
+    struct Player
+    {
+        uint32_t mNationId;
+        std::string mName;
+        uint8_t mSeat;
+        uint8_t mHost;
+    };
+    struct Battle
+    {
+        std::vector<uint8_t> mRecord; // 404 bytes, the id in its first word
+        std::vector<uint8_t> mSeats;  // 1 free, 0 taken
+        std::vector<Player> mPlayers;
+    };
+
+    Battle* Find(uint32_t battleId);
+    void AddBattle(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body);
+    void Join(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body);
+    void Leave(const ServiceAccount& account, uint32_t battleId);
+    void SendList(int32_t slot);
+    void SendDetails(int32_t slot, uint32_t battleId);
+    void SendTournamentStatus(int32_t slot, const ServiceAccount& account);
+
+    std::vector<Battle> mBattles;
+    uint32_t mNextBattle = 301;
+};

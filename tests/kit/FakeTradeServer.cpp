@@ -1,0 +1,198 @@
+#include "tests/kit/FakeTradeServer.h"
+
+#include "source/sharedNetwork/CTradeNetIOClient.h"
+#include "tests/kit/NetBody.h"
+
+#include <algorithm>
+#include <cstring>
+
+FakeTradeServer::Trade* FakeTradeServer::Find(uint32_t tradeId)
+{
+    for (Trade& trade : mTrades)
+        if (ReadU32(trade.mRecord, 0) == tradeId)
+            return &trade;
+    return nullptr;
+}
+
+std::vector<FakeTradeServer::Trade*> FakeTradeServer::TradesOf(uint32_t owner)
+{
+    std::vector<Trade*> trades;
+    for (Trade& trade : mTrades)
+        if (trade.mOwner == owner)
+            trades.push_back(&trade);
+    return trades;
+}
+
+void FakeTradeServer::OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body)
+{
+    const std::string from = "slot " + std::to_string(slot) + ": ";
+    switch (id)
+    {
+    case 8: Log(from + "logout"); break;
+    case kTradeCardResourcesRequest:
+        // 500 gold, 300 wood, 200 stone, 400 food, 2 packs, 1 ticket, 3 cards of type 1 (1 bound).
+        Send(slot, NetBody(kTradeCardResources).F32(500).F32(300).F32(200).F32(400).U32(2).U32(1).U32(1).U32(1).U32(3).U32(1));
+        break;
+    case kTradeBrowse: Browse(slot, body); break;
+    case PACKET_ID_SUBMIT_TRADE_GENERAL: Post(slot, account, body); break;
+    case PACKET_ID_SUBMIT_TRADE_OFFER: Offer(slot, account, body); break;
+    case PACKET_ID_SUBMIT_TRADE_BUY:
+    case PACKET_ID_SUBMIT_TRADE_SELL:
+        Log(from + (id == PACKET_ID_SUBMIT_TRADE_BUY ? "buys from" : "sells to") + " the market");
+        Send(slot, NetBody(NETMESS_OK));
+        break;
+    case kTradeMyTradesCountRequest:
+        Send(slot, NetBody(kTradeMyTradesCount).U32(static_cast<uint32_t>(TradesOf(account.mNationId).size())).U32(mTime));
+        break;
+    case kTradeMyTradesData: SendMyTrades(slot, account, body); break;
+    case kTradeMyOffersCountRequest:
+    case kTradeMyOffersData: SendMyOffers(slot, account); break;
+    case PACKET_ID_BROWSE_ITEMS: SendShop(slot); break;
+    case PACKET_ID_BUY_ITEM:
+        Log(from + "buys item " + std::to_string(ReadU32(body, 4)));
+        Send(slot, NetBody(PACKET_ID_BUY_ITEM).U32(ReadU32(body, 4)).U32(0));
+        break;
+    default:
+        if (id >= kTradeActionFirst && id < kTradeActionFirst + 5)
+            Action(slot, account, id, body);
+        else
+            Log(from + "request " + std::to_string(id) + " (" + std::to_string(body.size()) + " bytes): not answered");
+        break;
+    }
+}
+
+void FakeTradeServer::Post(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body)
+{
+    const std::optional<std::string> note = ReadText(body, kTradeNoteAt);
+    if (!note || note->size() > kTradeNoteMax)
+    {
+        Log("slot " + std::to_string(slot) + ": malformed trade of " + std::to_string(body.size()) + " bytes");
+        Send(slot, NetBody(NETMESS_CANCEL));
+        return;
+    }
+    Trade trade;
+    trade.mOwner = account.mNationId;
+    trade.mRecord.assign(body.begin(), body.begin() + kTradeRecordFixed + static_cast<std::ptrdiff_t>(note->size()) - 5);
+    trade.mRecord.resize(trade.mRecord.size() + 5, 0);
+    const uint32_t tradeId = mNextTrade++;
+    std::memcpy(trade.mRecord.data(), &tradeId, 4);
+    std::memcpy(trade.mRecord.data() + 4, &mTime, 4);
+    mTrades.push_back(std::move(trade));
+    Log("slot " + std::to_string(slot) + ": posts trade " + std::to_string(tradeId));
+    Send(slot, NetBody(NETMESS_OK));
+}
+
+void FakeTradeServer::Offer(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body)
+{
+    Trade* const trade = body.size() >= static_cast<size_t>(kTradeOfferSize) ? Find(ReadU32(body, 12)) : nullptr;
+    if (trade == nullptr)
+    {
+        Send(slot, NetBody(NETMESS_TRADE_DELETED));
+        return;
+    }
+    std::vector<uint8_t> offer(body.begin(), body.begin() + kTradeOfferSize);
+    const uint32_t offerId = mNextOffer++;
+    std::memcpy(offer.data(), &offerId, 4);
+    trade->mOffers.push_back(std::move(offer));
+    trade->mOfferOwners.push_back(account.mNationId);
+    Send(slot, NetBody(NETMESS_OK));
+}
+
+void FakeTradeServer::Action(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body)
+{
+    Trade* const trade = Find(ReadU32(body, 4));
+    const uint32_t offerId = ReadU32(body, 8);
+    if (trade == nullptr)
+    {
+        Send(slot, NetBody(NETMESS_TRADE_DELETED));
+        return;
+    }
+    const auto offer = std::find_if(trade->mOffers.begin(), trade->mOffers.end(),
+                                    [&](const std::vector<uint8_t>& o) { return ReadU32(o, 0) == offerId; });
+    const size_t offerIndex = static_cast<size_t>(offer - trade->mOffers.begin());
+    const bool owner = trade->mOwner == account.mNationId;
+    const uint32_t kind = id - kTradeActionFirst + 4;
+    bool done = true;
+    switch (kind)
+    {
+    case 4: // buyout
+    case 6: // accept an offer
+    case 5: // cancel my trade
+        done = kind == 4 ? !owner : owner && (kind == 5 || offer != trade->mOffers.end());
+        if (done)
+            mTrades.erase(mTrades.begin() + (trade - mTrades.data()));
+        break;
+    case 7: // reject an offer
+    case 8: // cancel my offer
+        done = offer != trade->mOffers.end() &&
+               (kind == 7 ? owner : trade->mOfferOwners[offerIndex] == account.mNationId);
+        if (done)
+        {
+            trade->mOffers.erase(offer);
+            trade->mOfferOwners.erase(trade->mOfferOwners.begin() + static_cast<std::ptrdiff_t>(offerIndex));
+        }
+        break;
+    default: done = false; break;
+    }
+    Send(slot, NetBody(done ? NETMESS_OK : NETMESS_CANCEL));
+}
+
+void FakeTradeServer::Browse(int32_t slot, std::span<const uint8_t> body)
+{
+    const uint32_t first = body.size() >= 8 ? static_cast<uint32_t>(body[4] | (body[5] << 8)) : 0;
+    const uint32_t count = body.size() >= 8 ? static_cast<uint32_t>(body[6] | (body[7] << 8)) : 0;
+    NetBody page(kTradeFound);
+    const uint32_t end = std::min<uint32_t>(static_cast<uint32_t>(mTrades.size()), first + count);
+    const uint32_t shown = end > first ? end - first : 0;
+    page.U32(static_cast<uint32_t>(mTrades.size())).U32(mTime).U16(static_cast<uint16_t>(shown)).U16(static_cast<uint16_t>(first));
+    for (uint32_t i = first; i < end; ++i)
+        page.Bytes(mTrades[i].mRecord);
+    Send(slot, page);
+}
+
+void FakeTradeServer::SendMyTrades(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body)
+{
+    const std::vector<Trade*> mine = TradesOf(account.mNationId);
+    // The 16-byte form asks for one trade's offers; the 4-byte form for every trade.
+    const bool one = body.size() >= 16;
+    const uint32_t only = one ? ReadU32(body, 4) : 0;
+    for (uint32_t index = 0; index < mine.size(); ++index)
+    {
+        if (one && index != only)
+            continue;
+        const Trade& trade = *mine[index];
+        NetBody reply(kTradeMyTrade);
+        reply.U16(static_cast<uint16_t>(index)).U16(static_cast<uint16_t>(trade.mOffers.size()));
+        // The record up to +76 of the reply: its note is cut to fit there.
+        std::vector<uint8_t> record(trade.mRecord.begin(), trade.mRecord.begin() + kTradeNoteAt);
+        record.resize(68, 0);
+        std::memcpy(record.data() + kTradeNoteAt, trade.mRecord.data() + kTradeNoteAt, 3);
+        record[67] = 0;
+        reply.Bytes(record);
+        for (const std::vector<uint8_t>& offer : trade.mOffers)
+            reply.Bytes(offer);
+        Send(slot, reply);
+    }
+    if (mine.empty() || one)
+        Send(slot, NetBody(NETMESS_OK));
+}
+
+void FakeTradeServer::SendMyOffers(int32_t slot, const ServiceAccount& account)
+{
+    uint32_t count = 0;
+    for (const Trade& trade : mTrades)
+        count += static_cast<uint32_t>(std::count(trade.mOfferOwners.begin(), trade.mOfferOwners.end(), account.mNationId));
+    Send(slot, NetBody(kTradeMyOffersCount).U32(count).U32(mTime));
+    for (const Trade& trade : mTrades)
+        for (size_t i = 0; i < trade.mOffers.size(); ++i)
+            if (trade.mOfferOwners[i] == account.mNationId)
+                Send(slot, NetBody(kTradeMyOffer).Bytes(trade.mOffers[i]).Bytes(trade.mRecord));
+}
+
+void FakeTradeServer::SendShop(int32_t slot)
+{
+    // Item id, quality, material, special, enchantment; armour materials count from 10000.
+    Send(slot, NetBody(kTradeWeaponList).U8(0).U8(0).U16(2).U32(1).U16(1).U16(1).U16(0).U16(0).U32(2).U16(2).U16(1).U16(0).U16(0));
+    Send(slot, NetBody(kTradeArmorList).U8(0).U8(0).U16(1).U32(3).U16(1).U16(10001).U16(0).U16(0));
+    Send(slot, NetBody(PACKET_ID_BROWSE_ITEMS));
+}

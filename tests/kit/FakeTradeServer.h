@@ -1,0 +1,45 @@
+#pragma once
+// A fake trade server: trades posted by its clients (browse, post, offer, buy out, cancel, accept
+// and reject), each nation's trades and offers, the nation's resources and cards, and an item shop
+// of a few weapons and armour pieces. Requests that change the market answer with a result code
+// (13 done, 22 the trade is gone).
+#include "tests/kit/FakeServiceServer.h"
+
+#include <cstdint>
+#include <vector>
+
+class FakeTradeServer final : public FakeServiceServer
+{
+public:
+    // Login replies: 0 accepted, 2 refused (the client's bad-cookie result).
+    explicit FakeTradeServer(uint16_t port = 0) : FakeServiceServer(port, "trade", 0, 2) {}
+
+    int32_t GetTradeCount() const { return static_cast<int32_t>(mTrades.size()); }
+
+protected:
+    void OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body) override;
+
+private:
+    struct Trade
+    {
+        uint32_t mOwner;
+        std::vector<uint8_t> mRecord;              // the record on the wire, its id first
+        std::vector<std::vector<uint8_t>> mOffers; // 40 bytes each
+        std::vector<uint32_t> mOfferOwners;
+    };
+
+    Trade* Find(uint32_t tradeId);
+    void Post(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body);
+    void Offer(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body);
+    void Action(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body);
+    void Browse(int32_t slot, std::span<const uint8_t> body);
+    void SendMyTrades(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body);
+    void SendMyOffers(int32_t slot, const ServiceAccount& account);
+    void SendShop(int32_t slot);
+    std::vector<Trade*> TradesOf(uint32_t owner);
+
+    std::vector<Trade> mTrades;
+    uint32_t mNextTrade = 501;
+    uint32_t mNextOffer = 801;
+    uint32_t mTime = 100000;
+};

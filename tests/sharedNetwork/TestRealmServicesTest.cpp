@@ -1,0 +1,232 @@
+// The battle finder, chat and trade clients over loopback against the test realm's servers, in
+// process and frame by frame: the bytes the servers receive, logins with a cookie the realm did
+// not issue, and what each server keeps.
+#include "tests/kit/TestRealm.h"
+
+#include "corvalib/Net/WNetNode.h"
+#include "source/gametrade/CTradeData.h"
+#include "source/sharedNetwork/CBattleFinderClient.h"
+#include "source/sharedNetwork/CChatClient.h"
+#include "source/sharedNetwork/CLoginNetIOClient.h"
+#include "source/sharedNetwork/CTradeNetIOClient.h"
+#include "source/sharedNetwork/NationInfo.h"
+#include "source/sharedNetwork/RealmList.h"
+#include "source/sharedNetwork/UserInfo.h"
+#include "tests/kit/NetBody.h"
+#include "tests/kit/NetPump.h"
+#include "tests/kit/TestFiles.h"
+#include "tests/sharedNetwork/RecordingSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr float kFrame = 1.0f / 60.0f;
+
+class RealmServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WNetStartUp();
+        mRealm = std::make_unique<TestRealm>(TestRealmPorts{}, [](const std::string&) {});
+        ASSERT_TRUE(mRealm->IsListening());
+        const TestRealmPorts ports = mRealm->GetPorts();
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, ports.mLogin);
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::BattleFinder, ports.mFinder);
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Chat, ports.mChat);
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, ports.mTrade);
+        gUserInfo = &mUser;
+        for (int i = 0; i < 2; ++i)
+        {
+            mNations[i].ClearRecord();
+            mNations[i].mUIDcode = 101 + i;
+        }
+        gpCurrNationRef = &mNations[0];
+        mPump.Add([this] {
+            mRealm->Service();
+            for (const auto& step : mSteps)
+                step();
+        });
+        LogIn();
+    }
+    void TearDown() override
+    {
+        mSteps.clear();
+        gChatBox = nullptr;
+        gBattleFinderClient = nullptr;
+        gUserInfo = nullptr;
+        gpCurrNationRef = nullptr;
+        gRealmList.Clear();
+        mRealm.reset();
+        for (const NetClientKind kind : {NetClientKind::Login, NetClientKind::BattleFinder, NetClientKind::Chat,
+                                         NetClientKind::Trade})
+            CNetIOClient::SetPortOverrideForTest(kind, 0);
+        WNetShutDown();
+    }
+    void LogIn()
+    {
+        const std::u16string demo = u"demo";
+        std::copy(demo.begin(), demo.end(), mUser.mAccountName);
+        std::copy(demo.begin(), demo.end(), mUser.mPassword);
+        uint8_t complete = 0;
+        CLoginNetIOClient login("127.0.0.1", "English");
+        login.SetResultByte(LoginResult::LoginComplete, &complete);
+        mSteps.push_back([&] { login.Update(kFrame); });
+        ASSERT_TRUE(mPump.RunUntil([&] { return login.GetNode()->GetOpenConnection(0) != nullptr; }));
+        login.RequestLogin();
+        ASSERT_TRUE(mPump.RunUntil([&] { return complete == 1; }));
+        mSteps.pop_back();
+    }
+    // The body of the last message with that id the server received.
+    static std::vector<uint8_t> Received(FakeServer& server, uint32_t id)
+    {
+        const auto got = server.GetReceivedWithId(id);
+        if (got.empty())
+            return {};
+        const auto body = got.back().GetBody();
+        return {body.begin(), body.end()};
+    }
+
+    std::unique_ptr<TestRealm> mRealm;
+    UserInfo mUser;
+    NationInfo mNations[2];
+    std::vector<std::function<void()>> mSteps;
+    NetPump mPump;
+};
+} // namespace
+
+TEST_F(RealmServicesTest, FinderOverLoopback)
+{
+    // A cookie the realm did not issue: refused as an invalid login.
+    const uint32_t issued[4] = {mUser.mCookie[0], mUser.mCookie[1], mUser.mCookie[2], mUser.mCookie[3]};
+    mUser.mCookie[0] ^= 1;
+    auto finder = std::make_unique<CBattleFinderClient>("127.0.0.1", true);
+    gBattleFinderClient = finder.get();
+    mSteps.push_back([&] { finder->Update(kFrame); });
+    ASSERT_TRUE(mPump.RunUntil([&] { return finder->IsConnected(); }));
+    finder->RequestLogin(true);
+    ASSERT_TRUE(mPump.RunUntil([&] { return finder->GetLoginError() == 1; }));
+    const std::vector<uint8_t> login = Received(mRealm->GetFinderServer(), 7);
+    ASSERT_EQ(login.size(), 36u);
+    EXPECT_EQ(BytesReadU32(login.data() + 28), 101u);
+    EXPECT_EQ(BytesReadU32(login.data() + 32), 1u);
+
+    std::memcpy(mUser.mCookie, issued, sizeof(issued));
+    finder->RequestLogin(false);
+    ASSERT_TRUE(mPump.RunUntil([&] { return finder->IsLoggedIn(); }));
+    RecordingFinderDialog dialog;
+    finder->AddBattle(1, 2, 100, 0, 0, 0, u"Open field", nullptr, 0);
+    ASSERT_TRUE(mPump.RunUntil([&] { return dialog.mCurrent.has_value(); }));
+    EXPECT_EQ(Received(mRealm->GetFinderServer(), 1002).size(), 408u);
+    const int32_t battleId = dialog.mCurrent->GetHead().mWords[0];
+    EXPECT_EQ(dialog.mCurrent->mText, u"Open field");
+    EXPECT_EQ(dialog.mCurrent->GetSeatCount(), 2);
+
+    finder->JoinBattle(battleId, 0, u"");
+    ASSERT_TRUE(mPump.RunUntil([&] { return !dialog.mCalls.empty() && dialog.mCalls.back().rfind("join result", 0) == 0; }));
+    EXPECT_EQ(Received(mRealm->GetFinderServer(), 1004).size(), 1036u);
+    EXPECT_EQ(dialog.mCalls.back(), "join result " + std::to_string(battleId) + " 1 0");
+    finder->BeginBattle(battleId);
+    ASSERT_TRUE(mPump.RunUntil([&] { return dialog.mCalls.back().rfind("begin", 0) == 0; }));
+    EXPECT_EQ(dialog.mCalls.back(), "begin " + std::to_string(battleId) + " 127.0.0.1");
+    mSteps.clear();
+}
+
+TEST_F(RealmServicesTest, ChatOverLoopback)
+{
+    RecordingChatBox boxA;
+    RecordingChatBox boxB;
+    gChatBox = nullptr;
+    const auto chatAs = [&](RecordingChatBox& box) {
+        auto chat = std::make_unique<CChatClient>("127.0.0.1");
+        CChatClient* const client = chat.get();
+        mSteps.push_back([client, &box] {
+            gChatBox = &box;
+            client->Update(kFrame);
+            gChatBox = nullptr;
+        });
+        EXPECT_TRUE(mPump.RunUntil([&] { return client->GetNode()->GetOpenConnection(0) != nullptr; }));
+        client->RequestLogin();
+        return chat;
+    };
+    auto chatA = chatAs(boxA);
+    gpCurrNationRef = &mNations[1];
+    auto chatB = chatAs(boxB);
+    ASSERT_TRUE(mPump.RunUntil([&] { return chatA->IsLoggedIn() && chatB->IsLoggedIn(); }));
+    EXPECT_EQ(Received(mRealm->GetChatServer(), 7).size(), 32u);
+
+    // A custom channel reaches its members only; a whisper its nation.
+    gChatBox = &boxA;
+    chatA->SetChannel(u"market", u'C');
+    gChatBox = nullptr;
+    chatA->JoinChannel(u"market");
+    chatA->SendChatLine(u"anyone?", false);
+    EXPECT_TRUE(mPump.RunUntil([&] { return !boxA.mMessages.empty(); }));
+    EXPECT_EQ(Received(mRealm->GetChatServer(), 3000).size(), std::string("/market anyone?").size() + 9);
+    EXPECT_EQ(boxA.mMessages.back().mText, u"anyone?");
+    chatA->SendChatLine(u"/w Brightmoor psst", false);
+    ASSERT_TRUE(mPump.RunUntil([&] { return !boxB.mMessages.empty(); }));
+    EXPECT_EQ(boxB.mMessages.size(), 1u) << "the custom channel's line did not reach B";
+    EXPECT_EQ(boxB.mMessages[0].mChannel, u'W');
+    EXPECT_EQ(boxB.mMessages[0].mSender, u"Avalon");
+    EXPECT_EQ(boxB.mMessages[0].mText, u"psst");
+
+    // Lists live on the server: an ignored name comes back upper-cased.
+    chatB->AddSocialEntry(u"Avalon", CChatClient::kAddIgnore);
+    chatB->RequestSocialList(2);
+    ASSERT_TRUE(mPump.RunUntil([&] { return !chatB->GetIgnoreList().empty(); }));
+    EXPECT_EQ(chatB->GetIgnoreList().count(u"AVALON"), 1u);
+    mSteps.clear();
+}
+
+TEST_F(RealmServicesTest, TradeOverLoopback)
+{
+    gTradeData = new CTradeData();
+    CTradeNetIOClient trade("127.0.0.1");
+    uint8_t results[10] = {};
+    for (uint32_t code = NETMESS_OK; code <= NETMESS_TRADE_DELETED; ++code)
+        trade.SetResultByte(code, &results[code - NETMESS_OK]);
+    mSteps.push_back([&] { trade.Update(kFrame); });
+    ASSERT_TRUE(mPump.RunUntil([&] { return trade.GetNode()->GetOpenConnection(0) != nullptr; }));
+    const uint32_t wrong[4] = {1, 2, 3, 4};
+    trade.RequestLogin(wrong, 101);
+    ASSERT_TRUE(mPump.RunUntil([&] { return results[NETMESS_LOGIN_BADCOOKIE - NETMESS_OK] == 1; }));
+    trade.RequestLogin(mUser.mCookie, 101);
+    ASSERT_TRUE(mPump.RunUntil([&] { return trade.GetLoginResultFlag() == 1; }));
+
+    TradeRecord record;
+    record.mOffered[0] = {0, kTradeItemGold, 50};
+    record.mWanted[0] = {0, kTradeItemWood, 70};
+    record.mNote = u"abc";
+    trade.SubmitTrade(record, 0);
+    ASSERT_TRUE(mPump.RunUntil([&] { return results[0] == 1; }));
+    EXPECT_EQ(Received(mRealm->GetTradeServer(), 6004).size(), 73u);
+    results[0] = 0;
+    trade.BrowseTrades(0, 9, 0, {{3, true}, {9, true}});
+    ASSERT_TRUE(mPump.RunUntil([&] { return results[0] == 1; }));
+    EXPECT_EQ(Received(mRealm->GetTradeServer(), 6002).size(), 28u);
+    ASSERT_EQ(gTradeData->mTradesAvailableList.size(), 1u);
+    EXPECT_EQ(gTradeData->mTradesAvailableList[0].GetNote(), u"abc");
+
+    // An offer on it, then my trades with that offer.
+    TradeRecord offer = gTradeData->mTradesAvailableList[0].GetRecord();
+    offer.mOffered[0] = {0, kTradeItemFood, 9};
+    results[0] = 0;
+    trade.SubmitTrade(offer, 1);
+    ASSERT_TRUE(mPump.RunUntil([&] { return results[0] == 1; }));
+    trade.RequestMyTradesCount();
+    ASSERT_TRUE(mPump.RunUntil([&] { return gTradeData->mNumMyTrades == 1; }));
+    trade.RequestMyTradeOffers(0);
+    ASSERT_TRUE(mPump.RunUntil([&] { return gTradeData->GetMyTrade(0)->mNumOffers == 1; }));
+    EXPECT_EQ(gTradeData->GetMyTrade(0)->mOfferList[0].GetRecord().mOffered[0].mCount, 9u);
+    mSteps.clear();
+    delete gTradeData;
+    gTradeData = nullptr;
+}
