@@ -1,9 +1,13 @@
 // End to end on the laid-out sample data: the default model effect loads as a game mode loads it,
 // a ground-textured quad drawn through DefaultLit matches the fixed-function lighting, and the
-// application's shut-down leaves no effect or texture behind. The application is not set up (a
-// set-up cannot be repeated in one process); its shut-down runs over the test window's context.
+// application's shut-down leaves no effect, texture or render method behind. The application is
+// not set up (a set-up cannot be repeated in one process); its shut-down runs over the test
+// window's context.
 
 #include "source/game/CVeskApp.h"
+
+#include "corvalib/Graphics/WMeshData.h"
+#include "corvalib/Graphics/WRenderMethodManager.h"
 
 #include "platform/cg/CgRuntime.h"
 #include "source/graphics/CIdvEffect.h"
@@ -148,8 +152,20 @@ TEST_F(ModelEffectEndToEndTest, TheDefaultEffectLightsTheGroundAsFixedFunctionAn
         EXPECT_GT(varied, 4) << "texture and light vary over the quad";
         EXPECT_NE(fixed[0], PackColour(0, 0, 0, 255)) << "the quad was drawn";
     }
+    // Methods loaded models' materials would hold, left for the shut-down to delete.
+    WMeshMaterial plain;
+    WMeshMaterial shiny;
+    shiny.renderBytes[0] = 1;
+    WRenderMethodManager::AssignRenderMethod(plain);
+    WRenderMethodManager::AssignRenderMethod(shiny);
+    ASSERT_EQ(gRenderMethodList.GetCount(), 2);
+
     CVeskApp app;
     app.ShutDown();
+
+    EXPECT_EQ(gRenderMethodList.GetCount(), 0);
+    EXPECT_EQ(gStandardRenderMethod, nullptr);
+    EXPECT_EQ(gEnvMapRenderMethod, nullptr);
 
     EXPECT_FALSE(gModelEffect.IsLoaded());
     EXPECT_EQ(cg::cgGetLiveEffectCount(), 0);
