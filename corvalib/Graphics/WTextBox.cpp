@@ -678,25 +678,14 @@ void WTextBox::DrawSingleLine(uint32_t colour)
     box.mColour = colour;
     box.mAlignment = mAlignment;
     box.mWide = mUnicode;
-    std::u16string wideMask;
-    std::string narrowMask;
+    std::u16string mask;
     if (mPassword && mPasswordChar != 0)
     {
-        const size_t length = static_cast<size_t>(GetTextLength());
-        if (mUnicode)
-        {
-            wideMask.assign(length, mPasswordChar);
-            box.mText = wideMask.c_str();
-        }
-        else
-        {
-            const char16_t one[2] = {mPasswordChar, 0};
-            char encoded[8] = {};
-            WideToUtf8(encoded, sizeof(encoded), one, -1);
-            for (size_t i = 0; i < length; ++i)
-                narrowMask += encoded;
-            box.mText = narrowMask.c_str();
-        }
+        // The mask is drawn as wide text whatever the buffer holds, so a mask character outside
+        // the narrow range is still one glyph per text character.
+        mask.assign(static_cast<size_t>(GetTextLength()), mPasswordChar);
+        box.mText = mask.c_str();
+        box.mWide = true;
     }
     mFont->DrawTextInBoxValue(box);
     mTextEndX = mFont->GetPenX();

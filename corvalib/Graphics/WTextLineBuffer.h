@@ -52,6 +52,9 @@ public:
     // Packed colour word; alpha 0 draws no shadow.
     virtual void SetShadowColor(uint32_t colour);
     virtual void SetShadowOffset(int16_t x, int16_t y);
+    uint32_t GetShadowColor() const { return mShadowColor; }
+    int16_t GetShadowOffsetX() const { return mShadowOffsetX; }
+    int16_t GetShadowOffsetY() const { return mShadowOffsetY; }
     // Forward from `from` (default the start): the position after the count-th line feed, or
     // the end of the text when there are fewer. Backward from `from` (default the end; the
     // position itself is looked at first): just after the (count + 1)-th line feed met going

@@ -110,6 +110,14 @@ WGraphic2D* BuildLineBuffer(PaneData* record, float*, WGraphicGroup* container, 
     auto* buffer = new WTextLineBuffer(true, container);
     buffer->SetFont(WFontManager2d::GetInstance()->GetFont(static_cast<uint32_t>(record->mFontId)));
     buffer->SetColor(record->mColour1);
+    if (record->mTextFlags & kPaneTextShadow)
+    {
+        // The record's shadow bytes (alpha, red, green, blue from the low byte up) are the
+        // buffer's colour word as they stand.
+        buffer->SetShadowColor(record->mColour3);
+        if (record->mTextOffsetX != 0 || record->mTextOffsetY != 0)
+            buffer->SetShadowOffset(record->mTextOffsetX, record->mTextOffsetY);
+    }
     return buffer;
 }
 
@@ -962,6 +970,7 @@ void WMenuScreen::AddCloseButton(const char* imageName)
     auto* button = new WSpriteButton(this);
     button->SetSuperCommander(this);
     button->SetImage(imageName);
+    button->GetSprite().SizeToFrame();
     button->SizeToSprite();
     button->SetCommand(kCmdCancel);
     button->SetID(WFourCC("CLOS"));

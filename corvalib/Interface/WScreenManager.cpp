@@ -3,6 +3,7 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Events/WEventMap.h"
 #include "corvalib/Graphics/WGraphic2DGroup.h"
+#include "corvalib/Graphics/WGraphicUtils.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Graphics/WSolidRect.h"
 #include "corvalib/Interface/WMenuScreen.h"
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+
+bool gDebugScreenOutlines = false;
 
 namespace
 {
@@ -480,6 +483,8 @@ WMenuScreen* WScreenManager::ShowScreen(const char* layoutName, int mode, WGraph
     mCurrentId = id;
     AddToBase(screen);
     TriggerScreenEvent(kEventScreenShown, screen);
+    if (gDebugScreenOutlines && gRootGraphic != nullptr)
+        WGraphicUtils::RandomOutlineColors(gRootGraphic);
     ResetMouse();
     if (mode == kModeDialog && id != kNoScreenID)
         gKillList.push_back(id);

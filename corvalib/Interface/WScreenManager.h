@@ -20,6 +20,10 @@ class WSolidRect;
 
 constexpr int32_t kNoScreenID = 0;
 
+// Debug aid, off unless a developer turns it on: every screen shown gives the whole display
+// tree random outline colours (WGraphicUtils::RandomOutlineColors).
+extern bool gDebugScreenOutlines;
+
 // Moves a rectangle (x, y, width, height) to the middle of the view across and a third down.
 void ScreenCenterThird(int16_t* rect);
 

@@ -164,7 +164,6 @@ bool WAudio::Init()
     const float at[3] = {0.0f, 0.0f, 1.0f};
     SetListener(origin, up, at, origin);
     alDopplerFactor(1.5f);
-    state.mFloatStreams = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
 
     state.mPool.fill(waudio_local::SourceSlot{});
     int count = 0;

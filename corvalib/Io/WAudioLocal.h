@@ -35,7 +35,6 @@ struct State
     ALCdevice* mDevice = nullptr;
     ALCcontext* mContext = nullptr;
     bool mLoopbackOpen = false;     // mDevice is a loopback device
-    bool mFloatStreams = false;     // AL_EXT_FLOAT32: streams upload the decoder's float samples
 
     std::array<SourceSlot, WAUDIO_MAX_SOURCES> mPool{};
     int mPoolCount = 0;

@@ -117,6 +117,8 @@ void WInput::Poll()
     mMouseDown[0] = win32::GetKeyState(win32::VK_LBUTTON) < 0;
     mMouseDown[1] = win32::GetKeyState(win32::VK_MBUTTON) < 0;
     mMouseDown[2] = win32::GetKeyState(win32::VK_RBUTTON) < 0;
+    if (mConfineCursor && IsWindowActive())
+        ConfineCursor();
     if (mDeviceCount > 0)
     {
         mDevices[0].mPointerX = mMouseX;
@@ -486,6 +488,30 @@ void WInput::InitKeyTable()
         gKeyCodeTable['A' + i] = static_cast<uint8_t>(97 + i);
     for (int i = 0; i < 15; ++i)
         gKeyCodeTable[VK_F1 + i] = static_cast<uint8_t>(129 + i);
+}
+
+void WInput::ConfineCursor()
+{
+    int top = 0;
+    int left = 0;
+    int width = 0;
+    int height = 0;
+    GetAdapterMonitorRect(0, &top, &left, &width, &height);
+    if (width <= left || height <= top)
+        return; // no monitor answered
+    win32::POINT point;
+    win32::GetCursorPos(&point);
+    win32::ScreenToClient(GetMainWindow(), &point);
+    win32::POINT clamped = point;
+    clamped.x = std::clamp<int32_t>(point.x, left, width - 1);
+    clamped.y = std::clamp<int32_t>(point.y, top, height - 1);
+    if (clamped.x == point.x && clamped.y == point.y)
+        return;
+    // The rectangle is compared with the client position (the same as the screen position in
+    // full screen); the pointer is moved in screen coordinates.
+    win32::ClientToScreen(GetMainWindow(), &clamped);
+    win32::SetCursorPos(clamped.x, clamped.y);
+    ReadCursor();
 }
 
 void WInput::ReadCursor()

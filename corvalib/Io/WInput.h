@@ -151,6 +151,10 @@ public:
     int16_t GetMouseX() const { return mMouseX; }
     int16_t GetMouseY() const { return mMouseY; }
     bool IsCursorShown() const { return mCursorShown; }
+    // While set and the window is active, every Poll keeps the system pointer on adapter 0's
+    // monitor. Off at creation; nothing in the program sets it.
+    void SetConfineCursor(bool confine) { mConfineCursor = confine; }
+    bool GetConfineCursor() const { return mConfineCursor; }
 
     // The axis and repeat switches shared by every handler (all on at start).
     static void SetDirectionRepeat(bool horizontal, bool vertical);
@@ -160,6 +164,9 @@ public:
 
 private:
     void ReadCursor();
+    // Clamps the pointer's client position into the monitor rectangle and moves the system
+    // pointer there; then reads it again.
+    void ConfineCursor();
     void GenerateRepeats(WInputDevice& device);
 
     int mDeviceCount = 0;
@@ -176,6 +183,7 @@ private:
     bool mMouseDown[3] = {};
     bool mMousePrevious[3] = {};
     bool mCursorShown = true;
+    bool mConfineCursor = false;
     bool mKeyDown[kKeyCount] = {};          // by engine key code
     bool mKeyPressed[kKeyCount] = {};
     bool mKeyPrevious[kKeyCount] = {};

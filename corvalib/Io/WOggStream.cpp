@@ -98,11 +98,11 @@ struct WOggStream::Impl
         return true;
     }
 
-    // The decode loop of both readers. decode(done, &section) decodes at most the rest: the
-    // count decoded, 0 at the end, below 0 for a damaged packet (skipped, unless too many come
-    // in a row); take(done, got) keeps what was decoded. The count kept.
-    template <typename Decode, typename Take>
-    int32_t ReadChunks(int32_t wanted, Decode decode, Take take)
+    // The decode loop. decode(done, &section) decodes at most the rest: the count decoded, 0 at
+    // the end, below 0 for a damaged packet (skipped, unless too many come in a row). The count
+    // kept.
+    template <typename Decode>
+    int32_t ReadChunks(int32_t wanted, Decode decode)
     {
         int32_t filled = 0;
         int errorsInARow = 0;
@@ -121,7 +121,6 @@ struct WOggStream::Impl
             errorsInARow = 0;
             if (!EnterSection(section))
                 break;
-            take(filled, got);
             filled += static_cast<int32_t>(got);
         }
         return filled;
@@ -229,35 +228,5 @@ int32_t WOggStream::Read(char* out, int32_t bytes)
         bytes,
         [&](int32_t done, int* section) {
             return ov_read(&mImpl->mVorbis, out + done, bytes - done, 0, 2, 1, section);
-        },
-        [](int32_t, long) {});
-}
-
-int32_t WOggStream::ReadFloat(float* out, int32_t frames)
-{
-    if (!mImpl->mVorbisOpen || mImpl->mEnded || !out || frames <= 0)
-        return 0;
-    const int channels = mImpl->mChannels;
-    float** pcm = nullptr;
-    return mImpl->ReadChunks(
-        frames,
-        [&](int32_t done, int* section) {
-            return ov_read_float(&mImpl->mVorbis, &pcm, frames - done, section);
-        },
-        [&](int32_t done, long got) {
-            float* to = out + static_cast<size_t>(done) * channels;
-            if (channels == 1)
-            {
-                std::memcpy(to, pcm[0], static_cast<size_t>(got) * sizeof(float));
-                return;
-            }
-            // Stereo: two plain streams in step, which the compiler vectorises.
-            const float* left = pcm[0];
-            const float* right = pcm[1];
-            for (long f = 0; f < got; ++f)
-            {
-                to[2 * f] = left[f];
-                to[2 * f + 1] = right[f];
-            }
         });
 }

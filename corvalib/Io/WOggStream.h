@@ -29,9 +29,6 @@ public:
     // into `out`. Decoder errors (a hole in the data) are skipped; a run of them ends the data.
     // Returns the bytes written: below `bytes` only at the end of the data.
     int32_t Read(char* out, int32_t bytes);
-    // The same as floats in [-1, 1] (channels interleaved), the decoder's own output with no
-    // conversion. Returns the frames written: below `frames` only at the end of the data.
-    int32_t ReadFloat(float* out, int32_t frames);
 
 private:
     struct Impl;

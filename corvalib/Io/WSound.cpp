@@ -77,22 +77,11 @@ void WSound::UpdateFade()
     if (mFadeRate == 0.0f)
         return;
 
-    // Each sound carries the part of a volume unit its fade has not applied yet, so several
-    // fades at once and slow fades at high frame rates all keep their own pace.
-    int step = 0;
-    if (std::fabs(mFadeRate) >= kInstantFadeRate)
-    {
-        step = mFadeRate > 0.0f ? 100 : -100;
-    }
-    else
-    {
-        mFadeCarry += mFadeRate * gFrameDeltaSeconds;
-        step = static_cast<int>(mFadeCarry);
-        mFadeCarry -= static_cast<float>(step);
-    }
-
+    const bool instant = std::fabs(mFadeRate) >= kInstantFadeRate;
     if (mFadeRate > 0.0f)
     {
+        // A fade-in climbs at least one unit every frame, so it always moves on.
+        const int step = instant ? 100 : std::max(1, static_cast<int>(mFadeRate * gFrameDeltaSeconds));
         if (IsPaused())
             Resume();
         const int ceiling = std::min<int>(mSavedVolume, 100);
@@ -106,6 +95,15 @@ void WSound::UpdateFade()
         return;
     }
 
+    // Each sound carries the part of a volume unit its fade-out has not applied yet, so several
+    // fades at once and slow fades at high frame rates all keep their own pace.
+    int step = -100;
+    if (!instant)
+    {
+        mFadeCarry += mFadeRate * gFrameDeltaSeconds;
+        step = static_cast<int>(mFadeCarry);
+        mFadeCarry -= static_cast<float>(step);
+    }
     const int volume = std::max(static_cast<int>(mVolume) + step, 0);
     SetVolume(static_cast<uint16_t>(volume));
     if (mVolume == 0)

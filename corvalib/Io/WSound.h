@@ -89,5 +89,5 @@ protected:
     float mFadeRate = 0.0f;          // volume units per second; > 0 in, < 0 out, 0 none
     WFadeEndAction mFadeEndAction = WFadeEndAction::Stop;
     uint16_t mSavedVolume = 0;       // the volume a fade-in climbs to
-    float mFadeCarry = 0.0f;         // part of a volume unit the fade has not applied yet
+    float mFadeCarry = 0.0f;         // part of a volume unit the fade-out has not applied yet
 };

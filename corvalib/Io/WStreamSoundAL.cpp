@@ -3,15 +3,14 @@
 #include "corvalib/Io/WAudioLocal.h"
 #include "corvalib/Io/WSoundBuffer.h"
 
-#include <AL/alext.h>
+#include <AL/al.h>
 
 using waudio_local::GetState;
 
 WStreamSoundAL::WStreamSoundAL(WSoundBuffer* buffer, const char* fileName)
 {
     SetBuffer(buffer);
-    // Room for a chunk's frames as floats (twice the bytes of the 16-bit samples).
-    mChunk.resize(kStreamChunkBytes / 2);
+    mChunk.resize(kStreamChunkBytes);
     if (buffer && fileName && mOgg.Open(fileName))
     {
         buffer->mFrequency = mOgg.GetRate();
@@ -93,26 +92,14 @@ bool WStreamSoundAL::FillBuffer(uint32_t bufferName)
 {
     if (mDataEnded || GetState().mDisabled)
         return false;
-    const int channels = mOgg.GetChannels();
-    int32_t bytes = 0;
-    ALenum format = 0;
-    if (GetState().mFloatStreams)
-    {
-        const int32_t frames = mOgg.ReadFloat(mChunk.data(), kStreamChunkBytes / (2 * channels));
-        bytes = frames * channels * static_cast<int32_t>(sizeof(float));
-        format = channels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
-    }
-    else
-    {
-        bytes = mOgg.Read(reinterpret_cast<char*>(mChunk.data()), kStreamChunkBytes);
-        format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    }
+    const int32_t bytes = mOgg.Read(mChunk.data(), kStreamChunkBytes);
     if (bytes <= 0)
     {
         mDataEnded = true;
         return false;
     }
-    alBufferData(bufferName, format, mChunk.data(), bytes, mOgg.GetRate());
+    alBufferData(bufferName, mOgg.GetChannels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, mChunk.data(), bytes,
+                 mOgg.GetRate());
     return true;
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 // A sound that streams an Ogg Vorbis file through the kStreamBufferCount AL buffers of a music
 // record (WSoundBuffer.h): the buffers are filled with kStreamChunkBytes of samples each and
-// queued on a pool source; every Service refills the ones the source has played.
-//
-// Where the device takes float samples (AL_EXT_FLOAT32) the buffers hold the decoder's own
-// float output: the same frames per buffer, no conversion to 16 bits on the way.
+// queued on a pool source; every Service refills the ones the source has played. The samples
+// are 16-bit, as the decoder gives them.
 //
 // The end of the data is not the end of the sound: the buffers already queued play out, and
 // only then does Service report the end (so a track is heard to its last sample). A stream
@@ -49,7 +47,7 @@ protected:
 
 private:
     WOggStream mOgg;
-    std::vector<float> mChunk;   // decode space: one buffer's frames, as floats or 16-bit samples
+    std::vector<char> mChunk;    // decode space: one buffer's 16-bit samples
     bool mDataEnded = false;     // the decoder has no more samples
     bool mStopRequested = false; // stopped by Stop: not restarted after the queue runs dry
 };

@@ -1,6 +1,7 @@
 #include "corvalib/Structure/WApplication.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Events/WEventMap.h"
 #include "corvalib/Graphics/WDrawDevice.h"
 #include "corvalib/Graphics/WGraphic.h"
 #include "corvalib/Interface/WMenuScreen.h"
@@ -11,6 +12,7 @@
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "corvalib/Utils/WDelayManager.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "corvalib/Utils/WStrings.h"
 
 WApplication* WApplication::cMasterApp = nullptr;
 
@@ -20,6 +22,8 @@ namespace
 // static library that nothing names is left out by the linker, so the application, which runs
 // the updaters, names it.
 [[gnu::used]] WDelayManager* const* const sDelayManagerInProgram = &gDelayManager;
+// The same for the program-wide string-table set, which exists from before main to exit.
+[[gnu::used]] WStrings* const sStringsInProgram = &gStrings;
 } // namespace
 
 WApplication::WApplication()
@@ -34,6 +38,8 @@ WApplication::~WApplication()
         cMasterApp = nullptr;
     if (gWindowApp == this)
         gWindowApp = nullptr;
+    if (mEventGraphicsInstalled)
+        WEventMap::SetGraphicService(nullptr);
 }
 
 void WApplication::SetUp()
@@ -42,12 +48,16 @@ void WApplication::SetUp()
     CreateInputHandler();
     InitAudio();
     RegisterStandardPaneFactories();
+    WEventMap::SetGraphicService(&mEventGraphics);
+    mEventGraphicsInstalled = true;
 }
 
 void WApplication::ShutDown()
 {
     ShutDownAudio();
     DestroyInputHandler();
+    WEventMap::SetGraphicService(nullptr);
+    mEventGraphicsInstalled = false;
 }
 
 void WApplication::Draw()

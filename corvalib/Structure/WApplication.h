@@ -6,6 +6,7 @@
 // overrides SetUp or ShutDown calls the base operation itself.
 
 #include "corvalib/Events/WCommander.h"
+#include "corvalib/Interface/WEventGraphicTree.h"
 
 class WApplication : public WCommander
 {
@@ -15,10 +16,10 @@ public:
     // Clears cMasterApp and gWindowApp when they point at this application.
     ~WApplication() override;
 
-    // Starts the frame clock, the input handler and audio, and registers the interface
-    // toolkit's pane types.
+    // Starts the frame clock, the input handler and audio, registers the interface toolkit's
+    // pane types and gives the event map the display tree for its interface-graphic actions.
     virtual void SetUp();
-    // Shuts audio and the input handler down.
+    // Shuts audio and the input handler down and takes the display tree from the event map.
     virtual void ShutDown();
     // One drawn frame: the draw device's frame around the 2D display tree.
     virtual void Draw();
@@ -38,4 +39,8 @@ public:
 
     // The application object of the program; null when there is none.
     static WApplication* cMasterApp;
+
+private:
+    WEventGraphicTree mEventGraphics;     // served to the event map between SetUp and ShutDown
+    bool mEventGraphicsInstalled = false;
 };

@@ -18,6 +18,7 @@ struct UpdaterRun
 {
     std::vector<WCycleUpdater*> mSnapshot; // entries of destroyed updaters become null
     UpdaterRun* mOuter = nullptr;
+    bool mTakenOver = false;               // a nested run started during this one
 };
 UpdaterRun* sInnermostRun = nullptr;
 } // namespace
@@ -70,10 +71,14 @@ void RunCycleUpdaters()
     for (int i = 0; i < runCount; ++i)
         cUpdateList->GetAt(i, &run.mSnapshot[static_cast<std::size_t>(i)]);
     run.mOuter = sInnermostRun;
+    if (run.mOuter)
+        run.mOuter->mTakenOver = true;
     sInnermostRun = &run;
 
-    // By index and re-read each time: a destroyed updater's entry turns null meanwhile.
-    for (std::size_t i = 0; i < run.mSnapshot.size(); ++i)
+    // By index and re-read each time: a destroyed updater's entry turns null meanwhile. A
+    // nested run (a modal loop inside an Update) has given every updater its frames, so the
+    // rest of this run is dropped once it returns.
+    for (std::size_t i = 0; i < run.mSnapshot.size() && !run.mTakenOver; ++i)
     {
         if (WCycleUpdater* const updater = run.mSnapshot[i])
             updater->Update();

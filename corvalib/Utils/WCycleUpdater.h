@@ -10,9 +10,9 @@
 // - a run started from inside an Update (a nested frame: a modal dialog, a long load) is a
 //   frame of its own and calls every updater of its snapshot once, the one whose Update is in
 //   progress included (so a modal dialog opened while the network is serviced still gets its
-//   replies); when it returns, the outer run goes on with the rest of its own snapshot. So
-//   each run calls each of its updaters at most once, and none is skipped because of a nested
-//   run. An Update that starts a nested run must not start one again when re-entered.
+//   replies); when it returns, the outer run stops: the updaters after the one that started it
+//   had their frames in the nested runs. Each run calls each of its updaters at most once. An
+//   Update that starts a nested run must not start one again when re-entered.
 
 class WCycleUpdater
 {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+WStrings gStrings;
+
 namespace
 {
 constexpr uint16_t BST_VERSION = 1;

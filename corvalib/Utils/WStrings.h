@@ -61,3 +61,7 @@ private:
     int mFallbackBytes = 0;
     int mLanguageIndex = 0;
 };
+
+// The program-wide string-table set, built before main and destroyed at exit. Nothing loads a
+// table into it: the game's texts come from the text database.
+extern WStrings gStrings;

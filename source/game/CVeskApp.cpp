@@ -22,6 +22,8 @@
 #include "platform/win32/Win32MessageBox.h"
 #include "source/frontend/CCreditsScreen.h"
 #include "source/game/CGameSettings.h"
+#include "source/game/CTutorialTips.h"
+#include "source/game/CVeskTipHost.h"
 #include "platform/win32/Win32Shell.h"
 #include "source/game/OldInstallMigration.h"
 #include "source/game/PerUserFolder.h"
@@ -127,6 +129,8 @@ void CVeskApp::SetUp()
     mScreenManager->SetSuperCommander(this);
     mScreenManager->CreateBaseGroup();
     CreateMessageBoxManager();
+    mTipHost = std::make_unique<CVeskTipHost>(mScreenManager);
+    gTutorialTips.SetScreenHost(mTipHost.get());
     CreateCursors();
     mScreenManager->SetDimColour(kBackdropColour);
     CreateTooltip();
@@ -210,6 +214,8 @@ void CVeskApp::ShutDown()
     KillModelViewer();
 
     DestroyMessageBoxManager();
+    gTutorialTips.SetScreenHost(nullptr);
+    mTipHost.reset();
     delete mScreenManager;
     mScreenManager = nullptr;
 

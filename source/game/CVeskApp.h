@@ -17,12 +17,14 @@
 #include "source/game/CSoundtrack.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class CFrontEnd;
 class CGameMessageBox;
 class CVeskGame;
+class CVeskTipHost;
 class WCursorManager;
 class WModelViewer;
 class WScreenManager;
@@ -142,6 +144,7 @@ private:
     WScreenManager* mScreenManager = nullptr;         // owned; front end and program-wide dialogs
     CGameMessageBox* mMessageBoxManager = nullptr;    // owned
     WCursorManager* mCursors = nullptr;               // owned
+    std::unique_ptr<CVeskTipHost> mTipHost;           // gTutorialTips' screens, while set up
 };
 
 // The front end, the model viewer: null while they do not run.

@@ -45,8 +45,12 @@ void CVeskApp::DestroyCursors()
 
 int CVeskApp::ChooseCursor() const
 {
-    // The interface's pointer-shape requests (cursors 13 and 14) and the game camera's
-    // scrolling cursors (4 to 11) come with those pieces; until then the arrow.
+    // The interface's pointer-shape requests first: 1 over a button, table or slider, 2 over a
+    // text entry field. The game camera's scrolling cursors (4 to 11) come with the camera.
+    if (gMouseOverControl == 1)
+        return WCursorManager::kCursorControl;
+    if (gMouseOverControl == 2)
+        return WCursorManager::kCursorText;
     return 0;
 }
 

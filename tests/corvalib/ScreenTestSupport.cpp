@@ -27,6 +27,8 @@ std::string TestLayout::Save(const std::string& name) const
                 links.emplace_back(link.mDirection, link.mNeighbourId);
         writer.AddInputMap(map.mId, links);
     }
+    if (!mCloseImage.empty())
+        writer.SetCloseImage(mCloseImage);
     if (mMapCountOverride != kNoOverride)
         writer.ForceMapCount(mMapCountOverride);
     if (mPaneCountOverride != kNoOverride)

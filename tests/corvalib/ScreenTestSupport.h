@@ -33,6 +33,7 @@ struct TestLayout
     std::vector<InputMap> mMaps;
     int32_t mMapCountOverride = kNoOverride; // a count other than the maps written
     int32_t mPaneCountOverride = kNoOverride;
+    std::string mCloseImage; // the close button's image archive; empty: none
     // Writes gui/<name>.slb; returns "gui/<name>".
     std::string Save(const std::string& name) const;
 };

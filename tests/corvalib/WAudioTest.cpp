@@ -88,8 +88,9 @@ TEST_F(WAudioTest, ANewGroupVolumeReachesPlayingSoundsAtOnce)
     EXPECT_NEAR(out[2 * 8000], kLeft * 0.25f, 1e-4f);
 }
 
-// Each fading sound keeps its own fraction of a volume unit (they once shared one, which slowed
-// simultaneous fades), and fades take the time asked at any frame rate.
+// Each fading-out sound keeps its own fraction of a volume unit (they once shared one, which
+// slowed simultaneous fades), and fade-outs take the time asked at any frame rate. A fade-in
+// climbs at least one unit a frame: 80 units over 2 s take 80 frames at 60 frames a second.
 TEST_F(WAudioTest, FadesKeepTheirOwnPace)
 {
     LoopbackAudio audio;
@@ -123,7 +124,7 @@ TEST_F(WAudioTest, FadesKeepTheirOwnPace)
         }
         if (frame == 60)
         {
-            EXPECT_NEAR(rising->GetVolume(), 40, 2);
+            EXPECT_EQ(rising->GetVolume(), 60);
         }
         if (frame == 62)
         {
@@ -517,4 +518,67 @@ TEST_F(WAudioTest, WithoutADeviceAudioIsOffAndEveryCallIsSafe)
     EXPECT_EQ(WAudio::GetSourceCount(), 0);
     EXPECT_EQ(WAudio::GetMusicSound(), nullptr);
     WAudio::Shutdown();
+}
+
+// A stream's buffers hold 64 KB of 16-bit samples each, whatever sample formats the device
+// takes besides (the loopback device takes floats too).
+TEST_F(WAudioTest, StreamBuffersHoldSixtyFourKilobytesOfSixteenBitSamples)
+{
+    LoopbackAudio audio;
+    ASSERT_TRUE(audio.IsOpen());
+    const int32_t frames = 16384 * kStreamBufferCount + 500; // a full ring and a bit
+    ASSERT_TRUE(WriteSineOgg("long.ogg", frames, 330.0f, 24000));
+    const char* const playlist[] = {"long.ogg"};
+    WAudio::SetMusicPlaylist(playlist, 1);
+    WAudio::PlayMusic(1);
+    const WSound* track = WAudio::GetMusicSound();
+    ASSERT_NE(track, nullptr);
+    const WSoundBuffer* record = track->GetBuffer();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->mBufferCount, kStreamBufferCount);
+    for (int i = 0; i < kStreamBufferCount; ++i)
+    {
+        ALint bits = 0;
+        ALint size = 0;
+        alGetBufferi(record->mBufferNames[i], AL_BITS, &bits);
+        alGetBufferi(record->mBufferNames[i], AL_SIZE, &size);
+        EXPECT_EQ(bits, 16) << "buffer " << i;
+        EXPECT_EQ(size, kStreamChunkBytes) << "buffer " << i;
+    }
+    WAudio::StopMusic(0.0f);
+}
+
+// A fade-in climbs at least one volume unit every frame, and at most its rate's share of one.
+TEST_F(WAudioTest, AFadeInClimbsAtLeastOneUnitAFrame)
+{
+    LoopbackAudio audio;
+    ASSERT_TRUE(audio.IsOpen());
+    WSoundBuffer* tone = LoadTone();
+    ASSERT_NE(tone, nullptr);
+    struct Case
+    {
+        const char* mName;
+        float mSeconds;
+        std::vector<int> mVolumes; // after each of the first frames (1/60 s each)
+    };
+    const Case cases[] = {{"slow: 80 in 10 s", 10.0f, {1, 2, 3, 4}},
+                          {"fast: 80 in 0.1 s", 0.1f, {13, 26, 39, 52, 65, 78, 80, 80}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        WSound* sound = WAudio::CreateSource(tone, nullptr);
+        ASSERT_NE(sound, nullptr);
+        sound->SetLoop(true);
+        sound->SetVolume(80);
+        sound->Play();
+        sound->FadeInFromSilence(c.mSeconds);
+        std::vector<int> volumes;
+        for (size_t frame = 0; frame < c.mVolumes.size(); ++frame)
+        {
+            sound->UpdateFade();
+            volumes.push_back(sound->GetVolume());
+        }
+        EXPECT_EQ(volumes, c.mVolumes);
+        delete sound;
+    }
 }

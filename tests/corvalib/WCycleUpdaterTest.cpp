@@ -81,7 +81,7 @@ TEST_F(WCycleUpdaterTest, AnUpdaterMayDestroyItselfDuringItsUpdate)
     EXPECT_EQ(sCalls, "STT");
 }
 
-TEST_F(WCycleUpdaterTest, ANestedRunIsAFrameOfItsOwnAndTheOuterRunThenFinishes)
+TEST_F(WCycleUpdaterTest, ANestedRunIsAFrameOfItsOwnAndTheOuterRunThenStops)
 {
     // A modal dialog: B's Update runs a whole frame (and so a nested run) inside itself.
     Recorder a('A');
@@ -93,9 +93,11 @@ TEST_F(WCycleUpdaterTest, ANestedRunIsAFrameOfItsOwnAndTheOuterRunThenFinishes)
             RunCycleUpdaters();
     };
     RunCycleUpdaters();
-    // Outer: A, B (nested: A, B, C), then the outer run finishes with C: every updater has
-    // had one call per frame, two frames in all.
-    EXPECT_EQ(sCalls, "ABABCC");
+    // Outer: A, B (nested: A, B, C); the nested run took over the frame, so the outer run
+    // stops and C is not called a second time.
+    EXPECT_EQ(sCalls, "ABABC");
+    RunCycleUpdaters();
+    EXPECT_EQ(sCalls, "ABABCABC") << "the next frame runs whole";
 }
 
 TEST_F(WCycleUpdaterTest, UpdatersDestroyedInANestedRunAreNotCalledByTheOuterRun)
@@ -115,7 +117,7 @@ TEST_F(WCycleUpdaterTest, UpdatersDestroyedInANestedRunAreNotCalledByTheOuterRun
             c.reset();
     };
     RunCycleUpdaters();
-    EXPECT_EQ(sCalls, "AACDD");
+    EXPECT_EQ(sCalls, "AACD");
 }
 
 TEST_F(WCycleUpdaterTest, UpdatersMadeInANestedRunJoinTheNestedRunsOfLaterFramesOnly)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace win32;
@@ -398,4 +399,54 @@ TEST(WInputHandler, CreateAndDestroyTheOneHandler)
     // Without a handler the window procedure consumes input messages without effect.
     EXPECT_EQ(WndProc(nullptr, WM_KEYDOWN, 'A', 0), 0);
     EXPECT_EQ(WndProc(nullptr, WM_LBUTTONDOWN, 0, 0), 0);
+}
+
+#include "platform/win32/Win32Window.h"
+#include "tests/kit/ScreenHarness.h"
+
+// With the confine switch on and the window active, a poll brings the pointer back inside
+// adapter 0's monitor; with it off (as the program leaves it) the pointer goes where it is put.
+TEST(WInputConfine, APollKeepsThePointerOnTheMonitorWhileTheSwitchIsOn)
+{
+    ScreenHarness harness(640, 480);
+    if (!harness.IsReady())
+        GTEST_SKIP() << "no display";
+    ASSERT_NE(gInputHandler, nullptr);
+    EXPECT_FALSE(gInputHandler->GetConfineCursor()) << "off at creation";
+    win32::SetFocus(GetMainWindow());
+    for (int frame = 0; frame < 120 && !IsWindowActive(); ++frame)
+        harness.RunFrames(1);
+    ASSERT_TRUE(IsWindowActive());
+    int top = 0;
+    int left = 0;
+    int width = 0;
+    int height = 0;
+    GetAdapterMonitorRect(0, &top, &left, &width, &height);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+
+    const auto putPointer = [](int clientX, int clientY) {
+        POINT point{clientX, clientY};
+        ClientToScreen(GetMainWindow(), &point);
+        SetCursorPos(point.x, point.y);
+    };
+    const auto clientPointer = [] {
+        POINT point{};
+        GetCursorPos(&point);
+        ScreenToClient(GetMainWindow(), &point);
+        return std::pair<int, int>{point.x, point.y};
+    };
+    putPointer(width + 50, height + 70);
+    gInputHandler->Poll();
+    EXPECT_EQ(clientPointer(), (std::pair<int, int>{width + 50, height + 70}));
+
+    gInputHandler->SetConfineCursor(true);
+    putPointer(width + 50, height + 70);
+    gInputHandler->Poll();
+    EXPECT_EQ(clientPointer(), (std::pair<int, int>{width - 1, height - 1}));
+    EXPECT_EQ(gInputHandler->GetMouseX(), width - 1) << "the handler reads the clamped point";
+    putPointer(left + 5, top + 7);
+    gInputHandler->Poll();
+    EXPECT_EQ(clientPointer(), (std::pair<int, int>{left + 5, top + 7})) << "inside: left alone";
+    gInputHandler->SetConfineCursor(false);
 }

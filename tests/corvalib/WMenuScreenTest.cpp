@@ -583,3 +583,52 @@ TEST_F(ScreenFixture, TextBoxBindsTheBackgroundItsEntryNamesOnceTheLayoutIsBuilt
         mScreen.reset();
     }
 }
+
+#include "corvalib/Graphics/WTextLineBuffer.h"
+
+// Text flag 0x2 gives the line buffer the record's shadow bytes and, when not both 0, its text
+// offset pair as the shadow offset; without the flag both are left alone.
+TEST_F(ScreenFixture, LineBufferPaneTakesItsShadowFromTheRecord)
+{
+    ClearPaneFactories();
+    RegisterStandardPaneFactories();
+    struct Case
+    {
+        const char* mName;
+        uint8_t mTextFlags;
+        int8_t mOffsetX;
+        int8_t mOffsetY;
+        uint32_t mShadow;
+        int16_t mShadowX;
+        int16_t mShadowY;
+    };
+    const Case cases[] = {{"no flag", 0, 3, -2, 0, 1, 1},
+                          {"shadow, default offset", kPaneTextShadow, 0, 0, 0x332211FF, 1, 1},
+                          {"shadow and offset", kPaneTextShadow, 3, -2, 0x332211FF, 3, -2},
+                          {"offset y only", kPaneTextShadow | kPaneTextWordWrap, 0, 2, 0x332211FF, 0, 2}};
+    constexpr int32_t kLines = WFourCC("LINE");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        LayoutPane pane = LayoutWriter::Group(kLines, 10, 10, 200, 100);
+        pane.mType = static_cast<uint32_t>(WFourCC("WTlb"));
+        pane.mColours[0] = 0xFFFFFFFF;
+        pane.mColours[2] = 0x332211FF;
+        pane.mTextFlags = c.mTextFlags;
+        pane.mTextOffsetX = c.mOffsetX;
+        pane.mTextOffsetY = c.mOffsetY;
+        LayoutWriter writer;
+        writer.SetRect(0, 0, 0, 640, 480);
+        writer.AddPane(pane);
+        std::filesystem::create_directories("gui");
+        ASSERT_TRUE(writer.Save("gui/lines.slb"));
+        mScreen.reset(WMenuScreen::LoadScreen("gui/lines", nullptr, nullptr, false));
+        const auto* lines = dynamic_cast<const WTextLineBuffer*>(mScreen->FindChildByID(kLines));
+        ASSERT_NE(lines, nullptr);
+        EXPECT_EQ(lines->GetShadowColor(), c.mShadow);
+        EXPECT_EQ(lines->GetShadowOffsetX(), c.mShadowX);
+        EXPECT_EQ(lines->GetShadowOffsetY(), c.mShadowY);
+    }
+    mScreen.reset();
+    ClearPaneFactories();
+}

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -199,6 +202,37 @@ TEST_F(ManagerFixture, BackupAndRestoreTheStack)
     EXPECT_EQ(mManager.GetCurrentScreen(), nullptr);
 }
 
+// With the debug outline switch on, showing a screen outlines the whole display tree in light
+// random colours; off (the default), nothing gets a border.
+TEST_F(ManagerFixture, DebugOutlineSwitchOutlinesTheTreeWhenAScreenIsShown)
+{
+    for (const bool on : {false, true})
+    {
+        SCOPED_TRACE(on);
+        gDebugScreenOutlines = on;
+        mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
+        gDebugScreenOutlines = false;
+        WMenuScreen* screen = mManager.GetCurrentScreen();
+        ASSERT_NE(screen, nullptr);
+        for (WGraphic2D* graphic : {static_cast<WGraphic2D*>(mManager.GetBaseGroup()),
+                                    static_cast<WGraphic2D*>(screen), static_cast<WGraphic2D*>(Button(kB))})
+        {
+            ASSERT_NE(graphic, nullptr);
+            int mode = -1;
+            uint32_t colour = 0;
+            int width = -1;
+            graphic->GetBorder(&mode, &colour, &width);
+            EXPECT_EQ(mode, on ? WGraphic2D::kBorderOutline : 0);
+            if (!on)
+                continue;
+            EXPECT_EQ(width, 1);
+            EXPECT_EQ(colour & 0xFFu, 0xFFu) << "opaque";
+            for (const int shift : {8, 16, 24})
+                EXPECT_GE((colour >> shift) & 0xFFu, 128u) << "light";
+        }
+    }
+}
+
 #include "tests/kit/ScreenHarness.h"
 
 // The whole path: a real window, the platform's input queue, frames run by the modal loop.
@@ -287,4 +321,63 @@ TEST(WScreenManagerWindow, ButtonsDrawWhereTheLayoutPutsThemAtBothSizes)
         WCommander::SwitchTarget(nullptr);
         manager.Shutdown(true);
     }
+}
+
+#include "tools/writers/SpaWriter.h"
+
+// A layout that names a close image gets a button of that image's size in the screen's top
+// right corner; clicking it cancels the modal dialog. (The button used to be 0 x 0 at x = 640.)
+TEST(WScreenManagerWindow, CloseButtonIsDrawnTopRightAndItsClickCancelsTheDialog)
+{
+    ScreenHarness harness(640, 480);
+    if (!harness.IsReady())
+        GTEST_SKIP() << "no display";
+    const uint32_t kGreen = PackColour(0, 255, 0, 255);
+    const uint32_t kBlack = PackColour(0, 0, 0, 255);
+    std::vector<uint8_t> green;
+    for (int i = 0; i < 32 * 24; ++i)
+        green.insert(green.end(), {0, 255, 0, 255});
+    SpaWriter image;
+    image.AddSingleImageFrame(2, 32, 24, green);
+    std::filesystem::create_directories("gui");
+    ASSERT_TRUE(image.Save("gui/close.spa"));
+    TestLayout layout;
+    layout.mPanes = {{.mId = kA, .mX = 100, .mY = 100, .mCommand = 11}};
+    layout.mCloseImage = "gui/close.spa";
+    const std::string name = layout.Save("closable");
+
+    WScreenManager manager;
+    manager.CreateBaseGroup();
+    WMenuScreen* dialog = manager.ShowDialog(name.c_str(), nullptr, WFourCC("DLG1"));
+    auto* button = dynamic_cast<WGraphic2D*>(dialog->FindChildByID(WFourCC("CLOS")));
+    ASSERT_NE(button, nullptr);
+    float rect[4] = {};
+    button->GetRect(rect);
+    EXPECT_EQ(rect[0], 640.0f - 32.0f);
+    EXPECT_EQ(rect[1], 0.0f);
+    EXPECT_EQ(rect[2], 32.0f);
+    EXPECT_EQ(rect[3], 24.0f);
+
+    WCommander::SwitchTarget(dialog);
+    harness.RunFrames(2);
+    gRenderState->SetClearColor(kBlack);
+    gRenderer->BeginFrame();
+    WGraphic::RenderRoot();
+    for (const auto& [x, y, colour] : {std::tuple{624.0f, 12.0f, kGreen}, std::tuple{600.0f, 12.0f, kBlack},
+                                       std::tuple{624.0f, 28.0f, kBlack}})
+    {
+        int px = 0;
+        int py = 0;
+        harness.LogicalToPixel(x, y, &px, &py);
+        const uint32_t actual = harness.GetWindow().ReadPixel(px, py);
+        EXPECT_TRUE(ColoursNearRgb(actual, colour, 8)) << "at " << x << "," << y << ": " << DescribeColour(actual);
+    }
+    gRenderer->EndFrame();
+
+    harness.ClickAt(624.0f, 12.0f);
+    EXPECT_EQ(manager.DoModal(), 901);
+    EXPECT_TRUE(harness.IsScriptDone());
+    EXPECT_EQ(manager.GetCurrentScreen(), nullptr);
+    WCommander::SwitchTarget(nullptr);
+    manager.Shutdown(true);
 }

@@ -116,3 +116,10 @@ TEST_F(WStringsTest, MalformedTablesAreRefused)
     strings.SetLanguage("DE");
     EXPECT_STREQ(strings.GetString("key"), "text");
 }
+
+// One set exists for the whole program, from before main, and nothing fills it.
+TEST(WStringsProgramWide, ExistsFromTheStartAndHoldsNoTable)
+{
+    EXPECT_EQ(gStrings.GetStringCount(), 0);
+    EXPECT_EQ(gStrings.GetLanguageIndex(), 0);
+}

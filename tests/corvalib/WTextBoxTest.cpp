@@ -227,10 +227,17 @@ TEST_F(WTextBoxTest, PasswordBoxDrawsItsCharacterOncePerCharacter)
     mBox.Draw();
     mBox.SetPasswordChar(0);
     mBox.Draw();
+    EXPECT_EQ(WideText(mBox), u"\u041F\u0430\u0440\u043E\u043B\u044C") << "the text itself is kept";
+    // A mask outside the narrow range over a narrow text: one glyph per character (it used to
+    // be drawn as the three bytes of its UTF-8 form).
+    mBox.SetPasswordChar(u'\u2022');
+    mBox.SetTextA("pass");
+    mBox.Draw();
     const std::vector<std::u16string> expected = {u"******", u"\u2022\u2022\u2022\u2022\u2022\u2022",
-                                                  u"\u041F\u0430\u0440\u043E\u043B\u044C"};
+                                                  u"\u041F\u0430\u0440\u043E\u043B\u044C",
+                                                  u"\u2022\u2022\u2022\u2022"};
     EXPECT_EQ(mFont.Texts(), expected);
-    EXPECT_EQ(WideText(mBox), expected[2]) << "the text itself is kept";
+    EXPECT_EQ(NarrowText(mBox), "pass") << "the text itself is kept";
 }
 
 TEST_F(WTextBoxTest, ShrinkToFitScalesAWideTextIntoTheBox)

@@ -357,7 +357,7 @@ bool CountCall(const WDelayEntry&, void* extraData)
 }
 } // namespace
 
-TEST_F(NestedFrameTest, FrameRunFromACycleUpdaterRunsEachUpdaterOncePerFrame)
+TEST_F(NestedFrameTest, FrameRunFromACycleUpdaterTakesOverTheRestOfTheOuterFrame)
 {
     CountingUpdater before;
     CountingUpdater nesting;
@@ -373,16 +373,17 @@ TEST_F(NestedFrameTest, FrameRunFromACycleUpdaterRunsEachUpdaterOncePerFrame)
     };
 
     RunFrame();
-    // Two frames ran (the outer and the nested one): each updater was called once by each.
+    // Two frames ran (the outer and the nested one); the updaters after the nesting one had
+    // their call in the nested frame, and the outer frame stops there.
     EXPECT_EQ(mApp.mUpdates, 2);
     EXPECT_EQ(before.mCalls, 2);
     EXPECT_EQ(nesting.mCalls, 2);
-    EXPECT_EQ(after.mCalls, 2) << "the outer frame goes on with the rest of its updaters";
+    EXPECT_EQ(after.mCalls, 1) << "not called again by the outer frame";
 
     RunFrame();
     EXPECT_EQ(before.mCalls, 3);
     EXPECT_EQ(nesting.mCalls, 3);
-    EXPECT_EQ(after.mCalls, 3);
+    EXPECT_EQ(after.mCalls, 2);
 }
 
 TEST_F(NestedFrameTest, FrameRunFromADelayedCallFiresEachDueCallOnce)

@@ -132,3 +132,205 @@ TEST_F(CVeskAppSetUpTest, ALanguageThatFailsToLoadEndsTheProgramWithCode1)
     EXPECT_NE(log.find("Error Loading Language"), std::string::npos) << log;
     EXPECT_NE(log.find("Unknown record tag 7"), std::string::npos) << "the box shows the loader's message";
 }
+
+#include "corvalib/Events/WEventMap.h"
+#include "corvalib/Graphics/WSolidRect.h"
+#include "corvalib/Interface/WMenuScreen.h"
+#include "tools/writers/EventMapSetWriter.h"
+
+// The interface mapset the running program loads moves graphics of the shown screen: hide,
+// show, place by an offset and lay out by anchor flags. (Nothing served these actions before.)
+TEST_F(CVeskAppSetUpTest, InterfaceMapsetActionsMoveGraphicsOfTheShownScreen)
+{
+    LayOutSampleData();
+    constexpr int16_t kGraphic = 77;
+    constexpr int16_t kHide = 4000;
+    constexpr int16_t kShow = 4001;
+    constexpr int16_t kNudge = 4002;
+    constexpr int16_t kFill = 4003;
+    EventMapSetWriter mapset;
+    const auto graphicMap = [&](int16_t event, uint32_t flags, uint16_t action, float x, float y) {
+        EventMapDesc map;
+        map.mEvent = event;
+        map.Add(WEventActionKind::InterfaceGraphic, EventMapSetWriter::InterfaceGraphic(flags, action, kGraphic, x, y));
+        mapset.AddMap(map);
+    };
+    graphicMap(kHide, 0, kGraphicHide, 0, 0);
+    graphicMap(kShow, 0, kGraphicShow, 0, 0);
+    graphicMap(kNudge, kGraphicMoveByOffset, kGraphicPlace, 5.9f, -7.0f);
+    graphicMap(kFill, kGraphicLayoutByAnchor | WGraphic2D::kLayoutFillParent, kGraphicPlace, 0, 0);
+    ASSERT_TRUE(WriteWholeFile("gui/em_interface.slb", mapset.Build()));
+
+    CVeskApp app;
+    app.SetUp();
+    WMenuScreen* screen = app.GetScreenManager()->GetCurrentScreen();
+    ASSERT_NE(screen, nullptr);
+    auto* rect = new WSolidRect(screen);
+    rect->SetID(kGraphic);
+    rect->SetRect(100.0f, 50.0f, 20.0f, 10.0f);
+
+    EXPECT_TRUE(rect->IsVisible());
+    WEventMap::TriggerEvent(kHide, nullptr, nullptr, -1, -1);
+    EXPECT_FALSE(rect->IsVisible());
+    WEventMap::TriggerEvent(kShow, nullptr, nullptr, -1, -1);
+    EXPECT_TRUE(rect->IsVisible());
+    WEventMap::TriggerEvent(kNudge, nullptr, nullptr, -1, -1);
+    float r[4] = {};
+    rect->GetRect(r);
+    EXPECT_EQ((std::vector<float>{r[0], r[1], r[2], r[3]}), (std::vector<float>{105.0f, 43.0f, 20.0f, 10.0f}));
+    WEventMap::TriggerEvent(kFill, nullptr, nullptr, -1, -1);
+    rect->GetRect(r);
+    EXPECT_EQ((std::vector<float>{r[0], r[1], r[2], r[3]}), (std::vector<float>{0.0f, 0.0f, 640.0f, 480.0f}));
+    app.ShutDown();
+}
+
+#include "corvalib/Graphics/WRenderState.h"
+#include "corvalib/Interface/WEditText.h"
+#include "corvalib/Interface/WTextButton.h"
+#include "platform/win32/Win32Cursor.h"
+#include "platform/win32/Win32Window.h"
+
+#include <utility>
+
+namespace
+{
+// Puts the pointer over a logical point of the program's window, as the player's mouse would.
+void MovePointerTo(float logicalX, float logicalY)
+{
+    int logicalWidth = 1;
+    int logicalHeight = 1;
+    gRenderState->GetSize(&logicalWidth, &logicalHeight);
+    win32::RECT client{};
+    win32::GetClientRect(GetMainWindow(), &client);
+    win32::POINT point;
+    point.x = static_cast<int32_t>(logicalX * static_cast<float>(client.right - client.left) / static_cast<float>(logicalWidth));
+    point.y = static_cast<int32_t>(logicalY * static_cast<float>(client.bottom - client.top) / static_cast<float>(logicalHeight));
+    win32::ClientToScreen(GetMainWindow(), &point);
+    win32::SetCursorPos(point.x, point.y);
+}
+
+// Moves the pointer to each point in turn, a few frames apart, and notes the cursor shown
+// just before the next move; quits after the last.
+class PointerTour final : public WCycleUpdater
+{
+public:
+    explicit PointerTour(std::vector<std::pair<float, float>> points) : mPoints(std::move(points)) {}
+    void Update() override
+    {
+        if (mFrame % kFramesPerPoint == kFramesPerPoint - 1)
+            mCursors.push_back(gCursorManager->GetCurrentIndex());
+        const size_t stop = static_cast<size_t>(mFrame / kFramesPerPoint);
+        if (mFrame % kFramesPerPoint == 0 && stop < mPoints.size())
+            MovePointerTo(mPoints[stop].first, mPoints[stop].second);
+        if (stop >= mPoints.size())
+            WApplication::cMasterApp->HandleCommand(CVeskApp::kCommandQuit, nullptr);
+        ++mFrame;
+    }
+    std::vector<int> mCursors;
+
+private:
+    static constexpr int kFramesPerPoint = 4;
+    std::vector<std::pair<float, float>> mPoints;
+    int mFrame = 0;
+};
+} // namespace
+
+// The cursor follows what lies under the pointer: 14 over a button, 13 over a text entry field,
+// the arrow elsewhere. (The program showed the arrow everywhere.)
+TEST_F(CVeskAppSetUpTest, TheCursorShowsWhatLiesUnderThePointer)
+{
+    LayOutSampleData();
+    win32::SetPointerFollowsSystem(false);
+    {
+        CVeskApp app;
+        app.SetUp();
+        WMenuScreen* screen = app.GetScreenManager()->GetCurrentScreen();
+        ASSERT_NE(screen, nullptr);
+        auto* button = new WTextButton(screen);
+        button->SetRect(40.0f, 40.0f, 100.0f, 30.0f);
+        auto* field = new WEditText(screen);
+        field->SetRect(40.0f, 200.0f, 200.0f, 30.0f);
+        PointerTour tour({{90.0f, 55.0f}, {140.0f, 215.0f}, {500.0f, 400.0f}, {60.0f, 50.0f}});
+        RunMainLoop();
+        EXPECT_EQ(tour.mCursors, (std::vector<int>{14, 13, 0, 14}));
+        app.ShutDown();
+    }
+    win32::SetPointerFollowsSystem(true);
+}
+
+#include "platform/win32/Win32Events.h"
+#include "platform/win32/Win32Messages.h"
+#include "source/game/CTutorialTips.h"
+#include "tools/writers/LayoutWriter.h"
+
+namespace
+{
+// Asks for a tip once, from inside the frame loop as game code does, then quits.
+class TipOpener final : public WCycleUpdater
+{
+public:
+    void Update() override
+    {
+        if (mAsked)
+            return; // re-entered by the tip's own frames
+        mAsked = true;
+        gTutorialTips.SetUser(u"anna", u"North");
+        mResult = gTutorialTips.ShowTip("Home");
+        WApplication::cMasterApp->HandleCommand(CVeskApp::kCommandQuit, nullptr);
+    }
+    bool mAsked = false;
+    int mResult = -1;
+};
+
+// While a tip shows: points at its button and clicks it through the window.
+class TipClicker final : public WCycleUpdater
+{
+public:
+    explicit TipClicker(float x, float y) : mX(x), mY(y) {}
+    void Update() override
+    {
+        if (!gTutorialTips.IsShowing())
+            return;
+        if (++mStep == 2)
+            MovePointerTo(mX, mY);
+        else if (mStep == 4)
+            win32::PostMessage(GetMainWindow(), win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, 0);
+        else if (mStep == 5)
+            win32::PostMessage(GetMainWindow(), win32::WM_LBUTTONUP, 0, 0);
+        else if (mStep == 60)
+            WApplication::cMasterApp->HandleCommand(CVeskApp::kCommandBack, nullptr); // a stuck tip ends the test
+    }
+
+private:
+    float mX;
+    float mY;
+    int mStep = 0;
+};
+} // namespace
+
+// A tip asked for while the program runs opens its layout through the program's screens; its
+// button closes it, and the tip is remembered for the nation. (No tip ever showed.)
+TEST_F(CVeskAppSetUpTest, ATutorialTipShowsThroughTheProgramsScreensOnce)
+{
+    LayOutSampleData();
+    LayoutWriter tip;
+    tip.SetRect(0, 0, 0, 640, 480);
+    tip.AddPane(LayoutWriter::TextButton(WFourCC("okay"), 270, 300, 100, 30, 901, "OK"));
+    ASSERT_TRUE(WriteWholeFile("gui/HUD/scr_tip_home.slb", tip.Build()));
+    win32::SetPointerFollowsSystem(false);
+    {
+        CVeskApp app;
+        app.SetUp();
+        WMenuScreen* front = app.GetScreenManager()->GetCurrentScreen();
+        TipOpener opener;
+        TipClicker clicker(320.0f, 315.0f);
+        RunMainLoop();
+        EXPECT_EQ(opener.mResult, 901);
+        EXPECT_EQ(app.GetScreenManager()->GetCurrentScreen(), front) << "the tip is gone";
+        app.ShutDown();
+    }
+    win32::SetPointerFollowsSystem(true);
+    EXPECT_NE(ReadLog().find("Opening tutorial popup: home\n"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(mPerUserFolder / "anna" / "North" / "tips.ini"), "home\r\n");
+    gTutorialTips.SetUser(u"", u"");
+}
