@@ -155,7 +155,8 @@ void CrelaydockDlg::TickWaitForList()
         LoadList();
         return;
     }
-    AddLogLine("Unable to connect to server...");
+    // A server that answers without the list is reachable: say what it lacks.
+    AddLogLine(gListMissing.load() ? "Patch information not found on server..." : "Unable to connect to server...");
     if (gCurrentServerIndex >= 0 && static_cast<size_t>(gCurrentServerIndex) < gServerList.size())
     {
         gServerList.erase(gServerList.begin() + gCurrentServerIndex);
@@ -180,8 +181,9 @@ void CrelaydockDlg::TickWaitForList()
 void CrelaydockDlg::LoadList()
 {
     AddLogLine("Loading File List");
-    const std::string path = (std::filesystem::path(gBasePath) / kListFileName).string();
-    FILE* file = std::fopen(path.c_str(), "rb");
+    const std::filesystem::path base(gBasePath);
+    const std::filesystem::path fetched = base / kNewListFileName;
+    FILE* file = std::fopen(fetched.c_str(), "rb");
     std::string error;
     size_t length = 0;
     if (file == nullptr)
@@ -205,12 +207,21 @@ void CrelaydockDlg::LoadList()
     {
         error = "patch.ptc refused: " + error;
     }
+    std::error_code fileError;
     if (!error.empty())
     {
+        // The list from the last good run stays as it was.
+        std::filesystem::remove(fetched, fileError);
         FreePatchList();
         gState = 14;
         AddLogLine(error);
         AddLogLine("Fatal Error, Patchfile not loaded");
+        return;
+    }
+    std::filesystem::rename(fetched, base / kListFileName, fileError);
+    if (fileError)
+    {
+        AddLogLine("Cannot keep patch.ptc (" + fileError.message() + "); the next run verifies every file");
     }
 }
 

@@ -27,4 +27,5 @@ constexpr const char* kPatcherLogName = "patcherlog.txt";
 constexpr const char* kServersIniName = "patchservers.ini";
 constexpr const char* kSettingsIniName = "patchersettings.ini";
 constexpr const char* kListFileName = "patch.ptc";
+constexpr const char* kNewListFileName = "patch.ptc.new"; // a fetched list until it has parsed
 constexpr const char* kTempDownloadName = "PatcherDLFile.temp.part";

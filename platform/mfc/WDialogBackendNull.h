@@ -31,6 +31,7 @@ public:
     // Every message box shown without a window in this process, as "caption: text".
     static void RecordMessageBox(std::string_view text, std::string_view caption);
     static std::vector<std::string> MessageBoxes();
+    static void ClearMessageBoxes(); // tests, between cases
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -57,6 +57,10 @@ public:
     intptr_t mTermsAnswer = IDOK;
 };
 
+// Puts every updater global back to its value at program start (fixtures call it on both ends,
+// so tests pass in any order in one process).
+void ResetUpdaterGlobals();
+
 class PatcherTest : public testing::Test
 {
 public:
