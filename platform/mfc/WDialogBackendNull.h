@@ -18,6 +18,8 @@ public:
     void ControlChanged(int32_t) override {}
     void ListLineAdded(int32_t) override {}
     void TitleChanged() override {}
+    void IconChanged() override {}
+    void SystemMenuChanged() override {}
     void StartTimer(uint32_t timerId, uint32_t intervalMs) override;
     void StopTimer(uint32_t timerId) override;
     void RunModalLoop() override;

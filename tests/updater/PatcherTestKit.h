@@ -53,8 +53,14 @@ public:
         ++mTermsRuns;
         return mTermsAnswer;
     }
+    intptr_t RunAboutDialog() override
+    {
+        ++mAboutRuns;
+        return IDOK;
+    }
     int mTermsRuns = 0;
     intptr_t mTermsAnswer = IDOK;
+    int mAboutRuns = 0;
 };
 
 // Puts every updater global back to its value at program start (fixtures call it on both ends,
