@@ -54,8 +54,8 @@ extern std::vector<uint8_t> gListBuffer;
 
 // Parses a whole list into gFolders (replacing what was there). The list is outside input: a
 // record past the end, a count that cannot fit, too many folders or files to address or any
-// unsafe name refuses the whole list; gFolders is then empty, outError says why
-// and the result is false.
+// name that IsSafeFolderName or IsSafeFileName refuses refuses the whole list; gFolders is then
+// empty, outError says why and the result is false.
 bool ParsePatchList(std::span<const uint8_t> list, std::string& outError);
 
 // Frees every folder and file.
