@@ -110,9 +110,13 @@ void CrelaydockDlg::TickSelfCheck()
         return;
     }
     AddLogLine("Checking Patcher");
-    if (IsPatcherCurrent())
+    bool refused = false;
+    if (IsPatcherCurrent(&refused))
     {
-        AppendLogLine("...Patcher Up to Date!");
+        if (!refused)
+        {
+            AppendLogLine("...Patcher Up to Date!");
+        }
         gState = 7;
         return;
     }

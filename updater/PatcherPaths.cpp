@@ -41,7 +41,8 @@ bool ResolveListedPath(const std::filesystem::path& base, std::span<const std::s
         path /= found;
         if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
         {
-            outReason = "\"" + path.lexically_relative(base).string() + "\" is a link, which the updater does not follow";
+            outReason =
+                "\"" + path.lexically_relative(base).string() + "\" is a link, which the updater does not follow";
             return false;
         }
     }

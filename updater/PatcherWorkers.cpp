@@ -172,8 +172,12 @@ bool DownloadFile(const std::string& url, const std::filesystem::path& target, b
     return true;
 }
 
-bool IsPatcherCurrent()
+bool IsPatcherCurrent(bool* outRefused)
 {
+    if (outRefused != nullptr)
+    {
+        *outRefused = false;
+    }
     const PatchFile* own = FindOwnProgram();
     if (own == nullptr)
     {
@@ -185,7 +189,11 @@ bool IsPatcherCurrent()
     if (!ResolveListedPath(BasePath(), components, path, reason))
     {
         // Nothing is read or replaced through a link; the run goes on with this updater.
-        AddLogLine(FormatText("Refused %s: %s", own->mName.c_str(), reason.c_str()));
+        AppendLogLine(FormatText("...Refused: %s", reason.c_str()));
+        if (outRefused != nullptr)
+        {
+            *outRefused = true;
+        }
         return true;
     }
     uint32_t crc = 0;

@@ -31,7 +31,9 @@ bool DownloadFile(const std::string& url, const std::filesystem::path& target, b
                   bool* outMissing = nullptr);
 
 // True when the updater's own program matches its listed CRC-32, or the list names no updater.
-bool IsPatcherCurrent();
+// A program that is a link is neither read nor replaced: the answer is then true, "...Refused"
+// with the reason goes to the end of the last log line and `outRefused` (may be null) is set.
+bool IsPatcherCurrent(bool* outRefused = nullptr);
 
 // Creates the missing levels of a listed folder below the installation folder; levels that
 // exist in another case are used as they are. False with `outReason` when a level is a link,

@@ -184,8 +184,8 @@ TEST(PatchListTest, MakePtcRefusesWhatTheUpdaterWouldRefuse)
         {"folder name with a colon", [] { WriteWholeFile("tree/a:b/x.txt", "x"); }, "a:b"},
         {"folder name too long for the list",
          [] { WriteWholeFile("tree/" + std::string(200, 'a') + "/" + std::string(100, 'b') + "/x.txt", "x"); }, "bbbb"},
-        {"link to a folder", [] { std::filesystem::create_symlink(std::filesystem::absolute("elsewhere"), "tree/data"); },
-         "folder link"},
+        {"link to a folder",
+         [] { std::filesystem::create_symlink(std::filesystem::absolute("elsewhere"), "tree/data"); }, "folder link"},
         {"link to its own tree", [] { std::filesystem::create_symlink("..", "tree/loop"); }, "folder link"},
     };
     for (const Case& test : cases)

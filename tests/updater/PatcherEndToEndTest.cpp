@@ -43,7 +43,10 @@ public:
                           }
                           mainDialog.EndDialog(IDCANCEL);
                       }
-                      else if (dynamic_cast<CEulaDialog*>(top) != nullptr && top->IsItemEnabled(IDOK))
+                      // An ended dialog may still be the top one until its loop returns:
+                      // a click there would count an Accept that nobody made.
+                      else if (dynamic_cast<CEulaDialog*>(top) != nullptr && !top->IsEnded() &&
+                               top->IsItemEnabled(IDOK))
                       {
                           ++mAccepts;
                           top->Click(IDOK);

@@ -40,7 +40,8 @@ private:
 
 bool HasLineContaining(const std::vector<std::string>& lines, const std::string& part)
 {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != line.npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
 }
 } // namespace
 
@@ -92,6 +93,23 @@ TEST_F(PatcherTest, LinkedFileIsNeitherReadNorReplacedAndCountsAsFailed)
     EXPECT_EQ(mDlg->Result(), 0);
 }
 
+TEST_F(PatcherTest, LinkedUpdaterProgramIsNotReadForTheSelfCheck)
+{
+    OutsideFolder outside;
+    WriteServerFile("VeskPatcher", "the listed updater");
+    PublishList();
+    WriteWholeFile(outside.Path() / "VeskPatcher", "some other program");
+    std::filesystem::create_symlink(outside.Path() / "VeskPatcher", Install() / "VeskPatcher");
+    StartDialog();
+
+    ASSERT_TRUE(RunToRest());
+
+    EXPECT_TRUE(LogHas("Checking Patcher...Refused: \"VeskPatcher\" is a link, which the updater does not follow"));
+    EXPECT_EQ(mServer->RequestCount("/VeskPatcher"), 0U);
+    EXPECT_FALSE(gSelfUpdated);
+    EXPECT_EQ(ReadWholeFile(outside.Path() / "VeskPatcher"), "some other program");
+}
+
 TEST_F(PatcherTest, LinkAtTheTemporaryNameIsRemovedNotWrittenThrough)
 {
     // Used to open the link and overwrite the file it names with every download.
@@ -119,9 +137,11 @@ TEST_F(PatcherTest, RefusedListLeavesTheListOfTheLastGoodRunInPlace)
         std::function<void(HttpFileServer&, uint64_t)> mServe;
     };
     const Case cases[] = {
-        {"list cut short on the server", [](HttpFileServer& server, uint64_t size) { server.ServeTruncated("/patch.ptc", size / 2); }},
+        {"list cut short on the server",
+         [](HttpFileServer& server, uint64_t size) { server.ServeTruncated("/patch.ptc", size / 2); }},
         {"list cut to its header", [](HttpFileServer& server, uint64_t) { server.ServeTruncated("/patch.ptc", 6); }},
-        {"connection dropped mid-list", [](HttpFileServer& server, uint64_t size) { server.DropAfter("/patch.ptc", size / 2, 1); }},
+        {"connection dropped mid-list",
+         [](HttpFileServer& server, uint64_t size) { server.DropAfter("/patch.ptc", size / 2, 1); }},
     };
     for (const Case& test : cases)
     {

@@ -94,7 +94,8 @@ bool ScanFolder(const std::filesystem::path& root, const std::filesystem::path& 
 
     for (const std::filesystem::path& path : folders)
     {
-        const std::string name = (listedName == kRootFolderName ? std::string() : listedName) + "\\" + path.filename().string();
+        const std::string name =
+            (listedName == kRootFolderName ? std::string() : listedName) + "\\" + path.filename().string();
         if (!IsSafeFolderName(name))
         {
             outError = "the updater would refuse the folder name of " + path.string();

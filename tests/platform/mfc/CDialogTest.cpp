@@ -188,7 +188,8 @@ TEST(CDialogTest, GtkWindowShowsTheIconsAndItsIconButtonOpensTheSystemMenu)
         GList* items = gtk_container_get_children(GTK_CONTAINER(backend->SystemMenuWidget()));
         for (GList* item = items; item != nullptr; item = item->next)
         {
-            const gchar* label = GTK_IS_SEPARATOR_MENU_ITEM(item->data) ? "-" : gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
+            const gchar* label =
+                GTK_IS_SEPARATOR_MENU_ITEM(item->data) ? "-" : gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
             labels.emplace_back(label != nullptr ? label : "");
         }
         // The user picks About, then Close.
