@@ -60,6 +60,7 @@ private:
     void PickServer();
     void StopRun(const char* text, const char* caption);
     void TickInitialize();
+    void LoadPatchNotes();
     void TickWaitForNotes();
     void TickSelfCheck();
     void TickStartListDownload();

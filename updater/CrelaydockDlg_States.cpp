@@ -28,8 +28,7 @@ void CrelaydockDlg::OnTimer(uint32_t timerId)
         TickInitialize();
         break;
     case 1:
-        m_browser->Navigate(gCurrentServer + "/patchnotes/patchnotes.html");
-        gState = 2;
+        LoadPatchNotes();
         break;
     case 2:
         TickWaitForNotes();
@@ -88,8 +87,15 @@ void CrelaydockDlg::TickInitialize()
         StopRun("You must be online to patch! Check your Internet Explorer settings and try again.", "Offline");
         return;
     }
-    m_browser->Navigate(gCurrentServer + "/patchnotes/patchnotes.html");
+    LoadPatchNotes();
+}
+
+void CrelaydockDlg::LoadPatchNotes()
+{
+    // The page view may run the window system's loop while it starts a load, and a tick there
+    // must find the machine already waiting, not navigate (and log) a second time.
     gState = 2;
+    m_browser->Navigate(gCurrentServer + "/patchnotes/patchnotes.html");
 }
 
 void CrelaydockDlg::TickWaitForNotes()

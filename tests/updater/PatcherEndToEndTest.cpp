@@ -93,12 +93,14 @@ protected:
         TouchLikeListed("vesk");
     }
 
-    // Runs an updater program headless in the installation; its exit status (-1 when it did not
-    // end by itself). Its output goes to patcher-out.txt.
-    static int RunProgram(const std::string& program)
+    // Runs an updater program headless in the installation, on the display when there is one
+    // and `pageView` is set, else without a window; its exit status (-1 when it did not end by
+    // itself). Its output goes to patcher-out.txt.
+    static int RunProgram(const std::string& program, bool pageView = true)
     {
-        const std::string command =
-            "VESK_HEADLESS=1 ASAN_OPTIONS=detect_leaks=0 timeout 60 " + program + " > patcher-out.txt 2>&1";
+        const std::string command = std::string(pageView ? "" : "env -u DISPLAY -u WAYLAND_DISPLAY ") +
+                                    "VESK_HEADLESS=1 ASAN_OPTIONS=detect_leaks=0 timeout 60 " + program +
+                                    " > patcher-out.txt 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -107,8 +109,10 @@ protected:
     // waits for the user to close it), then ends it. False when the line did not come in time.
     static bool RunProgramUntilLogEndsWith(const std::string& lastLine)
     {
-        const std::string command = "VESK_HEADLESS=1 ASAN_OPTIONS=detect_leaks=0 timeout 60 " VESK_BINARY_DIR
-                                    "/VeskPatcher > patcher-out.txt 2>&1 & echo $! > patcher.pid";
+        // Without a display: these runs are about the files, not the page view.
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY VESK_HEADLESS=1 ASAN_OPTIONS=detect_leaks=0 "
+                                    "timeout 60 " VESK_BINARY_DIR "/VeskPatcher > patcher-out.txt 2>&1 & "
+                                    "echo $! > patcher.pid";
         if (std::system(command.c_str()) != 0)
         {
             return false;
@@ -222,7 +226,7 @@ TEST_F(PatcherEndToEndTest, ConnectionDroppedMidFileLeavesTheOldFileWholeAndTheR
     WriteInstallFile("data/units.dat", "the old units");
     mServer->DropAfter("/data/units.dat", 50000, 100);
 
-    EXPECT_EQ(RunProgram(VESK_BINARY_DIR "/VeskPatcher"), 1);
+    EXPECT_EQ(RunProgram(VESK_BINARY_DIR "/VeskPatcher", false), 1);
 
     EXPECT_EQ(mServer->RequestCount("/data/units.dat"), 6U);
     EXPECT_EQ(ReadWholeFile(Install() / "data/units.dat"), "the old units");
@@ -267,7 +271,7 @@ TEST_F(PatcherEndToEndTest, RenamedUpdaterReplacesItselfUnderItsOwnName)
     WriteServerFile("MyPatcher", ArgsRecorderScript("MyPatcher"));
     PublishList();
 
-    EXPECT_EQ(RunProgram((Install() / "MyPatcher").string()), 0) << ReadWholeFile("patcher-out.txt");
+    EXPECT_EQ(RunProgram((Install() / "MyPatcher").string(), false), 0) << ReadWholeFile("patcher-out.txt");
 
     EXPECT_EQ(ReadWithRetry(Install() / "MyPatcher-args.txt", std::chrono::seconds(20)), "arg1 arg2\n");
     EXPECT_EQ(ReadWholeFile(Install() / "MyPatcher"), ArgsRecorderScript("MyPatcher"));

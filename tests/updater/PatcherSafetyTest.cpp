@@ -287,3 +287,25 @@ TEST_F(PatcherTest, OnlyACompletedPatchOrAHandOverCountsAsSuccess)
         EXPECT_EQ(PatchSucceeded(), test.mSucceeded) << test.mWhat;
     }
 }
+
+TEST_F(PatcherTest, TickInsideThePageViewsLoadDoesNotStartTheRunAgain)
+{
+    // Used to log "Initializing" and navigate twice when the load ran a timer tick.
+    WriteServerFile("a.txt", "alpha");
+    PublishList();
+    StartDialog();
+    mBrowser->mReadyStateAfterNavigate = 1;
+    mBrowser->mDuringNavigate = [this, first = true]() mutable {
+        if (first)
+        {
+            first = false;
+            mDlg->OnTimer(kStateTimer);
+        }
+    };
+
+    Tick();
+
+    EXPECT_EQ(gState, 2);
+    EXPECT_EQ(mBrowser->mNavigations.size(), 1U);
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"Initializing"});
+}
