@@ -95,7 +95,7 @@ uint32_t ComputeCrc32(const void* data, size_t length)
     return Crc32Update(0, data, length);
 }
 
-bool ComputeFileCrc32(const std::string& path, uint32_t& outCrc, uint64_t& outSize)
+bool ComputeFileCrc32(const std::string& path, uint32_t& outCrc, uint64_t& outSize, const std::atomic<bool>* abort)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
@@ -109,6 +109,11 @@ bool ComputeFileCrc32(const std::string& path, uint32_t& outCrc, uint64_t& outSi
     size_t got = 0;
     while ((got = std::fread(buffer.get(), 1, kPiece, file)) > 0)
     {
+        if (abort != nullptr && abort->load())
+        {
+            std::fclose(file);
+            return false;
+        }
         crc = Crc32Update(crc, buffer.get(), got);
         size += got;
     }

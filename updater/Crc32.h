@@ -2,6 +2,7 @@
 // CRC-32 as zip and PNG use it (ISO-HDLC: polynomial 0x04C11DB7 reflected, initial value and
 // final XOR 0xFFFFFFFF). The CRC of nothing is 0.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,5 +17,8 @@ uint32_t ComputeCrc32(const void* data, size_t length);
 // start with 0.
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t length);
 
-// The CRC-32 and size of a whole file, read in pieces; false when it cannot be read.
-bool ComputeFileCrc32(const std::string& path, uint32_t& outCrc, uint64_t& outSize);
+// The CRC-32 and size of a whole file, read in pieces of 1 MB; false when it cannot be read.
+// `abort` (may be null) is read between the pieces: once it is set the answer is false at once,
+// so a caller that is closing never waits for the rest of a large file.
+bool ComputeFileCrc32(const std::string& path, uint32_t& outCrc, uint64_t& outSize,
+                      const std::atomic<bool>* abort = nullptr);

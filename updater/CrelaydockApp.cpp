@@ -2,6 +2,7 @@
 
 #include "updater/CrelaydockDlg.h"
 #include "updater/PatcherClock.h"
+#include "updater/PatcherState.h"
 
 #include <cstdlib>
 
@@ -17,4 +18,9 @@ bool CrelaydockApp::InitInstance()
     dialog.DoModal();
     mMainWnd = nullptr;
     return false;
+}
+
+int CrelaydockApp::ExitInstance()
+{
+    return PatchSucceeded() ? 0 : 1;
 }

@@ -10,4 +10,7 @@ public:
     CrelaydockApp();
 
     bool InitInstance() override;
+    // 0 when the patch succeeded (PatchSucceeded), else 1: a failed, refused or cancelled run
+    // is never reported as success to whoever started the updater.
+    int ExitInstance() override;
 };

@@ -3,9 +3,11 @@
 #include "platform/mfc/MfcShell.h"
 #include "platform/win32/Win32Process.h"
 #include "platform/win32/Win32Profile.h"
+#include "updater/CAboutDlg.h"
 #include "updater/CBrowser.h"
 #include "updater/CEulaDialog.h"
 #include "updater/PatchList.h"
+#include "updater/PatcherIcon.h"
 #include "updater/PatcherLog.h"
 #include "updater/PatcherPaths.h"
 #include "updater/PatcherResources.h"
@@ -71,6 +73,10 @@ bool CrelaydockDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     BringToFront();
+    AppendSystemMenuSeparator();
+    AppendSystemMenuItem(kIdmAboutBox, kAboutMenuText);
+    SetIcon(&PatcherIcon(true), true);
+    SetIcon(&PatcherIcon(false), false);
     SetTimer(kStateTimer, kStateTimerMs);
 
     if (!OpenPatcherLog(kPatcherLogName))
@@ -229,6 +235,22 @@ void CrelaydockDlg::OnDestroy()
     {
         gDlg = nullptr;
     }
+}
+
+void CrelaydockDlg::OnSysCommand(uint32_t commandId)
+{
+    if (commandId == kIdmAboutBox)
+    {
+        RunAboutDialog();
+        return;
+    }
+    CDialog::OnSysCommand(commandId);
+}
+
+intptr_t CrelaydockDlg::RunAboutDialog()
+{
+    CAboutDlg dialog(this);
+    return dialog.DoModal();
 }
 
 intptr_t CrelaydockDlg::RunTermsDialog()

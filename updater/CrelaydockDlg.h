@@ -49,13 +49,18 @@ protected:
     bool OnInitDialog() override;
     void OnCommand(int32_t controlId) override;
     void OnDestroy() override;
+    // The system menu's About item opens the About box; other commands as the base handles them.
+    void OnSysCommand(uint32_t commandId) override;
     // Runs the licence and terms dialog modally: IDOK when both were accepted.
     virtual intptr_t RunTermsDialog();
+    // Runs the About box modally.
+    virtual intptr_t RunAboutDialog();
 
 private:
     void PickServer();
     void StopRun(const char* text, const char* caption);
     void TickInitialize();
+    void LoadPatchNotes();
     void TickWaitForNotes();
     void TickSelfCheck();
     void TickStartListDownload();

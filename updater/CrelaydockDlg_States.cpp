@@ -28,8 +28,7 @@ void CrelaydockDlg::OnTimer(uint32_t timerId)
         TickInitialize();
         break;
     case 1:
-        m_browser->Navigate(gCurrentServer + "/patchnotes/patchnotes.html");
-        gState = 2;
+        LoadPatchNotes();
         break;
     case 2:
         TickWaitForNotes();
@@ -88,8 +87,15 @@ void CrelaydockDlg::TickInitialize()
         StopRun("You must be online to patch! Check your Internet Explorer settings and try again.", "Offline");
         return;
     }
-    m_browser->Navigate(gCurrentServer + "/patchnotes/patchnotes.html");
+    LoadPatchNotes();
+}
+
+void CrelaydockDlg::LoadPatchNotes()
+{
+    // The page view may run the window system's loop while it starts a load, and a tick there
+    // must find the machine already waiting, not navigate (and log) a second time.
     gState = 2;
+    m_browser->Navigate(gCurrentServer + "/patchnotes/patchnotes.html");
 }
 
 void CrelaydockDlg::TickWaitForNotes()
@@ -110,9 +116,13 @@ void CrelaydockDlg::TickSelfCheck()
         return;
     }
     AddLogLine("Checking Patcher");
-    if (IsPatcherCurrent())
+    bool refused = false;
+    if (IsPatcherCurrent(&refused))
     {
-        AppendLogLine("...Patcher Up to Date!");
+        if (!refused)
+        {
+            AppendLogLine("...Patcher Up to Date!");
+        }
         gState = 7;
         return;
     }
@@ -155,7 +165,8 @@ void CrelaydockDlg::TickWaitForList()
         LoadList();
         return;
     }
-    AddLogLine("Unable to connect to server...");
+    // A server that answers without the list is reachable: say what it lacks.
+    AddLogLine(gListMissing.load() ? "Patch information not found on server..." : "Unable to connect to server...");
     if (gCurrentServerIndex >= 0 && static_cast<size_t>(gCurrentServerIndex) < gServerList.size())
     {
         gServerList.erase(gServerList.begin() + gCurrentServerIndex);
@@ -180,8 +191,9 @@ void CrelaydockDlg::TickWaitForList()
 void CrelaydockDlg::LoadList()
 {
     AddLogLine("Loading File List");
-    const std::string path = (std::filesystem::path(gBasePath) / kListFileName).string();
-    FILE* file = std::fopen(path.c_str(), "rb");
+    const std::filesystem::path base(gBasePath);
+    const std::filesystem::path fetched = base / kNewListFileName;
+    FILE* file = std::fopen(fetched.c_str(), "rb");
     std::string error;
     size_t length = 0;
     if (file == nullptr)
@@ -205,12 +217,21 @@ void CrelaydockDlg::LoadList()
     {
         error = "patch.ptc refused: " + error;
     }
+    std::error_code fileError;
     if (!error.empty())
     {
+        // The list from the last good run stays as it was.
+        std::filesystem::remove(fetched, fileError);
         FreePatchList();
         gState = 14;
         AddLogLine(error);
         AddLogLine("Fatal Error, Patchfile not loaded");
+        return;
+    }
+    std::filesystem::rename(fetched, base / kListFileName, fileError);
+    if (fileError)
+    {
+        AddLogLine("Cannot keep patch.ptc (" + fileError.message() + "); the next run verifies every file");
     }
 }
 

@@ -12,6 +12,7 @@
 // down and files from index 0 up.
 
 #include "platform/win32/Win32FileTime.h"
+#include "updater/PatchNames.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +29,6 @@ constexpr size_t kListBufferSize = 2097152; // the largest list read (2 MB)
 // Download entries address a file by a 16-bit folder and a 16-bit file index.
 constexpr size_t kMaxListedFolders = 65536;
 constexpr size_t kMaxListedFiles = 65536;
-
-constexpr std::string_view kRootFolderName = "ROOT";
 
 struct PatchFile
 {
@@ -55,19 +54,12 @@ extern std::vector<uint8_t> gListBuffer;
 
 // Parses a whole list into gFolders (replacing what was there). The list is outside input: a
 // record past the end, a count that cannot fit, too many folders or files to address or any
-// unsafe name refuses the whole list; gFolders is then empty, outError says why
-// and the result is false.
+// name that IsSafeFolderName or IsSafeFileName refuses refuses the whole list; gFolders is then
+// empty, outError says why and the result is false.
 bool ParsePatchList(std::span<const uint8_t> list, std::string& outError);
 
 // Frees every folder and file.
 void FreePatchList();
-
-// Listed names that may be used to build paths below the installation folder. A folder name is
-// "ROOT" or '\' followed by components separated by '\'; a file name is one component. No
-// component is empty, "." or "..", and no name holds a NUL, a ':' (drive prefixes) or a '/'
-// (so "//" and absolute paths cannot appear). "a..b" is a fine component.
-bool IsSafeFolderName(std::string_view name);
-bool IsSafeFileName(std::string_view name);
 
 // The components of a listed folder name ("ROOT" has none).
 std::vector<std::string> FolderComponents(std::string_view folderName);

@@ -12,30 +12,42 @@ bool NamesEqualNoCase(std::string_view a, std::string_view b)
            });
 }
 
-std::filesystem::path ResolveListedPath(const std::filesystem::path& base, std::span<const std::string> components)
+bool ResolveListedPath(const std::filesystem::path& base, std::span<const std::string> components,
+                       std::filesystem::path& outPath, std::string& outReason)
 {
     std::filesystem::path path = base;
     for (const std::string& component : components)
     {
         std::error_code error;
-        if (std::filesystem::exists(path / component, error))
+        std::string found = component;
+        // symlink_status: a link is an entry of its own here, never the thing it names.
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path / component, error)))
         {
-            path /= component;
-            continue;
-        }
-        std::vector<std::string> matches;
-        for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
-        {
-            const std::string name = it->path().filename().string();
-            if (NamesEqualNoCase(name, component))
+            std::vector<std::string> matches;
+            for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
             {
-                matches.push_back(name);
+                const std::string name = it->path().filename().string();
+                if (NamesEqualNoCase(name, component))
+                {
+                    matches.push_back(name);
+                }
+            }
+            std::sort(matches.begin(), matches.end());
+            if (!matches.empty())
+            {
+                found = matches.front();
             }
         }
-        std::sort(matches.begin(), matches.end());
-        path /= matches.empty() ? component : matches.front();
+        path /= found;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
+        {
+            outReason =
+                "\"" + path.lexically_relative(base).string() + "\" is a link, which the updater does not follow";
+            return false;
+        }
     }
-    return path;
+    outPath = std::move(path);
+    return true;
 }
 
 std::string UrlPathFromListed(std::string_view listedPath)

@@ -10,7 +10,11 @@
 
 // `base` followed by `components`, each level taking the spelling found on disk: an exact match
 // first, else the first case-insensitive match in name order, else the listed spelling.
-std::filesystem::path ResolveListedPath(const std::filesystem::path& base, std::span<const std::string> components);
+// No level is followed through a link: when an entry below `base` on the way is a link (to
+// anything, a dangling one too), the result is false and `outReason` names it, so a listed path
+// never leads out of the installation folder. `base` itself is taken as it is.
+bool ResolveListedPath(const std::filesystem::path& base, std::span<const std::string> components,
+                       std::filesystem::path& outPath, std::string& outReason);
 
 // ASCII case-insensitive equality of two names.
 bool NamesEqualNoCase(std::string_view a, std::string_view b);

@@ -19,6 +19,13 @@ constexpr int32_t kIdSupportLink = 1017;
 constexpr int32_t kIdDirectDownloadLink = 1018;
 constexpr int32_t kIdCommunityLink = 1019;
 
+constexpr int32_t kIdAboutIcon = 1020;
+constexpr int32_t kIdAboutText = 1021;
+
+// The system menu's About item (string 101) and its command.
+constexpr uint32_t kIdmAboutBox = 16;
+constexpr const char* kAboutMenuText = "&About relaydock...";
+
 constexpr uint32_t kStateTimer = 1;
 constexpr uint32_t kStateTimerMs = 10;
 
@@ -27,4 +34,5 @@ constexpr const char* kPatcherLogName = "patcherlog.txt";
 constexpr const char* kServersIniName = "patchservers.ini";
 constexpr const char* kSettingsIniName = "patchersettings.ini";
 constexpr const char* kListFileName = "patch.ptc";
+constexpr const char* kNewListFileName = "patch.ptc.new"; // a fetched list until it has parsed
 constexpr const char* kTempDownloadName = "PatcherDLFile.temp.part";

@@ -22,6 +22,7 @@ int32_t gSelfUpdateFailures = 0;
 
 std::atomic<bool> gWorkerBusy{false};
 std::atomic<bool> gWorkerFailed{false};
+std::atomic<bool> gListMissing{false};
 std::atomic<bool> gAbort{false};
 std::atomic<bool> gFullVerifyNoList{false};
 std::atomic<bool> gFullVerifyRequested{false};
@@ -33,3 +34,8 @@ std::atomic<uint64_t> gProgressBase{0};
 std::atomic<int32_t> gRetryCount{0};
 std::atomic<int32_t> gFailedFiles{0};
 std::vector<uint32_t> gDownloadList;
+
+bool PatchSucceeded()
+{
+    return gSelfUpdated || (gPatchComplete && (gState == 13 || gState == 15));
+}

@@ -40,9 +40,14 @@ extern int32_t gSelfUpdateFailures; // failed self-update downloads in this run
 
 constexpr int32_t kMaxSelfUpdateFailures = 3;
 
+// The run ended well: the installation is up to date and the machine rests (13 or 15), or the
+// updater's new copy was handed to the helper. The program's exit status is 0 only then.
+bool PatchSucceeded();
+
 // Shared with the worker.
 extern std::atomic<bool> gWorkerBusy;
 extern std::atomic<bool> gWorkerFailed;
+extern std::atomic<bool> gListMissing;         // the list download failed with "no such file" (404)
 extern std::atomic<bool> gAbort;               // the dialog is closing: every transfer and loop stops
 extern std::atomic<bool> gFullVerifyNoList;    // no patch.ptc at the start: compare every file by CRC
 extern std::atomic<bool> gFullVerifyRequested; // Full Verify pressed: compare every file by CRC

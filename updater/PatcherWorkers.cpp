@@ -1,5 +1,6 @@
 #include "updater/PatcherWorkers.h"
 
+#include "platform/swapdock/SwapdockHandover.h"
 #include "platform/urlmon/UrlDownload.h"
 #include "updater/CDownloadCallback.h"
 #include "updater/Crc32.h"
@@ -11,7 +12,9 @@
 #include "updater/PatcherResources.h"
 #include "updater/PatcherState.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -53,7 +56,18 @@ bool MatchesListed(const std::filesystem::path& path, const PatchFile& expected)
 {
     uint32_t crc = 0;
     uint64_t size = 0;
-    return ComputeFileCrc32(path.string(), crc, size) && size == expected.mSize && crc == expected.mCrc;
+    return ComputeFileCrc32(path.string(), crc, size, &gAbort) && size == expected.mSize && crc == expected.mCrc;
+}
+
+// A renamed file's new name is on disk only once its folder is.
+void SyncFolder(const std::filesystem::path& folder)
+{
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0)
+    {
+        fsync(descriptor);
+        close(descriptor);
+    }
 }
 
 void AddToDownloadList(size_t folderIndex, size_t fileIndex, const PatchFile& file)
@@ -79,9 +93,12 @@ bool NeedsFetch(const std::filesystem::path& path, PatchFile& file)
     }
     uint32_t crc = 0;
     uint64_t readSize = 0;
-    if (!ComputeFileCrc32(path.string(), crc, readSize))
+    if (!ComputeFileCrc32(path.string(), crc, readSize, &gAbort))
     {
-        AddLogLine(FormatText("Cannot read %s, fetching it again", path.c_str()));
+        if (!gAbort.load())
+        {
+            AddLogLine(FormatText("Cannot read %s, fetching it again", path.c_str()));
+        }
         return true;
     }
     if (crc != file.mCrc)
@@ -113,14 +130,20 @@ void JoinWorker()
 }
 
 bool DownloadFile(const std::string& url, const std::filesystem::path& target, bool showProgress,
-                  const win32::FileTime* fileTime, const PatchFile* expected, bool program)
+                  const win32::FileTime* fileTime, const PatchFile* expected, bool program, bool* outMissing)
 {
     std::unique_ptr<CDownloadCallback> callback = showProgress ? std::make_unique<CDownloadCallback>() : nullptr;
     UrlDeleteCacheEntry(url);
     const std::filesystem::path temporary = BasePath() / kTempDownloadName;
     std::error_code error;
+    // Whatever is left at the temporary name (a link too) goes; the download never opens it.
+    std::filesystem::remove(temporary, error);
 
     const WUrlResult result = UrlDownloadToFile(url, temporary.string(), callback.get(), &gAbort);
+    if (outMissing != nullptr)
+    {
+        *outMissing = result == WUrlResult::NotFound;
+    }
     if (result != WUrlResult::Ok)
     {
         AppendLogLine("...Download Failed!");
@@ -141,6 +164,7 @@ bool DownloadFile(const std::string& url, const std::filesystem::path& target, b
         std::filesystem::remove(temporary, error);
         return false;
     }
+    SyncFolder(target.parent_path());
     if (fileTime != nullptr)
     {
         win32::FileTimeSetTimes(target.string(), *fileTime, *fileTime, *fileTime);
@@ -148,34 +172,55 @@ bool DownloadFile(const std::string& url, const std::filesystem::path& target, b
     return true;
 }
 
-bool IsPatcherCurrent()
+bool IsPatcherCurrent(bool* outRefused)
 {
+    if (outRefused != nullptr)
+    {
+        *outRefused = false;
+    }
     const PatchFile* own = FindOwnProgram();
     if (own == nullptr)
     {
         return true; // nothing to compare with: the list does not ship the updater
     }
     const std::string components[] = {own->mName};
+    std::filesystem::path path;
+    std::string reason;
+    if (!ResolveListedPath(BasePath(), components, path, reason))
+    {
+        // Nothing is read or replaced through a link; the run goes on with this updater.
+        AppendLogLine(FormatText("...Refused: %s", reason.c_str()));
+        if (outRefused != nullptr)
+        {
+            *outRefused = true;
+        }
+        return true;
+    }
     uint32_t crc = 0;
     uint64_t size = 0;
-    if (!ComputeFileCrc32(ResolveListedPath(BasePath(), components).string(), crc, size))
+    if (!ComputeFileCrc32(path.string(), crc, size))
     {
         return false;
     }
     return crc == own->mCrc;
 }
 
-std::filesystem::path CreateDirectoryChain(const std::vector<std::string>& components)
+bool CreateDirectoryChain(const std::vector<std::string>& components, std::filesystem::path& outPath,
+                          std::string& outReason)
 {
     std::filesystem::path path = BasePath();
     for (const std::string& component : components)
     {
         const std::string level[] = {component};
-        path = ResolveListedPath(path, level);
+        if (!ResolveListedPath(path, level, path, outReason))
+        {
+            return false;
+        }
         std::error_code ignored; // an existing level is fine
         std::filesystem::create_directory(path, ignored);
     }
-    return path;
+    outPath = std::move(path);
+    return true;
 }
 
 uint32_t PatchListThread()
@@ -184,8 +229,11 @@ uint32_t PatchListThread()
     gBytesFetched = 0;
     const std::string url = gCurrentServer + "/" + kListFileName;
     gSingleFileProgress = true;
-    const bool ok = DownloadFile(url, BasePath() / kListFileName, true, nullptr, nullptr, false);
+    // The list in use stays until the new one has parsed (state 6 puts it in place).
+    bool missing = false;
+    const bool ok = DownloadFile(url, BasePath() / kNewListFileName, true, nullptr, nullptr, false, &missing);
     gSingleFileProgress = false;
+    gListMissing = missing;
     gWorkerFailed = !ok;
     gWorkerBusy = false;
     return 1;
@@ -196,7 +244,7 @@ uint32_t SelfUpdateThread()
     gProgressBase = 0;
     gBytesFetched = 0;
     const std::string url = gCurrentServer + "/" + UrlPathFromListed(gExeName);
-    const std::filesystem::path target = BasePath() / ("new" + gExeName);
+    const std::filesystem::path target = BasePath() / SwapdockNewCopyName(gExeName);
     gSingleFileProgress = true;
     const bool ok = DownloadFile(url, target, true, nullptr, FindOwnProgram(), true);
     gWorkerFailed = !ok;
@@ -224,11 +272,18 @@ uint32_t VerifyThread()
     {
         PatchFolder& folder = *gFolders[folderIndex];
         const std::vector<std::string> components = FolderComponents(folder.mName);
-        const std::filesystem::path folderPath = ResolveListedPath(BasePath(), components);
+        std::filesystem::path folderPath;
+        std::string reason;
         std::error_code error;
-        if (!std::filesystem::is_directory(folderPath, error))
+        const bool resolved = ResolveListedPath(BasePath(), components, folderPath, reason);
+        if (!resolved || !std::filesystem::is_directory(folderPath, error))
         {
-            CreateDirectoryChain(components);
+            // A folder reached through a link is not read; its files go on the list, where the
+            // download step refuses each of them and counts it as failed.
+            if (!resolved || !CreateDirectoryChain(components, folderPath, reason))
+            {
+                AddLogLine(FormatText("Refused %s: %s", folder.mName.c_str(), reason.c_str()));
+            }
             for (size_t fileIndex = 0; fileIndex < folder.mFiles.size(); ++fileIndex)
             {
                 AddToDownloadList(folderIndex, fileIndex, *folder.mFiles[fileIndex]);
@@ -249,7 +304,15 @@ uint32_t VerifyThread()
                 continue; // the self-check alone looks after the updater's own program
             }
             const std::string name[] = {file.mName};
-            if (NeedsFetch(ResolveListedPath(folderPath, name), file))
+            std::filesystem::path filePath;
+            const bool fileResolved = ResolveListedPath(folderPath, name, filePath, reason);
+            // A linked file is not read: the download step refuses it.
+            const bool fetch = !fileResolved || NeedsFetch(filePath, file);
+            if (gAbort.load())
+            {
+                return 1; // closing: the rest of a large file's CRC was not waited for
+            }
+            if (fetch)
             {
                 AddToDownloadList(folderIndex, fileIndex, file);
                 if (NamesEqualNoCase(file.mName, kGameProgramName))

@@ -21,17 +21,25 @@ void JoinWorker();
 
 // Fetches `url` into `target` through a temporary file, which replaces `target` only when the
 // transfer succeeded and, with `expected`, the bytes have the listed size and CRC-32. Programs
-// get mode 0755; with `fileTime` the file gets it as its access and write time. On failure
-// "...Download Failed!" goes to the end of the last log line. Closing the dialog aborts it.
+// get mode 0755; with `fileTime` the file gets it as its access and write time. The bytes are on
+// disk before the rename, so a power loss leaves the old file or the whole new one. On failure
+// "...Download Failed!" goes to the end of the last log line, and `outMissing` (may be null)
+// tells whether the server answered that it has no such file. Closing the dialog aborts it.
+// `target`'s folder must have been resolved without links (ResolveListedPath).
 bool DownloadFile(const std::string& url, const std::filesystem::path& target, bool showProgress,
-                  const win32::FileTime* fileTime, const PatchFile* expected, bool program);
+                  const win32::FileTime* fileTime, const PatchFile* expected, bool program,
+                  bool* outMissing = nullptr);
 
 // True when the updater's own program matches its listed CRC-32, or the list names no updater.
-bool IsPatcherCurrent();
+// A program that is a link is neither read nor replaced: the answer is then true, "...Refused"
+// with the reason goes to the end of the last log line and `outRefused` (may be null) is set.
+bool IsPatcherCurrent(bool* outRefused = nullptr);
 
 // Creates the missing levels of a listed folder below the installation folder; levels that
-// exist in another case are used as they are. Returns the folder's path.
-std::filesystem::path CreateDirectoryChain(const std::vector<std::string>& components);
+// exist in another case are used as they are. False with `outReason` when a level is a link,
+// which is neither followed nor created through.
+bool CreateDirectoryChain(const std::vector<std::string>& components, std::filesystem::path& outPath,
+                          std::string& outReason);
 
 uint32_t PatchListThread();
 uint32_t SelfUpdateThread();

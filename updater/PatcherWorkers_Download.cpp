@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -68,9 +70,18 @@ EntryResult FetchEntry(size_t index, size_t count)
     }
 
     const std::string url = gCurrentServer + UrlPathFromListed(folderText) + "/" + UrlPathFromListed(file.mName);
-    const std::string name[] = {file.mName};
-    const std::filesystem::path local =
-        ResolveListedPath(ResolveListedPath(gBasePath, FolderComponents(folder.mName)), name);
+    std::vector<std::string> components = FolderComponents(folder.mName);
+    components.push_back(file.mName);
+    std::filesystem::path local;
+    std::string reason;
+    if (!ResolveListedPath(gBasePath, components, local, reason))
+    {
+        // Another attempt would meet the same link: the file counts as failed at once.
+        AppendLogLine(FormatText("...Refused: %s", reason.c_str()));
+        ++gFailedFiles;
+        gRetryCount = 0;
+        return EntryResult::Next;
+    }
     const bool large = file.mSize >= kLargeFileBytes;
     const uint32_t startTick = PatcherTickCount();
     if (!DownloadFile(url, local, large, &file.mWriteTime, &file, IsProgramName(file.mName)))

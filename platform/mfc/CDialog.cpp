@@ -390,6 +390,29 @@ void CDialog::SetTitle(std::string_view title)
     });
 }
 
+void CDialog::SetIcon(const WDialogIcon* icon, bool big)
+{
+    (big ? mBigIcon : mSmallIcon) = icon;
+    if (mBackend)
+    {
+        mBackend->IconChanged();
+    }
+}
+
+void CDialog::AppendSystemMenuItem(uint32_t commandId, std::string_view text)
+{
+    mSystemMenu.push_back({commandId, std::string(text)});
+    if (mBackend)
+    {
+        mBackend->SystemMenuChanged();
+    }
+}
+
+void CDialog::AppendSystemMenuSeparator()
+{
+    AppendSystemMenuItem(0, "");
+}
+
 void CDialog::SetTimer(uint32_t timerId, uint32_t intervalMs)
 {
     constexpr uint32_t kMinimumIntervalMs = 10;
@@ -494,6 +517,23 @@ void CDialog::DispatchCheckFromUser(int32_t controlId, bool checked)
 void CDialog::DispatchClose()
 {
     if (!mEnded)
+    {
+        OnCancel();
+    }
+}
+
+void CDialog::DispatchSysCommand(uint32_t commandId)
+{
+    if (!mEnded)
+    {
+        RunPosted();
+        OnSysCommand(commandId);
+    }
+}
+
+void CDialog::OnSysCommand(uint32_t commandId)
+{
+    if (commandId == SC_CLOSE)
     {
         OnCancel();
     }

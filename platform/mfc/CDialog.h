@@ -70,6 +70,17 @@ public:
     void SetTitle(std::string_view title);
     const std::string& Title() const { return mTitle; }
 
+    // The window's big (task switcher, Icon controls) or small (title bar) icon; null for none.
+    // `icon` must outlive the dialog. The dialog's thread.
+    void SetIcon(const WDialogIcon* icon, bool big);
+    const WDialogIcon* GetIcon(bool big) const { return big ? mBigIcon : mSmallIcon; }
+
+    // The system menu (the window icon's menu) holds Close; a dialog appends its own commands,
+    // which reach OnSysCommand. The dialog's thread.
+    void AppendSystemMenuItem(uint32_t commandId, std::string_view text);
+    void AppendSystemMenuSeparator();
+    const std::vector<WSystemMenuItem>& SystemMenu() const { return mSystemMenu; }
+
     // Timer `timerId` calls OnTimer every `intervalMs` milliseconds (0 and anything below 10
     // become 10, the system's minimum); setting it again restarts it with the new interval.
     void SetTimer(uint32_t timerId, uint32_t intervalMs);
@@ -117,6 +128,7 @@ public:
     void DispatchCommand(int32_t controlId);
     void DispatchCheckFromUser(int32_t controlId, bool checked);
     void DispatchClose();
+    void DispatchSysCommand(uint32_t commandId);
 
 protected:
     virtual bool OnInitDialog();
@@ -125,6 +137,8 @@ protected:
     virtual void OnCommand(int32_t controlId);
     // The window's close command: ends the dialog with IDCANCEL.
     virtual void OnCancel();
+    // A system menu command; SC_CLOSE closes as the close box does, others do nothing.
+    virtual void OnSysCommand(uint32_t commandId);
     virtual void OnDestroy();
 
 private:
@@ -140,6 +154,9 @@ private:
     std::map<int32_t, ControlState> mControls;
     std::map<uint32_t, uint32_t> mTimers; // id -> interval in ms
     std::string mTitle;
+    const WDialogIcon* mBigIcon = nullptr;
+    const WDialogIcon* mSmallIcon = nullptr;
+    std::vector<WSystemMenuItem> mSystemMenu{{SC_CLOSE, "&Close"}};
     std::unique_ptr<WDialogBackend> mBackend;
     std::shared_ptr<WPostQueue> mQueue;
     std::thread::id mOwnerThread;

@@ -33,5 +33,10 @@ int CWinApp::RunCurrent()
         return 1;
     }
     gCurrentApp->InitInstance();
+    return gCurrentApp->ExitInstance();
+}
+
+int CWinApp::ExitInstance()
+{
     return 0;
 }

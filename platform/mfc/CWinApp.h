@@ -14,8 +14,10 @@ public:
     CWinApp& operator=(const CWinApp&) = delete;
 
     virtual bool InitInstance() = 0;
+    // Runs after InitInstance; its answer is the process's exit status (0 by default).
+    virtual int ExitInstance();
 
-    // Runs the one application object; the process's exit code (0).
+    // Runs the one application object; the process's exit status (ExitInstance's answer).
     static int RunCurrent();
     static CWinApp* Current();
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 constexpr intptr_t IDOK = 1;
 constexpr intptr_t IDCANCEL = 2;
@@ -17,6 +18,7 @@ enum class WControlKind : uint8_t
     ListBox,       // lines of text with a vertical scroll bar
     ProgressBar,   // an integer position within an integer range
     Custom,        // an empty area that another stand-in fills (the page view)
+    Icon,          // the dialog's big icon (CDialog::SetIcon)
 };
 
 enum class WTextAlign : uint8_t
@@ -37,6 +39,26 @@ struct WDialogControl
     bool mHidden = false;
     bool mDisabled = false;
 };
+
+// A window icon: `mWidth` by `mHeight` pixels, four bytes each (red, green, blue, alpha), rows
+// from the top. The dialog keeps a pointer: the pixels must outlive it.
+struct WDialogIcon
+{
+    int32_t mWidth;
+    int32_t mHeight;
+    std::span<const uint8_t> mRgba;
+};
+
+// One line of the window's system menu: a command id and its text ('&' marks the access key);
+// id 0 is a separator.
+struct WSystemMenuItem
+{
+    uint32_t mCommandId;
+    std::string mText;
+};
+
+// The system menu's own Close command (the window's close box does the same).
+constexpr uint32_t SC_CLOSE = 0xF060;
 
 struct WDialogTemplate
 {

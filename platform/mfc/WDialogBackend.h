@@ -25,6 +25,9 @@ public:
     // The list box got one new line at its end (cheaper than ControlChanged).
     virtual void ListLineAdded(int32_t controlId) = 0;
     virtual void TitleChanged() = 0;
+    // The window icons or the system menu's items changed (CDialog holds them).
+    virtual void IconChanged() = 0;
+    virtual void SystemMenuChanged() = 0;
 
     // (Re)starts timer `timerId` at `intervalMs` (at least 10) or stops it.
     virtual void StartTimer(uint32_t timerId, uint32_t intervalMs) = 0;

@@ -89,6 +89,24 @@ void FreeControlData(gpointer data, GClosure*)
     delete static_cast<ControlData*>(data);
 }
 
+void OnSystemMenuItem(GtkMenuItem*, gpointer data)
+{
+    const auto* control = static_cast<ControlData*>(data);
+    control->mDialog->DispatchSysCommand(static_cast<uint32_t>(control->mId));
+}
+
+// A pixbuf over the icon's pixels (which outlive the dialog), or null.
+GdkPixbuf* IconPixbuf(const WDialogIcon* icon)
+{
+    if (icon == nullptr || icon->mWidth <= 0 || icon->mHeight <= 0 ||
+        icon->mRgba.size() < static_cast<size_t>(icon->mWidth) * static_cast<size_t>(icon->mHeight) * 4)
+    {
+        return nullptr;
+    }
+    return gdk_pixbuf_new_from_data(icon->mRgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon->mWidth, icon->mHeight,
+                                    icon->mWidth * 4, nullptr, nullptr);
+}
+
 gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data)
 {
     static_cast<CDialog*>(data)->DispatchClose();
@@ -156,6 +174,20 @@ bool WDialogBackendGtk::Create(CDialog& dialog, const WDialogTemplate& dialogTem
     {
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     }
+    mHeaderBar = gtk_header_bar_new();
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(mHeaderBar), TRUE);
+    gtk_header_bar_set_title(GTK_HEADER_BAR(mHeaderBar), dialog.Title().c_str());
+    mMenuButton = gtk_menu_button_new();
+    if (GtkWidget* arrow = gtk_bin_get_child(GTK_BIN(mMenuButton)); arrow != nullptr)
+    {
+        gtk_container_remove(GTK_CONTAINER(mMenuButton), arrow);
+    }
+    mMenuImage = gtk_image_new();
+    gtk_container_add(GTK_CONTAINER(mMenuButton), mMenuImage);
+    gtk_header_bar_pack_start(GTK_HEADER_BAR(mHeaderBar), mMenuButton);
+    gtk_window_set_titlebar(window, mHeaderBar);
+    IconChanged();
+    SystemMenuChanged();
     g_signal_connect(mWindow, "delete-event", G_CALLBACK(OnDeleteEvent), &dialog);
     g_signal_connect(mWindow, "focus-in-event", G_CALLBACK(OnFocusIn), nullptr);
 
@@ -220,6 +252,9 @@ bool WDialogBackendGtk::Create(CDialog& dialog, const WDialogTemplate& dialogTem
         case WControlKind::Custom:
             widget = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
             break;
+        case WControlKind::Icon:
+            widget = gtk_image_new();
+            break;
         }
         gtk_widget_set_size_request(widget, ScaleX(control.mWidth), ScaleY(control.mHeight));
         gtk_fixed_put(GTK_FIXED(area), widget, ScaleX(control.mX), ScaleY(control.mY));
@@ -264,6 +299,10 @@ void WDialogBackendGtk::Destroy()
     {
         gtk_widget_destroy(mWindow);
         mWindow = nullptr;
+        mHeaderBar = nullptr;
+        mMenuButton = nullptr;
+        mMenuImage = nullptr;
+        mSystemMenu = nullptr;
         mWidgets.clear();
         mListViews.clear();
     }
@@ -314,6 +353,13 @@ void WDialogBackendGtk::ApplyControl(int32_t controlId)
     }
     case WControlKind::Custom:
         break;
+    case WControlKind::Icon:
+        if (GdkPixbuf* pixbuf = IconPixbuf(mDialog->GetIcon(true)); pixbuf != nullptr)
+        {
+            gtk_image_set_from_pixbuf(GTK_IMAGE(widget), pixbuf);
+            g_object_unref(pixbuf);
+        }
+        break;
     }
     gtk_widget_set_sensitive(widget, state->mEnabled ? TRUE : FALSE);
     if (gtk_widget_get_realized(mWindow))
@@ -360,7 +406,74 @@ void WDialogBackendGtk::TitleChanged()
     if (mWindow != nullptr)
     {
         gtk_window_set_title(GTK_WINDOW(mWindow), mDialog->Title().c_str());
+        gtk_header_bar_set_title(GTK_HEADER_BAR(mHeaderBar), mDialog->Title().c_str());
     }
+}
+
+void WDialogBackendGtk::IconChanged()
+{
+    if (mWindow == nullptr)
+    {
+        return;
+    }
+    GList* icons = nullptr;
+    for (const bool big : {true, false})
+    {
+        if (GdkPixbuf* pixbuf = IconPixbuf(mDialog->GetIcon(big)); pixbuf != nullptr)
+        {
+            icons = g_list_append(icons, pixbuf);
+        }
+    }
+    gtk_window_set_icon_list(GTK_WINDOW(mWindow), icons);
+    g_list_free_full(icons, g_object_unref);
+
+    // The system menu's button shows the small icon, as a title bar does.
+    GdkPixbuf* small = IconPixbuf(mDialog->GetIcon(false));
+    if (small != nullptr)
+    {
+        gtk_image_set_from_pixbuf(GTK_IMAGE(mMenuImage), small);
+        g_object_unref(small);
+    }
+    else
+    {
+        gtk_image_set_from_icon_name(GTK_IMAGE(mMenuImage), "open-menu-symbolic", GTK_ICON_SIZE_BUTTON);
+    }
+    for (const auto& [id, widget] : mWidgets)
+    {
+        const CDialog::ControlState* state = mDialog->FindControl(id);
+        if (state != nullptr && state->mKind == WControlKind::Icon)
+        {
+            ApplyControl(id);
+        }
+    }
+}
+
+void WDialogBackendGtk::SystemMenuChanged()
+{
+    if (mMenuButton == nullptr)
+    {
+        return;
+    }
+    mSystemMenu = gtk_menu_new();
+    for (const WSystemMenuItem& item : mDialog->SystemMenu())
+    {
+        GtkWidget* line = nullptr;
+        if (item.mCommandId == 0)
+        {
+            line = gtk_separator_menu_item_new();
+        }
+        else
+        {
+            line = gtk_menu_item_new_with_mnemonic(Mnemonic(item.mText).c_str());
+            g_signal_connect_data(line, "activate", G_CALLBACK(OnSystemMenuItem),
+                                  new ControlData{mDialog, static_cast<int32_t>(item.mCommandId), &mUpdating},
+                                  FreeControlData, GConnectFlags(0));
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(mSystemMenu), line);
+    }
+    gtk_widget_show_all(mSystemMenu);
+    // The button owns the menu; an earlier one goes with it.
+    gtk_menu_button_set_popup(GTK_MENU_BUTTON(mMenuButton), mSystemMenu);
 }
 
 void WDialogBackendGtk::StartTimer(uint32_t timerId, uint32_t intervalMs)

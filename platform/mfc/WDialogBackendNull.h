@@ -18,6 +18,8 @@ public:
     void ControlChanged(int32_t) override {}
     void ListLineAdded(int32_t) override {}
     void TitleChanged() override {}
+    void IconChanged() override {}
+    void SystemMenuChanged() override {}
     void StartTimer(uint32_t timerId, uint32_t intervalMs) override;
     void StopTimer(uint32_t timerId) override;
     void RunModalLoop() override;
@@ -31,6 +33,7 @@ public:
     // Every message box shown without a window in this process, as "caption: text".
     static void RecordMessageBox(std::string_view text, std::string_view caption);
     static std::vector<std::string> MessageBoxes();
+    static void ClearMessageBoxes(); // tests, between cases
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -1,8 +1,10 @@
 // swapdock: started by the updater, without a shell, right after the updater downloaded its own
-// new copy as "newVeskPatcher" in its folder (the working folder it hands down). It waits for
-// the updater to end, puts the new copy in place of "VeskPatcher" and starts that again with the
-// updater's usual arguments. Its own arguments are ignored.
+// new copy as "new" plus its program name in its folder (the working folder it hands down; the
+// name comes in the environment, SwapdockHandover.h). It waits for the updater to end, puts the
+// new copy in place of the updater and starts that again with the updater's usual arguments.
+// Its own arguments are ignored.
 
+#include "platform/swapdock/SwapdockHandover.h"
 #include "platform/win32/Win32Process.h"
 
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -17,8 +20,6 @@
 
 namespace
 {
-constexpr const char* kUpdaterName = "VeskPatcher";
-constexpr const char* kNewCopyName = "newVeskPatcher";
 // The updater closes its dialog right after starting us; it may still join a worker first.
 constexpr auto kWaitForUpdater = std::chrono::seconds(30);
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
@@ -46,6 +47,25 @@ bool IsRunning(const std::filesystem::path& updater)
     return false;
 }
 
+// The updater's program name as it handed it down; a name that is not a plain file name in the
+// folder is refused.
+std::string UpdaterName()
+{
+    const char* handed = std::getenv(kSwapdockUpdaterNameVariable);
+    if (handed == nullptr || *handed == '\0')
+    {
+        return std::string(kSwapdockDefaultUpdaterName);
+    }
+    const std::string name = handed;
+    if (name == "." || name == ".." || name.find('/') != std::string::npos)
+    {
+        std::fprintf(stderr, "swapdock: refused the updater name \"%s\"; using %s\n", name.c_str(),
+                     std::string(kSwapdockDefaultUpdaterName).c_str());
+        return std::string(kSwapdockDefaultUpdaterName);
+    }
+    return name;
+}
+
 void WaitForUpdaterToEnd(const std::filesystem::path& updater)
 {
     const auto deadline = std::chrono::steady_clock::now() + kWaitForUpdater;
@@ -63,8 +83,9 @@ void WaitForUpdaterToEnd(const std::filesystem::path& updater)
 
 int main()
 {
-    const std::filesystem::path updater = std::filesystem::current_path() / kUpdaterName;
-    const std::filesystem::path newCopy = std::filesystem::current_path() / kNewCopyName;
+    const std::string name = UpdaterName();
+    const std::filesystem::path updater = std::filesystem::current_path() / name;
+    const std::filesystem::path newCopy = std::filesystem::current_path() / SwapdockNewCopyName(name);
     WaitForUpdaterToEnd(updater);
     std::error_code error;
     if (std::filesystem::is_regular_file(newCopy, error))

@@ -3,6 +3,8 @@
 #include "platform/urlmon/IBindStatusCallback.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <mutex>
@@ -74,9 +76,15 @@ WUrlResult UrlDownloadToFile(std::string_view url, const std::string& path, IBin
     Transfer transfer;
     transfer.mCallback = callback;
     transfer.mAbort = abort;
-    transfer.mFile = std::fopen(path.c_str(), "wb");
+    // O_NOFOLLOW: a planted link must not send the bytes elsewhere.
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    transfer.mFile = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
     if (transfer.mFile == nullptr)
     {
+        if (descriptor >= 0)
+        {
+            close(descriptor);
+        }
         if (callback != nullptr)
         {
             callback->OnStopBinding(false);
@@ -109,7 +117,10 @@ WUrlResult UrlDownloadToFile(std::string_view url, const std::string& path, IBin
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
 
-    const bool closed = std::fclose(transfer.mFile) == 0;
+    // Synced before the caller renames it over an older copy: a power loss then leaves one of
+    // the two whole, never an empty file in place.
+    const bool synced = code != CURLE_OK || (std::fflush(transfer.mFile) == 0 && fsync(fileno(transfer.mFile)) == 0);
+    const bool closed = std::fclose(transfer.mFile) == 0 && synced;
     WUrlResult result = WUrlResult::Ok;
     if (code == CURLE_ABORTED_BY_CALLBACK)
     {
@@ -122,6 +133,10 @@ WUrlResult UrlDownloadToFile(std::string_view url, const std::string& path, IBin
     else if (code != CURLE_OK)
     {
         result = WUrlResult::TransferError;
+    }
+    else if (status == 404 || status == 410)
+    {
+        result = WUrlResult::NotFound;
     }
     else if (status >= 400)
     {
@@ -152,6 +167,8 @@ const char* UrlResultText(WUrlResult result)
         return "done";
     case WUrlResult::Aborted:
         return "aborted";
+    case WUrlResult::NotFound:
+        return "not found on the server";
     case WUrlResult::HttpError:
         return "refused by the server";
     case WUrlResult::TransferError:

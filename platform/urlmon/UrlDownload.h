@@ -12,14 +12,16 @@ enum class WUrlResult
 {
     Ok,
     Aborted,       // the abort flag or the callback stopped it
-    HttpError,     // the server answered with a status of 400 or more
+    NotFound,      // the server has no such file (HTTP 404 or 410)
+    HttpError,     // the server answered with any other status of 400 or more
     TransferError, // no connection, a broken transfer, a time-out, a bad address
     FileError,     // the target file could not be written
 };
 
-// Blocks until the whole body of `url` is in the file `path`, which is created or replaced.
-// When the transfer fails the file is removed, so a caller that must keep an old copy
-// downloads to a temporary name first. `callback` (may be null) sees start, progress and stop.
+// Blocks until the whole body of `url` is in the file `path`, which is created or replaced, and
+// on disk (synced) when the answer is Ok. A link at `path` is never followed: the download fails
+// with FileError. When the transfer fails the file is removed, so a caller that must keep an old
+// copy downloads to a temporary name first. `callback` (may be null) sees start, progress and stop.
 // `abort` (may be null) is read during the whole transfer, also while it waits for the server;
 // when it is set the transfer ends with Aborted, within about a second at the latest.
 // Any thread may call this; each call uses its own connection.

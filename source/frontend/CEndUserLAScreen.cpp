@@ -33,8 +33,8 @@ void CEndUserLAScreen::OnScreenLoaded(ScreenData* data)
     WASSERT_TEXT(text != nullptr, "textBox");
     if (text)
     {
-        if (text->GetAutoWrap())
-            text->WrapText();
+        // Wrapped whatever the layout says of auto-wrap: the licence must fit its box.
+        text->WrapText();
         mLineCount = text->CountLines();
         if (const WFont2d* font = text->GetFont())
             mLineHeight = static_cast<int32_t>(font->GetLineAdvance()); // the box's own line spacing

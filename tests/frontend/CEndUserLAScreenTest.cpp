@@ -63,6 +63,22 @@ protected:
     WGraphic2DGroup* mFill = nullptr;
 };
 
+TEST_F(CEndUserLAScreenTest, TextIsWrappedToTheBoxEvenWithoutAutoWrap)
+{
+    // Used to wrap only a box with auto-wrap on, leaving one endless line here.
+    ASSERT_FALSE(mText->GetAutoWrap());
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "word ";
+    mText->SetTextA(text.c_str());
+    mScreen.OnScreenLoaded(nullptr);
+
+    EXPECT_GT(mScreen.GetLineCount(), 2);
+    char wrapped[2048] = {};
+    mText->GetText(wrapped, sizeof(wrapped));
+    EXPECT_NE(std::string(wrapped).find('\n'), std::string::npos);
+}
+
 TEST_F(CEndUserLAScreenTest, ScrollingIsClampedToTheLastFifteenLines)
 {
     Load(40);

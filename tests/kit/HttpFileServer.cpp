@@ -105,6 +105,18 @@ void HttpFileServer::FailTimes(const std::string& path, int count, int status)
     mFailures[path] = Failure{count, status};
 }
 
+void HttpFileServer::DropAfter(const std::string& path, uint64_t bytes, int count)
+{
+    const std::lock_guard lock(mMutex);
+    mDrops[path] = Drop{count, bytes};
+}
+
+void HttpFileServer::ServeTruncated(const std::string& path, uint64_t bytes)
+{
+    const std::lock_guard lock(mMutex);
+    mTruncations[path] = bytes;
+}
+
 void HttpFileServer::Redirect(const std::string& from, const std::string& to)
 {
     const std::lock_guard lock(mMutex);
@@ -225,6 +237,8 @@ void HttpFileServer::Serve(int socket)
     std::optional<std::string> redirect;
     std::optional<Throttling> throttle;
     std::optional<uint64_t> generated;
+    std::optional<uint64_t> dropAfter;
+    std::optional<uint64_t> truncateAt;
     {
         const std::lock_guard lock(mMutex);
         mRequests.push_back(target);
@@ -232,6 +246,15 @@ void HttpFileServer::Serve(int socket)
         {
             --found->second.mCount;
             failure = found->second;
+        }
+        if (auto found = mDrops.find(target); found != mDrops.end() && found->second.mCount > 0)
+        {
+            --found->second.mCount;
+            dropAfter = found->second.mBytes;
+        }
+        if (auto found = mTruncations.find(target); found != mTruncations.end())
+        {
+            truncateAt = found->second;
         }
         if (auto found = mRedirects.find(target); found != mRedirects.end())
         {
@@ -284,11 +307,17 @@ void HttpFileServer::Serve(int socket)
         sendError(404, "Not Found");
         return;
     }
-    const uint64_t length = generated ? *generated : std::filesystem::file_size(path, error);
+    uint64_t length = generated ? *generated : std::filesystem::file_size(path, error);
+    if (truncateAt)
+    {
+        length = std::min(length, *truncateAt);
+    }
     if (!sendHead(200, "OK", length, "") || method == "HEAD")
     {
         return;
     }
+    // The connection closes (on return) after this many body bytes.
+    const uint64_t sendLimit = dropAfter ? std::min(length, *dropAfter) : length;
 
     std::ifstream file;
     if (!generated)
@@ -298,9 +327,9 @@ void HttpFileServer::Serve(int socket)
     const size_t piece = throttle ? throttle->mBytes : 65536;
     std::vector<char> buffer(piece);
     uint64_t offset = 0;
-    while (offset < length)
+    while (offset < sendLimit)
     {
-        const size_t count = static_cast<size_t>(std::min<uint64_t>(piece, length - offset));
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(piece, sendLimit - offset));
         if (generated)
         {
             for (size_t i = 0; i < count; ++i)

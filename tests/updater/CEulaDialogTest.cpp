@@ -25,6 +25,7 @@ protected:
     {
         mDialog->DestroyWindow();
         ClosePatcherLog();
+        ResetUpdaterGlobals();
     }
 
     // The page view finished loading `location`.

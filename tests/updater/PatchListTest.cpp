@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -166,4 +167,50 @@ TEST(PatchListTest, FolderComponentsSplitAtBackslashes)
 {
     EXPECT_TRUE(FolderComponents("ROOT").empty());
     EXPECT_EQ(FolderComponents("\\data\\maps"), (std::vector<std::string>{"data", "maps"}));
+}
+
+TEST(PatchListTest, MakePtcRefusesWhatTheUpdaterWouldRefuse)
+{
+    // Used to list these names (a list every updater then refuses) and to follow folder links.
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void()> mMake;
+        const char* mInError;
+    };
+    const Case cases[] = {
+        {"file name with a colon", [] { WriteWholeFile("tree/C:evil", "x"); }, "C:evil"},
+        {"file name with a backslash", [] { WriteWholeFile("tree/sub\\x.txt", "x"); }, "sub\\x.txt"},
+        {"folder name with a colon", [] { WriteWholeFile("tree/a:b/x.txt", "x"); }, "a:b"},
+        {"folder name too long for the list",
+         [] { WriteWholeFile("tree/" + std::string(200, 'a') + "/" + std::string(100, 'b') + "/x.txt", "x"); }, "bbbb"},
+        {"link to a folder",
+         [] { std::filesystem::create_symlink(std::filesystem::absolute("elsewhere"), "tree/data"); }, "folder link"},
+        {"link to its own tree", [] { std::filesystem::create_symlink("..", "tree/loop"); }, "folder link"},
+    };
+    for (const Case& test : cases)
+    {
+        std::filesystem::remove_all("tree");
+        std::filesystem::remove_all("elsewhere");
+        WriteWholeFile("tree/ok.txt", "fine");
+        WriteWholeFile("elsewhere/outside.txt", "not ours");
+        test.mMake();
+        std::vector<PtcFolderEntry> scanned;
+        std::string error;
+        EXPECT_FALSE(PtcScanTree("tree", PtcScanOptions(), scanned, error)) << test.mWhat;
+        EXPECT_NE(error.find(test.mInError), std::string::npos) << test.mWhat << ": " << error;
+    }
+}
+
+TEST(PatchListTest, MakePtcListsALinkedFileByItsContent)
+{
+    WriteWholeFile("tree/real.txt", "content");
+    std::filesystem::create_symlink("real.txt", "tree/alias.txt");
+    std::vector<PtcFolderEntry> scanned;
+    std::string error;
+    ASSERT_TRUE(PtcScanTree("tree", PtcScanOptions(), scanned, error)) << error;
+    ASSERT_EQ(scanned.size(), 1U);
+    ASSERT_EQ(scanned[0].mFiles.size(), 2U);
+    EXPECT_EQ(scanned[0].mFiles[0].mName, "alias.txt");
+    EXPECT_EQ(scanned[0].mFiles[0].mCrc, scanned[0].mFiles[1].mCrc);
 }

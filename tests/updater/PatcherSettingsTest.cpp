@@ -2,8 +2,11 @@
 
 #include "tests/updater/PatcherTestKit.h"
 
+#include "platform/mfc/WDialogBackendGtk.h"
 #include "platform/win32/Win32Profile.h"
 #include "tests/kit/TestFiles.h"
+#include "updater/CAboutDlg.h"
+#include "updater/PatcherIcon.h"
 #include "updater/PatcherLog.h"
 #include "updater/PatcherResources.h"
 #include "updater/PatcherState.h"
@@ -117,4 +120,46 @@ TEST_F(PatcherTest, LaunchButtonBeforeCompletionOnlyCloses)
     EXPECT_EQ(mDlg->Result(), IDOK);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(std::filesystem::exists(Install() / "vesk-args.txt"));
+}
+
+TEST_F(PatcherTest, SystemMenuOpensTheAboutBoxAndTheWindowHasItsIcons)
+{
+    StartDialog();
+    const std::vector<WSystemMenuItem>& menu = mDlg->SystemMenu();
+    ASSERT_EQ(menu.size(), 3U); // Close, a separator, About
+    EXPECT_EQ(menu[1].mCommandId, 0U);
+    EXPECT_EQ(menu[2].mCommandId, kIdmAboutBox);
+    EXPECT_EQ(menu[2].mText, "&About relaydock...");
+    ASSERT_NE(mDlg->GetIcon(true), nullptr);
+    ASSERT_NE(mDlg->GetIcon(false), nullptr);
+    EXPECT_EQ(mDlg->GetIcon(true)->mWidth, 32);
+    EXPECT_EQ(mDlg->GetIcon(false)->mWidth, 16);
+
+    mDlg->DispatchSysCommand(kIdmAboutBox);
+    EXPECT_EQ(mDlg->mAboutRuns, 1);
+    EXPECT_FALSE(mDlg->IsEnded());
+    mDlg->DispatchSysCommand(SC_CLOSE);
+    EXPECT_TRUE(mDlg->IsEnded());
+    EXPECT_EQ(mDlg->Result(), IDCANCEL);
+}
+
+TEST(AboutDialogTest, ShowsTheIconNameAndVersionAndOkCloses)
+{
+    {
+        CAboutDlg dialog(nullptr);
+        ASSERT_TRUE(dialog.CreateHeadless());
+        EXPECT_EQ(dialog.Title(), "About relaydock");
+        EXPECT_EQ(dialog.GetItemText(kIdAboutText), "relaydock Version 1.0");
+        EXPECT_EQ(dialog.GetIcon(true), &PatcherIcon(true));
+        dialog.Click(static_cast<int32_t>(IDOK));
+        EXPECT_EQ(dialog.Result(), IDOK);
+        dialog.DestroyWindow();
+    }
+    if (WDialogBackendGtk::IsAvailable())
+    {
+        // As the user meets it: a modal GTK window that OK closes.
+        CAboutDlg dialog(nullptr);
+        dialog.Post([&dialog] { dialog.Click(static_cast<int32_t>(IDOK)); });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
 }

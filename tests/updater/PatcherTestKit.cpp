@@ -1,14 +1,58 @@
 #include "tests/updater/PatcherTestKit.h"
 
+#include "platform/mfc/WDialogBackendNull.h"
 #include "tests/kit/TestFiles.h"
+#include "updater/PatchList.h"
 #include "updater/PatcherClock.h"
 #include "updater/PatcherResources.h"
 #include "updater/PatcherState.h"
+#include "updater/PatcherWorkers.h"
 
 #include <thread>
 
+void ResetUpdaterGlobals()
+{
+    JoinWorker();
+    gBasePath.clear();
+    gExeName.clear();
+    gServerList.clear();
+    gCurrentServer.clear();
+    gCurrentServerIndex = -1;
+    gAutoLaunch = false;
+    gSelfUpdateCheck = true;
+    gDefaultServer.clear();
+    gMaintenanceUrl.clear();
+    gHelpUrls = {};
+    gDlg = nullptr;
+    gState = 0;
+    gTermsShown = false;
+    gTermsAccepted = false;
+    gSelfUpdated = false;
+    gPatchComplete = false;
+    gDownloadStartTick = 0;
+    gSelfUpdateFailures = 0;
+    gWorkerBusy = false;
+    gWorkerFailed = false;
+    gListMissing = false;
+    gAbort = false;
+    gFullVerifyNoList = false;
+    gFullVerifyRequested = false;
+    gFetchGame = false;
+    gSingleFileProgress = false;
+    gBytesToFetch = 0;
+    gBytesFetched = 0;
+    gProgressBase = 0;
+    gRetryCount = 0;
+    gFailedFiles = 0;
+    gDownloadList.clear();
+    FreePatchList();
+    gListBuffer.clear();
+    WDialogBackendNull::ClearMessageBoxes();
+}
+
 void PatcherTest::SetUp()
 {
+    ResetUpdaterGlobals();
     std::filesystem::create_directories(ServerRoot());
     mServer = std::make_unique<HttpFileServer>(ServerRoot());
     WriteServers({mServer->BaseUrl()});
@@ -24,6 +68,7 @@ void PatcherTest::TearDown()
     }
     mServer.reset();
     SetPatcherClock(nullptr, nullptr);
+    ResetUpdaterGlobals();
 }
 
 void PatcherTest::WriteServerFile(const std::string& relative, const std::string& content)

@@ -30,6 +30,10 @@ public:
         mNavigations.emplace_back(url);
         mLocation = url;
         mReadyState = mReadyStateAfterNavigate;
+        if (mDuringNavigate)
+        {
+            mDuringNavigate();
+        }
     }
     int32_t GetReadyState() const override { return mReadyState; }
     std::string GetLocationURL() const override { return mLocation; }
@@ -41,6 +45,7 @@ public:
     std::string mLocation;
     int32_t mReadyState = 0;
     int32_t mReadyStateAfterNavigate = 4;
+    std::function<void()> mDuringNavigate; // what the window system's loop runs inside a load
 };
 
 // The main dialog with the licence dialog's answer scripted.
@@ -53,9 +58,19 @@ public:
         ++mTermsRuns;
         return mTermsAnswer;
     }
+    intptr_t RunAboutDialog() override
+    {
+        ++mAboutRuns;
+        return IDOK;
+    }
     int mTermsRuns = 0;
     intptr_t mTermsAnswer = IDOK;
+    int mAboutRuns = 0;
 };
+
+// Puts every updater global back to its value at program start (fixtures call it on both ends,
+// so tests pass in any order in one process).
+void ResetUpdaterGlobals();
 
 class PatcherTest : public testing::Test
 {

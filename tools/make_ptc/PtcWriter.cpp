@@ -1,6 +1,7 @@
 #include "tools/make_ptc/PtcWriter.h"
 
 #include "updater/Crc32.h"
+#include "updater/PatchNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr size_t kMaxName = 255;
 constexpr size_t kMaxCount = 65536;
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value)
@@ -34,11 +34,20 @@ bool ScanFolder(const std::filesystem::path& root, const std::filesystem::path& 
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     {
-        if (it->is_directory())
+        std::error_code entryError;
+        // A link to a folder would list files from outside the tree (or loop), and the updater
+        // refuses to write through one: it is refused here too. A link to a file lists its content.
+        if (it->is_symlink(entryError) && it->is_directory(entryError))
+        {
+            outError = "folder link " + it->path().string() + " is not followed; put the folder itself in the tree";
+            return false;
+        }
+        if (it->is_directory(entryError))
         {
             folders.push_back(it->path());
         }
-        else if (it->is_regular_file() && !options.mSkip.contains(std::filesystem::weakly_canonical(it->path())))
+        else if (it->is_regular_file(entryError) &&
+                 !options.mSkip.contains(std::filesystem::weakly_canonical(it->path())))
         {
             files.push_back(it->path());
         }
@@ -57,10 +66,15 @@ bool ScanFolder(const std::filesystem::path& root, const std::filesystem::path& 
     {
         PtcFileEntry file;
         file.mName = path.filename().string();
+        if (!IsSafeFileName(file.mName))
+        {
+            outError = "the updater would refuse the name of " + path.string();
+            return false;
+        }
         uint32_t crc = 0;
         uint64_t size = 0;
         uint64_t statSize = 0;
-        if (file.mName.size() > kMaxName || !ComputeFileCrc32(path.string(), crc, size) ||
+        if (!ComputeFileCrc32(path.string(), crc, size) ||
             !win32::FileTimeGetWriteTime(path.string(), file.mWriteTime, statSize) || size > UINT32_MAX)
         {
             outError = "cannot list " + path.string();
@@ -80,10 +94,11 @@ bool ScanFolder(const std::filesystem::path& root, const std::filesystem::path& 
 
     for (const std::filesystem::path& path : folders)
     {
-        const std::string name = (listedName == "ROOT" ? std::string() : listedName) + "\\" + path.filename().string();
-        if (name.size() > kMaxName)
+        const std::string name =
+            (listedName == kRootFolderName ? std::string() : listedName) + "\\" + path.filename().string();
+        if (!IsSafeFolderName(name))
         {
-            outError = "folder name too long: " + path.string();
+            outError = "the updater would refuse the folder name of " + path.string();
             return false;
         }
         if (!ScanFolder(root, path, name, options, outFolders, outError))
@@ -99,7 +114,7 @@ bool PtcScanTree(const std::filesystem::path& root, const PtcScanOptions& option
                  std::vector<PtcFolderEntry>& outFolders, std::string& outError)
 {
     outFolders.clear();
-    return ScanFolder(root, root, "ROOT", options, outFolders, outError);
+    return ScanFolder(root, root, std::string(kRootFolderName), options, outFolders, outError);
 }
 
 std::vector<uint8_t> PtcWriteList(std::span<const PtcFolderEntry> folders)

@@ -34,8 +34,10 @@ struct PtcScanOptions
 };
 
 // The tree below `root`: ROOT first, then every folder depth-first with names in byte order,
-// files in byte order. False with `outError` for an unreadable file, a file of 4 GB or more, a
-// name longer than 255 bytes, or more folders or files than the list can address.
+// files in byte order. Links to files list the file they name; links to folders are not
+// followed. False with `outError` for an unreadable file, a file of 4 GB or more, a name the
+// updater would refuse (IsSafeFileName, IsSafeFolderName: a ':', a '\', too long...), a link to
+// a folder, or more folders or files than the list can address.
 bool PtcScanTree(const std::filesystem::path& root, const PtcScanOptions& options,
                  std::vector<PtcFolderEntry>& outFolders, std::string& outError);
 

@@ -2,9 +2,13 @@
 // timers and the modal loop.
 
 #include "platform/mfc/CDialog.h"
+#include "platform/mfc/WDialogBackendGtk.h"
 #include "platform/mfc/WDialogBackendNull.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <array>
 
 #include <thread>
 
@@ -107,9 +111,95 @@ TEST(CDialogTest, ModalLoopWithoutWindowRunsTimersUntilEndDialog)
 
 TEST(CDialogTest, HeadlessMessageBoxDoesNotBlock)
 {
+    WDialogBackendNull::ClearMessageBoxes();
     CountingDialog dialog;
     ASSERT_TRUE(dialog.CreateHeadless());
     EXPECT_EQ(dialog.MessageBox("Some text", "Caption"), IDOK);
     EXPECT_EQ(WDialogBackendNull::MessageBoxes(), std::vector<std::string>{"Caption: Some text"});
     dialog.DestroyWindow();
+    WDialogBackendNull::ClearMessageBoxes();
+}
+
+namespace
+{
+constexpr uint32_t kAboutCommand = 16;
+constexpr std::array<uint8_t, 4 * 4 * 4> kPixels{};
+constexpr WDialogIcon kBig = {4, 4, kPixels};
+constexpr WDialogIcon kSmall = {2, 2, std::span<const uint8_t>(kPixels).first(16)};
+
+class SystemMenuDialog : public CDialog
+{
+public:
+    SystemMenuDialog() : CDialog(kTemplate, nullptr) {}
+    bool OnInitDialog() override
+    {
+        AppendSystemMenuSeparator();
+        AppendSystemMenuItem(kAboutCommand, "&About...");
+        SetIcon(&kBig, true);
+        SetIcon(&kSmall, false);
+        return true;
+    }
+    void OnSysCommand(uint32_t commandId) override
+    {
+        mSysCommands.push_back(commandId);
+        CDialog::OnSysCommand(commandId);
+    }
+    std::vector<uint32_t> mSysCommands;
+};
+} // namespace
+
+TEST(CDialogTest, SystemMenuHoldsCloseAndTheDialogsOwnCommands)
+{
+    SystemMenuDialog dialog;
+    ASSERT_TRUE(dialog.CreateHeadless());
+    const std::vector<WSystemMenuItem>& menu = dialog.SystemMenu();
+    ASSERT_EQ(menu.size(), 3U);
+    EXPECT_EQ(menu[0].mCommandId, SC_CLOSE);
+    EXPECT_EQ(menu[1].mCommandId, 0U); // separator
+    EXPECT_EQ(menu[2].mCommandId, kAboutCommand);
+    EXPECT_EQ(menu[2].mText, "&About...");
+    EXPECT_EQ(dialog.GetIcon(true), &kBig);
+    EXPECT_EQ(dialog.GetIcon(false), &kSmall);
+
+    dialog.DispatchSysCommand(kAboutCommand);
+    EXPECT_FALSE(dialog.IsEnded());
+    dialog.DispatchSysCommand(SC_CLOSE);
+    EXPECT_TRUE(dialog.IsEnded());
+    EXPECT_EQ(dialog.Result(), IDCANCEL);
+    EXPECT_EQ(dialog.mSysCommands, (std::vector<uint32_t>{kAboutCommand, SC_CLOSE}));
+    dialog.DestroyWindow();
+}
+
+TEST(CDialogTest, GtkWindowShowsTheIconsAndItsIconButtonOpensTheSystemMenu)
+{
+    if (!WDialogBackendGtk::IsAvailable())
+    {
+        GTEST_SKIP() << "no display";
+    }
+    SystemMenuDialog dialog;
+    int iconCount = 0;
+    std::vector<std::string> labels;
+    dialog.Post([&] {
+        const auto* backend = dynamic_cast<WDialogBackendGtk*>(dialog.Backend());
+        ASSERT_NE(backend, nullptr);
+        GList* icons = gtk_window_get_icon_list(GTK_WINDOW(backend->Window()));
+        iconCount = static_cast<int>(g_list_length(icons));
+        g_list_free(icons);
+        GList* items = gtk_container_get_children(GTK_CONTAINER(backend->SystemMenuWidget()));
+        for (GList* item = items; item != nullptr; item = item->next)
+        {
+            const gchar* label =
+                GTK_IS_SEPARATOR_MENU_ITEM(item->data) ? "-" : gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
+            labels.emplace_back(label != nullptr ? label : "");
+        }
+        // The user picks About, then Close.
+        gtk_menu_item_activate(GTK_MENU_ITEM(g_list_last(items)->data));
+        gtk_menu_item_activate(GTK_MENU_ITEM(items->data));
+        g_list_free(items);
+    });
+
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(iconCount, 2);
+    EXPECT_EQ(labels, (std::vector<std::string>{"_Close", "-", "_About..."}));
+    EXPECT_EQ(dialog.mSysCommands, (std::vector<uint32_t>{kAboutCommand, SC_CLOSE}));
 }

@@ -75,9 +75,14 @@ TEST_F(UrlDownloadTest, FailuresLeaveNoFile)
         WUrlResult mResult;
     };
     mServer->FailTimes("/page.html", 1, 500);
+    mServer->FailTimes("/gone.html", 1, 410);
+    WriteWholeFile("www/cut.bin", std::string(100000, 'c'));
+    mServer->DropAfter("/cut.bin", 5000, 1);
     const Case cases[] = {
-        {"missing page", Url("/missing.html"), WUrlResult::HttpError},
+        {"missing page", Url("/missing.html"), WUrlResult::NotFound},
+        {"gone page", Url("/gone.html"), WUrlResult::NotFound},
         {"server error", Url("/page.html"), WUrlResult::HttpError},
+        {"connection dropped mid-file", Url("/cut.bin"), WUrlResult::TransferError},
         {"nobody listening", "http://127.0.0.1:1/page.html", WUrlResult::TransferError},
         {"other scheme", "file:///etc/passwd", WUrlResult::TransferError},
         {"not an address", "::::", WUrlResult::TransferError},
@@ -89,6 +94,16 @@ TEST_F(UrlDownloadTest, FailuresLeaveNoFile)
         EXPECT_FALSE(std::filesystem::exists("out.bin")) << test.mWhat;
     }
     EXPECT_EQ(UrlDownloadToFile(Url("/page.html"), "no-such-folder/out.bin", nullptr), WUrlResult::FileError);
+}
+
+TEST_F(UrlDownloadTest, ALinkAtTheTargetIsNeverWrittenThrough)
+{
+    // Used to open the link and overwrite the file it names.
+    WriteWholeFile("elsewhere.txt", "keep me");
+    std::filesystem::create_symlink(std::filesystem::absolute("elsewhere.txt"), "out.bin");
+
+    EXPECT_EQ(UrlDownloadToFile(Url("/page.html"), "out.bin", nullptr), WUrlResult::FileError);
+    EXPECT_EQ(ReadWholeFile("elsewhere.txt"), "keep me");
 }
 
 TEST_F(UrlDownloadTest, ProgressCallbacksSeeTheWholeLargeTransfer)
