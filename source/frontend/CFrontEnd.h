@@ -86,8 +86,9 @@ public:
     void Update() override;
 
     // Makes `screen` (owned from here; null for a plain screen) the current screen for `code`,
-    // replacing the current one, whose deletion is deferred (see above).
-    void ChangeScreen(int32_t code, WMenuScreen* screen);
+    // replacing the current one, whose deletion is deferred (see above). The screen shown, null
+    // without a screen manager.
+    WMenuScreen* ChangeScreen(int32_t code, WMenuScreen* screen);
     // Deletes the replaced screens now. Only where none of them can be running.
     void DeleteRetiredScreens();
     int GetRetiredScreenCount() const { return static_cast<int>(mRetiredScreens.size()); }
