@@ -190,6 +190,7 @@ protected:
     void SetUp() override
     {
         CVeskAppCommandTest::SetUp();
+        gLinks.clear();
         LangFileWriter general;
         general.BeginNamespace("Links");
         general.AddItem("Report Bug", "https://example.test/bugs");
