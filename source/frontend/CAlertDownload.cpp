@@ -125,9 +125,9 @@ std::shared_ptr<CAlertDownload::Ticket> CAlertDownload::Start(const std::string&
     return ticket;
 }
 
-bool CAlertDownload::TakeDone(const Ticket& ticket)
+bool CAlertDownload::TakeDone(Ticket& ticket)
 {
-    return const_cast<Ticket&>(ticket).mDone.exchange(false);
+    return ticket.mDone.exchange(false);
 }
 
 void CAlertDownload::Release(const std::shared_ptr<Ticket>& ticket)

@@ -29,7 +29,7 @@ public:
     // downloads `url` into `path` on a thread of its own. Null (logged) when no thread starts.
     static std::shared_ptr<Ticket> Start(const std::string& url, const std::string& path);
     // True once, after the owner's download ended (with or without a file).
-    static bool TakeDone(const Ticket& ticket);
+    static bool TakeDone(Ticket& ticket);
     // The owner lets go: the transfer is stopped and the file deleted once it has ended.
     static void Release(const std::shared_ptr<Ticket>& ticket);
     // Stops and waits for a running download; deletes its file when the owner has let go.
