@@ -2,10 +2,13 @@
 
 #include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -13,7 +16,8 @@ extern char** environ;
 namespace win32
 {
 
-bool StartProcessNoWait(const std::string& program, std::span<const std::string> args)
+bool StartProcessNoWait(const std::string& program, std::span<const std::string> args,
+                        std::function<void()> afterExit)
 {
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
@@ -26,7 +30,24 @@ bool StartProcessNoWait(const std::string& program, std::span<const std::string>
 
     pid_t child = 0;
     // posix_spawn, not posix_spawnp: the program is named by its path, never looked up in PATH.
-    return posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    try
+    {
+        std::thread([child, afterExit = std::move(afterExit)] {
+            int status = 0;
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+            if (afterExit)
+                afterExit();
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to spare: the child is reaped only when this program ends.
+    }
+    return true;
 }
 
 std::string ModuleFilePath()

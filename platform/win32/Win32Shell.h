@@ -19,9 +19,13 @@ void FlashWindowUntilForeground();
 void ConfinePointerToWindow(bool on);
 
 // Hands a web address to the desktop's opener ("xdg-open", found on PATH), without a shell and
-// without waiting. The address is never logged (it may carry login digests). False when no
-// opener was found or it could not be started.
-bool OpenWebLink(const std::string& address);
+// without waiting. The address is never logged (it may carry login digests). With `holdsSecret`
+// the address never appears in a process argument, which every local user can read: the opener
+// is given a page that only the player can read (mode 0600, in $XDG_RUNTIME_DIR or a private
+// folder under /tmp) and that forwards to the address; the page is deleted a minute after the
+// opener ended (leftovers at the next such link). False when no opener was found or it could
+// not be started.
+bool OpenWebLink(const std::string& address, bool holdsSecret = false);
 
 // Replaces how web links are opened (tests); null restores the desktop's opener.
 using LinkOpener = bool (*)(const std::string& address);

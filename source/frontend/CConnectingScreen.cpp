@@ -11,6 +11,7 @@
 #include "source/frontend/CFrontEnd.h"
 #include "source/game/CVeskApp.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
+#include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/UserInfo.h"
 
 #include <array>
@@ -19,6 +20,7 @@
 #include <string>
 
 int32_t gConnectState = 0;
+int32_t gDeleteNationIndex = -1;
 float CConnectingScreen::sSavedProgress = 0.0f;
 
 namespace
@@ -126,16 +128,8 @@ int32_t CConnectingScreen::Run(const char* titleKey, bool restartProgress)
         return result;
 
     // The server no longer knows the account: back to a fresh login screen.
-    delete gUserInfo;
-    gUserInfo = nullptr;
-    if (gCLoginNetIO != nullptr)
-    {
-        if (gCLoginNetIO->GetPeerCount() > 0)
-            gCLoginNetIO->RequestLogout();
-        gCLoginNetIO->Disconnect();
-        delete gCLoginNetIO;
-        gCLoginNetIO = nullptr;
-    }
+    DeleteUserInfo();
+    DeleteLoginClient(PACKET_ID_LOGOUT_INFO);
     if (gFrontEnd != nullptr)
     {
         int32_t code = kScreenMain;
@@ -352,10 +346,23 @@ void CConnectingScreen::Send()
         break;
     case 10: client->SendQuizAnswer(mAnswer); gConnectState = 11; break;
     case 16: client->RequestAccountInfo(); gConnectState = 17; break;
-    case 19: gConnectState = 20; break; // the account update has no sender in this client
+    case 19: client->UpdateAccountInfo(); gConnectState = 20; break;
     case 22: client->RequestNationList(); gConnectState = 23; break;
     case 25: client->RequestCreateNation(); gConnectState = 26; break;
-    case 28: client->RequestDeleteNation(); gConnectState = 23; break;
+    case 28:
+    {
+        const NationTable& table = GetNationTable();
+        if (gDeleteNationIndex < 0 || gDeleteNationIndex >= table.mCount)
+        {
+            LogMessage("Delete nation refused: record %d of %d\n", gDeleteNationIndex, table.mCount);
+            ShowError("$Error.Delete Nation Fail");
+            End(kResultFailed);
+            break;
+        }
+        client->RequestDeleteNation(table.mNations[gDeleteNationIndex]);
+        gConnectState = 23;
+        break;
+    }
     case 31: client->RequestRealmList(); gConnectState = 32; break;
     case 34: client->RequestCardList(); gConnectState = 35; break;
     default: break;

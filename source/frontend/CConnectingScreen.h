@@ -27,6 +27,9 @@ class WFillBar;
 
 // The request machine's state; callers set it before CConnectingScreen::Run.
 extern int32_t gConnectState;
+// The nation table's record that the delete request (state 27) names; -1 while none is chosen.
+// A delete with an index outside the table's records fails with "$Error.Delete Nation Fail".
+extern int32_t gDeleteNationIndex;
 
 class CConnectingScreen : public WMenuScreen
 {

@@ -110,13 +110,7 @@ int CEndUserLAScreen::HandleInputEvent(int type, WInputEventData data)
 int CEndUserLAScreen::HandleCommand(int command, void* ioParam)
 {
     if (command == kCmdCancel && gCLoginNetIO)
-    {
-        // Sends nothing once the server is gone.
-        gCLoginNetIO->RequestLogout();
-        gCLoginNetIO->Disconnect();
-        delete gCLoginNetIO;
-        gCLoginNetIO = nullptr;
-    }
+        DeleteLoginClient(PACKET_ID_LOGOUT_INFO); // sends nothing once the server is gone
     else if (command == kCmdLineUp)
         ScrollTo(mCurrentLine - 1);
     else if (command == kCmdLineDown)

@@ -69,12 +69,7 @@ void CFromGameScreen::Update()
     int32_t code = kScreenNationManagement;
     if (!Reconnect())
     {
-        if (gCLoginNetIO)
-        {
-            gCLoginNetIO->Disconnect();
-            delete gCLoginNetIO;
-            gCLoginNetIO = nullptr;
-        }
+        DeleteLoginClient();
         code = kScreenMain;
         // Up the chain to the front end, which replaces this screen once this update returns.
         HandleCommand(kCmdShowScreen, &code);

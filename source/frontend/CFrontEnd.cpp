@@ -10,6 +10,7 @@
 #include "corvalib/Io/WSound.h"
 #include "corvalib/Structure/WApplication.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "source/frontend/CAlertDownload.h"
 #include "source/frontend/CEndUserLAScreen.h"
 #include "source/frontend/CFromGameScreen.h"
 #include "source/frontend/CLegalScreen.h"
@@ -18,12 +19,14 @@
 #include "source/frontend/FrontEndGlobals.h"
 #include "source/game/CGameMessageBox.h"
 #include "source/game/CGameSettings.h"
+#include "source/game/DamagedInstallation.h"
 #include "source/game/CVeskApp.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/CMapList.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 int32_t gFrontEndState = 1;
 uint8_t gLegalShown = 0;
@@ -36,6 +39,15 @@ constexpr float kMusicFadeSeconds = 3.0f;
 CVeskApp* GetVeskApp()
 {
     return dynamic_cast<CVeskApp*>(WApplication::cMasterApp);
+}
+
+// Screen tables name layouts with or without their ".slb".
+bool IsLayoutPresent(const char* layout)
+{
+    std::string name = layout;
+    if (name.find('.') == std::string::npos)
+        name += ".slb";
+    return IsInstalledFilePresent(name.c_str());
 }
 } // namespace
 
@@ -81,11 +93,17 @@ void CFrontEnd::Start()
 
     {
         const bool previous = WFile::SetAutoAssert(false);
-        LoadBlockFile(kBlockFile);
+        // Refused, its screens would be empty for ever; missing, the loose folders may hold them.
+        if (LoadBlockFile(kBlockFile) != 0 && IsInstalledFilePresent(kBlockFile))
+            QuitForDamagedFile(kBlockFile);
         WFile::SetAutoAssert(previous);
     }
     if (screens)
+    {
         screens->LoadScreenTable(kScreenList);
+        if (screens->GetScreenResourceName(kScreenLogin) == nullptr && IsInstalledFilePresent(kScreenList))
+            QuitForDamagedFile(kScreenList);
+    }
 
     int32_t code = kScreenLegal;
     if ((gGameSettings && gGameSettings->mSkipLegal) || gLegalShown)
@@ -117,6 +135,8 @@ void CFrontEnd::Stop(bool fadeMusic)
         screens->Shutdown(true);
     // Every screen is closed now, so none of the replaced ones can still be running.
     DeleteRetiredScreens();
+    // No alert download outlives the login screens.
+    CAlertDownload::Join();
     if (fadeMusic)
         WAudio::StopMusic(kMusicFadeSeconds);
     UnloadBlockFile(kBlockFile);
@@ -169,9 +189,15 @@ int CFrontEnd::HandleShowScreen(void* ioParam)
         break;
     case kScreenLogin:
     case kScreenMain:
-        ChangeScreen(kScreenLogin, new CLoginScreen(nullptr));
+    {
+        WMenuScreen* const login = ChangeScreen(kScreenLogin, new CLoginScreen(nullptr));
+        // A refused login layout leaves an empty screen the player cannot leave.
+        const char* const layout = screens != nullptr ? screens->GetScreenResourceName(kScreenLogin) : nullptr;
+        if (login != nullptr && login->GetScreenData() == nullptr && layout != nullptr && IsLayoutPresent(layout))
+            QuitForDamagedFile(layout);
         gFrontEndState = 2;
         break;
+    }
     case kScreenEula:
         ChangeScreen(kScreenEula, new CEndUserLAScreen(nullptr));
         break;
@@ -212,13 +238,13 @@ int CFrontEnd::HandleShowScreen(void* ioParam)
     return WCommander::HandleCommand(kCmdShowScreen, ioParam);
 }
 
-void CFrontEnd::ChangeScreen(int32_t code, WMenuScreen* screen)
+WMenuScreen* CFrontEnd::ChangeScreen(int32_t code, WMenuScreen* screen)
 {
     WScreenManager* screens = GetScreenManager();
     if (!screens)
     {
         delete screen;
-        return;
+        return nullptr;
     }
     WMenuScreen* const old = screens->GetCurrentScreen();
     // Not pushed: the old screen leaves the stack here and is retired below.
@@ -232,6 +258,7 @@ void CFrontEnd::ChangeScreen(int32_t code, WMenuScreen* screen)
         if (std::find(mRetiredScreens.begin(), mRetiredScreens.end(), old) == mRetiredScreens.end())
             mRetiredScreens.push_back(old);
     }
+    return shown;
 }
 
 void CFrontEnd::DeleteRetiredScreens()

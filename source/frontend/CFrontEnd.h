@@ -63,10 +63,12 @@ public:
 
     // Once, right after construction and after the application became the super commander:
     // takes over the screen manager, loads the archive, the screen list and the lists, and shows
-    // the first screen ('LEGL', 'LGIN' or, on every later start of the run, 'FGWT').
+    // the first screen ('LEGL', 'LGIN' or, on every later start of the run, 'FGWT'). An archive,
+    // screen list or login layout that is present but refused ends the program after naming it
+    // (QuitForDamagedFile); missing ones change nothing.
     void Start();
-    // Just before deletion: closes every screen, frees what Start loaded; `fadeMusic` fades the
-    // music out over 3 seconds.
+    // Just before deletion: closes every screen, frees what Start loaded and waits for the alert
+    // download (CAlertDownload::Join); `fadeMusic` fades the music out over 3 seconds.
     void Stop(bool fadeMusic);
 
     // Passes every event to the commander base unchanged.
@@ -86,8 +88,9 @@ public:
     void Update() override;
 
     // Makes `screen` (owned from here; null for a plain screen) the current screen for `code`,
-    // replacing the current one, whose deletion is deferred (see above).
-    void ChangeScreen(int32_t code, WMenuScreen* screen);
+    // replacing the current one, whose deletion is deferred (see above). The screen shown, null
+    // without a screen manager.
+    WMenuScreen* ChangeScreen(int32_t code, WMenuScreen* screen);
     // Deletes the replaced screens now. Only where none of them can be running.
     void DeleteRetiredScreens();
     int GetRetiredScreenCount() const { return static_cast<int>(mRetiredScreens.size()); }

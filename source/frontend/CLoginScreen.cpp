@@ -4,12 +4,11 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WFont2d.h"
 #include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Graphics/WTextLayout.h"
 #include "corvalib/Interface/WButton.h"
 #include "corvalib/Interface/WEditText.h"
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Structure/WApplication.h"
-#include "platform/urlmon/IBindStatusCallback.h"
-#include "platform/urlmon/UrlDownload.h"
 #include "platform/win32/Win32Profile.h"
 #include "source/frontend/CConnectingScreen.h"
 #include "source/frontend/CFrontEnd.h"
@@ -21,58 +20,11 @@
 #include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/UserInfo.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
-
-// The alert download, shared by the screen and the download thread: whichever lets go last
-// deletes it, and with it the alert file once the screen has gone, so the file never disappears
-// under a running download and no callback writes into a destroyed screen.
-class AlertDownload final : public IBindStatusCallback
-{
-public:
-    explicit AlertDownload(std::string alertPath) : mAlertPath(std::move(alertPath)) {}
-    ~AlertDownload() override
-    {
-        if (mScreenGone.load())
-        {
-            std::error_code error;
-            std::filesystem::remove(mAlertPath, error);
-        }
-    }
-
-    int32_t OnStartBinding() override { return 0; }
-    int32_t OnProgress(uint64_t /*progress*/, uint64_t progressMax) override
-    {
-        if (progressMax > mProgressMax.load())
-            mProgressMax.store(progressMax);
-        return 0;
-    }
-    int32_t OnStopBinding(bool /*succeeded*/) override
-    {
-        mDone.store(true);
-        return 0;
-    }
-
-    // True once after the download ended (the main thread's poll).
-    bool TakeDone() { return mDone.exchange(false); }
-    // The screen is going: stop the transfer and delete the file when the last share goes.
-    void GiveUp()
-    {
-        mScreenGone.store(true);
-        mAbort.store(true);
-    }
-    const std::atomic<bool>* GetAbort() const { return &mAbort; }
-
-private:
-    std::string mAlertPath;
-    std::atomic<bool> mDone{false};
-    std::atomic<bool> mScreenGone{false};
-    std::atomic<bool> mAbort{false};
-    std::atomic<uint64_t> mProgressMax{0};
-};
 
 namespace
 {
@@ -103,23 +55,6 @@ void WipePassword(UserInfo& info)
         password[i] = 0;
 }
 
-void DeleteUserInfo()
-{
-    if (gUserInfo != nullptr)
-        WipePassword(*gUserInfo);
-    delete gUserInfo;
-    gUserInfo = nullptr;
-}
-
-void DeleteLoginClient()
-{
-    if (gCLoginNetIO == nullptr)
-        return;
-    gCLoginNetIO->Disconnect();
-    delete gCLoginNetIO;
-    gCLoginNetIO = nullptr;
-}
-
 void CreateLoginClient()
 {
     gCLoginNetIO = new CLoginNetIOClient(gGameSettings != nullptr ? gGameSettings->mLoginServerIP : "",
@@ -144,13 +79,6 @@ bool CopyFieldText(WEditText* field, const char* nameAssert, const char* unicode
     return true;
 }
 
-void RunAlertDownload(std::shared_ptr<AlertDownload> download, std::string url, std::string target)
-{
-    UrlDeleteCacheEntry(url);
-    const WUrlResult result = UrlDownloadToFile(url, target, download.get(), download->GetAbort());
-    if (result != WUrlResult::Ok)
-        LogMessage("Alert download: %s\n", UrlResultText(result));
-}
 } // namespace
 
 CLoginScreen::CLoginScreen(WGraphicGroup* superGroup) : WMenuScreen(superGroup)
@@ -168,11 +96,8 @@ CLoginScreen::CLoginScreen(WGraphicGroup* superGroup) : WMenuScreen(superGroup)
 
 CLoginScreen::~CLoginScreen()
 {
-    if (mAlert != nullptr)
-    {
-        mAlert->GiveUp();
-        mAlert.reset();
-    }
+    CAlertDownload::Release(mAlert);
+    mAlert.reset();
     mRealmList.Free();
 }
 
@@ -195,17 +120,7 @@ void CLoginScreen::StartAlertDownload()
         LogMessage("Alert download skipped: PatchURL1 is empty or too long\n");
         return;
     }
-    const std::string target = InWorkingFolder(kAlertFileName);
-    mAlert = std::make_shared<AlertDownload>(target);
-    try
-    {
-        std::thread(RunAlertDownload, mAlert, url, target).detach();
-    }
-    catch (const std::system_error&)
-    {
-        LogMessage("Alert download skipped: no thread\n");
-        mAlert.reset();
-    }
+    mAlert = CAlertDownload::Start(url, InWorkingFolder(kAlertFileName));
 }
 
 bool CLoginScreen::IsRealmUsable(int32_t realmIndex) const
@@ -329,7 +244,7 @@ void CLoginScreen::FocusFields()
 
 void CLoginScreen::Update()
 {
-    if (mAlert != nullptr && mAlert->TakeDone())
+    if (mAlert != nullptr && CAlertDownload::TakeDone(*mAlert))
         ShowAlert();
     WMenuScreen::Update();
 }
@@ -339,12 +254,36 @@ void CLoginScreen::ShowAlert()
     auto* text = dynamic_cast<WTextBox*>(FindChildByID(static_cast<int>(kAlertTextId)));
     if (text == nullptr)
         return;
-    // A name ending in ".text" shows that file; the name stays when the file cannot be read.
-    text->SetTextA(kAlertFileName);
-    char shown[32] = {};
-    text->GetText(shown, sizeof(shown));
-    if (std::strcmp(shown, kAlertFileName) == 0)
+    // Read here rather than through the box's ".text" loading: a bounded read, decoded with bad
+    // bytes replaced, laid out and cut to the lines the box has room for.
+    const std::u16string alert = ReadAlertText(InWorkingFolder(kAlertFileName));
+    if (alert.empty())
         return;
+    WFont2d* const font = text->GetFont();
+    const float lineHeight = font != nullptr ? font->GetHeight() : 0.0f;
+    std::u16string shown = alert;
+    int lines = 1;
+    if (font != nullptr && lineHeight > 0.0f)
+    {
+        std::u16string laidOut;
+        WTextLayout::LayoutW(alert.c_str(), *font, nullptr, 0.0f, 0.0f, text->GetWidthf(), false, &laidOut, nullptr);
+        const int room = std::max(1, static_cast<int>(text->GetHeightf() / lineHeight));
+        shown.clear();
+        lines = 0;
+        size_t start = 0;
+        while (start < laidOut.size() && lines < room)
+        {
+            size_t end = laidOut.find_first_of(u"\n\r", start);
+            if (end == std::u16string::npos)
+                end = laidOut.size();
+            if (!shown.empty())
+                shown += u'\n';
+            shown.append(laidOut, start, end - start);
+            ++lines;
+            start = end + 1;
+        }
+    }
+    text->SetTextW(shown.c_str());
     auto* group = dynamic_cast<WGraphic2D*>(FindChildByID(static_cast<int>(kAlertGroupId)));
     if (group == nullptr)
         return;
@@ -353,9 +292,7 @@ void CLoginScreen::ShowAlert()
     uint32_t borderColour = 0;
     int borderWidth = 0;
     text->GetBorder(&borderMode, &borderColour, &borderWidth);
-    const float lineHeight = text->GetFont() != nullptr ? text->GetFont()->GetHeight() : 0.0f;
-    group->SetSize(group->GetWidthf(), 2.0f * static_cast<float>(borderWidth) +
-                                           static_cast<float>(text->GetLineCount()) * lineHeight);
+    group->SetSize(group->GetWidthf(), 2.0f * static_cast<float>(borderWidth) + static_cast<float>(lines) * lineHeight);
 }
 
 int CLoginScreen::HandleInputEvent(int type, WInputEventData data)
@@ -373,12 +310,7 @@ int CLoginScreen::HandleInputEvent(int type, WInputEventData data)
 
 void CLoginScreen::Quit()
 {
-    if (gCLoginNetIO != nullptr)
-    {
-        if (gCLoginNetIO->GetPeerCount() > 0)
-            gCLoginNetIO->ExitGame();
-        DeleteLoginClient();
-    }
+    DeleteLoginClient(PACKET_ID_EXITGAME);
     DeleteUserInfo();
     WMenuScreen::HandleCommand(kCmdQuit, nullptr);
 }
@@ -447,6 +379,9 @@ void CLoginScreen::Login()
 {
     if (gUserInfo == nullptr)
         gUserInfo = new UserInfo();
+    // A redirect to an unusable realm dropped the client: this attempt starts with a new one.
+    if (gCLoginNetIO == nullptr)
+        CreateLoginClient();
     const bool haveName = CopyFieldText(mNameText, "m_NameText", "m_NameText->IsUnicode()", gUserInfo->mAccountName);
     const bool havePassword =
         CopyFieldText(mPasswordText, "m_PasswordText", "m_PasswordText->IsUnicode()", gUserInfo->mPassword);
@@ -484,6 +419,7 @@ void CLoginScreen::Login()
     {
         gUserInfo->mLoginOrigin = 1;
         gConnectState = CConnectingScreen::kStateLogin;
+        const int32_t realmBefore = gUserInfo->mRealmId;
         result = CConnectingScreen::Run("$Loading.Logging In", false);
         if (result == kCmdCancel)
         {
@@ -496,7 +432,14 @@ void CLoginScreen::Login()
         if (result != CConnectingScreen::kResultRealmChanged)
             break;
         if (!SelectServer(gUserInfo->mRealmId, false))
+        {
+            // The realm list has no login server for it: this connection leads nowhere.
+            LogMessage("Login: the server's realm %d refused, realm %d kept\n", gUserInfo->mRealmId, realmBefore);
+            gUserInfo->mRealmId = realmBefore;
+            DeleteLoginClient();
+            mMsgDialog.Show("$Error.Error", "$Error.Cannot Connect", "$Common.OK", kCmdAccept);
             return stop();
+        }
         DeleteLoginClient();
         CreateLoginClient();
         std::memset(&gLoginQuiz, 0, sizeof(gLoginQuiz));

@@ -10,23 +10,25 @@
 // UTF-16 with its byte-order mark, section USER, keys username and realm; "alert.text" in the
 // working folder, fetched from patchservers.ini's GENERAL/PatchURL1 + "/alert.txt" (no
 // patchservers.ini or no address: no download) and deleted when the screen goes, after the
-// download has ended.
+// download has ended. The alert shows at most CAlertDownload::kMaxBytes of it, cut to the lines
+// that fit the alert box.
 //
 // A realm index (from user.ini or from the server) is used only when the realm list has that
-// realm with at least one login server; otherwise it is refused with a log line.
+// realm with at least one login server; otherwise it is refused with a log line. A server that
+// sends the player to such a realm gets "$Error.Cannot Connect": its client is dropped and the
+// realm stays as it was; the next login starts with a new client.
 
 #include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Io/RelPtr.h"
 #include "corvalib/Io/WSlkImage.h"
+#include "source/frontend/CAlertDownload.h"
 #include "source/frontend/CMsgDialog.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 class WEditText;
-class AlertDownload;
 
 // One realm of the realm list: its login servers' host names.
 struct RealmListEntry
@@ -73,8 +75,8 @@ public:
 
     // Loads the realm list, clears the login-queue flag and starts the alert download.
     explicit CLoginScreen(WGraphicGroup* superGroup);
-    // Waits for no download: a running one keeps its own state and the alert file is deleted by
-    // whichever of screen and download ends last. Frees the realm list.
+    // Waits for no download: the alert file is deleted once the download has ended (see
+    // CAlertDownload). Frees the realm list.
     ~CLoginScreen() override;
 
     void OnScreenLoaded(ScreenData* data) override;
@@ -107,5 +109,5 @@ private:
     WEditText* mPasswordText = nullptr;  // 'pswe'
     CMsgDialog mMsgDialog;
     WSlkImage mRealmList;
-    std::shared_ptr<AlertDownload> mAlert; // shared with the download thread
+    std::shared_ptr<CAlertDownload::Ticket> mAlert; // this screen's download; null when none
 };

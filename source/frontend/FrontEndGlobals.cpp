@@ -85,8 +85,8 @@ enum class FlagLayer
 };
 
 // The layer's pattern, or an empty buffer when the list, the index or the file is not usable
-// (each logged). The original read past short files and past the list; here the layer is
-// skipped instead.
+// (each logged): a short file or an index past the list would be read out of bounds, so the layer
+// is skipped.
 std::vector<uint8_t> LoadLayerPattern(FlagLayer layer, uint8_t index)
 {
     if (gFlagList == nullptr)

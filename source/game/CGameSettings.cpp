@@ -198,8 +198,8 @@ void CGameSettings::SetDefaults()
     for (const auto& host : kHostKeys)
         std::fill(std::begin(this->*host.member), std::end(this->*host.member), '\0');
     mAdapter = 0;
-    mXScreenRes = 1024;
-    mYScreenRes = 768;
+    mXScreenRes = kDefaultXScreenRes;
+    mYScreenRes = kDefaultYScreenRes;
     mFrequency = 0;
     mGUIScale = 0.0f;
     mFullScreen = true;
@@ -341,6 +341,22 @@ void CGameSettings::WriteUserSettings() const
 
     ini.Save(path);
     WFile::SetAutoAssert(previousAutoAssert);
+}
+
+bool CGameSettings::KeepWindowSizeUsable(int monitorWidth, int monitorHeight)
+{
+    constexpr int kLargestWindow = 16384;
+    const int widest = monitorWidth > 0 ? monitorWidth : kLargestWindow;
+    const int highest = monitorHeight > 0 ? monitorHeight : kLargestWindow;
+    if (mXScreenRes >= 1 && mXScreenRes <= widest && mYScreenRes >= 1 && mYScreenRes <= highest)
+        return false;
+    LogMessage("Window size %dx%d refused, %dx%d used\n", mXScreenRes, mYScreenRes, kDefaultXScreenRes,
+               kDefaultYScreenRes);
+    mXScreenRes = kDefaultXScreenRes;
+    mYScreenRes = kDefaultYScreenRes;
+    // Otherwise every start would meet it again.
+    WriteUserSettings();
+    return true;
 }
 
 void CGameSettings::ReloadUserSettings()

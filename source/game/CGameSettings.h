@@ -18,6 +18,11 @@
 class CGameSettings
 {
 public:
+    // The window size of a fresh installation, and the fallback for one the display cannot take.
+    static constexpr int32_t kDefaultXScreenRes = 1024;
+    static constexpr int32_t kDefaultYScreenRes = 768;
+
+public:
     static constexpr int kHostSize = 128;  // bytes of a server host text, terminator included
     static constexpr int kChatBoxSizeMax = 5;
 
@@ -42,6 +47,10 @@ public:
     void Apply();
     // Writes the W keys into "usersettings.ini", over what the file held.
     void WriteUserSettings() const;
+    // A window size with a side of 0 or less, or larger than the monitor (monitor sides of 0 or
+    // less: no monitor answered, any side up to 16384 goes), becomes the default; the refusal is
+    // logged and the settings are written back. True when the size was replaced.
+    bool KeepWindowSizeUsable(int monitorWidth, int monitorHeight);
     // Read("usersettings.ini"), then Apply; for the options screen after it wrote.
     void ReloadUserSettings();
 

@@ -24,6 +24,7 @@
 #include "source/game/CGameSettings.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskTipHost.h"
+#include "source/game/DamagedInstallation.h"
 #include "platform/win32/Win32Shell.h"
 #include "source/game/OldInstallMigration.h"
 #include "source/game/PerUserFolder.h"
@@ -31,6 +32,7 @@
 #include "source/graphics/WModelEffect.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
+#include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/LoadingLanguageException.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/UserInfo.h"
@@ -79,8 +81,13 @@ void CVeskApp::SetUp()
     WFile::AddSearchDir("./", false);
     {
         const bool previous = WFile::SetAutoAssert(false);
-        LoadBlockFile(kInitArchive);
-        LoadBlockFile(kCommonArchive);
+        for (const char* archive : {kInitArchive, kCommonArchive})
+        {
+            // A missing archive leaves its files to the loose folders; a refused one would bring
+            // a message for every file it holds and screens without text.
+            if (LoadBlockFile(archive) != 0 && IsInstalledFilePresent(archive))
+                QuitForDamagedFile(archive);
+        }
         WFile::SetAutoAssert(previous);
     }
 
@@ -183,6 +190,14 @@ void CVeskApp::SetUpWindow()
             settings.mYScreenRes = height;
         }
     }
+    {
+        int top = 0;
+        int left = 0;
+        int monitorWidth = 0;
+        int monitorHeight = 0;
+        GetAdapterMonitorRect(settings.mAdapter, &top, &left, &monitorWidth, &monitorHeight);
+        settings.KeepWindowSizeUsable(monitorWidth, monitorHeight);
+    }
     SetupWindow(settings.mXScreenRes, settings.mYScreenRes, settings.mFrequency, this, u"VESK", settings.mFullScreen,
                 settings.mMultiSampling, settings.mAdapter);
 
@@ -219,8 +234,9 @@ void CVeskApp::ShutDown()
     delete mScreenManager;
     mScreenManager = nullptr;
 
-    delete gUserInfo;
-    gUserInfo = nullptr;
+    DeleteUserInfo();
+    // Past the login screen the login client is still alive; it goes before the network stops.
+    DeleteLoginClient(PACKET_ID_EXITGAME);
     DestroyTooltip();
     if (gCardList)
         gCardList->Unload();

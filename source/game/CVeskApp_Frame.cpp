@@ -167,7 +167,8 @@ void CVeskApp::OpenLocalizedLink(std::string_view key, std::string_view paramete
     std::string address;
     gTextDatabase.LocalizeInto(key, address, CTextParamList());
     address += parameters;
-    win32::OpenWebLink(address);
+    // The parameters carry the auto-login digests.
+    win32::OpenWebLink(address, !parameters.empty());
 }
 
 void CVeskApp::PlaySoundtrack(int32_t playlistKind, int32_t musicKind, int32_t track)

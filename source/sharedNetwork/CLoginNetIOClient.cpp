@@ -20,6 +20,17 @@ NationTooNew* gNationTooNew = nullptr;
 uint16_t gCardCounts[2][kCardCountTypes];
 CLoginNetIOClient* gCLoginNetIO = nullptr;
 
+void DeleteLoginClient(uint32_t farewellId)
+{
+    if (gCLoginNetIO == nullptr)
+        return;
+    if (farewellId != 0 && gCLoginNetIO->GetPeerCount() > 0)
+        gCLoginNetIO->SendInt(farewellId);
+    gCLoginNetIO->Disconnect();
+    delete gCLoginNetIO;
+    gCLoginNetIO = nullptr;
+}
+
 namespace
 {
 // Bytes a wide text of 255 characters may take as UTF-8, with its terminator.
@@ -104,21 +115,26 @@ void CLoginNetIOClient::RequestLogin()
         LogMessage("Login request refused: no user record\n");
         return;
     }
-    const std::string name = ToUtf8(gUserInfo->mAccountName);
-    std::string password = ToUtf8(gUserInfo->mPassword);
-    const size_t length = name.size() + password.size() + 10;
-    // Zeroed first, so no byte of an earlier request travels along.
-    std::memset(gPacketBuffer, 0, length);
+    // Name and password are converted straight into the request: no other copy of the password
+    // is made, and the request is wiped once it is sent.
+    constexpr size_t kNameAt = 7;
+    static_assert(kNameAt + 2 * kUtf8TextMax + 1 <= sizeof(gPacketBuffer));
+    std::memset(gPacketBuffer, 0, kNameAt + 2 * kUtf8TextMax + 1);
     BytesWriteU32(gPacketBuffer, PACKET_ID_LOGIN_INFO);
     gPacketBuffer[4] = gUserInfo->mLoginOrigin;
     gPacketBuffer[5] = 1;
     gPacketBuffer[6] = LanguageCode(mLanguage);
-    std::memcpy(gPacketBuffer + 7, name.data(), name.size());
-    std::memcpy(gPacketBuffer + 8 + name.size(), password.data(), password.size());
-    std::fill(password.begin(), password.end(), '\0');
+    char* const name = reinterpret_cast<char*>(gPacketBuffer + kNameAt);
+    WideToUtf8(name, kUtf8TextMax, gUserInfo->mAccountName, -1);
+    const size_t nameLength = std::strlen(name);
+    char* const password = name + nameLength + 1;
+    WideToUtf8(password, kUtf8TextMax, gUserInfo->mPassword, -1);
+    const size_t length = nameLength + std::strlen(password) + 10;
     Send(gPacketBuffer, static_cast<int32_t>(length));
     // The password must not linger in the shared buffer for the next request's builder.
-    std::memset(gPacketBuffer, 0, length);
+    volatile uint8_t* const sent = gPacketBuffer;
+    for (size_t i = 0; i < length; ++i)
+        sent[i] = 0;
 }
 
 void CLoginNetIOClient::RequestLogout()
@@ -146,6 +162,37 @@ void CLoginNetIOClient::SendQuizAnswer(int32_t answerIndex)
 }
 
 void CLoginNetIOClient::RequestAccountInfo() { SendInt(PACKET_ID_REQUEST_ACCOUNT_INFO); }
+
+void CLoginNetIOClient::UpdateAccountInfo()
+{
+    if (gUserInfo == nullptr)
+    {
+        LogMessage("Account update refused: no user record\n");
+        return;
+    }
+    const UserInfo& user = *gUserInfo;
+    AccountUpdateRequest request{};
+    const auto copyText = [](char16_t* out, const char16_t* text, size_t size) {
+        // Terminated within its field whatever the record holds.
+        size_t length = 0;
+        while (length + 1 < size && text[length] != 0)
+            ++length;
+        std::copy(text, text + length, out);
+    };
+    copyText(request.mTexts0, user.mAccountTexts0, std::size(request.mTexts0));
+    copyText(request.mTexts1, user.mAccountTexts1, std::size(request.mTexts1));
+    copyText(request.mTexts2, user.mAccountTexts2, std::size(request.mTexts2));
+    copyText(request.mTexts3, user.mAccountTexts3, std::size(request.mTexts3));
+    copyText(request.mTexts4, user.mAccountTexts4, std::size(request.mTexts4));
+    copyText(request.mTexts5, user.mAccountTexts5, std::size(request.mTexts5));
+    copyText(request.mTexts6, user.mAccountTexts6, std::size(request.mTexts6));
+    copyText(request.mTexts7, user.mAccountTexts7, std::size(request.mTexts7));
+    copyText(request.mTexts8, user.mAccountTexts8, std::size(request.mTexts8));
+    request.mId = PACKET_ID_UPDATE_ACCOUNT_INFO;
+    request.mAccountValue = user.mAccountValue;
+    std::memcpy(gPacketBuffer, &request, sizeof(request));
+    Send(gPacketBuffer, static_cast<int32_t>(sizeof(request)));
+}
 void CLoginNetIOClient::RequestNationList() { SendInt(PACKET_ID_REQUEST_NATION_LIST); }
 void CLoginNetIOClient::RequestRealmList() { SendInt(PACKET_ID_REQUEST_REALM_LIST); }
 void CLoginNetIOClient::RequestCardList() { SendInt(PACKET_ID_REQUEST_CARD_LIST); }
@@ -175,14 +222,9 @@ void CLoginNetIOClient::RequestCreateNation()
     Send(gPacketBuffer, static_cast<int32_t>(length));
 }
 
-void CLoginNetIOClient::RequestDeleteNation()
+void CLoginNetIOClient::RequestDeleteNation(const NationInfo& nation)
 {
-    if (gpCurrNationRef == nullptr)
-    {
-        LogMessage("Delete nation refused: no current nation\n");
-        return;
-    }
-    const std::string name = ToUtf8(gpCurrNationRef->mName);
+    const std::string name = ToUtf8(nation.mName);
     const size_t length = name.size() + 5;
     std::memset(gPacketBuffer, 0, length);
     BytesWriteU32(gPacketBuffer, PACKET_ID_DELETE_NATION_INFO);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct NationInfo;
+
 constexpr uint32_t PACKET_ID_EXITGAME = 9;
 constexpr uint32_t PACKET_ID_TINY_MESSAGE = 12;
 constexpr uint32_t PACKET_ID_REALM_REDIRECT = 62;
@@ -19,6 +21,7 @@ constexpr uint32_t PACKET_ID_LOGIN_STOP = 5006;
 constexpr uint32_t PACKET_ID_QUIZ_ANSWER_INFO = 5007;
 constexpr uint32_t PACKET_ID_REQUEST_ACCOUNT_INFO = 5010;
 constexpr uint32_t PACKET_ID_RECIEVE_ACCOUNT_INFO = 5011;
+constexpr uint32_t PACKET_ID_UPDATE_ACCOUNT_INFO = 5012;
 constexpr uint32_t PACKET_ID_REQUEST_NATION_LIST = 5013;
 constexpr uint32_t PACKET_ID_RECIEVE_NATION_LIST = 5014;
 constexpr uint32_t PACKET_ID_CREATE_NATION = 5015;
@@ -78,6 +81,25 @@ struct LoginQuiz
 };
 static_assert(sizeof(LoginQuiz) == 1948);
 
+// The account update 5012: the id, then the ten account fields of gUserInfo as they stand in
+// the record: the nine account texts (UTF-16, zero-filled after their terminator) and the account
+// value. Fixed size, so the server reads it without a length of its own.
+struct AccountUpdateRequest
+{
+    uint32_t mId;
+    char16_t mTexts0[32];
+    char16_t mTexts1[64];
+    char16_t mTexts2[64];
+    char16_t mTexts3[64];
+    char16_t mTexts4[64];
+    char16_t mTexts5[32];
+    char16_t mTexts6[64];
+    char16_t mTexts7[16];
+    char16_t mTexts8[64];
+    uint32_t mAccountValue;
+};
+static_assert(sizeof(AccountUpdateRequest) == 4 + 464 * 2 + 4, "5012 is 936 bytes");
+
 struct NationTooNew
 {
     uint16_t mValues[3];
@@ -114,10 +136,13 @@ public:
     // answerIndex counts from 0 among gLoginQuiz's answers; refused outside them.
     void SendQuizAnswer(int32_t answerIndex);
     void RequestAccountInfo();
+    // 5012 with the account fields of gUserInfo (refused, logged, without one); layout below.
+    void UpdateAccountInfo();
     void RequestNationList();
-    // Both build from the record gpCurrNationRef points at (refused, logged, without one).
+    // Builds from the record gpCurrNationRef points at (refused, logged, without one).
     void RequestCreateNation();
-    void RequestDeleteNation();
+    // Names the nation record to delete.
+    void RequestDeleteNation(const NationInfo& nation);
     void RequestRealmList();
     void RequestCardList();
 
@@ -146,3 +171,7 @@ private:
 };
 
 extern CLoginNetIOClient* gCLoginNetIO;
+
+// Ends gCLoginNetIO: the 4-byte message `farewellId` (0: none) goes out first while the server is
+// still there, then the node and the client go and the pointer is cleared. Nothing without one.
+void DeleteLoginClient(uint32_t farewellId = 0);

@@ -23,12 +23,12 @@ namespace
 constexpr size_t kKindCount = 5;
 
 constexpr std::array<NetClientRules, kKindCount> kRules = {{
-    // port   source                  secure  own    idlePing limit  timed  connectState
-    {19693, kNetSourceLogin,         31,     true,  false,   0.0f,  true,  false}, // login
-    {19695, kNetSourceDomain,        15,     false, true,    30.0f, false, false}, // domain
-    {19691, kNetSourceChat,          0,      false, true,    30.0f, true,  true},  // chat
-    {19697, kNetSourceTrade,         0,      true,  true,    20.0f, false, false}, // trade
-    {19701, kNetSourceBattleFinder,  0,      true,  true,    20.0f, false, true},  // battle finder
+    // port   source                  secure  own    idlePing limit  timed  connectState idleReset
+    {19693, kNetSourceLogin,         31,     true,  false,   0.0f,  true,  false,       false}, // login
+    {19695, kNetSourceDomain,        15,     false, true,    30.0f, false, false,       true},  // domain
+    {19691, kNetSourceChat,          0,      false, true,    30.0f, true,  true,        true},  // chat
+    {19697, kNetSourceTrade,         0,      true,  true,    20.0f, false, false,       true},  // trade
+    {19701, kNetSourceBattleFinder,  0,      true,  true,    20.0f, false, true,        false}, // battle finder
 }};
 
 std::array<uint16_t, kKindCount> gPortOverride{};
@@ -183,7 +183,7 @@ void CNetIOClient::Update(float dt)
             const uint8_t* body = message.GetData() + 1;
             if (rules.mOwnIdleClock)
                 mIdleTime = 0.0f;
-            if (mKind != NetClientKind::Login && !IsKeepAliveId(BytesReadU32(body)))
+            if (rules.mResetsIdleTime && !IsKeepAliveId(BytesReadU32(body)))
                 gIdleTime = 0.0f;
             HandlePacket(body, length);
             if (!*alive || !ContinuePoll())
@@ -247,9 +247,10 @@ bool CNetIOClient::KeepAlive(int32_t slot, WNetCon& connection, float dt)
         ClearLoginResult();
         return true;
     case NetClientKind::Domain:
+        // Unlike the finder it goes on to its read; the closed slot yields nothing more.
         mNode->CloseConnection(slot);
         ReportLost();
-        return false;
+        return true;
     case NetClientKind::Login:
         break;
     }

@@ -53,6 +53,7 @@ struct NetClientRules
     float mIdleLimit;          // seconds; 0: none
     bool mTimedPing;           // ping 5 every 20 s regardless of traffic
     bool mConnectSetsState;    // the poll moves connecting (2) to connected (1)
+    bool mResetsIdleTime;      // a received packet other than ping or pong clears gIdleTime
 };
 const NetClientRules& GetNetClientRules(NetClientKind kind);
 
@@ -125,7 +126,8 @@ protected:
     const std::shared_ptr<bool>& GetAliveToken() const { return mAlive; }
 
 private:
-    // The keep-alive of one open slot; false when the slot was closed and is not read this frame.
+    // The keep-alive of one open slot; false when the slot was closed and is not read this frame
+    // (the battle finder's idle close alone).
     bool KeepAlive(int32_t slot, WNetCon& connection, float dt);
     void SendPing();
 

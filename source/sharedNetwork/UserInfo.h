@@ -1,10 +1,15 @@
 #pragma once
 // The logged-in user: account texts, name and password, realm and the login cookie that every
 // other client presents to its server. The password and cookie are secrets: never logged.
+#include <cstddef>
 #include <cstdint>
 
 struct UserInfo
 {
+    // Every deletion wipes the whole record first: it holds the password and the cookie.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size);
+
     uint8_t mLoginOrigin = 0;       // 1: the login screen starts the login; 0: again after a game
     char16_t mAccountTexts0[32] = {};
     char16_t mAccountTexts1[64] = {};
@@ -27,3 +32,6 @@ struct UserInfo
 
 // Made zero-filled by the login screen, deleted by the front end; null otherwise.
 extern UserInfo* gUserInfo;
+
+// Deletes gUserInfo (wiped) and clears the pointer; nothing when there is none.
+void DeleteUserInfo();

@@ -3,6 +3,7 @@
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
+#include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/kit/FakeLoginServer.h"
 #include "tests/kit/NetPump.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,14 +241,85 @@ TEST_F(ConnectingScreenTest, RealmChangeEndsWithNewRealmInAnyCheckState)
     }
 }
 
+// The account's nations as a nation list left them, with one chosen for deletion; put back after.
+class ChosenNations
+{
+public:
+    explicit ChosenNations(int32_t deleteIndex)
+    {
+        NationTable& table = GetNationTable();
+        const char16_t* const names[] = {u"Avalon", u"Brightmoor"};
+        for (int i = 0; i < 2; ++i)
+        {
+            table.mNations[i].ClearRecord();
+            std::memcpy(table.mNations[i].mName, names[i], (std::char_traits<char16_t>::length(names[i]) + 1) * 2);
+            table.mNations[i].mUIDcode = 101 + i;
+        }
+        table.mCount = 2;
+        gpCurrNationRef = &table.mNations[0];
+        gDeleteNationIndex = deleteIndex;
+    }
+    ~ChosenNations()
+    {
+        NationTable& table = GetNationTable();
+        for (NationInfo& nation : table.mNations)
+            nation.ClearRecord();
+        table.mCount = 0;
+        gpCurrNationRef = nullptr;
+        gDeleteNationIndex = -1;
+    }
+};
+
 TEST_F(ConnectingScreenTest, DeleteOfMissingNationEndsFailed)
 {
+    const ChosenNations nations(0);
     gConnectState = CConnectingScreen::kStateDeleteNation;
     Frame(1.5f);
     EXPECT_EQ(gConnectState, 23);
     *mScreen->GetFlag(CConnectingScreen::kFlagNoSuchNation) = 1;
     Frame(0.1f);
     EXPECT_EQ(mScreen->mEnds, std::vector<int32_t>{901});
+    EXPECT_TRUE(mScreen->mMessages.empty());
+}
+
+// Stage 8 names the record the nation list chose, not the nation being played; stage 5 sends the
+// account update and ends on its answer (it used to send nothing and give up after 100 s).
+TEST_F(ConnectingScreenTest, AccountUpdateAndDeleteSendWhatTheirStagesName)
+{
+    {
+        const ChosenNations nations(1);
+        gConnectState = CConnectingScreen::kStateDeleteNation;
+        Frame(1.5f);
+        const std::vector<FakeServerMessage> deletes = mServer.GetReceivedWithId(PACKET_ID_DELETE_NATION_INFO);
+        ASSERT_EQ(deletes.size(), 1U);
+        const std::span<const uint8_t> body = deletes[0].GetBody();
+        EXPECT_EQ(std::string(body.begin() + 4, body.end()), std::string("Brightmoor", 11));
+    }
+    for (const int32_t badIndex : {-1, 2, 6})
+    {
+        SCOPED_TRACE(badIndex);
+        const ChosenNations nations(badIndex);
+        NewScreen();
+        gConnectState = CConnectingScreen::kStateDeleteNation;
+        Frame(1.5f);
+        EXPECT_EQ(mScreen->mEnds, std::vector<int32_t>{901});
+        EXPECT_EQ(mScreen->mMessages, std::vector<std::string>{"$Error.Delete Nation Fail"});
+    }
+    EXPECT_EQ(Sent(PACKET_ID_DELETE_NATION_INFO), 1U);
+
+    NewScreen();
+    std::memcpy(gUserInfo->mAccountTexts0, u"Ann", sizeof(u"Ann"));
+    gConnectState = CConnectingScreen::kStateUpdateAccount;
+    Frame(1.5f);
+    const std::vector<FakeServerMessage> updates = mServer.GetReceivedWithId(PACKET_ID_UPDATE_ACCOUNT_INFO);
+    ASSERT_EQ(updates.size(), 1U);
+    AccountUpdateRequest update{};
+    ASSERT_EQ(updates[0].GetBody().size(), sizeof(update));
+    std::memcpy(&update, updates[0].GetBody().data(), sizeof(update));
+    EXPECT_EQ(std::u16string(update.mTexts0), u"Ann");
+    Deliver(FakeLoginServer::CodeReply(PACKET_ID_LOGIN_REQUEST, 0));
+    Frame(0.1f);
+    EXPECT_EQ(mScreen->mEnds, std::vector<int32_t>{900});
     EXPECT_TRUE(mScreen->mMessages.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "platform/win32/Win32Profile.h"
 
 #include "corvalib/Graphics/WDrawDevice.h"
+#include "corvalib/Graphics/WFont2d.h"
 #include "corvalib/Graphics/WFontManager2d.h"
 #include "corvalib/Graphics/WGraphic.h"
 #include "corvalib/Graphics/WSprite.h"
@@ -19,6 +20,9 @@
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WCycleUpdater.h"
+#include "corvalib/Utils/WStringUtils.h"
+#include "source/frontend/CAlertDownload.h"
+#include "source/frontend/CConnectingScreen.h"
 #include "source/frontend/CLegalScreen.h"
 #include "source/frontend/CLoginQueueDialog.h"
 #include "source/frontend/CLoginScreen.h"
@@ -33,8 +37,10 @@
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/FakeLoginServer.h"
+#include "tests/kit/HttpFileServer.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
+#include "tests/kit/TestRealm.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -46,6 +52,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <span>
 #include <string>
 #include <thread>
@@ -173,7 +180,9 @@ protected:
         LoadBlockFile("blockfiles/common.blk");
         gGameSettings = new CGameSettings;
         gGameSettings->mLanguage = "English";
-        gTextDatabase.LoadLanguages("Language", "English");
+        // The database outlives a test; a later test of the same program finds English loaded.
+        if (gTextDatabase.FindLanguage("English") == nullptr)
+            gTextDatabase.LoadLanguages("Language", "English");
         gTextDatabase.SetLanguage("English");
         WFontManager2d* fonts = WFontManager2d::GetInstance();
         fonts->Init(10);
@@ -244,6 +253,20 @@ protected:
     {
         const auto* screen = dynamic_cast<const CStandInScreen*>(mScreens.GetCurrentScreen());
         return screen != nullptr && screen->GetCode() == code;
+    }
+
+    // From the front end's start (splash skipped) to the nation list, logging in through the
+    // window as the player does; `frames` bounds the road after OK.
+    void LogInFromTheStart(const std::u16string& name, const std::u16string& password, int frames)
+    {
+        gGameSettings->mSkipLegal = true;
+        StartFrontEnd();
+        ASSERT_TRUE(RunUntil([this] { return LoginScreen() != nullptr; }, 5));
+        mHarness.RunFrames(2);
+        TypeLogin(name, password);
+        PressOk();
+        ASSERT_TRUE(mHarness.RunScript(600));
+        ASSERT_TRUE(RunUntil([this] { return IsStandInCurrent(kScreenNationManagement); }, frames));
     }
 
     // Clicks into each field and types into it through the window's character messages: what a
@@ -473,3 +496,233 @@ TEST_F(FrontEndEndToEndTest, LoginScreenPictureIsSavedAsABuildArtefact)
     EXPECT_GE(colours.size(), 3U) << "more than a flat fill";
 }
 } // namespace
+
+namespace
+{
+// The local test realm beside the fixture's scripted server, serviced once a frame.
+class RealmFrames final : public WCycleUpdater
+{
+public:
+    RealmFrames() : mRealm(0, [this](const std::string& line) { mLines.push_back(line); })
+    {
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, mRealm.GetPort());
+    }
+    void Update() override { mRealm.Service(); }
+    bool Logged(const std::string& part) const
+    {
+        return std::any_of(mLines.begin(), mLines.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
+
+    TestRealm mRealm;
+    std::vector<std::string> mLines;
+};
+
+std::string BodyOf(const MessageInfo& info)
+{
+    if (info.mBody == nullptr)
+        return {};
+    if (!info.mWide)
+        return static_cast<const char*>(info.mBody);
+    char text[512] = {};
+    WideToUtf8(text, sizeof(text), static_cast<const char16_t*>(info.mBody), -1);
+    return text;
+}
+
+} // namespace
+
+// The redirect road as a player walks it by hand: the test realm sends "moved" to realm 2 of the
+// sample realm list, the client reconnects on its own and logs in there.
+TEST_F(FrontEndEndToEndTest, MovedAccountFollowsTheTestRealmsRedirectToRealmTwo)
+{
+    RealmFrames realm;
+    ASSERT_NO_FATAL_FAILURE(LogInFromTheStart(u"moved", u"moved", 2400));
+
+    EXPECT_TRUE(realm.Logged("login \"moved\": sent to realm 2"));
+    EXPECT_TRUE(realm.Logged("login \"moved\": accepted, realm 2"));
+    EXPECT_EQ(realm.mRealm.GetServer().GetReceivedWithId(PACKET_ID_VERSION).size(), 2U) << "a new connection";
+    ASSERT_NE(gUserInfo, nullptr);
+    EXPECT_EQ(gUserInfo->mRealmId, 2);
+    EXPECT_EQ(win32::GetPrivateProfileIntW(u"USER", u"realm", -1, u"user.ini"), 2);
+}
+
+// A redirect to a realm the realm list lacks: "Cannot Connect", the old client is dropped and the
+// realm stays; the next OK starts with a new client and gets in (it used to return silently, the
+// old client left connected and the unknown realm stored).
+TEST_F(FrontEndEndToEndTest, RedirectToAnUnknownRealmSaysCannotConnectAndKeepsTheRealm)
+{
+    mServer.mServer.AddReply(PACKET_ID_VERSION, FakeLoginServer::VersionReply(2, CLoginNetIOClient::kVersion));
+    int logins = 0;
+    mServer.mServer.SetHandler([&](FakeServer& fake, const FakeServerMessage& message) {
+        if (message.GetId() != PACKET_ID_LOGIN_INFO)
+            return;
+        const uint32_t cookie[4] = {1, 2, 3, 4};
+        fake.SendBody(message.mSlot, logins++ == 0 ? FakeLoginServer::CodeReply(PACKET_ID_REALM_REDIRECT, 7)
+                                                   : FakeLoginServer::LoginSuccess(cookie, 0, 500,
+                                                         FakeLoginServer::Blob({FakeLoginServer::RealmRecordBytes(1, "Local")})));
+    });
+    std::string shownBody;
+    bool clientGoneWhileShown = false;
+    mServer.mOnFrame = [&] {
+        if (!shownBody.empty() || dynamic_cast<WMessageBoxScreen*>(mScreens.GetCurrentScreen()) == nullptr)
+            return;
+        if (const MessageInfo* info = mBoxes.GetQueued(0))
+            shownBody = BodyOf(*info);
+        clientGoneWhileShown = gCLoginNetIO == nullptr || gCLoginNetIO->GetPeerCount() <= 0;
+        mHarness.ClickById(kMessageButton0Id);
+    };
+    gGameSettings->mSkipLegal = true;
+    StartFrontEnd();
+    ASSERT_TRUE(RunUntil([this] { return LoginScreen() != nullptr; }, 5));
+    mHarness.RunFrames(2);
+    TypeLogin(u"demo", u"demo");
+    PressOk();
+    ASSERT_TRUE(mHarness.RunScript(600));
+    ASSERT_TRUE(RunUntil([&] { return !shownBody.empty() && LoginScreen() != nullptr; }, 1800));
+    mHarness.RunFrames(2);
+
+    EXPECT_EQ(shownBody, "Cannot connect to the login server.") << "the sample data's text";
+    EXPECT_EQ(gCLoginNetIO, nullptr) << "the old client is dropped";
+    ASSERT_NE(gUserInfo, nullptr);
+    EXPECT_EQ(gUserInfo->mRealmId, 1) << "the realm stays as it was";
+    EXPECT_NE(ReadLog().find("realm 7 refused"), std::string::npos);
+
+    PressOk();
+    ASSERT_TRUE(mHarness.RunScript(600));
+    ASSERT_TRUE(RunUntil([this] { return IsStandInCurrent(kScreenNationManagement); }, 2400));
+    EXPECT_EQ(logins, 2);
+    EXPECT_EQ(mServer.mServer.GetReceivedWithId(PACKET_ID_VERSION).size(), 2U);
+}
+
+// The account update through the connecting screen in the real window, answered and recorded by
+// the local test realm (it used to send nothing and give up after 100 s).
+TEST_F(FrontEndEndToEndTest, AccountUpdateReachesTheTestRealmThroughTheConnectingScreen)
+{
+    RealmFrames realm;
+    ASSERT_NO_FATAL_FAILURE(LogInFromTheStart(u"demo", u"demo", 1800));
+
+    ASSERT_NE(gUserInfo, nullptr);
+    std::memcpy(gUserInfo->mAccountTexts2, u"Harbour Road 1", sizeof(u"Harbour Road 1"));
+    int32_t result = 0;
+    const int before = mHarness.GetFrameCount();
+    mHarness.Do([&] {
+        gConnectState = CConnectingScreen::kStateUpdateAccount;
+        result = CConnectingScreen::Run("$Loading.Logging In", true);
+    });
+    ASSERT_TRUE(mHarness.RunScript(600));
+    EXPECT_EQ(result, 900);
+    EXPECT_LT(mHarness.GetFrameCount() - before, 5 * 60) << "answered, not timed out";
+    ASSERT_EQ(realm.mRealm.GetAccountUpdates().size(), 1U);
+    EXPECT_EQ(std::u16string(realm.mRealm.GetAccountUpdates()[0].mTexts2), u"Harbour Road 1");
+    EXPECT_TRUE(realm.Logged("account update stored"));
+}
+
+namespace
+{
+// patchservers.ini naming the file server, as the updater's installation has it.
+void PointAlertAt(const HttpFileServer& server)
+{
+    ASSERT_TRUE(WriteWholeFile("patchservers.ini", "[GENERAL]\r\nPatchURL1=" + server.BaseUrl() + "\r\n"));
+}
+} // namespace
+
+// Whatever the file server sends as the alert, the box shows a bounded, decoded text that fits
+// it: a 5.6 MB file used to hang the screen, random bytes drew as junk, a long line ran off.
+TEST_F(FrontEndEndToEndTest, AlertTextIsBoundedDecodedAndCutToItsBox)
+{
+    std::mt19937 random(7);
+    std::string randomBytes(3000, '\0');
+    for (char& byte : randomBytes)
+        byte = static_cast<char>(random() & 0xFF);
+    std::string words;
+    while (words.size() < 5'600'000)
+        words += "alert ";
+    struct Case
+    {
+        const char* mName;
+        std::string mBody;
+    };
+    const Case cases[] = {
+        {"5.6 MB", words},
+        {"random bytes", randomBytes},
+        {"one long line", std::string(100'000, 'W')},
+        {"two short lines", "Servers restart at noon.\r\nBack soon."},
+    };
+    fs::create_directories("served");
+    HttpFileServer files("served");
+    PointAlertAt(files);
+    gGameSettings->mSkipLegal = true;
+    StartFrontEnd();
+    ASSERT_TRUE(RunUntil([this] { return LoginScreen() != nullptr; }, 5));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        ASSERT_TRUE(WriteWholeFile("served/alert.txt", c.mBody));
+        int32_t code = kScreenLogin;
+        mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
+        WGraphic* group = nullptr;
+        // The download itself may take a while on a loaded machine; showing it must not.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                group = LoginScreen() != nullptr ? LoginScreen()->FindChildByID(static_cast<int>(CLoginScreen::kAlertGroupId)) : nullptr;
+                return group != nullptr && group->IsVisible();
+            },
+            6000));
+        auto* box = dynamic_cast<WTextBox*>(LoginScreen()->FindChildByID(static_cast<int>(CLoginScreen::kAlertTextId)));
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->GetFont(), nullptr);
+        char16_t shown[CAlertDownload::kMaxBytes + 2] = {};
+        box->GetTextW(shown, std::size(shown));
+        const std::u16string text = shown;
+        EXPECT_FALSE(text.empty());
+        EXPECT_LE(text.size(), CAlertDownload::kMaxBytes);
+        EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char16_t c) { return c < 0x20 && c != u'\n'; }));
+        EXPECT_LE(box->GetTextWidth(), static_cast<int>(box->GetWidthf()) + 1);
+        const float lineHeight = box->GetFont()->GetHeight();
+        const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n'));
+        EXPECT_LE(static_cast<float>(lines) * lineHeight, box->GetHeightf());
+        EXPECT_LE(dynamic_cast<WGraphic2D*>(group)->GetHeightf(), box->GetHeightf() + 2.0f * 8.0f);
+        if (std::string(c.mName) == "two short lines")
+        {
+            EXPECT_EQ(text, u"Servers restart at noon.\nBack soon.");
+        }
+    }
+}
+
+// A new login screen (a language switch) while the alert still downloads: the old download is
+// stopped and joined, the new one owns the file and shows it, and stopping the front end leaves
+// no download thread and no alert file behind.
+TEST_F(FrontEndEndToEndTest, LanguageSwitchDuringTheAlertDownloadKeepsOneDownloadAndItsFile)
+{
+    fs::create_directories("served");
+    const std::string alert = "Maintenance tonight.";
+    ASSERT_TRUE(WriteWholeFile("served/alert.txt", alert));
+    HttpFileServer files("served");
+    files.Throttle("/alert.txt", 2, std::chrono::milliseconds(40));
+    PointAlertAt(files);
+    gGameSettings->mSkipLegal = true;
+    StartFrontEnd();
+    ASSERT_TRUE(RunUntil([this] { return LoginScreen() != nullptr; }, 5));
+    CLoginScreen* const first = LoginScreen();
+    mHarness.RunFrames(3);
+    ASSERT_TRUE(CAlertDownload::IsRunning());
+    int32_t english = 1;
+    first->HandleCommand(CLoginScreen::kCmdLanguage, &english);
+    ASSERT_TRUE(RunUntil([&] { return LoginScreen() != nullptr && LoginScreen() != first; }, 5));
+    WGraphic* group = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            group = LoginScreen()->FindChildByID(static_cast<int>(CLoginScreen::kAlertGroupId));
+            return group != nullptr && group->IsVisible();
+        },
+        1200));
+    EXPECT_EQ(ReadWholeFile("alert.text"), alert) << "the replaced screen's download left the file alone";
+    char text[64] = {};
+    dynamic_cast<WTextBox*>(LoginScreen()->FindChildByID(static_cast<int>(CLoginScreen::kAlertTextId)))->GetText(text, sizeof(text));
+    EXPECT_EQ(std::string(text), alert);
+
+    mFrontEnd->Stop(false);
+    mFrontEnd.reset();
+    EXPECT_FALSE(CAlertDownload::IsRunning());
+    EXPECT_FALSE(fs::exists("alert.text"));
+}

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace
@@ -254,4 +255,40 @@ TEST_F(CGameSettingsTest, AFirstWriteCreatesTheFileWithSizeNames)
     mSettings.WriteUserSettings();
     EXPECT_EQ(WrittenValue("GAME", "ChatBoxSize"), "small");
     EXPECT_EQ(WrittenValue("GAME", "ChatFontSize"), "extra large");
+}
+
+// A window size the display cannot take becomes the default, written back so the next start does
+// not meet it; a size that fits is left alone and nothing is written.
+TEST_F(CGameSettingsTest, AnUnusableWindowSizeBecomesTheDefaultAndIsWrittenBack)
+{
+    struct Case
+    {
+        int mWidth;
+        int mHeight;
+        int mMonitorWidth;
+        int mMonitorHeight;
+        bool mReplaced;
+    };
+    const Case cases[] = {
+        {0, 768, 1920, 1080, true},      {-5, -5, 1920, 1080, true},    {100000, 768, 1920, 1080, true},
+        {1280, 100000, 1920, 1080, true}, {1920, 1080, 1920, 1080, false}, {640, 480, 1920, 1080, false},
+        {2560, 1440, 0, 0, false},       {100000, 768, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mWidth << "x" << c.mHeight << " on " << c.mMonitorWidth);
+        std::filesystem::remove(mFolder / "usersettings.ini");
+        mSettings.SetDefaults();
+        mSettings.mXScreenRes = c.mWidth;
+        mSettings.mYScreenRes = c.mHeight;
+        EXPECT_EQ(mSettings.KeepWindowSizeUsable(c.mMonitorWidth, c.mMonitorHeight), c.mReplaced);
+        EXPECT_EQ(mSettings.mXScreenRes, c.mReplaced ? CGameSettings::kDefaultXScreenRes : c.mWidth);
+        EXPECT_EQ(mSettings.mYScreenRes, c.mReplaced ? CGameSettings::kDefaultYScreenRes : c.mHeight);
+        EXPECT_EQ(std::filesystem::exists(mFolder / "usersettings.ini"), c.mReplaced);
+        if (c.mReplaced)
+        {
+            EXPECT_EQ(WrittenValue("GRAPHICS", "XScreenRes"), "1024");
+            EXPECT_EQ(WrittenValue("GRAPHICS", "YScreenRes"), "768");
+        }
+    }
 }

@@ -21,8 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -187,6 +190,7 @@ protected:
     void SetUp() override
     {
         CVeskAppCommandTest::SetUp();
+        gLinks.clear();
         LangFileWriter general;
         general.BeginNamespace("Links");
         general.AddItem("Report Bug", "https://example.test/bugs");
@@ -195,7 +199,9 @@ protected:
         general.EndNamespace();
         std::filesystem::create_directories("Language/English");
         ASSERT_TRUE(general.Save("Language/English/General.lang"));
-        gTextDatabase.LoadLanguages("Language", "*");
+        // The database outlives a test: the texts above are loaded by the first test that needs them.
+        if (gTextDatabase.FindLanguage("English") == nullptr)
+            gTextDatabase.LoadLanguages("Language", "*");
         ASSERT_NE(gTextDatabase.SetLanguage("English"), nullptr);
     }
     void TearDown() override
@@ -237,6 +243,55 @@ TEST_F(CVeskAppLinkTest, LinksCarryTheUpperCasedDigestsOnlyForALoggedInUser)
     const std::string log = ReadLog();
     EXPECT_EQ(log.find("example.test"), std::string::npos) << "no link is logged";
     EXPECT_EQ(log.find(Digest("S3CRET")), std::string::npos);
+}
+
+// The auto-login digest never becomes a process argument, which every local user can read in
+// the process list: the opener gets a page only the player can read that forwards to the link.
+TEST_F(CVeskAppLinkTest, AutoLoginLinkReachesTheOpenerThroughAPrivatePage)
+{
+    // A stand-in opener first on PATH records its arguments and the page it was given.
+    const std::filesystem::path folder = std::filesystem::current_path();
+    ASSERT_TRUE(WriteWholeFile("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > opener_args.txt\n"
+                                           "page=\"${1#file://}\"\nstat -c %a \"$page\" > page_mode.txt\n"
+                                           "cat \"$page\" > page.txt\n"));
+    std::filesystem::permissions("xdg-open", std::filesystem::perms::owner_all);
+    const char* const oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath != nullptr ? oldPath : "";
+    const char* const oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = oldRuntime != nullptr ? oldRuntime : "";
+    setenv("PATH", (folder.string() + ":" + savedPath).c_str(), 1);
+    std::filesystem::create_directory("runtime");
+    std::filesystem::permissions("runtime", std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+    win32::SetLinkOpener(nullptr);
+
+    gUserInfo = new UserInfo;
+    std::copy_n(u"Ann", 4, gUserInfo->mAccountName);
+    std::copy_n(u"s3cret", 7, gUserInfo->mPassword);
+    mApp.HandleCommand(1056, nullptr);
+    std::string page;
+    for (int i = 0; i < 500 && (page.find("</html>") == std::string::npos); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        page = ReadWholeFile("page.txt");
+    }
+    const std::string args = ReadWholeFile("opener_args.txt");
+    const std::string mode = ReadWholeFile("page_mode.txt");
+
+    win32::SetLinkOpener(CaptureLink);
+    setenv("PATH", savedPath.c_str(), 1);
+    if (oldRuntime != nullptr)
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+
+    const std::string digest = Digest("S3CRET");
+    EXPECT_EQ(args.rfind("file://" + (folder / "runtime").string() + "/", 0), 0U) << args;
+    EXPECT_EQ(args.find(digest), std::string::npos) << "no argument holds the digest";
+    EXPECT_EQ(args.find("example.test"), std::string::npos);
+    EXPECT_NE(page.find("https://example.test/store?n=" + Digest("ANN") + "&amp;p=" + digest), std::string::npos)
+        << page;
+    EXPECT_EQ(mode, "600\n");
 }
 
 TEST(CVeskAppPerCycle, AdjustLODSetsBothDetailFactorsOnlyWhenOn)

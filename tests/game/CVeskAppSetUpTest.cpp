@@ -5,6 +5,9 @@
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "source/game/CGameMessageBox.h"
+#include "source/game/CGameSettings.h"
+#include "source/sharedNetwork/CLoginNetIOClient.h"
+#include "source/sharedNetwork/UserInfo.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/TestFiles.h"
@@ -333,4 +336,86 @@ TEST_F(CVeskAppSetUpTest, ATutorialTipShowsThroughTheProgramsScreensOnce)
     EXPECT_NE(ReadLog().find("Opening tutorial popup: home\n"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(mPerUserFolder / "anna" / "North" / "tips.ini"), "home\r\n");
     gTutorialTips.SetUser(u"", u"");
+}
+
+// Closing the window past the login screen: the login client is still alive, and it goes in the
+// shut-down before the network stops under its node (it used to be left behind).
+TEST_F(CVeskAppSetUpTest, ShutDownEndsALoginClientThatIsStillAlive)
+{
+    LayOutSampleData();
+    CVeskApp app;
+    QuitAfterFrames quit(2);
+    app.SetUp();
+    if (gCLoginNetIO == nullptr)
+        gCLoginNetIO = new CLoginNetIOClient("127.0.0.1", "English");
+    RunMainLoop();
+    app.ShutDown();
+    EXPECT_EQ(gCLoginNetIO, nullptr);
+    EXPECT_EQ(gUserInfo, nullptr);
+}
+
+// A window size the display cannot take used to stop every start with "Window Creation Error":
+// set-up goes on with the default size and writes it back.
+TEST_F(CVeskAppSetUpTest, UnusableWindowSizeFallsBackToTheDefaultAndIsWrittenBack)
+{
+    LayOutSampleData();
+    if (IsSkipped())
+        return;
+    ASSERT_TRUE(WriteWholeFile(mPerUserFolder / "usersettings.ini", "[GRAPHICS]\r\nXScreenRes=100000\r\n"));
+    CVeskApp app;
+    QuitAfterFrames quit(1);
+    app.SetUp();
+    RunMainLoop();
+    EXPECT_EQ(quit.mFramesRun, 1);
+    ASSERT_NE(gGameSettings, nullptr);
+    EXPECT_EQ(gGameSettings->mXScreenRes, CGameSettings::kDefaultXScreenRes);
+    EXPECT_EQ(gGameSettings->mYScreenRes, CGameSettings::kDefaultYScreenRes);
+    app.ShutDown();
+    const std::string written = ReadWholeFile(mPerUserFolder / "usersettings.ini");
+    EXPECT_NE(written.find("XScreenRes=1024"), std::string::npos) << written;
+    EXPECT_NE(ReadLog().find("Window size 100000x480 refused, 1024x768 used"), std::string::npos);
+}
+
+// A damaged installation file the program cannot start without: one message naming the file and
+// the updater, then the program ends with its own status. A refused init.blk used to bring a
+// message box for every file it holds and a login screen without text; a refused screen list or
+// login layout left a black window for ever.
+TEST_F(CVeskAppSetUpTest, ADamagedInstallationFileIsNamedOnceAndTheProgramEnds)
+{
+    struct Case
+    {
+        const char* mDamaged;  // written with bytes no reader takes
+        const char* mRemoved;  // removed first, or null
+    };
+    const Case cases[] = {
+        {"blockfiles/init.blk", nullptr},
+        {"blockfiles/common.blk", nullptr},
+        {"blockfiles/frontend.blk", nullptr},
+        {"gui/front_end/screen_list.slb", "blockfiles/frontend.blk"},
+        {"gui/front_end/scr_login.slb", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mDamaged);
+        LayOutSampleData("SkipLegal=1\r\n");
+        if (IsSkipped())
+            return;
+        if (c.mRemoved != nullptr)
+            fs::remove(c.mRemoved);
+        ASSERT_TRUE(WriteWholeFile(c.mDamaged, std::string("\x13\x37 not what it should be \xFF\xFE", 28)));
+        fs::remove("log.txt");
+        CVeskApp app;
+        EXPECT_EXIT(app.SetUp(), testing::ExitedWithCode(2), "");
+        const std::string log = ReadLog();
+        size_t boxes = 0;
+        for (size_t at = log.find("MessageBox "); at != std::string::npos; at = log.find("MessageBox ", at + 1))
+            ++boxes;
+        EXPECT_EQ(boxes, 1U) << log;
+        EXPECT_NE(log.find("MessageBox \"Damaged Installation\": The installation file \"" + std::string(c.mDamaged) +
+                           "\" is damaged."),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Run VeskPatcher to repair the installation."), std::string::npos);
+        fs::remove(c.mDamaged);
+    }
 }

@@ -141,6 +141,7 @@ void FakeLoginServer::ScriptDefaults()
     AddReply(5001, VersionReply(2, version));
     const uint32_t cookie[4] = {11, 22, 2718281828u, 44}; // the third word is easy to spot in a log
     AddReply(5002, LoginSuccess(cookie, 0, 500, Blob({RealmRecordBytes(1, "Local")})));
+    AddReply(5012, CodeReply(7, 0)); // account update stored
     AddReply(5013, NationList(0, 0, Blob({})));
     AddReply(5019, RealmList(1, Blob({RealmRecordBytes(1, "Local")})));
     AddReply(5021, CardList({{5, 3}}));

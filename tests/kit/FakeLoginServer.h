@@ -33,7 +33,7 @@ public:
     // Card list 5022 of (card type, count) pairs.
     static std::vector<uint8_t> CardList(const std::vector<std::pair<uint32_t, uint16_t>>& cards);
 
-    // The standard answers: version accepted, login success without quiz for realm 1, an empty
-    // nation list, card list, realm list, create and delete nation.
+    // The standard answers: version accepted, login success without quiz for realm 1, account
+    // update stored, an empty nation list, card list, realm list, create and delete nation.
     void ScriptDefaults();
 };

@@ -143,6 +143,9 @@ void TestRealm::Answer(const FakeServerMessage& message)
     case PACKET_ID_LOGIN_INFO:
         AnswerLogin(slot, body);
         break;
+    case PACKET_ID_UPDATE_ACCOUNT_INFO:
+        AnswerAccountUpdate(slot, body);
+        break;
     case PACKET_ID_REQUEST_NATION_LIST:
         AnswerNationList(slot);
         break;
@@ -195,8 +198,9 @@ void TestRealm::AnswerLogin(int32_t slot, std::span<const uint8_t> body)
         Send(slot, FakeLoginServer::CodeReply(PACKET_ID_LOGIN_REQUEST, kLoginCodeBadPassword));
         return;
     }
-    const bool known = *name == kDemoAccount;
-    const bool passwordOk = known && *password == kDemoPassword;
+    const bool moved = *name == kMovedAccount;
+    const bool known = *name == kDemoAccount || moved;
+    const bool passwordOk = known && *password == (moved ? kMovedPassword : kDemoPassword);
     std::fill(password->begin(), password->end(), '\0');
     if (!known)
     {
@@ -210,15 +214,42 @@ void TestRealm::AnswerLogin(int32_t slot, std::span<const uint8_t> body)
         Send(slot, FakeLoginServer::CodeReply(PACKET_ID_LOGIN_REQUEST, kLoginCodeBadPassword));
         return;
     }
-    Log(from + "\"" + *name + "\": accepted, realm " + std::to_string(kHomeRealm));
+    // Every realm of this realm is this server: the client cannot tell which one it reached, so
+    // the moved account is sent on once and accepted when it comes back.
+    if (moved && !mMovedSent)
+    {
+        mMovedSent = true;
+        Log(from + "\"" + *name + "\": sent to realm " + std::to_string(kMovedRealm));
+        Send(slot, FakeLoginServer::CodeReply(PACKET_ID_REALM_REDIRECT, static_cast<uint32_t>(kMovedRealm)));
+        return;
+    }
+    mMovedSent = false;
+    const int32_t realmId = moved ? kMovedRealm : kHomeRealm;
+    Log(from + "\"" + *name + "\": accepted, realm " + std::to_string(realmId));
     // A fresh cookie for each login: the realm's other servers accept only the last one.
     std::random_device random;
     for (uint32_t& word : mIssuedCookie)
         word = random();
     mCookieIssued = true;
     const uint32_t(&cookie)[4] = mIssuedCookie;
-    const auto realm = FakeLoginServer::RealmRecordBytes(kHomeRealm, "Local " + std::to_string(kHomeRealm), kRealmHost);
+    const auto realm = FakeLoginServer::RealmRecordBytes(realmId, "Local " + std::to_string(realmId), kRealmHost);
     Send(slot, FakeLoginServer::LoginSuccess(cookie, 0, 0, FakeLoginServer::Blob({realm})));
+}
+
+void TestRealm::AnswerAccountUpdate(int32_t slot, std::span<const uint8_t> body)
+{
+    const std::string from = "slot " + std::to_string(slot) + ": account update ";
+    if (body.size() != sizeof(AccountUpdateRequest))
+    {
+        Log(from + "refused: " + std::to_string(body.size()) + " bytes");
+        Send(slot, FakeLoginServer::CodeReply(PACKET_ID_LOGIN_REQUEST, kLoginCodeRequestFailed));
+        return;
+    }
+    AccountUpdateRequest update{};
+    std::memcpy(&update, body.data(), sizeof(update));
+    mAccountUpdates.push_back(update);
+    Log(from + "stored");
+    Send(slot, FakeLoginServer::CodeReply(PACKET_ID_LOGIN_REQUEST, kLoginCodeDone));
 }
 
 void TestRealm::AnswerNationList(int32_t slot)
@@ -237,10 +268,11 @@ void TestRealm::AnswerNationList(int32_t slot)
 
 void TestRealm::AnswerRealmList(int32_t slot)
 {
-    Log("slot " + std::to_string(slot) + ": realm list: realms 0 and 1");
-    Send(slot, FakeLoginServer::RealmList(2, FakeLoginServer::Blob({
+    Log("slot " + std::to_string(slot) + ": realm list: realms 0, 1 and 2");
+    Send(slot, FakeLoginServer::RealmList(3, FakeLoginServer::Blob({
                                                  FakeLoginServer::RealmRecordBytes(0, "Local 0", kRealmHost),
                                                  FakeLoginServer::RealmRecordBytes(1, "Local 1", kRealmHost),
+                                                 FakeLoginServer::RealmRecordBytes(2, "Local 2", kRealmHost),
                                              })));
 }
 

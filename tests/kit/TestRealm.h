@@ -1,15 +1,18 @@
 #pragma once
 // The local test realm: a fake login server on loopback that answers the login client like a
 // small real realm, so that the client can be run and logged into by hand (vesk_test_realm) and
-// driven in tests. One account, "demo" with the password "demo", owning two nations; a card list;
-// a realm list of realms 0 and 1, all their servers on 127.0.0.1. Nations created or deleted
-// through it last as long as the object.
+// driven in tests. The account "demo" with the password "demo", owning two nations; the account
+// "moved" with the password "moved", which belongs to realm 2: its login is answered with a realm
+// redirect (62) to realm 2 and, once the client has logged in again, accepted there (it shares the
+// demo account's nations). A card list; a realm list of realms 0, 1 and 2, all their servers on
+// 127.0.0.1. Nations created or deleted through it last as long as the object.
 //
 // Answers: version check 5001 (accepted when the client's version is ours, else "update needed"
 // with ours), login 5002 (login success 5004 for the demo account and realm 1; login reply 7 with
 // code 1, login failed, for a wrong password or a malformed request; code 8, invalid account, for
-// any other name), nation list 5013, realm list 5019, card list 5021, create nation 5015, delete
-// nation 5017 and ping 5. A malformed create-nation request, logout 5003, exit 9 and the rest are
+// any other name), account update 5012 (kept, see GetAccountUpdates; login reply 7 code 0, or
+// code 14 for a malformed one), nation list 5013, realm list 5019, card list 5021, create nation
+// 5015, delete nation 5017 and ping 5. A malformed create-nation request, logout 5003, exit 9 and the rest are
 // logged and not answered.
 // The password is never logged.
 //
@@ -21,6 +24,7 @@
 
 #include "tests/kit/FakeChatServer.h"
 #include "tests/kit/FakeFinderServer.h"
+#include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "tests/kit/FakeLoginServer.h"
 #include "tests/kit/FakeTradeServer.h"
 
@@ -45,9 +49,15 @@ class TestRealm final
 public:
     static constexpr const char* kDemoAccount = "demo";
     static constexpr const char* kDemoPassword = "demo";
+    static constexpr const char* kMovedAccount = "moved";
+    static constexpr const char* kMovedPassword = "moved";
+    // The realm the moved account belongs to.
+    static constexpr int32_t kMovedRealm = 2;
     // Login reply 7 codes (the login client maps 1 to "login failed", 8 to "invalid account").
     static constexpr uint32_t kLoginCodeBadPassword = 1;
     static constexpr uint32_t kLoginCodeUnknownAccount = 8;
+    static constexpr uint32_t kLoginCodeDone = 0;          // also the answer to a data request
+    static constexpr uint32_t kLoginCodeRequestFailed = 14;
     // The realm the login success names.
     static constexpr int32_t kHomeRealm = 1;
     static constexpr const char* kRealmHost = "127.0.0.1";
@@ -77,6 +87,8 @@ public:
 
     // The demo account's nations now.
     int32_t GetNationCount() const { return static_cast<int32_t>(mNations.size()); }
+    // Every well-formed account update received, in order.
+    const std::vector<AccountUpdateRequest>& GetAccountUpdates() const { return mAccountUpdates; }
 
 private:
     struct Nation
@@ -89,6 +101,7 @@ private:
     void Answer(const FakeServerMessage& message);
     void AnswerVersion(int32_t slot, std::span<const uint8_t> body);
     void AnswerLogin(int32_t slot, std::span<const uint8_t> body);
+    void AnswerAccountUpdate(int32_t slot, std::span<const uint8_t> body);
     void AnswerNationList(int32_t slot);
     void AnswerRealmList(int32_t slot);
     void AnswerCreateNation(int32_t slot, std::span<const uint8_t> body);
@@ -109,4 +122,6 @@ private:
     FakeTradeServer mTrade;
     uint32_t mIssuedCookie[4] = {}; // the last login's; all zero before any
     bool mCookieIssued = false;
+    std::vector<AccountUpdateRequest> mAccountUpdates;
+    bool mMovedSent = false;     // the moved account was redirected and has not logged in since
 };

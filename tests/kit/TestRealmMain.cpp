@@ -80,6 +80,8 @@ int main(int argc, char** argv)
                         static_cast<unsigned>(bound.mTrade));
             std::printf("Test realm on 127.0.0.1:%u: log in as \"%s\" with the password \"%s\"\n",
                         static_cast<unsigned>(realm.GetPort()), TestRealm::kDemoAccount, TestRealm::kDemoPassword);
+            std::printf("The account \"%s\" (password \"%s\") is sent on to realm %d\n", TestRealm::kMovedAccount,
+                        TestRealm::kMovedPassword, static_cast<int>(TestRealm::kMovedRealm));
             std::fflush(stdout);
             // Loopback traffic is light: a short nap between frames keeps the answers quick
             // without spinning a core.

@@ -125,7 +125,7 @@ TEST_F(LoginClientFixture, CreateAndDeleteNationBytes)
     ASSERT_TRUE(mPump.RunUntil([&] { return Result(LoginResult::NationCreated) == 1; }));
     EXPECT_EQ(nation.mUIDcode, 1234);
 
-    mClient->RequestDeleteNation();
+    mClient->RequestDeleteNation(nation);
     EXPECT_EQ(WaitFor(5017), (std::vector<uint8_t>{0x99, 0x13, 0, 0, 'A', 'v', 'a', 'l', 'o', 'n', 0}));
     ASSERT_TRUE(mPump.RunUntil([&] { return Result(LoginResult::Done) == 1; }));
 }
@@ -266,4 +266,50 @@ TEST_F(LoginClientFixture, TimedPingEveryTwentySeconds)
     EXPECT_TRUE(mServer.GetReceivedWithId(5).empty());
     mClient->Update(0.5f);
     EXPECT_EQ(WaitFor(5), (std::vector<uint8_t>{5, 0, 0, 0}));
+}
+
+namespace
+{
+constexpr char kStackSecret[] = "Zq7-stack-probe-secret";
+
+[[gnu::noinline]] void SendLoginFrom(CLoginNetIOClient& client)
+{
+    client.RequestLogin();
+}
+
+// Whether the 64 KiB of stack below this frame still hold the text: the frames of a call the
+// caller just made lie there until something else runs over them. Uninstrumented: the sanitizer
+// marks stack it is not using, and this reads exactly that.
+[[gnu::noinline, gnu::no_sanitize_address]] bool StackBelowHolds(const char* text)
+{
+    char marker = 0;
+    const uintptr_t top = reinterpret_cast<uintptr_t>(&marker);
+    const auto* bottom = reinterpret_cast<const volatile char*>(top - 64 * 1024);
+    const size_t length = std::strlen(text);
+    for (size_t at = 0; at + length <= 64 * 1024; ++at)
+    {
+        size_t i = 0;
+        while (i < length && bottom[at + i] == text[i])
+            ++i;
+        if (i == length)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// The login request is the password's only narrow copy and is wiped once sent; the conversion used
+// to leave one in a buffer on the stack. Without a connection the request is built and dropped,
+// so the stack below holds only what building it left.
+TEST_F(LoginClientFixture, LoginRequestLeavesNoCopyOfThePassword)
+{
+    std::memcpy(mUser->mAccountName, u"demo", sizeof(u"demo"));
+    for (size_t i = 0; kStackSecret[i] != 0; ++i)
+        mUser->mPassword[i] = static_cast<char16_t>(kStackSecret[i]);
+    mClient->Disconnect();
+    EXPECT_FALSE(StackBelowHolds(kStackSecret)) << "before";
+    SendLoginFrom(*mClient);
+    EXPECT_FALSE(StackBelowHolds(kStackSecret));
+    const std::string buffer(reinterpret_cast<const char*>(gPacketBuffer), sizeof(gPacketBuffer));
+    EXPECT_EQ(buffer.find(kStackSecret), std::string::npos);
 }

@@ -164,6 +164,36 @@ TEST(CNetIOClientKeepAlive, FinderReadsNothingFromTheSlotItCloses)
     EXPECT_EQ(client.GetNode()->GetOpenConnection(0), nullptr);
 }
 
+// The player's idle time is what chat, trade and domain traffic says; the battle finder's and
+// the login server's packets and every ping and pong leave it running (the finder used to reset it).
+TEST(CNetIOClientKeepAlive, OnlyChatTradeAndDomainPacketsResetThePlayersIdleTime)
+{
+    struct Case
+    {
+        NetClientKind kind;
+        uint8_t id;
+        bool resets;
+    };
+    const Case cases[] = {
+        {NetClientKind::Chat, 200, true},          {NetClientKind::Trade, 200, true},
+        {NetClientKind::Domain, 200, true},        {NetClientKind::BattleFinder, 200, false},
+        {NetClientKind::Login, 200, false},        {NetClientKind::Chat, PACKET_ID_PING, false},
+        {NetClientKind::Domain, PACKET_ID_PONG, false},
+    };
+    const float saved = gIdleTime;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " id " << int(c.id));
+        StandInClient client(c.kind);
+        gIdleTime = 100.0f;
+        client.mConnection->Feed({c.id, 0, 0, 0});
+        client.Update(kFrame);
+        EXPECT_EQ(client.mHandled.size(), 1u);
+        EXPECT_EQ(gIdleTime, c.resets ? 0.0f : 100.0f);
+    }
+    gIdleTime = saved;
+}
+
 TEST(CNetIOClientSend, SecureSendStartsAtTheKindsThreshold)
 {
     struct Case

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,8 +113,8 @@ TEST_F(TestRealmTest, DemoLogsInAndListsTwoNations)
     Clear();
     mClient->RequestRealmList();
     ASSERT_TRUE(WaitFor(LoginResult::Done));
-    ASSERT_EQ(gRealmList.GetCount(), 2);
-    for (int32_t id : {0, 1})
+    ASSERT_EQ(gRealmList.GetCount(), 3);
+    for (int32_t id : {0, 1, 2})
     {
         const RealmRecord* realm = gRealmList.FindById(id);
         ASSERT_NE(realm, nullptr) << "realm " << id;
@@ -129,6 +130,57 @@ TEST_F(TestRealmTest, DemoLogsInAndListsTwoNations)
     for (const char* line : {"version check: accepted", "login \"demo\": accepted", "nation list: 2 nations",
                              "realm list", "card list"})
         EXPECT_TRUE(Logged(line)) << line;
+}
+
+// The moved account belongs to realm 2: the first login is sent there, the next one is accepted
+// with realm 2, and the one after that is sent on again (a new start of the road by hand).
+TEST_F(TestRealmTest, MovedAccountIsSentToRealmTwoOnceThenAccepted)
+{
+    int32_t redirect = TestRealm::kHomeRealm;
+    mClient->SetRealmRedirect(&redirect);
+    SetAccount(u"moved", u"moved");
+    mClient->RequestLogin();
+    ASSERT_TRUE(mPump.RunUntil([&] { return redirect == TestRealm::kMovedRealm; }));
+    EXPECT_EQ(mResults[static_cast<size_t>(LoginResult::LoginComplete)], 0);
+
+    mClient->RequestLogin();
+    ASSERT_TRUE(WaitFor(LoginResult::LoginComplete));
+    EXPECT_EQ(mUser->mRealmId, TestRealm::kMovedRealm);
+
+    redirect = TestRealm::kHomeRealm;
+    Clear();
+    SetAccount(u"moved", u"wrong");
+    mClient->RequestLogin();
+    ASSERT_TRUE(WaitFor(LoginResult::LoginFailed));
+    EXPECT_EQ(redirect, TestRealm::kHomeRealm) << "a wrong password is refused, not redirected";
+    EXPECT_TRUE(Logged("login \"moved\": sent to realm 2"));
+    EXPECT_TRUE(Logged("login \"moved\": accepted, realm 2"));
+}
+
+// The account update carries the ten account fields, cut inside their fields; the realm keeps it
+// and answers done.
+TEST_F(TestRealmTest, AccountUpdateIsStoredAndAnsweredDone)
+{
+    std::copy_n(u"Ann", 4, mUser->mAccountTexts0);
+    std::fill(std::begin(mUser->mAccountTexts7), std::end(mUser->mAccountTexts7), u'x'); // no terminator
+    std::copy_n(u"ann@example.test", 17, mUser->mAccountTexts8);
+    mUser->mAccountValue = 0xA5A5;
+    std::copy_n(u"s3cret", 7, mUser->mPassword);
+    mClient->UpdateAccountInfo();
+    ASSERT_TRUE(WaitFor(LoginResult::Done));
+    ASSERT_EQ(mRealm->GetAccountUpdates().size(), 1U);
+    const AccountUpdateRequest& update = mRealm->GetAccountUpdates()[0];
+    EXPECT_EQ(update.mId, PACKET_ID_UPDATE_ACCOUNT_INFO);
+    EXPECT_EQ(std::u16string(update.mTexts0), u"Ann");
+    EXPECT_EQ(std::u16string(update.mTexts7), std::u16string(15, u'x'));
+    EXPECT_EQ(std::u16string(update.mTexts8), u"ann@example.test");
+    EXPECT_EQ(update.mAccountValue, 0xA5A5U);
+    const std::vector<FakeServerMessage> sent = mRealm->GetServer().GetReceivedWithId(PACKET_ID_UPDATE_ACCOUNT_INFO);
+    ASSERT_EQ(sent.size(), 1U);
+    const std::span<const uint8_t> body = sent[0].GetBody();
+    const uint8_t secret[] = {'s', 0, '3', 0, 'c', 0, 'r', 0};
+    EXPECT_EQ(std::search(body.begin(), body.end(), std::begin(secret), std::end(secret)), body.end())
+        << "the password is no account field";
 }
 
 TEST_F(TestRealmTest, WrongPasswordOrAccountIsRefused)
@@ -178,12 +230,12 @@ TEST_F(TestRealmTest, NationsCreatedAndDeletedShowInTheList)
 
     Clear();
     std::copy_n(u"Avalon", 7, nation.mName);
-    mClient->RequestDeleteNation();
+    mClient->RequestDeleteNation(nation);
     ASSERT_TRUE(WaitFor(LoginResult::Done));
     EXPECT_EQ(mRealm->GetNationCount(), 2);
 
     Clear();
-    mClient->RequestDeleteNation();
+    mClient->RequestDeleteNation(nation);
     ASSERT_TRUE(WaitFor(LoginResult::NoSuchNation));
 
     Clear();

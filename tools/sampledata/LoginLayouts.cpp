@@ -94,7 +94,9 @@ std::vector<uint8_t> BuildConnectingLayout()
 
 std::vector<uint8_t> BuildSampleRealmList()
 {
+    // Realm 2 is where the local test realm sends its "moved" account.
     RealmListWriter realms;
+    realms.AddRealm({"127.0.0.1"});
     realms.AddRealm({"127.0.0.1"});
     realms.AddRealm({"127.0.0.1"});
     return realms.Build();
