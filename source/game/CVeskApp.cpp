@@ -21,6 +21,7 @@
 #include "platform/wgl/WglExtensions.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "source/frontend/CCreditsScreen.h"
+#include "source/frontend/CMsgDialogNetBox.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskTipHost.h"
@@ -138,6 +139,8 @@ void CVeskApp::SetUp()
     CreateMessageBoxManager();
     mTipHost = std::make_unique<CVeskTipHost>(mScreenManager);
     gTutorialTips.SetScreenHost(mTipHost.get());
+    mNetMessageBox = std::make_unique<CMsgDialogNetBox>();
+    gNetMessageBox = mNetMessageBox.get();
     CreateCursors();
     mScreenManager->SetDimColour(kBackdropColour);
     CreateTooltip();
@@ -228,6 +231,8 @@ void CVeskApp::ShutDown()
     KillGameMode();
     KillModelViewer();
 
+    gNetMessageBox = nullptr;
+    mNetMessageBox.reset();
     DestroyMessageBoxManager();
     gTutorialTips.SetScreenHost(nullptr);
     mTipHost.reset();

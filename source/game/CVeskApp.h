@@ -23,6 +23,7 @@
 
 class CFrontEnd;
 class CGameMessageBox;
+class CMsgDialogNetBox;
 class CVeskGame;
 class CVeskTipHost;
 class WCursorManager;
@@ -145,6 +146,7 @@ private:
     CGameMessageBox* mMessageBoxManager = nullptr;    // owned
     WCursorManager* mCursors = nullptr;               // owned
     std::unique_ptr<CVeskTipHost> mTipHost;           // gTutorialTips' screens, while set up
+    std::unique_ptr<CMsgDialogNetBox> mNetMessageBox; // gNetMessageBox, while set up
 };
 
 // The front end, the model viewer: null while they do not run.

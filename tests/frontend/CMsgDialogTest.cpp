@@ -1,4 +1,5 @@
 #include "source/frontend/CMsgDialog.h"
+#include "source/frontend/CMsgDialogNetBox.h"
 
 #include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Io/WWindowLayer.h"
@@ -240,3 +241,25 @@ TEST_F(CMsgDialogTest, WithoutAMessageBoxManagerNothingIsShown)
     EXPECT_FALSE(dialog.IsBusy());
 }
 } // namespace
+
+// A box a server message raises: keys resolve in "Gui", the body with the message's parameters.
+TEST_F(CMsgDialogTest, ServerMessageBoxesFillTheBodyWithTheirParameters)
+{
+    CMsgDialogNetBox box;
+    const CTextParamList params{CTextParam("name", CParamValue(std::string_view("Ann")))};
+    int32_t result = -1;
+    ShownBox shown;
+    std::string body;
+    mHarness.Do([&] { result = box.Show("$Test.Ask", "$Test.Greeting", params, "$Common.OK", 900); });
+    mHarness.Wait(2);
+    mHarness.Do([&] {
+        shown = ReadShown();
+        body = CurrentText(kMessageBodyId);
+        mHarness.ClickById(kMessageButton0Id);
+    });
+    ASSERT_TRUE(mHarness.RunScript());
+    EXPECT_EQ(result, 900);
+    EXPECT_EQ(shown.mSubject, u"Really?");
+    EXPECT_EQ(body, "Hello Ann!");
+    EXPECT_EQ(shown.mButtons[0], (std::pair<std::u16string, int32_t>{u"Okay", 900}));
+}

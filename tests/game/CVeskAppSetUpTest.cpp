@@ -6,6 +6,7 @@
 #include "corvalib/Io/WWindowLayer.h"
 #include "source/game/CGameMessageBox.h"
 #include "source/game/CGameSettings.h"
+#include "source/sharedNetwork/ClientSeams.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "corvalib/Utils/WCycleUpdater.h"
@@ -96,6 +97,7 @@ TEST_F(CVeskAppSetUpTest, SetUpReachesTheFrameLoopAndQuitsOnCommand100)
         EXPECT_NE(gFrontEnd, nullptr) << "set-up starts the front end";
         ASSERT_NE(app.GetScreenManager()->GetCurrentScreen(), nullptr) << "its first screen";
         EXPECT_NE(WGraphic2D::cHelpPane, nullptr) << "the tooltip";
+        EXPECT_NE(gNetMessageBox, nullptr) << "server messages can raise boxes";
         RunMainLoop();
         EXPECT_EQ(quit.mFramesRun, 3);
         EXPECT_TRUE(gAppDone);
@@ -103,6 +105,7 @@ TEST_F(CVeskAppSetUpTest, SetUpReachesTheFrameLoopAndQuitsOnCommand100)
         EXPECT_EQ(gCursorManager, nullptr);
         EXPECT_EQ(app.GetMessageBoxManager(), nullptr);
         EXPECT_EQ(WGraphic2D::cHelpPane, nullptr);
+        EXPECT_EQ(gNetMessageBox, nullptr);
         EXPECT_EQ(gFrontEnd, nullptr);
     }
     const std::string log = ReadLog();

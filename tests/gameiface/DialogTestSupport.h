@@ -117,6 +117,7 @@ protected:
         gui.BeginNamespace("Test");
         gui.AddItem("Ask", "Really?");
         gui.AddItem("Timer", "%d seconds");
+        gui.AddItem("Greeting", "Hello #name#!");
         gui.EndNamespace();
         ASSERT_TRUE(gui.Save("Language/English/Gui.lang"));
         gTextDatabase.LoadLanguages("Language", "English");
