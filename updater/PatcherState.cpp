@@ -33,3 +33,38 @@ std::atomic<uint64_t> gProgressBase{0};
 std::atomic<int32_t> gRetryCount{0};
 std::atomic<int32_t> gFailedFiles{0};
 std::vector<uint32_t> gDownloadList;
+
+void ResetPatcherState()
+{
+    gBasePath.clear();
+    gExeName.clear();
+    gServerList.clear();
+    gCurrentServer.clear();
+    gCurrentServerIndex = -1;
+    gAutoLaunch = false;
+    gSelfUpdateCheck = true;
+    gDefaultServer.clear();
+    gMaintenanceUrl.clear();
+    gHelpUrls = {};
+    gDlg = nullptr;
+    gState = 0;
+    gTermsShown = false;
+    gTermsAccepted = false;
+    gSelfUpdated = false;
+    gPatchComplete = false;
+    gDownloadStartTick = 0;
+    gSelfUpdateFailures = 0;
+    gWorkerBusy = false;
+    gWorkerFailed = false;
+    gAbort = false;
+    gFullVerifyNoList = false;
+    gFullVerifyRequested = false;
+    gFetchGame = false;
+    gSingleFileProgress = false;
+    gBytesToFetch = 0;
+    gBytesFetched = 0;
+    gProgressBase = 0;
+    gRetryCount = 0;
+    gFailedFiles = 0;
+    gDownloadList.clear();
+}

@@ -114,6 +114,7 @@ public:
     virtual void SetScaleFactor(float factor);
     virtual float GetScaleFactor() const;
     virtual void SetReferenceHeight(int height);
+    int GetReferenceHeight() const { return mReferenceHeight; }
     // 0, 0, logical width, logical height.
     virtual void GetViewRectShort(int16_t* outRect) const;
     virtual float* GetViewRect(float* outRect) const;

@@ -72,3 +72,9 @@ std::vector<std::string> WDialogBackendNull::MessageBoxes()
     const std::lock_guard lock(gMessageMutex);
     return gMessageBoxes;
 }
+
+void WDialogBackendNull::ForgetMessageBoxes()
+{
+    const std::lock_guard lock(gMessageMutex);
+    gMessageBoxes.clear();
+}

@@ -31,6 +31,8 @@ public:
     // Every message box shown without a window in this process, as "caption: text".
     static void RecordMessageBox(std::string_view text, std::string_view caption);
     static std::vector<std::string> MessageBoxes();
+    // Empties that record (tests running one after another in one process).
+    static void ForgetMessageBoxes();
 
 private:
     using Clock = std::chrono::steady_clock;

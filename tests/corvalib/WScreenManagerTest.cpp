@@ -7,6 +7,7 @@
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Structure/WApplication.h"
 #include "tests/corvalib/ScreenTestSupport.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ public:
 
 struct ManagerFixture : ::testing::Test
 {
-    ManagerFixture()
+    ManagerFixture() : mAppDone(gAppDone), mWindowApp(gWindowApp)
     {
         mManager.CreateBaseGroup();
         gWindowApp = &mApp;
@@ -50,8 +51,6 @@ struct ManagerFixture : ::testing::Test
     ~ManagerFixture() override
     {
         mManager.Shutdown(true);
-        gWindowApp = nullptr;
-        gAppDone = false;
     }
     WButton* Button(int32_t id)
     {
@@ -59,6 +58,8 @@ struct ManagerFixture : ::testing::Test
         return screen != nullptr ? dynamic_cast<WButton*>(screen->FindChildByID(id)) : nullptr;
     }
 
+    ScopedGlobal<bool> mAppDone;            // scripts end runs by setting it
+    ScopedGlobal<WApplication*> mWindowApp; // the frame loop's application is mApp
     ScriptedApp mApp;
     WScreenManager mManager;
     std::string mTwo;

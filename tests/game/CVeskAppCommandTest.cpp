@@ -18,6 +18,8 @@
 #include "corvalib/Graphics/WLodSettings.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/game/CGameSettings.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScopedTextDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,7 @@ bool CaptureLink(const std::string& address)
 class CVeskAppCommandTest : public testing::Test
 {
 protected:
+    ScopedGlobal<bool> mAppDone{gAppDone}; // a command may quit
     void SetUp() override
     {
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kDomain, [] { return static_cast<CVeskGame*>(new ProbeMode("domain")); });
@@ -184,6 +187,7 @@ namespace
 class CVeskAppLinkTest : public CVeskAppCommandTest
 {
 protected:
+    ScopedTextDatabase mTexts;
     void SetUp() override
     {
         CVeskAppCommandTest::SetUp();

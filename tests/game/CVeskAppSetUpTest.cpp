@@ -7,6 +7,8 @@
 #include "source/game/CGameMessageBox.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "tests/kit/SampleDataFolder.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,10 @@ protected:
                                        "YScreenRes=480\r\n"));
     }
 
+    // What a run of the program sets: the frame loop's end, its application, the languages.
+    ScopedGlobal<bool> mAppDone{gAppDone};
+    ScopedGlobal<WApplication*> mWindowApp{gWindowApp};
+    ScopedTextDatabase mTexts;
     fs::path mPerUserFolder;
 };
 } // namespace

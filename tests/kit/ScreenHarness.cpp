@@ -67,7 +67,7 @@ private:
     ScreenHarness& mHarness;
 };
 
-ScreenHarness::ScreenHarness(int width, int height, float scaleFactor, int referenceHeight)
+ScreenHarness::ScreenHarness(int width, int height, float scaleFactor, int referenceHeight) : mAppDone(gAppDone)
 {
     mWindow = std::make_unique<GlTestWindow>(width, height);
     if (!mWindow->IsReady())

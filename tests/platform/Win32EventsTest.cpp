@@ -6,6 +6,7 @@
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/kit/TestWindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +48,8 @@ class Win32EventsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WNDCLASSEX windowClass;
-        windowClass.style = CS_DBLCLKS | CS_OWNDC;
-        windowClass.lpfnWndProc = RecordingProc;
-        windowClass.lpszClassName = u"EventsTest";
-        ASSERT_NE(RegisterClassEx(&windowClass), 0);
-        mWindow = CreateWindowEx(0, u"EventsTest", u"events", 0, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(mClass.IsRegistered());
+        mWindow = mClass.CreateWindow(u"events", 64, 48);
         ASSERT_NE(mWindow, nullptr);
         mSdlId = SDL_GetWindowID(backend::GetSdlWindow(mWindow));
         Collect();  // whatever the window system said about the new window
@@ -144,6 +141,7 @@ protected:
         return out;
     }
 
+    TestWindowClass mClass{u"EventsTest", RecordingProc, CS_DBLCLKS | CS_OWNDC};
     HWND mWindow = nullptr;
     Uint32 mSdlId = 0;
 };

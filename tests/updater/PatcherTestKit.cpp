@@ -1,5 +1,6 @@
 #include "tests/updater/PatcherTestKit.h"
 
+#include "platform/mfc/WDialogBackendNull.h"
 #include "tests/kit/TestFiles.h"
 #include "updater/PatcherClock.h"
 #include "updater/PatcherResources.h"
@@ -9,6 +10,9 @@
 
 void PatcherTest::SetUp()
 {
+    // Each test is a run of its own: the updater's state and the message boxes start afresh.
+    ResetPatcherState();
+    WDialogBackendNull::ForgetMessageBoxes();
     std::filesystem::create_directories(ServerRoot());
     mServer = std::make_unique<HttpFileServer>(ServerRoot());
     WriteServers({mServer->BaseUrl()});
@@ -24,6 +28,8 @@ void PatcherTest::TearDown()
     }
     mServer.reset();
     SetPatcherClock(nullptr, nullptr);
+    ResetPatcherState();
+    WDialogBackendNull::ForgetMessageBoxes();
 }
 
 void PatcherTest::WriteServerFile(const std::string& relative, const std::string& content)

@@ -107,9 +107,11 @@ TEST(CDialogTest, ModalLoopWithoutWindowRunsTimersUntilEndDialog)
 
 TEST(CDialogTest, HeadlessMessageBoxDoesNotBlock)
 {
+    WDialogBackendNull::ForgetMessageBoxes();
     CountingDialog dialog;
     ASSERT_TRUE(dialog.CreateHeadless());
     EXPECT_EQ(dialog.MessageBox("Some text", "Caption"), IDOK);
     EXPECT_EQ(WDialogBackendNull::MessageBoxes(), std::vector<std::string>{"Caption: Some text"});
     dialog.DestroyWindow();
+    WDialogBackendNull::ForgetMessageBoxes();
 }
