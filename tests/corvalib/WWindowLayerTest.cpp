@@ -53,10 +53,13 @@ public:
         WApplication::Update();
     }
     void OnFocusChange(bool active) override { mFocusChanges.push_back(active); }
+    // A multisample request leaves its format to every later window.
+    ~CountingApp() override { ForgetMultisampleFormat(); }
 
     // The frame loop's globals, as they were before this application.
     ScopedGlobal<bool> mAppDone{gAppDone};
     ScopedGlobal<WApplication*> mWindowApp{gWindowApp};
+    ScopedNextWindowSurface mNextSurface; // multisample requests set it
     int mSamples = 0;
     int mDraws = 0;
     int mProcessEvents = 0;

@@ -64,6 +64,7 @@ protected:
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle, [] { return static_cast<CVeskGame*>(new ProbeMode("battle")); });
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor, [] { return static_cast<CVeskGame*>(new ProbeMode("editor")); });
         win32::SetLinkOpener(CaptureLink);
+        gLinks.clear();
         // As the application's set-up leaves it: the working folder is searched.
         WFile::AddSearchDir("./", false);
         // The nation table's card holdings need the card table, which set-up makes.
@@ -75,6 +76,10 @@ protected:
         mApp.KillGameMode();
         delete gCardList;
         gCardList = nullptr;
+        for (const auto kind : {CVeskApp::GameModeKind::kDomain, CVeskApp::GameModeKind::kBattle,
+                                CVeskApp::GameModeKind::kEditor})
+            CVeskApp::SetGameModeFactory(kind, nullptr);
+        win32::SetLinkOpener(nullptr);
     }
 
     std::string CurrentMode() const

@@ -75,10 +75,12 @@ protected:
                                        "YScreenRes=480\r\n"));
     }
 
-    // What a run of the program sets: the frame loop's end, its application, the languages.
+    // What a run of the program sets: the frame loop's end, its application, the languages, the
+    // interface scaling.
     ScopedGlobal<bool> mAppDone{gAppDone};
     ScopedGlobal<WApplication*> mWindowApp{gWindowApp};
     ScopedTextDatabase mTexts;
+    ScopedRenderStateScale mScale;
     fs::path mPerUserFolder;
 };
 } // namespace

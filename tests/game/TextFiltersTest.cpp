@@ -53,6 +53,7 @@ class TextFilters : public testing::Test
 protected:
     ScopedTextDatabase mTexts;
 };
+using GameLabels = TextFilters;
 
 std::u16string Masked(std::u16string text)
 {
@@ -140,7 +141,7 @@ TEST_F(TextFilters, TipsAreCountedAndDrawnLineByLine)
     }
 }
 
-TEST(GameLabels, RaceAndUnitTypeLabels)
+TEST_F(GameLabels, RaceAndUnitTypeLabels)
 {
     LoadLanguage(nullptr, nullptr, nullptr);
     CARDDEF card{};
@@ -173,7 +174,7 @@ TEST(GameLabels, RaceAndUnitTypeLabels)
     }
 }
 
-TEST(GameLabels, ChatFontCodes)
+TEST_F(GameLabels, ChatFontCodes)
 {
     const struct
     {

@@ -4,9 +4,15 @@
 // code it drives) changes.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace win32::backend
+{
+struct SurfaceFormat;
+}
 
 // A plain global of a copyable type (gAppDone, a pointer to the current mode, a port).
 template <typename T>
@@ -50,4 +56,44 @@ private:
     bool mScaling;
     float mScaleFactor;
     int mReferenceHeight;
+};
+
+// Whether the reported pointer follows the system pointer, set to `follows` for the guard's life.
+class ScopedPointerFollowsSystem final
+{
+public:
+    explicit ScopedPointerFollowsSystem(bool follows);
+    ~ScopedPointerFollowsSystem();
+    ScopedPointerFollowsSystem(const ScopedPointerFollowsSystem&) = delete;
+    ScopedPointerFollowsSystem& operator=(const ScopedPointerFollowsSystem&) = delete;
+
+private:
+    bool mSaved;
+};
+
+// The keys and mouse buttons the message queue holds down (GetKeyboardState): a test that ends
+// with one held would change the messages of the next.
+class ScopedKeyboardState final
+{
+public:
+    ScopedKeyboardState();
+    ~ScopedKeyboardState();
+    ScopedKeyboardState(const ScopedKeyboardState&) = delete;
+    ScopedKeyboardState& operator=(const ScopedKeyboardState&) = delete;
+
+private:
+    uint8_t mSaved[256] = {};
+};
+
+// The framebuffer the next window is made with, which a multisample format choice changes.
+class ScopedNextWindowSurface final
+{
+public:
+    ScopedNextWindowSurface();
+    ~ScopedNextWindowSurface();
+    ScopedNextWindowSurface(const ScopedNextWindowSurface&) = delete;
+    ScopedNextWindowSurface& operator=(const ScopedNextWindowSurface&) = delete;
+
+private:
+    std::unique_ptr<win32::backend::SurfaceFormat> mSaved;
 };

@@ -88,6 +88,9 @@ private:
     void PlayNextStep();
 
     ScopedGlobal<bool> mAppDone; // a script may quit the program
+    ScopedEventVariables mEventVariables;
+    // Only the script moves the pointer: test programs share one display and its pointer.
+    ScopedPointerFollowsSystem mPointer;
     std::unique_ptr<GlTestWindow> mWindow;
     std::unique_ptr<WApplication> mApp;
     std::unique_ptr<ScriptPlayer> mPlayer;

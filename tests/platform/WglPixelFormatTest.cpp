@@ -2,6 +2,7 @@
 #include "platform/wgl/WglPixelFormat.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestWindowClass.h"
 
 #include <SDL2/SDL.h>
@@ -35,6 +36,7 @@ protected:
         return window ? GetDC(window) : nullptr;
     }
 
+    ScopedNextWindowSurface mNextSurface; // a multisample choice sets it for later windows
     TestWindowClass mClass{u"Gl", Ignore, CS_OWNDC};
     PIXELFORMATDESCRIPTOR mDescriptor;
 };
