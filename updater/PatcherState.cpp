@@ -39,3 +39,39 @@ bool PatchSucceeded()
 {
     return gSelfUpdated || (gPatchComplete && (gState == 13 || gState == 15));
 }
+
+void ResetPatcherState()
+{
+    gBasePath.clear();
+    gExeName.clear();
+    gServerList.clear();
+    gCurrentServer.clear();
+    gCurrentServerIndex = -1;
+    gAutoLaunch = false;
+    gSelfUpdateCheck = true;
+    gDefaultServer.clear();
+    gMaintenanceUrl.clear();
+    gHelpUrls = {};
+    gDlg = nullptr;
+    gState = 0;
+    gTermsShown = false;
+    gTermsAccepted = false;
+    gSelfUpdated = false;
+    gPatchComplete = false;
+    gDownloadStartTick = 0;
+    gSelfUpdateFailures = 0;
+    gWorkerBusy = false;
+    gWorkerFailed = false;
+    gListMissing = false;
+    gAbort = false;
+    gFullVerifyNoList = false;
+    gFullVerifyRequested = false;
+    gFetchGame = false;
+    gSingleFileProgress = false;
+    gBytesToFetch = 0;
+    gBytesFetched = 0;
+    gProgressBase = 0;
+    gRetryCount = 0;
+    gFailedFiles = 0;
+    gDownloadList.clear();
+}

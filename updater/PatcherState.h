@@ -61,3 +61,7 @@ extern std::atomic<int32_t> gFailedFiles;      // files given up
 // One entry per file to fetch: folder index in the low 16 bits, file index in the high 16 bits.
 // Written by the verify worker, read by the download worker, emptied at completion.
 extern std::vector<uint32_t> gDownloadList;
+
+// Every value above back to its start-up value. The program sets up once; a test process runs
+// many updaters one after another. Call with no worker running.
+void ResetPatcherState();

@@ -40,7 +40,8 @@ public:
     // trilinear and rescale normal. Touches no OpenGL state.
     virtual void Reset();
     // Probes the driver once ("RS Setup"): GLEW, version, renderer and vendor, the capability
-    // flags, the anisotropy maximum, the maximum texture size. Needs the context current.
+    // flags, the anisotropy maximum, the maximum texture size; forgets the cached blend pair.
+    // Needs the context current.
     virtual void Setup();
     virtual void Shutdown();
 
@@ -114,6 +115,7 @@ public:
     virtual void SetScaleFactor(float factor);
     virtual float GetScaleFactor() const;
     virtual void SetReferenceHeight(int height);
+    int GetReferenceHeight() const { return mReferenceHeight; }
     // 0, 0, logical width, logical height.
     virtual void GetViewRectShort(int16_t* outRect) const;
     virtual float* GetViewRect(float* outRect) const;

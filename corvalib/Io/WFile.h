@@ -55,6 +55,9 @@ public:
     // Removes the first folder, when there is one.
     static void PopSearchDir();
     static void ClearSearchDirs();
+    // Drops what is known of the folders looked into, which is kept by path relative to the
+    // working folder: for a process that changes its working folder (a test run).
+    static void ForgetFolderListings();
     static int GetSearchDirCount();
     // The stored form of a folder name: "fsall/%s" with the archive flag, else the name.
     static std::string MakeSearchDirName(const char* name, bool archiveFlag);

@@ -162,6 +162,11 @@ WFolderCache& wfile_local::FolderCache()
     return cache;
 }
 
+void WFile::ForgetFolderListings()
+{
+    wfile_local::FolderCache().Clear();
+}
+
 std::string wfile_local::NormaliseSlashes(std::string_view name)
 {
     std::string normalised(name);

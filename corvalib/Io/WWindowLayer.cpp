@@ -662,6 +662,12 @@ void InitGLState()
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 }
 
+void ForgetMultisampleFormat()
+{
+    sMultisample = false;
+    sMultisampleFormat = 0;
+}
+
 bool ChooseMultisampleFormat(int samples)
 {
     if (!IsWGLExtensionSupported("WGL_ARB_multisample"))

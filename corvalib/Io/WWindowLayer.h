@@ -84,6 +84,9 @@ void ReSizeGLScene(int width, int height);
 void InitGLState();
 // Asks for a multisample pixel format with `samples` samples; remembers it for every later window.
 bool ChooseMultisampleFormat(int samples);
+// Forgets the multisample format found, which every later window takes otherwise. The program
+// never calls it; a test process making windows with and without samples does.
+void ForgetMultisampleFormat();
 // Switches the adapter to the mode for full screen (60 Hz at most unless `refreshRate` says
 // otherwise); false when the adapter has no such mode.
 bool ChangeDisplayMode(int width, int height, int bits, int refreshRate, int adapterIndex);

@@ -33,7 +33,8 @@ public:
     // Every message box shown without a window in this process, as "caption: text".
     static void RecordMessageBox(std::string_view text, std::string_view caption);
     static std::vector<std::string> MessageBoxes();
-    static void ClearMessageBoxes(); // tests, between cases
+    // Empties that record (tests running one after another in one process).
+    static void ClearMessageBoxes();
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -51,6 +51,11 @@ void SetPointerFollowsSystem(bool follows)
     sFollowsSystem = follows;
 }
 
+bool GetPointerFollowsSystem()
+{
+    return sFollowsSystem;
+}
+
 bool ScreenToClient(HWND window, POINT* point)
 {
     return OffsetByWindowOrigin(window, point, -1);

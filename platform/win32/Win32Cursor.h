@@ -16,6 +16,7 @@ bool SetCursorPos(int x, int y);
 // pointer turn it off: the position then changes only through SetCursorPos, which leaves the
 // system pointer alone, so test programs sharing one display cannot move each other's pointer.
 void SetPointerFollowsSystem(bool follows);
+bool GetPointerFollowsSystem();
 // False, leaving the point as it was, for a handle that is not a window.
 bool ScreenToClient(HWND window, POINT* point);
 bool ClientToScreen(HWND window, POINT* point);

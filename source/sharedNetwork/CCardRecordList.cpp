@@ -20,6 +20,13 @@ void CopyCardValues(CARDDEF& copy, const CARDDEF& card)
 }
 } // namespace
 
+void CCardRecordList::Clear()
+{
+    mEntries.reset();
+    mNumEntries = 0;
+    mBuilt = false;
+}
+
 void CCardRecordList::Build(const CCardList& cards)
 {
     if (mBuilt || !cards.IsSetup())

@@ -30,6 +30,9 @@ public:
     // call before the table is loaded does not fix an empty list for the rest of the run.
     void Build(const CCardList& cards);
     bool IsBuilt() const { return mBuilt; }
+    // Back to unbuilt and empty; the next use builds again. The program never calls it; tests that
+    // load tables of their own in one process do.
+    void Clear();
     int32_t GetNumEntries() const { return mNumEntries; }
 
     // Copy `which` (0 or 1) of a card type; null, after logging

@@ -86,6 +86,12 @@ TextDatabase::TextDatabase() : mConvertBuffer(kConvertBufferSize, u'\0') {}
 
 TextDatabase::~TextDatabase() = default;
 
+void TextDatabase::UnloadAll()
+{
+    mCurrent = nullptr;
+    mLanguages.clear();
+}
+
 void TextDatabase::LoadLanguages(const std::string& root, const std::string& languageList)
 {
     std::error_code error;

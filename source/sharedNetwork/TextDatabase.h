@@ -55,6 +55,9 @@ public:
     const TextLanguage* FindLanguage(std::string_view name) const;
     // Names of the loaded languages, in name order.
     std::vector<std::string> GetLanguageNames() const;
+    // Drops every language and the current one, invalidating what was handed out. The program
+    // never calls it; tests sharing one process do, between tests.
+    void UnloadAll();
 
     // Below the current language (null without one).
     const TextNamespace* FindFile(std::string_view name) const;

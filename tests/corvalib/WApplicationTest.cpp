@@ -4,6 +4,7 @@
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ TEST(WApplication, UpdateSmoothsTimeBeforeTheUpdatersAndStopsOnceDone)
     EXPECT_GT(GetElapsedSeconds(), 0.0) << "the frame clock advanced";
 
     gCalls.clear();
+    const ScopedGlobal<bool> appDone(gAppDone);
     gAppDone = true;
     const double elapsed = GetElapsedSeconds();
     app.Update();

@@ -2,6 +2,7 @@
 
 #include "corvalib/Io/WInputEvent.h"
 #include "tests/kit/CommandRecorder.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,7 @@ struct ButtonEventFixture : ::testing::Test
     }
     static bool Ran(const char* name) { return gEventVariables.Contains(name); }
 
+    ScopedEventVariables variables;
     CommandRecorder screen{true};
     WButton button;
 };

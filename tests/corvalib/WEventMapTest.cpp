@@ -10,6 +10,7 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WMapping.h"
 #include "tests/corvalib/AudioTestSupport.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestMath.h"
 #include "tools/writers/EventMapSetWriter.h"
@@ -97,6 +98,8 @@ protected:
         EXPECT_TRUE(WriteWholeFile(name, writer.Build()));
         return WEventMap::LoadMapSet(name.c_str(), defer);
     }
+
+    ScopedEventVariables mVariables;
 };
 
 class FakeParticles : public WEventParticleService

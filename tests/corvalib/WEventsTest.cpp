@@ -7,6 +7,7 @@
 #include "platform/win32/Win32Cursor.h"
 #include "platform/win32/Win32Keys.h"
 #include "platform/win32/Win32Messages.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ protected:
             DestroyInputHandler();
     }
 
+    ScopedGlobal<bool> mAppDone{gAppDone}; // a handler may quit
     RecordingTarget mTarget;
 };
 } // namespace
@@ -187,6 +189,8 @@ TEST(WEventsWindow, KeypadFiveWithoutNumLockCancels)
             WApplication::SetUp();
         }
     } app;
+    const ScopedGlobal<bool> appDone(gAppDone);
+    const ScopedKeyboardState keys; // keypad 5 is left down
     app.SetUp();
     RecordingTarget target;
     WCommander::SwitchTarget(&target);

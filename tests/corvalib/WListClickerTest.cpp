@@ -13,6 +13,7 @@
 #include "platform/win32/Win32Keys.h"
 #include "tests/kit/CommandRecorder.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/EventMapSetWriter.h"
@@ -116,6 +117,7 @@ struct WListClickerTest : ::testing::Test
     }
     static int Changes() { return gEventVariables.GetValue("changed"); }
 
+    ScopedEventVariables variables;
     WGraphic2DGroup root;
     CommandRecorder super;
     WListClicker* clicker = nullptr;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -45,11 +46,26 @@ TEST(WLog, FailedAssertionIsLoggedAndExecutionGoesOn)
     EXPECT_NE(log.find("ASRT: 'gAppDone == false', "), std::string::npos);
 }
 
-TEST(WMemInit, OutOfMemoryReturnsNullAndLogsWithoutNewline)
+// A size no heap can serve. The sanitizer's allocator stops the program on it unless told to
+// return null, an option read at start: the allocation runs in a new process started with it.
+TEST(WMemInitDeathTest, OutOfMemoryReturnsNullAndLogsWithoutNewline)
 {
-    // A size no heap can serve; the sanitizer's allocator is told to return null for it.
-    void* memory = TrackedMalloc(static_cast<size_t>(1) << 46);
-    EXPECT_EQ(memory, nullptr);
-    LogMessage("next");
-    EXPECT_NE(ReadLog().find("ERROR: Out of Memory (s=0)next"), std::string::npos);
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child is the program started again
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string saved = options != nullptr ? options : "";
+    setenv("ASAN_OPTIONS", (saved + ":allocator_may_return_null=1").c_str(), 1);
+    EXPECT_EXIT(
+        {
+            void* memory = TrackedMalloc(static_cast<size_t>(1) << 46);
+            LogMessage("next");
+            const bool logged = ReadLog().find("ERROR: Out of Memory (s=0)next") != std::string::npos;
+            std::exit(memory == nullptr && logged ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    if (options != nullptr)
+        setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    GTEST_FLAG_SET(death_test_style, style);
 }

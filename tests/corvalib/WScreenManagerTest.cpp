@@ -7,6 +7,7 @@
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Structure/WApplication.h"
 #include "tests/corvalib/ScreenTestSupport.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ public:
 
 struct ManagerFixture : ::testing::Test
 {
-    ManagerFixture()
+    ManagerFixture() : mAppDone(gAppDone), mWindowApp(gWindowApp)
     {
         mManager.CreateBaseGroup();
         gWindowApp = &mApp;
@@ -53,8 +54,6 @@ struct ManagerFixture : ::testing::Test
     ~ManagerFixture() override
     {
         mManager.Shutdown(true);
-        gWindowApp = nullptr;
-        gAppDone = false;
     }
     WButton* Button(int32_t id)
     {
@@ -62,6 +61,8 @@ struct ManagerFixture : ::testing::Test
         return screen != nullptr ? dynamic_cast<WButton*>(screen->FindChildByID(id)) : nullptr;
     }
 
+    ScopedGlobal<bool> mAppDone;            // scripts end runs by setting it
+    ScopedGlobal<WApplication*> mWindowApp; // the frame loop's application is mApp
     ScriptedApp mApp;
     WScreenManager mManager;
     std::string mTwo;

@@ -5,6 +5,7 @@
 #include "source/sharedNetwork/TextDatabase.h"
 #include "tests/corvalib/FontTestSupport.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/LangFileWriter.h"
 
@@ -48,6 +49,7 @@ protected:
 
     bool Lit(int x, int y) const { return !ColoursNearRgb(mWindow.ReadPixel(x, y), kBlack, 8); }
 
+    ScopedTextDatabase mTexts;
     NoShaderDiskCache mNoShaderCache;
     GlTestWindow mWindow{64, 32};
     RecordingFont mFont;

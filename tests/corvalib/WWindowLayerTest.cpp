@@ -10,6 +10,7 @@
 #include "platform/win32/Win32Events.h"
 #include "platform/win32/Win32Keys.h"
 #include "platform/win32/Win32Messages.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 
 #include <GL/gl.h>
@@ -52,7 +53,13 @@ public:
         WApplication::Update();
     }
     void OnFocusChange(bool active) override { mFocusChanges.push_back(active); }
+    // A multisample request leaves its format to every later window.
+    ~CountingApp() override { ForgetMultisampleFormat(); }
 
+    // The frame loop's globals, as they were before this application.
+    ScopedGlobal<bool> mAppDone{gAppDone};
+    ScopedGlobal<WApplication*> mWindowApp{gWindowApp};
+    ScopedNextWindowSurface mNextSurface; // multisample requests set it
     int mSamples = 0;
     int mDraws = 0;
     int mProcessEvents = 0;

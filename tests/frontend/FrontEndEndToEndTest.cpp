@@ -38,6 +38,7 @@
 #include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/FakeLoginServer.h"
 #include "tests/kit/HttpFileServer.h"
+#include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestRealm.h"
@@ -282,6 +283,7 @@ protected:
     void PressOk() { ASSERT_TRUE(mHarness.ClickById(static_cast<int32_t>(CLoginScreen::kOkButtonId))); }
 
     // Scaling as set-up turns it on, with the settings' default factor (0: logical = window).
+    ScopedTextDatabase mTexts;
     ScreenHarness mHarness{kWidth, kHeight, 0.0f, 768};
     FrontEndApp mApp;
     WScreenManager mScreens;

@@ -18,6 +18,8 @@
 #include "corvalib/Graphics/WLodSettings.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/game/CGameSettings.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScopedTextDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -58,12 +60,14 @@ bool CaptureLink(const std::string& address)
 class CVeskAppCommandTest : public testing::Test
 {
 protected:
+    ScopedGlobal<bool> mAppDone{gAppDone}; // a command may quit
     void SetUp() override
     {
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kDomain, [] { return static_cast<CVeskGame*>(new ProbeMode("domain")); });
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle, [] { return static_cast<CVeskGame*>(new ProbeMode("battle")); });
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor, [] { return static_cast<CVeskGame*>(new ProbeMode("editor")); });
         win32::SetLinkOpener(CaptureLink);
+        gLinks.clear();
         // As the application's set-up leaves it: the working folder is searched.
         WFile::AddSearchDir("./", false);
         // The nation table's card holdings need the card table, which set-up makes.
@@ -75,6 +79,10 @@ protected:
         mApp.KillGameMode();
         delete gCardList;
         gCardList = nullptr;
+        for (const auto kind : {CVeskApp::GameModeKind::kDomain, CVeskApp::GameModeKind::kBattle,
+                                CVeskApp::GameModeKind::kEditor})
+            CVeskApp::SetGameModeFactory(kind, nullptr);
+        win32::SetLinkOpener(nullptr);
     }
 
     std::string CurrentMode() const
@@ -187,6 +195,7 @@ namespace
 class CVeskAppLinkTest : public CVeskAppCommandTest
 {
 protected:
+    ScopedTextDatabase mTexts;
     void SetUp() override
     {
         CVeskAppCommandTest::SetUp();

@@ -11,6 +11,8 @@
 #include "source/sharedNetwork/UserInfo.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "tests/kit/SampleDataFolder.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,12 @@ protected:
                                        "YScreenRes=480\r\n"));
     }
 
+    // What a run of the program sets: the frame loop's end, its application, the languages, the
+    // interface scaling.
+    ScopedGlobal<bool> mAppDone{gAppDone};
+    ScopedGlobal<WApplication*> mWindowApp{gWindowApp};
+    ScopedTextDatabase mTexts;
+    ScopedRenderStateScale mScale;
     fs::path mPerUserFolder;
 };
 } // namespace

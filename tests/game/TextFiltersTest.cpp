@@ -3,6 +3,7 @@
 #include "source/game/TextFilters.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/TextDatabase.h"
+#include "tests/kit/ScopedTextDatabase.h"
 #include "tools/writers/LangFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,14 @@ void LoadLanguage(const char* reserved, const char* dirty, const char* tips, con
     LoadTextFilters();
 }
 
+// The languages each test loads go with it.
+class TextFilters : public testing::Test
+{
+protected:
+    ScopedTextDatabase mTexts;
+};
+using GameLabels = TextFilters;
+
 std::u16string Masked(std::u16string text)
 {
     MaskDirtyWords(text);
@@ -53,7 +62,7 @@ std::u16string Masked(std::u16string text)
 }
 } // namespace
 
-TEST(TextFilters, ReservedNamesMatchWholeAndWithoutCase)
+TEST_F(TextFilters, ReservedNamesMatchWholeAndWithoutCase)
 {
     LoadLanguage("Admin, gm,MODERATOR", nullptr, nullptr);
     const struct
@@ -71,7 +80,7 @@ TEST(TextFilters, ReservedNamesMatchWholeAndWithoutCase)
     EXPECT_FALSE(IsReservedName(u"admin"));
 }
 
-TEST(TextFilters, DirtyWordsAreFoundAndMaskedWithBullets)
+TEST_F(TextFilters, DirtyWordsAreFoundAndMaskedWithBullets)
 {
     LoadLanguage(nullptr, "darn,Heck,ab,bc", nullptr);
     EXPECT_TRUE(ContainsDirtyWord(u"Well DARN it"));
@@ -87,7 +96,7 @@ TEST(TextFilters, DirtyWordsAreFoundAndMaskedWithBullets)
     EXPECT_EQ(Masked(u"Heck no"), u"Heck no");
 }
 
-TEST(TextFilters, EmptyPiecesOfTheListAreDropped)
+TEST_F(TextFilters, EmptyPiecesOfTheListAreDropped)
 {
     // A trailing comma used to add an empty word that matched every text and never let masking
     // move on.
@@ -98,7 +107,7 @@ TEST(TextFilters, EmptyPiecesOfTheListAreDropped)
     EXPECT_TRUE(IsReservedName(u"Admin"));
 }
 
-TEST(TextFilters, TipsAreCountedAndDrawnLineByLine)
+TEST_F(TextFilters, TipsAreCountedAndDrawnLineByLine)
 {
     const struct
     {
@@ -132,7 +141,7 @@ TEST(TextFilters, TipsAreCountedAndDrawnLineByLine)
     }
 }
 
-TEST(GameLabels, RaceAndUnitTypeLabels)
+TEST_F(GameLabels, RaceAndUnitTypeLabels)
 {
     LoadLanguage(nullptr, nullptr, nullptr);
     CARDDEF card{};
@@ -165,7 +174,7 @@ TEST(GameLabels, RaceAndUnitTypeLabels)
     }
 }
 
-TEST(GameLabels, ChatFontCodes)
+TEST_F(GameLabels, ChatFontCodes)
 {
     const struct
     {

@@ -13,6 +13,7 @@
 #include "source/game/CGameMessageBox.h"
 #include "source/game/CVeskApp.h"
 #include "source/sharedNetwork/TextDatabase.h"
+#include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/ScreenManagerTestSupport.h"
 #include "tools/writers/FontFileWriter.h"
@@ -106,8 +107,6 @@ protected:
     // English texts in the "Gui" file: Common.OK, Common.Cancel, Test.Ask, Test.Timer.
     static void LoadTexts()
     {
-        if (gTextDatabase.FindLanguage("English") != nullptr)
-            return; // several tests in one process (a plain gtest run)
         std::filesystem::create_directories("Language/English");
         LangFileWriter gui;
         gui.BeginNamespace("Common");
@@ -127,6 +126,7 @@ protected:
     // The text of a text box of the current screen (wide text as UTF-8); "" when missing.
     std::string CurrentText(int32_t id) const { return CurrentScreenText(mManager, id); }
 
+    ScopedTextDatabase mTexts;
     ScreenHarness mHarness;
     WScreenManager mManager;
     CGameMessageBox mBox;

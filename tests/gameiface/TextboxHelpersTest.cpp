@@ -3,6 +3,7 @@
 #include "corvalib/Graphics/WGraphic2DGroup.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "tests/gameiface/DialogTestSupport.h"
+#include "tests/kit/ScopedTextDatabase.h"
 
 #include <cstring>
 #include <string>
@@ -38,8 +39,6 @@ protected:
         mElsewhere = new WTextBox(&mOther);
         mElsewhere->SetID(WFourCC("name"));
         // A one-item "Gui" text for the "$" case.
-        if (gTextDatabase.FindLanguage("English") != nullptr)
-            return;
         std::filesystem::create_directories("Language/English");
         LangFileWriter gui;
         gui.BeginNamespace("Card");
@@ -57,6 +56,7 @@ protected:
         return text;
     }
 
+    ScopedTextDatabase mTexts;
     WGraphic2DGroup mScreen;
     WGraphic2DGroup mOther;
     WTextBox* mOwn = nullptr;

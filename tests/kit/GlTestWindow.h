@@ -8,6 +8,8 @@
 // the top left, like the 2D logical space at scale 1. Colours come back as packed words (alpha
 // in bits 0-7, red 8-15, green 16-23, blue 24-31).
 
+#include "tests/kit/ScopedGlobals.h"
+
 #include <cstdint>
 #include <string>
 
@@ -35,6 +37,7 @@ public:
     bool HasAlphaBits() const;
 
 private:
+    ScopedRenderStateScale mScale; // a test may turn scaling on; the next window starts without
     bool mReady = false;
     int mWidth = 0;
     int mHeight = 0;

@@ -67,15 +67,13 @@ private:
     ScreenHarness& mHarness;
 };
 
-ScreenHarness::ScreenHarness(int width, int height, float scaleFactor, int referenceHeight)
+ScreenHarness::ScreenHarness(int width, int height, float scaleFactor, int referenceHeight) : mAppDone(gAppDone), mPointer(false)
 {
     mWindow = std::make_unique<GlTestWindow>(width, height);
     if (!mWindow->IsReady())
         return;
     gHarnessMilliseconds = 0;
     SetFrameClock(&HarnessClock, 1000);
-    // Only the script moves the pointer: test programs share one display and its pointer.
-    win32::SetPointerFollowsSystem(false);
     mApp = std::make_unique<HarnessApp>();
     gWindowApp = mApp.get();
     mApp->SetUp();

@@ -17,6 +17,8 @@
 // A pointer move is read at the next frame's poll, and a button message takes the position of
 // the last poll: ClickAt therefore moves, waits a frame, presses, releases.
 
+#include "tests/kit/ScopedGlobals.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -85,6 +87,10 @@ private:
     class ScriptPlayer;
     void PlayNextStep();
 
+    ScopedGlobal<bool> mAppDone; // a script may quit the program
+    ScopedEventVariables mEventVariables;
+    // Only the script moves the pointer: test programs share one display and its pointer.
+    ScopedPointerFollowsSystem mPointer;
     std::unique_ptr<GlTestWindow> mWindow;
     std::unique_ptr<WApplication> mApp;
     std::unique_ptr<ScriptPlayer> mPlayer;

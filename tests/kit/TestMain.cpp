@@ -2,6 +2,8 @@
 // (the programs write log.txt and settings there) and message boxes never block.
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Io/WFile.h"
+#include "platform/win32/Win32Cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@ public:
         ASSERT_NE(folder, nullptr);
         mFolder = folder;
         std::filesystem::current_path(mFolder);
+        WFile::ForgetFolderListings(); // they were of the last test's folder
     }
 
     void OnTestEnd(const testing::TestInfo& info) override
@@ -49,6 +52,9 @@ private:
 int main(int argc, char** argv)
 {
     setenv("VESK_HEADLESS", "1", 0);
+    // Test programs run side by side on one display: none follows the pointer another moves. A
+    // test of the following itself turns it on for its own time.
+    win32::SetPointerFollowsSystem(false);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new TemporaryFolderPerTest);
     return RUN_ALL_TESTS();

@@ -2,6 +2,7 @@
 #include "platform/wgl/WglExtensions.h"
 #include "platform/wgl/WglPixelFormat.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/kit/TestWindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,9 @@ TEST(WglExtensions, EntryPointsAndStringsFollowTheCurrentContext)
     EXPECT_EQ(wglGetProcAddress("glGenBuffers"), nullptr) << "no OpenGL function without a current context";
     EXPECT_EQ(wglGetExtensionsStringARB(nullptr), nullptr);
 
-    WNDCLASSEX windowClass;
-    windowClass.lpfnWndProc = Ignore;
-    windowClass.lpszClassName = u"Ext";
-    ASSERT_NE(RegisterClassEx(&windowClass), 0);
-    const HWND window = CreateWindowEx(0, u"Ext", u"ext", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+    TestWindowClass windowClass(u"Ext", Ignore);
+    ASSERT_TRUE(windowClass.IsRegistered());
+    const HWND window = windowClass.CreateWindow(u"ext", 16, 16);
     ASSERT_NE(window, nullptr);
     const HDC dc = GetDC(window);
     PIXELFORMATDESCRIPTOR descriptor;

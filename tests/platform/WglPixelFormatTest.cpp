@@ -2,6 +2,8 @@
 #include "platform/wgl/WglPixelFormat.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/TestWindowClass.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -21,11 +23,7 @@ class WglPixelFormatTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WNDCLASSEX windowClass;
-        windowClass.style = CS_OWNDC;
-        windowClass.lpfnWndProc = Ignore;
-        windowClass.lpszClassName = u"Gl";
-        ASSERT_NE(RegisterClassEx(&windowClass), 0);
+        ASSERT_TRUE(mClass.IsRegistered());
         mDescriptor.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
         mDescriptor.cColorBits = 32;
         mDescriptor.cDepthBits = 24;
@@ -34,10 +32,12 @@ protected:
 
     HDC NewWindowDc()
     {
-        const HWND window = CreateWindowEx(0, u"Gl", u"gl", 0, 0, 0, 32, 32, nullptr, nullptr, nullptr, nullptr);
+        const HWND window = mClass.CreateWindow(u"gl", 32, 32);
         return window ? GetDC(window) : nullptr;
     }
 
+    ScopedNextWindowSurface mNextSurface; // a multisample choice sets it for later windows
+    TestWindowClass mClass{u"Gl", Ignore, CS_OWNDC};
     PIXELFORMATDESCRIPTOR mDescriptor;
 };
 } // namespace

@@ -18,6 +18,7 @@ TEST(Win32Cursor, ShowCursorCountsFromZero)
     EXPECT_EQ(ShowCursor(true), -1);
     EXPECT_EQ(ShowCursor(true), 0);
     EXPECT_EQ(ShowCursor(true), 1);
+    EXPECT_EQ(ShowCursor(false), 0); // as it started, for the tests after this one
 }
 
 TEST(Win32Cursor, ConversionsNeedALiveWindowAndLeaveThePointOtherwise)

@@ -6,6 +6,8 @@
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/TestWindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -47,15 +49,24 @@ class Win32EventsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WNDCLASSEX windowClass;
-        windowClass.style = CS_DBLCLKS | CS_OWNDC;
-        windowClass.lpfnWndProc = RecordingProc;
-        windowClass.lpszClassName = u"EventsTest";
-        ASSERT_NE(RegisterClassEx(&windowClass), 0);
-        mWindow = CreateWindowEx(0, u"EventsTest", u"events", 0, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(mClass.IsRegistered());
+        mWindow = mClass.CreateWindow(u"events", 64, 48);
         ASSERT_NE(mWindow, nullptr);
         mSdlId = SDL_GetWindowID(backend::GetSdlWindow(mWindow));
         Collect();  // whatever the window system said about the new window
+    }
+
+    // The event translation keeps which buttons are held: a test's pressed buttons go up here.
+    void TearDown() override
+    {
+        if (!IsWindow(mWindow))
+            return;
+        for (const Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT})
+        {
+            SDL_Event up = Button(SDL_MOUSEBUTTONUP, button, 1);
+            SDL_PushEvent(&up);
+        }
+        Collect();
     }
 
     SDL_Event Down(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) const
@@ -144,6 +155,9 @@ protected:
         return out;
     }
 
+    ScopedPointerFollowsSystem mPointer{true}; // events move the pointer, as on a desktop
+    ScopedKeyboardState mKeys;                 // tests end with keys held
+    TestWindowClass mClass{u"EventsTest", RecordingProc, CS_DBLCLKS | CS_OWNDC};
     HWND mWindow = nullptr;
     Uint32 mSdlId = 0;
 };
@@ -297,14 +311,13 @@ TEST_F(Win32EventsTest, MouseButtonsMovePointerAndHoldTheirState)
 // Parallel test programs share one display: a scripted pointer must not follow the real one.
 TEST_F(Win32EventsTest, AScriptedPointerMovesOnlyThroughSetCursorPos)
 {
-    SetPointerFollowsSystem(false);
+    const ScopedPointerFollowsSystem scripted(false);
     ASSERT_TRUE(SetCursorPos(5, 6));
     SDL_Event down = Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 17, 23);
     SDL_PushEvent(&down);
     Collect();
     POINT point;
     ASSERT_TRUE(GetCursorPos(&point));
-    SetPointerFollowsSystem(true);
     EXPECT_EQ(point.x, 5);
     EXPECT_EQ(point.y, 6);
 }

@@ -4,6 +4,7 @@
 #include "source/sharedNetwork/Factions.h"
 
 #include "corvalib/Io/WFile.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/CardListWriter.h"
 #include "tools/writers/ScriptListWriter.h"
@@ -336,6 +337,11 @@ TEST_F(CCardListTest, WorkingCopiesFollowTheirRulesAndWaitForTheLoadedTable)
     writer.AddCard(MakeCard(6, "Last", kFactionUndead));
     ASSERT_TRUE(writer.Save(kCardFile));
 
+    // The process's copies are built once: this test builds them from its own table.
+    const ScopedGlobal<CCardList*> cardList(gCardList);
+    gCardList = nullptr;
+    GetCardRecordList().Clear();
+
     // Asked before the table is loaded, the list stays unbuilt instead of empty for good.
     CCardList cards;
     gCardList = &cards;
@@ -376,7 +382,7 @@ TEST_F(CCardListTest, WorkingCopiesFollowTheirRulesAndWaitForTheLoadedTable)
 
     EXPECT_EQ(copies.GetCopy(8, 0), nullptr);
     EXPECT_EQ(copies.GetCopy(2, 2), nullptr);
-    gCardList = nullptr;
+    copies.Clear();
 }
 
 TEST(CardMaxTroops, DividesTwentyFiveByTheCostAndNeverByZero)

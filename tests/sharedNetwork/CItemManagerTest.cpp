@@ -5,6 +5,7 @@
 #include "corvalib/Io/WFile.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/ItemListWriter.h"
 #include "tools/writers/LangFileWriter.h"
@@ -115,6 +116,8 @@ ItemListWriter SampleItems()
 class CItemManagerTest : public testing::Test
 {
 protected:
+    ScopedTextDatabase mTexts;
+
     void SetUp() override
     {
         WFile::Init();

@@ -17,6 +17,7 @@
 #include "source/sharedNetwork/TextItem.h"
 #include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/sampledata/SampleDataBuilder.h"
 
@@ -42,6 +43,8 @@ struct SoundtrackEntryRecord
 class SampleDataTest : public testing::Test
 {
 protected:
+    ScopedTextDatabase mTexts;
+
     void SetUp() override
     {
         ASSERT_TRUE(std::filesystem::is_directory(kSampleData)) << kSampleData << ": build the target sampledata";

@@ -1,0 +1,77 @@
+#include "tests/kit/ScopedGlobals.h"
+
+#include "corvalib/Events/WEventMap.h"
+#include "corvalib/Graphics/WRenderState.h"
+#include "corvalib/Utils/WMapping.h"
+#include "corvalib/Utils/WStringList.h"
+#include "platform/win32/Win32Backend.h"
+#include "platform/win32/Win32Cursor.h"
+#include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32Keys.h"
+
+ScopedEventVariables::ScopedEventVariables()
+{
+    WStringList names;
+    gEventVariables.GetNames(names);
+    for (uint32_t i = 0; i < names.GetCount(); ++i)
+        mSaved.emplace_back(names.Get(i), gEventVariables.GetValue(names.Get(i)));
+}
+
+ScopedEventVariables::~ScopedEventVariables()
+{
+    gEventVariables.Clear();
+    for (const auto& [name, value] : mSaved)
+        gEventVariables.SetValue(name.c_str(), value);
+}
+
+ScopedRenderStateScale::ScopedRenderStateScale()
+    : mScaling(gRenderState->GetScaling()), mScaleFactor(gRenderState->GetScaleFactor()),
+      mReferenceHeight(gRenderState->GetReferenceHeight())
+{
+}
+
+ScopedRenderStateScale::~ScopedRenderStateScale()
+{
+    gRenderState->SetScaling(mScaling);
+    gRenderState->SetScaleFactor(mScaleFactor);
+    gRenderState->SetReferenceHeight(mReferenceHeight);
+}
+
+ScopedKeyboardState::ScopedKeyboardState()
+{
+    win32::GetKeyboardState(mSaved);
+}
+
+ScopedKeyboardState::~ScopedKeyboardState()
+{
+    uint8_t now[256] = {};
+    win32::GetKeyboardState(now);
+    for (int key = 1; key < 256; ++key)
+    {
+        // The generic Shift, Control and Alt follow their left and right keys.
+        if (key == win32::VK_SHIFT || key == win32::VK_CONTROL || key == win32::VK_MENU)
+            continue;
+        if (((now[key] ^ mSaved[key]) & 0x80) != 0)
+            win32::backend::ApplyKeyChange(static_cast<uint8_t>(key), (mSaved[key] & 0x80) != 0);
+    }
+}
+
+ScopedNextWindowSurface::ScopedNextWindowSurface()
+    : mSaved(std::make_unique<win32::backend::SurfaceFormat>(win32::backend::GetNextWindowSurface()))
+{
+}
+
+ScopedNextWindowSurface::~ScopedNextWindowSurface()
+{
+    win32::backend::SetNextWindowSurface(*mSaved);
+}
+
+ScopedPointerFollowsSystem::ScopedPointerFollowsSystem(bool follows) : mSaved(win32::GetPointerFollowsSystem())
+{
+    win32::SetPointerFollowsSystem(follows);
+}
+
+ScopedPointerFollowsSystem::~ScopedPointerFollowsSystem()
+{
+    win32::SetPointerFollowsSystem(mSaved);
+}

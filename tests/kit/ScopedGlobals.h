@@ -1,0 +1,99 @@
+#pragma once
+// Guards that put a global back as it was when the guard was made, so that tests sharing one
+// process do not see what an earlier test left behind. A fixture holds one per global it (or the
+// code it drives) changes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace win32::backend
+{
+struct SurfaceFormat;
+}
+
+// A plain global of a copyable type (gAppDone, a pointer to the current mode, a port).
+template <typename T>
+class ScopedGlobal final
+{
+public:
+    explicit ScopedGlobal(T& global) : mGlobal(global), mSaved(global) {}
+    ~ScopedGlobal() { mGlobal = std::move(mSaved); }
+    ScopedGlobal(const ScopedGlobal&) = delete;
+    ScopedGlobal& operator=(const ScopedGlobal&) = delete;
+
+private:
+    T& mGlobal;
+    T mSaved;
+};
+
+// The event map's variables (gEventVariables): names and values.
+class ScopedEventVariables final
+{
+public:
+    ScopedEventVariables();
+    ~ScopedEventVariables();
+    ScopedEventVariables(const ScopedEventVariables&) = delete;
+    ScopedEventVariables& operator=(const ScopedEventVariables&) = delete;
+
+private:
+    std::vector<std::pair<std::string, int32_t>> mSaved;
+};
+
+// The render state's interface scaling: on or off, factor and reference height. The logical size
+// follows at the next SetScreenSize, which every new window calls.
+class ScopedRenderStateScale final
+{
+public:
+    ScopedRenderStateScale();
+    ~ScopedRenderStateScale();
+    ScopedRenderStateScale(const ScopedRenderStateScale&) = delete;
+    ScopedRenderStateScale& operator=(const ScopedRenderStateScale&) = delete;
+
+private:
+    bool mScaling;
+    float mScaleFactor;
+    int mReferenceHeight;
+};
+
+// Whether the reported pointer follows the system pointer, set to `follows` for the guard's life.
+class ScopedPointerFollowsSystem final
+{
+public:
+    explicit ScopedPointerFollowsSystem(bool follows);
+    ~ScopedPointerFollowsSystem();
+    ScopedPointerFollowsSystem(const ScopedPointerFollowsSystem&) = delete;
+    ScopedPointerFollowsSystem& operator=(const ScopedPointerFollowsSystem&) = delete;
+
+private:
+    bool mSaved;
+};
+
+// The keys and mouse buttons the message queue holds down (GetKeyboardState): a test that ends
+// with one held would change the messages of the next.
+class ScopedKeyboardState final
+{
+public:
+    ScopedKeyboardState();
+    ~ScopedKeyboardState();
+    ScopedKeyboardState(const ScopedKeyboardState&) = delete;
+    ScopedKeyboardState& operator=(const ScopedKeyboardState&) = delete;
+
+private:
+    uint8_t mSaved[256] = {};
+};
+
+// The framebuffer the next window is made with, which a multisample format choice changes.
+class ScopedNextWindowSurface final
+{
+public:
+    ScopedNextWindowSurface();
+    ~ScopedNextWindowSurface();
+    ScopedNextWindowSurface(const ScopedNextWindowSurface&) = delete;
+    ScopedNextWindowSurface& operator=(const ScopedNextWindowSurface&) = delete;
+
+private:
+    std::unique_ptr<win32::backend::SurfaceFormat> mSaved;
+};
