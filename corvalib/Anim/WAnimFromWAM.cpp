@@ -31,8 +31,7 @@ bool CheckImage(const uint8_t* image, int32_t length)
         return false;
     }
     const auto* header = reinterpret_cast<const WAMHeader*>(image);
-    if (header->version != WAM_CUR_VERSION)
-        WASSERT(header->version == WAM_CUR_VERSION);
+    WASSERT_TEXT(header->version == WAM_CUR_VERSION, "mData->version == WAM_CUR_VERSION");
     const int64_t tableEnd = kChannelTableOffset + int64_t{header->numChannels} * int64_t{sizeof(WAMChannel)};
     if (header->numChannels < 0 || tableEnd > length)
     {

@@ -53,7 +53,7 @@ bool WSkeleton::LoadFromMemory(const uint8_t* data, int32_t length, const char* 
     }
     else if (version != WHE_CUR_VERSION)
     {
-        WASSERT(version == WHE_CUR_VERSION || version == 2);
+        WASSERT_TEXT(false, "fileData->version == WHE_CUR_VERSION || fileData->version == 2");
     }
     const int recordSize = version == 2 ? kWheBoneSizeV2 : kWheBoneSizeV3;
     if (boneCount < 0 || boneCount > WSKELETON_MAX_BONES ||
