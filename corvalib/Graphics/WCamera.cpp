@@ -33,8 +33,24 @@ void Cross(const float* a, const float* b, float* out)
 
 WCamera::~WCamera()
 {
+    ReleasePath();
+    ReleaseAnimSet();
     if (CAMERA == this)
         CAMERA = nullptr;
+}
+
+void WCamera::Reset()
+{
+}
+
+bool WCamera::HandleInputEvent(const WInputEvent&)
+{
+    return false;
+}
+
+bool WCamera::HandleWheel(int)
+{
+    return false;
 }
 
 void WCamera::GetEye(float* outEye) const { Copy3(outEye, mEye); }
@@ -163,6 +179,26 @@ void WCamera::SnapToGoals()
     Copy3(mEye, mEyeGoal);
     Copy3(mTarget, mTargetGoal);
     Copy3(mUp, mUpGoal);
+}
+
+void WCamera::CopyFrom(const WCamera& camera)
+{
+    Copy3(mEye, camera.mEye);
+    Copy3(mTarget, camera.mTarget);
+    Copy3(mUp, camera.mUp);
+    Copy3(mForward, camera.mForward);
+    Copy3(mEyeGoal, camera.mEyeGoal);
+    Copy3(mTargetGoal, camera.mTargetGoal);
+    Copy3(mUpGoal, camera.mUpGoal);
+    Copy3(mSavedEye, camera.mSavedEye);
+    Copy3(mSavedTarget, camera.mSavedTarget);
+    Copy3(mSavedUp, camera.mSavedUp);
+    mFov = camera.mFov;
+    mNear = camera.mNear;
+    mFar = camera.mFar;
+    Copy3(mRight, camera.mRight);
+    Copy3(mViewUp, camera.mViewUp);
+    mMode = camera.mMode;
 }
 
 void WCamera::Apply()

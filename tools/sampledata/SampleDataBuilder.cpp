@@ -1,6 +1,7 @@
 #include "tools/sampledata/SampleDataBuilder.h"
 
 #include "tools/fontbuilder/TrueTypeFontBuilder.h"
+#include "tools/sampledata/AnimationSamples.h"
 #include "tools/sampledata/CursorPainter.h"
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
@@ -290,6 +291,7 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : FrontEndFiles())
         Put(path, std::move(bytes));
     BuildTerrain();
+    BuildAnimations();
     BuildCards();
     BuildScriptLists();
     BuildDomainValues();
@@ -303,6 +305,18 @@ bool SampleDataBuilder::BuildTerrain()
 {
     std::string error;
     auto files = TerrainFiles(mSourceFolder, error);
+    return PutAll(std::move(files), error);
+}
+
+bool SampleDataBuilder::BuildAnimations()
+{
+    std::string error;
+    auto files = AnimationFiles(mSourceFolder, error);
+    return PutAll(std::move(files), error);
+}
+
+bool SampleDataBuilder::PutAll(std::vector<std::pair<std::string, std::vector<uint8_t>>> files, const std::string& error)
+{
     if (files.empty())
         return Fail(error);
     bool ok = true;

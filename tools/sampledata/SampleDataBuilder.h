@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SampleDataBuilder
@@ -38,6 +39,7 @@ private:
     bool BuildCursors();
     bool BuildInterface();
     bool BuildTerrain();
+    bool BuildAnimations();
     bool BuildCards();
     bool BuildScriptLists();
     bool BuildDomainValues();
@@ -49,6 +51,8 @@ private:
     bool LoadSource(const std::string& name, SampleSource& source);
     // Keeps a built file for the archive step or the loose write.
     bool Put(const std::string& path, std::vector<uint8_t> bytes);
+    // Puts every file a step built; none means the step failed for `error`.
+    bool PutAll(std::vector<std::pair<std::string, std::vector<uint8_t>>> files, const std::string& error);
     // Writes a file below the output folder at once, making its folders.
     bool WriteNow(const std::string& path, const std::vector<uint8_t>& bytes);
     std::string OutputPath(const std::string& path) const;

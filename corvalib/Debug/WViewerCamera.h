@@ -1,0 +1,50 @@
+#pragma once
+// The model viewer's camera: orbits a target point at a radius with yaw and pitch angles
+// (radians), spun by input at a speed that dies away when the frame rate drops below 15.
+// Main thread only.
+
+#include "corvalib/Graphics/WCamera.h"
+
+class WViewerCamera : public WCamera
+{
+public:
+    WViewerCamera() = default;
+
+    // Unless frozen, places the goals on the orbit; then the camera's own step.
+    void Update() override;
+    // Target at the origin, radius 1003, yaw 0, pitch 36 degrees, fov 45, planes 20 and 2500,
+    // smooth mode, listener on, not frozen.
+    void Reset() override;
+
+    virtual void SetFrozen(bool frozen);
+    // Pitch within ±60 degrees; a yaw past ±2π comes back by 2π once.
+    virtual void ClampAngles();
+    // Turns by the steps and stops any spin.
+    virtual void Rotate(float yawStep, float pitchStep);
+    // Inputs below 0.03 in size count as 0; speeds = input · 0.5 within ±0.06.
+    virtual void SetSpin(float yawInput, float pitchInput);
+    virtual void StopSpin();
+    virtual float GetRadius() const;
+    virtual void SetRadius(float radius);
+    // The orbit's centre.
+    virtual void SetTargetOffset(const float* offset);
+    // Whether z (true) or y is up.
+    virtual void SetZUp(bool zUp);
+    // The angles looking along the vector; stops any spin.
+    virtual void SetAnglesFromVector(const float* vector);
+
+    float GetYaw() const { return mYaw; }
+    float GetPitch() const { return mPitch; }
+    float GetYawSpeed() const { return mYawSpeed; }
+    float GetPitchSpeed() const { return mPitchSpeed; }
+
+private:
+    float mYaw = 0.0f;
+    float mPitch = 0.0f;
+    float mYawSpeed = 0.0f;     // radians per 1/50 s
+    float mPitchSpeed = 0.0f;
+    float mRadius = 0.0f;       // distance from the target
+    bool mZUp = true;
+    float mTargetOffset[3] = {};
+    bool mFrozen = false;
+};
