@@ -27,6 +27,8 @@ bench_GameTablesBench|BM_BuildingTypes|BM_PlainBuildingFiles|1.5|building types 
 bench_GameTablesBench|BM_UpgradesAndRuleValues|BM_PlainUpgradeAndRuleFiles|1.5|upgrades and rule values against plain reads
 bench_GameTablesBench|BM_ItemCatalogue|BM_PlainItemFile|1.5|item catalogue against a plain read
 bench_AudioStreamBench|BM_StreamThroughWAudio|BM_PlainOvRead|1.2|streamed music against plain ov_read
+bench_TextLayoutBench|BM_TextLayout/50|BM_TextLayout/10|1.3|text layout a glyph, 50 against 10 characters a line
+bench_TextLayoutBench|BM_TextLayout/200|BM_TextLayout/10|1.3|text layout a glyph, 200 against 10 characters a line
 bench_ShadowVolumeBench|BM_RebuildVolume/1000|BM_ExtrudeKnownEdges/1000|1.5|shadow volume rebuild, 1,000 triangles
 bench_ShadowVolumeBench|BM_RebuildVolume/5000|BM_ExtrudeKnownEdges/5000|1.5|shadow volume rebuild, 5,000 triangles
 bench_ShadowVolumeBench|BM_RebuildVolume/20000|BM_ExtrudeKnownEdges/20000|1.5|shadow volume rebuild, 20,000 triangles
