@@ -18,9 +18,19 @@ cmake --build "$build" --target benchmarks
 # A reference of "counter:NAME" reads the measured benchmark's counter NAME instead of a ratio.
 ratios='
 bench_Crc32Bench|BM_Crc32Ours|BM_Crc32Zlib|1.5|CRC-32 against zlib, 256 MB
-bench_Md5Bench|BM_MD5_Ours|BM_MD5_OpenSslEvp|1.1|MD5 against OpenSSL, 64 MB
-bench_SlkLoadBench|BM_SlkLoadAndPatch|BM_PlainLoadFile|1.5|relocatable file load against a plain read
-bench_RleBench|BM_DecompressRLE_NoEscape|BM_Memcpy_SameBytes|4|RLE decode without escapes against memcpy
+bench_Md5Bench|BM_MD5_Ours/64|BM_MD5_OpenSsl/64|1.1|MD5 against OpenSSL's one-shot MD5(), 64 bytes
+bench_Md5Bench|BM_MD5_Ours/67108864|BM_MD5_OpenSsl/67108864|1.1|MD5 against OpenSSL's one-shot MD5(), 64 MB
+bench_SlkLoadBench|BM_SlkLoadAndPatch/0|BM_PlainLoadFile/0|1.5|relocatable file load against a plain read, sparse 16 MB
+bench_SlkLoadBench|BM_SlkLoadAndPatch/1|BM_PlainLoadFile/1|1.5|relocatable file load against a plain read, dense 1 MB
+bench_RleBench|RleDecode/message/600|RleDecodeBytewise/message/600|0.5|RLE decode of message bodies against a plain decoder, 600 B
+bench_RleBench|RleDecode/message/16384|RleDecodeBytewise/message/16384|0.5|RLE decode of message bodies against a plain decoder, 16384 B
+bench_RleBench|RleDecode/message/256000|RleDecodeBytewise/message/256000|0.5|RLE decode of message bodies against a plain decoder, 256000 B
+bench_RleBench|RleDecode/plain/600|RleMemcpy/600|4|RLE decode of escape-free bodies against memcpy, 600 B
+bench_RleBench|RleDecode/plain/16384|RleMemcpy/16384|4|RLE decode of escape-free bodies against memcpy, 16384 B
+bench_RleBench|RleDecode/plain/256000|RleMemcpy/256000|4|RLE decode of escape-free bodies against memcpy, 256000 B
+bench_RleBench|RleEncode/message/600|RleDecodeBytewise/message/600|2|RLE encode of message bodies against a plain decode, 600 B
+bench_RleBench|RleEncode/message/16384|RleDecodeBytewise/message/16384|2|RLE encode of message bodies against a plain decode, 16384 B
+bench_RleBench|RleEncode/message/256000|RleDecodeBytewise/message/256000|2|RLE encode of message bodies against a plain decode, 256000 B
 bench_GameTablesBench|BM_LoadGameTables|BM_PlainLoadFiles|1.5|all game tables against plain reads
 bench_GameTablesBench|BM_CardTable|BM_PlainCardFiles|1.5|card table against plain reads
 bench_GameTablesBench|BM_BuildingTypes|BM_PlainBuildingFiles|1.5|building types against plain reads
