@@ -18,8 +18,8 @@ cmake --build "$build" --target benchmarks
 # A reference of "counter:NAME" reads the measured benchmark's counter NAME instead of a ratio.
 ratios='
 bench_Crc32Bench|BM_Crc32Ours|BM_Crc32Zlib|1.5|CRC-32 against zlib, 256 MB
-bench_Md5Bench|BM_MD5_Ours/64|BM_MD5_OpenSsl/64|1.1|MD5 against OpenSSL's one-shot MD5(), 64 bytes
-bench_Md5Bench|BM_MD5_Ours/67108864|BM_MD5_OpenSsl/67108864|1.1|MD5 against OpenSSL's one-shot MD5(), 64 MB
+bench_Md5Bench|BM_MD5_Ours/64|BM_MD5_OpenSsl/64|1.1|MD5 against OpenSSL one-shot MD5(), 64 bytes
+bench_Md5Bench|BM_MD5_Ours/67108864|BM_MD5_OpenSsl/67108864|1.1|MD5 against OpenSSL one-shot MD5(), 64 MB
 bench_SlkLoadBench|BM_SlkLoadAndPatch/0|BM_PlainLoadFile/0|1.5|relocatable file load against a plain read, sparse 16 MB
 bench_SlkLoadBench|BM_SlkLoadAndPatch/1|BM_PlainLoadFile/1|1.5|relocatable file load against a plain read, dense 1 MB
 bench_RleBench|RleDecode/message/600|RleDecodeBytewise/message/600|0.5|RLE decode of message bodies against a plain decoder, 600 B
@@ -39,6 +39,8 @@ bench_GameTablesBench|BM_ItemCatalogue|BM_PlainItemFile|1.5|item catalogue again
 bench_AudioStreamBench|BM_StreamThroughWAudio|BM_PlainOvRead|1.2|streamed music against plain ov_read
 bench_TextLayoutBench|BM_TextLayout/50|BM_TextLayout/10|1.3|text layout a glyph, 50 against 10 characters a line
 bench_TextLayoutBench|BM_TextLayout/200|BM_TextLayout/10|1.3|text layout a glyph, 200 against 10 characters a line
+bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:texture_binds|1|texture binds a frame, 2,000 sprites of one archive
+bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:batches|1|draw batches a frame, 2,000 sprites of one archive
 bench_ShadowVolumeBench|BM_RebuildVolume/1000|BM_ExtrudeKnownEdges/1000|1.5|shadow volume rebuild, 1,000 triangles
 bench_ShadowVolumeBench|BM_RebuildVolume/5000|BM_ExtrudeKnownEdges/5000|1.5|shadow volume rebuild, 5,000 triangles
 bench_ShadowVolumeBench|BM_RebuildVolume/20000|BM_ExtrudeKnownEdges/20000|1.5|shadow volume rebuild, 20,000 triangles
