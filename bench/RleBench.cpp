@@ -7,12 +7,19 @@
 // Bodies: "message", records as clients send them (small integers with their zero bytes, -1
 // fields of 0xFF bytes, UTF-16 names, zeroed padding); "mixed", runs and escapes among random
 // literals; "plain", random bytes without 0xFF. Every decoder's output is checked first.
+// Framing, the whole road of one message body at 64 B, 1 KB and 16 KB (build with its kind byte,
+// compress above 512 bytes, put the flags byte in front, read the packet back, decompress),
+// against the same road taken with plain copies and the byte-at-a-time codec (target: within
+// 1.0 times).
 
+#include "corvalib/Net/WNetMessage.h"
+#include "corvalib/Net/WNetProtocol.h"
 #include "corvalib/Utils/WCompressRLE.h"
 #include "corvalib/Utils/WMemInit.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +110,33 @@ size_t DecodeBytewise(const uint8_t* in, size_t length, uint8_t* out, size_t cap
     return written;
 }
 
+// The encoder's rule one byte at a time: FF as FF FF, runs of 3 to 254 (not FF) as FF b n.
+size_t EncodeBytewise(const uint8_t* in, size_t length, uint8_t* out)
+{
+    size_t written = 0;
+    size_t i = 0;
+    while (i < length)
+    {
+        const uint8_t byte = in[i];
+        size_t run = 1;
+        while (byte != kEscape && i + run < length && in[i + run] == byte && run < 254)
+            ++run;
+        if (run >= 3)
+        {
+            out[written++] = kEscape;
+            out[written++] = byte;
+            out[written++] = static_cast<uint8_t>(run);
+            i += run;
+            continue;
+        }
+        out[written++] = byte;
+        if (byte == kEscape)
+            out[written++] = kEscape;
+        ++i;
+    }
+    return written;
+}
+
 struct Body
 {
     std::vector<uint8_t> decoded;
@@ -179,6 +213,60 @@ void Memcpy(benchmark::State& state, size_t size)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+void FrameOurs(benchmark::State& state, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> packet(body.size() * 2 + 2);
+    WNetMessage last;
+    for (auto _ : state)
+    {
+        WNetMessage message;
+        WNetProtocol::PackMessage(&message, WNetProtocol::kKindRequest, body.data(), static_cast<int32_t>(body.size()));
+        WNetProtocol::PrepareForSend(message);
+        packet[0] = WNetProtocol::GetWireFlags(message);
+        std::memcpy(packet.data() + 1, message.GetData(), static_cast<size_t>(message.GetLength()));
+        WNetMessage received;
+        WNetProtocol::ReadPacket(std::span<const uint8_t>(packet.data(), static_cast<size_t>(message.GetLength()) + 1),
+                                 received);
+        if (received.IsCompressed())
+            received.Decompress();
+        benchmark::DoNotOptimize(received.GetData());
+        last = std::move(received);
+    }
+    if (last.GetLength() != static_cast<int32_t>(body.size()) + 1 ||
+        !std::equal(body.begin(), body.end(), last.GetData() + 1))
+        state.SkipWithError("the message road does not give the body back");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void FramePlain(benchmark::State& state, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> packet(body.size() * 2 + 2);
+    const bool compress = body.size() + 1 > static_cast<size_t>(WNetProtocol::kCompressAbove);
+    std::vector<uint8_t> work(CRYPTO_BUFFER_SIZE);
+    std::vector<uint8_t> last;
+    for (auto _ : state)
+    {
+        std::vector<uint8_t> message(body.size() + 1);
+        message[0] = WNetProtocol::kKindRequest;
+        std::memcpy(message.data() + 1, body.data(), body.size());
+        packet[0] = compress ? WNetProtocol::kFlagCompressed : 0;
+        const size_t length = compress ? EncodeBytewise(message.data(), message.size(), packet.data() + 1)
+                                       : (std::memcpy(packet.data() + 1, message.data(), message.size()), message.size());
+        std::vector<uint8_t> received(packet.begin() + 1, packet.begin() + 1 + static_cast<std::ptrdiff_t>(length));
+        if (packet[0] != 0)
+        {
+            // Decoded into a work area kept between messages, as DecompressBuffer does.
+            const size_t decoded = DecodeBytewise(received.data(), received.size(), work.data(), work.size());
+            received.assign(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(decoded));
+        }
+        benchmark::DoNotOptimize(received.data());
+        last.swap(received);
+    }
+    if (last.size() != body.size() + 1 || !std::equal(body.begin(), body.end(), last.begin() + 1))
+        state.SkipWithError("the plain road does not give the body back");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
 // Names read "RleDecode/message/600".
 const bool kRegistered = [] {
     struct Kind
@@ -202,6 +290,15 @@ const bool kRegistered = [] {
             std::snprintf(name, sizeof(name), "RleEncode/%s/%zu", kind.name, size);
             benchmark::RegisterBenchmark(name, EncodeBuffer, body);
         }
+    }
+    for (const size_t size : {size_t{64}, size_t{1024}, size_t{16384}})
+    {
+        const std::vector<uint8_t> body = MessageBody(size);
+        char name[64];
+        std::snprintf(name, sizeof(name), "NetFrame/%zu", size);
+        benchmark::RegisterBenchmark(name, FrameOurs, body);
+        std::snprintf(name, sizeof(name), "NetFramePlain/%zu", size);
+        benchmark::RegisterBenchmark(name, FramePlain, body);
     }
     return true;
 }();

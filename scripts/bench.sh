@@ -31,6 +31,9 @@ bench_RleBench|RleDecode/plain/256000|RleMemcpy/256000|4|RLE decode of escape-fr
 bench_RleBench|RleEncode/message/600|RleDecodeBytewise/message/600|2|RLE encode of message bodies against a plain decode, 600 B
 bench_RleBench|RleEncode/message/16384|RleDecodeBytewise/message/16384|2|RLE encode of message bodies against a plain decode, 16384 B
 bench_RleBench|RleEncode/message/256000|RleDecodeBytewise/message/256000|2|RLE encode of message bodies against a plain decode, 256000 B
+bench_RleBench|NetFrame/64|NetFramePlain/64|1.0|message framing against plain copies and a plain codec, 64 B
+bench_RleBench|NetFrame/1024|NetFramePlain/1024|1.0|message framing against plain copies and a plain codec, 1024 B
+bench_RleBench|NetFrame/16384|NetFramePlain/16384|1.0|message framing against plain copies and a plain codec, 16384 B
 bench_GameTablesBench|BM_LoadGameTables|BM_PlainLoadFiles|1.5|all game tables against plain reads
 bench_GameTablesBench|BM_CardTable|BM_PlainCardFiles|1.5|card table against plain reads
 bench_GameTablesBench|BM_BuildingTypes|BM_PlainBuildingFiles|1.5|building types against plain reads
