@@ -1,21 +1,29 @@
-// MD5 over 64 MB: ours against OpenSSL's through its EVP interface, in one run.
+// MD5 of one message, ours (init, update, final) against OpenSSL's one-shot MD5(), at 64 bytes
+// (a login hash) and 64 MB (a patch file), in one run. The EVP interface looks its digest up on
+// every call, which would flatter ours on small messages; the one-shot call does not. The two
+// digests are compared at every size first. Ours should stay within 1.1 times OpenSSL's.
 
+// MD5() is deprecated in OpenSSL 3 but is still the plain one-shot reference.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "corvalib/Crypto/WMD5.h"
 
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
+#include <openssl/md5.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace
 {
-constexpr size_t kDataSize = size_t{64} << 20;
+constexpr size_t kLargest = size_t{64} << 20;
 
+// kLargest pseudo-random bytes; each size digests its first bytes.
 const std::vector<uint8_t>& Data()
 {
     static const std::vector<uint8_t> data = [] {
-        std::vector<uint8_t> bytes(kDataSize);
+        std::vector<uint8_t> bytes(kLargest);
         uint32_t x = 12345;
         for (uint8_t& byte : bytes)
         {
@@ -27,55 +35,56 @@ const std::vector<uint8_t>& Data()
     return data;
 }
 
+void OurDigest(const uint8_t* data, size_t length, uint8_t* outDigest)
+{
+    WMD5Context context;
+    MD5Init(context);
+    MD5Update(context, data, static_cast<int64_t>(length));
+    MD5Final(context, outDigest);
+}
+
+// Both must agree at the size measured, or the comparison means nothing.
+void CheckAgreement(size_t length)
+{
+    uint8_t ours[16];
+    uint8_t theirs[MD5_DIGEST_LENGTH];
+    OurDigest(Data().data(), length, ours);
+    MD5(Data().data(), length, theirs);
+    if (std::memcmp(ours, theirs, sizeof(ours)) != 0)
+    {
+        std::fprintf(stderr, "MD5 of %zu bytes differs from OpenSSL's\n", length);
+        std::abort();
+    }
+}
+
 void BM_MD5_Ours(benchmark::State& state)
 {
-    const std::vector<uint8_t>& data = Data();
-    char hex[33];
+    const size_t length = static_cast<size_t>(state.range(0));
+    CheckAgreement(length);
+    const uint8_t* data = Data().data();
+    uint8_t digest[16];
     for (auto _ : state)
     {
-        MD5HexDigest(data.data(), static_cast<int64_t>(data.size()), hex);
-        benchmark::DoNotOptimize(hex);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kDataSize));
-}
-
-void BM_MD5_OpenSslEvp(benchmark::State& state)
-{
-    const std::vector<uint8_t>& data = Data();
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    for (auto _ : state)
-    {
-        EVP_DigestInit_ex(context, EVP_md5(), nullptr);
-        EVP_DigestUpdate(context, data.data(), data.size());
-        EVP_DigestFinal_ex(context, digest, &digestLength);
+        OurDigest(data, length, digest);
         benchmark::DoNotOptimize(digest);
     }
-    EVP_MD_CTX_free(context);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kDataSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(length));
 }
 
-// Both must agree, or the comparison means nothing.
-void BM_MD5_Agree(benchmark::State& state)
+void BM_MD5_OpenSsl(benchmark::State& state)
 {
-    const std::vector<uint8_t>& data = Data();
+    const size_t length = static_cast<size_t>(state.range(0));
+    CheckAgreement(length);
+    const uint8_t* data = Data().data();
+    uint8_t digest[MD5_DIGEST_LENGTH];
     for (auto _ : state)
     {
-        char ours[33];
-        MD5HexDigest(data.data(), 1 << 20, ours);
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int digestLength = 0;
-        EVP_Digest(data.data(), 1 << 20, digest, &digestLength, EVP_md5(), nullptr);
-        char theirs[33];
-        for (int i = 0; i < 16; ++i)
-            std::snprintf(theirs + 2 * i, 3, "%02x", digest[i]);
-        if (std::strcmp(ours, theirs) != 0)
-            state.SkipWithError("digests differ");
+        MD5(data, length, digest);
+        benchmark::DoNotOptimize(digest);
     }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(length));
 }
 } // namespace
 
-BENCHMARK(BM_MD5_Agree)->Iterations(1);
-BENCHMARK(BM_MD5_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MD5_OpenSslEvp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MD5_Ours)->Arg(64)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_MD5_OpenSsl)->Arg(64)->Arg(1 << 20)->Arg(64 << 20);

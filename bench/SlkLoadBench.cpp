@@ -1,5 +1,7 @@
-// Loading and patching a relocatable data file against a plain load of the same file.
-// Goal: WSlkLoad of a 16 MB file with 32,000 pointer slots costs at most 1.5x WFile::LoadFile.
+// Loading and patching a relocatable data file against a plain load of the same file, for a
+// sparse file (16 MB, 32,000 pointer slots) and a dense one (1 MB, 32,767 slots, the most a
+// file lists, one every 32 bytes, as tables of small records have). Goal: WSlkLoad within 1.5x
+// WFile::LoadFile for both.
 
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WSlkLoad.h"
@@ -13,8 +15,14 @@
 
 namespace
 {
-constexpr size_t kFileBytes = 16u << 20;
-constexpr uint32_t kPointers = 32000;
+struct Layout
+{
+    const char* name;
+    size_t bytes;
+    uint32_t pointers;
+};
+// Benchmark argument 0 is the sparse file, 1 the dense one.
+constexpr Layout kLayouts[] = {{"sparse.slb", 16u << 20, 32000}, {"dense.slb", 1u << 20, 32767}};
 
 // The temporary folder goes when the program ends.
 struct TemporaryFolder
@@ -28,38 +36,38 @@ struct TemporaryFolder
     std::string mPath;
 };
 
-// Writes the file once into a temporary folder that becomes the one search folder.
-const char* PrepareFile()
+// Writes both files once into a temporary folder that becomes the one search folder; answers the
+// name of the file of benchmark argument `layout`.
+const char* PrepareFile(int64_t layout)
 {
     static TemporaryFolder temporary;
-    static std::string name;
-    if (!name.empty())
-        return name.c_str();
-    char pattern[] = "/tmp/vesk-bench-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    if (!folder)
-        std::abort();
-    temporary.mPath = folder;
-
-    SlbWriter writer;
-    const uint32_t data = writer.AddRecord(kFileBytes - kPointers * 8 - 12);
-    const uint32_t stride = static_cast<uint32_t>(writer.GetSize() / kPointers) & ~3u;
-    for (uint32_t i = 0; i < kPointers; ++i)
-        writer.SetPointer(data + i * stride, data + ((i * 7919u) % kPointers) * stride + 4);
-    const std::string path = std::string(folder) + "/table.slb";
-    if (!writer.Save(path))
-        std::abort();
-
-    WFile::Init();
-    WFile::ClearSearchDirs();
-    WFile::AddSearchDir(folder, false);
-    name = "table.slb";
-    return name.c_str();
+    if (temporary.mPath.empty())
+    {
+        char pattern[] = "/tmp/vesk-bench-XXXXXX";
+        const char* folder = mkdtemp(pattern);
+        if (!folder)
+            std::abort();
+        temporary.mPath = folder;
+        for (const Layout& file : kLayouts)
+        {
+            SlbWriter writer;
+            const uint32_t data = writer.AddRecord(file.bytes - file.pointers * 8 - 12);
+            const uint32_t stride = static_cast<uint32_t>(writer.GetSize() / file.pointers) & ~3u;
+            for (uint32_t i = 0; i < file.pointers; ++i)
+                writer.SetPointer(data + i * stride, data + ((i * 7919u) % file.pointers) * stride + 4);
+            if (!writer.Save(temporary.mPath + "/" + file.name))
+                std::abort();
+        }
+        WFile::Init();
+        WFile::ClearSearchDirs();
+        WFile::AddSearchDir(temporary.mPath.c_str(), false);
+    }
+    return kLayouts[layout].name;
 }
 
 void BM_PlainLoadFile(benchmark::State& state)
 {
-    const char* name = PrepareFile();
+    const char* name = PrepareFile(state.range(0));
     for (auto _ : state)
     {
         const void* buffer = nullptr;
@@ -69,13 +77,13 @@ void BM_PlainLoadFile(benchmark::State& state)
         benchmark::DoNotOptimize(buffer);
         WFile::FreeFile(buffer);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kLayouts[state.range(0)].bytes));
 }
-BENCHMARK(BM_PlainLoadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SlkLoadAndPatch(benchmark::State& state)
 {
-    const char* name = PrepareFile();
+    const char* name = PrepareFile(state.range(0));
     for (auto _ : state)
     {
         void* buffer = nullptr;
@@ -84,7 +92,7 @@ void BM_SlkLoadAndPatch(benchmark::State& state)
         benchmark::DoNotOptimize(buffer);
         WFile::FreeFile(buffer);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kLayouts[state.range(0)].bytes));
 }
-BENCHMARK(BM_SlkLoadAndPatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlkLoadAndPatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -234,12 +234,14 @@ int WFont2d::GetGlyphGap() const
 }
 
 template <typename C>
-float WFont2d::MeasureLineT(const C* text, const C** outEnd) const
+float WFont2d::MeasureLineT(const C* text, LineProgress& progress, const C** outEnd) const
 {
-    float width = 0.0f;
-    int glyphs = 0;
+    float width = progress.mWidth;
+    int glyphs = progress.mGlyphs;
     const int gap = GetGlyphGap();
-    const C* position = text;
+    const C* position = text + progress.mUnits;
+    // Cleared at the first unit whose reading depends on the terminator after it.
+    bool settled = true;
     while (position)
     {
         uint32_t code = 0;
@@ -258,23 +260,30 @@ float WFont2d::MeasureLineT(const C* text, const C** outEnd) const
             position = next;
             if (skipped < 4)
                 break;
-            continue;
         }
-        if (code != kColorSaveCode && code != kColorRestoreCode)
+        else
         {
-            width += static_cast<float>(GetCharWidth(code));
-            if (glyphs > 0)
-                width += static_cast<float>(gap);
-            ++glyphs;
+            if (code != kColorSaveCode && code != kColorRestoreCode)
+            {
+                width += static_cast<float>(GetCharWidth(code));
+                if (glyphs > 0)
+                    width += static_cast<float>(gap);
+                ++glyphs;
+            }
+            // A lead unit read alone stood before the terminator; a unit added joins it.
+            if (next == position + 1 && mHeader.mLeadBytes[UnitValue(*position) & 0xFF] != 0)
+                settled = false;
+            position = next;
         }
-        position = next;
+        if (settled)
+            progress = {width, glyphs, static_cast<int>(position - text)};
     }
     if (outEnd)
         *outEnd = position;
     return width;
 }
-template float WFont2d::MeasureLineT<char>(const char*, const char**) const;
-template float WFont2d::MeasureLineT<char16_t>(const char16_t*, const char16_t**) const;
+template float WFont2d::MeasureLineT<char>(const char*, LineProgress&, const char**) const;
+template float WFont2d::MeasureLineT<char16_t>(const char16_t*, LineProgress&, const char16_t**) const;
 
 template <typename C>
 float WFont2d::MeasureTextT(const C* text) const
@@ -284,7 +293,8 @@ float WFont2d::MeasureTextT(const C* text) const
     while (line)
     {
         const C* end = nullptr;
-        widest = std::max(widest, MeasureLineT(line, &end));
+        LineProgress progress;
+        widest = std::max(widest, MeasureLineT(line, progress, &end));
         line = (end && *end == C(10)) ? end + 1 : nullptr;
     }
     return widest;
@@ -294,12 +304,24 @@ template float WFont2d::MeasureTextT<char16_t>(const char16_t*) const;
 
 float WFont2d::MeasureLine(const char* text, const char** outEnd) const
 {
-    return MeasureLineT(text, outEnd);
+    LineProgress progress;
+    return MeasureLineT(text, progress, outEnd);
 }
 
 float WFont2d::MeasureLineW(const char16_t* text, const char16_t** outEnd) const
 {
-    return MeasureLineT(text, outEnd);
+    LineProgress progress;
+    return MeasureLineT(text, progress, outEnd);
+}
+
+float WFont2d::MeasureLineFrom(const char* text, LineProgress& progress) const
+{
+    return MeasureLineT(text, progress, static_cast<const char**>(nullptr));
+}
+
+float WFont2d::MeasureLineFromW(const char16_t* text, LineProgress& progress) const
+{
+    return MeasureLineT(text, progress, static_cast<const char16_t**>(nullptr));
 }
 
 float WFont2d::MeasureText(const char* text) const

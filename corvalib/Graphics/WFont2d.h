@@ -145,6 +145,19 @@ public:
     // that position.
     float MeasureLine(const char* text, const char** outEnd) const;
     float MeasureLineW(const char16_t* text, const char16_t** outEnd) const;
+    // Where measuring a growing line stopped: the width and glyph count of its first mUnits
+    // units, whose reading no unit added after them can change.
+    struct LineProgress
+    {
+        float mWidth = 0.0f;
+        int mGlyphs = 0;
+        int mUnits = 0;
+    };
+    // MeasureLine of `text`, resumed from `progress`, which it moves on: a line that grows at
+    // its end is measured by its new units only. `progress` starts as {} and is valid while the
+    // line's first progress.mUnits units stay as they were.
+    float MeasureLineFrom(const char* text, LineProgress& progress) const;
+    float MeasureLineFromW(const char16_t* text, LineProgress& progress) const;
     // The width of the widest line; 0 for a null text.
     float MeasureText(const char* text) const;
     float MeasureTextW(const char16_t* text) const;
@@ -284,7 +297,7 @@ private:
     template <typename C>
     const C* ReadCharT(const C* text, uint32_t* outCode) const;
     template <typename C>
-    float MeasureLineT(const C* text, const C** outEnd) const;
+    float MeasureLineT(const C* text, LineProgress& progress, const C** outEnd) const;
     template <typename C>
     float MeasureTextT(const C* text) const;
     template <typename C>

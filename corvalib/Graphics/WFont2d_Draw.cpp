@@ -110,7 +110,8 @@ void WFont2d::DrawTextAlignedT(const C* text, float x, float y, int alignment, c
     const C* line = text;
     while (line)
     {
-        const float width = MeasureLineT(line, static_cast<const C**>(nullptr));
+        LineProgress progress;
+        const float width = MeasureLineT(line, progress, static_cast<const C**>(nullptr));
         const float lineX = AlignX(alignment, x, width);
         const C* stoppedAt = DrawLineT(line, lineX, lineY);
         lastX = lineX;

@@ -487,6 +487,12 @@ void WPixmap::Upload()
 
 void WPixmap::BindTexture()
 {
+    // Sprites of one archive draw one after another from one texture: it is bound once. Asked of
+    // OpenGL rather than remembered, since fonts, materials and effects bind textures too.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (static_cast<GLuint>(bound) == mTextureName)
+        return;
     glBindTexture(GL_TEXTURE_2D, mTextureName);
     gRenderer->CountTextureBind();
 }

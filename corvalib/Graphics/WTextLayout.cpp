@@ -18,6 +18,18 @@ float Measure(const WFont2d& font, const char16_t* text)
     return std::floor(font.MeasureTextW(text));
 }
 
+// Measure of a line that grows at its end, from where `progress` stopped, so a line costs its
+// length once rather than once a character.
+float MeasureGrowing(const WFont2d& font, const char* line, WFont2d::LineProgress& progress)
+{
+    return std::max(0.0f, font.MeasureLineFrom(line, progress));
+}
+
+float MeasureGrowing(const WFont2d& font, const char16_t* line, WFont2d::LineProgress& progress)
+{
+    return std::floor(std::max(0.0f, font.MeasureLineFromW(line, progress)));
+}
+
 bool KeepsSpaceBefore(uint32_t following)
 {
     return following == '!' || following == ':' || following == ';' || following == '?';
@@ -34,6 +46,7 @@ int LayoutT(const C* text, WFont2d& font, const uint32_t* colour, float top, flo
     const C* position = text ? text : kEmpty;
     C line[WTextLayout::kLineUnits];
     int length = 0;
+    WFont2d::LineProgress progress;
     float y = top;
     float widest = 0.0f;
     int count = 0;
@@ -48,6 +61,7 @@ int LayoutT(const C* text, WFont2d& font, const uint32_t* colour, float top, flo
                 outText->push_back(closing);
         }
         length = 0;
+        progress = {};
     };
     for (;;)
     {
@@ -73,7 +87,7 @@ int LayoutT(const C* text, WFont2d& font, const uint32_t* colour, float top, flo
         line[length++] = c;
         line[length] = 0;
         ++position;
-        if (Measure(font, line) <= right)
+        if (MeasureGrowing(font, line, progress) <= right)
             continue;
 
         ++count;

@@ -161,10 +161,14 @@ TEST_F(WDrawDeviceTest, BeginFrameClearsColourOnlyWhenAsked)
 
 TEST_F(WDrawDeviceTest, FrameCountersCountBindsAndBatchesOfOneFrame)
 {
+    // Two textures drawn in turn, so each draw binds its own.
     WPixmap pixmap;
+    WPixmap other;
     const uint8_t pixels[4] = {1, 2, 3, 255};
     ASSERT_TRUE(pixmap.SetData(pixels, sizeof(pixels), 1, 1, WPixmap::kPixelRGBA, false, 1));
+    ASSERT_TRUE(other.SetData(pixels, sizeof(pixels), 1, 1, WPixmap::kPixelRGBA, false, 1));
     pixmap.Upload();
+    other.Upload();
 
     gRenderer->BeginFrame();
     EXPECT_EQ(gRenderer->GetBatches(), 0);
@@ -175,7 +179,7 @@ TEST_F(WDrawDeviceTest, FrameCountersCountBindsAndBatchesOfOneFrame)
     gRenderer->FrameRect(rect, 1.0f); // four strips
     pixmap.BeginDraw(false);
     pixmap.Draw(10, 10);
-    pixmap.Draw(20, 10);
+    other.Draw(20, 10);
     gRenderer->AddTrianglesDrawn(12);
     const int frames = gRenderer->GetFrameCount();
     gRenderer->EndFrame();

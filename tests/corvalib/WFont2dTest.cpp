@@ -54,6 +54,13 @@ protected:
         ASSERT_TRUE(font.LoadFile("fixture.FON")) << ReadLog();
     }
 
+    void LoadWithLeadByte81(WFont2d& font)
+    {
+        FixtureFontOptions options;
+        options.leadByte81 = true;
+        Load(font, options);
+    }
+
     void ExpectPixel(int x, int y, uint32_t expected, const char* what) const
     {
         const uint32_t actual = mWindow.ReadPixel(x, y);
@@ -264,9 +271,7 @@ TEST_F(WFont2dTest, ShadowDrawsBehindTheGlyphAtItsOffset)
 TEST_F(WFont2dTest, LeadBytesJoinTwoUnitsIntoOneCode)
 {
     WFont2d_MemSingle font;
-    FixtureFontOptions options;
-    options.leadByte81 = true;
-    Load(font, options);
+    LoadWithLeadByte81(font);
     struct Case
     {
         const char* name;
@@ -291,6 +296,47 @@ TEST_F(WFont2dTest, LeadBytesJoinTwoUnitsIntoOneCode)
         EXPECT_EQ(nextWide, wide.c_str() + c.advance) << c.name << " (wide)";
     }
     EXPECT_EQ(font.MeasureText("\x81\x40"), 10.0f);
+}
+
+// Text layout measures its line as it grows; every length must measure as the whole line does.
+TEST_F(WFont2dTest, MeasuringALineAsItGrowsGivesTheWholeLineWidthAtEveryLength)
+{
+    WFont2d_MemSingle font;
+    LoadWithLeadByte81(font);
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        float scale;
+    };
+    const std::vector<Case> cases = {
+        {"plain words", "Hello wide World, iiii WWWW ~~", 1.0f},
+        {"colour escapes, a set cut at every unit", "a\x96" "b\x98\x10\x20\x30\x40" "c\x97" "d\x98\x11\x22", 1.0f},
+        {"lead bytes joining the unit after them", "a\x81\x40" "b\x81\x81" "c\x81", 1.0f},
+        {"scaled widths and gaps", "scaled iW text", 1.7f},
+    };
+    for (const Case& c : cases)
+    {
+        font.SetScale(c.scale, c.scale);
+        char line[64] = {};
+        char16_t wideLine[64] = {};
+        WFont2d::LineProgress progress;
+        WFont2d::LineProgress wideProgress;
+        for (size_t length = 1; length <= c.text.size(); ++length)
+        {
+            line[length - 1] = c.text[length - 1];
+            line[length] = 0;
+            wideLine[length - 1] = static_cast<unsigned char>(c.text[length - 1]);
+            wideLine[length] = 0;
+            EXPECT_EQ(font.MeasureLineFrom(line, progress), font.MeasureLine(line, nullptr))
+                << c.name << ", " << length << " units";
+            EXPECT_EQ(font.MeasureLineFromW(wideLine, wideProgress), font.MeasureLineW(wideLine, nullptr))
+                << c.name << ", " << length << " units (wide)";
+            EXPECT_LE(progress.mUnits, static_cast<int>(length)) << c.name;
+        }
+        // Only a lead unit or a colour set cut by the terminator is measured again.
+        EXPECT_GE(progress.mUnits, static_cast<int>(c.text.size()) - 3) << c.name;
+    }
 }
 
 TEST_F(WFont2dTest, OldVersionFontLoadsFromItsOwnLayout)

@@ -1,5 +1,6 @@
 #include "corvalib/Graphics/WSprite.h"
 
+#include "corvalib/Graphics/WDrawDevice.h"
 #include "corvalib/Graphics/WGraphic2DGroup.h"
 #include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Graphics/WPixmap.h"
@@ -218,6 +219,64 @@ TEST_F(WSpriteTest, ASpriteThenATranslucentRectangleThenBorderedGraphicsDrawInTh
     ExpectPixel(43, 29, kWhite, 0);             // thickness 3 reaches one pixel outward
     ExpectPixel(48, 31, kWhite, 0);
     ExpectPixel(48, 35, kBlack, 0);
+}
+
+TEST_F(WSpriteTest, SpritesOfOneArchiveBindItsTextureOnceAndDrawAsWhenEachBindsItsOwn)
+{
+    // Soft alpha edges and a gradient, so any change in blending or sampling shows.
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 8; ++y)
+    {
+        for (int x = 0; x < 8; ++x)
+        {
+            const bool edge = x == 0 || y == 0 || x == 7 || y == 7;
+            pixels.insert(pixels.end(), {static_cast<uint8_t>(x * 32), static_cast<uint8_t>(y * 32), 90,
+                                         static_cast<uint8_t>(edge ? 100 : 255)});
+        }
+    }
+    SpaWriter soft;
+    soft.AddSingleImageFrame(WPixmap::kPixelRGBA, 8, 8, pixels);
+    ASSERT_TRUE(soft.Save("soft.spa"));
+    SpaWriter blue;
+    blue.AddSingleImageFrame(WPixmap::kPixelRGB, 4, 4, Halves(3, kBlue, kRed));
+    ASSERT_TRUE(blue.Save("blue.spa"));
+    constexpr int kSprites = 24;
+    for (int i = 0; i < kSprites; ++i)
+    {
+        WSprite* sprite = AddSprite(i == kSprites / 2 ? "blue" : "soft", static_cast<float>((i * 7) % 52),
+                                    static_cast<float>((i * 11) % 52));
+        if (i % 5 == 0)
+            sprite->SetColor(Pack(255, 200, 100, 180));
+    }
+    const auto readBack = [this] {
+        std::vector<uint32_t> image;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                image.push_back(mWindow.ReadPixel(x, y));
+        return image;
+    };
+
+    const int bindsBefore = gRenderer->GetTextureBinds();
+    DrawRoot(kGrey);
+    EXPECT_LE(gRenderer->GetTextureBinds() - bindsBefore, 4) << "binds for " << kSprites << " sprites";
+    const std::vector<uint32_t> together = readBack();
+
+    // The same sprites drawn one by one, another texture bound before each.
+    WPixmap spoiler;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    ASSERT_TRUE(spoiler.SetData(white, sizeof(white), 1, 1, WPixmap::kPixelRGBA, false, 1));
+    mWindow.Clear(kGrey);
+    gRenderState->ClearMode();
+    gRenderState->Begin2D();
+    for (int i = 0; i < mRoot.GetChildCount(); ++i)
+    {
+        spoiler.Bind();
+        mRoot.GetChild(i)->Render();
+    }
+    const std::vector<uint32_t> alone = readBack();
+    ASSERT_EQ(together.size(), alone.size());
+    for (size_t i = 0; i < together.size(); ++i)
+        ASSERT_EQ(together[i], alone[i]) << "pixel (" << i % 64 << ", " << i / 64 << ")";
 }
 
 TEST_F(WSpriteTest, AnimatedArchivesAdvanceTheSpritesFrameAsItDraws)

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds the optimised benchmarks and runs them all, then prints one line per ratio: its median
+# over five repetitions (each repetition pairs the two benchmarks of one run), its bound and
+# whether it holds. Extra arguments are benchmark program names (bench_Md5Bench ...) to run only
+# those. Exits non-zero when a bound does not hold. Measure on an idle machine.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VESK_BENCH_BUILD_DIR:-$root/build/bench}"
+repetitions=5
+
+"$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZE=OFF -DVESK_TESTS=OFF \
+    -DVESK_BENCH=ON > /dev/null
+cmake --build "$build" --target benchmarks
+
+# program | measured | reference | bound | what the ratio shows
+# A reference of "counter:NAME" reads the measured benchmark's counter NAME instead of a ratio.
+ratios='
+bench_Crc32Bench|BM_Crc32Ours|BM_Crc32Zlib|1.5|CRC-32 against zlib, 256 MB
+bench_Md5Bench|BM_MD5_Ours/64|BM_MD5_OpenSsl/64|1.1|MD5 against OpenSSL one-shot MD5(), 64 bytes
+bench_Md5Bench|BM_MD5_Ours/67108864|BM_MD5_OpenSsl/67108864|1.1|MD5 against OpenSSL one-shot MD5(), 64 MB
+bench_SlkLoadBench|BM_SlkLoadAndPatch/0|BM_PlainLoadFile/0|1.5|relocatable file load against a plain read, sparse 16 MB
+bench_SlkLoadBench|BM_SlkLoadAndPatch/1|BM_PlainLoadFile/1|1.5|relocatable file load against a plain read, dense 1 MB
+bench_RleBench|RleDecode/message/600|RleDecodeBytewise/message/600|0.5|RLE decode of message bodies against a plain decoder, 600 B
+bench_RleBench|RleDecode/message/16384|RleDecodeBytewise/message/16384|0.5|RLE decode of message bodies against a plain decoder, 16384 B
+bench_RleBench|RleDecode/message/256000|RleDecodeBytewise/message/256000|0.5|RLE decode of message bodies against a plain decoder, 256000 B
+bench_RleBench|RleDecode/plain/600|RleMemcpy/600|4|RLE decode of escape-free bodies against memcpy, 600 B
+bench_RleBench|RleDecode/plain/16384|RleMemcpy/16384|4|RLE decode of escape-free bodies against memcpy, 16384 B
+bench_RleBench|RleDecode/plain/256000|RleMemcpy/256000|4|RLE decode of escape-free bodies against memcpy, 256000 B
+bench_RleBench|RleEncode/message/600|RleDecodeBytewise/message/600|2|RLE encode of message bodies against a plain decode, 600 B
+bench_RleBench|RleEncode/message/16384|RleDecodeBytewise/message/16384|2|RLE encode of message bodies against a plain decode, 16384 B
+bench_RleBench|RleEncode/message/256000|RleDecodeBytewise/message/256000|2|RLE encode of message bodies against a plain decode, 256000 B
+bench_RleBench|NetFrame/64|NetFramePlain/64|1.0|message framing against plain copies and a plain codec, 64 B
+bench_RleBench|NetFrame/1024|NetFramePlain/1024|1.0|message framing against plain copies and a plain codec, 1024 B
+bench_RleBench|NetFrame/16384|NetFramePlain/16384|1.0|message framing against plain copies and a plain codec, 16384 B
+bench_GameTablesBench|BM_LoadGameTables|BM_PlainLoadFiles|1.5|all game tables against plain reads
+bench_GameTablesBench|BM_CardTable|BM_PlainCardFiles|1.5|card table against plain reads
+bench_GameTablesBench|BM_BuildingTypes|BM_PlainBuildingFiles|1.5|building types against plain reads
+bench_GameTablesBench|BM_UpgradesAndRuleValues|BM_PlainUpgradeAndRuleFiles|1.5|upgrades and rule values against plain reads
+bench_GameTablesBench|BM_ItemCatalogue|BM_PlainItemFile|1.5|item catalogue against a plain read
+bench_AudioStreamBench|BM_StreamThroughWAudio|BM_PlainOvRead|1.2|streamed music against plain ov_read
+bench_TextLayoutBench|BM_TextLayout/50|BM_TextLayout/10|1.3|text layout a glyph, 50 against 10 characters a line
+bench_TextLayoutBench|BM_TextLayout/200|BM_TextLayout/10|1.3|text layout a glyph, 200 against 10 characters a line
+bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:texture_binds|1|texture binds a frame, 2,000 sprites of one archive
+bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:batches|1|draw batches a frame, 2,000 sprites of one archive
+bench_ShadowVolumeBench|BM_RebuildVolume/1000|BM_ExtrudeKnownEdges/1000|1.5|shadow volume rebuild, 1,000 triangles
+bench_ShadowVolumeBench|BM_RebuildVolume/5000|BM_ExtrudeKnownEdges/5000|1.5|shadow volume rebuild, 5,000 triangles
+bench_ShadowVolumeBench|BM_RebuildVolume/20000|BM_ExtrudeKnownEdges/20000|1.5|shadow volume rebuild, 20,000 triangles
+'
+
+export VESK_HEADLESS=1
+export LIBGL_ALWAYS_SOFTWARE=1
+export MESA_SHADER_CACHE_DISABLE=true
+display=()
+if [ -z "${DISPLAY:-}" ]; then
+    display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+programs="$(printf '%s\n' "$ratios" | cut -d'|' -f1 | grep . | sort -u)"
+if [ $# -gt 0 ]; then
+    programs="$(printf '%s\n' "$@")"
+fi
+for program in $programs; do
+    echo "running $program" >&2
+    # Each program runs in its own empty folder: some write their data files there.
+    mkdir -p "$work/$program"
+    (cd "$work/$program" && "${display[@]}" "$build/bench/$program" --benchmark_repetitions="$repetitions" \
+        --benchmark_enable_random_interleaving=true --benchmark_out="$work/$program.json" \
+        --benchmark_out_format=json > "$work/$program.log" 2>&1) || {
+        echo "$program failed; its output:" >&2
+        cat "$work/$program.log" >&2
+        exit 1
+    }
+done
+
+printf '%s\n' "$ratios" | python3 -c '
+import json, statistics, sys, os
+work = sys.argv[1]
+failed = False
+for row in sys.stdin:
+    row = row.strip()
+    if not row:
+        continue
+    program, measured, reference, bound, what = row.split("|")
+    path = os.path.join(work, program + ".json")
+    if not os.path.exists(path):
+        continue
+    runs = {}
+    for b in json.load(open(path))["benchmarks"]:
+        if b.get("run_type") != "iteration" or b.get("error_occurred"):
+            continue
+        runs.setdefault(b["run_name"], {})[b.get("repetition_index", 0)] = b
+    if reference.startswith("counter:"):
+        values = [b[reference[8:]] for b in runs.get(measured, {}).values() if reference[8:] in b]
+        label = reference[8:]
+    else:
+        m, r = runs.get(measured, {}), runs.get(reference, {})
+        values = [m[i]["real_time"] / r[i]["real_time"] for i in m if i in r and r[i]["real_time"] > 0]
+        label = "ratio"
+    if not values:
+        print(f"MISSING {what}: no result for {measured}")
+        failed = True
+        continue
+    value = statistics.median(values)
+    holds = value <= float(bound)
+    failed |= not holds
+    status = "holds" if holds else "FAILS"
+    print(f"{status:6} {value:8.3f} <= {float(bound):<6g} {label:5} {what}")
+sys.exit(1 if failed else 0)
+' "$work"
