@@ -3,6 +3,7 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WDrawDevice.h"
 #include "corvalib/Graphics/WGraphic3DSprite.h"
+#include "corvalib/Graphics/WMaglob.h"
 #include "corvalib/Graphics/WRenderAttributes.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Utils/WDeltaTime.h"
@@ -385,6 +386,8 @@ WGraphic3D* WGraphic3D::Create(const char* fileName, float scale)
     WGraphic3D* graphic = nullptr;
     if (extension && ComparePaths(extension, ".spa") == 0)
         graphic = new WGraphic3DSprite();
+    else if (fileName && (!extension || ComparePaths(extension, ".glb") == 0))
+        graphic = new WMaglob();
     if (!graphic)
     {
         LogAssertFailure("0 && \"Unknown Graphic Type\"", __FILE__, __LINE__);
