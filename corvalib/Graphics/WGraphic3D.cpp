@@ -4,6 +4,7 @@
 #include "corvalib/Graphics/WDrawDevice.h"
 #include "corvalib/Graphics/WGraphic3DSprite.h"
 #include "corvalib/Graphics/WMaglob.h"
+#include "corvalib/Graphics/WMesh.h"
 #include "corvalib/Graphics/WRenderAttributes.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Utils/WDeltaTime.h"
@@ -388,6 +389,8 @@ WGraphic3D* WGraphic3D::Create(const char* fileName, float scale)
         graphic = new WGraphic3DSprite();
     else if (fileName && (!extension || ComparePaths(extension, ".glb") == 0))
         graphic = new WMaglob();
+    else if (extension && ComparePaths(extension, ".wme") == 0)
+        graphic = new WMesh();
     if (!graphic)
     {
         LogAssertFailure("0 && \"Unknown Graphic Type\"", __FILE__, __LINE__);

@@ -181,7 +181,7 @@ public:
     int GetAttachedCount() const { return static_cast<int>(mAttached.size()); }
 
     // A graphic for the file by its extension, loaded at the scale: ".spa" a camera-facing
-    // sprite, ".glb" or no extension a model. Null (reported "Unknown Graphic Type") for any other extension; a file that fails
+    // sprite, ".glb" or no extension a model, ".wme" a mesh. Null (reported "Unknown Graphic Type") for any other extension; a file that fails
     // to load still gives its (empty) graphic.
     static WGraphic3D* Create(const char* fileName, float scale);
 

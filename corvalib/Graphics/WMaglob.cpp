@@ -6,9 +6,9 @@
 #include "corvalib/Graphics/WDrawDevice.h"
 #include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Graphics/WMaterialList.h"
+#include "corvalib/Graphics/WModelMaterialState.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Graphics/WScene.h"
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
 #include "source/graphics/WModelEffect.h"
@@ -91,31 +91,13 @@ bool WMaglob::CheckGroup(int group) const
 
 int WMaglob::LoadFromFile(const char* name, float scale)
 {
-    if (!name)
-        return -1;
-    std::string fileName = name;
-    if (fileName.find('.') == std::string::npos)
-        fileName += ".glb";
-    const void* data = nullptr;
-    void* copy = nullptr;
-    int32_t length = 0;
-    // Only a rescaled model needs a buffer of its own; the reader copies what it keeps anyway.
-    const int result = scale == 1.0f ? WFile::LoadFile(fileName.c_str(), &data, &length)
-                                     : WFile::LoadFileCopy(fileName.c_str(), &copy, &length);
-    if (copy)
-        data = copy;
-    if (result != 0 || !data)
-    {
-        LogMessage("GLB %s: cannot be read\n", fileName.c_str());
-        return -1;
-    }
-    size_t slash = fileName.find_last_of('/');
-    if (slash == std::string::npos)
-        slash = fileName.find_last_of('\\');
-    const std::string folder = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-    const int loaded = LoadFromData(data, length, scale, folder.c_str());
-    WFile::FreeFile(data);
-    return loaded;
+    return ModelLoadFile(name, ".glb", scale, [this, scale](const void* data, int64_t size, const std::string& fileName) {
+        size_t slash = fileName.find_last_of('/');
+        if (slash == std::string::npos)
+            slash = fileName.find_last_of('\\');
+        const std::string folder = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+        return LoadFromData(data, size, scale, folder.c_str());
+    });
 }
 
 int WMaglob::LoadFromData(const void* data, int64_t size, float scale, const char* folder)
@@ -260,11 +242,7 @@ void WMaglob::Update()
     {
         if (extra.spinSpeed == 0.0f)
             continue;
-        WQuat step;
-        WQuat::FromEuler(extra.spinAxis[0] * extra.spinSpeed * dt, extra.spinAxis[1] * extra.spinSpeed * dt,
-                         extra.spinAxis[2] * extra.spinSpeed * dt, step);
-        QuatMultiply(extra.spinRotation, step, extra.spinRotation);
-        QuatNormalize(extra.spinRotation);
+        ModelSpinStep(extra.spinRotation, extra.spinAxis, extra.spinSpeed, dt);
         if (GetFlags() & kFlagShadowAfterSpin)
             BuildShadowCasters();
     }
@@ -277,20 +255,9 @@ void WMaglob::AdvancePulseAndScroll(float dt)
     for (Material& material : mMaterials)
     {
         if (material.scrollOn)
-            for (int k = 0; k < 2; ++k)
-            {
-                material.scrollOffset[k] += material.scrollSpeed[k] * dt;
-                if (material.scrollSpeed[k] > 0.0f && material.scrollOffset[k] > 1.0f)
-                    material.scrollOffset[k] -= 1.0f;
-                else if (material.scrollSpeed[k] <= 0.0f && material.scrollOffset[k] < -1.0f)
-                    material.scrollOffset[k] += 1.0f;
-            }
+            ModelAdvanceScroll(material.scrollSpeed, material.scrollOffset, dt);
         if (material.pulseOn)
-        {
-            material.pulsePhase += material.pulseRate * dt;
-            if (material.pulsePhase > 1.0f)
-                material.pulsePhase = 0.0f;
-        }
+            ModelAdvancePulse(material.pulseRate, material.pulsePhase, dt);
     }
 }
 

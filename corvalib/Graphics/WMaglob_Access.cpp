@@ -5,6 +5,7 @@
 #include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Graphics/WMaglob.h"
 #include "corvalib/Graphics/WMaterialList.h"
+#include "corvalib/Graphics/WModelMaterialState.h"
 #include "corvalib/Utils/WStringUtils.h"
 
 #include <cmath>
@@ -13,7 +14,6 @@
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
-constexpr int32_t kPrivateMaterial = 0x8000;
 } // namespace
 
 const float* WMaglob::GetGroupCentre(int group) const
@@ -77,18 +77,7 @@ void WMaglob::SetUpdateEnabled(bool enabled)
 void WMaglob::SetListColour(int material, const WColorF& colour, bool emission)
 {
     Material& record = material < 0 ? mDefaultMaterial : mMaterials[static_cast<size_t>(material)];
-    WMaterial* target = &gMaterialList.At(record.listIndex);
-    if (!(target->GetFlags() & kPrivateMaterial))
-    {
-        WMaterial copy = *target;
-        copy.SetFlags(copy.GetFlags() | kPrivateMaterial);
-        record.listIndex = gMaterialList.Add(copy);
-        target = &gMaterialList.At(record.listIndex);
-    }
-    if (emission)
-        target->SetEmission(colour.r, colour.g, colour.b, colour.a);
-    else
-        target->SetDiffuse(colour.r, colour.g, colour.b, colour.a);
+    ModelTintListMaterial(record.listIndex, colour, emission);
 }
 
 void WMaglob::SetMaterialDiffuse(int material, const WColorF& colour)
@@ -290,9 +279,7 @@ void WMaglob::SetMaterialScroll(int material, float u, float v, bool flag)
     if (!CheckMaterial(material))
         return;
     Material& record = mMaterials[static_cast<size_t>(material)];
-    record.scrollSpeed[0] = u;
-    record.scrollSpeed[1] = v;
-    record.scrollOn = u != 0.0f || v != 0.0f;
+    ModelSetScroll(record.scrollSpeed, record.scrollOn, u, v);
     record.scrollByte = flag ? 1 : 0;
 }
 
@@ -306,20 +293,14 @@ void WMaglob::SetMaterialScrollOffset(int material, float u, float v)
 
 void WMaglob::GetMaterialScrollOffset(int material, float* outU, float* outV) const
 {
-    *outU = *outV = 0.0f;
-    if (!CheckMaterial(material))
-        return;
-    *outU = mMaterials[static_cast<size_t>(material)].scrollOffset[0];
-    *outV = mMaterials[static_cast<size_t>(material)].scrollOffset[1];
+    const bool valid = CheckMaterial(material);
+    ModelReadPair(valid ? mMaterials[static_cast<size_t>(material)].scrollOffset : nullptr, valid, outU, outV);
 }
 
 void WMaglob::GetMaterialScrollSpeed(int material, float* outU, float* outV) const
 {
-    *outU = *outV = 0.0f;
-    if (!CheckMaterial(material))
-        return;
-    *outU = mMaterials[static_cast<size_t>(material)].scrollSpeed[0];
-    *outV = mMaterials[static_cast<size_t>(material)].scrollSpeed[1];
+    const bool valid = CheckMaterial(material);
+    ModelReadPair(valid ? mMaterials[static_cast<size_t>(material)].scrollSpeed : nullptr, valid, outU, outV);
 }
 
 void WMaglob::SetAllClamp(int material, int wrapMode)
