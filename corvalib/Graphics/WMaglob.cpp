@@ -1,5 +1,6 @@
 #include "corvalib/Graphics/WMaglob.h"
 
+#include "corvalib/Anim/WAnimSet.h"
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WDeferredDraw.h"
@@ -326,6 +327,15 @@ void WMaglob::DrawGroup(int group, bool withoutMaterial)
         if (gModelEffect.IsPassRunning())
             SpinModelMatrix(gModelEffect.GetModelMatrix(), extra.spinPivot, rotation);
     }
+    // A group follows its bone's skinning matrix (bone 0 for a bone past the mixer's).
+    const WAnimSet* animation = GetAnimation();
+    const bool onBone = animation && animation->GetSkinMatrices() && animation->GetMatCount() > 0;
+    if (onBone)
+    {
+        const int bone = extra.bone < animation->GetMatCount() && extra.bone >= 0 ? extra.bone : 0;
+        gRenderState->PushModelview();
+        gRenderState->MultMatrix(animation->GetSkinMatrices() + 16 * bone);
+    }
     const Material& material = GroupMaterial(group);
     if (material.pulseOn)
     {
@@ -363,6 +373,8 @@ void WMaglob::DrawGroup(int group, bool withoutMaterial)
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
     }
+    if (onBone)
+        gRenderState->PopModelview();
     if (extra.spinActive)
         gRenderState->PopModelview();
 }

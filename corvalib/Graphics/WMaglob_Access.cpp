@@ -1,5 +1,7 @@
 // The model's group and material operations.
 
+#include "corvalib/Anim/WAnimSet.h"
+#include "corvalib/Anim/WSkeleton.h"
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WImageSPA.h"
@@ -259,6 +261,21 @@ int WMaglob::GetTriangleCount() const
 
 void WMaglob::BindGroupsToAnimation()
 {
+    const WAnimSet* animation = GetAnimation();
+    const WSkeleton* skeleton = animation ? animation->GetSkeleton() : nullptr;
+    if (!skeleton)
+        return;
+    for (size_t g = 0; g < mGroups.size(); ++g)
+    {
+        const std::string name = WGlbFile::FieldText(mGroups[g].record.name, sizeof(mGroups[g].record.name));
+        mGroupExtra[g].bone = 0;
+        for (int b = 0; b < skeleton->GetBoneCount(); ++b)
+            if (ComparePaths(skeleton->GetBone(b).name, name) == 0)
+            {
+                mGroupExtra[g].bone = b;
+                break;
+            }
+    }
 }
 
 int WMaglob::GetFirstGroupMaterial() const

@@ -6,6 +6,7 @@
 #include "corvalib/Graphics/WMaterialList.h"
 #include "corvalib/Graphics/WScene.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "tests/corvalib/FakeMixer.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tools/writers/GlbWriter.h"
 
@@ -372,4 +373,21 @@ TEST_F(WMaglobTest, SpinTurnsOneGroupAndHiddenOrNonCastingGroupsCastNoShadow)
     model->SetGroupVisible(2, true);
     model->BuildShadowCasters();
     EXPECT_EQ(model->GetShadowVolume().GetVertexCount(), 2 * one);
+}
+
+TEST_F(WMaglobTest, GroupsNamedAfterBonesBindToThemIgnoringCase)
+{
+    GlbWriter writer;
+    writer.AddGroup(Triangle("Arm\\Left", 0, -1));
+    writer.AddGroup(Triangle("unknown", 5, -1));
+    writer.AddGroup(Triangle("HEAD", 10, -1));
+    auto model = Load(writer);
+    FakeMixer mixer(3);
+    mixer.mSkeleton.SetNames({"root", "head", "arm/left"});
+    model->SetAnimation(&mixer, false);
+    model->BindGroupsToAnimation();
+    EXPECT_EQ(model->GetGroupExtra(0)->bone, 2);
+    EXPECT_EQ(model->GetGroupExtra(1)->bone, 0);
+    EXPECT_EQ(model->GetGroupExtra(2)->bone, 1);
+    model->SetAnimation(nullptr, false);
 }

@@ -1,10 +1,9 @@
 // Meshes (.wme): vertex formats, chunk reading and checks, materials, skinning and binding.
 
-#include "corvalib/Anim/WAnimSet.h"
-#include "corvalib/Anim/WSkeleton.h"
 #include "corvalib/Graphics/WMaterialList.h"
 #include "corvalib/Graphics/WMesh.h"
 #include "corvalib/Graphics/WWmeFile.h"
+#include "tests/corvalib/FakeMixer.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/WmeWriter.h"
@@ -14,7 +13,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,40 +20,6 @@
 namespace
 {
 constexpr uint32_t kSkinFormat = 0x0001 | 0x8000 | 0x4000 | 0x0800 | 0x0008;
-
-// Bones found by name, skinning matrices set by the test.
-class FakeSkeleton : public WSkeleton
-{
-public:
-    int FindBone(const char* name) const override
-    {
-        const auto it = mBones.find(name);
-        return it == mBones.end() ? -1 : it->second;
-    }
-    std::map<std::string, int> mBones;
-};
-
-class FakeMixer : public WAnimSet
-{
-public:
-    explicit FakeMixer(int count) : mMatrices(static_cast<size_t>(count) * 16, 0.0f), mCount(count)
-    {
-        for (int b = 0; b < count; ++b)
-            Translate(b, 0, 0, 0);
-    }
-    WSkeleton* GetSkeleton() const override { return const_cast<FakeSkeleton*>(&mSkeleton); }
-    const float* GetSkinMatrices() const override { return mMatrices.data(); }
-    int GetMatCount() const override { return mCount; }
-    void Translate(int bone, float x, float y, float z)
-    {
-        float* m = &mMatrices[static_cast<size_t>(bone) * 16];
-        const float matrix[16] = {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z, 0, 0, 0, 1};
-        std::memcpy(m, matrix, sizeof(matrix));
-    }
-    FakeSkeleton mSkeleton;
-    std::vector<float> mMatrices;
-    int mCount;
-};
 
 // Two bones; vertices 0-2 follow bone "a" (index 0), 3-5 follow bone "b" (index 1); one group
 // of two parts, one per triangle.
@@ -289,7 +253,7 @@ TEST_F(WMeshTest, SkinMovesEveryPartOfTheGroupByItsBones)
     auto mesh = Load(SkinnedWriter());
     ASSERT_TRUE(mesh->HasBones());
     FakeMixer mixer(3);
-    mixer.mSkeleton.mBones = {{"a", 2}, {"b", 1}};
+    mixer.mSkeleton.SetNames({"x", "b", "a"});
     mixer.Translate(2, 100, 0, 0);
     mixer.Translate(1, 1000, 0, 0);
     mesh->SetAnimation(&mixer, false);
@@ -300,7 +264,7 @@ TEST_F(WMeshTest, SkinMovesEveryPartOfTheGroupByItsBones)
 
     // A name the new mixer lacks falls back to the identity, not to the old mixer's matrix.
     FakeMixer other(1);
-    other.mSkeleton.mBones = {{"a", 0}, {"b", 5}};  // bone 5 is past its matrices
+    other.mSkeleton.SetNames({"a", "c", "d", "e", "f", "b"});  // "b" is past its one matrix
     other.Translate(0, 7, 0, 0);
     mesh->SetAnimation(&other, false);
     mesh->Skin();
@@ -326,7 +290,7 @@ TEST_F(WMeshTest, BonesWithoutWeightsDrawUnskinnedAndStrayBoneIndicesUseTheIdent
     writer.SetVertices(kSkinFormat, vertices);
     auto mesh = Load(writer);
     FakeMixer mixer(2);
-    mixer.mSkeleton.mBones = {{"a", 0}, {"b", 1}};
+    mixer.mSkeleton.SetNames({"a", "b"});
     mixer.Translate(0, 50, 0, 0);
     mesh->SetAnimation(&mixer, false);
     mesh->Skin();
