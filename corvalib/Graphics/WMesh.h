@@ -90,6 +90,11 @@ public:
     // w0 = 1 copies bone 0; else w0 + w1 = 1 blends two; else w3 = 0 blends three; else four.
     static void BlendBoneMatrices(const float* const* bones, const float* weights, float* outMatrix);
 
+    // Skin's work on vertices first..last of a group: from `vertices` (declaration `desc`, with
+    // weights and bone indices) into `skinned` (declaration `skinnedDesc`).
+    static void SkinRange(const WMeshGroup& group, const WVertexDesc& desc, const uint8_t* vertices,
+                          const WVertexDesc& skinnedDesc, uint8_t* skinned, int first, int last);
+
     const WMeshData& GetData() const { return mData; }
     bool HasBones() const { return mHasBones; }
     const WMeshMaterial* GetMeshMaterial(int material) const;
@@ -101,7 +106,6 @@ private:
     void BuildGroups();
     void BuildDisplayLists();
     void MakeSkinnedCopy();
-    void SkinVertex(const WMeshGroup& group, int vertex);
     void ChooseAgain(int material);
 
     bool mLoaded = false;

@@ -250,27 +250,32 @@ TEST_F(WMeshTest, ScrollOffsetKeepsFractionsAndLookUpsIgnoreCase)
 
 TEST_F(WMeshTest, SkinMovesEveryPartOfTheGroupByItsBones)
 {
-    auto mesh = Load(SkinnedWriter());
-    ASSERT_TRUE(mesh->HasBones());
-    FakeMixer mixer(3);
-    mixer.mSkeleton.SetNames({"x", "b", "a"});
-    mixer.Translate(2, 100, 0, 0);
-    mixer.Translate(1, 1000, 0, 0);
-    mesh->SetAnimation(&mixer, false);
-    mesh->Skin();
-    // The second part (vertices 3-5) used to stay in bind pose.
-    for (int v = 0; v < 6; ++v)
-        EXPECT_FLOAT_EQ(SkinnedX(*mesh, v), static_cast<float>(v) + (v < 3 ? 100.0f : 1000.0f)) << "vertex " << v;
+    // The usual 48-byte layout and one with a tangent, which takes the general path.
+    for (uint32_t format : {kSkinFormat, kSkinFormat | 0x1000})
+    {
+        SCOPED_TRACE(format);
+        auto mesh = Load(SkinnedWriter(format));
+        ASSERT_TRUE(mesh->HasBones());
+        FakeMixer mixer(3);
+        mixer.mSkeleton.SetNames({"x", "b", "a"});
+        mixer.Translate(2, 100, 0, 0);
+        mixer.Translate(1, 1000, 0, 0);
+        mesh->SetAnimation(&mixer, false);
+        mesh->Skin();
+        // The second part (vertices 3-5) used to stay in bind pose.
+        for (int v = 0; v < 6; ++v)
+            EXPECT_FLOAT_EQ(SkinnedX(*mesh, v), static_cast<float>(v) + (v < 3 ? 100.0f : 1000.0f)) << "vertex " << v;
 
-    // A name the new mixer lacks falls back to the identity, not to the old mixer's matrix.
-    FakeMixer other(1);
-    other.mSkeleton.SetNames({"a", "c", "d", "e", "f", "b"});  // "b" is past its one matrix
-    other.Translate(0, 7, 0, 0);
-    mesh->SetAnimation(&other, false);
-    mesh->Skin();
-    EXPECT_FLOAT_EQ(SkinnedX(*mesh, 0), 7.0f);
-    EXPECT_FLOAT_EQ(SkinnedX(*mesh, 4), 4.0f);
-    mesh->SetAnimation(nullptr, false);
+        // A name the new mixer lacks falls back to the identity, not to the old mixer's matrix.
+        FakeMixer other(1);
+        other.mSkeleton.SetNames({"a", "c", "d", "e", "f", "b"});  // "b" is past its one matrix
+        other.Translate(0, 7, 0, 0);
+        mesh->SetAnimation(&other, false);
+        mesh->Skin();
+        EXPECT_FLOAT_EQ(SkinnedX(*mesh, 0), 7.0f);
+        EXPECT_FLOAT_EQ(SkinnedX(*mesh, 4), 4.0f);
+        mesh->SetAnimation(nullptr, false);
+    }
 }
 
 TEST_F(WMeshTest, BonesWithoutWeightsDrawUnskinnedAndStrayBoneIndicesUseTheIdentity)
