@@ -5,6 +5,7 @@
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/LoginLayouts.h"
+#include "tools/sampledata/ModelSamples.h"
 #include "tools/sampledata/TerrainSamples.h"
 #include "tools/writers/AudioFixtureWriter.h"
 #include "tools/writers/BlockArchiveWriter.h"
@@ -290,6 +291,7 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : FrontEndFiles())
         Put(path, std::move(bytes));
     BuildTerrain();
+    BuildModels();
     BuildCards();
     BuildScriptLists();
     BuildDomainValues();
@@ -302,7 +304,17 @@ bool SampleDataBuilder::Build()
 bool SampleDataBuilder::BuildTerrain()
 {
     std::string error;
-    auto files = TerrainFiles(mSourceFolder, error);
+    return PutAll(TerrainFiles(mSourceFolder, error), error);
+}
+
+bool SampleDataBuilder::BuildModels()
+{
+    std::string error;
+    return PutAll(ModelFiles(mSourceFolder, error), error);
+}
+
+bool SampleDataBuilder::PutAll(std::vector<std::pair<std::string, std::vector<uint8_t>>> files, const std::string& error)
+{
     if (files.empty())
         return Fail(error);
     bool ok = true;

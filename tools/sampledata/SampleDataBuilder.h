@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SampleDataBuilder
@@ -38,6 +39,8 @@ private:
     bool BuildCursors();
     bool BuildInterface();
     bool BuildTerrain();
+    // The sample models (data/models/models.txt) and their textures and skeleton.
+    bool BuildModels();
     bool BuildCards();
     bool BuildScriptLists();
     bool BuildDomainValues();
@@ -48,6 +51,8 @@ private:
     // Reads data/<name>; false (an error noted) when it cannot be read or parsed.
     bool LoadSource(const std::string& name, SampleSource& source);
     // Keeps a built file for the archive step or the loose write.
+    // Put of every file; a failure with `error` when there are none.
+    bool PutAll(std::vector<std::pair<std::string, std::vector<uint8_t>>> files, const std::string& error);
     bool Put(const std::string& path, std::vector<uint8_t> bytes);
     // Writes a file below the output folder at once, making its folders.
     bool WriteNow(const std::string& path, const std::vector<uint8_t>& bytes);
