@@ -1,11 +1,15 @@
 #include "corvalib/Graphics/WGraphic3D.h"
 
+#include "corvalib/Anim/WAnimSet.h"
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WDrawDevice.h"
 #include "corvalib/Graphics/WGraphic3DSprite.h"
+#include "corvalib/Graphics/WMaglob.h"
+#include "corvalib/Graphics/WMesh.h"
 #include "corvalib/Graphics/WRenderAttributes.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "corvalib/Utils/WMatrixMath.h"
 #include "corvalib/Utils/WStringUtils.h"
 #include "source/graphics/WModelEffect.h"
 
@@ -28,6 +32,8 @@ float Distance(const float* a, const float* b)
 
 WGraphic3D::~WGraphic3D()
 {
+    if (mOwnsAnimation)
+        delete mAnimation;
     delete mRenderAttributes;
     if (mOwnsSource)
         delete mSourceGraphic;
@@ -50,6 +56,8 @@ void WGraphic3D::Update()
 {
     if (mAttachTarget && !mUpdating)
         return;
+    if (mAttachTarget)
+        ComputeAttachedTransform();
     // Walk a copy: an update may attach or detach graphics.
     const std::vector<WGraphic3D*> attached = mAttached;
     for (auto it = attached.rbegin(); it != attached.rend(); ++it)
@@ -59,6 +67,40 @@ void WGraphic3D::Update()
         graphic->Update();
         graphic->mUpdating = false;
     }
+    if (mAnimation && mOwnsAnimation)
+        mAnimation->Update(gFrameDeltaSeconds);
+}
+
+void WGraphic3D::ComputeAttachedTransform()
+{
+    const WAnimSet* animation = mAttachTarget->mAnimation;
+    if (!animation)
+        return;
+    if (mAttachBone < 0 || mAttachBone >= animation->GetMatCount() || !animation->GetMatrices())
+    {
+        LogAssertFailure("attachBone < maxBones", __FILE__, __LINE__);
+        return;
+    }
+    const float* bone = animation->GetMatrices() + 16 * mAttachBone;
+    WQuat fix;
+    WQuat::FromEuler(-kPi / 2.0f, 0.0f, -kPi, fix);
+    WQuat offset;
+    QuatMultiply(mAttachOffsetRotation, fix, offset);
+    WQuat boneRotation;
+    WQuat::FromMatrix(bone, boneRotation);
+    boneRotation.w = -boneRotation.w;
+    WQuat local;
+    QuatMultiply(boneRotation, offset, local);
+    QuatMultiply(mAttachTarget->mOrientation, local, mAttachedRotation);
+    float orientation[16];
+    WQuat::ToMatrix(mAttachTarget->mOrientation, orientation);
+    float toWorld[16];
+    MatrixConcat(bone, orientation, toWorld);
+    std::memcpy(mAttachedPosition, mAttachOffsetPosition, sizeof(mAttachedPosition));
+    MatrixTransformPoint(toWorld, mAttachedPosition);
+    for (int k = 0; k < 3; ++k)
+        mAttachedPosition[k] += mAttachTarget->mPosition[k];
+    mHasAttachedTransform = true;
 }
 
 void WGraphic3D::Render()
@@ -102,10 +144,13 @@ void WGraphic3D::DrawBounds()
 
 void WGraphic3D::ApplyTransform()
 {
+    // A graphic on a bone is drawn where the bone put it at its last update.
+    const bool onBone = mAttachTarget && mHasAttachedTransform;
+    const float* position = onBone ? mAttachedPosition : mPosition;
     gRenderState->PushModelview();
-    gRenderState->Translate(mPosition[0], mPosition[1], mPosition[2], false);
+    gRenderState->Translate(position[0], position[1], position[2], false);
     float rotation[16];
-    WQuat::ToMatrix(mOrientation, rotation);
+    WQuat::ToMatrix(onBone ? mAttachedRotation : mOrientation, rotation);
     gRenderState->MultMatrix(rotation);
     if (gModelEffect.IsPassRunning())
         std::memcpy(gModelEffect.GetModelMatrix(), rotation, sizeof(rotation));
@@ -358,6 +403,7 @@ void WGraphic3D::AttachToBone(WGraphic3D* target, int bone, const float* offsetP
     LeaveTarget();
     mAttachTarget = target;
     mAttachBone = bone;
+    mHasAttachedTransform = false;
     std::memcpy(mAttachOffsetPosition, offsetPosition ? offsetPosition : mPosition, sizeof(mAttachOffsetPosition));
     mAttachOffsetRotation = offsetRotation ? *offsetRotation : mOrientation;
     if (target && std::find(target->mAttached.begin(), target->mAttached.end(), this) == target->mAttached.end())
@@ -385,6 +431,10 @@ WGraphic3D* WGraphic3D::Create(const char* fileName, float scale)
     WGraphic3D* graphic = nullptr;
     if (extension && ComparePaths(extension, ".spa") == 0)
         graphic = new WGraphic3DSprite();
+    else if (fileName && (!extension || ComparePaths(extension, ".glb") == 0))
+        graphic = new WMaglob();
+    else if (extension && ComparePaths(extension, ".wme") == 0)
+        graphic = new WMesh();
     if (!graphic)
     {
         LogAssertFailure("0 && \"Unknown Graphic Type\"", __FILE__, __LINE__);

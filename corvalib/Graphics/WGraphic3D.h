@@ -121,7 +121,8 @@ public:
     virtual void SetGroupSorted(int group, uint8_t sorted);
     virtual void ApplyPixmapMode(int filterMode);
     virtual void SetUserFlag(uint8_t flag);
-    // The old animation is not deleted.
+    // The old animation is not deleted. An owned one is advanced by gFrameDeltaSeconds at the end
+    // of each Update and deleted with the graphic.
     virtual void SetAnimation(WAnimSet* animation, bool owns);
     virtual WAnimSet* GetAnimation() const;
     // The graphic owns the object from now on.
@@ -178,10 +179,13 @@ public:
 
     bool GetUserFlag() const { return mUserFlag; }
     WGraphic3D* GetAttachTarget() const { return mAttachTarget; }
+    // The world transform the target's bone gave at the last update.
+    const float* GetAttachedPosition() const { return mAttachedPosition; }
+    const WQuat& GetAttachedRotation() const { return mAttachedRotation; }
     int GetAttachedCount() const { return static_cast<int>(mAttached.size()); }
 
     // A graphic for the file by its extension, loaded at the scale: ".spa" a camera-facing
-    // sprite. Null (reported "Unknown Graphic Type") for any other extension; a file that fails
+    // sprite, ".glb" or no extension a model, ".wme" a mesh. Null (reported "Unknown Graphic Type") for any other extension; a file that fails
     // to load still gives its (empty) graphic.
     static WGraphic3D* Create(const char* fileName, float scale);
 
@@ -192,6 +196,8 @@ protected:
 private:
     bool HasUnitScale() const { return mScale[0] == 1.0f && mScale[1] == 1.0f && mScale[2] == 1.0f; }
     void LeaveTarget();
+    // From the target's bone matrix and the offsets; nothing while the target has no animation.
+    void ComputeAttachedTransform();
 
     uint32_t mFlags = 0;                 // read by the model classes
     float mPosition[3] = {};
@@ -205,6 +211,7 @@ private:
     WQuat mAttachOffsetRotation;
     float mAttachedPosition[3] = {};     // world transform from the bone
     WQuat mAttachedRotation;
+    bool mHasAttachedTransform = false;  // computed since the last AttachToBone
     std::vector<WGraphic3D*> mAttached;  // graphics attached to this one's bones
     bool mUpdating = false;              // set while the target updates this graphic
     WRenderAttributes* mRenderAttributes = nullptr; // owned

@@ -1,19 +1,9 @@
 #include "corvalib/Graphics/WLightsFile.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Graphics/WFileBytes.h"
 
 #include <cstring>
-
-namespace
-{
-template <typename T>
-T ReadAt(const uint8_t* data, size_t offset)
-{
-    T value;
-    std::memcpy(&value, data + offset, sizeof(T));
-    return value;
-}
-} // namespace
 
 bool ReadLightsFile(const uint8_t* data, size_t length, const char* name, std::vector<WLightsFileRecord>& outRecords)
 {
@@ -23,8 +13,8 @@ bool ReadLightsFile(const uint8_t* data, size_t length, const char* name, std::v
         LogMessage("Lights file %s refused: %zu bytes is too short\n", name, length);
         return false;
     }
-    const int16_t count = ReadAt<int16_t>(data, kLightsCountOffset);
-    const uint32_t table = ReadAt<uint32_t>(data, kLightsTableOffset);
+    const int16_t count = FileReadAt<int16_t>(data, kLightsCountOffset);
+    const uint32_t table = FileReadAt<uint32_t>(data, kLightsTableOffset);
     const uint64_t first = static_cast<uint64_t>(table) + 4;
     const uint64_t end = first + static_cast<uint64_t>(count < 0 ? 0 : count) * kLightsRecordSize;
     if (count < 0 || (count > 0 && end > length))
@@ -37,10 +27,10 @@ bool ReadLightsFile(const uint8_t* data, size_t length, const char* name, std::v
     {
         const size_t at = static_cast<size_t>(first) + static_cast<size_t>(i) * kLightsRecordSize;
         WLightsFileRecord& record = outRecords[static_cast<size_t>(i)];
-        record.type = ReadAt<int16_t>(data, at + kLightsTypeOffset);
+        record.type = FileReadAt<int16_t>(data, at + kLightsTypeOffset);
         std::memcpy(record.position, data + at + kLightsPositionOffset, sizeof(record.position));
         std::memcpy(record.direction, data + at + kLightsDirectionOffset, sizeof(record.direction));
-        record.colour = ReadAt<uint32_t>(data, at + kLightsColourOffset);
+        record.colour = FileReadAt<uint32_t>(data, at + kLightsColourOffset);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "corvalib/Graphics/WCamera.h"
 #include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WGraphic3DSprite.h"
+#include "corvalib/Graphics/WMaglob.h"
 #include "corvalib/Graphics/WGraphicLOD.h"
 #include "corvalib/Graphics/WLodSettings.h"
 #include "tests/kit/TestFiles.h"
@@ -196,28 +197,31 @@ TEST(WGraphic3DGroup, PlacementAndFlagsReachEverySubBoundsAreTheirUnion)
 
 TEST(WGraphic3D, CreateChoosesTheGraphicByExtension)
 {
+    enum class Kind { Sprite, Model, None };
     struct Case
     {
         const char* name;
-        bool sprite;
+        Kind kind;
     };
     const Case cases[] = {
-        {"effects/X.SPA", true},
-        {"effects/x.Spa", true},
-        {"effects/x.txt", false},
-        {"maps.v2/x", false},
+        {"effects/X.SPA", Kind::Sprite},
+        {"effects/x.Spa", Kind::Sprite},
+        {"effects/x.txt", Kind::None},
+        {"units/x.GLB", Kind::Model},
+        {"maps.v2/x", Kind::Model},  // no extension: a model
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         std::unique_ptr<WGraphic3D> graphic(WGraphic3D::Create(c.name, 1.0f));
-        EXPECT_EQ(dynamic_cast<WGraphic3DSprite*>(graphic.get()) != nullptr, c.sprite);
-        if (!c.sprite)
+        EXPECT_EQ(dynamic_cast<WGraphic3DSprite*>(graphic.get()) != nullptr, c.kind == Kind::Sprite);
+        EXPECT_EQ(dynamic_cast<WMaglob*>(graphic.get()) != nullptr, c.kind == Kind::Model);
+        if (c.kind == Kind::None)
         {
             EXPECT_EQ(graphic, nullptr);
         }
     }
-    EXPECT_EQ(CountOf(ReadLog(), "Unknown Graphic Type"), 2u);
+    EXPECT_EQ(CountOf(ReadLog(), "Unknown Graphic Type"), 1u);
 }
 
 TEST(WGraphic3D, SphereCullingTakesTheBoundsAndTheLargestScale)

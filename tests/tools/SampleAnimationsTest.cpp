@@ -57,6 +57,6 @@ TEST_F(SampleAnimationsTest, TheTubeBendsItsTipThroughItsList)
     ASSERT_GE(set.AddSource(bend, MIX_REPLACE, 0.0f, false, true), 0);
     set.Update(1.0f); // fully bent: 45 degrees about x
     const float* tip = set.GetMatrices() + 16;
-    EXPECT_NEAR(tip[11], 50.0f, 1e-4f);
+    EXPECT_NEAR(tip[7], 2.0f, 1e-4f) << "the tip sits half the tube's length up";
     EXPECT_NEAR(std::fabs(tip[5]), std::sqrt(0.5f), 1e-4f);
 }

@@ -6,6 +6,7 @@
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/LoginLayouts.h"
+#include "tools/sampledata/ModelSamples.h"
 #include "tools/sampledata/TerrainSamples.h"
 #include "tools/writers/AudioFixtureWriter.h"
 #include "tools/writers/BlockArchiveWriter.h"
@@ -292,6 +293,7 @@ bool SampleDataBuilder::Build()
         Put(path, std::move(bytes));
     BuildTerrain();
     BuildAnimations();
+    BuildModels();
     BuildCards();
     BuildScriptLists();
     BuildDomainValues();
@@ -304,15 +306,19 @@ bool SampleDataBuilder::Build()
 bool SampleDataBuilder::BuildTerrain()
 {
     std::string error;
-    auto files = TerrainFiles(mSourceFolder, error);
-    return PutAll(std::move(files), error);
+    return PutAll(TerrainFiles(mSourceFolder, error), error);
 }
 
 bool SampleDataBuilder::BuildAnimations()
 {
     std::string error;
-    auto files = AnimationFiles(mSourceFolder, error);
-    return PutAll(std::move(files), error);
+    return PutAll(AnimationFiles(mSourceFolder, error), error);
+}
+
+bool SampleDataBuilder::BuildModels()
+{
+    std::string error;
+    return PutAll(ModelFiles(mSourceFolder, error), error);
 }
 
 bool SampleDataBuilder::PutAll(std::vector<std::pair<std::string, std::vector<uint8_t>>> files, const std::string& error)

@@ -40,6 +40,8 @@ private:
     bool BuildInterface();
     bool BuildTerrain();
     bool BuildAnimations();
+    // The sample models (data/models/models.txt) and their textures and skeleton.
+    bool BuildModels();
     bool BuildCards();
     bool BuildScriptLists();
     bool BuildDomainValues();
