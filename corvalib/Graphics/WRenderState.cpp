@@ -117,8 +117,10 @@ void WRenderState::Setup()
 {
     if (gLogLevel > 0)
         LogMessage("RS Setup in\n");
-    // The context may be new: its blend pair is OpenGL's default, whatever the cache held.
+    // The context may be new: its blend pair is OpenGL's default, whatever the cache held, and
+    // it has no camera yet.
     ForgetBlendFunc();
+    mFrustumValid = false;
     const GLenum glewResult = glewInit();
     if (glewResult != GLEW_OK)
         LogMessage("RS Setup: GLEW could not start (%s)\n",

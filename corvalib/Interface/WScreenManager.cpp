@@ -19,10 +19,10 @@
 #include <string>
 
 bool gDebugScreenOutlines = false;
+int32_t gNextScreenID = WScreenManager::kFirstAutoID;
 
 namespace
 {
-int32_t gNextScreenID = WScreenManager::kFirstAutoID;
 std::vector<int32_t> gKillList; // ids of mode 2 screens, closed by CloseScreensInList
 
 constexpr int kCmdCancel = 901;

@@ -24,6 +24,9 @@ constexpr int32_t kNoScreenID = 0;
 // tree random outline colours (WGraphicUtils::RandomOutlineColors).
 extern bool gDebugScreenOutlines;
 
+// The id the next screen shown without one gets; counts down from WScreenManager::kFirstAutoID.
+extern int32_t gNextScreenID;
+
 // Moves a rectangle (x, y, width, height) to the middle of the view across and a third down.
 void ScreenCenterThird(int16_t* rect);
 

@@ -346,6 +346,8 @@ bool CreateGLWindow(const char16_t* title, int width, int height, int colourBits
 
 void KillGLWindow()
 {
+    // The next window starts without the focus; its first frame reports the gain.
+    sForeground = false;
     if (sFullscreen)
     {
         ChangeDisplaySettings(nullptr, 0);
@@ -443,6 +445,12 @@ void QuitApplication()
     WASSERT_TEXT(gAppDone == false, "gAppDone == false");
     gAppDone = true;
     KillGLWindow();
+}
+
+void ResetKeyboardPlayerCounts()
+{
+    sKeyDownControlCount = 0;
+    sSysKeyDownControlCount = 0;
 }
 
 LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

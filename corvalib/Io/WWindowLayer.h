@@ -49,6 +49,8 @@ void QuitApplication();
 
 // The procedure of the window class.
 win32::LRESULT WndProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam);
+// Both Control press counts back to 0 (keyboard player 0), as at start-up.
+void ResetKeyboardPlayerCounts();
 // Drops every queued keyboard message (WM_KEYDOWN to 0x108), then every mouse message.
 void FlushInputMessages();
 // Presents the frame (the draw device's end of frame).

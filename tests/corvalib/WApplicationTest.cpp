@@ -61,6 +61,7 @@ TEST(WApplication, TheLastApplicationMadeIsTheMasterUntilItGoes)
 
 TEST(WApplication, SetUpAndShutDownStartAndStopInputAndAudio)
 {
+    gCalls.clear(); // an earlier application's destructor shuts its audio down too
     TracingApp app;
     app.SetUp();
     ASSERT_NE(gInputHandler, nullptr);

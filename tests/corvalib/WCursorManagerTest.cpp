@@ -1,6 +1,7 @@
 #include "corvalib/Interface/WCursorManager.h"
 
 #include "platform/win32/Win32CursorShapes.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ struct WCursorManagerTest : ::testing::Test
         for (win32::HCURSOR cursor : cursors)
             win32::DestroyCursor(cursor);
     }
+    ScopedCursorDisplayCount displayCount{0};
     std::vector<win32::HCURSOR> cursors;
 };
 } // namespace

@@ -15,7 +15,7 @@
 
 namespace
 {
-// Each test runs in a process of its own, so each has a fresh manager.
+// Each test has a fresh manager, deleted (its fonts with it) while the window's context lives.
 class WFontManager2dTest : public testing::Test
 {
 protected:
@@ -28,6 +28,7 @@ protected:
         ASSERT_TRUE(WriteFixtureFont("fonts/each.FON", {.perCharacter = true}));
         mManager = WFontManager2d::GetInstance();
     }
+    void TearDown() override { delete WFontManager2d::GetInstance(); }
 
     NoShaderDiskCache mNoShaderCache;
     GlTestWindow mWindow{16, 16};

@@ -8,6 +8,7 @@
 #include "corvalib/Graphics/WPixmap.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Graphics/WSprite.h"
+#include "corvalib/Utils/WDeltaTime.h"
 #include "tests/kit/GlTestWindow.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,9 @@ TEST_F(WGraphic3DDrawTest, CulledGraphicIsNeitherDrawnNorFlashedItsTrianglesCoun
     CountingGraphic behind;
     const float behindPosition[3] = {0, 0, 500};
     behind.SetPosition(behindPosition);
+    // Three frames outlast a flash.
+    const ScopedGlobal<float> deltaTime(gDeltaTime);
+    gDeltaTime = WGraphic::kFlashSeconds / 2.0f;
     for (CountingGraphic* graphic : {&inside, &behind})
     {
         graphic->SetSphereCulling(true);

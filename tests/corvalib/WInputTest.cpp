@@ -37,9 +37,11 @@ protected:
     {
         gInputHandler = &mInput;
         mInput.InitDirectInput();
+        ResetKeyboardPlayerCounts();
     }
     void TearDown() override
     {
+        ResetKeyboardPlayerCounts();
         mInput.ShutdownDevices();
         gInputHandler = nullptr;
     }

@@ -185,6 +185,7 @@ WGraphic2D* MakeNothing(PaneData*, float*, WGraphicGroup*, WCommander*, uint32_t
 TEST_F(ScreenFixture, CustomPanesComeFromTheFactoryAndBadOnesAreSkipped)
 {
     ClearPaneFactories();
+    gFactoryCalls = 0;
     RegisterPaneFactory(static_cast<uint32_t>(WFourCC("Mine")), MakeControl);
     RegisterPaneFactory(static_cast<uint32_t>(WFourCC("Null")), MakeNothing);
     TestLayout layout;

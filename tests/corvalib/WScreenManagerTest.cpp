@@ -42,8 +42,9 @@ public:
 
 struct ManagerFixture : ::testing::Test
 {
-    ManagerFixture() : mAppDone(gAppDone), mWindowApp(gWindowApp)
+    ManagerFixture() : mAppDone(gAppDone), mWindowApp(gWindowApp), mNextScreenID(gNextScreenID)
     {
+        gNextScreenID = WScreenManager::kFirstAutoID;
         mManager.CreateBaseGroup();
         gWindowApp = &mApp;
         TestLayout two;
@@ -63,6 +64,7 @@ struct ManagerFixture : ::testing::Test
 
     ScopedGlobal<bool> mAppDone;            // scripts end runs by setting it
     ScopedGlobal<WApplication*> mWindowApp; // the frame loop's application is mApp
+    ScopedGlobal<int32_t> mNextScreenID;    // the tests read the automatic ids from the first
     ScriptedApp mApp;
     WScreenManager mManager;
     std::string mTwo;
@@ -242,6 +244,8 @@ TEST(WScreenManagerWindow, ModalDialogReturnsTheCommandOfTheClickedButton)
     ScreenHarness harness(640, 480);
     if (!harness.IsReady())
         GTEST_SKIP() << "no display";
+    const ScopedGlobal<int32_t> nextScreenID(gNextScreenID);
+    gNextScreenID = WScreenManager::kFirstAutoID;
     TestLayout two;
     two.mPanes = {{.mId = kA, .mCommand = 11}, {.mId = kB, .mX = 100, .mCommand = 22}};
     const std::string name = two.Save("two");

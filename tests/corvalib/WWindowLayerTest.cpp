@@ -33,6 +33,11 @@ class CountingApp : public WApplication
 public:
     void SetUp() override
     {
+        // What earlier windows of the process left in the queue is not this window's to handle.
+        MSG message;
+        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+        {
+        }
         SetupWindow(320, 240, 0, this, u"test", false, mSamples, 0);
         WApplication::SetUp();
     }
@@ -260,7 +265,8 @@ TEST(WWindowLayer, FlushDropsKeyAndMouseMessagesOnly)
     MSG message;
     while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
     {
-        if (message.message != WM_ACTIVATE)  // the window system's focus news may come in between
+        // The window system's focus news may come in between, and news of other windows.
+        if (message.message != WM_ACTIVATE && message.hwnd == window)
             left.push_back(message.message);
     }
     EXPECT_EQ(left, (std::vector<UINT>{WM_USER, WM_CLOSE}));

@@ -75,3 +75,27 @@ ScopedPointerFollowsSystem::~ScopedPointerFollowsSystem()
 {
     win32::SetPointerFollowsSystem(mSaved);
 }
+
+ScopedCursorDisplayCount::ScopedCursorDisplayCount(int count) : mSaved(Current())
+{
+    Set(count);
+}
+
+ScopedCursorDisplayCount::~ScopedCursorDisplayCount()
+{
+    Set(mSaved);
+}
+
+int ScopedCursorDisplayCount::Current()
+{
+    // The counter is read only through a change, so one step each way.
+    const int shown = win32::ShowCursor(true);
+    win32::ShowCursor(false);
+    return shown - 1;
+}
+
+void ScopedCursorDisplayCount::Set(int count)
+{
+    for (int now = Current(); now != count;)
+        now = win32::ShowCursor(now < count);
+}

@@ -71,6 +71,21 @@ private:
     bool mSaved;
 };
 
+// The system cursor's display counter (win32::ShowCursor), set to `count` for the guard's life.
+class ScopedCursorDisplayCount final
+{
+public:
+    explicit ScopedCursorDisplayCount(int count);
+    ~ScopedCursorDisplayCount();
+    ScopedCursorDisplayCount(const ScopedCursorDisplayCount&) = delete;
+    ScopedCursorDisplayCount& operator=(const ScopedCursorDisplayCount&) = delete;
+
+private:
+    static int Current();
+    static void Set(int count);
+    int mSaved;
+};
+
 // The keys and mouse buttons the message queue holds down (GetKeyboardState): a test that ends
 // with one held would change the messages of the next.
 class ScopedKeyboardState final
