@@ -11,7 +11,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=O
 cmake --build "$build"
 
 export VESK_HEADLESS=1
-export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:abort_on_error=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Mesa's software renderer, whatever the machine has, without its rasterizer threads: ctest runs
@@ -22,9 +22,9 @@ export LP_NUM_THREADS=0
 export MESA_SHADER_CACHE_DISABLE=true
 
 jobs="$(nproc)"
-# Window tests share one X display; a test that fails is run once more, so a clash on the shared
-# display does not fail the run while a real fault still fails twice.
-run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2 "$@")
+# Window tests share one X display; each test program starts with the pointer not following the
+# display's, so parallel tests cannot move each other's. A test that fails is a fault: no retry.
+run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@")
 if [ -z "${DISPLAY:-}" ]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" "${run_ctest[@]}"
 else
