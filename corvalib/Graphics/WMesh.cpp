@@ -215,6 +215,8 @@ void WMesh::Update()
 void WMesh::Draw()
 {
     BuildShadowCasters();
+    for (int m = 0; m < static_cast<int>(mMaterials.size()); ++m)
+        ApplyPulse(m);
     for (WMeshGroup& group : mGroups)
         for (int p = 0; p < group.partCount; ++p)
         {
@@ -232,6 +234,7 @@ void WMesh::DrawGroupByIndex(int group, int part)
         return;
     WMeshGroup& record = mGroups[static_cast<size_t>(group)];
     const WMeshPart& drawn = record.parts[part];
+    ApplyPulse(drawn.materialIndex);
     if (WRenderMethod* method = mMaterials[drawn.materialIndex].renderMethod)
         method->DrawPart(drawn, record, mData, false);
     gRenderer->AddTrianglesDrawn(drawn.triangleCount);

@@ -3,6 +3,7 @@
 #include "corvalib/Graphics/WMaterialList.h"
 #include "corvalib/Graphics/WMesh.h"
 #include "corvalib/Graphics/WWmeFile.h"
+#include "corvalib/Utils/WDeltaTime.h"
 #include "tests/corvalib/FakeMixer.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/TestFiles.h"
@@ -58,8 +59,13 @@ protected:
     {
         ASSERT_TRUE(mWindow.IsReady());
         mSavedMaterials = gMaterialList.GetCount();
+        mSavedDelta = gFrameDeltaSeconds;
     }
-    void TearDown() override { gMaterialList.TruncateForTest(mSavedMaterials); }
+    void TearDown() override
+    {
+        gMaterialList.TruncateForTest(mSavedMaterials);
+        gFrameDeltaSeconds = mSavedDelta;
+    }
 
     std::unique_ptr<WMesh> Load(const WmeWriter& writer, float scale = 1.0f)
     {
@@ -71,6 +77,7 @@ protected:
 
     GlTestWindow mWindow{64, 64};
     int mSavedMaterials = 0;
+    float mSavedDelta = 0.0f;
 };
 } // namespace
 
@@ -334,4 +341,36 @@ TEST_F(WMeshTest, MeshesOfOneFileAreIndependent)
     big.reset();
     EXPECT_TRUE(glIsList(list));
     plain.Render();
+}
+
+TEST_F(WMeshTest, PulsesTintTheListMaterialAndColourBytesReadBackAlphaFirst)
+{
+    auto mesh = Load(SkinnedWriter(0x0001 | 0x0800 | 0x0008));
+    // The record keeps blue, green, red, alpha; the colour comes back alpha first.
+    mesh->SetMaterialColorBytes(0, 0x11, 0x22, 0x33, 0x44);
+    uint32_t packed = 0;
+    mesh->GetMaterialColor(0, &packed);
+    EXPECT_EQ(packed, 0x44u | 0x11u << 8 | 0x22u << 16 | 0x33u << 24);
+
+    // Colour A red, colour B blue: B at phase 0.25 when the mesh draws, A at 0.75 when one
+    // part is drawn on its own.
+    const uint32_t red = 0x0000FFFFu;
+    const uint32_t blue = 0xFF0000FFu;
+    mesh->SetMaterialPulse(-1, red, blue, 1.0f);
+    gFrameDeltaSeconds = 0.25f;
+    mesh->Update();
+    mesh->Draw();
+    const float* diffuse = mesh->GetGroupWMaterial(0, 0)->GetDiffuse();
+    EXPECT_NEAR(diffuse[0], 0.0f, 1.5f / 256);
+    EXPECT_NEAR(diffuse[2], 255.0f / 256, 1.5f / 256);
+    mesh->Update();
+    mesh->Update();
+    mesh->DrawGroupByIndex(0, 1);
+    diffuse = mesh->GetGroupWMaterial(0, 0)->GetDiffuse();
+    EXPECT_NEAR(diffuse[0], 255.0f / 256, 1.5f / 256);
+    EXPECT_NEAR(diffuse[2], 0.0f, 1.5f / 256);
+    EXPECT_NE(mesh->GetGroupWMaterial(0, 0)->GetFlags() & 0x8000, 0);  // a private copy
+
+    mesh->SetMaterialPulse(3, red, blue, 1.0f);
+    EXPECT_NE(ReadLog().find("materialIndex >=0 && materialIndex < mNumMaterials"), std::string::npos);
 }
