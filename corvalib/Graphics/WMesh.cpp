@@ -103,6 +103,9 @@ void WMesh::BuildMaterials()
             built.Layers().back().SetTexture(texture.c_str(), (entry.flags & 0x0004) ? 2 : 1);
         }
         mMaterials[m].listIndex = gMaterialList.Add(built);
+        // The render method defers additive parts by the record's bit: without the file's,
+        // an additive part would be drawn among the opaque ones, writing depth.
+        mMaterials[m].flags = record.flags & WMeshMaterial::kAdditive;
     }
 }
 
