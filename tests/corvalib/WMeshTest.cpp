@@ -1,12 +1,17 @@
 // Meshes (.wme): vertex formats, chunk reading and checks, materials, skinning and binding.
 
+#include "corvalib/Graphics/WDrawDevice.h"
+#include "corvalib/Graphics/WMaglob.h"
 #include "corvalib/Graphics/WMaterialList.h"
 #include "corvalib/Graphics/WMesh.h"
 #include "corvalib/Graphics/WWmeFile.h"
+#include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/corvalib/FakeMixer.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/writers/BlockArchiveWriter.h"
+#include "tools/writers/GlbWriter.h"
 #include "tools/writers/WmeWriter.h"
 
 #include <GL/glew.h>
@@ -373,4 +378,55 @@ TEST_F(WMeshTest, PulsesTintTheListMaterialAndColourBytesReadBackAlphaFirst)
 
     mesh->SetMaterialPulse(3, red, blue, 1.0f);
     EXPECT_NE(ReadLog().find("materialIndex >=0 && materialIndex < mNumMaterials"), std::string::npos);
+}
+
+TEST_F(WMeshTest, ModelsAndMeshesOfOneArchiveEntryScaleTheirOwnCopies)
+{
+    GlbWriter glb;
+    GlbWriter::Group dot;
+    dot.name = "dot";
+    GlbWriter::Vertex corner;
+    corner.position[0] = 3.0f;
+    dot.vertices.push_back(corner);
+    glb.AddGroup(dot);
+    BlockArchiveWriter archive;
+    ASSERT_TRUE(archive.AddEntry("arch/dot.glb", glb.Build()));
+    ASSERT_TRUE(archive.AddEntry("arch/tube.wme", SkinnedWriter(0x0001 | 0x0800 | 0x0008).Build()));
+    ASSERT_TRUE(archive.Save("models.blk"));
+    ASSERT_EQ(LoadBlockFile("models.blk"), 0);
+    WFile::AddSearchDir("", false);  // archives are asked within each search folder
+    struct Unload
+    {
+        ~Unload()
+        {
+            WFile::ClearSearchDirs();
+            UnloadBlockFile("models.blk");
+        }
+    } unload;
+
+    // Scale 2.0 first, then 1.0 from the same entry: the second is the file as stored.
+    WMaglob bigModel;
+    ASSERT_EQ(bigModel.LoadFromFile("arch/dot.glb", 2.0f), 0);
+    WMaglob model;
+    ASSERT_EQ(model.LoadFromFile("arch/dot.glb", 1.0f), 0);
+    EXPECT_FLOAT_EQ(bigModel.GetBoundsMax()[0], 6.0f);
+    EXPECT_FLOAT_EQ(model.GetBoundsMax()[0], 3.0f);
+
+    auto bigMesh = std::make_unique<WMesh>();
+    ASSERT_EQ(bigMesh->LoadFromFile("arch/tube.wme", 2.0f), 0);
+    WMesh mesh;
+    ASSERT_EQ(mesh.LoadFromFile("arch/tube.wme", 1.0f), 0);
+    float x = 0.0f;
+    std::memcpy(&x, mesh.GetData().mVertexData + 32 * 5, sizeof(x));
+    EXPECT_FLOAT_EQ(x, 5.0f);
+    std::memcpy(&x, bigMesh->GetData().mVertexData + 32 * 5, sizeof(x));
+    EXPECT_FLOAT_EQ(x, 10.0f);
+
+    // Deleting one mesh of the entry leaves the other drawable.
+    const uint32_t list = mesh.GetData().mGroups[0].parts[0].displayList;
+    bigMesh.reset();
+    EXPECT_TRUE(glIsList(list));
+    const int before = gRenderer->GetTrianglesDrawn();
+    mesh.Render();
+    EXPECT_EQ(gRenderer->GetTrianglesDrawn() - before, 2);
 }
