@@ -65,11 +65,13 @@ protected:
         ASSERT_TRUE(mWindow.IsReady());
         mSavedMaterials = gMaterialList.GetCount();
         mSavedDelta = gFrameDeltaSeconds;
+        std::memcpy(mSavedLight, gShadowLightDir, sizeof(mSavedLight));
     }
     void TearDown() override
     {
         gMaterialList.TruncateForTest(mSavedMaterials);
         gFrameDeltaSeconds = mSavedDelta;
+        std::memcpy(gShadowLightDir, mSavedLight, sizeof(mSavedLight));
     }
 
     std::unique_ptr<WMesh> Load(const WmeWriter& writer, float scale = 1.0f)
@@ -83,6 +85,7 @@ protected:
     GlTestWindow mWindow{64, 64};
     int mSavedMaterials = 0;
     float mSavedDelta = 0.0f;
+    float mSavedLight[3] = {};
 };
 } // namespace
 
@@ -429,4 +432,37 @@ TEST_F(WMeshTest, ModelsAndMeshesOfOneArchiveEntryScaleTheirOwnCopies)
     const int before = gRenderer->GetTrianglesDrawn();
     mesh.Render();
     EXPECT_EQ(gRenderer->GetTrianglesDrawn() - before, 2);
+}
+
+TEST_F(WMeshTest, ASkinnedMeshCastsItsShadowFromWhereItsBonesPutIt)
+{
+    // One triangle on bone "a", the light straight above.
+    WmeWriter writer;
+    writer.AddMaterial(WmeWriter::Material());
+    std::vector<WmeWriter::Vertex> vertices(3);
+    vertices[1].position[0] = 1.0f;
+    vertices[2].position[1] = 1.0f;
+    writer.SetVertices(kSkinFormat, vertices);
+    writer.SetIndices({0, 2, 1});  // facing the light by the volume's winding rule
+    WmeWriter::Group group;
+    group.name = "leaf";
+    group.parts = {{0, 0, 2, 0, 1}};
+    group.bones = {"a"};
+    writer.AddGroup(group);
+    auto mesh = Load(writer);
+    const float up[3] = {0, 0, 1};
+    std::memcpy(gShadowLightDir, up, sizeof(up));
+
+    FakeMixer mixer(1);
+    mixer.mSkeleton.SetNames({"a"});
+    mixer.Translate(0, 0, 0, 5);
+    mesh->SetAnimation(&mixer, false);
+    mesh->Skin();
+    mesh->BuildShadowCasters();
+    EXPECT_EQ(mesh->GetShadowVolume().GetVertexCount(), 0) << "only with graphic flag 0x400";
+    mesh->AddFlags(WMesh::kFlagShadowCaster);
+    mesh->BuildShadowCasters();
+    ASSERT_EQ(mesh->GetShadowVolume().GetVertexCount(), 18);
+    EXPECT_FLOAT_EQ(mesh->GetShadowVolume().GetVertices()[2], 5.0f) << "the first edge starts at the skinned corner";
+    mesh->SetAnimation(nullptr, false);
 }
