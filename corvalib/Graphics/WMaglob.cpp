@@ -308,11 +308,13 @@ void WMaglob::DrawGroup(int group, bool withoutMaterial)
     const GroupExtra& extra = mGroupExtra[static_cast<size_t>(group)];
     if (extra.hidden)
         return;
-    // The effect's model matrix gets the spin as the modelview does, and is put back with it:
-    // the next group must not be lit as if it turned too.
+    // The effect's model matrix gets the spin and the bone as the modelview does, and is put
+    // back with it: the next group must not be lit as if it turned too.
+    const WAnimSet* animation = GetAnimation();
+    const bool onBone = animation && animation->GetSkinMatrices() && animation->GetMatCount() > 0;
     float effectModel[16];
-    const bool spinInEffect = extra.spinActive && gModelEffect.IsPassRunning();
-    if (spinInEffect)
+    const bool turnsInEffect = (extra.spinActive || onBone) && gModelEffect.IsPassRunning();
+    if (turnsInEffect)
         std::memcpy(effectModel, gModelEffect.GetModelMatrix(), sizeof(effectModel));
     if (extra.spinActive)
     {
@@ -322,17 +324,22 @@ void WMaglob::DrawGroup(int group, bool withoutMaterial)
         WQuat::ToMatrix(extra.spinRotation, rotation);
         gRenderState->MultMatrix(rotation);
         gRenderState->Translate(-extra.spinPivot[0], -extra.spinPivot[1], -extra.spinPivot[2], false);
-        if (spinInEffect)
+        if (turnsInEffect)
             SpinModelMatrix(gModelEffect.GetModelMatrix(), extra.spinPivot, rotation);
     }
     // A group follows its bone's skinning matrix (bone 0 for a bone past the mixer's).
-    const WAnimSet* animation = GetAnimation();
-    const bool onBone = animation && animation->GetSkinMatrices() && animation->GetMatCount() > 0;
     if (onBone)
     {
         const int bone = extra.bone < animation->GetMatCount() && extra.bone >= 0 ? extra.bone : 0;
+        const float* skin = animation->GetSkinMatrices() + 16 * bone;
         gRenderState->PushModelview();
-        gRenderState->MultMatrix(animation->GetSkinMatrices() + 16 * bone);
+        gRenderState->MultMatrix(skin);
+        if (turnsInEffect)
+        {
+            float model[16];
+            std::memcpy(model, gModelEffect.GetModelMatrix(), sizeof(model));
+            Multiply4(model, skin, gModelEffect.GetModelMatrix());
+        }
     }
     const Material& material = GroupMaterial(group);
     if (material.pulseOn)
@@ -368,7 +375,7 @@ void WMaglob::DrawGroup(int group, bool withoutMaterial)
         gRenderState->PopModelview();
     if (extra.spinActive)
         gRenderState->PopModelview();
-    if (spinInEffect && gModelEffect.IsPassRunning())
+    if (turnsInEffect && gModelEffect.IsPassRunning())
         std::memcpy(gModelEffect.GetModelMatrix(), effectModel, sizeof(effectModel));
 }
 

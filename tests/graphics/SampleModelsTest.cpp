@@ -86,6 +86,8 @@ protected:
         mCamera.SetUp(upX, upY, upZ);
     }
 
+    void ExpectEffectMatchesFixedFunction(WGraphic3D& model);
+
     // Whether the pixel of the world point differs from the background.
     bool Covered(float x, float y, float z) const { return !ColoursNearRgb(PixelAt(x, y, z), kBackground, 8); }
 
@@ -242,10 +244,11 @@ TEST_F(SampleModelsTest, CubesShadowDarkensTheFloor)
     }
 }
 
-TEST_F(SampleModelsTest, TurnedModelWithASpinningGroupLooksTheSameThroughTheDefaultEffect)
+namespace
 {
-    // Two textured cubes side by side; the first group spins about its own centre. The second
-    // used to be lit with the first one's spin left in the effect's model matrix.
+// Two textured cubes of the sample cube's texture, 1.5 either side of x = 0, saved under models/.
+void SaveCubePair(const char* name, const char* first, const char* second)
+{
     GlbWriter writer;
     GlbWriter::Material textured;
     textured.textureKind = 2;
@@ -253,33 +256,27 @@ TEST_F(SampleModelsTest, TurnedModelWithASpinningGroupLooksTheSameThroughTheDefa
     textured.flags = 0x0004;
     std::memset(textured.diffuse, 230, 4);
     writer.AddMaterial(textured);
-    GlbWriter::Group spinner = GlbWriter::Cube("spinner", 1.0f, 0);
-    GlbWriter::Group still = GlbWriter::Cube("still", 1.0f, 0);
-    for (GlbWriter::Vertex& vertex : spinner.vertices)
+    GlbWriter::Group left = GlbWriter::Cube(first, 1.0f, 0);
+    GlbWriter::Group right = GlbWriter::Cube(second, 1.0f, 0);
+    for (GlbWriter::Vertex& vertex : left.vertices)
         vertex.position[0] -= 1.5f;
-    for (GlbWriter::Vertex& vertex : still.vertices)
+    for (GlbWriter::Vertex& vertex : right.vertices)
         vertex.position[0] += 1.5f;
-    writer.AddGroup(spinner);
-    writer.AddGroup(still);
-    ASSERT_TRUE(writer.Save("models/pair.glb"));
-    std::unique_ptr<WGraphic3D> model(WGraphic3D::Create("models/pair.glb", 1.0f));
-    ASSERT_EQ(model->GetGroupCount(), 2);
-    ASSERT_NE(model->GetMaterialImage(0), nullptr);
-    model->SetRotationDegrees(25, 35, 10);
-    const float pivot[3] = {-1.5f, 0, 0};
-    const float axis[3] = {0.6f, 0.8f, 0};
-    model->SetGroupSpin(0, pivot, axis, 90.0f);
-    gFrameDeltaSeconds = 0.25f;
-    model->Update();
-    model->Update();
+    writer.AddGroup(left);
+    writer.AddGroup(right);
+    ASSERT_TRUE(writer.Save(std::string("models/") + name));
+}
+} // namespace
 
-    // One sun, the same for OpenGL's lights and the effect's constants (world space).
+// The model drawn under one sun by fixed function and then through the default model effect's
+// pass (its light constants the same sun, in world space): the faces must agree.
+void SampleModelsTest::ExpectEffectMatchesFixedFunction(WGraphic3D& model)
+{
     WGfxEnvironment lights;
     const float sun[3] = {0.3f, 0.5f, 0.81f};
     lights.AddDirectionalLight(sun, PackColour(230, 220, 200, 255));
     lights.SetAmbient(60, 50, 70);
     mLayer->SetEnvironment(&lights, false);
-    Look(0, 0, 8, 0, 0, 0, 0, 1, 0);
     ASSERT_TRUE(gModelEffect.Load("./terrain/default.fx", {"USE_FOG", "1"})) << gModelEffect.GetLoadError();
     WColorF light;
     light.SetPacked(lights.GetLight(0)->colour);
@@ -298,7 +295,7 @@ TEST_F(SampleModelsTest, TurnedModelWithASpinningGroupLooksTheSameThroughTheDefa
         {
             EXPECT_TRUE(gModelEffect.BeginPass(0));
         }
-        model->Render();
+        model.Render();
         if (throughEffect)
         {
             EXPECT_EQ(gModelEffect.GetCurrentTechnique()->GetName(), "DefaultLit");
@@ -315,7 +312,7 @@ TEST_F(SampleModelsTest, TurnedModelWithASpinningGroupLooksTheSameThroughTheDefa
     const std::vector<uint32_t> shaded = draw(true);
     mLayer->SetEnvironment(nullptr, false);
 
-    // Edges may fall a pixel either way; the faces must agree.
+    // Edges may fall a pixel either way.
     int covered = 0;
     int differing = 0;
     std::set<uint32_t> shades;
@@ -331,4 +328,43 @@ TEST_F(SampleModelsTest, TurnedModelWithASpinningGroupLooksTheSameThroughTheDefa
     EXPECT_GT(covered, static_cast<int>(fixed.size()) / 10);
     EXPECT_GT(shades.size(), 10u) << "faces lit differently";
     EXPECT_LE(differing, covered / 50) << differing << " of " << covered << " pixels differ";
+}
+
+TEST_F(SampleModelsTest, TurnedModelWithASpinningGroupLooksTheSameThroughTheDefaultEffect)
+{
+    // The first group spins about its own centre. The second used to be lit with the first
+    // one's spin left in the effect's model matrix.
+    SaveCubePair("pair.glb", "spinner", "still");
+    std::unique_ptr<WGraphic3D> model(WGraphic3D::Create("models/pair.glb", 1.0f));
+    ASSERT_EQ(model->GetGroupCount(), 2);
+    ASSERT_NE(model->GetMaterialImage(0), nullptr);
+    model->SetRotationDegrees(25, 35, 10);
+    const float pivot[3] = {-1.5f, 0, 0};
+    const float axis[3] = {0.6f, 0.8f, 0};
+    model->SetGroupSpin(0, pivot, axis, 90.0f);
+    gFrameDeltaSeconds = 0.25f;
+    model->Update();
+    model->Update();
+    Look(0, 0, 8, 0, 0, 0, 0, 1, 0);
+    ExpectEffectMatchesFixedFunction(*model);
+}
+
+TEST_F(SampleModelsTest, GroupsOnTheTubesBonesLookTheSameThroughTheDefaultEffect)
+{
+    // Groups named after the tube's bones, the tip bent 45 degrees: the effect used to light the
+    // tip's group as if it had not turned.
+    SaveCubePair("bones.glb", "root", "tip");
+    std::unique_ptr<WGraphic3D> model(WGraphic3D::Create("models/bones.glb", 1.0f));
+    WAnimSet mixer;
+    ASSERT_TRUE(mixer.LoadSkeleton("models/tube.whe"));
+    ASSERT_GE(mixer.AddAnimationFile("models/tube_bend.wam", 0), 0);
+    mixer.SetSkinning(true);
+    mixer.SetSourceTime(0, 1.0f);
+    mixer.Update(0.0f);
+    model->SetAnimation(&mixer, false);
+    model->BindGroupsToAnimation();
+    model->SetRotationDegrees(0, 30, 0);
+    Look(0, 1, 9, 0, 1, 0, 0, 1, 0);
+    ExpectEffectMatchesFixedFunction(*model);
+    model->SetAnimation(nullptr, false);
 }
