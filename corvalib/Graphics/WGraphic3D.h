@@ -16,6 +16,7 @@
 #include "corvalib/Utils/WQuat.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class WAnimSet;
@@ -149,7 +150,9 @@ public:
     // Centre from GetBounds; the distance from it to the farthest vertex.
     virtual float GetCenterAndRadius(float* outCentre) const;
     virtual int GetTriangleCount() const;
-    virtual void BuildMarks(WPointList* outList, float resolution, int group);
+    // Collision marks: a point list of the occupied cells of a grid over the graphic, stored
+    // through outList (group -1: every group).
+    virtual void BuildMarks(std::unique_ptr<WPointList>* outList, float resolution, int group);
     virtual void BindGroupsToAnimation();
     // 0 on success.
     virtual int LoadFromFile(const char* name, float scale);

@@ -169,7 +169,7 @@ int WGraphic3DGroup::GetTriangleCount() const
     return total;
 }
 
-void WGraphic3DGroup::BuildMarks(WPointList* outList, float resolution, int group)
+void WGraphic3DGroup::BuildMarks(std::unique_ptr<WPointList>* outList, float resolution, int group)
 {
     if (mSubCount <= 0)
     {
@@ -192,7 +192,7 @@ bool WGraphic3DGroup::AddSub(WGraphic3D* graphic, float value)
     return true;
 }
 
-void WGraphic3DGroup::BuildMarksFirst(WPointList* outList, float resolution)
+void WGraphic3DGroup::BuildMarksFirst(std::unique_ptr<WPointList>* outList, float resolution)
 {
     if (mSubCount <= 0)
     {

@@ -42,13 +42,13 @@ public:
     // The farthest of the subs' answers.
     void FarthestVertex(float* outPoint, const float* origin) const override;
     int GetTriangleCount() const override;
-    void BuildMarks(WPointList* outList, float resolution, int group) override;
+    void BuildMarks(std::unique_ptr<WPointList>* outList, float resolution, int group) override;
 
     // False (reported "mSubCount < W_MAX_3DSUBS") when the group is full: the caller keeps the
     // graphic.
     virtual bool AddSub(WGraphic3D* graphic, float value);
     // The first sub's BuildMarks for all groups.
-    virtual void BuildMarksFirst(WPointList* outList, float resolution);
+    virtual void BuildMarksFirst(std::unique_ptr<WPointList>* outList, float resolution);
     // Null at or beyond the count.
     virtual WGraphic3D* GetSub(int index) const;
 

@@ -145,7 +145,7 @@ const float* WGraphic3D::GetBoundsMax() const { return nullptr; }
 void WGraphic3D::FarthestVertex(float*, const float*) const {}
 int WGraphic3D::GetTriangleCount() const { return 0; }
 
-void WGraphic3D::BuildMarks(WPointList*, float, int)
+void WGraphic3D::BuildMarks(std::unique_ptr<WPointList>*, float, int)
 {
     LogNotImplemented("0 && \"can't calc collision for wgraphic3d\"");
 }

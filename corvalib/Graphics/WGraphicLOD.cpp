@@ -97,7 +97,7 @@ int WGraphicLOD::GetTriangleCount() const
     return level ? level->GetTriangleCount() : 0;
 }
 
-void WGraphicLOD::BuildMarksFirst(WPointList* outList, float resolution)
+void WGraphicLOD::BuildMarksFirst(std::unique_ptr<WPointList>* outList, float resolution)
 {
     if (WGraphic3D* level = CurrentLevel())
         level->BuildMarks(outList, resolution, -1);

@@ -24,7 +24,7 @@ public:
     void GetFirstMaterialColor(uint32_t* outColour) const override;
     void GetMaterialColor(int material, uint32_t* outColour) const override;
     int GetTriangleCount() const override;
-    void BuildMarksFirst(WPointList* outList, float resolution) override;
+    void BuildMarksFirst(std::unique_ptr<WPointList>* outList, float resolution) override;
     // Every level's.
     void BuildShadowCasters() override;
     // The current level's.

@@ -21,7 +21,6 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
 constexpr float kByteScale = 1.0f / 256.0f;
 
 // Draws a model's translucent groups after the layer's objects.
@@ -60,13 +59,6 @@ void SpinModelMatrix(float* model, const float* pivot, const float* rotation)
     step[7] = -pivot[1];
     step[11] = -pivot[2];
     Multiply4(turned, step, model);
-}
-
-uint8_t Blend(uint32_t a, uint32_t b, int shift, float t)
-{
-    const float from = static_cast<float>((a >> shift) & 0xFF);
-    const float to = static_cast<float>((b >> shift) & 0xFF);
-    return static_cast<uint8_t>(t * to + (1.0f - t) * from);
 }
 } // namespace
 
@@ -316,6 +308,14 @@ void WMaglob::DrawGroup(int group, bool withoutMaterial)
     const GroupExtra& extra = mGroupExtra[static_cast<size_t>(group)];
     if (extra.hidden)
         return;
+    // The effect's model matrix gets the spin and the bone as the modelview does, and is put
+    // back with it: the next group must not be lit as if it turned too.
+    const WAnimSet* animation = GetAnimation();
+    const bool onBone = animation && animation->GetSkinMatrices() && animation->GetMatCount() > 0;
+    float effectModel[16];
+    const bool turnsInEffect = (extra.spinActive || onBone) && gModelEffect.IsPassRunning();
+    if (turnsInEffect)
+        std::memcpy(effectModel, gModelEffect.GetModelMatrix(), sizeof(effectModel));
     if (extra.spinActive)
     {
         gRenderState->PushModelview();
@@ -324,29 +324,27 @@ void WMaglob::DrawGroup(int group, bool withoutMaterial)
         WQuat::ToMatrix(extra.spinRotation, rotation);
         gRenderState->MultMatrix(rotation);
         gRenderState->Translate(-extra.spinPivot[0], -extra.spinPivot[1], -extra.spinPivot[2], false);
-        if (gModelEffect.IsPassRunning())
+        if (turnsInEffect)
             SpinModelMatrix(gModelEffect.GetModelMatrix(), extra.spinPivot, rotation);
     }
     // A group follows its bone's skinning matrix (bone 0 for a bone past the mixer's).
-    const WAnimSet* animation = GetAnimation();
-    const bool onBone = animation && animation->GetSkinMatrices() && animation->GetMatCount() > 0;
     if (onBone)
     {
         const int bone = extra.bone < animation->GetMatCount() && extra.bone >= 0 ? extra.bone : 0;
+        const float* skin = animation->GetSkinMatrices() + 16 * bone;
         gRenderState->PushModelview();
-        gRenderState->MultMatrix(animation->GetSkinMatrices() + 16 * bone);
+        gRenderState->MultMatrix(skin);
+        if (turnsInEffect)
+        {
+            float model[16];
+            std::memcpy(model, gModelEffect.GetModelMatrix(), sizeof(model));
+            Multiply4(model, skin, gModelEffect.GetModelMatrix());
+        }
     }
     const Material& material = GroupMaterial(group);
     if (material.pulseOn)
-    {
-        const float t = (std::sin(2.0f * kPi * material.pulsePhase) + 1.0f) * 0.5f;
-        WColorF colour;
-        colour.a = Blend(material.pulseA, material.pulseB, 0, t) * kByteScale;
-        colour.r = Blend(material.pulseA, material.pulseB, 8, t) * kByteScale;
-        colour.g = Blend(material.pulseA, material.pulseB, 16, t) * kByteScale;
-        colour.b = Blend(material.pulseA, material.pulseB, 24, t) * kByteScale;
-        SetMaterialDiffuse(mGroups[static_cast<size_t>(group)].record.material, colour);
-    }
+        SetMaterialDiffuse(mGroups[static_cast<size_t>(group)].record.material,
+                           ModelPulseColour(material.pulsePhase, material.pulseA, material.pulseB));
     if (!withoutMaterial)
     {
         glEnable(GL_COLOR_MATERIAL);
@@ -377,6 +375,8 @@ void WMaglob::DrawGroup(int group, bool withoutMaterial)
         gRenderState->PopModelview();
     if (extra.spinActive)
         gRenderState->PopModelview();
+    if (turnsInEffect && gModelEffect.IsPassRunning())
+        std::memcpy(gModelEffect.GetModelMatrix(), effectModel, sizeof(effectModel));
 }
 
 void WMaglob::DrawGroupByIndex(int group, int)

@@ -104,6 +104,11 @@ public:
     const float* GetBoundsMax() const override { return mBoundsMax; }
     void FarthestVertex(float* outPoint, const float* origin) const override;
     int GetTriangleCount() const override;
+    // A mark per occupied cell of a grid of `resolution` (at most 40) cells a side over the
+    // cube of the bounding radius about the origin, x slowest, z fastest; each mark at its
+    // cell's centre, 7/6 of a cell in size. Below resolution 1, at radius 0 or for a group
+    // out of range, an empty list.
+    void BuildMarks(std::unique_ptr<WPointList>* outList, float resolution, int group) override;
     void BindGroupsToAnimation() override;
     // ".glb" appended to a name without any '.'; 0, or -1 when the file is missing or refused.
     int LoadFromFile(const char* name, float scale) override;

@@ -10,6 +10,7 @@
 #include "corvalib/Graphics/WModelMaterialState.h"
 #include "corvalib/Utils/WStringUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -113,12 +114,7 @@ void WMaglob::SetMaterialPulse(int material, uint32_t colourA, uint32_t colourB,
     {
         if (material != -1 && m != material)
             continue;
-        Material& record = mMaterials[static_cast<size_t>(m)];
-        record.pulseOn = true;
-        record.pulsePhase = 0.0f;
-        record.pulseRate = rate;
-        record.pulseA = colourA;
-        record.pulseB = colourB;
+        ModelStartPulse(mMaterials[static_cast<size_t>(m)], colourA, colourB, rate);
     }
     if (material != -1)
         CheckMaterial(material);
@@ -130,7 +126,11 @@ void WMaglob::GetMaterialColor(int material, uint32_t* outColour) const
     if (!CheckMaterial(material))
         return;
     const float* diffuse = gMaterialList.At(mMaterials[static_cast<size_t>(material)].listIndex).GetDiffuse();
-    const auto byte = [](float value) { return static_cast<uint32_t>(static_cast<uint8_t>(value * 255.0f)); };
+    // A tint may hold any float: each channel is kept to a byte before it is converted.
+    const auto byte = [](float value) {
+        const float scaled = value * 255.0f;
+        return scaled >= 0.0f ? static_cast<uint32_t>(std::min(scaled, 255.0f)) : 0u;
+    };
     *outColour = byte(diffuse[3]) | byte(diffuse[0]) << 8 | byte(diffuse[1]) << 16 | byte(diffuse[2]) << 24;
 }
 

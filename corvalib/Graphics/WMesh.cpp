@@ -103,6 +103,9 @@ void WMesh::BuildMaterials()
             built.Layers().back().SetTexture(texture.c_str(), (entry.flags & 0x0004) ? 2 : 1);
         }
         mMaterials[m].listIndex = gMaterialList.Add(built);
+        // The render method defers additive parts by the record's bit: without the file's,
+        // an additive part would be drawn among the opaque ones, writing depth.
+        mMaterials[m].flags = record.flags & WMeshMaterial::kAdditive;
     }
 }
 
@@ -215,6 +218,8 @@ void WMesh::Update()
 void WMesh::Draw()
 {
     BuildShadowCasters();
+    for (int m = 0; m < static_cast<int>(mMaterials.size()); ++m)
+        ApplyPulse(m);
     for (WMeshGroup& group : mGroups)
         for (int p = 0; p < group.partCount; ++p)
         {
@@ -232,6 +237,7 @@ void WMesh::DrawGroupByIndex(int group, int part)
         return;
     WMeshGroup& record = mGroups[static_cast<size_t>(group)];
     const WMeshPart& drawn = record.parts[part];
+    ApplyPulse(drawn.materialIndex);
     if (WRenderMethod* method = mMaterials[drawn.materialIndex].renderMethod)
         method->DrawPart(drawn, record, mData, false);
     gRenderer->AddTrianglesDrawn(drawn.triangleCount);

@@ -28,7 +28,7 @@ public:
     // While visible: spins, scrolls and pulses; Skin when the mesh has bones and either has
     // never been skinned or is shown and in view; then the base update.
     void Update() override;
-    // Every part of every group by its material's render method.
+    // Pulses applied, then every part of every group by its material's render method.
     void Draw() override;
 
     int GetGroupPartCount(int group) const override;
@@ -38,6 +38,9 @@ public:
     void SetGroupDiffuse(const WColorF& colour, int group, int argument) override;
     void SetMaterialEmission(int material, const WColorF& colour) override;
     void SetGroupEmission(const WColorF& colour, int group, int argument) override;
+    // As for models: the list material's diffuse follows the pulse whenever the mesh draws.
+    // Colours packed alpha first (bits 0-7), then red, green, blue; rate in cycles a second.
+    void SetMaterialPulse(int material, uint32_t colourA, uint32_t colourB, float rate) override;
     // The record's diffuse bytes, packed alpha first (bits 0-7), then red, green, blue.
     void GetMaterialColor(int material, uint32_t* outColour) const override;
     void SetMaterialTexture(int material, WImageSPA* image, int frame, bool owned) override;
@@ -107,6 +110,8 @@ private:
     void BuildDisplayLists();
     void MakeSkinnedCopy();
     void ChooseAgain(int material);
+    // A pulsing material's list diffuse set for the pulse's phase.
+    void ApplyPulse(int material);
 
     bool mLoaded = false;
     bool mHasBones = false;

@@ -90,8 +90,10 @@ struct WMeshMaterial
     uint8_t stored = 0;
     uint8_t renderBytes[4] = {};      // [0] is the environment-map byte
     bool pulseOn = false;
-    float pulseRate = 0.0f;
-    float pulsePhase = 0.0f;
+    float pulseRate = 0.0f;           // cycles a second
+    float pulsePhase = 0.0f;          // 0..1
+    uint32_t pulseA = 0;              // packed: alpha bits 0-7, red, green, blue
+    uint32_t pulseB = 0;
     WRenderMethod* renderMethod = nullptr;  // one reference held
     int32_t listIndex = -1;           // in gMaterialList
 };

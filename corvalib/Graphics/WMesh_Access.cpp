@@ -78,6 +78,22 @@ void WMesh::SetGroupEmission(const WColorF& colour, int group, int)
         SetMaterialEmission(mGroups[static_cast<size_t>(group)].parts[0].materialIndex, colour);
 }
 
+void WMesh::SetMaterialPulse(int material, uint32_t colourA, uint32_t colourB, float rate)
+{
+    if (material != -1 && !CheckMaterial(material))
+        return;
+    for (int m = 0; m < static_cast<int>(mMaterials.size()); ++m)
+        if (material == -1 || m == material)
+            ModelStartPulse(mMaterials[static_cast<size_t>(m)], colourA, colourB, rate);
+}
+
+void WMesh::ApplyPulse(int material)
+{
+    const WMeshMaterial& record = mMaterials[static_cast<size_t>(material)];
+    if (record.pulseOn)
+        SetMaterialDiffuse(material, ModelPulseColour(record.pulsePhase, record.pulseA, record.pulseB));
+}
+
 void WMesh::GetMaterialColor(int material, uint32_t* outColour) const
 {
     *outColour = 0;

@@ -6,6 +6,8 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WQuat.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int32_t kPrivateMaterial = 0x8000;
@@ -44,6 +46,23 @@ void ModelAdvancePulse(float rate, float& inOutPhase, float dt)
     inOutPhase += rate * dt;
     if (inOutPhase > 1.0f)
         inOutPhase = 0.0f;
+}
+
+WColorF ModelPulseColour(float phase, uint32_t colourA, uint32_t colourB)
+{
+    constexpr float kPi = 3.14159265358979f;
+    const float t = (std::sin(2.0f * kPi * phase) + 1.0f) * 0.5f;
+    const auto blend = [&](int shift) {
+        const float from = static_cast<float>((colourA >> shift) & 0xFF);
+        const float to = static_cast<float>((colourB >> shift) & 0xFF);
+        return static_cast<float>(static_cast<int>(t * to + (1.0f - t) * from)) / 256.0f;
+    };
+    WColorF colour;
+    colour.a = blend(0);
+    colour.r = blend(8);
+    colour.g = blend(16);
+    colour.b = blend(24);
+    return colour;
 }
 
 void ModelSpinStep(WQuat& inOutRotation, const float* axis, float speed, float dt)

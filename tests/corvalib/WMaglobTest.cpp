@@ -1,11 +1,13 @@
 // Models (.glb): loading and checking, materials, passes, spins, scrolls and pulses.
 
 #include "corvalib/Graphics/WCamera.h"
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WDrawDevice.h"
 #include "corvalib/Graphics/WMaglob.h"
 #include "corvalib/Graphics/WMaterialList.h"
 #include "corvalib/Graphics/WScene.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "corvalib/Utils/WPointList.h"
 #include "tests/corvalib/FakeMixer.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tools/writers/GlbWriter.h"
@@ -390,4 +392,95 @@ TEST_F(WMaglobTest, GroupsNamedAfterBonesBindToThemIgnoringCase)
     EXPECT_EQ(model->GetGroupExtra(1)->bone, 0);
     EXPECT_EQ(model->GetGroupExtra(2)->bone, 1);
     model->SetAnimation(nullptr, false);
+}
+
+TEST_F(WMaglobTest, MarksFillTheCellsTheVerticesOccupy)
+{
+    // Radius 2 (the farthest vertex from the origin); a second group far off on z.
+    GlbWriter writer;
+    GlbWriter::Group near = Triangle("near", 0, -1);
+    const float positions[3][3] = {{2, 0, 0}, {-2, 0, 0}, {0, 2, 0}};
+    for (int i = 0; i < 3; ++i)
+        std::memcpy(near.vertices[static_cast<size_t>(i)].position, positions[i], sizeof(positions[i]));
+    writer.AddGroup(near);
+    GlbWriter::Group low = Triangle("low", 0, -1);
+    for (GlbWriter::Vertex& vertex : low.vertices)
+    {
+        vertex.position[0] = 0;
+        vertex.position[1] = 0;
+        vertex.position[2] = -1.5f;
+    }
+    writer.AddGroup(low);
+    auto model = Load(writer);
+    ASSERT_FLOAT_EQ(model->GetRadius(), 2.0f);
+
+    struct Case
+    {
+        const char* name;
+        float resolution;
+        int group;
+        int count;
+        float first[3];  // the first mark's centre
+        float size;
+    };
+    // Resolution 2: cells of 2, centres at -1 and 1; x = 2 lies on the far edge, kept in cell 1.
+    // Resolution 100 is taken as 40: cells of 0.1.
+    const Case cases[] = {
+        {"resolution 2, group 0", 2.0f, 0, 2, {-1, 1, 1}, 2.0f * 7 / 6},
+        {"resolution 2, every group", 2.0f, -1, 3, {-1, 1, 1}, 2.0f * 7 / 6},
+        {"resolution 100", 100.0f, 0, 3, {-1.95f, 0.05f, 0.05f}, 0.1f * 7 / 6},
+        {"resolution below 1", 0.5f, -1, 0, {}, 0},
+        {"group out of range", 2.0f, 5, 0, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<WPointList> marks;
+        model->BuildMarks(&marks, c.resolution, c.group);
+        ASSERT_NE(marks, nullptr);
+        ASSERT_EQ(marks->GetNumPoints(), c.count);
+        if (c.count == 0)
+            continue;
+        const WPointListPoint& first = marks->GetPoint(0);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(first.position[k], c.first[k], 1e-4f) << k;
+            EXPECT_NEAR(first.size[k], c.size, 1e-5f) << k;
+        }
+        EXPECT_EQ(first.orientation.w, 1.0f);
+        EXPECT_EQ(first.name[0], '\0');
+    }
+    // x slowest, z fastest: with every group the low group's cell (1, 1, 0) comes before (1, 1, 1).
+    std::unique_ptr<WPointList> all;
+    model->BuildMarks(&all, 2.0f, -1);
+    EXPECT_FLOAT_EQ(all->GetPoint(1).position[2], -1.0f);
+    EXPECT_FLOAT_EQ(all->GetPoint(2).position[2], 1.0f);
+
+    // A model whose every vertex is the origin has radius 0: no marks.
+    GlbWriter point;
+    GlbWriter::Group dot = Triangle("dot", 0, -1);
+    for (GlbWriter::Vertex& vertex : dot.vertices)
+        std::memset(vertex.position, 0, sizeof(vertex.position));
+    point.AddGroup(dot);
+    std::unique_ptr<WPointList> none;
+    Load(point)->BuildMarks(&none, 10.0f, -1);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->GetNumPoints(), 0);
+}
+
+TEST_F(WMaglobTest, MaterialColourKeepsOverbrightTintsToAByte)
+{
+    GlbWriter writer;
+    writer.AddMaterial(Coloured(255, 0));
+    writer.AddGroup(Triangle("a", 0, 0));
+    auto model = Load(writer);
+    WColorF tint;
+    tint.r = 3.0f;
+    tint.g = -1.0f;
+    tint.b = 0.5f;
+    tint.a = 1.0f;
+    model->SetMaterialDiffuse(0, tint);
+    uint32_t packed = 0;
+    model->GetMaterialColor(0, &packed);
+    EXPECT_EQ(packed, PackColour(255, 0, 127, 255));
 }

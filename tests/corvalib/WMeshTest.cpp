@@ -1,11 +1,17 @@
 // Meshes (.wme): vertex formats, chunk reading and checks, materials, skinning and binding.
 
+#include "corvalib/Graphics/WDrawDevice.h"
+#include "corvalib/Graphics/WMaglob.h"
 #include "corvalib/Graphics/WMaterialList.h"
 #include "corvalib/Graphics/WMesh.h"
 #include "corvalib/Graphics/WWmeFile.h"
+#include "corvalib/Io/WFile.h"
+#include "corvalib/Utils/WDeltaTime.h"
 #include "tests/corvalib/FakeMixer.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/writers/BlockArchiveWriter.h"
+#include "tools/writers/GlbWriter.h"
 #include "tools/writers/WmeWriter.h"
 
 #include <GL/glew.h>
@@ -58,8 +64,15 @@ protected:
     {
         ASSERT_TRUE(mWindow.IsReady());
         mSavedMaterials = gMaterialList.GetCount();
+        mSavedDelta = gFrameDeltaSeconds;
+        std::memcpy(mSavedLight, gShadowLightDir, sizeof(mSavedLight));
     }
-    void TearDown() override { gMaterialList.TruncateForTest(mSavedMaterials); }
+    void TearDown() override
+    {
+        gMaterialList.TruncateForTest(mSavedMaterials);
+        gFrameDeltaSeconds = mSavedDelta;
+        std::memcpy(gShadowLightDir, mSavedLight, sizeof(mSavedLight));
+    }
 
     std::unique_ptr<WMesh> Load(const WmeWriter& writer, float scale = 1.0f)
     {
@@ -71,6 +84,8 @@ protected:
 
     GlTestWindow mWindow{64, 64};
     int mSavedMaterials = 0;
+    float mSavedDelta = 0.0f;
+    float mSavedLight[3] = {};
 };
 } // namespace
 
@@ -334,4 +349,120 @@ TEST_F(WMeshTest, MeshesOfOneFileAreIndependent)
     big.reset();
     EXPECT_TRUE(glIsList(list));
     plain.Render();
+}
+
+TEST_F(WMeshTest, PulsesTintTheListMaterialAndColourBytesReadBackAlphaFirst)
+{
+    auto mesh = Load(SkinnedWriter(0x0001 | 0x0800 | 0x0008));
+    // The record keeps blue, green, red, alpha; the colour comes back alpha first.
+    mesh->SetMaterialColorBytes(0, 0x11, 0x22, 0x33, 0x44);
+    uint32_t packed = 0;
+    mesh->GetMaterialColor(0, &packed);
+    EXPECT_EQ(packed, 0x44u | 0x11u << 8 | 0x22u << 16 | 0x33u << 24);
+
+    // Colour A red, colour B blue: B at phase 0.25 when the mesh draws, A at 0.75 when one
+    // part is drawn on its own.
+    const uint32_t red = 0x0000FFFFu;
+    const uint32_t blue = 0xFF0000FFu;
+    mesh->SetMaterialPulse(-1, red, blue, 1.0f);
+    gFrameDeltaSeconds = 0.25f;
+    mesh->Update();
+    mesh->Draw();
+    const float* diffuse = mesh->GetGroupWMaterial(0, 0)->GetDiffuse();
+    EXPECT_NEAR(diffuse[0], 0.0f, 1.5f / 256);
+    EXPECT_NEAR(diffuse[2], 255.0f / 256, 1.5f / 256);
+    mesh->Update();
+    mesh->Update();
+    mesh->DrawGroupByIndex(0, 1);
+    diffuse = mesh->GetGroupWMaterial(0, 0)->GetDiffuse();
+    EXPECT_NEAR(diffuse[0], 255.0f / 256, 1.5f / 256);
+    EXPECT_NEAR(diffuse[2], 0.0f, 1.5f / 256);
+    EXPECT_NE(mesh->GetGroupWMaterial(0, 0)->GetFlags() & 0x8000, 0);  // a private copy
+
+    mesh->SetMaterialPulse(3, red, blue, 1.0f);
+    EXPECT_NE(ReadLog().find("materialIndex >=0 && materialIndex < mNumMaterials"), std::string::npos);
+}
+
+TEST_F(WMeshTest, ModelsAndMeshesOfOneArchiveEntryScaleTheirOwnCopies)
+{
+    GlbWriter glb;
+    GlbWriter::Group dot;
+    dot.name = "dot";
+    GlbWriter::Vertex corner;
+    corner.position[0] = 3.0f;
+    dot.vertices.push_back(corner);
+    glb.AddGroup(dot);
+    BlockArchiveWriter archive;
+    ASSERT_TRUE(archive.AddEntry("arch/dot.glb", glb.Build()));
+    ASSERT_TRUE(archive.AddEntry("arch/tube.wme", SkinnedWriter(0x0001 | 0x0800 | 0x0008).Build()));
+    ASSERT_TRUE(archive.Save("models.blk"));
+    ASSERT_EQ(LoadBlockFile("models.blk"), 0);
+    WFile::AddSearchDir("", false);  // archives are asked within each search folder
+    struct Unload
+    {
+        ~Unload()
+        {
+            WFile::ClearSearchDirs();
+            UnloadBlockFile("models.blk");
+        }
+    } unload;
+
+    // Scale 2.0 first, then 1.0 from the same entry: the second is the file as stored.
+    WMaglob bigModel;
+    ASSERT_EQ(bigModel.LoadFromFile("arch/dot.glb", 2.0f), 0);
+    WMaglob model;
+    ASSERT_EQ(model.LoadFromFile("arch/dot.glb", 1.0f), 0);
+    EXPECT_FLOAT_EQ(bigModel.GetBoundsMax()[0], 6.0f);
+    EXPECT_FLOAT_EQ(model.GetBoundsMax()[0], 3.0f);
+
+    auto bigMesh = std::make_unique<WMesh>();
+    ASSERT_EQ(bigMesh->LoadFromFile("arch/tube.wme", 2.0f), 0);
+    WMesh mesh;
+    ASSERT_EQ(mesh.LoadFromFile("arch/tube.wme", 1.0f), 0);
+    float x = 0.0f;
+    std::memcpy(&x, mesh.GetData().mVertexData + 32 * 5, sizeof(x));
+    EXPECT_FLOAT_EQ(x, 5.0f);
+    std::memcpy(&x, bigMesh->GetData().mVertexData + 32 * 5, sizeof(x));
+    EXPECT_FLOAT_EQ(x, 10.0f);
+
+    // Deleting one mesh of the entry leaves the other drawable.
+    const uint32_t list = mesh.GetData().mGroups[0].parts[0].displayList;
+    bigMesh.reset();
+    EXPECT_TRUE(glIsList(list));
+    const int before = gRenderer->GetTrianglesDrawn();
+    mesh.Render();
+    EXPECT_EQ(gRenderer->GetTrianglesDrawn() - before, 2);
+}
+
+TEST_F(WMeshTest, ASkinnedMeshCastsItsShadowFromWhereItsBonesPutIt)
+{
+    // One triangle on bone "a", the light straight above.
+    WmeWriter writer;
+    writer.AddMaterial(WmeWriter::Material());
+    std::vector<WmeWriter::Vertex> vertices(3);
+    vertices[1].position[0] = 1.0f;
+    vertices[2].position[1] = 1.0f;
+    writer.SetVertices(kSkinFormat, vertices);
+    writer.SetIndices({0, 2, 1});  // facing the light by the volume's winding rule
+    WmeWriter::Group group;
+    group.name = "leaf";
+    group.parts = {{0, 0, 2, 0, 1}};
+    group.bones = {"a"};
+    writer.AddGroup(group);
+    auto mesh = Load(writer);
+    const float up[3] = {0, 0, 1};
+    std::memcpy(gShadowLightDir, up, sizeof(up));
+
+    FakeMixer mixer(1);
+    mixer.mSkeleton.SetNames({"a"});
+    mixer.Translate(0, 0, 0, 5);
+    mesh->SetAnimation(&mixer, false);
+    mesh->Skin();
+    mesh->BuildShadowCasters();
+    EXPECT_EQ(mesh->GetShadowVolume().GetVertexCount(), 0) << "only with graphic flag 0x400";
+    mesh->AddFlags(WMesh::kFlagShadowCaster);
+    mesh->BuildShadowCasters();
+    ASSERT_EQ(mesh->GetShadowVolume().GetVertexCount(), 18);
+    EXPECT_FLOAT_EQ(mesh->GetShadowVolume().GetVertices()[2], 5.0f) << "the first edge starts at the skinned corner";
+    mesh->SetAnimation(nullptr, false);
 }

@@ -89,7 +89,9 @@ void AddTube(const SampleSource::Section& section, Files& out)
     WmeWriter::Group group;
     group.name = "tube";
     group.bones = {"root", "tip"};
-    // Part b: two rings from y = b * length / 2 up, all on bone b.
+    // Part b: two rings from y = b * length / 2 up, all on bone b. Skinning matrices carry no
+    // bind translation, so each part is stored from its bone's origin (the tip's at length / 2)
+    // and the bones place it: unanimated, both parts lie over the lower half.
     for (int bone = 0; bone < 2; ++bone)
     {
         const auto first = static_cast<uint16_t>(vertices.size());
@@ -103,7 +105,7 @@ void AddTube(const SampleSource::Section& section, Files& out)
                 vertex.normal[1] = 0.0f;
                 vertex.normal[2] = -std::sin(angle);
                 vertex.position[0] = vertex.normal[0] * radius;
-                vertex.position[1] = (static_cast<float>(bone) + static_cast<float>(ring)) * length / 2.0f;
+                vertex.position[1] = static_cast<float>(ring) * length / 2.0f;
                 vertex.position[2] = vertex.normal[2] * radius;
                 vertex.bones[0] = static_cast<uint8_t>(bone);
                 vertices.push_back(vertex);
