@@ -34,11 +34,21 @@ bench_RleBench|RleEncode/message/256000|RleDecodeBytewise/message/256000|2|RLE e
 bench_RleBench|NetFrame/64|NetFramePlain/64|1.0|message framing against plain copies and a plain codec, 64 B
 bench_RleBench|NetFrame/1024|NetFramePlain/1024|1.0|message framing against plain copies and a plain codec, 1024 B
 bench_RleBench|NetFrame/16384|NetFramePlain/16384|1.0|message framing against plain copies and a plain codec, 16384 B
-bench_GameTablesBench|BM_LoadGameTables|BM_PlainLoadFiles|1.5|all game tables against plain reads
-bench_GameTablesBench|BM_CardTable|BM_PlainCardFiles|1.5|card table against plain reads
-bench_GameTablesBench|BM_BuildingTypes|BM_PlainBuildingFiles|1.5|building types against plain reads
-bench_GameTablesBench|BM_UpgradesAndRuleValues|BM_PlainUpgradeAndRuleFiles|1.5|upgrades and rule values against plain reads
-bench_GameTablesBench|BM_ItemCatalogue|BM_PlainItemFile|1.5|item catalogue against a plain read
+bench_GameTablesBench|BM_LoadGameTables/1|BM_PlainLoadFiles/1|1.5|all game tables against plain reads, 1x the sample size
+bench_GameTablesBench|BM_LoadGameTables/4|BM_PlainLoadFiles/4|1.5|all game tables against plain reads, 4x the sample size
+bench_GameTablesBench|BM_LoadGameTables/16|BM_PlainLoadFiles/16|1.5|all game tables against plain reads, 16x the sample size
+bench_GameTablesBench|BM_CardTable/1|BM_PlainCardFiles/1|1.5|card table against plain reads, 1x the sample size
+bench_GameTablesBench|BM_CardTable/4|BM_PlainCardFiles/4|1.5|card table against plain reads, 4x the sample size
+bench_GameTablesBench|BM_CardTable/16|BM_PlainCardFiles/16|1.5|card table against plain reads, 16x the sample size
+bench_GameTablesBench|BM_BuildingTypes/1|BM_PlainBuildingFiles/1|1.5|building types against plain reads, 1x the sample size
+bench_GameTablesBench|BM_BuildingTypes/4|BM_PlainBuildingFiles/4|1.5|building types against plain reads, 4x the sample size
+bench_GameTablesBench|BM_BuildingTypes/16|BM_PlainBuildingFiles/16|1.5|building types against plain reads, 16x the sample size
+bench_GameTablesBench|BM_UpgradesAndRuleValues/1|BM_PlainUpgradeAndRuleFiles/1|1.5|upgrades and rule values against plain reads, 1x the sample size
+bench_GameTablesBench|BM_UpgradesAndRuleValues/4|BM_PlainUpgradeAndRuleFiles/4|1.5|upgrades and rule values against plain reads, 4x the sample size
+bench_GameTablesBench|BM_UpgradesAndRuleValues/16|BM_PlainUpgradeAndRuleFiles/16|1.5|upgrades and rule values against plain reads, 16x the sample size
+bench_GameTablesBench|BM_ItemCatalogue/1|BM_PlainItemFile/1|1.5|item catalogue against a plain read, 1x the sample size
+bench_GameTablesBench|BM_ItemCatalogue/4|BM_PlainItemFile/4|1.5|item catalogue against a plain read, 4x the sample size
+bench_GameTablesBench|BM_ItemCatalogue/16|BM_PlainItemFile/16|1.5|item catalogue against a plain read, 16x the sample size
 bench_AudioStreamBench|BM_StreamThroughWAudio|BM_PlainOvRead|1.2|streamed music against plain ov_read
 bench_TextLayoutBench|BM_TextLayout/50|BM_TextLayout/10|1.3|text layout a glyph, 50 against 10 characters a line
 bench_TextLayoutBench|BM_TextLayout/200|BM_TextLayout/10|1.3|text layout a glyph, 200 against 10 characters a line
