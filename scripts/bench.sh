@@ -15,7 +15,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZE
 cmake --build "$build" --target benchmarks
 
 # program | measured | reference | bound | what the ratio shows
-# A reference of "counter:NAME" reads the measured benchmark's counter NAME instead of a ratio.
+# A reference of "counter:NAME" reads the measured benchmark's counter NAME instead of a ratio; a
+# bound of "-" only reports the value.
 ratios='
 bench_Crc32Bench|BM_Crc32Ours|BM_Crc32Zlib|1.5|CRC-32 against zlib, 256 MB
 bench_Md5Bench|BM_MD5_Ours/64|BM_MD5_OpenSsl/64|1.1|MD5 against OpenSSL one-shot MD5(), 64 bytes
@@ -55,6 +56,9 @@ bench_TextLayoutBench|BM_TextLayout/50|BM_TextLayout/10|1.3|text layout a glyph,
 bench_TextLayoutBench|BM_TextLayout/200|BM_TextLayout/10|1.3|text layout a glyph, 200 against 10 characters a line
 bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:texture_binds|1|texture binds a frame, 2,000 sprites of one archive
 bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:batches|1|draw batches a frame, 2,000 sprites of one archive
+bench_StartupBench|BM_StartupToLogin/iterations:3/manual_time|BM_StartupMinimalWindow/iterations:3/manual_time|1.3|start-up to the first frame of the login screen against a minimal SDL2 + OpenGL window
+bench_StartupBench|BM_StartupToLogin/iterations:3/manual_time|counter:peak_MB|-|peak memory (MB) of the start-up to the login screen
+bench_StartupBench|BM_StartupMinimalWindow/iterations:3/manual_time|counter:peak_MB|-|peak memory (MB) of the minimal SDL2 + OpenGL window
 bench_ShadowVolumeBench|BM_RebuildVolume/1000|BM_ExtrudeKnownEdges/1000|1.5|shadow volume rebuild, 1,000 triangles
 bench_ShadowVolumeBench|BM_RebuildVolume/5000|BM_ExtrudeKnownEdges/5000|1.5|shadow volume rebuild, 5,000 triangles
 bench_ShadowVolumeBench|BM_RebuildVolume/20000|BM_ExtrudeKnownEdges/20000|1.5|shadow volume rebuild, 20,000 triangles
@@ -116,6 +120,10 @@ for row in sys.stdin:
         failed = True
         continue
     value = statistics.median(values)
+    if bound == "-":
+        status = "report"
+        print(f"{status:6} {value:8.3f}           {label:5} {what}")
+        continue
     holds = value <= float(bound)
     failed |= not holds
     status = "holds" if holds else "FAILS"
