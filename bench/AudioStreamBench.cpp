@@ -1,6 +1,7 @@
 // Streaming a music track through the audio system against a plain decode of the same file.
-// Goal: a 3-minute Ogg Vorbis track streamed through WAudio into OpenAL Soft's loopback device,
-// rendered as fast as it goes, costs at most 1.2x an ov_read loop over the same file.
+// Goal: a 30-second and a 3-minute Ogg Vorbis track streamed through WAudio into OpenAL Soft's
+// loopback device, rendered as fast as it goes, each from its start (open, first buffers, source
+// set-up) to its end, cost at most 1.1x an ov_read loop over the same file.
 
 #include "corvalib/Io/WAudio.h"
 #include "corvalib/Io/WAudioLoopback.h"
@@ -20,7 +21,6 @@
 namespace
 {
 constexpr int32_t kRate = 44100;
-constexpr int32_t kSeconds = 180;
 constexpr int32_t kRenderFrames = 4096;
 
 // The temporary folder goes when the program ends.
@@ -35,37 +35,43 @@ struct TemporaryFolder
     std::string mPath;
 };
 
-// Encodes the track once (two tones drifting apart, so the encoder has work to do) into a
-// temporary folder that becomes the one search folder; returns its full path.
-const std::string& PrepareTrack()
+// Encodes a track of `seconds` once (two tones drifting apart, so the encoder has work to do)
+// as "track<seconds>.ogg" into a temporary folder that is the one search folder; returns its
+// name in the folder and, in outPath, its full path.
+std::string PrepareTrack(int32_t seconds, std::string* outPath = nullptr)
 {
     static TemporaryFolder temporary;
-    static std::string path;
-    if (!path.empty())
-        return path;
-    char pattern[] = "/tmp/vesk-bench-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    if (!folder)
-        std::abort();
-    temporary.mPath = folder;
-
-    std::vector<int16_t> samples = AudioFixtureSine(2, kRate, kRate * kSeconds, 220.0f, 9000);
-    const std::vector<int16_t> upper = AudioFixtureSine(2, kRate, kRate * kSeconds, 331.0f, 9000);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(samples[i] + upper[i]);
-    path = std::string(folder) + "/track.ogg";
-    if (!WriterSaveBytes(path, AudioFixtureOgg(2, kRate, samples)))
-        std::abort();
-
+    if (temporary.mPath.empty())
+    {
+        char pattern[] = "/tmp/vesk-bench-XXXXXX";
+        const char* folder = mkdtemp(pattern);
+        if (!folder)
+            std::abort();
+        temporary.mPath = folder;
+    }
+    const std::string name = "track" + std::to_string(seconds) + ".ogg";
+    const std::string path = temporary.mPath + "/" + name;
+    if (outPath)
+        *outPath = path;
     WFile::Init();
     WFile::ClearSearchDirs();
-    WFile::AddSearchDir(folder, false);
-    return path;
+    WFile::AddSearchDir(temporary.mPath.c_str(), false);
+    if (std::filesystem::exists(path))
+        return name;
+
+    std::vector<int16_t> samples = AudioFixtureSine(2, kRate, kRate * seconds, 220.0f, 9000);
+    const std::vector<int16_t> upper = AudioFixtureSine(2, kRate, kRate * seconds, 331.0f, 9000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(samples[i] + upper[i]);
+    if (!WriterSaveBytes(path, AudioFixtureOgg(2, kRate, samples)))
+        std::abort();
+    return name;
 }
 
 void BM_PlainOvRead(benchmark::State& state)
 {
-    const std::string& path = PrepareTrack();
+    std::string path;
+    PrepareTrack(static_cast<int32_t>(state.range(0)), &path);
     std::vector<char> chunk(4096);
     int64_t bytes = 0;
     for (auto _ : state)
@@ -85,15 +91,17 @@ void BM_PlainOvRead(benchmark::State& state)
 
 void BM_StreamThroughWAudio(benchmark::State& state)
 {
-    PrepareTrack();
+    const std::string name = PrepareTrack(static_cast<int32_t>(state.range(0)));
     if (!WAudioLoopback::Enable(kRate) || !WAudio::Init())
     {
         state.SkipWithError("no loopback device");
         return;
     }
     WAudio::SetGroupVolume(1, 100);
-    const char* const playlist[] = {"track.ogg"};
-    WAudio::SetMusicPlaylist(playlist, 1);
+    // The empty second entry ends the soundtrack after the track: the next track's start would
+    // otherwise be counted in this one's time.
+    const char* const playlist[] = {name.c_str(), ""};
+    WAudio::SetMusicPlaylist(playlist, 2);
     std::vector<float> out(static_cast<size_t>(kRenderFrames) * 2);
     int64_t frames = 0;
     for (auto _ : state)
@@ -103,7 +111,7 @@ void BM_StreamThroughWAudio(benchmark::State& state)
         const WSound* track = WAudio::GetMusicSound();
         if (!track)
             state.SkipWithError("the track did not start");
-        // Until the track has played to its end and the playlist started it again.
+        // Until the track has played to its end and the playlist moved on.
         while (WAudio::GetMusicSound() == track)
         {
             WAudioLoopback::Render(out.data(), kRenderFrames);
@@ -120,5 +128,5 @@ void BM_StreamThroughWAudio(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PlainOvRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StreamThroughWAudio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainOvRead)->Arg(30)->Arg(180)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamThroughWAudio)->Arg(30)->Arg(180)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // Loading the game tables of a data set (cards, boss cards, card and building scripts, building
 // types, upgrades, domain rule values, items; images left out) against plain loads of the same
-// files. Goal: with 500 cards, 127 building types and 2,000 item component records the tables
-// cost at most 2x WFile::LoadFile of their files.
+// files, at the sample size (500 cards, 127 building types, 500 item component records) and at
+// 4 and 16 times it: each table stays within 1.5x WFile::LoadFile of its files at every size, so
+// its cost grows as its data does.
 
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CCardList.h"
@@ -19,8 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +32,9 @@ namespace
 {
 constexpr int kCards = 500;
 constexpr int kBuildingTypes = 127;
-constexpr int kItemComponents = 2000; // over the six component tables
+// Over the six component tables. At 16 times this the item file lists about 27,000 pointer
+// fields, near the 32,767 one file's trailer can hold.
+constexpr int kItemComponents = 500;
 constexpr int kUpgrades = 60;
 
 const std::vector<std::string> kFiles = {
@@ -92,21 +98,23 @@ ItemComponentEntry MakeComponent(int armor, int table, int index)
     return entry;
 }
 
-// Writes the data set once into a temporary folder that becomes the one search folder.
-void PrepareData()
+// Writes the data set `scale` times the sample size into a temporary folder (once per scale).
+std::string WriteData(int scale)
 {
-    static TemporaryFolder temporary;
-    if (!temporary.mPath.empty())
-        return;
+    static std::map<int, std::unique_ptr<TemporaryFolder>> folders;
+    std::unique_ptr<TemporaryFolder>& temporary = folders[scale];
+    if (temporary)
+        return temporary->mPath;
     char pattern[] = "/tmp/vesk-bench-XXXXXX";
     const char* folder = mkdtemp(pattern);
     if (!folder)
         std::abort();
-    temporary.mPath = folder;
+    temporary = std::make_unique<TemporaryFolder>();
+    temporary->mPath = folder;
     const std::string root = std::string(folder) + "/";
 
     CardListWriter cards;
-    for (int32_t type = 0; type < kCards; ++type)
+    for (int32_t type = 0; type < kCards * scale; ++type)
         cards.AddCard(MakeCard(type));
     CardListWriter bosses;
     for (int32_t type = 0; type < 20; ++type)
@@ -120,7 +128,7 @@ void PrepareData()
     }
 
     BuildingListWriter buildings;
-    for (int i = 0; i < kBuildingTypes; ++i)
+    for (int i = 0; i < kBuildingTypes * scale; ++i)
     {
         const uint32_t code = 'b000' + static_cast<uint32_t>((i / 100) << 16 | (i / 10 % 10) << 8 | (i % 10));
         BuildingWriterType type;
@@ -136,7 +144,7 @@ void PrepareData()
     }
 
     UpgradeListWriter upgrades;
-    for (int i = 0; i < kUpgrades; ++i)
+    for (int i = 0; i < kUpgrades * scale; ++i)
     {
         UpgradeWriterEntry upgrade;
         upgrade.mName = "$Upgrades.Upgrade " + std::to_string(i);
@@ -153,7 +161,7 @@ void PrepareData()
     values.itemLevelDivisor = 3.0f;
 
     ItemListWriter items;
-    for (int i = 0; i < kItemComponents; ++i)
+    for (int i = 0; i < kItemComponents * scale; ++i)
         items.AddComponent(i % 2 == 1, i / 2 % 3, MakeComponent(i % 2, i / 2 % 3, i / 6));
     for (int i = 0; i < 40; ++i)
     {
@@ -164,22 +172,42 @@ void PrepareData()
         items.AddEnchant(i % 2 == 1, enchant);
     }
 
-    const bool saved = cards.Save(root + kFiles[0]) && bosses.Save(root + kFiles[1]) &&
-                       cardScripts.Save(root + kFiles[2]) && buildings.Save(root + kFiles[3]) &&
-                       buildingScripts.Save(root + kFiles[4]) && upgrades.Save(root + kFiles[5]) &&
-                       DomainValuesWriter(values).Save(root + kFiles[6]) && items.Save(root + kFiles[7]);
-    if (!saved)
-        std::abort();
+    const bool saved[] = {cards.Save(root + kFiles[0]),     bosses.Save(root + kFiles[1]),
+                          cardScripts.Save(root + kFiles[2]), buildings.Save(root + kFiles[3]),
+                          buildingScripts.Save(root + kFiles[4]), upgrades.Save(root + kFiles[5]),
+                          DomainValuesWriter(values).Save(root + kFiles[6]), items.Save(root + kFiles[7])};
+    for (size_t i = 0; i < kFiles.size(); ++i)
+    {
+        if (!saved[i])
+        {
+            std::fprintf(stderr, "cannot write %s at %d times the sample size\n", kFiles[i].c_str(), scale);
+            std::abort();
+        }
+    }
+    return temporary->mPath;
+}
 
+// The data set of the benchmark's scale (its argument) becomes the one search folder.
+int PrepareData(const benchmark::State& state)
+{
+    const int scale = static_cast<int>(state.range(0));
+    const std::string folder = WriteData(scale);
     WFile::Init();
     WFile::ClearSearchDirs();
-    WFile::AddSearchDir(folder, false);
+    WFile::AddSearchDir(folder.c_str(), false);
+    return scale;
+}
+
+// The sample size, 4 and 16 times it.
+void Scales(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
 }
 
 // Loads and frees the files [first, last) of kFiles, as a reader that only reads would.
 void PlainLoad(benchmark::State& state, size_t first, size_t last)
 {
-    PrepareData();
+    PrepareData(state);
     for (auto _ : state)
     {
         for (size_t i = first; i < last; ++i)
@@ -198,19 +226,19 @@ void BM_PlainLoadFiles(benchmark::State& state)
 {
     PlainLoad(state, 0, kFiles.size());
 }
-BENCHMARK(BM_PlainLoadFiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainLoadFiles)->Apply(Scales);
 
 void BM_LoadGameTables(benchmark::State& state)
 {
-    PrepareData();
+    const int scale = PrepareData(state);
     for (auto _ : state)
     {
         CCardList cards;
-        if (!cards.Load() || cards.GetNumCardsLoaded() != kCards)
+        if (!cards.Load() || cards.GetNumCardsLoaded() != kCards * scale)
             state.SkipWithError("card table failed");
         CBuildingManager buildings;
         buildings.Load();
-        if (buildings.GetNumBuildingTypes() != kBuildingTypes)
+        if (buildings.GetNumBuildingTypes() != kBuildingTypes * scale)
             state.SkipWithError("building types failed");
         CUpgradeList upgrades;
         if (!upgrades.Load())
@@ -226,7 +254,7 @@ void BM_LoadGameTables(benchmark::State& state)
         buildings.FreePointLists();
     }
 }
-BENCHMARK(BM_LoadGameTables)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadGameTables)->Apply(Scales);
 } // namespace
 
 namespace
@@ -236,11 +264,11 @@ void BM_PlainCardFiles(benchmark::State& state)
 {
     PlainLoad(state, 0, 3);
 }
-BENCHMARK(BM_PlainCardFiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainCardFiles)->Apply(Scales);
 
 void BM_CardTable(benchmark::State& state)
 {
-    PrepareData();
+    PrepareData(state);
     for (auto _ : state)
     {
         CCardList cards;
@@ -248,17 +276,17 @@ void BM_CardTable(benchmark::State& state)
         benchmark::DoNotOptimize(cards.GetSortedCard(0));
     }
 }
-BENCHMARK(BM_CardTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CardTable)->Apply(Scales);
 
 void BM_PlainBuildingFiles(benchmark::State& state)
 {
     PlainLoad(state, 3, 5);
 }
-BENCHMARK(BM_PlainBuildingFiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainBuildingFiles)->Apply(Scales);
 
 void BM_BuildingTypes(benchmark::State& state)
 {
-    PrepareData();
+    PrepareData(state);
     for (auto _ : state)
     {
         CBuildingManager buildings;
@@ -266,17 +294,17 @@ void BM_BuildingTypes(benchmark::State& state)
         benchmark::DoNotOptimize(buildings.GetTypeInfo(0));
     }
 }
-BENCHMARK(BM_BuildingTypes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildingTypes)->Apply(Scales);
 
 void BM_PlainUpgradeAndRuleFiles(benchmark::State& state)
 {
     PlainLoad(state, 5, 7);
 }
-BENCHMARK(BM_PlainUpgradeAndRuleFiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainUpgradeAndRuleFiles)->Apply(Scales);
 
 void BM_UpgradesAndRuleValues(benchmark::State& state)
 {
-    PrepareData();
+    PrepareData(state);
     for (auto _ : state)
     {
         CUpgradeList upgrades;
@@ -285,17 +313,17 @@ void BM_UpgradesAndRuleValues(benchmark::State& state)
         UnloadDomainServerValues();
     }
 }
-BENCHMARK(BM_UpgradesAndRuleValues)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpgradesAndRuleValues)->Apply(Scales);
 
 void BM_PlainItemFile(benchmark::State& state)
 {
     PlainLoad(state, 7, 8);
 }
-BENCHMARK(BM_PlainItemFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainItemFile)->Apply(Scales);
 
 void BM_ItemCatalogue(benchmark::State& state)
 {
-    PrepareData();
+    PrepareData(state);
     for (auto _ : state)
     {
         CItemManager items;
@@ -303,5 +331,5 @@ void BM_ItemCatalogue(benchmark::State& state)
         items.Unload();
     }
 }
-BENCHMARK(BM_ItemCatalogue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ItemCatalogue)->Apply(Scales);
 } // namespace

@@ -1,7 +1,8 @@
 // 2,000 sprites from one image archive drawn as one frame of the display tree, as the
 // application draws it (BeginFrame, the root's render, EndFrame with the swap). Reports the
 // frame's wall and main-thread CPU time and the engine's own counts of texture binds and batches
-// per frame. A baseline, no target. Needs a display: run under xvfb-run with VESK_HEADLESS=1.
+// per frame: the sprites share one batch and the texture is bound at most once. Needs a display:
+// run under xvfb-run with VESK_HEADLESS=1.
 
 #include "corvalib/Graphics/WDrawDevice.h"
 #include "corvalib/Graphics/WGraphic.h"

@@ -15,7 +15,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZE
 cmake --build "$build" --target benchmarks
 
 # program | measured | reference | bound | what the ratio shows
-# A reference of "counter:NAME" reads the measured benchmark's counter NAME instead of a ratio.
+# A reference of "counter:NAME" reads the measured benchmark's counter NAME instead of a ratio; a
+# bound of "-" only reports the value.
 ratios='
 bench_Crc32Bench|BM_Crc32Ours|BM_Crc32Zlib|1.5|CRC-32 against zlib, 256 MB
 bench_Md5Bench|BM_MD5_Ours/64|BM_MD5_OpenSsl/64|1.1|MD5 against OpenSSL one-shot MD5(), 64 bytes
@@ -34,16 +35,30 @@ bench_RleBench|RleEncode/message/256000|RleDecodeBytewise/message/256000|2|RLE e
 bench_RleBench|NetFrame/64|NetFramePlain/64|1.0|message framing against plain copies and a plain codec, 64 B
 bench_RleBench|NetFrame/1024|NetFramePlain/1024|1.0|message framing against plain copies and a plain codec, 1024 B
 bench_RleBench|NetFrame/16384|NetFramePlain/16384|1.0|message framing against plain copies and a plain codec, 16384 B
-bench_GameTablesBench|BM_LoadGameTables|BM_PlainLoadFiles|1.5|all game tables against plain reads
-bench_GameTablesBench|BM_CardTable|BM_PlainCardFiles|1.5|card table against plain reads
-bench_GameTablesBench|BM_BuildingTypes|BM_PlainBuildingFiles|1.5|building types against plain reads
-bench_GameTablesBench|BM_UpgradesAndRuleValues|BM_PlainUpgradeAndRuleFiles|1.5|upgrades and rule values against plain reads
-bench_GameTablesBench|BM_ItemCatalogue|BM_PlainItemFile|1.5|item catalogue against a plain read
-bench_AudioStreamBench|BM_StreamThroughWAudio|BM_PlainOvRead|1.2|streamed music against plain ov_read
+bench_GameTablesBench|BM_LoadGameTables/1|BM_PlainLoadFiles/1|1.5|all game tables against plain reads, 1x the sample size
+bench_GameTablesBench|BM_LoadGameTables/4|BM_PlainLoadFiles/4|1.5|all game tables against plain reads, 4x the sample size
+bench_GameTablesBench|BM_LoadGameTables/16|BM_PlainLoadFiles/16|1.5|all game tables against plain reads, 16x the sample size
+bench_GameTablesBench|BM_CardTable/1|BM_PlainCardFiles/1|1.5|card table against plain reads, 1x the sample size
+bench_GameTablesBench|BM_CardTable/4|BM_PlainCardFiles/4|1.5|card table against plain reads, 4x the sample size
+bench_GameTablesBench|BM_CardTable/16|BM_PlainCardFiles/16|1.5|card table against plain reads, 16x the sample size
+bench_GameTablesBench|BM_BuildingTypes/1|BM_PlainBuildingFiles/1|1.5|building types against plain reads, 1x the sample size
+bench_GameTablesBench|BM_BuildingTypes/4|BM_PlainBuildingFiles/4|1.5|building types against plain reads, 4x the sample size
+bench_GameTablesBench|BM_BuildingTypes/16|BM_PlainBuildingFiles/16|1.5|building types against plain reads, 16x the sample size
+bench_GameTablesBench|BM_UpgradesAndRuleValues/1|BM_PlainUpgradeAndRuleFiles/1|1.5|upgrades and rule values against plain reads, 1x the sample size
+bench_GameTablesBench|BM_UpgradesAndRuleValues/4|BM_PlainUpgradeAndRuleFiles/4|1.5|upgrades and rule values against plain reads, 4x the sample size
+bench_GameTablesBench|BM_UpgradesAndRuleValues/16|BM_PlainUpgradeAndRuleFiles/16|1.5|upgrades and rule values against plain reads, 16x the sample size
+bench_GameTablesBench|BM_ItemCatalogue/1|BM_PlainItemFile/1|1.5|item catalogue against a plain read, 1x the sample size
+bench_GameTablesBench|BM_ItemCatalogue/4|BM_PlainItemFile/4|1.5|item catalogue against a plain read, 4x the sample size
+bench_GameTablesBench|BM_ItemCatalogue/16|BM_PlainItemFile/16|1.5|item catalogue against a plain read, 16x the sample size
+bench_AudioStreamBench|BM_StreamThroughWAudio/30|BM_PlainOvRead/30|1.1|streamed music from its start against plain ov_read, 30 s
+bench_AudioStreamBench|BM_StreamThroughWAudio/180|BM_PlainOvRead/180|1.1|streamed music from its start against plain ov_read, 180 s
 bench_TextLayoutBench|BM_TextLayout/50|BM_TextLayout/10|1.3|text layout a glyph, 50 against 10 characters a line
 bench_TextLayoutBench|BM_TextLayout/200|BM_TextLayout/10|1.3|text layout a glyph, 200 against 10 characters a line
 bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:texture_binds|1|texture binds a frame, 2,000 sprites of one archive
 bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:batches|1|draw batches a frame, 2,000 sprites of one archive
+bench_StartupBench|BM_StartupToLogin/iterations:3/manual_time|BM_StartupMinimalWindow/iterations:3/manual_time|1.3|start-up to the first frame of the login screen against a minimal SDL2 + OpenGL window
+bench_StartupBench|BM_StartupToLogin/iterations:3/manual_time|counter:peak_MB|-|peak memory (MB) of the start-up to the login screen
+bench_StartupBench|BM_StartupMinimalWindow/iterations:3/manual_time|counter:peak_MB|-|peak memory (MB) of the minimal SDL2 + OpenGL window
 bench_ShadowVolumeBench|BM_RebuildVolume/1000|BM_ExtrudeKnownEdges/1000|1.5|shadow volume rebuild, 1,000 triangles
 bench_ShadowVolumeBench|BM_RebuildVolume/5000|BM_ExtrudeKnownEdges/5000|1.5|shadow volume rebuild, 5,000 triangles
 bench_ShadowVolumeBench|BM_RebuildVolume/20000|BM_ExtrudeKnownEdges/20000|1.5|shadow volume rebuild, 20,000 triangles
@@ -105,6 +120,10 @@ for row in sys.stdin:
         failed = True
         continue
     value = statistics.median(values)
+    if bound == "-":
+        status = "report"
+        print(f"{status:6} {value:8.3f}           {label:5} {what}")
+        continue
     holds = value <= float(bound)
     failed |= not holds
     status = "holds" if holds else "FAILS"

@@ -4,10 +4,12 @@
 #include "corvalib/Graphics/WGraphic.h"
 #include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Graphics/WHelpPane.h"
+#include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Utils/WStringUtils.h"
 
 #include <algorithm>
 #include <cstdarg>
+#include <span>
 
 namespace
 {
@@ -25,8 +27,18 @@ WGraphicGroup::~WGraphicGroup()
 
 void WGraphicGroup::RenderChildren()
 {
-    for (size_t i = 0; i < mChildren.size(); ++i)
+    for (size_t i = 0; i < mChildren.size();)
+    {
+        // Consecutive sprites of one image share one batch; anything else renders alone.
+        const size_t batched = WSprite::RenderBatch(std::span<WGraphic* const>(mChildren).subspan(i));
+        if (batched > 0)
+        {
+            i += batched;
+            continue;
+        }
         mChildren[i]->Render();
+        ++i;
+    }
 }
 
 void WGraphicGroup::AddChild(WGraphic* graphic)

@@ -24,7 +24,8 @@ public:
     virtual WGraphic* GetGroupGraphic() { return nullptr; }
     const WGraphic* GetGroupGraphic() const { return const_cast<WGraphicGroup*>(this)->GetGroupGraphic(); }
 
-    // Render of every child, first to last.
+    // Render of every child, first to last; consecutive plain sprites of one image render as one
+    // batch (WSprite::RenderBatch), with the same pixels.
     virtual void RenderChildren();
     // Append / insert first and make this group the owner. A null graphic is reported
     // ("inSubGraphic != NULL") and ignored.

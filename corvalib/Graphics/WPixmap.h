@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 class WPixmap
 {
@@ -97,6 +98,9 @@ public:
     // (x, y), (x, y + h sy), (x + w sx, y + h sy), (x + w sx, y). Filter linear when scaled; at
     // scale 1 linear only when the render state's scale factor is not 0, else nearest.
     virtual void DrawScaled(float x, float y, float z, float scaleX, float scaleY);
+    // DrawScaled at each origin (x, y pairs) in order, as one batch: one bind, one begin and end.
+    // The quads blend over each other exactly as separate draws would.
+    void DrawScaledBatch(std::span<const float> origins, float z, float scaleX, float scaleY);
     // A negative width or height means the natural one. Texture rectangle (u, v) to
     // (u + du, v + dv). Vertices (x, y), (x + skewX, y + height), (x + width + skewX,
     // y + height + skewY), (x + width, y + skewY). Linear when the size is not the natural one or

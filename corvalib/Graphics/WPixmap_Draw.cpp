@@ -69,16 +69,27 @@ void WPixmap::SetDrawBlend(bool modulate)
     }
 }
 
-void WPixmap::DrawTexturedQuad(const float* corners, const float* texCoords)
+namespace
 {
-    Bind();
-    gRenderer->CountBatch();
-    glBegin(GL_QUADS);
+// Inside glBegin(GL_QUADS): four vertices (3 floats each) with their texture corners (2 each).
+void EmitTexturedQuad(const float* corners, const float* texCoords)
+{
     for (int i = 0; i < 4; ++i)
     {
         glTexCoord2f(texCoords[2 * i], texCoords[2 * i + 1]);
         glVertex3f(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
     }
+}
+
+constexpr float kWholeTexture[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+} // namespace
+
+void WPixmap::DrawTexturedQuad(const float* corners, const float* texCoords)
+{
+    Bind();
+    gRenderer->CountBatch();
+    glBegin(GL_QUADS);
+    EmitTexturedQuad(corners, texCoords);
     glEnd();
 }
 
@@ -89,15 +100,29 @@ void WPixmap::Draw(float x, float y)
 
 void WPixmap::DrawScaled(float x, float y, float z, float scaleX, float scaleY)
 {
+    const float origin[2] = {x, y};
+    DrawScaledBatch(origin, z, scaleX, scaleY);
+}
+
+void WPixmap::DrawScaledBatch(std::span<const float> origins, float z, float scaleX, float scaleY)
+{
     Upload();
     const bool scaled = scaleX != 1.0f || scaleY != 1.0f;
     // At natural size a pixel maps to a pixel unless the whole 2D space is stretched.
     SetFilter(scaled || gRenderState->GetScaleFactor() != 0.0f ? kFilterLinear : kFilterNearest);
-    const float right = x + mWidth * scaleX;
-    const float bottom = y + mHeight * scaleY;
-    const float corners[12] = {x, y, z, x, bottom, z, right, bottom, z, right, y, z};
-    constexpr float kTexCoords[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
-    DrawTexturedQuad(corners, kTexCoords);
+    Bind();
+    gRenderer->CountBatch();
+    glBegin(GL_QUADS);
+    for (size_t i = 0; i + 1 < origins.size(); i += 2)
+    {
+        const float x = origins[i];
+        const float y = origins[i + 1];
+        const float right = x + mWidth * scaleX;
+        const float bottom = y + mHeight * scaleY;
+        const float corners[12] = {x, y, z, x, bottom, z, right, bottom, z, right, y, z};
+        EmitTexturedQuad(corners, kWholeTexture);
+    }
+    glEnd();
 }
 
 void WPixmap::DrawEx(float x, float y, float z, float width, float height, float u, float v, float du, float dv,
@@ -141,16 +166,14 @@ void WPixmap::DrawRotated(float x, float y, float z, float scaleX, float scaleY,
         corners[3 * i + 1] = centreY + offset[1];
         corners[3 * i + 2] = z;
     }
-    constexpr float kTexCoords[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
-    DrawTexturedQuad(corners, kTexCoords);
+    DrawTexturedQuad(corners, kWholeTexture);
 }
 
 void WPixmap::DrawQuad(const float* a, const float* b, const float* c, const float* d)
 {
     Upload();
     const float corners[12] = {a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2], d[0], d[1], d[2]};
-    constexpr float kTexCoords[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
-    DrawTexturedQuad(corners, kTexCoords);
+    DrawTexturedQuad(corners, kWholeTexture);
 }
 
 void WPixmap::DrawSubWhite(float x, float y, float scaleX, float scaleY, float width, float height, float sourceX,

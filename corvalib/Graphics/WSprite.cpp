@@ -6,6 +6,9 @@
 #include "corvalib/Graphics/WPixmap.h"
 #include "corvalib/Graphics/WRenderState.h"
 
+#include <typeinfo>
+#include <vector>
+
 WSprite::WSprite() = default;
 
 WSprite::WSprite(WGraphicGroup* owner)
@@ -198,4 +201,65 @@ void WSprite::Reset()
     mColour = kWhite;
     mRotation = 0.0f;
     mTiled = false;
+}
+
+bool WSprite::GetPlainQuad(PlainQuad* outQuad) const
+{
+    const WImageSPA* const image = mSpaRef.spa;
+    if (!image || mTiled || mRotation != 0.0f || image->GetFrameRate() > 0.0f || IsFlashing() || GetClipping())
+        return false;
+    int borderMode = 0;
+    uint32_t borderColour = 0;
+    int borderWidth = 0;
+    GetBorder(&borderMode, &borderColour, &borderWidth);
+    if (borderMode == kBorderOutline && borderWidth > 0)
+        return false;
+    if (image->GetImageCount(mSpaRef.mCurFrame) != 1)
+        return false;
+    outQuad->pixmap = image->GetFramePixmap(mSpaRef.mCurFrame);
+    outQuad->colour = mColour;
+    outQuad->scaleX = GetScaleX();
+    outQuad->scaleY = GetScaleY();
+    outQuad->x = GetXf();
+    outQuad->y = GetYf();
+    return outQuad->pixmap != nullptr;
+}
+
+size_t WSprite::RenderBatch(std::span<WGraphic* const> graphics)
+{
+    // A class of its own may draw more than its frame, even when hidden.
+    const auto plainSprite = [](const WGraphic* graphic) -> const WSprite* {
+        return graphic && typeid(*graphic) == typeid(WSprite) ? static_cast<const WSprite*>(graphic) : nullptr;
+    };
+    PlainQuad first;
+    const WSprite* const lead = plainSprite(graphics.empty() ? nullptr : graphics[0]);
+    if (!lead || !lead->IsVisible() || !lead->GetPlainQuad(&first))
+        return 0;
+
+    // Reused from frame to frame: the positions of the batch, x and y pairs.
+    static std::vector<float> origins;
+    origins.assign({first.x, first.y});
+    size_t taken = 1;
+    for (; taken < graphics.size(); ++taken)
+    {
+        const WSprite* const sprite = plainSprite(graphics[taken]);
+        if (!sprite)
+            break;
+        if (!sprite->IsVisible())
+            continue;
+        PlainQuad quad;
+        if (!sprite->GetPlainQuad(&quad) || !quad.SharesBatch(first))
+            break;
+        origins.insert(origins.end(), {quad.x, quad.y});
+    }
+    if (origins.size() < 4)
+        return 0;
+
+    // What each sprite's render would set, once: the 2D mode, its colour, its pixmap's draw
+    // state. Each quad is moved by its sprite's position here instead of on the modelview.
+    gRenderState->Begin2D();
+    gRenderState->SetColor(first.colour);
+    first.pixmap->BeginDraw(first.colour != kWhite);
+    first.pixmap->DrawScaledBatch(origins, 0.0f, first.scaleX, first.scaleY);
+    return taken;
 }

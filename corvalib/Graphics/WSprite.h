@@ -6,9 +6,12 @@
 
 #include "corvalib/Graphics/WGraphic2D.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 class WImageSPA;
+class WPixmap;
 
 // The sprite's hold on its image and its place in the image's animation.
 struct WSpaRef
@@ -72,7 +75,34 @@ public:
     // not tiled.
     virtual void Reset();
 
+    // Renders the leading graphics that are plain sprites (this class itself, not flashing,
+    // clipping, bordered, tiled, rotated or animated, a frame of one image) of one pixmap, one
+    // colour and one scale, as one batch: the pixels and the state left behind are those of
+    // rendering each in turn. Hidden plain sprites among them draw nothing and are passed over.
+    // Returns how many graphics it rendered; 0 when fewer than two of them draw, so the caller
+    // renders the first one itself.
+    static size_t RenderBatch(std::span<WGraphic* const> graphics);
+
 private:
+    // What a plain sprite draws: one quad of the pixmap at its position.
+    struct PlainQuad
+    {
+        WPixmap* pixmap = nullptr;
+        uint32_t colour = kWhite;
+        float scaleX = 1.0f;
+        float scaleY = 1.0f;
+        float x = 0.0f;  // owner coordinates
+        float y = 0.0f;
+
+        bool SharesBatch(const PlainQuad& other) const
+        {
+            return pixmap == other.pixmap && colour == other.colour && scaleX == other.scaleX &&
+                   scaleY == other.scaleY;
+        }
+    };
+    // False when the sprite draws more or other than one plain quad (see RenderBatch).
+    bool GetPlainQuad(PlainQuad* outQuad) const;
+
     WSpaRef mSpaRef;
     uint32_t mColour = kWhite;
     float mRotation = 0.0f;  // radians

@@ -141,6 +141,17 @@ int CompressBuffer(std::span<const uint8_t> source, uint8_t*& outBuffer)
 int DecompressBuffer(std::span<const uint8_t> source, uint8_t*& outBuffer)
 {
     outBuffer = nullptr;
+    // A body without escapes decodes to itself: copied once, straight into its buffer.
+    if (!source.empty() && source.size() <= CRYPTO_BUFFER_SIZE &&
+        std::memchr(source.data(), kEscape, source.size()) == nullptr)
+    {
+        uint8_t* copy = static_cast<uint8_t*>(TrackedMalloc(source.size()));
+        if (copy == nullptr)
+            return -1;
+        std::memcpy(copy, source.data(), source.size());
+        outBuffer = copy;
+        return static_cast<int>(source.size());
+    }
     size_t length = 0;
     switch (Decode(source, gCryptoBuffer, length))
     {

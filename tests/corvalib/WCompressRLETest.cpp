@@ -180,4 +180,17 @@ TEST(WCompressRLE, BufferFormsCopyOutAndLimitTheDecodedSize)
 
     EXPECT_EQ(DecompressBuffer(Bytes{0x41, 0xFF}, decoded), -1);
     EXPECT_EQ(decoded, nullptr);
+
+    // Bodies without escapes are themselves, within the same limit.
+    const Bytes literal = {0x41, 0x00, 0x42, 0xFE};
+    ASSERT_EQ(DecompressBuffer(literal, decoded), 4);
+    EXPECT_EQ(Bytes(decoded, decoded + 4), literal);
+    TrackedFree(decoded);
+    const Bytes fullLiteral(CRYPTO_BUFFER_SIZE, 0x33);
+    EXPECT_EQ(DecompressBuffer(fullLiteral, decoded), static_cast<int>(CRYPTO_BUFFER_SIZE));
+    TrackedFree(decoded);
+    EXPECT_EQ(DecompressBuffer(Concat({fullLiteral, {0x34}}), decoded), -1);
+    EXPECT_EQ(decoded, nullptr);
+    EXPECT_EQ(DecompressBuffer(Bytes{}, decoded), 0);
+    EXPECT_EQ(decoded, nullptr);
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -221,63 +222,158 @@ TEST_F(WSpriteTest, ASpriteThenATranslucentRectangleThenBorderedGraphicsDrawInTh
     ExpectPixel(48, 35, kBlack, 0);
 }
 
-TEST_F(WSpriteTest, SpritesOfOneArchiveBindItsTextureOnceAndDrawAsWhenEachBindsItsOwn)
+namespace
 {
-    // Soft alpha edges and a gradient, so any change in blending or sampling shows.
-    std::vector<uint8_t> pixels;
-    for (int y = 0; y < 8; ++y)
+// Sprite scenes drawn through the group (consecutive sprites of one image batched) and one graphic
+// at a time, another texture bound before each: the pixels must not differ.
+struct BatchScene
+{
+    const char* name;
+    bool scaledWindow;   // the logical space stretched over the window (linear filtering)
+    int expectedBatches; // drawn through the group
+};
+
+void PrintTo(const BatchScene& scene, std::ostream* out)
+{
+    *out << scene.name;
+}
+
+class WSpriteBatchTest : public WSpriteTest, public testing::WithParamInterface<BatchScene>
+{
+protected:
+    void SetUp() override
     {
-        for (int x = 0; x < 8; ++x)
+        WSpriteTest::SetUp();
+        // Soft alpha edges and a gradient, so any change in blending or sampling shows.
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < 8; ++y)
         {
-            const bool edge = x == 0 || y == 0 || x == 7 || y == 7;
-            pixels.insert(pixels.end(), {static_cast<uint8_t>(x * 32), static_cast<uint8_t>(y * 32), 90,
-                                         static_cast<uint8_t>(edge ? 100 : 255)});
+            for (int x = 0; x < 8; ++x)
+            {
+                const bool edge = x == 0 || y == 0 || x == 7 || y == 7;
+                pixels.insert(pixels.end(), {static_cast<uint8_t>(x * 32), static_cast<uint8_t>(y * 32), 90,
+                                             static_cast<uint8_t>(edge ? 100 : 255)});
+            }
         }
+        SpaWriter soft;
+        soft.AddSingleImageFrame(WPixmap::kPixelRGBA, 8, 8, pixels);
+        ASSERT_TRUE(soft.Save("soft.spa"));
+        SpaWriter blue;
+        blue.AddSingleImageFrame(WPixmap::kPixelRGB, 4, 4, Halves(3, kBlue, kRed));
+        ASSERT_TRUE(blue.Save("blue.spa"));
     }
-    SpaWriter soft;
-    soft.AddSingleImageFrame(WPixmap::kPixelRGBA, 8, 8, pixels);
-    ASSERT_TRUE(soft.Save("soft.spa"));
-    SpaWriter blue;
-    blue.AddSingleImageFrame(WPixmap::kPixelRGB, 4, 4, Halves(3, kBlue, kRed));
-    ASSERT_TRUE(blue.Save("blue.spa"));
-    constexpr int kSprites = 24;
-    for (int i = 0; i < kSprites; ++i)
+
+    std::vector<uint32_t> ReadBack() const
     {
-        WSprite* sprite = AddSprite(i == kSprites / 2 ? "blue" : "soft", static_cast<float>((i * 7) % 52),
-                                    static_cast<float>((i * 11) % 52));
-        if (i % 5 == 0)
-            sprite->SetColor(Pack(255, 200, 100, 180));
-    }
-    const auto readBack = [this] {
         std::vector<uint32_t> image;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < mWindow.GetHeight(); ++y)
+            for (int x = 0; x < mWindow.GetWidth(); ++x)
                 image.push_back(mWindow.ReadPixel(x, y));
         return image;
-    };
+    }
 
+    // Overlapping runs of one image broken by: another image, a tint, a scale, a border, a
+    // rectangle, a rotation, a hidden sprite (which does not break a run) and a nested group.
+    void BuildScene()
+    {
+        const auto at = [](int i, int step) { return static_cast<float>((i * step) % 52); };
+        for (int i = 0; i < 8; ++i)
+            AddSprite("soft", at(i, 7), at(i, 11));
+        AddSprite("soft", 20, 20)->SetVisible(false);
+        for (int i = 0; i < 3; ++i)
+            AddSprite("soft", at(i, 5) + 3, 30)->SetColor(Pack(255, 200, 100, 180));
+        AddSprite("blue", 30, 2);
+        AddSprite("soft", 31, 3)->SetScale(2.5f, 1.5f);
+        AddSprite("soft", 33, 5)->SetScale(2.5f, 1.5f);
+        AddSprite("soft", 12, 40)->SetBorder(WGraphic2D::kBorderOutline, kWhite, 1);
+        AddSprite("soft", 14, 42);
+        auto* veil = new WSolidRect(&mRoot);
+        veil->SetRect(10, 10, 20, 6);
+        veil->SetColor(Pack(0, 255, 0, 100));
+        AddSprite("soft", 11, 11)->SetRotation(0.5f);
+        AddSprite("soft", 13, 13);
+        mPanel = new WGraphic2DGroup(&mRoot);
+        mPanel->SetRect(40, 36, 20, 20);
+        for (int i = 0; i < 4; ++i)
+        {
+            auto* sprite = new WSprite(mPanel);
+            sprite->LoadImage("soft");
+            sprite->SizeToFrame();
+            sprite->SetPosition(static_cast<float>(i * 3), static_cast<float>(i * 2));
+        }
+    }
+
+    // What rendering the root did before sprites shared batches: each graphic on its own.
+    void RenderOneByOne()
+    {
+        WPixmap spoiler;
+        const uint8_t white[4] = {255, 255, 255, 255};
+        ASSERT_TRUE(spoiler.SetData(white, sizeof(white), 1, 1, WPixmap::kPixelRGBA, false, 1));
+        mWindow.Clear(kGrey);
+        gRenderState->ClearMode();
+        gRenderState->Begin2D();
+        for (int i = 0; i < mRoot.GetChildCount(); ++i)
+        {
+            WGraphic* const child = mRoot.GetChild(i);
+            if (child != mPanel)
+            {
+                spoiler.Bind();
+                child->Render();
+                continue;
+            }
+            gRenderState->Translate(mPanel->GetXf(), mPanel->GetYf(), 0.0f, false);
+            for (int j = 0; j < mPanel->GetChildCount(); ++j)
+            {
+                spoiler.Bind();
+                mPanel->GetChild(j)->Render();
+            }
+            gRenderState->Begin2D();
+            gRenderState->Translate(-mPanel->GetXf(), -mPanel->GetYf(), 0.0f, false);
+        }
+    }
+
+    WGraphic2DGroup* mPanel = nullptr;
+};
+} // namespace
+
+TEST_P(WSpriteBatchTest, ConsecutiveSpritesOfOneImageShareABatchAndDrawTheSamePixels)
+{
+    if (GetParam().scaledWindow)
+    {
+        gRenderState->SetScaling(true);
+        gRenderState->SetReferenceHeight(48);
+        gRenderState->SetScaleFactor(0.5f);
+        gRenderState->SetScreenSize(mWindow.GetWidth(), mWindow.GetHeight());
+    }
+    BuildScene();
+
+    gRenderer->BeginFrame();
     const int bindsBefore = gRenderer->GetTextureBinds();
     DrawRoot(kGrey);
-    EXPECT_LE(gRenderer->GetTextureBinds() - bindsBefore, 4) << "binds for " << kSprites << " sprites";
-    const std::vector<uint32_t> together = readBack();
+    EXPECT_LE(gRenderer->GetTextureBinds() - bindsBefore, 6);
+    // 8 + 1 hidden; 3 tinted; blue; 2 scaled; the border's 4 strips and its sprite; 1; the
+    // rectangle; rotated; 1; the panel's 4.
+    EXPECT_EQ(gRenderer->GetBatches(), GetParam().expectedBatches);
+    const std::vector<uint32_t> together = ReadBack();
 
-    // The same sprites drawn one by one, another texture bound before each.
-    WPixmap spoiler;
-    const uint8_t white[4] = {255, 255, 255, 255};
-    ASSERT_TRUE(spoiler.SetData(white, sizeof(white), 1, 1, WPixmap::kPixelRGBA, false, 1));
-    mWindow.Clear(kGrey);
-    gRenderState->ClearMode();
-    gRenderState->Begin2D();
-    for (int i = 0; i < mRoot.GetChildCount(); ++i)
-    {
-        spoiler.Bind();
-        mRoot.GetChild(i)->Render();
-    }
-    const std::vector<uint32_t> alone = readBack();
+    RenderOneByOne();
+    const std::vector<uint32_t> alone = ReadBack();
     ASSERT_EQ(together.size(), alone.size());
+    int differing = 0;
     for (size_t i = 0; i < together.size(); ++i)
-        ASSERT_EQ(together[i], alone[i]) << "pixel (" << i % 64 << ", " << i / 64 << ")";
+    {
+        if (together[i] == alone[i])
+            continue;
+        if (++differing <= 5)
+            ADD_FAILURE() << "pixel (" << i % mWindow.GetWidth() << ", " << i / mWindow.GetWidth()
+                          << "): batched " << DescribeColour(together[i]) << ", alone " << DescribeColour(alone[i]);
+    }
+    EXPECT_EQ(differing, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenes, WSpriteBatchTest,
+                         testing::Values(BatchScene{"WindowScale", false, 14}, BatchScene{"StretchedSpace", true, 14}),
+                         [](const testing::TestParamInfo<BatchScene>& info) { return std::string(info.param.name); });
 
 TEST_F(WSpriteTest, AnimatedArchivesAdvanceTheSpritesFrameAsItDraws)
 {
