@@ -112,6 +112,7 @@ void WSceneLayer::DrawParticles()
     if (gLogLevel > 1)
         LogMessage("Draw Particles\n");
     CAMERA = GetCamera();
+    mParticles.Draw();
 }
 
 void WSceneLayer::DrawDeferred()
@@ -194,10 +195,12 @@ void WSceneLayer::Clear()
         mOwnsEnvironment = false;
     }
     mBackgroundCamera.reset();
+    mParticles.DeleteAllEmitters();
 }
 
 void WSceneLayer::ClearParticles()
 {
+    mParticles.DeleteAllEmitters();
 }
 
 float WSceneLayer::GetDeferredDistance(int index) const
