@@ -25,14 +25,15 @@ uint32_t WithByte(uint32_t colour, int index, int value)
     return (colour & ~(0xFFu << shift)) | (static_cast<uint32_t>(value & 0xFF) << shift);
 }
 
-// Per byte r · b + (1 - r) · a, truncated.
+// Per byte r · b + (1 - r) · a, truncated; written as a + r · (b - a) so that equal bytes
+// stay exactly what they are.
 uint32_t BlendColours(uint32_t a, uint32_t b, float r)
 {
     uint32_t out = 0;
     for (int i = 0; i < 4; ++i)
     {
-        const float value = r * ColourByte(b, i) + (1.0f - r) * ColourByte(a, i);
-        out = WithByte(out, i, static_cast<int>(value));
+        const int from = ColourByte(a, i);
+        out = WithByte(out, i, static_cast<int>(from + r * (ColourByte(b, i) - from)));
     }
     return out;
 }
@@ -153,12 +154,7 @@ int WPointParticle::Update(WEmitter& emitter)
     }
     if ((mFlags & kParticleColourLerp) && mInitialLife > 0.0f && mLife >= 0.0f)
     {
-        const float t = 1.0f - mLife / mInitialLife;
-        for (int i = 0; i < 4; ++i)
-        {
-            const float value = t * ColourByte(mEndColour, i) + (1.0f - t) * ColourByte(mStartColour, i);
-            mColour = WithByte(mColour, i, static_cast<int>(value));
-        }
+        mColour = BlendColours(mStartColour, mEndColour, 1.0f - mLife / mInitialLife);
     }
     if (mFlags & (kParticleColourFadeOut | kParticleColourFadeIn))
     {
