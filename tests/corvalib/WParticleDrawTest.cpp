@@ -186,4 +186,27 @@ TEST_F(WParticleDrawTest, ScreenTextIsCentredOnItsX)
     delete WFontManager2d::GetInstance();
 }
 
+TEST_F(WParticleDrawTest, SetResourceReleasesTheEarlierSprite)
+{
+    const int sharedBefore = WImageSPA::GetSharedCount();
+    {
+        WPointEmitter emitter;
+        emitter.SetResource("fx/spark.spa", nullptr);
+        WImageSPA* sprite = emitter.GetSprite();
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(WImageSPA::GetRefCount(sprite), 1);
+        const float at[3] = {};
+        ASSERT_NE(emitter.CreateParticle(StillParticles(1.0f), at, nullptr), nullptr);
+
+        emitter.SetResource("Now a text", nullptr);
+        EXPECT_EQ(emitter.GetSprite(), nullptr);
+        EXPECT_EQ(WImageSPA::GetSharedCount(), sharedBefore) << "the only holder let go";
+        EXPECT_EQ(emitter.GetFirstParticle(), nullptr) << "no particle is left drawing with it";
+
+        emitter.SetResource("fx/spark.spa", nullptr);
+        EXPECT_EQ(WImageSPA::GetSharedCount(), sharedBefore + 1);
+    }
+    EXPECT_EQ(WImageSPA::GetSharedCount(), sharedBefore) << "the emitter's destructor releases it";
+}
+
 } // namespace

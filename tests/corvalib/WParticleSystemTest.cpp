@@ -1,6 +1,7 @@
 // Particle systems: the program-wide list, owner ids and handles, updates that delete finished
 // emitters, and the emitters a save stream carries.
 
+#include "corvalib/Graphics/WScene.h"
 #include "corvalib/Particles/WParticle.h"
 #include "corvalib/Particles/WParticleSystem.h"
 #include "corvalib/Particles/WPointEmitter.h"
@@ -204,6 +205,23 @@ TEST_F(WParticleSystemTest, InstanceHandlesNameTheEmittersAddedWhileCurrent)
         EXPECT_FALSE(emitter->GetShow());
         EXPECT_FLOAT_EQ(emitter->GetScale(), 2.0f);
     }
+}
+
+TEST_F(WParticleSystemTest, EachSceneLayerUpdatesAndClearsItsOwnSystem)
+{
+    WScene scene;
+    scene.GetLayer(2)->GetParticles()->AddEmitter(EmitterWith(2, 10.0f));
+    scene.GetLayer(3)->GetParticles()->AddEmitter(EmitterWith(1, 10.0f));
+    EXPECT_EQ(WParticleSystem::GetSystemCount(), WSCENE_MAX_LAYERS);
+    scene.UpdateParticles();
+    EXPECT_EQ(scene.GetLayer(0)->GetParticles()->GetParticleCount(), 0);
+    EXPECT_EQ(scene.GetLayer(2)->GetParticles()->GetParticleCount(), 2);
+    EXPECT_EQ(scene.GetLayer(3)->GetParticles()->GetParticleCount(), 1);
+    scene.ClearParticles();
+    EXPECT_EQ(scene.GetLayer(2)->GetParticles()->GetFirstEmitter(), nullptr);
+    scene.GetLayer(1)->GetParticles()->AddEmitter(EmitterWith(1, 10.0f));
+    scene.ClearAll();
+    EXPECT_EQ(scene.GetLayer(1)->GetParticles()->GetFirstEmitter(), nullptr);
 }
 
 // The first ids of a process: the statement runs in a new process (re-started, not forked).

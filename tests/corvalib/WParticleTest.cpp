@@ -129,6 +129,38 @@ TEST_F(WParticleTest, EmissionLifeEndsTheStream)
     EXPECT_GE(finishedAt, 2) << "the last particles live on after the emission";
 }
 
+TEST_F(WParticleTest, WorldSpaceStreamSpawnsInItsBoxWhereverTheEmitterIsAndTurned)
+{
+    for (const uint16_t flags : {uint16_t{0}, uint16_t{kStreamWorldSpace}})
+    {
+        SCOPED_TRACE(flags);
+        WStreamEmitter stream;
+        stream.SetResource(nullptr, nullptr);
+        WStreamRes res = SteadyStream(20.0f);
+        res.flags = flags;
+        res.boxMin[0] = res.boxMax[0] = 5.0f;
+        stream.Setup(res, StillParticles(10.0f));
+        stream.SetPosition(100, 0, 0);
+        WQuat quarter;
+        QuatFromAxisAngle(quarter, 0, 0, 1, std::numbers::pi_v<float> / 2.0f);
+        stream.SetRotation(quarter.w, quarter.x, quarter.y, quarter.z);
+        stream.SetTimer(0.001f);
+        stream.Update();
+        ASSERT_EQ(stream.GetParticleCount(), 1);
+        const float* at = stream.GetFirstParticle()->GetPosition();
+        if (flags & kStreamWorldSpace)
+        {
+            EXPECT_NEAR(at[0], 5.0f, 1e-4f);
+            EXPECT_NEAR(at[1], 0.0f, 1e-4f);
+        }
+        else
+        {
+            EXPECT_NEAR(at[0], 100.0f, 1e-4f);
+            EXPECT_NEAR(at[1], 5.0f, 1e-4f) << "the box offset turned by the emitter's rotation";
+        }
+    }
+}
+
 TEST_F(WParticleTest, AccelerationGrowsTheVelocityBeforeThePositionMoves)
 {
     const float dt = 0.05f;
@@ -216,7 +248,7 @@ TEST_F(WParticleTest, OpaqueColoursStartOrEndTransparentByTheFadeFlag)
     EXPECT_EQ(particle.GetStartColour(), 0xFFFFFFFFu);
 }
 
-TEST_F(WParticleTest, FadesNeverDivideByZero)
+TEST_F(WParticleTest, FadesNeverDivideByZeroNorOverflow)
 {
     struct Case
     {
@@ -232,6 +264,8 @@ TEST_F(WParticleTest, FadesNeverDivideByZero)
         {"hold as long as the life", 2.0f, kParticleFadeIn | kParticleFadeOut, 2.0f},
         {"colour lerp over a zero life", 0.0f, kParticleColourLerp, 0.0f},
         {"colour fade over an endless life", kParticleEndless, kParticleColourFadeIn, 0.0f},
+        // Used to convert an alpha far below any int to one.
+        {"a fade time beyond any frame", 2.0f, 0, 1.0e30f},
     };
     for (const Case& c : cases)
     {
