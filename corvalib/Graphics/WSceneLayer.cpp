@@ -150,6 +150,7 @@ void WSceneLayer::DrawParticles()
     if (gLogLevel > 1)
         LogMessage("Draw Particles\n");
     CAMERA = GetCamera();
+    mParticles.Draw();
 }
 
 void WSceneLayer::DrawDeferred()
@@ -232,10 +233,12 @@ void WSceneLayer::Clear()
         mOwnsEnvironment = false;
     }
     mBackgroundCamera.reset();
+    mParticles.DeleteAllEmitters();
 }
 
 void WSceneLayer::ClearParticles()
 {
+    mParticles.DeleteAllEmitters();
 }
 
 float WSceneLayer::GetDeferredDistance(int index) const

@@ -6,6 +6,8 @@
 // 100 units along the direction from the target to the eye, toward (0, 1, 0). Main thread only;
 // drawing needs the window's context current.
 
+#include "corvalib/Particles/WParticleSystem.h"
+
 #include <memory>
 #include <vector>
 
@@ -46,7 +48,7 @@ public:
     virtual void Setup();
     // The root's draw.
     virtual void DrawObjects();
-    // CAMERA becomes this layer's camera before the particles draw.
+    // CAMERA becomes this layer's camera; the particle system draws.
     virtual void DrawParticles();
     // Each queued object's Draw in the order queued (objects queued meanwhile included), then
     // every one deleted and the list emptied.
@@ -68,9 +70,12 @@ public:
     // it has none, and each record sets the ambient colour (0) or adds a directional (1) or
     // point (2) light. False when the file is missing or refused.
     virtual bool LoadLights(const char* fileName);
-    // Deletes the camera and the environment where owned and the background camera.
+    // Deletes the camera and the environment where owned, the background camera and every
+    // emitter of the particle system.
     virtual void Clear();
+    // Deletes every emitter of the particle system.
     virtual void ClearParticles();
+    WParticleSystem* GetParticles() { return &mParticles; }
 
     bool IsBackground() const { return mBackground; }
     int GetDeferredCount() const { return static_cast<int>(mDeferred.size()); }
@@ -99,4 +104,5 @@ private:
     std::unique_ptr<WCamera> mBackgroundCamera;
     WGfxEnvironment* mEnvironment = nullptr;
     bool mOwnsEnvironment = false;
+    WParticleSystem mParticles;
 };
