@@ -1,6 +1,4 @@
 #include "corvalib/Anim/WAnimFromWAM.h"
-#include "corvalib/Anim/WAnimSet.h"
-#include "corvalib/Anim/WSkeleton.h"
 #include "corvalib/Events/WEventMap.h"
 #include "corvalib/Events/WEventMapRecords.h"
 #include "corvalib/Events/WEventParticleService.h"
@@ -13,12 +11,11 @@
 #include "corvalib/Utils/WDataStream.h"
 #include "corvalib/Utils/WDelayManager.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "tests/corvalib/GameObjectTestSupport.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestMath.h"
 #include "tools/writers/EventMapSetWriter.h"
-#include "tools/writers/WamWriter.h"
-#include "tools/writers/WheWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -78,39 +75,6 @@ EventMapDesc Map(int16_t event)
     return map;
 }
 
-// A model whose bone "tip" stands 2 above the root.
-class TipModel
-{
-public:
-    TipModel()
-    {
-        WheWriter skeleton;
-        skeleton.AddBone({"root", -1, {}, {}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}});
-        WheWriter::Bone tip;
-        tip.name = "tip";
-        tip.parentNum = 0;
-        skeleton.AddBone(tip);
-        const std::vector<uint8_t> bones = skeleton.Build();
-        mSkeleton = std::make_unique<WSkeleton>();
-        EXPECT_TRUE(mSkeleton->LoadFromMemory(bones.data(), static_cast<int32_t>(bones.size()), "tip.whe"));
-        WamWriter pose(1.0f);
-        pose.AddChannel("tip", 2, 1, {{0.0f, {0, 2, 0}}});
-        mImage = pose.Build();
-        auto* anim = new WAnimFromWAM();
-        EXPECT_TRUE(anim->SetData(mImage.data(), static_cast<int32_t>(mImage.size())));
-        auto* set = new WAnimSet();
-        set->SetSkeleton(mSkeleton.get());
-        set->AddAnimation(anim, 0.0f);
-        mModel = new WGraphic3D();
-        mModel->SetAnimation(set, true);
-    }
-    WGraphic3D* Take() { return mModel; }
-
-private:
-    std::unique_ptr<WSkeleton> mSkeleton; // outlive the mixer, which owns neither
-    std::vector<uint8_t> mImage;
-    WGraphic3D* mModel = nullptr;
-};
 
 class WGameObjectParticlesTest : public testing::Test
 {
@@ -210,7 +174,7 @@ TEST_F(WGameObjectParticlesTest, AnAttachedSystemFollowsItsObjectAndStopsWithIt)
 
 TEST_F(WGameObjectParticlesTest, ASystemAtABoneFollowsTheBone)
 {
-    TipModel model;
+    TwoBoneModel model;
     WGameObject object(false);
     object.SetModel(model.Take(), true);
     object.SetPositionXYZ(10.0f, 0.0f, 0.0f);
@@ -233,7 +197,7 @@ TEST_F(WGameObjectParticlesTest, ASystemAtABoneFollowsTheBone)
 
 TEST_F(WGameObjectParticlesTest, KindTenStopsTheSystemsOfItsKeyOnTheSource)
 {
-    TipModel model;
+    TwoBoneModel model;
     WGameObject object(false);
     object.SetModel(model.Take(), true);
     object.TriggerEventHere2(kAttachHere, -1, -1);

@@ -1,6 +1,4 @@
 #include "corvalib/Anim/WAnimFromWAM.h"
-#include "corvalib/Anim/WAnimSet.h"
-#include "corvalib/Anim/WSkeleton.h"
 #include "corvalib/Events/WEventMap.h"
 #include "corvalib/Events/WListener.h"
 #include "corvalib/Graphics/WGraphic3D.h"
@@ -8,11 +6,11 @@
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Utils/WDataStream.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "tests/corvalib/GameObjectTestSupport.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestMath.h"
 #include "tools/writers/WamWriter.h"
-#include "tools/writers/WheWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -56,48 +54,6 @@ public:
     std::vector<float> mPushes;
 };
 
-// A model of two bones: "root" at the origin and "tip" 2 up, posed by a one-key animation.
-class BonedModel
-{
-public:
-    BonedModel()
-    {
-        WheWriter skeleton;
-        skeleton.AddBone({"root", -1, {}, {}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}});
-        WheWriter::Bone tip;
-        tip.name = "tip";
-        tip.parentNum = 0;
-        tip.bindOffset[1] = 2.0f;
-        skeleton.AddBone(tip);
-        const std::vector<uint8_t> bones = skeleton.Build();
-        auto* parsed = new WSkeleton();
-        mSkeleton.reset(parsed);
-        EXPECT_TRUE(parsed->LoadFromMemory(bones.data(), static_cast<int32_t>(bones.size()), "test.whe"));
-
-        WamWriter pose(1.0f);
-        pose.AddChannel("root", 2, 0, {{0.0f, {0, 0, 0}}});
-        pose.AddChannel("root", 3, 0, {{0.0f, {1, 0, 0, 0}}});
-        pose.AddChannel("tip", 2, 1, {{0.0f, {0, 2, 0}}});
-        pose.AddChannel("tip", 3, 1, {{0.0f, {1, 0, 0, 0}}});
-        mImage = pose.Build();
-        auto* anim = new WAnimFromWAM();
-        EXPECT_TRUE(anim->SetData(mImage.data(), static_cast<int32_t>(mImage.size())));
-
-        auto* set = new WAnimSet();
-        set->SetSkeleton(parsed);
-        set->AddAnimation(anim, 0.0f);
-        mModel = new WGraphic3D();
-        mModel->SetAnimation(set, true);
-    }
-
-    WGraphic3D* Take() { return mModel; }
-
-private:
-    // Both outlive the model's mixer, which owns neither: the test objects die first.
-    std::unique_ptr<WSkeleton> mSkeleton;
-    std::vector<uint8_t> mImage;
-    WGraphic3D* mModel = nullptr;
-};
 
 class WGameObjectTest : public testing::Test
 {
@@ -262,7 +218,7 @@ TEST_F(WGameObjectTest, ARadialPushActsOnlyWellInsideTheDistance)
 
 TEST_F(WGameObjectTest, BonesAreTurnedScaledAndMovedWithTheObject)
 {
-    BonedModel boned;
+    TwoBoneModel boned;
     WGameObject object(false);
     object.SetModel(boned.Take(), true);
     object.SetPositionXYZ(10.0f, 0.0f, 0.0f);
