@@ -85,7 +85,8 @@ public:
     int HandleCommand(int command, void* ioParam) override;
     // Once a frame: test music, the scene (mixer, objects, particles), then the input step.
     void Update() override;
-    // The scene, then the skeleton, axes, sprite and animation line over it.
+    // The scene (the depths cleared after the background), then the skeleton, axes, sprite and
+    // animation line over it.
     void Draw();
 
     const WViewerSettings& GetSettings() const { return mSettings; }

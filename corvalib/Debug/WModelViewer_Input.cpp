@@ -22,6 +22,8 @@
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Utils/WDeltaTime.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -257,7 +259,16 @@ void WModelViewer::Draw()
 {
     if (!mScene)
         return;
-    mScene->Render();
+    // The background's depths mean nothing to the model's camera: the sky never hides the model.
+    for (int layer = 0; layer < WSCENE_MAX_LAYERS; ++layer)
+    {
+        WSceneLayer* drawn = mScene->GetLayer(layer);
+        if (!drawn->GetCamera())
+            continue;
+        drawn->Render();
+        if (drawn->IsBackground())
+            glClear(GL_DEPTH_BUFFER_BIT);
+    }
     DrawOverlays();
 }
 
