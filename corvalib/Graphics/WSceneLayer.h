@@ -1,6 +1,6 @@
 #pragma once
-// One layer of a scene: its camera, optional lighting environment and the per-frame list of
-// deferred draws. Render sets the layer up (it becomes the current layer, the camera and lights
+// One layer of a scene: its object tree (an owned, frozen group), its camera, optional lighting
+// environment and the per-frame list of deferred draws. Render sets the layer up (it becomes the current layer, the camera and lights
 // are applied), draws, and ends a background layer. A background layer (a sky drawn around the
 // viewer) draws with a camera of its own derived each time from the layer camera: looking from
 // 100 units along the direction from the target to the eye, toward (0, 1, 0). Main thread only;
@@ -13,7 +13,10 @@
 
 class WCamera;
 class WDeferredDraw;
+class WGameObject;
+class WGameObjectGroup;
 class WGfxEnvironment;
+class WGraphic3D;
 
 class WSceneLayer
 {
@@ -25,8 +28,11 @@ public:
     WSceneLayer();
     WSceneLayer(const WSceneLayer&) = delete;
     WSceneLayer& operator=(const WSceneLayer&) = delete;
-    // Clear, deletes what is still queued; a current layer stops being current.
+    // Clear, deletes what is still queued and the root with its objects; a current layer stops
+    // being current.
     virtual ~WSceneLayer();
+
+    virtual WGameObjectGroup* GetRoot() const;
 
     virtual WGfxEnvironment* GetEnvironment() const;
     // Deletes the previous camera when it was owned.
@@ -40,6 +46,7 @@ public:
     // environment its Apply and smooth lit drawing, without one lighting off. Nothing without
     // a camera.
     virtual void Setup();
+    // The root's draw.
     virtual void DrawObjects();
     // CAMERA becomes this layer's camera; the particle system draws.
     virtual void DrawParticles();
@@ -47,6 +54,14 @@ public:
     // every one deleted and the list emptied.
     virtual void DrawDeferred();
     virtual void Draw();
+    // The models of the whole tree back to their state after loading.
+    virtual void ResetModels();
+    // A new object owning the graphic at the position (the origin when null), appended to the
+    // root.
+    virtual WGameObject* AddModelObject(WGraphic3D* graphic, const float* position);
+    // The file's graphic (flag 0x1, sphere culling on) in a new object appended to the root;
+    // null for a name no graphic can be made from.
+    virtual WGameObject* AddModelByName(const char* fileName);
     // Depth writes on again after a background layer.
     virtual void EndBackground();
     // Setup, Draw, EndBackground.
@@ -80,6 +95,7 @@ private:
 
     void DeleteDeferred();
 
+    std::unique_ptr<WGameObjectGroup> mRoot; // the layer's objects
     float mEye[3] = {};                  // the camera's eye at the last Setup
     std::vector<Deferred> mDeferred;
     WCamera* mCamera = nullptr;
