@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the optimised game and the sample data set, and starts the game
 # with the sample data folder as its working folder, beside the local test realm. Extra arguments
-# go to the game.
+# go to the game; --viewer first starts the model viewer on the example viewer.ini instead.
 set -euo pipefail
+viewer=0
+if [ "${1:-}" = "--viewer" ]; then
+    viewer=1
+    shift
+fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
 
@@ -29,5 +34,14 @@ fi
 realm=$!
 trap 'kill "$realm" 2>/dev/null || true; wait "$realm" 2>/dev/null || true' EXIT
 
-cd "$build/sampledata"
+if [ "$viewer" = 1 ]; then
+    # A copy of the sample data (a few megabytes) with the example viewer.ini, in a folder of its
+    # own: the sample folder itself keeps starting the front end.
+    rm -rf "$build/viewer"
+    cp -r "$build/sampledata" "$build/viewer"
+    cp "$build/sampledata/examples/viewer.ini" "$build/viewer/viewer.ini"
+    cd "$build/viewer"
+else
+    cd "$build/sampledata"
+fi
 "$build/vesk" "$@"

@@ -1,6 +1,7 @@
 #include "corvalib/Debug/WViewerCamera.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WVectorMath.h"
 
@@ -35,6 +36,13 @@ void WViewerCamera::Update()
     if (!mFrozen)
     {
         WASSERT(mRadius != 0);
+        if (mFollowed)
+        {
+            const float* position = mFollowed->GetPosition();
+            SetAnglesFromVector(position);
+            mRadius = std::sqrt(position[0] * position[0] + position[1] * position[1] + position[2] * position[2]) +
+                      mFollowMargin;
+        }
         const float dt = gFrameDeltaSeconds;
         mYaw += mYawSpeed * 50.0f * dt;
         mPitch += mPitchSpeed * 50.0f * dt;
@@ -70,9 +78,37 @@ void WViewerCamera::Reset()
     SetEyeGoal(eye);
     SetFov(45.0f);
     SetNearFar(20.0f, 2500.0f);
+    Follow(nullptr, 0.0f);
     SetMode(kCameraSmooth);
     SetListener(true);
     mFrozen = false;
+}
+
+void WViewerCamera::Follow(WGameObject* object, float margin)
+{
+    if (mFollowed)
+        mFollowed->RemoveListener(this);
+    mFollowed = object;
+    if (!object)
+    {
+        SetMode(kCameraSmooth);
+        return;
+    }
+    object->AddListener(this);
+    SetMode(kCameraSnap);
+    mFollowMargin = margin;
+}
+
+void WViewerCamera::ListenToMessage(int message, void* ioParam)
+{
+    // A followed object that goes away (or stops its effects before it does) is let go.
+    if (!mFollowed)
+        return;
+    const bool changed = message == kMsgGameObjectChanged && ioParam == static_cast<void*>(mFollowed);
+    const bool died =
+        message == kMsgBroadcasterDied && ioParam == static_cast<void*>(static_cast<WBroadcaster*>(mFollowed));
+    if (changed || died)
+        Follow(nullptr, 0.0f);
 }
 
 void WViewerCamera::SetFrozen(bool frozen)

@@ -1,16 +1,26 @@
 #pragma once
 // The model viewer's camera: orbits a target point at a radius with yaw and pitch angles
-// (radians), spun by input at a speed that dies away when the frame rate drops below 15.
-// Main thread only.
+// (radians), spun by input at a speed that dies away when the frame rate drops below 15. It may
+// follow a game object, orbiting it at its distance plus a margin, until the object reports
+// kMsgGameObjectChanged (401) about itself. Main thread only.
 
+#include "corvalib/Events/WListener.h"
 #include "corvalib/Graphics/WCamera.h"
 
-class WViewerCamera : public WCamera
+class WGameObject;
+
+class WViewerCamera : public WCamera, public WListener
 {
 public:
     WViewerCamera() = default;
 
-    // Unless frozen, places the goals on the orbit; then the camera's own step.
+    // Null: mode 2 (smooth) and nothing followed; else mode 1 (snap) looking at the object.
+    virtual void Follow(WGameObject* object, float margin);
+    WGameObject* GetFollowed() const { return mFollowed; }
+    void ListenToMessage(int message, void* ioParam) override;
+
+    // Unless frozen, places the goals on the orbit (about the followed object's direction and
+    // distance when there is one); then the camera's own step.
     void Update() override;
     // Target at the origin, radius 1003, yaw 0, pitch 36 degrees, fov 45, planes 20 and 2500,
     // smooth mode, listener on, not frozen.
@@ -44,6 +54,8 @@ private:
     float mYawSpeed = 0.0f;     // radians per 1/50 s
     float mPitchSpeed = 0.0f;
     float mRadius = 0.0f;       // distance from the target
+    WGameObject* mFollowed = nullptr; // listened to while followed
+    float mFollowMargin = 0.0f;       // added to its distance
     bool mZUp = true;
     float mTargetOffset[3] = {};
     bool mFrozen = false;

@@ -178,6 +178,10 @@ public:
     virtual void SetGroupVisible(int group, bool visible);
     virtual int GetGroupCount() const;
     virtual void SetLevelActive(bool active);
+    // A value handed down by the game object that holds the graphic; neutral here.
+    virtual void Notify(int value);
+    // Back to the state after loading, as the holder asks; neutral here.
+    virtual void ResetState();
     virtual bool IsLevelActive() const;
 
     bool GetUserFlag() const { return mUserFlag; }

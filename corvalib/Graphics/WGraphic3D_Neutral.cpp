@@ -35,6 +35,8 @@ void WGraphic3D::GetGroupVertex(int, int, float*) const {}
 void WGraphic3D::SetGroupVertex(int, int, const float*) {}
 void WGraphic3D::UpdateLod(const WCamera&) {}
 void WGraphic3D::SetUpdateEnabled(bool) {}
+void WGraphic3D::Notify(int) {}
+void WGraphic3D::ResetState() {}
 void WGraphic3D::DrawGroupByIndex(int, int) {}
 
 void WGraphic3D::SetMaterialDiffuse(int, const WColorF&) {}

@@ -28,6 +28,8 @@ void WScene::Render()
 
 void WScene::UpdateParticles()
 {
+    for (WSceneLayer& layer : mLayers)
+        layer.GetParticles()->Update();
 }
 
 void WScene::ClearAll()

@@ -19,6 +19,7 @@ public:
     virtual WSceneLayer* GetLayer(int layerIndex);
     // Each layer that has a camera, 0 to 3.
     virtual void Render();
+    // Each layer's particle system's Update.
     virtual void UpdateParticles();
     virtual void ClearAll();
     virtual void ClearParticles();

@@ -4,20 +4,32 @@
 #include "corvalib/Graphics/WCamera.h"
 #include "corvalib/Graphics/WDeferredDraw.h"
 #include "corvalib/Graphics/WGfxEnvironment.h"
+#include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Graphics/WLightsFile.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Graphics/WScene.h"
 #include "corvalib/Io/WFile.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Utils/WVectorMath.h"
 
-WSceneLayer::WSceneLayer() = default;
+WSceneLayer::WSceneLayer() : mRoot(std::make_unique<WGameObjectGroup>())
+{
+    mRoot->SetFrozen(true);
+}
 
 WSceneLayer::~WSceneLayer()
 {
     Clear();
     DeleteDeferred();
+    mRoot->DeleteSubObjects();
+    mRoot.reset();
     if (WScene::cCurrentLayer == this)
         WScene::cCurrentLayer = nullptr;
+}
+
+WGameObjectGroup* WSceneLayer::GetRoot() const
+{
+    return mRoot.get();
 }
 
 WGfxEnvironment* WSceneLayer::GetEnvironment() const
@@ -105,6 +117,32 @@ void WSceneLayer::Setup()
 
 void WSceneLayer::DrawObjects()
 {
+    mRoot->Draw();
+}
+
+void WSceneLayer::ResetModels()
+{
+    mRoot->ResetModel(true);
+}
+
+WGameObject* WSceneLayer::AddModelObject(WGraphic3D* graphic, const float* position)
+{
+    auto* object = new WGameObject();
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    object->SetPosition(position ? position : origin);
+    object->SetModel(graphic, true);
+    mRoot->AddSubObjectLast(object);
+    return object;
+}
+
+WGameObject* WSceneLayer::AddModelByName(const char* fileName)
+{
+    WGraphic3D* graphic = WGraphic3D::Create(fileName, 1.0f);
+    if (!graphic)
+        return nullptr;
+    graphic->AddFlags(0x1);
+    graphic->SetSphereCulling(true);
+    return AddModelObject(graphic, nullptr);
 }
 
 void WSceneLayer::DrawParticles()
@@ -112,6 +150,7 @@ void WSceneLayer::DrawParticles()
     if (gLogLevel > 1)
         LogMessage("Draw Particles\n");
     CAMERA = GetCamera();
+    mParticles.Draw();
 }
 
 void WSceneLayer::DrawDeferred()
@@ -194,10 +233,12 @@ void WSceneLayer::Clear()
         mOwnsEnvironment = false;
     }
     mBackgroundCamera.reset();
+    mParticles.DeleteAllEmitters();
 }
 
 void WSceneLayer::ClearParticles()
 {
+    mParticles.DeleteAllEmitters();
 }
 
 float WSceneLayer::GetDeferredDistance(int index) const

@@ -16,6 +16,7 @@
 #include "corvalib/Io/WGameIni.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Net/WNetNode.h"
+#include "corvalib/Particles/WSpriteParticle.h"
 #include "corvalib/Utils/WPolyDumper.h"
 #include "platform/steam/SteamApi.h"
 #include "platform/wgl/WglExtensions.h"
@@ -43,7 +44,6 @@
 #include <locale.h>
 
 CFrontEnd* gFrontEnd = nullptr;
-WModelViewer* gModelViewer = nullptr;
 WPolyDumper* gPolyDumper = nullptr;
 
 namespace
@@ -55,6 +55,8 @@ constexpr int kInterfaceReferenceHeight = 768;
 constexpr uint32_t kOpaqueBlack = 0x000000FF;
 constexpr uint32_t kBackdropColour = 128; // black, alpha 128
 constexpr int kMaxFonts = 10;
+// Sprite particles made ahead, so effects do not allocate while they play.
+constexpr int kSpriteParticlePool = 1000;
 } // namespace
 
 CVeskApp::CVeskApp()
@@ -131,7 +133,7 @@ void CVeskApp::SetUp()
     fonts->LoadFontList("fonts/fontlist_russian.slb");
     RegisterPaneFactory(CCreditsScreen::kPaneType, CreateCreditsPane);
 
-    const CViewerSettings viewerSettings = ReadViewerSettings();
+    const WViewerSettings viewerSettings = ReadViewerSettings();
 
     mScreenManager = new WScreenManager;
     mScreenManager->SetSuperCommander(this);
@@ -155,7 +157,7 @@ void CVeskApp::SetUp()
     gCardList->Load();
     LogMessage("Unit display not built yet\n");
     LoadDomainServerValues();
-    LogMessage("Particle pools not built yet\n");
+    WSpriteParticle::Preallocate(kSpriteParticlePool);
     ConfinePointerWhenAsked();
     LogMessage("Chat box not built yet\n");
     LoadTextFilters();
@@ -275,14 +277,9 @@ void CVeskApp::ShutDown()
     WNetShutDown();
 }
 
-CViewerSettings ReadViewerSettings()
+WViewerSettings ReadViewerSettings()
 {
-    CViewerSettings settings;
-    WGameIni ini;
-    // Most installations have no viewer.ini: its absence is no fault to report.
-    const bool previous = WFile::SetAutoAssert(false);
-    if (ini.Load(u"viewer.ini"))
-        ini.GetInt("VIEWER", "ViewerMode", settings.mViewerMode);
-    WFile::SetAutoAssert(previous);
+    WViewerSettings settings;
+    WModelViewer::ReadSettings(settings);
     return settings;
 }

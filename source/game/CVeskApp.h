@@ -9,10 +9,11 @@
 // 1056 and 1057 the store link (with the auto-login parameters of a logged-in user); 1059 the
 // help menu. Every other command goes to the default handling (the result is 0).
 //
-// Pieces of the program that are not built yet (the front end, the modes, the model viewer, the
-// chat box, the help menu, the world display) are left out at one place each, with a log line
+// Pieces of the program that are not built yet (the modes, the chat box, the help menu, the
+// world display) are left out at one place each, with a log line
 // saying so. A mode is made through its factory: SetGameModeFactory installs one.
 
+#include "corvalib/Debug/WModelViewer.h"
 #include "corvalib/Structure/WApplication.h"
 #include "source/game/CSoundtrack.h"
 
@@ -27,14 +28,7 @@ class CMsgDialogNetBox;
 class CVeskGame;
 class CVeskTipHost;
 class WCursorManager;
-class WModelViewer;
 class WScreenManager;
-
-// What "viewer.ini" (section VIEWER) asks of the model viewer.
-struct CViewerSettings
-{
-    int32_t mViewerMode = 0; // ViewerMode: not 0 starts the model viewer instead of the front end
-};
 
 class CVeskApp : public WApplication
 {
@@ -92,7 +86,8 @@ public:
     virtual void StartBattleMode();
     virtual void StartEditorMode();
     virtual void KillGameMode();
-    virtual void StartModelViewer(const CViewerSettings& settings);
+    // The viewer (gModelViewer) under this application, set up from "viewer.ini", as the target.
+    virtual void StartModelViewer(const WViewerSettings& settings);
     virtual void KillModelViewer();
 
     virtual CGameMessageBox* GetMessageBoxManager() const { return mMessageBoxManager; }
@@ -149,12 +144,11 @@ private:
     std::unique_ptr<CMsgDialogNetBox> mNetMessageBox; // gNetMessageBox, while set up
 };
 
-// The front end, the model viewer: null while they do not run.
+// The front end: null while it does not run (the model viewer's gModelViewer likewise).
 extern CFrontEnd* gFrontEnd;
-extern WModelViewer* gModelViewer;
 // The polygon-count collector, made with the application and dumped at its shut-down.
 class WPolyDumper;
 extern WPolyDumper* gPolyDumper;
 
-// Reads "viewer.ini"; a missing file or key leaves the settings at 0.
-CViewerSettings ReadViewerSettings();
+// Reads "viewer.ini" (WModelViewer::ReadSettings); a missing file or key leaves the settings at 0.
+WViewerSettings ReadViewerSettings();

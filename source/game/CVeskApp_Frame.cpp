@@ -83,7 +83,8 @@ void CVeskApp::Draw()
     // The mini-map prepares its image here once the world display exists.
     if (gVeskGame)
         gVeskGame->Draw();
-    // The model viewer draws here once it exists (gModelViewer stays null until then).
+    if (gModelViewer)
+        gModelViewer->Draw();
     gRenderState->Begin2D();
     WGraphic::RenderRoot();
     DrawCursor(ChooseCursor());
@@ -311,17 +312,23 @@ void CVeskApp::KillGameMode()
     gVeskGame = nullptr;
 }
 
-void CVeskApp::StartModelViewer(const CViewerSettings&)
+void CVeskApp::StartModelViewer(const WViewerSettings&)
 {
     WASSERT_TEXT(gModelViewer == nullptr, "gModelViewer == NULL");
-    LogMessage("Model viewer not built yet\n");
+    if (gModelViewer)
+        return;
+    // The constructor stores itself in gModelViewer; its set-up reads viewer.ini again, whole.
+    auto* viewer = new WModelViewer;
+    viewer->SetSuperCommander(this);
+    viewer->SetUp();
+    WCommander::SwitchTarget(viewer);
 }
 
 void CVeskApp::KillModelViewer()
 {
-    // gModelViewer stays null until the model viewer is built.
     if (!gModelViewer)
         return;
+    delete gModelViewer; // its destructor stops it and clears gModelViewer
 }
 
 void CVeskApp::SetGameModeFactory(GameModeKind kind, GameModeFactory factory)

@@ -3,7 +3,9 @@
 #include "corvalib/Graphics/WCamera.h"
 #include "corvalib/Graphics/WDeferredDraw.h"
 #include "corvalib/Graphics/WGfxEnvironment.h"
+#include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Graphics/WRenderState.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestMath.h"
@@ -209,4 +211,49 @@ TEST_F(WSceneTest, EnvironmentLightsTheLayerAndItsAbsenceSwitchesLightingOff)
     glGetLightfv(GL_LIGHT0, GL_POSITION, position);
     EXPECT_NEAR(position[1], 1.0f, 1e-4f);
     EXPECT_FLOAT_EQ(position[3], 0.0f);
+}
+
+namespace
+{
+// A one-part model that notes where it is drawn and when it is reset.
+class JournalModel : public WGraphic3D
+{
+public:
+    explicit JournalModel(std::vector<std::string>* journal) : mJournal(journal) {}
+    void DrawGroupByIndex(int group, int part) override
+    {
+        float position[3];
+        GetPosition(position);
+        mJournal->push_back("part " + std::to_string(group) + "." + std::to_string(part) + " at x " +
+                            std::to_string(static_cast<int>(position[0])));
+    }
+    void ResetState() override { mJournal->push_back("reset"); }
+
+private:
+    std::vector<std::string>* mJournal;
+};
+} // namespace
+
+TEST_F(WSceneTest, TheLayerRootDrawsItsObjectsWhereTheyStand)
+{
+    WScene scene;
+    WSceneLayer* layer = scene.GetLayer(1);
+    ASSERT_NE(layer->GetRoot(), nullptr);
+    EXPECT_TRUE(layer->GetRoot()->IsFrozen());
+    const float at[3] = {7.0f, 0.0f, 0.0f};
+    WGameObject* object = layer->AddModelObject(new JournalModel(&mJournal), at);
+    EXPECT_EQ(object->GetParent(), layer->GetRoot());
+
+    layer->SetCamera(&mCamera, false);
+    scene.Render();
+    object->SetPositionXYZ(9.0f, 0.0f, 0.0f);
+    object->SetVisible(false);
+    scene.Render();
+    object->SetVisible(true);
+    scene.Render();
+    layer->ResetModels();
+    EXPECT_EQ(mJournal, (std::vector<std::string>{"part 0.0 at x 7", "part 0.0 at x 9", "reset"}));
+
+    EXPECT_EQ(layer->AddModelByName("models/nothing.xyz"), nullptr); // no graphic for that kind
+    EXPECT_EQ(layer->GetRoot()->GetSubObjectCount(), 1);
 }

@@ -1,4 +1,5 @@
 #include "corvalib/Debug/WViewerCamera.h"
+#include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WVectorMath.h"
 #include "tests/kit/TestMath.h"
@@ -106,4 +107,29 @@ TEST_F(WViewerCameraTest, SpinInputsAndAnglesAreClamped)
     camera.SetAnglesFromVector(along);
     EXPECT_NEAR(camera.GetPitch(), 0.78539816f, 1e-6f);
     EXPECT_NEAR(camera.GetYaw(), 1.5707964f, 1e-6f);
+}
+
+TEST_F(WViewerCameraTest, AFollowedObjectIsOrbitedUntilItReportsAChangeOrGoesAway)
+{
+    SetFrames(60.0f);
+    WViewerCamera camera;
+    camera.Reset();
+    auto* object = new WGameObject(false);
+    object->SetPositionXYZ(3.0f, 4.0f, 0.0f);
+    camera.Follow(object, 5.0f);
+    EXPECT_EQ(camera.GetMode(), kCameraSnap);
+    camera.Update();
+    EXPECT_NEAR(camera.GetRadius(), 10.0f, 1e-5f);
+    float eye[3];
+    camera.GetEye(eye); // snapped onto the orbit at the radius, looking along the object's direction
+    EXPECT_NEAR(std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2]), 10.0f, 1e-4f);
+
+    object->StopEffectsAndNotify(); // 401 about itself lets it go
+    EXPECT_EQ(camera.GetFollowed(), nullptr);
+    EXPECT_EQ(camera.GetMode(), kCameraSmooth);
+
+    camera.Follow(object, 0.0f);
+    delete object; // the camera forgets it rather than reading a freed object
+    EXPECT_EQ(camera.GetFollowed(), nullptr);
+    camera.Update();
 }

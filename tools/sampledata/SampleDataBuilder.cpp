@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <system_error>
@@ -294,6 +295,7 @@ bool SampleDataBuilder::Build()
     BuildTerrain();
     BuildAnimations();
     BuildModels();
+    BuildViewerExample();
     BuildCards();
     BuildScriptLists();
     BuildDomainValues();
@@ -319,6 +321,15 @@ bool SampleDataBuilder::BuildModels()
 {
     std::string error;
     return PutAll(ModelFiles(mSourceFolder, error), error);
+}
+
+bool SampleDataBuilder::BuildViewerExample()
+{
+    std::ifstream file(fs::path(mSourceFolder) / "viewer" / "viewer.ini", std::ios::binary);
+    if (!file)
+        return Fail("cannot read viewer/viewer.ini");
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return Put("examples/viewer.ini", std::move(bytes));
 }
 
 bool SampleDataBuilder::PutAll(std::vector<std::pair<std::string, std::vector<uint8_t>>> files, const std::string& error)

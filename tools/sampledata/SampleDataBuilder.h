@@ -42,6 +42,9 @@ private:
     bool BuildAnimations();
     // The sample models (data/models/models.txt) and their textures and skeleton.
     bool BuildModels();
+    // data/viewer/viewer.ini as it stands, as "examples/viewer.ini": outside the root, so the
+    // game still starts its front end there.
+    bool BuildViewerExample();
     bool BuildCards();
     bool BuildScriptLists();
     bool BuildDomainValues();

@@ -1,0 +1,198 @@
+// The program with the example viewer.ini: set-up starts the model viewer instead of the front
+// end, the tube bends on screen, a drag turns the view and Escape ends the program.
+
+#include "source/game/CVeskApp.h"
+
+#include "corvalib/Anim/WAnimSet.h"
+#include "corvalib/Debug/WModelViewer.h"
+#include "corvalib/Debug/WViewerCamera.h"
+#include "corvalib/Events/WCommander.h"
+#include "corvalib/Graphics/WDrawDevice.h"
+#include "corvalib/Graphics/WRenderState.h"
+#include "corvalib/Io/WWindowLayer.h"
+#include "corvalib/Structure/WGameObject.h"
+#include "corvalib/Utils/WCycleUpdater.h"
+#include "platform/win32/Win32Backend.h"
+#include "platform/win32/Win32Cursor.h"
+#include "platform/win32/Win32Events.h"
+#include "platform/win32/Win32Keys.h"
+#include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32Window.h"
+#include "tests/kit/SampleDataFolder.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScopedTextDatabase.h"
+#include "tests/kit/TestFiles.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const fs::path kSampleData = SampleDataFolder();
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+// Without a window manager the X server moves the focus with the pointer; the viewer's drags
+// count only in an active window.
+class KeepFocus final : public WCycleUpdater
+{
+public:
+    void Update() override
+    {
+        if (!IsWindowActive())
+            win32::SetFocus(GetMainWindow());
+    }
+};
+
+struct Pixel
+{
+    uint8_t r;
+    uint8_t g;
+    uint8_t b;
+    bool operator==(const Pixel&) const = default;
+};
+
+class CVeskAppViewerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (kSampleData.empty() || !fs::is_directory(kSampleData))
+            GTEST_SKIP() << "no sample data yet: build the sampledata target first";
+        setenv("XDG_DATA_HOME", fs::current_path().c_str(), 1);
+        fs::copy(kSampleData, fs::current_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(WriteWholeFile(fs::current_path() / "Quillfen Interactive" / "VESK" / "settings.ini",
+                                   "[GRAPHICS]\r\nFullScreen=0\r\nUseDesktopRes=0\r\nXScreenRes=640\r\n"
+                                   "YScreenRes=480\r\n"));
+        win32::SetPointerFollowsSystem(false);
+    }
+
+    void TearDown() override { win32::SetPointerFollowsSystem(true); }
+
+    // The viewer's picture as the frame draws it, read back before the swap (rows bottom up).
+    static std::vector<uint8_t> Picture()
+    {
+        std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+        gRenderer->BeginFrame();
+        gModelViewer->Draw();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        gRenderer->EndFrame();
+        return rgba;
+    }
+
+    static Pixel At(const std::vector<uint8_t>& rgba, int x, int y)
+    {
+        const size_t at = (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
+        return {rgba[at], rgba[at + 1], rgba[at + 2]};
+    }
+
+    static int CountDifferent(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+    {
+        int different = 0;
+        for (size_t i = 0; i < a.size(); i += 4)
+            different += (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ? 1 : 0;
+        return different;
+    }
+
+    // The animation at `seconds`, shown by one frame.
+    static std::vector<uint8_t> PictureAt(float seconds)
+    {
+        gModelViewer->GetAnimSet()->SetSourceTime(0, seconds);
+        RunFrame();
+        gModelViewer->GetAnimSet()->SetSourceTime(0, seconds);
+        gModelViewer->GetAnimSet()->Update(0.0f);
+        gModelViewer->GetModelObject()->Update();
+        return Picture();
+    }
+
+    static void Post(win32::UINT message, win32::WPARAM wParam)
+    {
+        win32::PostMessage(GetMainWindow(), message, wParam, 0);
+    }
+
+    static void PointerTo(int x, int y)
+    {
+        win32::POINT point{x, y};
+        win32::ClientToScreen(GetMainWindow(), &point);
+        win32::SetCursorPos(point.x, point.y);
+        RunFrame();
+    }
+
+    ScopedGlobal<bool> mAppDone{gAppDone};
+    ScopedGlobal<WApplication*> mWindowApp{gWindowApp};
+    ScopedTextDatabase mTexts;
+    ScopedRenderStateScale mScale;
+};
+} // namespace
+
+TEST_F(CVeskAppViewerTest, TheExampleViewerIniShowsTheBendingTubeUntilEscape)
+{
+    fs::copy_file("examples/viewer.ini", "viewer.ini");
+    CVeskApp app;
+    app.SetUp();
+    ASSERT_NE(gModelViewer, nullptr);
+    EXPECT_EQ(gFrontEnd, nullptr) << "the viewer runs instead of the front end";
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(gModelViewer));
+    ASSERT_NE(gModelViewer->GetModelObject(), nullptr);
+    ASSERT_NE(gModelViewer->GetAnimSet(), nullptr);
+    KeepFocus focus;
+    for (int frame = 0; frame < 10; ++frame)
+        RunFrame();
+
+    // The tube stands at the window's centre over the viewer's green.
+    const std::vector<uint8_t> still = PictureAt(0.0f);
+    const Pixel green{0, 128, 0};
+    EXPECT_EQ(At(still, 2, 2), green);
+    EXPECT_EQ(At(still, kWidth - 3, kHeight - 3), green);
+    gModelViewer->GetModelObject()->SetVisible(false);
+    const std::vector<uint8_t> without = Picture();
+    gModelViewer->GetModelObject()->SetVisible(true);
+    // The tube's lower part ends at the centre (its middle, the orbit's target), in front of the
+    // background sphere there.
+    EXPECT_NE(At(still, kWidth / 2 - 12, kHeight / 2), At(without, kWidth / 2 - 12, kHeight / 2)) << "the tube";
+    EXPECT_NE(At(still, kWidth / 2 - 12, kHeight / 2), green);
+
+    // Half way through its bend the tube looks different.
+    const std::vector<uint8_t> bent = PictureAt(1.0f);
+    EXPECT_GT(CountDifferent(still, bent), 100);
+
+    // A drag turns the view.
+    const float yaw = gModelViewer->GetCamera()->GetYaw();
+    PointerTo(300, 240);
+    win32::backend::ApplyKeyChange(win32::VK_LBUTTON, true);
+    Post(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON);
+    RunFrame();
+    for (int step = 1; step <= 5; ++step)
+        PointerTo(300 + 20 * step, 240);
+    win32::backend::ApplyKeyChange(win32::VK_LBUTTON, false);
+    Post(win32::WM_LBUTTONUP, 0);
+    RunFrame();
+    EXPECT_LT(gModelViewer->GetCamera()->GetYaw(), yaw - 0.5f);
+    const std::vector<uint8_t> turned = Picture();
+    EXPECT_GT(CountDifferent(still, turned), 100);
+
+    // Escape ends the frame loop, the viewer deleted on the way.
+    Post(win32::WM_KEYDOWN, win32::VK_ESCAPE);
+    Post(win32::WM_KEYUP, win32::VK_ESCAPE);
+    RunMainLoop();
+    EXPECT_TRUE(gAppDone);
+    EXPECT_EQ(gModelViewer, nullptr);
+    app.ShutDown();
+}
+
+TEST_F(CVeskAppViewerTest, WithoutViewerIniTheFrontEndStartsAsBefore)
+{
+    CVeskApp app;
+    app.SetUp();
+    EXPECT_EQ(gModelViewer, nullptr);
+    EXPECT_NE(gFrontEnd, nullptr);
+    app.ShutDown();
+}
