@@ -47,6 +47,9 @@ bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:batches|1|draw batches a
 bench_ShadowVolumeBench|BM_RebuildVolume/1000|BM_ExtrudeKnownEdges/1000|1.5|shadow volume rebuild, 1,000 triangles
 bench_ShadowVolumeBench|BM_RebuildVolume/5000|BM_ExtrudeKnownEdges/5000|1.5|shadow volume rebuild, 5,000 triangles
 bench_ShadowVolumeBench|BM_RebuildVolume/20000|BM_ExtrudeKnownEdges/20000|1.5|shadow volume rebuild, 20,000 triangles
+bench_ParticleBench|BM_ParticleSystemUpdate/2000|BM_PlainParticleLoop/2000|3|particle system update against a plain array loop, 2,000 particles
+bench_ParticleBench|BM_ParticleSystemUpdate/10000|BM_PlainParticleLoop/10000|3|particle system update against a plain array loop, 10,000 particles
+bench_ParticleBench|BM_ParticleSystemUpdate/40000|BM_PlainParticleLoop/40000|4|particle system update against a plain array loop, 40,000 particles
 '
 
 export VESK_HEADLESS=1

@@ -25,14 +25,30 @@ uint32_t WithByte(uint32_t colour, int index, int value)
     return (colour & ~(0xFFu << shift)) | (static_cast<uint32_t>(value & 0xFF) << shift);
 }
 
-// Per byte r · b + (1 - r) · a, truncated.
+// A colour value truncated: at or above 256 it gives 255, below `floor` (and not a number) 0.
+// Clamped before the conversion, which is undefined for values out of an int's range.
+int TruncateToByte(float value, float floor)
+{
+    if (!(value >= floor))
+        return 0;
+    if (value >= 256.0f)
+        return 255;
+    return static_cast<int>(value);
+}
+
+// Per byte r · b + (1 - r) · a, truncated (r outside [0, 1] is brought to it); written as a + r · (b - a) so that equal bytes
+// stay exactly what they are.
 uint32_t BlendColours(uint32_t a, uint32_t b, float r)
 {
+    if (!(r >= 0.0f))
+        r = 0.0f;
+    if (r > 1.0f)
+        r = 1.0f;
     uint32_t out = 0;
     for (int i = 0; i < 4; ++i)
     {
-        const float value = r * ColourByte(b, i) + (1.0f - r) * ColourByte(a, i);
-        out = WithByte(out, i, static_cast<int>(value));
+        const int from = ColourByte(a, i);
+        out = WithByte(out, i, static_cast<int>(from + r * (ColourByte(b, i) - from)));
     }
     return out;
 }
@@ -124,12 +140,7 @@ int WPointParticle::Fade(int a, int b, bool in, bool out, float hold) const
         const float t = life / initial;
         value = a + (b - a) * (1.0f - t * t);
     }
-    const int result = static_cast<int>(value);
-    if (result > 255)
-        return 255;
-    if (result < 5)
-        return 0;
-    return result;
+    return TruncateToByte(value, 5.0f);
 }
 
 int WPointParticle::Update(WEmitter& emitter)
@@ -153,12 +164,7 @@ int WPointParticle::Update(WEmitter& emitter)
     }
     if ((mFlags & kParticleColourLerp) && mInitialLife > 0.0f && mLife >= 0.0f)
     {
-        const float t = 1.0f - mLife / mInitialLife;
-        for (int i = 0; i < 4; ++i)
-        {
-            const float value = t * ColourByte(mEndColour, i) + (1.0f - t) * ColourByte(mStartColour, i);
-            mColour = WithByte(mColour, i, static_cast<int>(value));
-        }
+        mColour = BlendColours(mStartColour, mEndColour, 1.0f - mLife / mInitialLife);
     }
     if (mFlags & (kParticleColourFadeOut | kParticleColourFadeIn))
     {
@@ -172,11 +178,7 @@ int WPointParticle::Update(WEmitter& emitter)
         alpha = Fade(ColourByte(mStartColour, 0), ColourByte(mEndColour, 0), (mFlags & kParticleFadeIn) != 0,
                      (mFlags & kParticleFadeOut) != 0, mFadeTime);
     else
-        alpha = static_cast<int>(ColourByte(mColour, 0) * (1.0f - mFadeTime * 30.0f * dt));
-    if (alpha > 255)
-        alpha = 255;
-    if (alpha < 3)
-        alpha = 0;
+        alpha = TruncateToByte(ColourByte(mColour, 0) * (1.0f - mFadeTime * 30.0f * dt), 3.0f);
     mColour = WithByte(mColour, 0, alpha);
     mSize += mGrowth * dt;
     return 0;

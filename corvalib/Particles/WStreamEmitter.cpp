@@ -97,6 +97,10 @@ void WStreamEmitter::Setup(const WStreamRes& stream, const WParticleRes& res)
 
 void WStreamEmitter::SetRotation(float w, float x, float y, float z)
 {
+    // A world-space stream spawns where its box says: a rotation would turn the spawn points
+    // about the emitter after all.
+    if (mEmitterRes.flags & kStreamWorldSpace)
+        return;
     WQuat rotation{w, x, y, z};
     if (mEmitterRes.rotationAngle != 0.0f)
     {

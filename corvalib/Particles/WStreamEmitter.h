@@ -21,7 +21,8 @@ public:
     // velocity, interval, timer. A rate of 0 is refused (logged): the emitter spawns nothing.
     // The record's names are not kept past the call except through SetResource.
     virtual void Setup(const WStreamRes& stream, const WParticleRes& res);
-    // With a fixed rotation, the given one is turned by it first.
+    // With a fixed rotation, the given one is turned by it first. A world-space stream ignores
+    // rotations.
     void SetRotation(float w, float x, float y, float z) override;
     bool PreDraw() override;
     bool PostDraw() override;

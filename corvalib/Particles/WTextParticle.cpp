@@ -7,6 +7,8 @@
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Particles/WParticleRes.h"
 
+#include <cmath>
+
 WTextParticle::~WTextParticle() = default;
 
 void WTextParticle::Reset()
@@ -54,7 +56,10 @@ void WTextParticle::Draw(WEmitter&)
     float oldScaleY = 1.0f;
     font->GetScale(&oldScaleX, &oldScaleY);
     const uint32_t oldColour = font->GetColorWord();
-    const float scale = static_cast<float>(static_cast<int>(mSize));
+    // A whole-number scale; a size no screen could show is not drawn.
+    if (!(std::fabs(mSize) < kMaxScale))
+        return;
+    const float scale = std::trunc(mSize);
     font->SetScale(scale, scale);
     font->SetColorWord(mColour);
     const float left = screen[0] - mWrapWidth / 2.0f;

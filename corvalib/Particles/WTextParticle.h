@@ -12,6 +12,8 @@ public:
     static constexpr float kWrapWidth = 256.0f;
     static constexpr float kBoxHeight = 20.0f;
     static constexpr int kAlignment = 7;
+    // Texts whose size (the font scale) reaches this are not drawn.
+    static constexpr float kMaxScale = 1000.0f;
 
     WTextParticle() = default;
     ~WTextParticle() override;

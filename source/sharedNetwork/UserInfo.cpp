@@ -15,7 +15,8 @@ void UserInfo::operator delete(void* record, std::size_t size)
     volatile unsigned char* bytes = static_cast<unsigned char*>(record);
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = 0;
-    ::operator delete(record, size);
+    // The unsized form: clang offers the sized one only with -fsized-deallocation.
+    ::operator delete(record);
 }
 
 void DeleteUserInfo()
