@@ -13,6 +13,8 @@ namespace
 {
 // More records than this in a stream is damage, not a saved object.
 constexpr uint32_t kMaxStreamRecords = 1024;
+// Written for a record whose emitters had all ended.
+constexpr int32_t kEndedSystemIndex = -1;
 
 WGameObjectParticles* RecordAt(const WStdList& list, int index)
 {
@@ -177,7 +179,7 @@ void WGameObject::WriteParticleSystems(WDataStream& stream) const
         stream.WriteBytes(record->position, sizeof(record->position));
         stream.WriteBytes(&record->orientation, sizeof(record->orientation));
         const WParticleSystem* system = WParticleSystem::FindSystemWithEmitters(record->handle);
-        const int32_t systemIndex = system ? system->GetIndex() : -1;
+        const int32_t systemIndex = system ? system->GetIndex() : kEndedSystemIndex;
         stream.WriteBytes(&systemIndex, sizeof(systemIndex));
         if (system)
             system->WriteEmitters(stream, record->handle);
@@ -206,6 +208,17 @@ bool WGameObject::ReadParticleSystems(WDataStream& stream)
             !stream.ReadBytes(&read.orientation, sizeof(read.orientation)) ||
             !stream.ReadBytes(&systemIndex, sizeof(systemIndex)))
             return false;
+        if (systemIndex == kEndedSystemIndex)
+        {
+            // Its effect had ended when written: nothing to rebuild, the later records still are.
+            uint32_t emitterCount = 0;
+            if (!stream.ReadU32(emitterCount) || emitterCount != 0)
+            {
+                LogMessage("Game object particle stream refused: an ended system with %u emitters\n", emitterCount);
+                return false;
+            }
+            continue;
+        }
         if (systemIndex < 0 || systemIndex >= WParticleSystem::GetSystemCount())
         {
             LogMessage("Game object particle stream refused: no particle system %d\n", systemIndex);

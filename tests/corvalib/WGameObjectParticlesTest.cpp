@@ -286,3 +286,22 @@ TEST_F(WGameObjectParticlesTest, StreamEmittersOfAnAttachedSystemReadBackIntoANe
     EXPECT_FALSE(refused.ReadParticleSystems(bad));
     EXPECT_EQ(refused.GetParticleSystemCount(), 0);
 }
+
+TEST_F(WGameObjectParticlesTest, ARecordWhoseEffectHadEndedDoesNotCostTheOthersOnReading)
+{
+    WGameObject object(false);
+    object.TriggerEventHere2(kAttachHere, -1, -1);
+    object.TriggerEventHere2(kAttachHere, -1, -1);
+    ASSERT_EQ(object.GetParticleSystemCount(), 2);
+    System().KillEmitters(object.GetFirstParticleHandle());
+
+    WDataStream written;
+    object.WriteParticleSystems(written);
+
+    WGameObject copy(false);
+    WDataStream in(written.GetBytes());
+    ASSERT_TRUE(copy.ReadParticleSystems(in));
+    EXPECT_EQ(in.GetRemaining(), 0u);
+    ASSERT_EQ(copy.GetParticleSystemCount(), 1);
+    EXPECT_EQ(copy.GetParticleRecord(0)->key, kKey);
+}
