@@ -3,7 +3,6 @@
 // what accept and cancel do to the settings, "usersettings.ini" and the running game mode.
 #include "source/frontend/COptionsScreen.h"
 
-#include "corvalib/Graphics/WLodSettings.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WScrollView.h"
@@ -13,9 +12,9 @@
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskGame.h"
 #include "source/game/GameModeSeams.h"
-#include "source/game/PerUserFolder.h"
 #include "source/graphics/WShaderEffect.h"
 #include "source/sharedNetwork/ClientSeams.h"
+#include "tests/frontend/OptionsTestSupport.h"
 #include "tests/kit/CommandRecorder.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScreenHarness.h"
@@ -24,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -119,38 +117,6 @@ protected:
     void BindConstants() override {}
 };
 
-// What applying the settings changes in the engine, put back after each test.
-class ScopedAppliedSettings final
-{
-public:
-    ScopedAppliedSettings()
-        : mLodAdjust(gLodAdjust), mLodFactor(gLodFactor), mDetail(gModelDetailLevel),
-          mTextureBias(gRenderState ? gRenderState->mTextureLodBias : 0.0f)
-    {
-        for (int group = 0; group < 3; ++group)
-            mVolumes[group] = WAudio::GetGroupVolume(group);
-    }
-    ~ScopedAppliedSettings()
-    {
-        gLodAdjust = mLodAdjust;
-        gLodFactor = mLodFactor;
-        gModelDetailLevel = mDetail;
-        if (gRenderState)
-            gRenderState->mTextureLodBias = mTextureBias;
-        for (int group = 0; group < 3; ++group)
-            WAudio::SetGroupVolume(group, mVolumes[group]);
-    }
-    ScopedAppliedSettings(const ScopedAppliedSettings&) = delete;
-    ScopedAppliedSettings& operator=(const ScopedAppliedSettings&) = delete;
-
-private:
-    bool mLodAdjust;
-    float mLodFactor;
-    int mDetail;
-    float mTextureBias;
-    uint16_t mVolumes[3] = {};
-};
-
 class COptionsScreenTest : public testing::Test
 {
 protected:
@@ -158,11 +124,8 @@ protected:
     {
         if (!mHarness.IsReady())
             GTEST_SKIP() << "no display";
-        const char* home = std::getenv("XDG_DATA_HOME");
-        mHadDataHome = home != nullptr;
-        mSavedDataHome = home ? home : "";
-        setenv("XDG_DATA_HOME", std::filesystem::current_path().c_str(), 1);
-        ASSERT_TRUE(SetUpPerUserFolder());
+        mPerUserFolder = std::make_unique<ScopedPerUserFolder>();
+        ASSERT_TRUE(mPerUserFolder->IsReady());
         for (const auto& [path, bytes] : OptionsLayoutFiles())
             ASSERT_TRUE(WriteWholeFile(path, bytes));
         mSettings.SetDefaults();
@@ -174,10 +137,7 @@ protected:
             return;
         mScreen.reset();
         gGameSettings = nullptr;
-        if (mHadDataHome)
-            setenv("XDG_DATA_HOME", mSavedDataHome.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
+        mPerUserFolder.reset();
     }
 
     COptionsScreen& Load(std::vector<Mode> modes = {{1280, 1024, 32}, {1920, 1080, 32}})
@@ -207,12 +167,10 @@ protected:
     ScreenHarness mHarness;
     ScopedRenderStateScale mScale;
     ScopedAppliedSettings mApplied;
-    ScopedGlobal<std::u16string> mPerUserFolder{gPerUserFolder};
+    std::unique_ptr<ScopedPerUserFolder> mPerUserFolder;
     CGameSettings mSettings;
     CommandRecorder mRecorder{true};
     std::unique_ptr<COptionsScreen> mScreen;
-    bool mHadDataHome = false;
-    std::string mSavedDataHome;
 };
 
 TEST(COptionsValuesTest, SlidersConvertToAndFromTheSettings)

@@ -227,10 +227,10 @@ std::vector<uint8_t> BuildOptionsLayout()
     down.mCommandParam = WFourCC("DAID");
     layout.AddPane(down);
 
-    layout.AddPane(Button(WFourCC("okbt"), 360, 430, 110, kCmdAccept, "$Common.OK"));
-    layout.AddPane(Button(WFourCC("cnbt"), 490, 430, 110, kCmdCancel, "$Common.Cancel"));
-    layout.AddInputMap(WFourCC("okbt"));
-    layout.AddInputMap(WFourCC("cnbt"));
+    layout.AddPane(Button(WFourCC("opok"), 360, 430, 110, kCmdAccept, "$Common.OK"));
+    layout.AddPane(Button(WFourCC("opcn"), 490, 430, 110, kCmdCancel, "$Common.Cancel"));
+    layout.AddInputMap(WFourCC("opok"));
+    layout.AddInputMap(WFourCC("opcn"));
     return layout.Build();
 }
 
