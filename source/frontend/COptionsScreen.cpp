@@ -494,7 +494,7 @@ void COptionsScreen::OnScreenLoaded(ScreenData* data)
     for (const SliderSpec& spec : kSliders)
         if (WSlider* slider = InitSlider(spec.mContainerId, SliderValueOf(spec.mMessage, mWorking), spec.mMinimum,
                                          spec.mMaximum, spec.mMessage))
-            mSliders.emplace_back(spec.mMessage, slider);
+            mSliders.push_back({spec.mMessage, slider, slider->GetValue()});
     for (const int32_t id : kCheckBoxIds)
     {
         const bool* value = CheckBoxValue(id, mWorking);
@@ -663,8 +663,11 @@ void COptionsScreen::StartPreview()
 
 int32_t COptionsScreen::Apply()
 {
-    for (const auto& [message, slider] : mSliders)
-        StoreSliderValue(message, slider->GetValue(), mWorking);
+    // A slider left where it started keeps its setting as it was: trees that are off start at
+    // 0 and keep their density, and no value comes back rounded to the slider's steps.
+    for (const BoundSlider& bound : mSliders)
+        if (bound.mSlider->GetValue() != bound.mStartValue)
+            StoreSliderValue(bound.mMessage, bound.mSlider->GetValue(), mWorking);
     ApplyVolumes();
     if (mWorking.mMusicVolume == 0)
         WAudio::FadeOutMusic(0.0f);

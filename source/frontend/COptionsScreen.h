@@ -149,7 +149,8 @@ public:
     void ApplyScroll();
     void RefreshResolutionText();
     void RefreshChatFontText();
-    // Reads the sliders, writes and saves the settings and applies them; the screen's result.
+    // Reads the sliders that moved, writes and saves the settings and applies them; the
+    // screen's result.
     int32_t Apply();
 
     // The 32-bit modes of at least kMinModeWidth x kMinModeHeight, each size once, in the order
@@ -185,7 +186,13 @@ private:
     int32_t mSelectedResolution = -1;
     int32_t mTab = 0;
     WSlider* mScrollSlider = nullptr; // 'scon' of 'Slid'
-    std::vector<std::pair<int32_t, WSlider*>> mSliders; // by message
+    struct BoundSlider
+    {
+        int32_t mMessage;
+        WSlider* mSlider;     // the layout's
+        int32_t mStartValue;  // where it stood when the dialog opened
+    };
+    std::vector<BoundSlider> mSliders;
     WSoundBuffer* mTestSound = nullptr; // the audio system's
     WCountdownTimer mPreviewTimer;  // runs while a volume just moved
     WCountdownTimer mCoolDownTimer; // runs after each click

@@ -363,6 +363,23 @@ TEST_F(COptionsScreenTest, AcceptWritesTheUserSettingsAndSaysWhetherTheWorldMust
     EXPECT_FALSE(mSettings.mShowGrass) << "the last case took the grass distance to 0";
 }
 
+TEST_F(COptionsScreenTest, SlidersLeftAloneKeepTheirSettings)
+{
+    // Trees that are off start the slider at 0; accepting used to store that 0 as the density
+    // and report a change of the forests.
+    mSettings.mShowTrees = false;
+    mSettings.mTreeDensity = 0.3f;
+    mSettings.mBrightness = 1.2345f;
+    Load();
+    SliderIn('mstS')->SetValue(40);
+    mScreen->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
+    EXPECT_EQ(Reported(), WMenuScreen::kCmdAccept);
+    EXPECT_FALSE(mSettings.mShowTrees);
+    EXPECT_FLOAT_EQ(mSettings.mTreeDensity, 0.3f);
+    EXPECT_NEAR(mSettings.mBrightness, 1.2345f, 1e-4f);
+    EXPECT_EQ(mSettings.mMasterVolume, 40);
+}
+
 TEST_F(COptionsScreenTest, CancelAfterMovingTheVolumesPutsTheSavedOnesBack)
 {
     mSettings.mMasterVolume = 80;
