@@ -450,7 +450,7 @@ void WRenderState::SetScissor(float x, float y, float width, float height)
     glScissor(TruncToInt(left), TruncToInt(mWindowHeight - (areaY + top)), TruncToInt(areaX), TruncToInt(areaY));
 }
 
-bool WRenderState::GetDisplayMode(int modeIndex, int* outWidth, int* outHeight, int* outBitsPerPixel) const
+bool WRenderState::EnumDisplayMode(int modeIndex, int* outWidth, int* outHeight, int* outBitsPerPixel) const
 {
     // A negative index would read as the "current settings" request.
     if (modeIndex < 0)

@@ -190,7 +190,7 @@ public:
     virtual void SetPolygonOffset(float factor, float units);
     virtual void ResetPolygonOffset();
     // Display mode `modeIndex` of the current display; false when there is none.
-    virtual bool GetDisplayMode(int modeIndex, int* outWidth, int* outHeight, int* outBitsPerPixel) const;
+    virtual bool EnumDisplayMode(int modeIndex, int* outWidth, int* outHeight, int* outBitsPerPixel) const;
 
     int GetMode() const { return mMode; }
     bool IsFrustumValid() const { return mFrustumValid; }

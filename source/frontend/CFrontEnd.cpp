@@ -11,10 +11,12 @@
 #include "corvalib/Structure/WApplication.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/frontend/CAlertDownload.h"
+#include "source/frontend/CCardManagement.h"
 #include "source/frontend/CEndUserLAScreen.h"
 #include "source/frontend/CFromGameScreen.h"
 #include "source/frontend/CLegalScreen.h"
 #include "source/frontend/CLoginScreen.h"
+#include "source/frontend/COptionsScreen.h"
 #include "source/frontend/CStandInScreen.h"
 #include "source/frontend/FrontEndGlobals.h"
 #include "source/game/CGameMessageBox.h"
@@ -209,12 +211,14 @@ int CFrontEnd::HandleShowScreen(void* ioParam)
     case kScreenChangeCity:
     case kScreenChangeGod:
     case kScreenCustomizeFlag:
-    case kScreenCardManagement:
         ChangeScreen(code, new CStandInScreen(code, false));
+        break;
+    case kScreenCardManagement:
+        ChangeScreen(code, new CCardManagement(nullptr));
         break;
     case kScreenOptions:
         if (screens)
-            screens->ShowModal(kOptionsLayout, new CStandInScreen(code, true), kNoScreenID);
+            screens->ShowModal(kOptionsLayout, new COptionsScreen(nullptr), kNoScreenID);
         break;
     case kScreenCredits:
         if (screens)

@@ -119,5 +119,8 @@ public:
     virtual void CloseBattleTab(int32_t flag) = 0;
     // The channel name of a letter; empty when the box has none.
     virtual std::u16string GetChannelName(char16_t letter) const = 0;
+    // Lays the box out again with the chat font the options chose ('SMAL', 'SMED', 'MAIN',
+    // 'BIG2').
+    virtual void Reattach(uint32_t fontId) { (void)fontId; }
 };
 extern IChatBox* gChatBox;

@@ -354,10 +354,10 @@ TEST_F(WRenderStateTest, DisplayModesByIndex)
     int width = 0;
     int height = 0;
     int bits = 0;
-    ASSERT_TRUE(gRenderState->GetDisplayMode(0, &width, &height, &bits));
+    ASSERT_TRUE(gRenderState->EnumDisplayMode(0, &width, &height, &bits));
     EXPECT_GT(width, 0);
     EXPECT_GT(height, 0);
     EXPECT_GT(bits, 0);
-    EXPECT_FALSE(gRenderState->GetDisplayMode(100000, &width, &height, &bits));
-    EXPECT_FALSE(gRenderState->GetDisplayMode(-1, &width, &height, &bits)) << "not the current mode's request";
+    EXPECT_FALSE(gRenderState->EnumDisplayMode(100000, &width, &height, &bits));
+    EXPECT_FALSE(gRenderState->EnumDisplayMode(-1, &width, &height, &bits)) << "not the current mode's request";
 }

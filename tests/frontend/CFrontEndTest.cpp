@@ -198,7 +198,7 @@ TEST_F(CFrontEndTest, MainOpensTheLoginScreenAndLaterScreensGetAStandInThatStays
     EXPECT_NE(dynamic_cast<CLoginScreen*>(Current()), nullptr);
     EXPECT_EQ(gFrontEndState, 2);
 
-    for (const int32_t later : {kScreenNationManagement, kScreenNewNation, kScreenCardManagement})
+    for (const int32_t later : {kScreenNationManagement, kScreenNewNation})
     {
         code = later;
         mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);

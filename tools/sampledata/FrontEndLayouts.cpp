@@ -1,6 +1,8 @@
 #include "tools/sampledata/FrontEndLayouts.h"
 
+#include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/LoginLayouts.h"
+#include "tools/sampledata/OptionsLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/EventMapSetWriter.h"
 #include "tools/writers/FlagListWriter.h"
@@ -25,7 +27,6 @@ constexpr const char* kLegalLayout = "gui/front_end/scr_legal.slb";
 constexpr const char* kEulaLayout = "gui/front_end/scr_eula.slb";
 constexpr const char* kFromGameLayout = "gui/front_end/scr_fromgame.slb";
 constexpr const char* kCreditsLayout = "gui/front_end/scr_credits.slb";
-constexpr const char* kOptionsLayout = "gui/front_end/scr_options.slb";
 constexpr const char* kStandInLayout = "gui/front_end/scr_standin.slb";
 constexpr const char* kSplashImage = "gui/front_end/legal.spa";
 
@@ -228,9 +229,10 @@ std::vector<uint8_t> BuildFrontEndScreenList()
     table.AddScreen(WFourCC("MAIN"), kLoginLayoutPath);
     table.AddScreen(WFourCC("EULA"), kEulaLayout);
     table.AddScreen(WFourCC("FGWT"), kFromGameLayout);
-    for (const int32_t code : {'NMGT', 'NNAT', 'CHCI', 'CHGD', 'CUFG', 'CMGT'})
+    for (const int32_t code : {'NMGT', 'NNAT', 'CHCI', 'CHGD', 'CUFG'})
         table.AddScreen(code, kStandInLayout);
-    table.AddScreen(WFourCC("OPTN"), kOptionsLayout);
+    table.AddScreen(WFourCC("CMGT"), kCardLayoutPath);
+    table.AddScreen(WFourCC("OPTN"), kOptionsLayoutPath);
     table.AddScreen(WFourCC("CRED"), kCreditsLayout);
     return table.Build();
 }
@@ -246,8 +248,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> FrontEndFiles()
                        BuildMessageLayout("$Front End.From Game.Title", "$Front End.From Game.Text", false));
     files.emplace_back(kStandInLayout,
                        BuildMessageLayout("$Front End.Stand In.Title", "$Front End.Stand In.Text", false));
-    files.emplace_back(kOptionsLayout,
-                       BuildMessageLayout("$Front End.Options.Title", "$Front End.Stand In.Text", true));
     files.emplace_back(kCreditsLayout, BuildCreditsLayout());
     files.emplace_back("general/credits.text",
                        Bytes("; The credits, one entry a line: a tab starts a normal line.\n"

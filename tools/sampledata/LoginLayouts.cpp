@@ -12,6 +12,7 @@ constexpr uint32_t kBarFill = 0x40A0E0FF; // alpha in the low byte, then red, gr
 constexpr int32_t kCmdQuit = 100;
 constexpr int32_t kCmdAccept = 900;
 constexpr int32_t kCmdLanguage = 1102;
+constexpr int32_t kCmdScreen = 1051;
 
 } // namespace
 
@@ -33,6 +34,9 @@ std::vector<uint8_t> BuildLoginLayout()
     layout.AddPane(Button(WFourCC("okbt"), kLeft + 40, kTop + 130, 110, kCmdAccept, "$Front End.Login.Log In"));
     layout.AddPane(Button(WFourCC("extb"), kLeft + 170, kTop + 130, 110, kCmdQuit, "$Common.Exit"));
     layout.AddPane(Button(WFourCC("but2"), kLeft + 105, kTop + 164, 110, kCmdAccept, ""));
+    LayoutPane options = Button(WFourCC("optb"), kLeft + 105, kTop + 196, 110, kCmdScreen, "$Front End.Login.Options");
+    options.mCommandParam = WFourCC("OPTN");
+    layout.AddPane(options);
     layout.AddPane(Text(WFourCC("vers"), 8, 440, 200, 36, ""));
 
     // The alert: hidden until a downloaded alert text arrives; the screen sizes it to the text.
@@ -65,6 +69,7 @@ std::vector<uint8_t> BuildLoginLayout()
     layout.AddInputMap(WFourCC("pswe"));
     layout.AddInputMap(WFourCC("okbt"));
     layout.AddInputMap(WFourCC("extb"));
+    layout.AddInputMap(WFourCC("optb"));
     return layout.Build();
 }
 

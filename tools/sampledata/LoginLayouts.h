@@ -9,8 +9,9 @@
 #include <vector>
 
 // 'LGIN' / 'MAIN': name 'name' and password 'pswe' fields (Enter accepts), OK 'okbt' (900), Exit
-// 'extb' (100), version 'vers', a hidden button 'but2', the hidden alert group 'Alrt' with its
-// text 'altx' and the hidden language group 'Lang' (buttons sending 1102 with 1 to 5).
+// 'extb' (100), options 'optb' (1051 'OPTN'), version 'vers', a hidden button 'but2', the hidden
+// alert group 'Alrt' with its text 'altx' and the hidden language group 'Lang' (buttons sending
+// 1102 with 1 to 5).
 std::vector<uint8_t> BuildLoginLayout();
 // "gui/front_end/scr_connecting.slb": the title 'titl' and the progress bar 'pbid' (a fill bar).
 std::vector<uint8_t> BuildConnectingLayout();

@@ -2,11 +2,13 @@
 
 #include "tools/fontbuilder/TrueTypeFontBuilder.h"
 #include "tools/sampledata/AnimationSamples.h"
+#include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/CursorPainter.h"
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/LoginLayouts.h"
 #include "tools/sampledata/ModelSamples.h"
+#include "tools/sampledata/OptionsLayouts.h"
 #include "tools/sampledata/TerrainSamples.h"
 #include "tools/writers/AudioFixtureWriter.h"
 #include "tools/writers/BlockArchiveWriter.h"
@@ -291,6 +293,10 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : LoginLayoutFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : FrontEndFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : CardLayoutFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : OptionsLayoutFiles())
         Put(path, std::move(bytes));
     BuildTerrain();
     BuildAnimations();

@@ -1,5 +1,7 @@
 #include "tools/sampledata/SampleLayoutParts.h"
 
+#include "tools/writers/SpaWriter.h"
+
 namespace sampleparts
 {
 LayoutPane Panel(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
@@ -51,5 +53,96 @@ LayoutPane Field(int32_t id, int16_t x, int16_t y, int16_t width, int32_t enterC
     field.mColours[3] = kFieldBack; // the background
     field.mCommand = enterCommand;
     return field;
+}
+
+namespace
+{
+constexpr int32_t kCmdToggle = 2106;
+
+// Five frames of a bordered box: normal, hover, selected, selected and hover, disabled; the
+// selected frames carry a filled centre.
+std::vector<uint8_t> BuildStateImage(int16_t width, int16_t height)
+{
+    SpaWriter spa;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        const bool selected = frame == 2 || frame == 3;
+        const bool hover = frame == 1 || frame == 3;
+        const uint8_t edge = frame == 4 ? 0x50 : (hover ? 0xFF : 0xB0);
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const bool border = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
+                const bool centre = x >= 4 && y >= 4 && x < width - 4 && y < height - 4;
+                uint8_t* pixel = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+                if (border)
+                    pixel[0] = pixel[1] = pixel[2] = edge;
+                else if (selected && centre)
+                {
+                    pixel[0] = 0x60;
+                    pixel[1] = 0xD0;
+                    pixel[2] = 0x60;
+                }
+                else
+                    pixel[0] = pixel[1] = pixel[2] = 0x20;
+                pixel[3] = 0xFF;
+            }
+        spa.AddSingleImageFrame(2, width, height, pixels);
+    }
+    return spa.Build();
+}
+} // namespace
+
+std::vector<uint8_t> BuildCheckBoxImage()
+{
+    return BuildStateImage(kCheckBoxSize, kCheckBoxSize);
+}
+
+std::vector<uint8_t> BuildTabImage()
+{
+    return BuildStateImage(kTabWidth, kTabHeight);
+}
+
+void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const std::string& labelKey, int32_t parent)
+{
+    LayoutPane box;
+    box.mType = kPaneSpriteButton;
+    box.mId = id;
+    box.mParentId = parent;
+    box.mX = x;
+    box.mY = y;
+    box.mWidth = kCheckBoxSize;
+    box.mHeight = kCheckBoxSize;
+    box.mImage2 = kCheckBoxImage;
+    box.mPaneFlags = kPaneFlagFitImage;
+    box.mCommand = kCmdToggle;
+    box.mCommandParam = id;
+    layout.AddPane(box);
+    if (labelKey.empty())
+        return;
+    LayoutPane label = Text(0, static_cast<int16_t>(x + kCheckBoxSize + 6), static_cast<int16_t>(y + 1), 140, 18, labelKey);
+    label.mParentId = parent;
+    layout.AddPane(label);
+}
+
+LayoutPane Tab(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, const std::string& key)
+{
+    LayoutPane tab;
+    tab.mType = kPaneSpriteButton;
+    tab.mId = id;
+    tab.mX = x;
+    tab.mY = y;
+    tab.mWidth = kTabWidth;
+    tab.mHeight = kTabHeight;
+    tab.mImage2 = kTabImage;
+    tab.mFontId = WFourCC("MAIN");
+    tab.mText = key;
+    tab.mAlignment = kCentred;
+    tab.mColours[0] = kText;
+    tab.mColours[1] = kTitle;
+    tab.mCommand = command;
+    tab.mCommandParam = param;
+    return tab;
 }
 } // namespace sampleparts

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sampleparts
 {
@@ -28,4 +29,19 @@ LayoutPane Title(int32_t id, int16_t x, int16_t y, int16_t width, const std::str
 LayoutPane Button(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key);
 // An edit field, 22 high, white text on the field background; Enter sends enterCommand.
 LayoutPane Field(int32_t id, int16_t x, int16_t y, int16_t width, int32_t enterCommand);
+
+// The check box and tab images: frames normal, hover, selected, selected and hover, disabled.
+constexpr const char* kCheckBoxImage = "gui/front_end/check_box.spa";
+constexpr const char* kTabImage = "gui/front_end/tab.spa";
+constexpr int16_t kCheckBoxSize = 18;
+constexpr int16_t kTabWidth = 100;
+constexpr int16_t kTabHeight = 24;
+std::vector<uint8_t> BuildCheckBoxImage();
+std::vector<uint8_t> BuildTabImage();
+// A check box: a sprite button that sends 2106 with its own id (the screen keeps its state), and
+// its label to the right (none for an empty key). `parent` 0: the screen.
+void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const std::string& labelKey,
+                 int32_t parent = 0);
+// A tab button with its text, sending `command` with `param`.
+LayoutPane Tab(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, const std::string& key);
 } // namespace sampleparts

@@ -1,0 +1,40 @@
+#include "source/game/CVeskViewerPane.h"
+
+#include "corvalib/Debug/WLog.h"
+
+namespace
+{
+// The models come with the world display; one line a run is enough to say they are missing.
+void NoteModelsMissing()
+{
+    static bool logged = false;
+    if (logged)
+        return;
+    logged = true;
+    LogMessage("CVeskViewerPane: unit models are not available; the view stays empty\n");
+}
+} // namespace
+
+void CVeskViewerPane::SetUp(WGraphic2D* pane, float scale)
+{
+    if (pane == nullptr)
+    {
+        LogMessage("ASRT: '%s', %s line %d\n", "pane", "CVeskViewerPane", __LINE__);
+        return;
+    }
+    mPane = pane;
+    mScale = scale > 0.0f ? 1.0f / scale : 1.0f;
+}
+
+void CVeskViewerPane::ShowUnit(const CARDDEF* card)
+{
+    mCard = card;
+    mZoomDistance = 0.0f;
+    if (card != nullptr && mPane != nullptr)
+        NoteModelsMissing();
+}
+
+void CVeskViewerPane::Zoom(int32_t steps)
+{
+    mZoomDistance += static_cast<float>(steps) * kZoomUnitsPerStep;
+}
