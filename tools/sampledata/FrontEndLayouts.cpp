@@ -1,6 +1,7 @@
 #include "tools/sampledata/FrontEndLayouts.h"
 
 #include "tools/sampledata/LoginLayouts.h"
+#include "tools/sampledata/NationLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/EventMapSetWriter.h"
 #include "tools/writers/FlagListWriter.h"
@@ -187,7 +188,9 @@ std::vector<uint8_t> BuildMapList()
     MapListWriterEntry entry;
     entry.mFileName = "maps/sample.map";
     entry.mId = 1;
+    entry.mMapData[3] = 1; // not a home city
     maps.AddMap(entry);
+    AddNationCities(maps);
     return maps.Build();
 }
 
@@ -228,8 +231,8 @@ std::vector<uint8_t> BuildFrontEndScreenList()
     table.AddScreen(WFourCC("MAIN"), kLoginLayoutPath);
     table.AddScreen(WFourCC("EULA"), kEulaLayout);
     table.AddScreen(WFourCC("FGWT"), kFromGameLayout);
-    for (const int32_t code : {'NMGT', 'NNAT', 'CHCI', 'CHGD', 'CUFG', 'CMGT'})
-        table.AddScreen(code, kStandInLayout);
+    AddNationScreens(table);
+    table.AddScreen(WFourCC("CMGT"), kStandInLayout);
     table.AddScreen(WFourCC("OPTN"), kOptionsLayout);
     table.AddScreen(WFourCC("CRED"), kCreditsLayout);
     return table.Build();
@@ -258,6 +261,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> FrontEndFiles()
     for (auto& file : FlagFiles())
         files.push_back(std::move(file));
     files.emplace_back("maps/map_file_list.slb", BuildMapList());
+    for (auto& file : NationFiles())
+        files.push_back(std::move(file));
     // A mapset holds at least one map; one generic map without actions does nothing.
     EventMapSetWriter quietMapSet;
     EventMapDesc quietMap;
