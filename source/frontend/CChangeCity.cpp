@@ -86,8 +86,7 @@ void CChangeCity::BuildCityGrid()
     if (mSlider)
         mSlider->SetRange(0, std::max(mRowCount - kCityVisibleRows, 0));
     mTable->SetSizes(kCityColumns, widths.data(), mRowCount, heights.data());
-    int flags = 0;
-    mTable->SetSelection(mSelected % kCityColumns, mSelected / kCityColumns, &flags);
+    SelectTableCell(mTable, mSelected % kCityColumns, mSelected / kCityColumns);
     mTopRow = GetCityOpeningTopRow(mSelected);
     if (mSlider)
         mSlider->SetClampedValue(mTopRow);
@@ -122,11 +121,7 @@ bool CChangeCity::SelectCell(int32_t column, int32_t row)
     if (index < 0)
         return false;
     mSelected = index;
-    if (mTable)
-    {
-        int flags = 0;
-        mTable->SetSelection(index % kCityColumns, index / kCityColumns, &flags);
-    }
+    SelectTableCell(mTable, index % kCityColumns, index / kCityColumns);
     return true;
 }
 

@@ -190,8 +190,7 @@ void CCustomizeFlag::BuildGrid(int grid)
         mSliders[grid]->SetRange(0, std::max(mRowCount[grid] - kFlagVisibleRows, 0));
     table->SetSizes(kFlagColumns, widths.data(), mRowCount[grid], heights.data());
     const int32_t index = std::min<int32_t>(WorkingIndex(grid), count - 1);
-    int flags = 0;
-    table->SetSelection(index % kFlagColumns, index / kFlagColumns, &flags);
+    SelectTableCell(table, index % kFlagColumns, index / kFlagColumns);
     mTopRow[grid] = GetFlagOpeningTopRow(index);
     SetScrollRow(grid, mTopRow[grid]);
 }
@@ -324,11 +323,8 @@ int CCustomizeFlag::HandleCommand(int command, void* ioParam)
             const int32_t index = GetClickedItem(selection->mColumn, selection->mRow, kFlagColumns, ItemCount(grid));
             if (index < 0)
                 return 1;
-            if (index != selection->mRow * kFlagColumns + selection->mColumn && mTables[grid])
-            {
-                int flags = 0;
-                mTables[grid]->SetSelection(index % kFlagColumns, index / kFlagColumns, &flags);
-            }
+            if (index != selection->mRow * kFlagColumns + selection->mColumn)
+                SelectTableCell(mTables[grid], index % kFlagColumns, index / kFlagColumns);
             WorkingIndex(grid) = static_cast<uint8_t>(index);
             ScrollToSelection(grid);
             UpdateFlagImage();

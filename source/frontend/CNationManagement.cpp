@@ -13,6 +13,7 @@
 #include "corvalib/Io/WInputEvent.h"
 #include "corvalib/Utils/WStringUtils.h"
 #include "source/frontend/CConnectingScreen.h"
+#include "source/frontend/ChoiceSlider.h"
 #include "source/frontend/CMsgDialog.h"
 #include "source/frontend/NationRules.h"
 #include "source/gameiface/CTextInputBox.h"
@@ -349,8 +350,7 @@ void CNationManagement::RefreshNationList()
         mTable->GetRect(rect);
         width = rect[2];
         mTable->SetSizes(1, &width, count, heights.data());
-        int flags = 0;
-        mTable->SetSelection(0, 0, &flags);
+        SelectTableCell(mTable, 0, 0);
     }
     SelectNation(0);
 }
@@ -593,9 +593,7 @@ int CNationManagement::HandleInputEvent(int type, WInputEventData data)
         }
         if (row >= 0)
         {
-            int flags = 0;
-            if (mTable)
-                mTable->SetSelection(0, row, &flags);
+            SelectTableCell(mTable, 0, row);
             SelectNation(row);
         }
         return 1;

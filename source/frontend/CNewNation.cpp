@@ -12,6 +12,7 @@
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Io/WInput.h"
 #include "source/frontend/CConnectingScreen.h"
+#include "source/frontend/ChoiceSlider.h"
 #include "source/frontend/CFrontEnd.h"
 #include "source/frontend/CMsgDialog.h"
 #include "source/frontend/CNationManagement.h"
@@ -355,8 +356,7 @@ void CNewNation::BuildStrip(int strip, int32_t first)
     table->SetRowHeight(0, height);
     if (selectedColumn >= 0)
     {
-        int flags = 0;
-        table->SetSelection(selectedColumn, 0, &flags);
+        SelectTableCell(table, selectedColumn, 0);
     }
     UpdateArrows(strip);
 }

@@ -53,6 +53,16 @@ WSlider* SetUpChoiceSlider(WMenuScreen* screen, int32_t topId, int32_t message, 
     return slider;
 }
 
+void SelectTableCell(WTable* table, int32_t column, int32_t row)
+{
+    if (!table)
+        return;
+    table->SetSilent(true);
+    int flags = 0;
+    table->SetSelection(column, row, &flags);
+    table->SetSilent(false);
+}
+
 void ScrollGridToRow(WScrollView* scroller, float rowHeight, int32_t row)
 {
     WASSERT_TEXT(scroller != nullptr, "Scroller != NULL");

@@ -17,6 +17,10 @@ class WTable;
 WSlider* SetUpChoiceSlider(WMenuScreen* screen, int32_t topId, int32_t message, const char* memberName,
                            bool hideFill);
 
+// Selects a table cell without the table reporting it (801): for selections the screen makes
+// itself, also from inside its own 801.
+void SelectTableCell(WTable* table, int32_t column, int32_t row);
+
 // Scrolls `scroller` so that `row` of a grid whose rows are `rowHeight` high (3 apart) is at the
 // top.
 void ScrollGridToRow(WScrollView* scroller, float rowHeight, int32_t row);

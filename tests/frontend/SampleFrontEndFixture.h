@@ -11,6 +11,7 @@
 #include "corvalib/Graphics/WGraphic.h"
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Io/WFile.h"
+#include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Net/WNetNode.h"
 #include "source/frontend/CFrontEnd.h"
 #include "source/frontend/CLoginScreen.h"

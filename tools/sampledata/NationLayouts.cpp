@@ -34,6 +34,7 @@ constexpr const char* kCityLayout = "gui/front_end/scr_change_city.slb";
 constexpr const char* kGodLayout = "gui/front_end/scr_change_god.slb";
 constexpr const char* kFlagLayout = "gui/front_end/scr_customize_flag.slb";
 constexpr const char* kPaletteImage = "gui/front_end/color_palette.spa";
+constexpr const char* kChoiceSliderLayout = "gui/front_end/choice_slider.slb";
 
 constexpr const char* kFactionFiles[6] = {"light", "nature", "magic", "war", "machine", "undead"};
 // Each faction's colour: red, green, blue.
@@ -89,21 +90,36 @@ LayoutPane CommandButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_
     return button;
 }
 
-// The slider arrangement the choice screens share: top group > 'slic' > slider 'scon', labels
-// and a fill rectangle.
+// The slider the choice screens share, a sub-layout so that each screen may hold two: 'slic'
+// holding the slider 'scon', its labels and a fill rectangle, all as large as the group that
+// loads it.
+std::vector<uint8_t> BuildChoiceSliderLayout()
+{
+    constexpr uint32_t kFill = 0x1000000; // as large as the parent
+    LayoutWriter layout;
+    LayoutPane container = LayoutWriter::Group(WFourCC("slic"), 0, 0, 20, 100);
+    container.mLayoutFlags = kFill;
+    layout.AddPane(container);
+    // The slider's border and its fill.
+    LayoutPane border = Child(LayoutWriter::Group(WFourCC("slib"), 0, 0, 20, 100), WFourCC("slic"));
+    border.mLayoutFlags = kFill;
+    layout.AddPane(border);
+    LayoutPane fill = Child(LayoutWriter::SolidRect(WFourCC("sfil"), 0, 0, 20, 100, kPanel), WFourCC("slib"));
+    fill.mLayoutFlags = kFill;
+    layout.AddPane(fill);
+    LayoutPane slider = Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, 100), WFourCC("slic"));
+    slider.mPaneFlags = 0x1; // vertical
+    slider.mLayoutFlags = kFill;
+    slider.mColours[0] = kEdge;
+    layout.AddPane(slider);
+    for (const int32_t id : {WFourCC("slab"), WFourCC("slla"), WFourCC("shla")})
+        layout.AddPane(Child(Text(id, 0, 0, 1, 1, ""), WFourCC("slic")));
+    return layout.Build();
+}
+
 void AddSlider(LayoutWriter& layout, int32_t topId, int16_t x, int16_t y, int16_t height)
 {
-    layout.AddPane(LayoutWriter::Group(topId, x, y, 20, height));
-    layout.AddPane(Child(LayoutWriter::Group(WFourCC("slic"), 0, 0, 20, height), topId));
-    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("sfil"), 0, 0, 20, height, kPanel), WFourCC("slic")));
-    LayoutPane slider = Typed("WSli", WFourCC("scon"), 0, 0, 20, height);
-    slider.mPaneFlags = 0x1; // vertical
-    layout.AddPane(Child(slider, WFourCC("slic")));
-    for (const char* label : {"slab", "slla", "shla"})
-    {
-        const int32_t id = (label[0] << 24) | (label[1] << 16) | (label[2] << 8) | label[3];
-        layout.AddPane(Child(Text(id, 0, 0, 1, 1, ""), WFourCC("slic")));
-    }
+    layout.AddPane(LayoutWriter::Group(topId, x, y, 20, height, kChoiceSliderLayout));
 }
 
 std::vector<uint8_t> BuildNationListLayout()
@@ -387,6 +403,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> NationFiles()
     files.emplace_back(kCityLayout, BuildCityLayout());
     files.emplace_back(kGodLayout, BuildGodLayout());
     files.emplace_back(kFlagLayout, BuildFlagLayout());
+    files.emplace_back(kChoiceSliderLayout, BuildChoiceSliderLayout());
     // White cloth with a soft fold: the nation's flag is multiplied into it.
     files.emplace_back("flags/flag_swap_3d.spa", BuildImage(64, 128, 2, [](int x, int) {
                            const auto v = static_cast<uint8_t>(215 + 40 * std::sin(x * 0.2));
