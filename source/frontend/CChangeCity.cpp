@@ -35,6 +35,8 @@ CChangeCity::~CChangeCity() = default;
 void CChangeCity::OnScreenLoaded(ScreenData* data)
 {
     WMenuScreen::OnScreenLoaded(data);
+    // Back climbs to the front end, which closes this screen and brings back the one below.
+    SetReportAcceptCancel(false);
     WASSERT_TEXT(gpCurrNationRef != nullptr, "gpCurrNationRef");
     mCityImage = dynamic_cast<WSprite*>(FindByID(kCityImageId));
     WASSERT_TEXT(mCityImage != nullptr, "mCityImage");

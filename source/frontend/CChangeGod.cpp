@@ -58,6 +58,8 @@ void CChangeGod::LoadGodStories()
 void CChangeGod::OnScreenLoaded(ScreenData* data)
 {
     WMenuScreen::OnScreenLoaded(data);
+    // Back climbs to the front end, which closes this screen and brings back the one below.
+    SetReportAcceptCancel(false);
     WASSERT_TEXT(gpCurrNationRef != nullptr, "gpCurrNationRef");
     LoadGodStories();
     const uint32_t faction = gpCurrNationRef ? GetNationFaction(*gpCurrNationRef) : 0;

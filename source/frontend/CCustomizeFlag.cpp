@@ -72,6 +72,8 @@ CCustomizeFlag::~CCustomizeFlag() = default;
 void CCustomizeFlag::OnScreenLoaded(ScreenData* data)
 {
     WMenuScreen::OnScreenLoaded(data);
+    // Back climbs to the front end, which closes this screen and brings back the one below.
+    SetReportAcceptCancel(false);
     WASSERT_TEXT(gpCurrNationRef != nullptr, "gpCurrNationRef");
     auto find = [this](int32_t id, const char* name) {
         auto* found = dynamic_cast<WGraphic2D*>(FindByID(id));
@@ -104,6 +106,10 @@ void CCustomizeFlag::OnScreenLoaded(ScreenData* data)
         mFactionImage->LoadImage(kFactionPictures[faction]);
         mFactionImage->SetScale(1.0f);
     }
+    // Own copies that keep their pixels, so colours can be read from them.
+    for (WSprite* palette : mPalettes)
+        if (palette)
+            palette->SetImage(new WImageSPA(kPaletteImage, true), true, false);
     mWorking = GetNationFlag(*gpCurrNationRef);
     for (int i = 0; i < 4; ++i)
         if (mColourButtons[i])

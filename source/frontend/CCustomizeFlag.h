@@ -38,6 +38,7 @@ public:
     static constexpr int32_t kSymbolSliderTopId = 'ssli';
     static constexpr int32_t kFlagScrollerId = 'ftct';
     static constexpr int32_t kSymbolScrollerId = 'stct';
+    static constexpr const char* kPaletteImage = "gui/front_end/color_palette.spa";
     static constexpr float kPreviewScale = 0.4f;
     static constexpr float kFlagScale = 0.9f;
 

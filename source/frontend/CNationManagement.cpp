@@ -236,15 +236,19 @@ void CNationManagement::BuildRow(int32_t index, const NationInfo& nation, float*
     WASSERT_TEXT(group != nullptr && group->GetChildCount() > 0, "rowData");
     if (!group)
         return;
-    // The row is as large as its first pane, its background.
+    // The row is as large as its panes reach.
     std::vector<WGraphic*> children;
     group->GetChildren(children);
-    if (auto* background = children.empty() ? nullptr : dynamic_cast<WGraphic2D*>(children.front()))
-    {
-        float rect[4];
-        background->GetRect(rect);
-        group->SetRect(0.0f, 0.0f, rect[0] + rect[2], rect[1] + rect[3]);
-    }
+    float extent[2] = {0.0f, 0.0f};
+    for (WGraphic* child : children)
+        if (auto* pane = dynamic_cast<WGraphic2D*>(child))
+        {
+            float rect[4];
+            pane->GetRect(rect);
+            extent[0] = std::max(extent[0], rect[0] + rect[2]);
+            extent[1] = std::max(extent[1], rect[1] + rect[3]);
+        }
+    group->SetRect(0.0f, 0.0f, extent[0], extent[1]);
     if (auto* name = FindIn<WTextBox>(group, kRowNameId))
         name->SetTextW(std::u16string(GetNationName(nation)).c_str());
     ShowLevelText(FindIn<WTextBox>(group, kRowLevelId), nation);

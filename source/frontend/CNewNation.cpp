@@ -144,6 +144,8 @@ void CNewNation::FindWidgets()
 void CNewNation::OnScreenLoaded(ScreenData* data)
 {
     WMenuScreen::OnScreenLoaded(data);
+    // Back climbs to the front end, which closes this screen and brings back the one below.
+    SetReportAcceptCancel(false);
     WASSERT_TEXT(gpCurrNationRef != nullptr, "gpCurrNationRef");
     FindWidgets();
     if (!gpCurrNationRef)

@@ -40,14 +40,23 @@
 
 // The game's application without its set-up: the fixture's managers stand in for the ones set-up
 // makes, so the front end and its dialogs find them where they look (the master application).
+// Starting the domain mode (1052) is only recorded: the roads end where the front end does.
 class SampleFrontEndApp final : public CVeskApp
 {
 public:
     CGameMessageBox* GetMessageBoxManager() const override { return mBoxes; }
     WScreenManager* GetScreenManager() const override { return mScreens; }
+    int HandleCommand(int command, void* ioParam) override
+    {
+        if (command != kCommandDomainMode)
+            return CVeskApp::HandleCommand(command, ioParam);
+        ++mDomainStarts;
+        return 1;
+    }
 
     CGameMessageBox* mBoxes = nullptr;
     WScreenManager* mScreens = nullptr;
+    int mDomainStarts = 0;
 };
 
 // A 24-bit bottom-up BMP of RGBA rows read bottom-up by glReadPixels.
