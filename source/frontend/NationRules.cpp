@@ -236,7 +236,9 @@ std::vector<std::vector<std::string>> ParseGodStories(std::span<const uint8_t> t
         size_t end = at;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n')
             ++end;
-        const std::string line(reinterpret_cast<const char*>(text.data()) + at, end - at);
+        // A NUL inside a line ends it, as the text was read.
+        std::string line(reinterpret_cast<const char*>(text.data()) + at, end - at);
+        line.resize(std::min(line.size(), line.find('\0')));
         // A line end is CR, LF, CR LF or LF CR.
         if (end < text.size())
         {
@@ -252,8 +254,7 @@ std::vector<std::vector<std::string>> ParseGodStories(std::span<const uint8_t> t
             ++god;
             continue;
         }
-        // A NUL inside a line ends it, as the text was read.
-        stories[god].push_back(line.substr(0, line.find('\0')));
+        stories[god].push_back(line);
     }
     return stories;
 }

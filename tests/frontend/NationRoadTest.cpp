@@ -2,7 +2,7 @@
 // demo account logged in through the window against the local test realm, and from the nation
 // list on only clicks and typing: both nations listed with their flags and texts; Start leaves
 // the login for the domain mode; a new nation's city, god and flag chosen on their screens and
-// created; a name already taken; a nation deleted; five nations. Pictures of the list and the
+// created; a name already taken; a nation deleted. Pictures of the list and the
 // creation screen are kept as build artefacts. Runs under Xvfb with the harness's test clock.
 #include "corvalib/Graphics/WSolidRect.h"
 #include "corvalib/Graphics/WSprite.h"
@@ -17,10 +17,12 @@
 #include "source/frontend/CNationManagement.h"
 #include "source/frontend/CNewNation.h"
 #include "source/frontend/NationRules.h"
+#include "source/gameiface/CTextInputBox.h"
 #include "source/game/PerUserFolder.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "tests/frontend/SampleFrontEndFixture.h"
 #include "tests/kit/TestRealm.h"
+#include "tests/kit/TestFiles.h"
 #include "tools/sampledata/NationLayouts.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +48,27 @@ protected:
         void Update() override
         {
             mRealm.Service();
-            if (mOnFrame)
-                mOnFrame();
+            // A copy: the step may replace itself.
+            if (const std::function<void()> step = mOnFrame)
+                step();
         }
         std::function<void()> mOnFrame;
 
     private:
         TestRealm& mRealm;
     };
+    // Answers the text prompt the next time it is up: types `text` and presses OK.
+    void AnswerNextPrompt(const std::u16string& text, std::function<void()> then)
+    {
+        mRealmUpdater.mOnFrame = [this, text, then] {
+            if (dynamic_cast<CTextInputBox*>(mScreens.GetCurrentScreen()) == nullptr)
+                return;
+            mRealmUpdater.mOnFrame = nullptr;
+            mHarness.TypeText(text);
+            mHarness.ClickById(WFourCC("okbt"));
+            mHarness.Do(then);
+        };
+    }
     // Clicks button `index` of the next message box once it is up.
     void AnswerNextBox(int index)
     {
@@ -329,4 +344,39 @@ TEST_F(NationRoadTest, ANameThatExistsKeepsTheCreationScreen)
     EXPECT_EQ(GetNationFaction(*gpCurrNationRef), faction) << "the faction index is back";
     EXPECT_EQ(mRealm.GetNations().size(), 2U);
 }
+
+TEST_F(NationRoadTest, ATypoInTheDeletePromptDeletesNothing)
+{
+    fs::create_directories("peruser/demo/Avalon");
+    AnswerNextPrompt(u"Avalonx", [this] { AnswerNextBox(0); });
+    Click(CNationManagement::kDeleteButtonId);
+    mHarness.RunFrames(5);
+    EXPECT_EQ(mRealmUpdater.mOnFrame, nullptr) << "the prompt and the typo box showed";
+    EXPECT_TRUE(Received(PACKET_ID_DELETE_NATION_INFO).empty());
+    EXPECT_EQ(mRealm.GetNationCount(), 2);
+    EXPECT_TRUE(fs::is_directory("peruser/demo/Avalon"));
+}
+
+TEST_F(NationRoadTest, TheNameInAnyCaseDeletesTheNationAndItsFolder)
+{
+    fs::create_directories("peruser/demo/Avalon/saved");
+    ASSERT_TRUE(WriteWholeFile("peruser/demo/Avalon/tips.ini", std::string("[tips]\n")));
+    // The prompt, then the question answered with its second button, Yes.
+    AnswerNextPrompt(u"AVALON", [this] { AnswerNextBox(1); });
+    Click(CNationManagement::kDeleteButtonId);
+    for (int i = 0; i < 600 && mRealm.GetNationCount() == 2; ++i)
+        mHarness.RunFrames(1);
+    mHarness.RunFrames(60);
+    const std::vector<std::vector<uint8_t>> deletes = Received(PACKET_ID_DELETE_NATION_INFO);
+    ASSERT_EQ(deletes.size(), 1U);
+    const std::vector<uint8_t> expected = {0x99, 0x13, 0, 0, 'A', 'v', 'a', 'l', 'o', 'n', 0};
+    EXPECT_EQ(deletes[0], expected) << "5017 names the nation as it is listed";
+    EXPECT_EQ(mRealm.GetNationCount(), 1);
+    EXPECT_FALSE(fs::exists("peruser/demo/Avalon"));
+    auto* list = Current<CNationManagement>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetSelectedIndex(), 0);
+    EXPECT_EQ(TextOf(list, 'snnm'), "Brightmoor");
+}
+
 } // namespace

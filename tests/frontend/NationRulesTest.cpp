@@ -236,6 +236,7 @@ TEST(NationGodStories, LinesGodsAndSkippedLines)
         {"extra ~ stops at the last god", "A\n~\nB\n~\nC\n~\nD\n~\nE\n", {{"A"}, {"B"}, {"C"}}},
         {"empty file", "", {{}, {}, {}}},
         {"a ~ line's text is not a story line", "~ Light\nA\n", {{}, {"A"}, {}}},
+        {"a NUL ends its line", std::string("A\0x\n\0B\nC", 9), {{"A", "C"}, {}, {}}},
     };
     for (const Case& c : cases)
     {
