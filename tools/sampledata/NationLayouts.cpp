@@ -185,32 +185,34 @@ std::vector<uint8_t> BuildNewNationLayout()
     {
         const int32_t id = (factionIds[i][0] << 24) | (factionIds[i][1] << 16) | (factionIds[i][2] << 8) |
                            factionIds[i][3];
-        layout.AddPane(CommandButton(id, static_cast<int16_t>(16 + i * 70), 44, 66, kCmdButton, id,
+        // Two rows of three.
+        layout.AddPane(CommandButton(id, static_cast<int16_t>(16 + (i % 3) * 104), static_cast<int16_t>(44 + (i / 3) * 28),
+                                     100, kCmdButton, id,
                                      std::string("$.General.Common.") + factionKeys[i]));
     }
-    layout.AddPane(Text(WFourCC("gdlb"), 16, 76, 200, 20, ""));
-    LayoutPane story = Text(WFourCC("gdtx"), 16, 98, 300, 44, "");
+    layout.AddPane(Text(WFourCC("gdlb"), 16, 102, 200, 20, ""));
+    LayoutPane story = Text(WFourCC("gdtx"), 16, 122, 300, 40, "");
     story.mTextFlags = kPaneTextWordWrap;
     layout.AddPane(story);
-    layout.AddPane(Text(WFourCC("falb"), 16, 146, 200, 20, ""));
-    LayoutPane alignment = Text(WFourCC("fast"), 16, 168, 300, 36, "");
+    layout.AddPane(Text(WFourCC("falb"), 16, 162, 200, 20, ""));
+    LayoutPane alignment = Text(WFourCC("fast"), 16, 182, 300, 36, "");
     alignment.mTextFlags = kPaneTextWordWrap;
     layout.AddPane(alignment);
 
-    layout.AddPane(Text(WFourCC("nlab"), 16, 214, 60, 22, "$Front End.Create Nation.Name"));
-    layout.AddPane(Field(WFourCC("niti"), 80, 214, 236, kCmdMain));
+    layout.AddPane(Text(WFourCC("nlab"), 16, 226, 60, 22, "$Front End.Create Nation.Name"));
+    layout.AddPane(Field(WFourCC("niti"), 80, 226, 236, kCmdMain));
 
     // The three strips: fields (flag patterns), crests (symbols) and cities.
-    layout.AddPane(CommandButton(WFourCC("fdlt"), 16, 262, 24, kCmdLeft, WFourCC("fdlt"), "<"));
-    layout.AddPane(Table(WFourCC("fdtb"), 44, 246, 250, 62));
-    layout.AddPane(CommandButton(WFourCC("fdrt"), 298, 262, 24, kCmdRight, WFourCC("fdrt"), ">"));
-    layout.AddPane(CommandButton(WFourCC("crlt"), 16, 330, 24, kCmdLeft, WFourCC("crlt"), "<"));
-    layout.AddPane(Table(WFourCC("crtb"), 44, 314, 250, 62));
-    layout.AddPane(CommandButton(WFourCC("crrt"), 298, 330, 24, kCmdRight, WFourCC("crrt"), ">"));
-    layout.AddPane(LayoutWriter::Group(WFourCC("ciim"), 16, 382, 306, 60));
-    layout.AddPane(CommandButton(WFourCC("ctlt"), 16, 398, 24, kCmdLeft, WFourCC("ctlt"), "<"));
-    layout.AddPane(Table(WFourCC("citb"), 44, 382, 250, 60));
-    layout.AddPane(CommandButton(WFourCC("clrt"), 298, 398, 24, kCmdRight, WFourCC("clrt"), ">"));
+    layout.AddPane(CommandButton(WFourCC("fdlt"), 16, 274, 24, kCmdLeft, WFourCC("fdlt"), "<"));
+    layout.AddPane(Table(WFourCC("fdtb"), 44, 258, 250, 62));
+    layout.AddPane(CommandButton(WFourCC("fdrt"), 298, 274, 24, kCmdRight, WFourCC("fdrt"), ">"));
+    layout.AddPane(CommandButton(WFourCC("crlt"), 16, 340, 24, kCmdLeft, WFourCC("crlt"), "<"));
+    layout.AddPane(Table(WFourCC("crtb"), 44, 324, 250, 62));
+    layout.AddPane(CommandButton(WFourCC("crrt"), 298, 340, 24, kCmdRight, WFourCC("crrt"), ">"));
+    layout.AddPane(LayoutWriter::Group(WFourCC("ciim"), 16, 392, 306, 60));
+    layout.AddPane(CommandButton(WFourCC("ctlt"), 16, 408, 24, kCmdLeft, WFourCC("ctlt"), "<"));
+    layout.AddPane(Table(WFourCC("citb"), 44, 392, 250, 60));
+    layout.AddPane(CommandButton(WFourCC("clrt"), 298, 408, 24, kCmdRight, WFourCC("clrt"), ">"));
     layout.AddPane(Sprite(WFourCC("fgbk"), 340, 20, 100, 150));
     layout.AddPane(Sprite(WFourCC("fgim"), 460, 20, 64, 128));
     layout.AddPane(Sprite(WFourCC("clpk"), 340, 190, 128, 64, kPaletteImage));
@@ -220,21 +222,20 @@ std::vector<uint8_t> BuildNewNationLayout()
         const auto code = [](const char* text) {
             return (text[0] << 24) | (text[1] << 16) | (text[2] << 8) | text[3];
         };
-        const int16_t y = static_cast<int16_t>(190 + i * 18);
+        const int16_t y = static_cast<int16_t>(190 + i * 28);
         layout.AddPane(CommandButton(code(colourIds[i][0]), 480, y, 90, kCmdColour, code(colourIds[i][0]),
-                                     i < 2 ? (i == 0 ? "$Front End.Choose.First" : "$Front End.Choose.Second")
-                                           : (i == 2 ? "$Front End.Choose.First" : "$Front End.Choose.Second")));
+                                     i % 2 == 0 ? "$Front End.Choose.First" : "$Front End.Choose.Second"));
         layout.AddPane(LayoutWriter::SolidRect(code(colourIds[i][1]), 576, y, 40, 16, kWhite));
     }
-    layout.AddPane(CommandButton(WFourCC("cibt"), 340, 276, 90, kCmdShowScreen, WFourCC("CHCI"),
+    layout.AddPane(CommandButton(WFourCC("cibt"), 340, 310, 90, kCmdShowScreen, WFourCC("CHCI"),
                                  "$Front End.Create Nation.City"));
-    layout.AddPane(CommandButton(WFourCC("gdbt"), 436, 276, 90, kCmdShowScreen, WFourCC("CHGD"),
+    layout.AddPane(CommandButton(WFourCC("gdbt"), 436, 310, 90, kCmdShowScreen, WFourCC("CHGD"),
                                  "$Front End.Create Nation.God"));
-    layout.AddPane(CommandButton(WFourCC("flbt"), 532, 276, 90, kCmdShowScreen, WFourCC("CUFG"),
+    layout.AddPane(CommandButton(WFourCC("flbt"), 532, 310, 90, kCmdShowScreen, WFourCC("CUFG"),
                                  "$Front End.Create Nation.Flag"));
-    layout.AddPane(CommandButton(WFourCC("cdbt"), 340, 310, 90, kCmdShowScreen, WFourCC("CMGT"),
+    layout.AddPane(CommandButton(WFourCC("cdbt"), 340, 344, 90, kCmdShowScreen, WFourCC("CMGT"),
                                  "$Front End.Create Nation.Cards"));
-    layout.AddPane(CommandButton(WFourCC("hlpb"), 436, 310, 90, kCmdShowScreen, WFourCC("HLPM"),
+    layout.AddPane(CommandButton(WFourCC("hlpb"), 436, 344, 90, kCmdShowScreen, WFourCC("HLPM"),
                                  "$Front End.Nation Management.Help"));
     layout.AddPane(Button(WFourCC("crbt"), 340, 430, 130, kCmdMain, "$Front End.Create Nation.Create"));
     layout.AddPane(Button(WFourCC("bakb"), 490, 430, 130, kCmdBack, "$Common.Back"));
