@@ -194,6 +194,8 @@ void CCardManagement::SortCards()
 void CCardManagement::OnScreenLoaded(ScreenData* data)
 {
     WMenuScreen::OnScreenLoaded(data);
+    // Back climbs to the front end, which closes this screen and brings back the one below.
+    SetReportAcceptCancel(false);
     SortCards();
 
     mTable = FindIn<WTable>(this, kTableId);

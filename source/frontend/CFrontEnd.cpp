@@ -17,7 +17,11 @@
 #include "source/frontend/CLegalScreen.h"
 #include "source/frontend/CLoginScreen.h"
 #include "source/frontend/COptionsScreen.h"
-#include "source/frontend/CStandInScreen.h"
+#include "source/frontend/CChangeCity.h"
+#include "source/frontend/CChangeGod.h"
+#include "source/frontend/CCustomizeFlag.h"
+#include "source/frontend/CNationManagement.h"
+#include "source/frontend/CNewNation.h"
 #include "source/frontend/FrontEndGlobals.h"
 #include "source/game/CGameMessageBox.h"
 #include "source/game/CGameSettings.h"
@@ -61,6 +65,7 @@ CFrontEnd::CFrontEnd(WScreenManager* screenManager, CGameMessageBox* messageBoxe
 
 CFrontEnd::~CFrontEnd()
 {
+    RetireScreensBelow();
     DeleteRetiredScreens();
     if (gFrontEnd == this)
         gFrontEnd = nullptr;
@@ -136,6 +141,7 @@ void CFrontEnd::Stop(bool fadeMusic)
     if (WScreenManager* screens = GetScreenManager())
         screens->Shutdown(true);
     // Every screen is closed now, so none of the replaced ones can still be running.
+    RetireScreensBelow();
     DeleteRetiredScreens();
     // No alert download outlives the login screens.
     CAlertDownload::Join();
@@ -157,6 +163,8 @@ int CFrontEnd::HandleCommand(int command, void* ioParam)
     {
     case kCmdQuit:
     case kCmdBack:
+        if (command == kCmdBack && PopPushedScreen())
+            return 1;
         if (gFrontEndState == 1)
         {
             // The splash usually sends this from its own update: it is retired, not deleted
@@ -207,14 +215,22 @@ int CFrontEnd::HandleShowScreen(void* ioParam)
         ChangeScreen(kScreenFromGame, new CFromGameScreen(nullptr));
         break;
     case kScreenNationManagement:
+        ChangeScreen(code, new CNationManagement(nullptr));
+        break;
     case kScreenNewNation:
+        PushScreen(code, new CNewNation(nullptr));
+        break;
     case kScreenChangeCity:
+        PushScreen(code, new CChangeCity(nullptr));
+        break;
     case kScreenChangeGod:
+        PushScreen(code, new CChangeGod(nullptr));
+        break;
     case kScreenCustomizeFlag:
-        ChangeScreen(code, new CStandInScreen(code, false));
+        PushScreen(code, new CCustomizeFlag(nullptr));
         break;
     case kScreenCardManagement:
-        ChangeScreen(code, new CCardManagement(nullptr));
+        PushScreen(code, new CCardManagement(nullptr));
         break;
     case kScreenOptions:
         if (screens)
@@ -257,12 +273,80 @@ WMenuScreen* CFrontEnd::ChangeScreen(int32_t code, WMenuScreen* screen)
     if (old && old != shown)
     {
         old->OnBeforeDelete();
-        screens->RemoveFromBase(old);
-        old->SetSuperCommander(nullptr);
+        Detach(old);
         if (std::find(mRetiredScreens.begin(), mRetiredScreens.end(), old) == mRetiredScreens.end())
             mRetiredScreens.push_back(old);
     }
+    RetireScreensBelow();
     return shown;
+}
+
+void CFrontEnd::Detach(WMenuScreen* screen)
+{
+    if (WScreenManager* screens = GetScreenManager())
+        screens->RemoveFromBase(screen);
+    screen->SetSuperCommander(nullptr);
+}
+
+void CFrontEnd::RetireScreensBelow()
+{
+    for (WMenuScreen* below : mScreensBelow)
+    {
+        below->OnBeforeDelete();
+        mRetiredScreens.push_back(below);
+    }
+    mScreensBelow.clear();
+    mPushedScreens.clear();
+    mScreensToClear.clear();
+}
+
+WMenuScreen* CFrontEnd::PushScreen(int32_t code, WMenuScreen* screen)
+{
+    WScreenManager* screens = GetScreenManager();
+    if (!screens)
+    {
+        delete screen;
+        return nullptr;
+    }
+    WMenuScreen* const below = screens->GetCurrentScreen();
+    if (below)
+    {
+        // Its handler may be the one running: its widgets go at the next Update, not here.
+        below->RememberTarget();
+        Detach(below);
+    }
+    WMenuScreen* const shown = screens->ShowScreenByCode(code, WScreenManager::kModeReplace, nullptr, screen, false,
+                                                         kNoScreenID);
+    if (below && below != shown)
+    {
+        mScreensBelow.push_back(below);
+        mPushedScreens.push_back(shown);
+        mScreensToClear.push_back(below);
+    }
+    return shown;
+}
+
+bool CFrontEnd::PopPushedScreen()
+{
+    WScreenManager* screens = GetScreenManager();
+    if (!screens || mPushedScreens.empty() || screens->GetCurrentScreen() != mPushedScreens.back())
+        return false;
+    WMenuScreen* const closing = mPushedScreens.back();
+    WMenuScreen* const below = mScreensBelow.back();
+    mPushedScreens.pop_back();
+    mScreensBelow.pop_back();
+    mScreensToClear.erase(std::remove(mScreensToClear.begin(), mScreensToClear.end(), below), mScreensToClear.end());
+    screens->ShowScreen(nullptr, WScreenManager::kModeReplace, nullptr, below, false, kNoScreenID);
+    // Rebuilt whether or not it gave its widgets up yet: it shows what the closing screen chose.
+    if (!below->IsCleared())
+        below->ClearScreen();
+    below->Reload();
+    if (!below->RestoreTarget())
+        SwitchTarget(below);
+    closing->OnBeforeDelete();
+    Detach(closing);
+    mRetiredScreens.push_back(closing);
+    return true;
 }
 
 void CFrontEnd::DeleteRetiredScreens()
@@ -297,8 +381,11 @@ void CFrontEnd::ShowMessage(const char* subject, const char* body)
 
 void CFrontEnd::Update()
 {
-    // Replaced screens are no longer running by the next frame.
+    // Replaced screens are no longer running by the next frame, nor are the ones pushed under.
     DeleteRetiredScreens();
+    for (WMenuScreen* below : mScreensToClear)
+        below->ClearScreen();
+    mScreensToClear.clear();
     if (gCLoginNetIO)
         gCLoginNetIO->Update(gDeltaTime);
     const WScreenManager* screens = GetScreenManager();

@@ -12,7 +12,10 @@
 //
 // A screen replaced through 1051 is taken off the display at once but deleted only at the
 // controller's next Update, Stop or destruction: a screen may send 1051 from inside its own
-// handler (or update) and go on running until that returns.
+// handler (or update) and go on running until that returns. The nation creation screens and the
+// card screen ('NNAT', 'CHCI', 'CHGD', 'CUFG', 'CMGT') open over the screen below instead: it
+// leaves the display at once and gives up its widgets at the next Update; their 901 closes them
+// (retired as above) and brings it back, rebuilt.
 
 #include "corvalib/Events/WCommander.h"
 #include "corvalib/Utils/WCycleUpdater.h"
@@ -93,14 +96,27 @@ public:
     WMenuScreen* ChangeScreen(int32_t code, WMenuScreen* screen);
     // Deletes the replaced screens now. Only where none of them can be running.
     void DeleteRetiredScreens();
+    // Opens `screen` (owned from here) for `code` over the current screen, which is kept below.
+    WMenuScreen* PushScreen(int32_t code, WMenuScreen* screen);
+    // Closes the screen PushScreen opened last and brings back the one below, rebuilt. False
+    // when the current screen was not opened by PushScreen.
+    bool PopPushedScreen();
+    int GetScreensBelowCount() const { return static_cast<int>(mScreensBelow.size()); }
     int GetRetiredScreenCount() const { return static_cast<int>(mRetiredScreens.size()); }
 
 private:
     int HandleShowScreen(void* ioParam);
+    // Takes a screen off the display and out of the chain of command.
+    void Detach(WMenuScreen* screen);
+    // Retires every screen kept below (a replace ends the pushed screens' road).
+    void RetireScreensBelow();
 
     WScreenManager* mScreenManager = nullptr;     // not owned; null: the application's
     CGameMessageBox* mMessageBoxes = nullptr;     // not owned; null: the application's
     std::vector<WMenuScreen*> mRetiredScreens;    // replaced, off the display, not yet deleted
+    std::vector<WMenuScreen*> mScreensBelow;      // owned; under the pushed screens, bottom first
+    std::vector<WMenuScreen*> mPushedScreens;     // the screen shown over each of mScreensBelow
+    std::vector<WMenuScreen*> mScreensToClear;    // below, still holding their widgets
 };
 
 // The front end, null while it does not run (defined with the application).

@@ -6,10 +6,11 @@
 #include "source/frontend/CConnectingScreen.h"
 #include "source/frontend/CFrontEnd.h"
 #include "source/frontend/CLoginScreen.h"
-#include "source/frontend/CStandInScreen.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/kit/ScreenHarness.h"
+
+#include "tests/frontend/FrontEndScreenCode.h"
 
 #include <gtest/gtest.h>
 
@@ -116,9 +117,7 @@ TEST_F(CFromGameScreenTest, AfterAQuarterSecondItLogsInAgainAndOpensTheNationLis
     EXPECT_EQ(gUserInfo->mLoginOrigin, 0);
     EXPECT_EQ(updates, 3) << "0.25 s in steps of 0.1 s";
     EXPECT_EQ(screen->mSteps, kAllSteps) << "911 and 100 count as success";
-    const auto* next = dynamic_cast<CStandInScreen*>(mScreens.GetCurrentScreen());
-    ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->GetCode(), kScreenNationManagement);
+    EXPECT_EQ(FrontEndScreenCode(mScreens.GetCurrentScreen()), kScreenNationManagement);
     EXPECT_NE(gCLoginNetIO, nullptr);
 }
 

@@ -4,12 +4,14 @@
 #include "source/frontend/CFromGameScreen.h"
 #include "source/frontend/CLegalScreen.h"
 #include "source/frontend/CLoginScreen.h"
-#include "source/frontend/CStandInScreen.h"
 #include "source/game/CGameSettings.h"
 #include "source/sharedNetwork/CMapList.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/kit/ScreenHarness.h"
+#include "tests/frontend/FrontEndScreenCode.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/writers/LayoutWriter.h"
+#include "tools/writers/ScreenTableWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,23 @@ private:
         WMenuScreen::HandleCommand(CFrontEnd::kCmdShowScreen, &code);
         ++mStepsAfterReplace;
     }
+    bool* mDeleted;
+};
+
+// A screen that counts how often its layout is built; sets a flag when deleted.
+class CountingScreen final : public WMenuScreen
+{
+public:
+    explicit CountingScreen(bool* deleted) : mDeleted(deleted) {}
+    ~CountingScreen() override { *mDeleted = true; }
+    void OnScreenLoaded(ScreenData* data) override
+    {
+        WMenuScreen::OnScreenLoaded(data);
+        ++mLoads;
+    }
+    int mLoads = 0;
+
+private:
     bool* mDeleted;
 };
 
@@ -191,29 +210,78 @@ TEST_F(CFrontEndTest, BackOnTheSplashOpensTheLoginScreenAndLaterGoesToTheApplica
     EXPECT_EQ(mApp.mCommands, (std::vector<int>{CFrontEnd::kCmdQuit, CFrontEnd::kCmdBack}));
 }
 
-TEST_F(CFrontEndTest, MainOpensTheLoginScreenAndLaterScreensGetAStandInThatStays)
+TEST_F(CFrontEndTest, MainOpensTheLoginScreenAndTheNationListReplacesIt)
 {
     int32_t code = kScreenMain;
     mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
     EXPECT_NE(dynamic_cast<CLoginScreen*>(Current()), nullptr);
     EXPECT_EQ(gFrontEndState, 2);
 
-    for (const int32_t later : {kScreenNationManagement, kScreenNewNation})
-    {
-        code = later;
-        mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
-        const auto* standIn = dynamic_cast<CStandInScreen*>(Current());
-        ASSERT_NE(standIn, nullptr);
-        EXPECT_EQ(standIn->GetCode(), later);
-        // Back does not close it: it climbs past the screen manager.
-        mApp.mCommands.clear();
-        Current()->HandleCommand(CFrontEnd::kCmdBack, nullptr);
-        EXPECT_EQ(Current(), standIn);
-        EXPECT_EQ(mApp.mCommands, std::vector<int>{CFrontEnd::kCmdBack});
-    }
+    code = kScreenNationManagement;
+    mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
+    EXPECT_EQ(FrontEndScreenCode(Current()), kScreenNationManagement);
+    EXPECT_EQ(mFrontEnd->GetScreensBelowCount(), 0);
     mFrontEnd->Update();
     EXPECT_EQ(mFrontEnd->GetRetiredScreenCount(), 0);
     EXPECT_EQ(mScreens.GetStackTop(), -1) << "replaced screens are not stacked";
+}
+
+TEST_F(CFrontEndTest, APushedScreenLeavesTheOneBelowUntilBackBringsItBackRebuilt)
+{
+    // Both codes on one small layout, so the screen below has something to rebuild.
+    LayoutWriter layout;
+    layout.AddPane(LayoutWriter::TextButton('bakb', 10, 10, 100, 30, CFrontEnd::kCmdBack, "Back"));
+    ASSERT_TRUE(WriteWholeFile("gui/test.slb", layout.Build()));
+    ScreenTableWriter table;
+    table.AddScreen('TEST', "gui/test.slb");
+    table.AddScreen(kScreenCardManagement, "gui/test.slb");
+    ASSERT_TRUE(WriteWholeFile("gui/screens.slb", table.Build()));
+    mScreens.LoadScreenTable("gui/screens.slb");
+
+    bool deleted = false;
+    auto* below = new CountingScreen(&deleted);
+    mFrontEnd->ChangeScreen('TEST', below);
+    ASSERT_EQ(below->mLoads, 1);
+
+    // Pushed from the handler of the screen below, which must survive its own call.
+    int32_t code = kScreenCardManagement;
+    below->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
+    WMenuScreen* const pushed = Current();
+    EXPECT_EQ(FrontEndScreenCode(pushed), kScreenCardManagement);
+    EXPECT_EQ(mScreens.GetBaseGroup()->IndexOf(below), -1) << "off the display at once";
+    EXPECT_FALSE(below->IsCleared()) << "not cleared under its own handler";
+    EXPECT_EQ(mFrontEnd->GetScreensBelowCount(), 1);
+    mFrontEnd->Update();
+    EXPECT_TRUE(below->IsCleared());
+    EXPECT_FALSE(deleted);
+
+    mApp.mCommands.clear();
+    pushed->HandleCommand(CFrontEnd::kCmdBack, nullptr);
+    EXPECT_EQ(Current(), below);
+    EXPECT_EQ(below->mLoads, 2) << "rebuilt";
+    EXPECT_FALSE(below->IsCleared());
+    EXPECT_NE(mScreens.GetBaseGroup()->IndexOf(below), -1);
+    EXPECT_TRUE(mApp.mCommands.empty()) << "back stayed in the front end";
+    EXPECT_EQ(mFrontEnd->GetRetiredScreenCount(), 1) << "the pushed screen waits for the next update";
+    mFrontEnd->Update();
+    EXPECT_EQ(mFrontEnd->GetRetiredScreenCount(), 0);
+    EXPECT_EQ(mFrontEnd->GetScreensBelowCount(), 0);
+    EXPECT_FALSE(deleted);
+}
+
+TEST_F(CFrontEndTest, AReplaceRetiresTheScreensKeptBelow)
+{
+    bool deleted = false;
+    mFrontEnd->ChangeScreen('TEST', new CountingScreen(&deleted));
+    int32_t code = kScreenCardManagement;
+    mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
+    ASSERT_EQ(mFrontEnd->GetScreensBelowCount(), 1);
+    code = kScreenLogin;
+    mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
+    EXPECT_EQ(mFrontEnd->GetScreensBelowCount(), 0);
+    EXPECT_FALSE(deleted);
+    mFrontEnd->Update();
+    EXPECT_TRUE(deleted);
 }
 
 TEST_F(CFrontEndTest, AScreenReplacedFromItsOwnHandlerIsDeletedOnlyAtTheNextUpdate)
@@ -226,7 +294,7 @@ TEST_F(CFrontEndTest, AScreenReplacedFromItsOwnHandlerIsDeletedOnlyAtTheNextUpda
     screen->HandleCommand(SelfReplacingScreen::kCmdReplace, nullptr);
     EXPECT_FALSE(deleted);
     EXPECT_EQ(screen->mStepsAfterReplace, 1);
-    EXPECT_NE(dynamic_cast<CStandInScreen*>(Current()), nullptr);
+    EXPECT_EQ(FrontEndScreenCode(Current()), kScreenNationManagement);
     EXPECT_EQ(mScreens.GetBaseGroup()->IndexOf(screen), -1) << "off the display at once";
 
     mFrontEnd->Update();
@@ -243,7 +311,7 @@ TEST_F(CFrontEndTest, AScreenReplacedFromItsOwnUpdateRunsThatUpdateToTheEnd)
     // The frame loop's updaters: the front end first, then the screen replacing itself.
     mHarness.RunFrames(1);
     EXPECT_EQ(screen->mStepsAfterReplace, 1);
-    EXPECT_NE(dynamic_cast<CStandInScreen*>(Current()), nullptr);
+    EXPECT_EQ(FrontEndScreenCode(Current()), kScreenNationManagement);
     mHarness.RunFrames(1);
     EXPECT_TRUE(deleted);
 }

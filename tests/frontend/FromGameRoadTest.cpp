@@ -60,5 +60,5 @@ TEST_F(FromGameRoadTest, AWrongKeptPasswordEndsOnAFreshLoginScreen)
         mHarness.RunFrames(1);
     EXPECT_NE(dynamic_cast<CLoginScreen*>(mManager->GetCurrentScreen()), nullptr);
     EXPECT_EQ(mRealm.GetServer().GetReceivedWithId(PACKET_ID_REQUEST_NATION_LIST).size(), 0U);
-    EXPECT_FALSE(IsStandInCurrent(kScreenNationManagement));
+    EXPECT_FALSE(IsScreenCurrent(kScreenNationManagement));
 }

@@ -26,7 +26,6 @@
 #include "source/frontend/CLegalScreen.h"
 #include "source/frontend/CLoginQueueDialog.h"
 #include "source/frontend/CLoginScreen.h"
-#include "source/frontend/CStandInScreen.h"
 #include "source/game/CGameMessageBox.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskApp.h"
@@ -42,6 +41,7 @@
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestRealm.h"
+#include "tests/frontend/SampleFrontEndFixture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -63,25 +63,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const fs::path kSampleData = SampleDataFolder();
-#ifdef VESK_ARTIFACTS_DIR
-const fs::path kArtifacts = VESK_ARTIFACTS_DIR;
-#else
-const fs::path kArtifacts;
-#endif
-
-// The game's application without its set-up: the fixture's managers stand in for the ones set-up
-// makes, so the front end and its dialogs find them where they look (the master application).
-class FrontEndApp final : public CVeskApp
-{
-public:
-    CGameMessageBox* GetMessageBoxManager() const override { return mBoxes; }
-    WScreenManager* GetScreenManager() const override { return mScreens; }
-
-    CGameMessageBox* mBoxes = nullptr;
-    WScreenManager* mScreens = nullptr;
-};
-
 // A login server serviced once a frame (also in the nested frames of modal screens); `mOnFrame`
 // runs after each service so a test can watch the screens and act at the right moment.
 class FrameServer final : public WCycleUpdater
@@ -121,176 +102,23 @@ std::string TextOf(const WTextBox* box)
     return text;
 }
 
-// A 24-bit bottom-up BMP of RGBA rows read bottom-up by glReadPixels.
-bool SaveBmp(const fs::path& path, int width, int height, const std::vector<uint8_t>& rgba)
-{
-    const uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-    const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(height);
-    uint8_t header[54] = {'B', 'M'};
-    const auto put32 = [&header](int at, uint32_t value) { std::memcpy(header + at, &value, 4); };
-    put32(2, 54 + imageBytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    header[26] = 1;  // planes
-    header[28] = 24; // bits per pixel
-    put32(34, imageBytes);
-    std::vector<uint8_t> image(imageBytes, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const uint8_t* from = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-            uint8_t* to = &image[y * rowBytes + static_cast<uint32_t>(x) * 3];
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-        }
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(header), sizeof(header));
-    file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    return static_cast<bool>(file);
-}
-
-// The program's start-up as far as the front end needs it, on a copy of the sample data set in
-// the working folder: archives, settings, English texts, the fonts, a screen manager and the
-// message-box manager on the message layout. The window is the harness's (640 x 480).
-class FrontEndEndToEndTest : public testing::Test
+// The sample start-up beside a scripted login server.
+class FrontEndEndToEndTest : public SampleFrontEndFixture
 {
 protected:
-    static constexpr int kWidth = 640;
-    static constexpr int kHeight = 480;
-
     void SetUp() override
     {
-        if (!mHarness.IsReady())
-            GTEST_SKIP() << "no display";
-        if (kSampleData.empty() || !fs::is_directory(kSampleData))
-            GTEST_SKIP() << "no sample data: build the sampledata target first";
-        mStarted = true; // from here TearDown undoes what a failed step left
-        fs::copy(kSampleData, fs::current_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        gFrontEndState = 1;
-        gLegalShown = 0;
-        gFrontEndStarts = 0;
-
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("./", false);
-        LoadBlockFile("blockfiles/init.blk");
-        LoadBlockFile("blockfiles/common.blk");
-        gGameSettings = new CGameSettings;
-        gGameSettings->mLanguage = "English";
-        // The database outlives a test; a later test of the same program finds English loaded.
-        if (gTextDatabase.FindLanguage("English") == nullptr)
-            gTextDatabase.LoadLanguages("Language", "English");
-        gTextDatabase.SetLanguage("English");
-        WFontManager2d* fonts = WFontManager2d::GetInstance();
-        fonts->Init(10);
-        ASSERT_TRUE(fonts->LoadFontList("fonts/fontlist_russian.slb"));
-
-        // The nation screens read card armies against the card list set-up loads.
-        gCardList = new CCardList;
-        gCardList->Load();
-
-        WNetStartUp();
+        SampleFrontEndFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         mServer.mServer.AddReply(PACKET_ID_REQUEST_NATION_LIST,
                                  FakeLoginServer::NationList(0, 0, FakeLoginServer::Blob({})));
         mServer.mServer.AddReply(PACKET_ID_REQUEST_CARD_LIST, FakeLoginServer::CardList({{5, 3}}));
         ASSERT_TRUE(mServer.mServer.IsListening());
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, mServer.mServer.GetPort());
-
-        mScreens.CreateBaseGroup();
-        mBoxes.SetScreenManager(&mScreens);
-        mBoxes.SetLayoutName(CGameMessageBox::kLayout);
-        mApp.mBoxes = &mBoxes;
-        mApp.mScreens = &mScreens;
     }
 
-    void TearDown() override
-    {
-        if (!mStarted)
-            return;
-        if (mFrontEnd)
-        {
-            mFrontEnd->Stop(false);
-            mFrontEnd.reset();
-        }
-        mScreens.Shutdown(true);
-        WCommander::SwitchTarget(nullptr);
-        delete gCLoginNetIO;
-        gCLoginNetIO = nullptr;
-        delete gUserInfo;
-        gUserInfo = nullptr;
-        delete gMapList;
-        gMapList = nullptr;
-        delete gCardList;
-        gCardList = nullptr;
-        delete gGameSettings;
-        gGameSettings = nullptr;
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, 0);
-        WNetShutDown();
-        WFontManager2d::GetInstance()->FreeList();
-        UnloadBlockFile("blockfiles/common.blk");
-        UnloadBlockFile("blockfiles/init.blk");
-    }
-
-    // The front end's own start, as the application's StartFrontEnd makes it.
-    void StartFrontEnd()
-    {
-        mFrontEnd = std::make_unique<CFrontEnd>(&mScreens, &mBoxes);
-        mFrontEnd->SetSuperCommander(&mApp);
-        mFrontEnd->Start();
-    }
-
-    CLoginScreen* LoginScreen() const { return dynamic_cast<CLoginScreen*>(mScreens.GetCurrentScreen()); }
-    bool RunUntil(const std::function<bool()>& done, int limit)
-    {
-        for (int i = 0; i < limit && !done() && !gAppDone; ++i)
-            mHarness.RunFrames(1);
-        return done();
-    }
-    bool IsStandInCurrent(int32_t code) const
-    {
-        const auto* screen = dynamic_cast<const CStandInScreen*>(mScreens.GetCurrentScreen());
-        return screen != nullptr && screen->GetCode() == code;
-    }
-
-    // From the front end's start (splash skipped) to the nation list, logging in through the
-    // window as the player does; `frames` bounds the road after OK.
-    void LogInFromTheStart(const std::u16string& name, const std::u16string& password, int frames)
-    {
-        gGameSettings->mSkipLegal = true;
-        StartFrontEnd();
-        ASSERT_TRUE(RunUntil([this] { return LoginScreen() != nullptr; }, 5));
-        mHarness.RunFrames(2);
-        TypeLogin(name, password);
-        PressOk();
-        ASSERT_TRUE(mHarness.RunScript(600));
-        ASSERT_TRUE(RunUntil([this] { return IsStandInCurrent(kScreenNationManagement); }, frames));
-    }
-
-    // Clicks into each field and types into it through the window's character messages: what a
-    // player's hands do.
-    void TypeLogin(const std::u16string& name, const std::u16string& password)
-    {
-        ASSERT_TRUE(mHarness.ClickById(static_cast<int32_t>(CLoginScreen::kNameTextId)));
-        mHarness.TypeText(name);
-        ASSERT_TRUE(mHarness.ClickById(static_cast<int32_t>(CLoginScreen::kPasswordTextId)));
-        mHarness.TypeText(password);
-        mHarness.Wait(1);
-    }
-    void PressOk() { ASSERT_TRUE(mHarness.ClickById(static_cast<int32_t>(CLoginScreen::kOkButtonId))); }
-
-    // Scaling as set-up turns it on, with the settings' default factor (0: logical = window).
-    ScopedTextDatabase mTexts;
-    ScreenHarness mHarness{kWidth, kHeight, 0.0f, 768};
-    FrontEndApp mApp;
-    WScreenManager mScreens;
-    CGameMessageBox mBoxes;
     FrameServer mServer;
-    std::unique_ptr<CFrontEnd> mFrontEnd;
-    bool mStarted = false;
 };
 
 TEST_F(FrontEndEndToEndTest, SplashThenTypedLoginThroughTheQueueReachesTheNationList)
@@ -374,7 +202,7 @@ TEST_F(FrontEndEndToEndTest, SplashThenTypedLoginThroughTheQueueReachesTheNation
     });
     PressOk();
     ASSERT_TRUE(mHarness.RunScript(600));
-    ASSERT_TRUE(RunUntil([this] { return IsStandInCurrent(kScreenNationManagement); }, 1800));
+    ASSERT_TRUE(RunUntil([this] { return IsScreenCurrent(kScreenNationManagement); }, 1800));
 
     EXPECT_EQ(typedName, u"demo");
     EXPECT_EQ(typedPassword, u"demo");
@@ -457,7 +285,7 @@ TEST_F(FrontEndEndToEndTest, UpdateNeededPromptStartsTheUpdaterOnAcceptAndTheCli
 
 TEST_F(FrontEndEndToEndTest, LoginScreenPictureIsSavedAsABuildArtefact)
 {
-    if (kArtifacts.empty())
+    if (ArtifactsFolder().empty())
         GTEST_SKIP() << "no artefact folder given";
     gGameSettings->mSkipLegal = true;
     StartFrontEnd();
@@ -465,14 +293,9 @@ TEST_F(FrontEndEndToEndTest, LoginScreenPictureIsSavedAsABuildArtefact)
     mHarness.RunFrames(3);
 
     // Drawn as the frame does, read back before the swap.
-    std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
-    gRenderer->BeginFrame();
-    WGraphic::RenderRoot();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    gRenderer->EndFrame();
+    const std::vector<uint8_t> rgba = ReadFrame();
 
-    const fs::path path = kArtifacts / "login_screen.bmp";
+    const fs::path path = ArtifactsFolder() / "login_screen.bmp";
     ASSERT_TRUE(SaveBmp(path, kWidth, kHeight, rgba));
     EXPECT_EQ(fs::file_size(path), 54U + static_cast<uintmax_t>(kWidth) * 3 * kHeight);
 
@@ -591,7 +414,7 @@ TEST_F(FrontEndEndToEndTest, RedirectToAnUnknownRealmSaysCannotConnectAndKeepsTh
 
     PressOk();
     ASSERT_TRUE(mHarness.RunScript(600));
-    ASSERT_TRUE(RunUntil([this] { return IsStandInCurrent(kScreenNationManagement); }, 2400));
+    ASSERT_TRUE(RunUntil([this] { return IsScreenCurrent(kScreenNationManagement); }, 2400));
     EXPECT_EQ(logins, 2);
     EXPECT_EQ(mServer.mServer.GetReceivedWithId(PACKET_ID_VERSION).size(), 2U);
 }

@@ -8,7 +8,7 @@
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "source/frontend/CFrontEnd.h"
-#include "source/frontend/CStandInScreen.h"
+#include "tests/frontend/FrontEndScreenCode.h"
 #include "source/game/CGameSettings.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
@@ -91,18 +91,14 @@ protected:
 
     void ShowScreen(int32_t code) { mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code); }
 
-    // The stand-in of a screen code is current.
-    bool IsStandInCurrent(int32_t code) const
-    {
-        const auto* screen = dynamic_cast<const CStandInScreen*>(mManager->GetCurrentScreen());
-        return screen != nullptr && screen->GetCode() == code;
-    }
-    // Runs frames until the stand-in of code is current, at most limit of them.
+    // The screen of a screen code (its stand-in or its own class) is current.
+    bool IsScreenCurrent(int32_t code) const { return FrontEndScreenCode(mManager->GetCurrentScreen()) == code; }
+    // Runs frames until the screen of code is current, at most limit of them.
     bool RunUntilScreen(int32_t code, int limit)
     {
-        for (int i = 0; i < limit && !IsStandInCurrent(code); ++i)
+        for (int i = 0; i < limit && !IsScreenCurrent(code); ++i)
             mHarness.RunFrames(1);
-        return IsStandInCurrent(code);
+        return IsScreenCurrent(code);
     }
 
     ScreenHarness mHarness;

@@ -22,6 +22,32 @@ uint16_t ReadU16(std::span<const uint8_t> body, size_t at)
     return static_cast<uint16_t>(body[at] | (body[at + 1] << 8));
 }
 
+uint32_t ReadU32(std::span<const uint8_t> body, size_t at)
+{
+    return static_cast<uint32_t>(ReadU16(body, at)) | (static_cast<uint32_t>(ReadU16(body, at + 2)) << 16);
+}
+
+void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The 100-byte nation entry of the nation list.
+std::vector<uint8_t> NationEntryBytes(const TestRealm::Nation& nation)
+{
+    std::vector<uint8_t> entry = FakeLoginServer::NationEntry(nation.mUid, nation.mLevel);
+    PutU32(entry, 8, nation.mCity);
+    entry[12] = static_cast<uint8_t>(nation.mFaction);
+    entry[13] = static_cast<uint8_t>(nation.mFaction >> 8);
+    entry[14] = nation.mFlagIndex;
+    entry[15] = nation.mSymbolIndex;
+    for (int i = 0; i < 4; ++i)
+        PutU32(entry, 16 + 4 * static_cast<size_t>(i), nation.mColours[i]);
+    PutU32(entry, 96, nation.mQuarterHours);
+    return entry;
+}
+
 // The NUL-terminated text starting at `at`; none when the body ends before its terminator.
 std::optional<std::string> ReadText(std::span<const uint8_t> body, size_t at, size_t* outNext = nullptr)
 {
@@ -49,7 +75,28 @@ TestRealm::TestRealm(uint16_t port, LogSink log) : TestRealm(TestRealmPorts{port
 TestRealm::TestRealm(const TestRealmPorts& ports, LogSink log)
     : mServer(ports.mLogin), mLog(std::move(log)), mFinder(ports.mFinder), mChat(ports.mChat), mTrade(ports.mTrade)
 {
-    mNations = {{101, 3, "Avalon"}, {102, 7, "Brightmoor"}};
+    Nation avalon{101, 3, "Avalon"};
+    avalon.mFaction = 1;
+    avalon.mCity = 1001;
+    avalon.mFlagIndex = 1;
+    avalon.mSymbolIndex = 0;
+    avalon.mColours[0] = 0xFF2020FFu; // opacity, red, green, blue in byte order: a red-and-blue flag
+    avalon.mColours[1] = 0xE02020FFu;
+    avalon.mColours[2] = 0x40E0E0FFu;
+    avalon.mColours[3] = 0x000000FFu;
+    avalon.mQuarterHours = 8;
+    Nation brightmoor{102, 7, "Brightmoor"};
+    brightmoor.mFaction = 8;
+    brightmoor.mCity = 1007;
+    brightmoor.mFlagIndex = 2;
+    brightmoor.mSymbolIndex = 1;
+    brightmoor.mColours[0] = 0x20C020FFu;
+    brightmoor.mColours[1] = 0xF0F0F0FFu;
+    brightmoor.mColours[2] = 0x2020F0FFu;
+    brightmoor.mColours[3] = 0x101010FFu;
+    brightmoor.mQuarterHours = 4;
+    brightmoor.mLastLogin = "2026-12-1 18:30:00";
+    mNations = {avalon, brightmoor};
     mServer.SetHandler([this](FakeServer&, const FakeServerMessage& message) { Answer(message); });
     for (FakeServiceServer* server : {static_cast<FakeServiceServer*>(&mFinder), static_cast<FakeServiceServer*>(&mChat),
                                       static_cast<FakeServiceServer*>(&mTrade)})
@@ -148,6 +195,9 @@ void TestRealm::Answer(const FakeServerMessage& message)
         break;
     case PACKET_ID_REQUEST_NATION_LIST:
         AnswerNationList(slot);
+        break;
+    case PACKET_ID_REQUEST_ACCOUNT_INFO:
+        AnswerAccountInfo(slot);
         break;
     case PACKET_ID_REQUEST_REALM_LIST:
         AnswerRealmList(slot);
@@ -257,13 +307,19 @@ void TestRealm::AnswerNationList(int32_t slot)
     std::vector<std::vector<uint8_t>> fields;
     for (const Nation& nation : mNations)
     {
-        fields.push_back(FakeLoginServer::NationEntry(nation.mUid, nation.mLevel));
+        fields.push_back(NationEntryBytes(nation));
         fields.push_back(TextField(nation.mName));
         fields.push_back({'\n'}); // no guild
-        fields.push_back({});
+        fields.push_back(TextField(nation.mLastLogin));
     }
     Log("slot " + std::to_string(slot) + ": nation list: " + std::to_string(mNations.size()) + " nations");
     Send(slot, FakeLoginServer::NationList(0, static_cast<int8_t>(mNations.size()), FakeLoginServer::Blob(fields)));
+}
+
+void TestRealm::AnswerAccountInfo(int32_t slot)
+{
+    Log("slot " + std::to_string(slot) + ": account info");
+    Send(slot, FakeLoginServer::CodeReply(PACKET_ID_LOGIN_REQUEST, kLoginCodeDone));
 }
 
 void TestRealm::AnswerRealmList(int32_t slot)
@@ -293,7 +349,16 @@ void TestRealm::AnswerCreateNation(int32_t slot, std::span<const uint8_t> body)
         Send(slot, FakeLoginServer::CodeReply(PACKET_ID_TINY_MESSAGE, NETMESS_CREATE_NATION_NAMEUSED));
         return;
     }
-    mNations.push_back({mNextUid++, 1, *name});
+    // The request carries the four colours, the city, the faction and the two pattern indexes.
+    Nation created{mNextUid++, 1, *name};
+    for (int i = 0; i < 4; ++i)
+        created.mColours[i] = ReadU32(body, 4 + 4 * static_cast<size_t>(i));
+    created.mCity = ReadU32(body, 20);
+    created.mFaction = ReadU16(body, 24);
+    created.mFlagIndex = body[26];
+    created.mSymbolIndex = body[27];
+    created.mQuarterHours = 16;
+    mNations.push_back(created);
     Log(from + "\"" + *name + "\": created");
     Send(slot, FakeLoginServer::CodeReply(PACKET_ID_CREATE_NATION, static_cast<uint32_t>(mNations.back().mUid)));
 }

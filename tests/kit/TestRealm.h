@@ -11,8 +11,10 @@
 // with ours), login 5002 (login success 5004 for the demo account and realm 1; login reply 7 with
 // code 1, login failed, for a wrong password or a malformed request; code 8, invalid account, for
 // any other name), account update 5012 (kept, see GetAccountUpdates; login reply 7 code 0, or
-// code 14 for a malformed one), nation list 5013, realm list 5019, card list 5021, create nation
-// 5015, delete nation 5017 and ping 5. A malformed create-nation request, logout 5003, exit 9 and the rest are
+// code 14 for a malformed one), account info 5010 (login reply 7 code 0), nation list 5013, realm
+// list 5019, card list 5021, create nation 5015, delete nation 5017 and ping 5. The two nations
+// come with a faction, a flag, a home city, a last-login text and remaining active time (Avalon:
+// Light, 8 quarter hours; Brightmoor: War, 4); a created nation keeps what its request carried. A malformed create-nation request, logout 5003, exit 9 and the rest are
 // logged and not answered.
 // The password is never logged.
 //
@@ -91,12 +93,25 @@ public:
     const std::vector<AccountUpdateRequest>& GetAccountUpdates() const { return mAccountUpdates; }
 
 private:
+public:
+    // One nation as the realm keeps it.
     struct Nation
     {
         int32_t mUid = 0;
         int32_t mLevel = 1;
         std::string mName; // UTF-8
+        uint16_t mFaction = 1;                     // a faction bit
+        uint32_t mCity = 0;                        // the home city's map id
+        uint8_t mFlagIndex = 0;
+        uint8_t mSymbolIndex = 0;
+        uint32_t mColours[4] = {};                 // as the create request carries them
+        uint32_t mQuarterHours = 0;                // remaining active time
+        std::string mLastLogin = "2026-3-14 9:05:00";
     };
+    // The demo account's nations now, in list order.
+    const std::vector<Nation>& GetNations() const { return mNations; }
+
+private:
 
     void Answer(const FakeServerMessage& message);
     void AnswerVersion(int32_t slot, std::span<const uint8_t> body);
@@ -106,6 +121,7 @@ private:
     void AnswerRealmList(int32_t slot);
     void AnswerCreateNation(int32_t slot, std::span<const uint8_t> body);
     void AnswerDeleteNation(int32_t slot, std::span<const uint8_t> body);
+    void AnswerAccountInfo(int32_t slot);
     void Send(int32_t slot, const std::vector<uint8_t>& body);
     void Log(const std::string& line) const;
     void TrackSlots();

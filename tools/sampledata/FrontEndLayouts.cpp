@@ -3,6 +3,7 @@
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/LoginLayouts.h"
 #include "tools/sampledata/OptionsLayouts.h"
+#include "tools/sampledata/NationLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/EventMapSetWriter.h"
 #include "tools/writers/FlagListWriter.h"
@@ -27,7 +28,6 @@ constexpr const char* kLegalLayout = "gui/front_end/scr_legal.slb";
 constexpr const char* kEulaLayout = "gui/front_end/scr_eula.slb";
 constexpr const char* kFromGameLayout = "gui/front_end/scr_fromgame.slb";
 constexpr const char* kCreditsLayout = "gui/front_end/scr_credits.slb";
-constexpr const char* kStandInLayout = "gui/front_end/scr_standin.slb";
 constexpr const char* kSplashImage = "gui/front_end/legal.spa";
 
 // The front end's texts are centred.
@@ -188,7 +188,9 @@ std::vector<uint8_t> BuildMapList()
     MapListWriterEntry entry;
     entry.mFileName = "maps/sample.map";
     entry.mId = 1;
+    entry.mMapData[3] = 1; // not a home city
     maps.AddMap(entry);
+    AddNationCities(maps);
     return maps.Build();
 }
 
@@ -229,8 +231,7 @@ std::vector<uint8_t> BuildFrontEndScreenList()
     table.AddScreen(WFourCC("MAIN"), kLoginLayoutPath);
     table.AddScreen(WFourCC("EULA"), kEulaLayout);
     table.AddScreen(WFourCC("FGWT"), kFromGameLayout);
-    for (const int32_t code : {'NMGT', 'NNAT', 'CHCI', 'CHGD', 'CUFG'})
-        table.AddScreen(code, kStandInLayout);
+    AddNationScreens(table);
     table.AddScreen(WFourCC("CMGT"), kCardLayoutPath);
     table.AddScreen(WFourCC("OPTN"), kOptionsLayoutPath);
     table.AddScreen(WFourCC("CRED"), kCreditsLayout);
@@ -246,8 +247,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> FrontEndFiles()
     files.emplace_back(kEulaLayout, BuildEulaLayout());
     files.emplace_back(kFromGameLayout,
                        BuildMessageLayout("$Front End.From Game.Title", "$Front End.From Game.Text", false));
-    files.emplace_back(kStandInLayout,
-                       BuildMessageLayout("$Front End.Stand In.Title", "$Front End.Stand In.Text", false));
     files.emplace_back(kCreditsLayout, BuildCreditsLayout());
     files.emplace_back("general/credits.text",
                        Bytes("; The credits, one entry a line: a tab starts a normal line.\n"
@@ -258,6 +257,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> FrontEndFiles()
     for (auto& file : FlagFiles())
         files.push_back(std::move(file));
     files.emplace_back("maps/map_file_list.slb", BuildMapList());
+    for (auto& file : NationFiles())
+        files.push_back(std::move(file));
     // A mapset holds at least one map; one generic map without actions does nothing.
     EventMapSetWriter quietMapSet;
     EventMapDesc quietMap;

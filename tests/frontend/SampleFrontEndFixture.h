@@ -1,0 +1,241 @@
+#pragma once
+// The program's start-up as far as the front end needs it, on a copy of the sample data set in
+// the working folder: archives, settings, English texts, the fonts, the card list, networking, a
+// screen manager and the message-box manager on the message layout, the game's application
+// answering with them. The window is the harness's (640 x 480, scaled as set-up scales). Derived
+// fixtures point the login client at their server after SetUp. Also: reading the drawn frame back
+// and saving it as a picture. Header only: each front-end road test file takes it.
+
+#include "corvalib/Graphics/WDrawDevice.h"
+#include "corvalib/Graphics/WFontManager2d.h"
+#include "corvalib/Graphics/WGraphic.h"
+#include "corvalib/Interface/WScreenManager.h"
+#include "corvalib/Io/WFile.h"
+#include "corvalib/Io/WWindowLayer.h"
+#include "corvalib/Net/WNetNode.h"
+#include "source/frontend/CFrontEnd.h"
+#include "source/frontend/CLoginScreen.h"
+#include "source/game/CGameMessageBox.h"
+#include "source/game/CGameSettings.h"
+#include "source/game/CVeskApp.h"
+#include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CLoginNetIOClient.h"
+#include "source/sharedNetwork/CMapList.h"
+#include "source/sharedNetwork/TextDatabase.h"
+#include "source/sharedNetwork/UserInfo.h"
+#include "tests/frontend/FrontEndScreenCode.h"
+#include "tests/kit/SampleDataFolder.h"
+#include "tests/kit/ScopedTextDatabase.h"
+#include "tests/kit/ScreenHarness.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The game's application without its set-up: the fixture's managers stand in for the ones set-up
+// makes, so the front end and its dialogs find them where they look (the master application).
+// Starting the domain mode (1052) is only recorded: the roads end where the front end does.
+class SampleFrontEndApp final : public CVeskApp
+{
+public:
+    CGameMessageBox* GetMessageBoxManager() const override { return mBoxes; }
+    WScreenManager* GetScreenManager() const override { return mScreens; }
+    int HandleCommand(int command, void* ioParam) override
+    {
+        if (command != kCommandDomainMode)
+            return CVeskApp::HandleCommand(command, ioParam);
+        ++mDomainStarts;
+        return 1;
+    }
+
+    CGameMessageBox* mBoxes = nullptr;
+    WScreenManager* mScreens = nullptr;
+    int mDomainStarts = 0;
+};
+
+// A 24-bit bottom-up BMP of RGBA rows read bottom-up by glReadPixels.
+inline bool SaveBmp(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba)
+{
+    const uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+    const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(height);
+    uint8_t header[54] = {'B', 'M'};
+    const auto put32 = [&header](int at, uint32_t value) { std::memcpy(header + at, &value, 4); };
+    put32(2, 54 + imageBytes);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    header[26] = 1;  // planes
+    header[28] = 24; // bits per pixel
+    put32(34, imageBytes);
+    std::vector<uint8_t> image(imageBytes, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint8_t* from = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            uint8_t* to = &image[y * rowBytes + static_cast<uint32_t>(x) * 3];
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+        }
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(header), sizeof(header));
+    file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    return static_cast<bool>(file);
+}
+
+class SampleFrontEndFixture : public testing::Test
+{
+protected:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
+
+    static std::filesystem::path ArtifactsFolder()
+    {
+#ifdef VESK_ARTIFACTS_DIR
+        return VESK_ARTIFACTS_DIR;
+#else
+        return {};
+#endif
+    }
+
+    // Derived SetUps call this first and return when IsSkipped() or HasFatalFailure().
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        if (!mHarness.IsReady())
+            GTEST_SKIP() << "no display";
+        const fs::path sampleData = SampleDataFolder();
+        if (sampleData.empty() || !fs::is_directory(sampleData))
+            GTEST_SKIP() << "no sample data: build the sampledata target first";
+        mStarted = true; // from here TearDown undoes what a failed step left
+        fs::copy(sampleData, fs::current_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        gFrontEndState = 1;
+        gLegalShown = 0;
+        gFrontEndStarts = 0;
+
+        WFile::ClearSearchDirs();
+        WFile::AddSearchDir("./", false);
+        LoadBlockFile("blockfiles/init.blk");
+        LoadBlockFile("blockfiles/common.blk");
+        gGameSettings = new CGameSettings;
+        gGameSettings->mLanguage = "English";
+        // The database outlives a test; a later test of the same program finds English loaded.
+        if (gTextDatabase.FindLanguage("English") == nullptr)
+            gTextDatabase.LoadLanguages("Language", "English");
+        gTextDatabase.SetLanguage("English");
+        WFontManager2d* fonts = WFontManager2d::GetInstance();
+        fonts->Init(10);
+        ASSERT_TRUE(fonts->LoadFontList("fonts/fontlist_russian.slb"));
+
+        // The nation screens read card armies against the card list set-up loads.
+        gCardList = new CCardList;
+        gCardList->Load();
+
+        WNetStartUp();
+        mScreens.CreateBaseGroup();
+        mBoxes.SetScreenManager(&mScreens);
+        mBoxes.SetLayoutName(CGameMessageBox::kLayout);
+        mApp.mBoxes = &mBoxes;
+        mApp.mScreens = &mScreens;
+    }
+
+    void TearDown() override
+    {
+        if (!mStarted)
+            return;
+        if (mFrontEnd)
+        {
+            mFrontEnd->Stop(false);
+            mFrontEnd.reset();
+        }
+        mScreens.Shutdown(true);
+        WCommander::SwitchTarget(nullptr);
+        delete gCLoginNetIO;
+        gCLoginNetIO = nullptr;
+        delete gUserInfo;
+        gUserInfo = nullptr;
+        delete gMapList;
+        gMapList = nullptr;
+        delete gCardList;
+        gCardList = nullptr;
+        delete gGameSettings;
+        gGameSettings = nullptr;
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, 0);
+        WNetShutDown();
+        WFontManager2d::GetInstance()->FreeList();
+        UnloadBlockFile("blockfiles/common.blk");
+        UnloadBlockFile("blockfiles/init.blk");
+    }
+
+    // The front end's own start, as the application's StartFrontEnd makes it.
+    void StartFrontEnd()
+    {
+        mFrontEnd = std::make_unique<CFrontEnd>(&mScreens, &mBoxes);
+        mFrontEnd->SetSuperCommander(&mApp);
+        mFrontEnd->Start();
+    }
+
+    bool RunUntil(const std::function<bool()>& done, int limit)
+    {
+        for (int i = 0; i < limit && !done() && !gAppDone; ++i)
+            mHarness.RunFrames(1);
+        return done();
+    }
+    bool IsScreenCurrent(int32_t code) const { return FrontEndScreenCode(mScreens.GetCurrentScreen()) == code; }
+
+    CLoginScreen* LoginScreen() const { return dynamic_cast<CLoginScreen*>(mScreens.GetCurrentScreen()); }
+    // From the front end's start (splash skipped) to the nation list, logging in through the
+    // window as the player does; `frames` bounds the road after OK.
+    void LogInFromTheStart(const std::u16string& name, const std::u16string& password, int frames)
+    {
+        gGameSettings->mSkipLegal = true;
+        StartFrontEnd();
+        ASSERT_TRUE(RunUntil([this] { return LoginScreen() != nullptr; }, 5));
+        mHarness.RunFrames(2);
+        TypeLogin(name, password);
+        PressOk();
+        ASSERT_TRUE(mHarness.RunScript(600));
+        ASSERT_TRUE(RunUntil([this] { return IsScreenCurrent(kScreenNationManagement); }, frames));
+    }
+    // Clicks into each field and types into it through the window's character messages: what a
+    // player's hands do.
+    void TypeLogin(const std::u16string& name, const std::u16string& password)
+    {
+        ASSERT_TRUE(mHarness.ClickById(static_cast<int32_t>(CLoginScreen::kNameTextId)));
+        mHarness.TypeText(name);
+        ASSERT_TRUE(mHarness.ClickById(static_cast<int32_t>(CLoginScreen::kPasswordTextId)));
+        mHarness.TypeText(password);
+        mHarness.Wait(1);
+    }
+    void PressOk() { ASSERT_TRUE(mHarness.ClickById(static_cast<int32_t>(CLoginScreen::kOkButtonId))); }
+
+    // The frame drawn as the frame loop draws it, read back before the swap (rows bottom-up).
+    std::vector<uint8_t> ReadFrame()
+    {
+        std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+        gRenderer->BeginFrame();
+        WGraphic::RenderRoot();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        gRenderer->EndFrame();
+        return rgba;
+    }
+
+    // Scaling as set-up turns it on, with the settings' default factor (0: logical = window).
+    ScopedTextDatabase mTexts;
+    ScreenHarness mHarness{kWidth, kHeight, 0.0f, 768};
+    SampleFrontEndApp mApp;
+    WScreenManager mScreens;
+    CGameMessageBox mBoxes;
+    std::unique_ptr<CFrontEnd> mFrontEnd;
+    bool mStarted = false;
+};
