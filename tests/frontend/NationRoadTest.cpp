@@ -11,6 +11,7 @@
 #include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Utils/WCycleUpdater.h"
+#include "source/frontend/CCardManagement.h"
 #include "source/frontend/CChangeCity.h"
 #include "source/frontend/CChangeGod.h"
 #include "source/frontend/CCustomizeFlag.h"
@@ -377,6 +378,22 @@ TEST_F(NationRoadTest, TheNameInAnyCaseDeletesTheNationAndItsFolder)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetSelectedIndex(), 0);
     EXPECT_EQ(TextOf(list, 'snnm'), "Brightmoor");
+}
+
+TEST_F(NationRoadTest, TheCardsScreenOpensOverTheCreationScreenAndBackReturnsToIt)
+{
+    Click(CNationManagement::kNewButtonId);
+    ASSERT_NE(Current<CNewNation>(), nullptr);
+    const NationInfo before = *gpCurrNationRef;
+    Click(WFourCC("cdbt"));
+    for (int i = 0; i < 300 && Current<CCardManagement>() == nullptr; ++i)
+        mHarness.RunFrames(1);
+    ASSERT_NE(Current<CCardManagement>(), nullptr);
+    mHarness.RunFrames(5); // the card screen's loading run
+    Click(WFourCC("bakb"));
+    ASSERT_NE(Current<CNewNation>(), nullptr) << "back on the creation screen";
+    EXPECT_EQ(GetNationFaction(*gpCurrNationRef), GetNationFaction(before)) << "the record kept its choices";
+    EXPECT_EQ(GetNationCity(*gpCurrNationRef), GetNationCity(before));
 }
 
 } // namespace
