@@ -153,5 +153,3 @@ bool LoadCameraSettings(const char* fileName, CameraSettingsRecord* outRecord);
 extern CGameCamera* gGameCamera;
 bool CreateGameCamera(const CGameCameraInput* input = nullptr);
 void DeleteGameCamera();
-
-constexpr const char* kGameCameraFile = "general/camera_battle.slb";

@@ -24,3 +24,5 @@ struct CameraSettingsRecord
 static_assert(sizeof(CameraSettingsRecord) == 76);
 static_assert(offsetof(CameraSettingsRecord, distance) == 36);
 static_assert(offsetof(CameraSettingsRecord, nearClip) == 68);
+
+constexpr const char* kGameCameraFile = "general/camera_battle.slb";

@@ -6,6 +6,7 @@
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskGame.h"
 #include "source/sharedNetwork/CMap.h"
+#include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/CameraSettingsWriter.h"
@@ -478,6 +479,21 @@ TEST_F(CGameCameraFileTest, CreateMakesTheCameraFromTheFirstRecord)
     DeleteGameCamera();
     EXPECT_EQ(gGameCamera, nullptr);
     EXPECT_EQ(CAMERA, nullptr);
+}
+
+TEST_F(CGameCameraFileTest, TheSampleSettingsMakeACameraAboveTheMapMiddle)
+{
+    ASSERT_TRUE(WriteWholeFile(kGameCameraFile, ReadFileBytes(SampleDataFolder() / kGameCameraFile)));
+    ASSERT_TRUE(CreateGameCamera(&mInput));
+    float target[3];
+    gGameCamera->GetTargetGoal(target);
+    EXPECT_EQ(target[0], 64000.0f);
+    EXPECT_EQ(target[1], 64000.0f);
+    const CGameCamera::Settings& settings = gGameCamera->GetSettings();
+    EXPECT_LT(settings.minDistance, gGameCamera->GetDistance());
+    EXPECT_LT(gGameCamera->GetDistance(), settings.maxDistance);
+    EXPECT_GT(settings.edgeFraction, 0.0f);
+    EXPECT_GT(settings.panSpeed, 0.0f);
 }
 
 TEST_F(CGameCameraFileTest, BadFilesLeaveTheModeWithoutACamera)
