@@ -12,6 +12,7 @@
 #include "tools/sampledata/TerrainSamples.h"
 #include "tools/writers/AudioFixtureWriter.h"
 #include "tools/writers/BlockArchiveWriter.h"
+#include "tools/writers/CameraSettingsWriter.h"
 #include "tools/writers/CardListWriter.h"
 #include "tools/writers/DomainValuesWriter.h"
 #include "tools/writers/PriceListWriter.h"
@@ -234,6 +235,31 @@ constexpr DomainIntField kDomainIntFields[] = {
     {"type32Limit", &DomainServerValues::type32Limit},
 };
 
+struct CameraField
+{
+    const char* mKey;
+    float* (*mMember)(CameraSettingsRecord&);
+};
+constexpr CameraField kCameraFields[] = {
+    {"lookAtX", [](CameraSettingsRecord& r) { return &r.lookAt[0]; }},
+    {"lookAtY", [](CameraSettingsRecord& r) { return &r.lookAt[1]; }},
+    {"lookAtZ", [](CameraSettingsRecord& r) { return &r.lookAt[2]; }},
+    {"upX", [](CameraSettingsRecord& r) { return &r.up[0]; }},
+    {"upY", [](CameraSettingsRecord& r) { return &r.up[1]; }},
+    {"upZ", [](CameraSettingsRecord& r) { return &r.up[2]; }},
+    {"eyeX", [](CameraSettingsRecord& r) { return &r.eye[0]; }},
+    {"eyeY", [](CameraSettingsRecord& r) { return &r.eye[1]; }},
+    {"eyeZ", [](CameraSettingsRecord& r) { return &r.eye[2]; }},
+    {"distance", [](CameraSettingsRecord& r) { return &r.distance; }},
+    {"maxDistance", [](CameraSettingsRecord& r) { return &r.maxDistance; }},
+    {"zoomSpeed", [](CameraSettingsRecord& r) { return &r.zoomSpeed; }},
+    {"rotationSpeed", [](CameraSettingsRecord& r) { return &r.rotationSpeed; }},
+    {"edgeFraction", [](CameraSettingsRecord& r) { return &r.edgeFraction; }},
+    {"panSpeed", [](CameraSettingsRecord& r) { return &r.panSpeed; }},
+    {"nearClip", [](CameraSettingsRecord& r) { return &r.nearClip; }},
+    {"farClip", [](CameraSettingsRecord& r) { return &r.farClip; }},
+};
+
 struct DomainFloatField
 {
     const char* mKey;
@@ -305,6 +331,7 @@ bool SampleDataBuilder::Build()
     BuildCards();
     BuildScriptLists();
     BuildDomainValues();
+    BuildCameraSettings();
     BuildPriceList();
     BuildArchives();
     WriteLooseFiles();
@@ -850,6 +877,26 @@ bool SampleDataBuilder::BuildDomainValues()
         }
     }
     return Put("general/domainServerValues.slb", DomainValuesWriter(values).Build()) && ok;
+}
+
+bool SampleDataBuilder::BuildCameraSettings()
+{
+    SampleSource source;
+    if (!LoadSource("general/camera_battle.txt", source))
+        return false;
+    CameraSettingsRecord record{};
+    bool ok = true;
+    for (const SampleSource::Section& section : source.GetSections())
+    {
+        for (const SampleSource::Line& line : section.mLines)
+        {
+            const auto field = std::find_if(std::begin(kCameraFields), std::end(kCameraFields),
+                                            [&](const CameraField& f) { return line.mKey == f.mKey; });
+            if (field == std::end(kCameraFields) || !ParseFloat(line.mValue, *field->mMember(record)))
+                ok = Fail(Where(source, line) + "'" + line.mKey + "' is not a camera setting with a number");
+        }
+    }
+    return Put(kGameCameraFile, CameraSettingsWriter(record).Build()) && ok;
 }
 
 bool SampleDataBuilder::BuildPriceList()

@@ -48,6 +48,7 @@ private:
     bool BuildCards();
     bool BuildScriptLists();
     bool BuildDomainValues();
+    bool BuildCameraSettings();
     bool BuildPriceList();
     bool BuildArchives();
     bool WriteLooseFiles();
