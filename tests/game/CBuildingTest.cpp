@@ -1,0 +1,133 @@
+#include "source/game/CBuilding.h"
+
+#include "source/game/WorldPositions.h"
+#include "tests/game/NationFixture.h"
+#include "tests/kit/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using namespace NationTypes;
+
+namespace
+{
+using CBuildingTest = NationFixture;
+
+TEST(CBuildingVariantTest, ConstructionStagesFollowTheTable)
+{
+    const std::vector<std::pair<int32_t, int32_t>> cases = {
+        {2, 1},   {3, 2},   {20, 17}, {21, 18}, {22, 19}, {23, 20}, {24, 21}, {25, 22}, {26, 23}, {27, 23},
+        {29, 28}, {30, 29}, {35, 24}, {37, 24}, {36, 25}, {38, 25}, {0, 33},  {1, 33},  {28, 33}, {31, 33},
+    };
+    for (const auto& [type, shown] : cases)
+        EXPECT_EQ(CBuilding::GetVariantType(type), shown) << type;
+}
+
+TEST_F(CBuildingTest, ModelsShowTheConstructionStageBelowFullHitPoints)
+{
+    CBuilding building;
+    BuildingInfo info = Building(2, 4, 5, 1);
+    info.hitPoints = 0.4f * kFullHitPoints;
+    building.SetInfo(info);
+    ASSERT_TRUE(building.CreateGameObject(1, true, true));
+    EXPECT_EQ(mDisplay.mCreated.back().type, 1);
+    EXPECT_EQ(mDisplay.mCreated.back().footprintType, 2);
+    ASSERT_TRUE(building.CreateGameObject(1, false, true)); // construction not allowed
+    EXPECT_EQ(mDisplay.mCreated.back().type, 2);
+    EXPECT_EQ(mDisplay.mEntries.size(), 1u); // the old model went back first
+
+    // A record without a building leaves the model in place.
+    WGameObject* model = building.GetGameObject();
+    info.type = kNoBuilding;
+    building.SetInfo(info);
+    EXPECT_FALSE(building.CreateGameObject(1, true, true));
+    EXPECT_EQ(building.GetGameObject(), model);
+    building.ReleaseGameObject();
+    EXPECT_TRUE(mDisplay.mEntries.empty());
+}
+
+TEST_F(CBuildingTest, RotationsWrapAtFiveForBuildingsAndFourForDoodadsElsewhere)
+{
+    const struct
+    {
+        int mFrom;
+        int mStep;
+        int mTo;
+    } cases[] = {{4, -1, 5}, {5, -1, 2}, {1, 1, 4}, {2, 1, 1}, {3, -2, 5}, {1, -1, 2}};
+    CBuilding building;
+    building.SetInfo(Building(kFarm, 1, 1, 1));
+    ASSERT_TRUE(building.CreateGameObject(1, true, true));
+    for (const auto& c : cases)
+    {
+        building.SetRotation(c.mFrom);
+        building.Rotate(c.mStep);
+        EXPECT_EQ(building.GetInfo().Rotation(), c.mTo) << c.mFrom << " step " << c.mStep;
+    }
+    building.SetCell(7, 9);
+    const float* position = building.GetGameObject()->GetPosition();
+    EXPECT_FLOAT_EQ(position[0], 7000.0f);
+    EXPECT_FLOAT_EQ(position[1], 9000.0f);
+    building.ReleaseGameObject();
+
+    const size_t mark = LogMark();
+    building.Rotate(1); // no model: logged, the bits still turn
+    EXPECT_NE(LogSince(mark).find("mGameObject != NULL"), std::string::npos);
+}
+
+TEST_F(CBuildingTest, AMovedFromBuildingHoldsNothing)
+{
+    CBuilding building;
+    building.SetInfo(Building(kFarm, 1, 1, 5));
+    ASSERT_TRUE(building.CreateGameObject(1, true, true));
+    building.SetParticleHandle(77);
+    CBuilding moved(std::move(building));
+    EXPECT_EQ(building.GetGameObject(), nullptr);
+    EXPECT_EQ(building.GetParticleHandle(), CBuilding::kNoParticles);
+    EXPECT_EQ(moved.GetParticleHandle(), 77);
+    EXPECT_EQ(moved.GetInfo().id, 5);
+    moved.ReleaseGameObject();
+    EXPECT_EQ(moved.GetParticleHandle(), CBuilding::kNoParticles);
+    EXPECT_TRUE(mDisplay.mEntries.empty());
+}
+
+TEST_F(CBuildingTest, WithoutADisplayNoModelIsMade)
+{
+    gBuildingDisplayLink = nullptr;
+    CBuilding building;
+    building.SetInfo(Building(kFarm, 1, 1, 5));
+    const size_t mark = LogMark();
+    EXPECT_FALSE(building.CreateGameObject(1, true, true));
+    EXPECT_FALSE(building.CreateGameObject(1, true, true));
+    EXPECT_LE(CountOf(LogSince(mark), "not built yet"), 1u);
+}
+
+TEST_F(CBuildingTest, BuildingPositionsSettleOnASlope)
+{
+    // Cells rise by one height step per cell along x.
+    for (int x = 0; x < 41; ++x)
+        for (int y = 0; y < 41; ++y)
+        {
+            mTerrain->SetHeight(x, y, static_cast<uint8_t>(kTerrainZeroHeight + x));
+            mMap->GetCell(x, y)->mHeight = static_cast<int8_t>(x);
+        }
+    float point[3];
+    GetBuildingWorldPosition(10, 10, 1, point);
+    EXPECT_FLOAT_EQ(point[0], 10000.0f);
+    EXPECT_FLOAT_EQ(point[1], 10000.0f);
+    // z 750; the two corners at x 9500 lie at 712.5: (750 + 712.5) / 2, then halfway again.
+    const float once = (750.0f + 712.5f) / 2.0f;
+    EXPECT_FLOAT_EQ(point[2], (once + 712.5f) / 2.0f);
+
+    GetBuildingWorldPosition(10, 10, 2, point);
+    EXPECT_FLOAT_EQ(point[0], 10500.0f);
+    EXPECT_FLOAT_EQ(point[1], 9500.0f);
+
+    gMap = nullptr; // without a map: the anchor cell's height is unknown
+    GetBuildingWorldPosition(10, 10, 3, point);
+    EXPECT_FLOAT_EQ(point[0], 11000.0f);
+    EXPECT_FLOAT_EQ(point[1], 9000.0f);
+    EXPECT_FLOAT_EQ(point[2], 0.0f);
+}
+} // namespace
