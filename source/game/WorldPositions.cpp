@@ -4,6 +4,10 @@
 #include "source/sharedNetwork/CMap.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Events/WEventMap.h"
+#include "corvalib/Utils/WMatrixMath.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -55,4 +59,16 @@ void GetDoodadWorldPosition(int x, int y, const DoodadType* dInfo, float* outPoi
     outPoint[2] = 0.0f;
     if (gMap)
         gMap->GetHeightAt(outPoint);
+}
+
+void TriggerEventEffectAt(int16_t event, int32_t intensity, const float* pointOffset, const float* transform,
+                          const float* position, float* outPoint)
+{
+    float point[3] = {pointOffset[0], pointOffset[1], pointOffset[2]};
+    MatrixTransformPoint(transform, point);
+    for (int i = 0; i < 3; ++i)
+        point[i] += position[i];
+    WEventMap::TriggerEvent(event, point, nullptr, intensity, -1);
+    if (outPoint)
+        std::copy(point, point + 3, outPoint);
 }

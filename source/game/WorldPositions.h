@@ -18,3 +18,9 @@ void GetBuildingWorldPosition(int x, int y, int n, float* outPoint);
 // The point of a doodad at half-cell (x, y): a whole-cell type stands on its cell at the cell's
 // height, any other on the terrain at its own point. Asserts "dInfo != NULL" (output untouched).
 void GetDoodadWorldPosition(int x, int y, const DoodadType* dInfo, float* outPoint);
+
+// Triggers an effect event at a point of a graphic: the point offset (graphic space) turned by
+// `transform` (4 × 4, the arrangement of WMatrixMath) plus `position`, with the intensity as the
+// event's first value. The point is also written to outPoint when given.
+void TriggerEventEffectAt(int16_t event, int32_t intensity, const float* pointOffset, const float* transform,
+                          const float* position, float* outPoint = nullptr);

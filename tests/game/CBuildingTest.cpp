@@ -4,8 +4,11 @@
 #include "tests/game/NationFixture.h"
 #include "tests/kit/TestFiles.h"
 
+#include "corvalib/Utils/WMatrixMath.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -129,5 +132,21 @@ TEST_F(CBuildingTest, BuildingPositionsSettleOnASlope)
     EXPECT_FLOAT_EQ(point[0], 11000.0f);
     EXPECT_FLOAT_EQ(point[1], 9000.0f);
     EXPECT_FLOAT_EQ(point[2], 0.0f);
+}
+} // namespace
+
+namespace
+{
+TEST(TriggerEventEffectAtTest, ThePointIsTheTurnedOffsetPlusThePosition)
+{
+    float quarterTurn[16];
+    MatrixFromEuler(quarterTurn, 1.5707964f, 0.0f, 0.0f);
+    const float offset[3] = {100.0f, 0.0f, 40.0f};
+    const float position[3] = {1000.0f, 2000.0f, 30.0f};
+    float point[3] = {};
+    TriggerEventEffectAt(3010, 2, offset, quarterTurn, position, point);
+    EXPECT_NEAR(point[0], 1000.0f, 0.01f);
+    EXPECT_NEAR(std::fabs(point[1] - 2000.0f), 100.0f, 0.01f);
+    EXPECT_NEAR(point[2], 70.0f, 0.01f);
 }
 } // namespace
