@@ -1,6 +1,7 @@
 #include "source/game/CBuilding.h"
 
 #include "source/game/CBuildingDisplayLink.h"
+#include "source/game/CGameSettings.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 
 #include "corvalib/Debug/WLog.h"
@@ -139,4 +140,102 @@ void CBuilding::SetCell(int x, int y)
     mInfo.cellY = static_cast<uint8_t>(y);
     if (mGameObject)
         mGameObject->SetPositionXYZ(1000.0f * static_cast<float>(x), 1000.0f * static_cast<float>(y), 0.0f);
+}
+
+namespace
+{
+bool FlagsHidden()
+{
+    return gGameSettings && gGameSettings->mHideFlags;
+}
+} // namespace
+
+bool CBuilding::GetTopPosition(float* outPoint) const
+{
+    if (!mGameObject)
+        return false;
+    mGameObject->GetPosition(outPoint);
+    const BuildingStats* stats = GetBuildingTypeStats(mInfo.type);
+    outPoint[2] += 100.0f * static_cast<float>(stats ? stats->launchHeight : 0);
+    return true;
+}
+
+void CBuilding::UpdateUnitModel(int32_t army, bool show, uint32_t factionFlags)
+{
+    if (FlagsHidden() || !gBuildingDisplayLink)
+        return;
+    CBuildingDisplayLink& display = *gBuildingDisplayLink;
+    if (!show)
+    {
+        if (mFlag && mFlagShown)
+            display.SetInWorld(mFlag, false);
+        mFlagShown = false;
+        return;
+    }
+    if (mFlag && army == mFlagArmy)
+    {
+        if (!display.IsInWorld(mFlag))
+            display.SetInWorld(mFlag, true);
+        mFlagShown = true;
+        return;
+    }
+    if (mFlag)
+        display.DeleteObject(std::exchange(mFlag, nullptr));
+    float top[3];
+    mFlag = GetTopPosition(top) ? display.CreateFactionFlag(army, factionFlags) : nullptr;
+    if (mFlag)
+    {
+        mFlag->SetPosition(top);
+        display.SetInWorld(mFlag, true);
+    }
+    mFlagArmy = army;
+    mFlagShown = mFlag != nullptr;
+    if (mGameObject)
+        display.SetEntryFlag(mGameObject, mFlag);
+}
+
+void CBuilding::DropTroopMarker()
+{
+    if (mTroopMarker)
+        gBuildingDisplayLink->DeleteObject(std::exchange(mTroopMarker, nullptr));
+    if (mGameObject)
+        gBuildingDisplayLink->SetEntryMarker(mGameObject, nullptr, 0);
+    mMarkerArmy = -1;
+    mShownCount = -1;
+}
+
+void CBuilding::UpdateTroopDisplay(int32_t count, int32_t army, uint32_t factionFlags)
+{
+    if ((count <= 0 && mShownCount <= 0) || !gBuildingDisplayLink)
+        return;
+    CBuildingDisplayLink& display = *gBuildingDisplayLink;
+    if (count <= 0 || army == mFlagArmy)
+    {
+        DropTroopMarker();
+        return;
+    }
+    if (army != mMarkerArmy)
+    {
+        if (mTroopMarker)
+            display.DeleteObject(std::exchange(mTroopMarker, nullptr));
+        float top[3];
+        if (!FlagsHidden() && GetTopPosition(top))
+        {
+            mTroopMarker = display.CreateFactionFlag(army, factionFlags);
+            if (mTroopMarker)
+            {
+                display.MakeTroopMarker(mTroopMarker, count);
+                mTroopMarker->SetPosition(top);
+                display.SetInWorld(mTroopMarker, true);
+            }
+        }
+        mMarkerArmy = army;
+    }
+    else if (mTroopMarker)
+    {
+        display.MakeTroopMarker(mTroopMarker, count);
+    }
+    if (mGameObject)
+        display.SetEntryMarker(mGameObject, mTroopMarker, count);
+    mShownCount = count;
 }

@@ -75,6 +75,13 @@ public:
     // Stores the anchor cell and moves the model to (1000·x, 1000·y, 0).
     void SetCell(int x, int y);
 
+    // The owner's flag on top of the building (nothing while HideFlags is on): shown for `army`,
+    // made anew when the army changes; hidden without show.
+    void UpdateUnitModel(int32_t army, bool show, uint32_t factionFlags);
+    // The troop marker above the building: none for a count ≤ 0 or for the army whose flag is
+    // shown; made anew when the army changes (not while HideFlags is on).
+    void UpdateTroopDisplay(int32_t count, int32_t army, uint32_t factionFlags);
+
 private:
     void TakeFrom(CBuilding& other)
     {
@@ -91,6 +98,9 @@ private:
         mReserved[1] = other.mReserved[1];
     }
     void TurnModel(int r);
+    // The model's position raised by 100 × the type's height value; false without a model.
+    bool GetTopPosition(float* outPoint) const;
+    void DropTroopMarker();
 
     BuildingInfo mInfo{};
     WGameObject* mGameObject = nullptr;   // the model; the building display's entry refers to it

@@ -29,6 +29,19 @@ public:
     // Drops the entry of a model and deletes the objects it refers to; false when the display
     // holds no entry for it (the building then deletes its model itself).
     virtual bool RemoveBuilding(WGameObject* model) = 0;
+
+    // An army's faction flag (made as the unit display makes it), not yet in the world; null
+    // when it cannot be made.
+    virtual WGameObject* CreateFactionFlag(int32_t army, uint32_t factionFlags) = 0;
+    // Turns a flag into a troop marker: mesh parts hidden, draw flag 256, showing `count`.
+    virtual void MakeTroopMarker(WGameObject* flag, int32_t count) = 0;
+    virtual bool IsInWorld(const WGameObject* object) const = 0;
+    virtual void SetInWorld(WGameObject* object, bool inWorld) = 0;
+    // Takes an object out of the world and deletes it.
+    virtual void DeleteObject(WGameObject* object) = 0;
+    // What the entry of a model records beside it: the owner's flag; the troop marker and count.
+    virtual void SetEntryFlag(WGameObject* model, WGameObject* flag) = 0;
+    virtual void SetEntryMarker(WGameObject* model, WGameObject* marker, int32_t count) = 0;
 };
 
 // The current building display; null outside a mode that shows buildings. Not owned.

@@ -1,5 +1,6 @@
 #include "source/game/CBuilding.h"
 
+#include "source/game/CGameSettings.h"
 #include "source/game/WorldPositions.h"
 #include "tests/game/NationFixture.h"
 #include "tests/kit/TestFiles.h"
@@ -148,5 +149,81 @@ TEST(TriggerEventEffectAtTest, ThePointIsTheTurnedOffsetPlusThePosition)
     EXPECT_NEAR(point[0], 1000.0f, 0.01f);
     EXPECT_NEAR(std::fabs(point[1] - 2000.0f), 100.0f, 0.01f);
     EXPECT_NEAR(point[2], 70.0f, 0.01f);
+}
+} // namespace
+
+namespace
+{
+using CBuildingFlagTest = NationFixture;
+
+TEST_F(CBuildingFlagTest, TheOwnersFlagIsMadeOncePerArmyAndHidden)
+{
+    CBuilding building;
+    building.SetInfo(Building(kFarm, 3, 4, 1));
+    ASSERT_TRUE(building.CreateGameObject(1, true, true));
+    building.SetCell(3, 4);
+    building.UpdateUnitModel(2, true, 8);
+    WGameObject* flag = building.GetFlag();
+    ASSERT_NE(flag, nullptr);
+    EXPECT_TRUE(mDisplay.IsInWorld(flag));
+    EXPECT_EQ(mDisplay.mEntries.at(building.GetGameObject()).mFlag, flag);
+    EXPECT_FLOAT_EQ(flag->GetPosition()[0], 3000.0f);
+    EXPECT_FLOAT_EQ(flag->GetPosition()[1], 4000.0f);
+
+    building.UpdateUnitModel(2, false, 8);
+    EXPECT_FALSE(mDisplay.IsInWorld(flag));
+    building.UpdateUnitModel(2, true, 8); // the same army: the same flag, back in the world
+    EXPECT_EQ(building.GetFlag(), flag);
+    EXPECT_TRUE(mDisplay.IsInWorld(flag));
+    building.UpdateUnitModel(5, true, 8);
+    EXPECT_NE(building.GetFlag(), nullptr);
+    EXPECT_EQ(mDisplay.mFlags.size(), 1u); // the old flag was deleted
+    EXPECT_EQ(mDisplay.mFlags.begin()->second.mArmy, 5);
+
+    building.ReleaseGameObject();
+    EXPECT_TRUE(mDisplay.mFlags.empty());
+}
+
+TEST_F(CBuildingFlagTest, TheTroopMarkerShowsOtherArmiesCounts)
+{
+    CBuilding building;
+    building.SetInfo(Building(kFarm, 3, 4, 1));
+    ASSERT_TRUE(building.CreateGameObject(1, true, true));
+    building.UpdateUnitModel(1, true, 8);
+    building.UpdateTroopDisplay(0, 3, 8); // nothing shown, nothing to show
+    EXPECT_EQ(building.GetTroopMarker(), nullptr);
+
+    building.UpdateTroopDisplay(6, 3, 8);
+    WGameObject* marker = building.GetTroopMarker();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(mDisplay.mFlags.at(marker).mMarkerCount, 6);
+    EXPECT_EQ(mDisplay.mEntries.at(building.GetGameObject()).mCount, 6);
+    building.UpdateTroopDisplay(4, 3, 8);
+    EXPECT_EQ(building.GetTroopMarker(), marker);
+    EXPECT_EQ(mDisplay.mFlags.at(marker).mMarkerCount, 4);
+
+    // The army whose flag flies needs no marker.
+    building.UpdateTroopDisplay(4, 1, 8);
+    EXPECT_EQ(building.GetTroopMarker(), nullptr);
+    EXPECT_EQ(mDisplay.mEntries.at(building.GetGameObject()).mMarker, nullptr);
+    EXPECT_EQ(mDisplay.mFlags.size(), 1u);
+    building.ReleaseGameObject();
+}
+
+TEST_F(CBuildingFlagTest, HiddenFlagsMakeNoFlagOrMarker)
+{
+    CGameSettings settings;
+    settings.mHideFlags = true;
+    gGameSettings = &settings;
+    CBuilding building;
+    building.SetInfo(Building(kFarm, 3, 4, 1));
+    ASSERT_TRUE(building.CreateGameObject(1, true, true));
+    building.UpdateUnitModel(1, true, 8);
+    building.UpdateTroopDisplay(5, 2, 8);
+    gGameSettings = nullptr;
+    EXPECT_EQ(building.GetFlag(), nullptr);
+    EXPECT_EQ(building.GetTroopMarker(), nullptr);
+    EXPECT_TRUE(mDisplay.mFlags.empty());
+    building.ReleaseGameObject();
 }
 } // namespace

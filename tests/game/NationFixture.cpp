@@ -99,14 +99,60 @@ WGameObject* FakeBuildingDisplay::CreateBuilding(const BuildingDisplaySetUp& set
         return nullptr;
     auto object = std::make_unique<WGameObject>(false);
     WGameObject* model = object.get();
-    mEntries[model] = std::move(object);
+    mEntries[model].mModel = std::move(object);
     return model;
 }
 
 bool FakeBuildingDisplay::RemoveBuilding(WGameObject* model)
 {
     ++mRemoved;
-    return mEntries.erase(model) == 1;
+    const auto entry = mEntries.find(model);
+    if (entry == mEntries.end())
+        return false;
+    mFlags.erase(entry->second.mFlag);
+    mFlags.erase(entry->second.mMarker);
+    mEntries.erase(entry);
+    return true;
+}
+
+WGameObject* FakeBuildingDisplay::CreateFactionFlag(int32_t army, uint32_t)
+{
+    auto object = std::make_unique<WGameObject>(false);
+    WGameObject* flag = object.get();
+    mFlags[flag] = Flag{std::move(object), army, false, -1};
+    return flag;
+}
+
+void FakeBuildingDisplay::MakeTroopMarker(WGameObject* flag, int32_t count)
+{
+    mFlags.at(flag).mMarkerCount = count;
+}
+
+bool FakeBuildingDisplay::IsInWorld(const WGameObject* object) const
+{
+    const auto flag = mFlags.find(const_cast<WGameObject*>(object));
+    return flag != mFlags.end() && flag->second.mInWorld;
+}
+
+void FakeBuildingDisplay::SetInWorld(WGameObject* object, bool inWorld)
+{
+    mFlags.at(object).mInWorld = inWorld;
+}
+
+void FakeBuildingDisplay::DeleteObject(WGameObject* object)
+{
+    mFlags.erase(object);
+}
+
+void FakeBuildingDisplay::SetEntryFlag(WGameObject* model, WGameObject* flag)
+{
+    mEntries.at(model).mFlag = flag;
+}
+
+void FakeBuildingDisplay::SetEntryMarker(WGameObject* model, WGameObject* marker, int32_t count)
+{
+    mEntries.at(model).mMarker = marker;
+    mEntries.at(model).mCount = count;
 }
 
 WGameObject* FakeDoodadDisplay::CreateDoodad(const MapDoodad&, uint32_t factionMask)

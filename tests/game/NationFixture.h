@@ -51,11 +51,34 @@ public:
     ~FakeBuildingDisplay() override;
     WGameObject* CreateBuilding(const BuildingDisplaySetUp& setUp, bool placed) override;
     bool RemoveBuilding(WGameObject* model) override;
+    WGameObject* CreateFactionFlag(int32_t army, uint32_t factionFlags) override;
+    void MakeTroopMarker(WGameObject* flag, int32_t count) override;
+    bool IsInWorld(const WGameObject* object) const override;
+    void SetInWorld(WGameObject* object, bool inWorld) override;
+    void DeleteObject(WGameObject* object) override;
+    void SetEntryFlag(WGameObject* model, WGameObject* flag) override;
+    void SetEntryMarker(WGameObject* model, WGameObject* marker, int32_t count) override;
 
+    struct Entry
+    {
+        std::unique_ptr<WGameObject> mModel;
+        WGameObject* mFlag = nullptr;
+        WGameObject* mMarker = nullptr;
+        int32_t mCount = 0;
+    };
     bool mRefuse = false;
     std::vector<BuildingDisplaySetUp> mCreated;
-    std::map<WGameObject*, std::unique_ptr<WGameObject>> mEntries;
+    std::map<WGameObject*, Entry> mEntries;
     int mRemoved = 0;
+    // Flags and markers, with the army they were made for and whether they are in the world.
+    struct Flag
+    {
+        std::unique_ptr<WGameObject> mObject;
+        int32_t mArmy = -1;
+        bool mInWorld = false;
+        int32_t mMarkerCount = -1; // -1: a plain flag
+    };
+    std::map<WGameObject*, Flag> mFlags;
 };
 
 class FakeDoodadDisplay : public CDoodadDisplayLink
