@@ -1,15 +1,56 @@
 #pragma once
 // One nation as the login and domain servers describe it, and the table of the account's
 // nations that the login client fills. gpCurrNationRef points at the nation being played.
-// The territories' building and unit lists join the record with the domain mode.
+#include "source/game/CBuilding.h"
 #include "source/sharedNetwork/CardArmy.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 constexpr int32_t kMaxNations = 6;
 constexpr int32_t kNationNameLength = 20;
 constexpr int32_t kNationGuildLength = 32;
 constexpr int32_t kNationTextLength = 32;
+
+constexpr int32_t kMaxTerritories = 9; // territory 0 is the home city
+constexpr int32_t kMaxUnits = 40;       // units one territory is meant to hold
+constexpr int32_t kUnitNameLength = 64; // wide characters, terminator included
+
+// One unit of the nation, as the domain client's unit messages fill it.
+struct UnitInfo
+{
+    int16_t cardType = 0;                      // the card its troops are made of
+    char16_t name[kUnitNameLength] = {};       // terminated
+    uint8_t reserved = 0;
+    int8_t troopCount = 0;                     // troops (cards) in the unit
+    int8_t territoryIdx = 0;                   // the territory it stands in
+    int16_t weapon[4] = {-1, -1, -1, -1};      // quality, material, special, enchantment; -1 empty
+    int16_t armour[4] = {-1, -1, -1, -1};
+    uint32_t experience = 0;
+    int32_t level = 0;
+    uint32_t values[2] = {};                   // carried from the unit messages
+    int32_t unitId = 0;                        // units are found by it
+};
+
+// A weapon or armour item of the nation's stock, as the domain client keeps it.
+struct NationItem
+{
+    uint8_t bytes[836] = {};
+};
+static_assert(sizeof(NationItem) == 836, "an item record is 836 bytes");
+
+struct TerritoryInfo
+{
+    // Arrival order; a building keeps its address while others are added (a deque never moves
+    // its elements on push_back). Removal moves the last building into the removed one's place;
+    // the display finds its entries by model, so the move loses nothing.
+    std::deque<CBuilding> buildings;
+    std::vector<UnitInfo> units;       // removal moves the last unit into the removed one's place
+    int32_t value = 0;
+    uint32_t mapId = 0;                // four-character code; 'W' first marks a wilderness
+};
 
 // The plain part of the record, zeroed as one piece before a nation entry is read.
 struct NationRecord
@@ -49,10 +90,13 @@ constexpr int kResMana = 6;
 
 struct NationInfo : NationRecord
 {
+    TerritoryInfo mTerritories[kMaxTerritories];
+    std::vector<NationItem> mWeapons;
+    std::vector<NationItem> mArmour;
     CardArmy mCards;            // the nation's card holdings
     int32_t mClearCounter = 0;  // comes with the nation info; the clear-buildings command lowers it
 
-    // Zeroes every plain field; the card holdings stay.
+    // Zeroes every plain field; the territories, item lists and card holdings stay.
     void ClearRecord() { static_cast<NationRecord&>(*this) = NationRecord{}; }
 };
 
