@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -300,7 +301,10 @@ TEST_F(NationRoadTest, ANewNationsCityGodAndFlagArePickedThenItIsCreated)
     Click(CNewNation::kNameId);
     mHarness.TypeText(u"Cinderfall");
     mHarness.RunScript(60);
-    const NationInfo record = *gpCurrNationRef;
+    // What the request must carry, kept before the record changes.
+    const auto values = std::to_array(gpCurrNationRef->mValues);
+    const auto choices = std::to_array(gpCurrNationRef->mChoices);
+    const uint32_t createdCity = GetNationCity(*gpCurrNationRef);
     Click(WFourCC("crbt"));
     for (int i = 0; i < 600 && mApp.mDomainStarts == 0; ++i)
         mHarness.RunFrames(1);
@@ -312,12 +316,12 @@ TEST_F(NationRoadTest, ANewNationsCityGodAndFlagArePickedThenItIsCreated)
     const auto put32 = [&expected](size_t at, uint32_t value) { std::memcpy(&expected[at], &value, 4); };
     put32(0, PACKET_ID_CREATE_NATION);
     for (int i = 0; i < 4; ++i)
-        put32(4 + 4 * static_cast<size_t>(i), record.mValues[i]);
-    put32(20, GetNationCity(record));
+        put32(4 + 4 * static_cast<size_t>(i), values[i]);
+    put32(20, createdCity);
     const uint16_t bit = static_cast<uint16_t>(1u << newFaction);
     std::memcpy(&expected[24], &bit, 2);
-    expected[26] = record.mChoices[0];
-    expected[27] = record.mChoices[1];
+    expected[26] = choices[0];
+    expected[27] = choices[1];
     for (const char c : std::string("Cinderfall"))
         expected.push_back(static_cast<uint8_t>(c));
     expected.insert(expected.end(), 4, 0); // the terminator and the three bytes after it
@@ -384,7 +388,8 @@ TEST_F(NationRoadTest, TheCardsScreenOpensOverTheCreationScreenAndBackReturnsToI
 {
     Click(CNationManagement::kNewButtonId);
     ASSERT_NE(Current<CNewNation>(), nullptr);
-    const NationInfo before = *gpCurrNationRef;
+    const uint16_t faction = GetNationFaction(*gpCurrNationRef);
+    const uint32_t city = GetNationCity(*gpCurrNationRef);
     Click(WFourCC("cdbt"));
     for (int i = 0; i < 300 && Current<CCardManagement>() == nullptr; ++i)
         mHarness.RunFrames(1);
@@ -392,8 +397,8 @@ TEST_F(NationRoadTest, TheCardsScreenOpensOverTheCreationScreenAndBackReturnsToI
     mHarness.RunFrames(5); // the card screen's loading run
     Click(WFourCC("bakb"));
     ASSERT_NE(Current<CNewNation>(), nullptr) << "back on the creation screen";
-    EXPECT_EQ(GetNationFaction(*gpCurrNationRef), GetNationFaction(before)) << "the record kept its choices";
-    EXPECT_EQ(GetNationCity(*gpCurrNationRef), GetNationCity(before));
+    EXPECT_EQ(GetNationFaction(*gpCurrNationRef), faction) << "the record kept its choices";
+    EXPECT_EQ(GetNationCity(*gpCurrNationRef), city);
 }
 
 } // namespace
