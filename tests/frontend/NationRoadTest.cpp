@@ -93,6 +93,7 @@ protected:
         const std::string folder = (fs::current_path() / "peruser").string();
         gPerUserFolder.assign(folder.begin(), folder.end());
         fs::create_directories(folder);
+        PrepareRealm();
         ASSERT_NO_FATAL_FAILURE(LogInFromTheStart(u"demo", u"demo", 2400));
         mHarness.RunFrames(2);
     }
@@ -111,6 +112,9 @@ protected:
         }
         SampleFrontEndFixture::TearDown();
     }
+
+    // Before the login: what the realm holds beyond its two nations.
+    virtual void PrepareRealm() {}
 
     template <typename Screen>
     Screen* Current() const
@@ -399,6 +403,37 @@ TEST_F(NationRoadTest, TheCardsScreenOpensOverTheCreationScreenAndBackReturnsToI
     ASSERT_NE(Current<CNewNation>(), nullptr) << "back on the creation screen";
     EXPECT_EQ(GetNationFaction(*gpCurrNationRef), faction) << "the record kept its choices";
     EXPECT_EQ(GetNationCity(*gpCurrNationRef), city);
+}
+
+class FiveNationsRoadTest : public NationRoadTest
+{
+protected:
+    void PrepareRealm() override
+    {
+        for (const char* name : {"Coldharbour", "Dunmere", "Eastwatch"})
+            mRealm.AddNation(name);
+    }
+};
+
+TEST_F(FiveNationsRoadTest, FiveNationsDisableNew)
+{
+    auto* list = Current<CNationManagement>();
+    ASSERT_NE(list, nullptr);
+    auto* table = dynamic_cast<WTable*>(list->FindByID(CNationManagement::kTableId));
+    ASSERT_NE(table, nullptr);
+    int columns = 0;
+    int rows = 0;
+    table->GetDimensions(&columns, &rows);
+    EXPECT_EQ(rows, 5);
+    auto* newButton = dynamic_cast<WControl*>(list->FindByID(CNationManagement::kNewButtonId));
+    ASSERT_NE(newButton, nullptr);
+    EXPECT_FALSE(newButton->IsEnabled());
+    // A click on it through the window changes nothing.
+    mHarness.ClickById(CNationManagement::kNewButtonId);
+    mHarness.RunScript(60);
+    mHarness.RunFrames(2);
+    EXPECT_EQ(Current<CNationManagement>(), list);
+    EXPECT_TRUE(Received(PACKET_ID_CREATE_NATION).empty());
 }
 
 } // namespace

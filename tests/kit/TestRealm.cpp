@@ -380,3 +380,10 @@ void TestRealm::AnswerDeleteNation(int32_t slot, std::span<const uint8_t> body)
     Log(from + "\"" + *name + "\": deleted");
     Send(slot, FakeLoginServer::CodeReply(PACKET_ID_DELETE_NATION_INFO, 0));
 }
+
+void TestRealm::AddNation(const std::string& name)
+{
+    Nation added{mNextUid++, 1, name};
+    added.mQuarterHours = 16;
+    mNations.push_back(added);
+}

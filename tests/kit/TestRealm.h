@@ -92,8 +92,6 @@ public:
     // Every well-formed account update received, in order.
     const std::vector<AccountUpdateRequest>& GetAccountUpdates() const { return mAccountUpdates; }
 
-private:
-public:
     // One nation as the realm keeps it.
     struct Nation
     {
@@ -110,6 +108,9 @@ public:
     };
     // The demo account's nations now, in list order.
     const std::vector<Nation>& GetNations() const { return mNations; }
+    // Gives the demo account one more nation, named `name`, with a fresh id; for tests that need
+    // a fuller list than the two the realm starts with.
+    void AddNation(const std::string& name);
 
 private:
 
