@@ -8,6 +8,7 @@
 #include "source/game/CGameSettings.h"
 #include "source/sharedNetwork/CMapList.h"
 #include "source/sharedNetwork/UserInfo.h"
+#include "tests/kit/ScopedFrontEndState.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
 
@@ -78,9 +79,6 @@ protected:
     {
         if (!mHarness.IsReady())
             GTEST_SKIP() << "no display";
-        gFrontEndState = 1;
-        gLegalShown = 0;
-        gFrontEndStarts = 0;
         mFrontEnd = std::make_unique<CFrontEnd>(&mScreens);
         mFrontEnd->SetSuperCommander(&mApp);
         mScreens.SetSuperCommander(mFrontEnd.get());
@@ -101,6 +99,7 @@ protected:
 
     WMenuScreen* Current() const { return mScreens.GetCurrentScreen(); }
 
+    ScopedFrontEndState mFrontEndState; // as a program that just started has it
     ScreenHarness mHarness;
     RecordingApp mApp;
     WScreenManager mScreens;

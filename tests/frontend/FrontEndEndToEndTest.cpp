@@ -38,6 +38,7 @@
 #include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/FakeLoginServer.h"
 #include "tests/kit/HttpFileServer.h"
+#include "tests/kit/ScopedFrontEndState.h"
 #include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
@@ -171,9 +172,6 @@ protected:
             GTEST_SKIP() << "no sample data: build the sampledata target first";
         mStarted = true; // from here TearDown undoes what a failed step left
         fs::copy(kSampleData, fs::current_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        gFrontEndState = 1;
-        gLegalShown = 0;
-        gFrontEndStarts = 0;
 
         WFile::ClearSearchDirs();
         WFile::AddSearchDir("./", false);
@@ -284,6 +282,7 @@ protected:
 
     // Scaling as set-up turns it on, with the settings' default factor (0: logical = window).
     ScopedTextDatabase mTexts;
+    ScopedFrontEndState mFrontEndState; // as a program that just started has it
     ScreenHarness mHarness{kWidth, kHeight, 0.0f, 768};
     FrontEndApp mApp;
     WScreenManager mScreens;

@@ -6,6 +6,8 @@
 #include "corvalib/Io/WWindowLayer.h"
 #include "platform/wgl/WglContext.h"
 #include "platform/win32/Win32Cursor.h"
+#include "platform/win32/Win32Events.h"
+#include "platform/win32/Win32Messages.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -25,6 +27,13 @@ std::string Pointer(const void* pointer)
     return pointer ? Text(pointer) : "null";
 }
 
+// A quit message still waiting ends the next test's first frame.
+bool IsQuitWaiting()
+{
+    win32::MSG message{};
+    return win32::PeekMessage(&message, nullptr, win32::WM_QUIT, win32::WM_QUIT, win32::PM_NOREMOVE);
+}
+
 std::string Environment(const char* name)
 {
     const char* value = std::getenv(name);
@@ -36,6 +45,7 @@ LeftBehindCheck::Snapshot LeftBehindCheck::Take()
 {
     return {
         {"gAppDone", Text(gAppDone)},
+        {"a quit message waiting", Text(IsQuitWaiting())},
         {"gWindowApp", Pointer(gWindowApp)},
         {"the main window", Pointer(GetMainWindow())},
         {"the current GL context", Pointer(wgl::wglGetCurrentContext())},
