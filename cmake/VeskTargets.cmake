@@ -11,7 +11,9 @@ function(vesk_glob_sources out)
 endfunction()
 
 # vesk_add_test_folder(name LABEL label LIBS libs...): one GoogleTest program for tests/<name>,
-# each test labelled with its subsystem folder and run in a temporary working folder.
+# labelled with its subsystem folder. CTest runs it whole, as one test: every test case in one
+# process, shuffled, each in a temporary working folder; a process per test case would cost most
+# of the run in start-ups and hide tests that leave globals behind.
 function(vesk_add_test_folder name)
     cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
@@ -21,9 +23,10 @@ function(vesk_add_test_folder name)
     set(target test_${name})
     add_executable(${target} ${srcs})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} vesk_test_main GTest::gtest GTest::gmock)
-    gtest_discover_tests(${target}
-        PROPERTIES LABELS ${ARG_LABEL}
-        DISCOVERY_TIMEOUT 60)
+    add_test(NAME ${target}
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/kit/run-whole-program.sh $<TARGET_FILE:${target}>
+            ${CMAKE_CURRENT_BINARY_DIR}/${target}.log)
+    set_tests_properties(${target} PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
 # vesk_add_library(name sources...): a static library, or an interface target while the folder

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test. Extra arguments go to ctest.
+# UndefinedBehaviorSanitizer) and runs every test. CTest runs each test program whole, all its
+# tests in one process in a random order (tests/kit/run-whole-program.sh), so a test that leaves
+# a global behind fails; the programs run side by side. Extra arguments go to ctest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VESK_TEST_BUILD_DIR:-$root/build/test}"
@@ -14,8 +16,8 @@ export VESK_HEADLESS=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Mesa's software renderer, whatever the machine has, without its rasterizer threads: ctest runs
-# many GL tests at once, and LeakSanitizer's thread stop at exit can crash on those threads.
+# Mesa's software renderer, whatever the machine has, without its rasterizer threads: test
+# programs draw side by side, and LeakSanitizer's thread stop at exit can crash on those threads.
 export LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=0
 # Mesa's shader disk-cache thread has the same effect on LeakSanitizer's exit check.
@@ -23,7 +25,8 @@ export MESA_SHADER_CACHE_DISABLE=true
 
 jobs="$(nproc)"
 # Window tests share one X display; each test program starts with the pointer not following the
-# display's, so parallel tests cannot move each other's. A test that fails is a fault: no retry.
+# display's, so programs running side by side cannot move each other's. A test that fails is a
+# fault: no retry.
 run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@")
 if [ -z "${DISPLAY:-}" ]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" "${run_ctest[@]}"

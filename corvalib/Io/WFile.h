@@ -164,5 +164,7 @@ int RegisterBlockFile(const void* image, int32_t length, const char* name, bool 
 // Every pointer it handed out becomes invalid, including the image of an archive that was
 // loaded from inside it: unload inner archives first.
 int UnloadBlockFile(const char* name);
+// How many archives are registered (a test's check that it unloaded what it loaded).
+int GetBlockFileCount();
 // Asks every registered archive, in load order; the first hit wins. 0 or -1.
 int FindBlockEntry(const char* path, const void** outData, int32_t* outLength);

@@ -56,6 +56,11 @@ int UnloadBlockFile(const char* name)
     return -1;
 }
 
+int GetBlockFileCount()
+{
+    return static_cast<int>(sBlockFiles.size());
+}
+
 int FindBlockEntry(const char* path, const void** outData, int32_t* outLength)
 {
     for (const auto& archive : sBlockFiles)

@@ -188,6 +188,11 @@ void WNetNode::Service()
         LogMessage("WNetNode: the network host reported an error\n");
 }
 
+int WNetNode::GetSocketHandle() const
+{
+    return mHost ? static_cast<int>(mHost->socket) : -1;
+}
+
 void WNetNode::HandleConnect(const ENetEvent& event)
 {
     const std::ptrdiff_t position = event.peer - mHost->peers;

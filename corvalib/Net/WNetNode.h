@@ -82,6 +82,9 @@ public:
 
     // Handles every pending ENet event once, without waiting.
     void Service();
+    // The socket of the node's ENet host, -1 without one: for a caller that waits on several
+    // nodes at once for traffic before servicing them again.
+    int GetSocketHandle() const;
     // Pairs pending in-process connections, then Service.
     void ServiceRAM();
 

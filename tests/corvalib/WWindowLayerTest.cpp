@@ -58,8 +58,14 @@ public:
         WApplication::Update();
     }
     void OnFocusChange(bool active) override { mFocusChanges.push_back(active); }
-    // A multisample request leaves its format to every later window.
-    ~CountingApp() override { ForgetMultisampleFormat(); }
+    // A multisample request leaves its format to every later window; a close through the window
+    // leaves a quit message that would end the next program's first frame.
+    ~CountingApp() override
+    {
+        ForgetMultisampleFormat();
+        MSG quit{};
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
 
     // The frame loop's globals, as they were before this application.
     ScopedGlobal<bool> mAppDone{gAppDone};

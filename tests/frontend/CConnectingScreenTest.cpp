@@ -70,7 +70,7 @@ protected:
         mPump.Add(mServer).Add([] {
             if (gCLoginNetIO != nullptr)
                 gCLoginNetIO->Update(1.0f / 60.0f);
-        });
+        }, [] { return gCLoginNetIO != nullptr ? gCLoginNetIO->GetNode() : nullptr; });
         ASSERT_TRUE(mPump.RunUntil([this] { return mServer.GetOpenCount() == 1; }));
         NewScreen();
     }

@@ -7,6 +7,7 @@
 #include "source/game/CGameSettings.h"
 #include "source/sharedNetwork/CMapList.h"
 #include "source/sharedNetwork/UserInfo.h"
+#include "tests/kit/ScopedFrontEndState.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/frontend/FrontEndScreenCode.h"
 #include "tests/kit/TestFiles.h"
@@ -97,9 +98,6 @@ protected:
     {
         if (!mHarness.IsReady())
             GTEST_SKIP() << "no display";
-        gFrontEndState = 1;
-        gLegalShown = 0;
-        gFrontEndStarts = 0;
         mFrontEnd = std::make_unique<CFrontEnd>(&mScreens);
         mFrontEnd->SetSuperCommander(&mApp);
         mScreens.SetSuperCommander(mFrontEnd.get());
@@ -120,6 +118,7 @@ protected:
 
     WMenuScreen* Current() const { return mScreens.GetCurrentScreen(); }
 
+    ScopedFrontEndState mFrontEndState; // as a program that just started has it
     ScreenHarness mHarness;
     RecordingApp mApp;
     WScreenManager mScreens;

@@ -5,6 +5,7 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/frontend/CFrontEnd.h"
 #include "source/frontend/CLoginScreen.h"
+#include "tests/kit/ScopedFrontEndState.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tools/writers/SpaWriter.h"
 
@@ -47,7 +48,6 @@ protected:
             spa.AddSingleImageFrame(2, 8, 4, std::vector<uint8_t>(8 * 4 * 4, 0xFF));
         ASSERT_TRUE(spa.Save("splash.spa"));
 
-        gFrontEndState = 1;
         mFrontEnd = std::make_unique<CFrontEnd>(&mScreens);
         mFrontEnd->SetSuperCommander(&mApp);
         mScreens.SetSuperCommander(mFrontEnd.get());
@@ -77,6 +77,7 @@ protected:
         return colour;
     }
 
+    ScopedFrontEndState mFrontEndState; // as a program that just started has it
     ScreenHarness mHarness;
     WCommander mApp;
     WScreenManager mScreens;

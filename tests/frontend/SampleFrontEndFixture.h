@@ -25,6 +25,7 @@
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/frontend/FrontEndScreenCode.h"
 #include "tests/kit/SampleDataFolder.h"
+#include "tests/kit/ScopedFrontEndState.h"
 #include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/ScreenHarness.h"
 
@@ -118,9 +119,6 @@ protected:
             GTEST_SKIP() << "no sample data: build the sampledata target first";
         mStarted = true; // from here TearDown undoes what a failed step left
         fs::copy(sampleData, fs::current_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        gFrontEndState = 1;
-        gLegalShown = 0;
-        gFrontEndStarts = 0;
 
         WFile::ClearSearchDirs();
         WFile::AddSearchDir("./", false);
@@ -232,6 +230,7 @@ protected:
 
     // Scaling as set-up turns it on, with the settings' default factor (0: logical = window).
     ScopedTextDatabase mTexts;
+    ScopedFrontEndState mFrontEndState; // as a program that just started has it
     ScreenHarness mHarness{kWidth, kHeight, 0.0f, 768};
     SampleFrontEndApp mApp;
     WScreenManager mScreens;

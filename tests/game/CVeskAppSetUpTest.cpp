@@ -11,6 +11,7 @@
 #include "source/sharedNetwork/UserInfo.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "tests/kit/SampleDataFolder.h"
+#include "tests/kit/ScopedFrontEndState.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/TestFiles.h"
@@ -63,6 +64,9 @@ class CVeskAppSetUpTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // A death test's child is the program started again: it makes its own connection to the
+        // display, where a forked child would share (and break) the one an earlier test opened.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
         setenv("XDG_DATA_HOME", fs::current_path().c_str(), 1);
         mPerUserFolder = fs::current_path() / "Quillfen Interactive" / "VESK";
     }
@@ -80,8 +84,11 @@ protected:
     }
 
     // What a run of the program sets: the frame loop's end, its application, the languages, the
-    // interface scaling.
+    // interface scaling, the per-user folder, the front end's first-start state.
     ScopedGlobal<bool> mAppDone{gAppDone};
+    ScopedGlobal<std::string> mDeathTestStyle{testing::GTEST_FLAG(death_test_style)};
+    ScopedEnvironmentVariable mDataHome{"XDG_DATA_HOME"};
+    ScopedFrontEndState mFrontEndState;
     ScopedGlobal<WApplication*> mWindowApp{gWindowApp};
     ScopedTextDatabase mTexts;
     ScopedRenderStateScale mScale;
@@ -195,6 +202,7 @@ TEST_F(CVeskAppSetUpTest, InterfaceMapsetActionsMoveGraphicsOfTheShownScreen)
     WEventMap::TriggerEvent(kFill, nullptr, nullptr, -1, -1);
     rect->GetRect(r);
     EXPECT_EQ((std::vector<float>{r[0], r[1], r[2], r[3]}), (std::vector<float>{0.0f, 0.0f, 640.0f, 480.0f}));
+    QuitApplication(); // as the frame loop's end does: the window goes
     app.ShutDown();
 }
 
@@ -254,7 +262,7 @@ private:
 TEST_F(CVeskAppSetUpTest, TheCursorShowsWhatLiesUnderThePointer)
 {
     LayOutSampleData();
-    win32::SetPointerFollowsSystem(false);
+    const ScopedPointerFollowsSystem pointer(false);
     {
         CVeskApp app;
         app.SetUp();
@@ -269,7 +277,6 @@ TEST_F(CVeskAppSetUpTest, TheCursorShowsWhatLiesUnderThePointer)
         EXPECT_EQ(tour.mCursors, (std::vector<int>{14, 13, 0, 14}));
         app.ShutDown();
     }
-    win32::SetPointerFollowsSystem(true);
 }
 
 #include "platform/win32/Win32Events.h"
@@ -331,7 +338,7 @@ TEST_F(CVeskAppSetUpTest, ATutorialTipShowsThroughTheProgramsScreensOnce)
     tip.SetRect(0, 0, 0, 640, 480);
     tip.AddPane(LayoutWriter::TextButton(WFourCC("okay"), 270, 300, 100, 30, 901, "OK"));
     ASSERT_TRUE(WriteWholeFile("gui/HUD/scr_tip_home.slb", tip.Build()));
-    win32::SetPointerFollowsSystem(false);
+    const ScopedPointerFollowsSystem pointer(false);
     {
         CVeskApp app;
         app.SetUp();
@@ -343,7 +350,6 @@ TEST_F(CVeskAppSetUpTest, ATutorialTipShowsThroughTheProgramsScreensOnce)
         EXPECT_EQ(app.GetScreenManager()->GetCurrentScreen(), front) << "the tip is gone";
         app.ShutDown();
     }
-    win32::SetPointerFollowsSystem(true);
     EXPECT_NE(ReadLog().find("Opening tutorial popup: home\n"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(mPerUserFolder / "anna" / "North" / "tips.ini"), "home\r\n");
     gTutorialTips.SetUser(u"", u"");

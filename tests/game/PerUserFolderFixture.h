@@ -1,8 +1,10 @@
 #pragma once
 // A fixture for the code that keeps files in the per-user folder: XDG_DATA_HOME points at the
-// test's own temporary working folder, so no test reads or writes the developer's settings.
+// test's own temporary working folder, so no test reads or writes the developer's settings. Both
+// the variable and the folder found from it are put back afterwards.
 
 #include "source/game/PerUserFolder.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -20,5 +22,7 @@ protected:
         ASSERT_TRUE(std::filesystem::is_directory(mFolder));
     }
 
+    ScopedEnvironmentVariable mDataHome{"XDG_DATA_HOME"};
+    ScopedGlobal<std::u16string> mPerUserFolder{gPerUserFolder};
     std::filesystem::path mFolder; // the per-user folder
 };

@@ -1,4 +1,5 @@
 #include "source/game/PerUserFolder.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@ namespace fs = std::filesystem;
 
 TEST(PerUserFolder, FollowsXdgDataHomeElseHome)
 {
+    const ScopedEnvironmentVariable home("HOME");
+    const ScopedEnvironmentVariable dataHome("XDG_DATA_HOME");
+    const ScopedGlobal<std::u16string> folderFound(gPerUserFolder);
     const fs::path here = fs::current_path();
     const struct
     {
@@ -45,6 +49,8 @@ TEST(PerUserFolder, FollowsXdgDataHomeElseHome)
 
 TEST(PerUserFolder, PathsThatDoNotFitAreRefusedNotCut)
 {
+    const ScopedEnvironmentVariable dataHome("XDG_DATA_HOME");
+    const ScopedGlobal<std::u16string> folderFound(gPerUserFolder);
     std::u16string path = u"stale";
     gPerUserFolder.clear();
     EXPECT_FALSE(MakePerUserPath(u"hotkeys.ini", path));

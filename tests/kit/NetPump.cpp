@@ -3,14 +3,9 @@
 #include "corvalib/Net/WNetNode.h"
 #include "tests/kit/FakeServer.h"
 
-#include <thread>
-#include <utility>
+#include <poll.h>
 
-namespace
-{
-// Long enough for the kernel to hand a loopback datagram over, short enough to keep tests fast.
-constexpr std::chrono::microseconds kFramePause{100};
-} // namespace
+#include <utility>
 
 NetPump::NetPump(std::initializer_list<WNetNode*> nodes)
 {
@@ -20,19 +15,19 @@ NetPump::NetPump(std::initializer_list<WNetNode*> nodes)
 
 NetPump& NetPump::Add(WNetNode& node)
 {
-    mSteps.emplace_back([&node] { node.ServiceRAM(); });
-    return *this;
+    return Add([&node] { node.ServiceRAM(); }, [&node] { return &node; });
 }
 
 NetPump& NetPump::Add(FakeServer& server)
 {
-    mSteps.emplace_back([&server] { server.Service(); });
-    return *this;
+    return Add([&server] { server.Service(); }, [&server] { return &server.GetNode(); });
 }
 
-NetPump& NetPump::Add(std::function<void()> step)
+NetPump& NetPump::Add(std::function<void()> step, std::function<const WNetNode*()> watched)
 {
     mSteps.push_back(std::move(step));
+    if (watched)
+        mWatched.push_back(std::move(watched));
     return *this;
 }
 
@@ -40,6 +35,22 @@ void NetPump::Frame()
 {
     for (const auto& step : mSteps)
         step();
+}
+
+void NetPump::WaitForTraffic() const
+{
+    // Asked each time: a client's node makes its socket only when it connects.
+    std::vector<pollfd> sockets;
+    for (const auto& watched : mWatched)
+    {
+        const WNetNode* node = watched();
+        const int socket = node ? node->GetSocketHandle() : -1;
+        if (socket >= 0)
+            sockets.push_back(pollfd{socket, POLLIN, 0});
+    }
+    // All at once: whichever node is sent to first ends the wait. Without a watched socket the
+    // bound passes whole, for steps that wait on something else (a program starting).
+    poll(sockets.data(), sockets.size(), static_cast<int>(kWaitBound.count()));
 }
 
 bool NetPump::RunUntil(const std::function<bool()>& done, Limits limits)
@@ -52,7 +63,7 @@ bool NetPump::RunUntil(const std::function<bool()>& done, Limits limits)
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         Frame();
-        std::this_thread::sleep_for(kFramePause);
+        WaitForTraffic();
     }
     return done();
 }
@@ -62,6 +73,6 @@ void NetPump::RunFrames(int frames)
     for (int frame = 0; frame < frames; ++frame)
     {
         Frame();
-        std::this_thread::sleep_for(kFramePause);
+        WaitForTraffic();
     }
 }

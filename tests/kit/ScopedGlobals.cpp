@@ -9,6 +9,23 @@
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Keys.h"
 
+#include <cstdlib>
+
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name) : mName(name)
+{
+    const char* value = std::getenv(name);
+    mWasSet = value != nullptr;
+    mSaved = mWasSet ? value : "";
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable()
+{
+    if (mWasSet)
+        setenv(mName.c_str(), mSaved.c_str(), 1);
+    else
+        unsetenv(mName.c_str());
+}
+
 ScopedEventVariables::ScopedEventVariables()
 {
     WStringList names;

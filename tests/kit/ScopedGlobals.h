@@ -29,6 +29,21 @@ private:
     T mSaved;
 };
 
+// An environment variable (XDG_DATA_HOME, ...): put back, or unset again, when the guard goes.
+class ScopedEnvironmentVariable final
+{
+public:
+    explicit ScopedEnvironmentVariable(const char* name);
+    ~ScopedEnvironmentVariable();
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+private:
+    std::string mName;
+    bool mWasSet;
+    std::string mSaved;
+};
+
 // The event map's variables (gEventVariables): names and values.
 class ScopedEventVariables final
 {

@@ -31,7 +31,7 @@ protected:
         mClient = std::make_unique<CLoginNetIOClient>("127.0.0.1", "German");
         for (size_t i = 0; i < static_cast<size_t>(LoginResult::Count); ++i)
             mClient->SetResultByte(static_cast<LoginResult>(i), &mResults[i]);
-        mPump.Add(mServer).Add([this] { mClient->Update(1.0f / 60.0f); });
+        mPump.Add(mServer).Add([this] { mClient->Update(1.0f / 60.0f); }, [this] { return mClient->GetNode(); });
         ASSERT_TRUE(mPump.RunUntil([this] { return mServer.GetOpenCount() == 1 && mClient->GetNode()->GetOpenConnection(0); }));
     }
     void TearDown() override

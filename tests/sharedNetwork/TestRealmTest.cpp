@@ -33,7 +33,7 @@ protected:
         mPump.Add([this] { mRealm->Service(); }).Add([this] {
             if (mClient)
                 mClient->Update(1.0f / 60.0f);
-        });
+        }, [this] { return mClient ? mClient->GetNode() : nullptr; });
         Connect();
     }
 

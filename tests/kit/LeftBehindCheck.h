@@ -1,0 +1,24 @@
+#pragma once
+// A test listener that fails a test which ends with a process-wide state changed that the next
+// test of the same program would see: the frame loop's end, an open window, a current GL
+// context, the pointer's following, the per-user folder, registered archives and the like. It
+// names what was left behind, so a test that forgets to put something back fails itself, in
+// whatever order the tests run, rather than a later test failing for it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class LeftBehindCheck final : public testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const testing::TestInfo& info) override;
+    void OnTestEnd(const testing::TestInfo& info) override;
+
+private:
+    using Snapshot = std::vector<std::pair<const char*, std::string>>;
+    static Snapshot Take();
+    Snapshot mAtStart;
+};

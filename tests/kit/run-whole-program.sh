@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs one test program whole: all its tests in one process, in a random order, so that a test
+# which leaves a global behind fails here. Usage: run-whole-program.sh PROGRAM LOG [ARGS...]
+#
+# Standard output carries GoogleTest's report (failures and the summary only). The program's own log lines, on standard error, go to LOG; on a
+# failure the sanitizer reports among them and their last lines are shown too.
+set -uo pipefail
+program="$1"
+log="$2"
+shift 2
+
+# The order's seed is chosen here so that a failure names it: --gtest_random_seed repeats it.
+seed=$(( (RANDOM % 99999) + 1 ))
+"$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 "$@" 2>"$log"
+status=$?
+if [ "$status" -ne 0 ]; then
+    echo "---- $(basename "$program") failed (status $status) with --gtest_shuffle --gtest_random_seed=$seed;"
+    echo "---- its log lines are in $log"
+    echo "---- sanitizer reports:"
+    grep -E -A40 "^==[0-9]+==(ERROR|WARNING)|runtime error:|LeakSanitizer" "$log" | head -n 400
+    echo "---- the last log lines:"
+    tail -n 40 "$log"
+fi
+exit "$status"
