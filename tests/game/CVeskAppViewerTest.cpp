@@ -19,6 +19,7 @@
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Window.h"
 #include "tests/kit/SampleDataFolder.h"
+#include "tests/kit/ScopedFrontEndState.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/TestFiles.h"
@@ -71,10 +72,7 @@ protected:
         ASSERT_TRUE(WriteWholeFile(fs::current_path() / "Quillfen Interactive" / "VESK" / "settings.ini",
                                    "[GRAPHICS]\r\nFullScreen=0\r\nUseDesktopRes=0\r\nXScreenRes=640\r\n"
                                    "YScreenRes=480\r\n"));
-        win32::SetPointerFollowsSystem(false);
     }
-
-    void TearDown() override { win32::SetPointerFollowsSystem(true); }
 
     // The viewer's picture as the frame draws it, read back before the swap (rows bottom up).
     static std::vector<uint8_t> Picture()
@@ -126,10 +124,14 @@ protected:
         RunFrame();
     }
 
+    // What a run of the program sets.
     ScopedGlobal<bool> mAppDone{gAppDone};
+    ScopedEnvironmentVariable mDataHome{"XDG_DATA_HOME"};
+    ScopedFrontEndState mFrontEndState;
     ScopedGlobal<WApplication*> mWindowApp{gWindowApp};
     ScopedTextDatabase mTexts;
     ScopedRenderStateScale mScale;
+    ScopedPointerFollowsSystem mPointer{false};
 };
 } // namespace
 
@@ -194,5 +196,7 @@ TEST_F(CVeskAppViewerTest, WithoutViewerIniTheFrontEndStartsAsBefore)
     app.SetUp();
     EXPECT_EQ(gModelViewer, nullptr);
     EXPECT_NE(gFrontEnd, nullptr);
+    WApplication::cMasterApp->HandleCommand(CVeskApp::kCommandQuit, nullptr);
+    RunMainLoop();
     app.ShutDown();
 }
