@@ -40,9 +40,9 @@ bool ImageNeedsAlpha(const TextureLayer& layer)
 {
     return layer.GetImage() && (layer.GetImage()->GetFlags() & TextureLayer::kImageFlagNeedsAlpha) != 0;
 }
+} // namespace
 
-// RGB = texture x primary colour (scale 1), alpha = texture alpha x primary alpha.
-void CombineModulate()
+void WMaterial::CombineModulate()
 {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
@@ -57,7 +57,6 @@ void CombineModulate()
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PRIMARY_COLOR);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
 }
-} // namespace
 
 WMaterial::WMaterial() = default;
 

@@ -46,6 +46,10 @@ public:
     // Specular red, green or blue > 0.99.
     bool IsSpecular() const;
 
+    // The active texture unit's combine mode: RGB = texture × primary colour (scale 1), alpha =
+    // texture alpha × primary alpha. The terrain display uses it too.
+    static void CombineModulate();
+
     int32_t GetIndex() const { return mIndex; }
     void SetIndex(int32_t index) { mIndex = index; }
     int32_t GetFlags() const { return mFlags; }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 WTerrain* gTerrain = nullptr;
@@ -86,17 +87,18 @@ void WTerrain::Unload()
     mDataFromFile = false;
 }
 
-bool WTerrain::LoadFile(const char* fileName, float inPlaceFlag)
+bool TerrainLoadFile(const char* fileName, const char* extension, float inPlaceFlag,
+                     const std::function<bool(const void* image, int32_t length, bool inPlace)>& take)
 {
     if (!fileName)
         return false;
     std::string name = fileName;
     if (!FindExtension(name.c_str()))
-        name += ".trn";
+        name += extension;
 
     const void* image = nullptr;
     int32_t length = 0;
-    bool inPlace = inPlaceFlag == 1.0f;
+    const bool inPlace = inPlaceFlag == 1.0f;
     int result = 0;
     if (inPlace)
     {
@@ -113,17 +115,24 @@ bool WTerrain::LoadFile(const char* fileName, float inPlaceFlag)
 
     std::string previousPath;
     WFile::SetCurrentPathFromFile(name.c_str(), &previousPath);
-    const bool wasEmpty = mData == nullptr;
-    SetData(const_cast<void*>(image));
+    const bool taken = take(image, length, inPlace);
     WFile::SetCurrentPath(previousPath.c_str());
-    if (!wasEmpty)
-    {
-        // SetData kept the old image; this one goes straight back.
+    if (!taken)
         WFile::FreeFile(image);
-        return false;
-    }
-    mDataFromFile = true;
-    return true;
+    return taken;
+}
+
+bool WTerrain::LoadFile(const char* fileName, float inPlaceFlag)
+{
+    return TerrainLoadFile(fileName, ".trn", inPlaceFlag, [this](const void* image, int32_t, bool) {
+        const bool wasEmpty = mData == nullptr;
+        SetData(const_cast<void*>(image));
+        // When data was held already SetData kept it: this image goes back.
+        if (!wasEmpty)
+            return false;
+        mDataFromFile = true;
+        return true;
+    });
 }
 
 void WTerrain::SetData(void* image)

@@ -16,6 +16,7 @@
 #include "corvalib/Utils/WStreamable.h"
 
 #include <cstdint>
+#include <functional>
 
 // Grid points per side.
 constexpr int ROAMSIZE = 129;
@@ -150,6 +151,14 @@ private:
     int mVertexListCount = 0;
     uint16_t mStreamValue = 0;                  // carried by the stream, meaning the writer's
 };
+
+// Loading shared by the terrain files: appends `extension` to a name without one, loads the file
+// in place (WFile::LoadFile) when inPlaceFlag is exactly 1.0, else as a private copy
+// (WFile::LoadFileCopy), and hands it to `take` while WFile's current path is the file's folder.
+// An image `take` does not keep (false) goes back through WFile::FreeFile. False when the file is
+// missing or not kept.
+bool TerrainLoadFile(const char* fileName, const char* extension, float inPlaceFlag,
+                     const std::function<bool(const void* image, int32_t length, bool inPlace)>& take);
 
 // The engine terrain of the current world; null while there is none. Set by the world display.
 extern WTerrain* gTerrain;
