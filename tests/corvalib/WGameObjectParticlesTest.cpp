@@ -85,10 +85,13 @@ protected:
         WFile::ClearSearchDirs();
         WFile::AddSearchDir("", false);
         WEventMap::Init();
+        mSavedBase = WEventMap::GetParticleSystemBase();
+        WEventMap::SetParticleSystemBase(0);
         WEventMap::SetParticleService(&mParticles);
         WEventMap::SetWorldEffectCallback(RecordLater);
         gLaterPositions.clear();
         gFrameDeltaSeconds = 0.1f;
+        gDetailScale = 1.0f;
 
         const float box[3] = {};
         EventEmitterDesc spark;
@@ -126,6 +129,7 @@ protected:
         WEventMap::Shutdown();
         WEventMap::SetParticleService(nullptr);
         WEventMap::SetWorldEffectCallback(nullptr);
+        WEventMap::SetParticleSystemBase(mSavedBase);
     }
 
     WParticleSystem& System() { return mParticles.mSystem; }
@@ -141,6 +145,8 @@ protected:
 
     ScopedGlobal<float> mFrameDelta{gFrameDeltaSeconds};
     ScopedGlobal<WEventObject*> mSource{gEventSourceObject};
+    ScopedGlobal<float> mDetailScale{gDetailScale};
+    int mSavedBase = 0;
     TestParticles mParticles;
 };
 } // namespace

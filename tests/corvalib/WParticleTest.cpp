@@ -430,6 +430,31 @@ TEST_F(WParticleTest, EmitterFollowsItsSourcesWithTheOffsetTurned)
     EXPECT_NEAR(emitter.GetPositionRef()[0], 7.0f, 1e-5f);
 }
 
+TEST_F(WParticleTest, AttachedParticlesAndDraggingEmittersKeepParticlesWithTheEmitter)
+{
+    WPointEmitter emitter;
+    WParticleRes attached = StillParticles(10.0f);
+    attached.flags = kParticleAttached;
+    attached.velocityMin[2] = attached.velocityMax[2] = 2.0f; // an offset above the emitter
+    const float origin[3] = {};
+    WParticle* riding = emitter.CreateParticle(attached, origin, nullptr);
+    WParticle* free = emitter.CreateParticle(StillParticles(10.0f), origin, nullptr);
+    ASSERT_NE(riding, nullptr);
+    ASSERT_NE(free, nullptr);
+    emitter.SetPosition(4, 0, 0);
+    emitter.Update();
+    EXPECT_FLOAT_EQ(riding->GetPosition()[0], 4.0f);
+    EXPECT_FLOAT_EQ(riding->GetPosition()[2], 2.0f);
+    EXPECT_FLOAT_EQ(free->GetPosition()[0], 0.0f);
+    // The bound is a box: the largest per-axis distance plus the size.
+    EXPECT_FLOAT_EQ(emitter.GetBoundingRadius(), 4.0f + 1.0f);
+
+    emitter.SetFlags(kEmitterDragParticles);
+    emitter.SetPosition(-3, 1, 0);
+    EXPECT_FLOAT_EQ(free->GetPosition()[0], -3.0f);
+    EXPECT_FLOAT_EQ(free->GetPosition()[1], 1.0f);
+}
+
 TEST_F(WParticleTest, PoolsGrowInBlocksWithoutMovingLiveParticles)
 {
     const int sizeBefore = WSpriteParticle::GetPoolSize();
