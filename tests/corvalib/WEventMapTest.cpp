@@ -86,9 +86,17 @@ protected:
         WEventMap::SetWorldEffectCallback(RecordWorldEffect);
         gFirings.clear();
         gDetailScale = 1.0f;
+        mSavedSystemBase = WEventMap::GetParticleSystemBase();
     }
 
-    void TearDown() override { WEventMap::Shutdown(); }
+    // The particle-system base outlives Shutdown: later suites' effects would go one system up.
+    void TearDown() override
+    {
+        WEventMap::Shutdown();
+        WEventMap::SetParticleSystemBase(mSavedSystemBase);
+    }
+
+    int mSavedSystemBase = 0;
 
     static int Load(const std::string& name, const std::vector<EventMapDesc>& maps, bool defer = false)
     {

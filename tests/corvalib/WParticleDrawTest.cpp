@@ -2,16 +2,19 @@
 // screen-placed texts, and nothing at all without a current camera.
 
 #include "corvalib/Graphics/WCamera.h"
+#include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Graphics/WFontManager2d.h"
 #include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Graphics/WPixmap.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Particles/WParticleSystem.h"
+#include "corvalib/Particles/WObjectParticle.h"
 #include "corvalib/Particles/WPointEmitter.h"
 #include "tests/corvalib/FontTestSupport.h"
 #include "tests/corvalib/ParticleTestSupport.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tools/writers/GlbWriter.h"
 #include "tools/writers/SpaWriter.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +187,34 @@ TEST_F(WParticleDrawTest, ScreenTextIsCentredOnItsX)
     EXPECT_NEAR((left + right + 1) / 2.0f, at[0], 2.0f);
     EXPECT_NEAR(right + 1 - left, 4 * 9 + 3, 4) << "four W of 9 pixels and their gaps";
     delete WFontManager2d::GetInstance();
+}
+
+TEST_F(WParticleDrawTest, ObjectParticleDrawsItsModelWhereItIsAndReachesByTheModelsRadius)
+{
+    constexpr uint32_t kBlue = 0xFF0000FF;
+    GlbWriter writer;
+    writer.AddGroup(GlbWriter::Cube("box", 5.0f, -1));
+    ASSERT_TRUE(writer.Save("fx/box.glb"));
+    const float up[3] = {0, 1, 0};
+    mWindow.Clear(kBlue);
+    LookFrom(0, 0, 100, up);
+    WParticleSystem system;
+    WParticleRes res = StillParticles(10.0f);
+    res.size = 2.0f;
+    const float at[3] = {-15, 10, 0};
+    WPointEmitter* emitter = Emit(system, "fx/box.glb", res, at);
+    ASSERT_EQ(emitter->GetKind(), WParticleKind::Object);
+    ASSERT_NE(emitter->GetObject(), nullptr);
+    const auto* particle = static_cast<const WObjectParticle*>(emitter->GetFirstParticle());
+    EXPECT_FLOAT_EQ(particle->GetSize(), 2.0f * emitter->GetObject()->GetRadius());
+
+    system.Draw();
+    float x = 0;
+    float y = 0;
+    gRenderState->Project(at[0], at[1], at[2], &x, &y);
+    EXPECT_FALSE(ColoursNearRgb(mWindow.ReadPixel(static_cast<int>(x), static_cast<int>(y)), kBlue, 8));
+    gRenderState->Project(-at[0], -at[1], at[2], &x, &y);
+    ExpectPixel(x, y, kBlue);
 }
 
 TEST_F(WParticleDrawTest, SetResourceReleasesTheEarlierSprite)
