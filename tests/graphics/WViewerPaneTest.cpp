@@ -1,6 +1,8 @@
 // The 3D viewer pane built from a screen layout: its projection, its gradient, its subject drawn
 // at its centre and nothing outside its rectangle, with and without the default model effect.
 
+#include "corvalib/Events/WEventMap.h"
+#include "corvalib/Events/WEventMapRecords.h"
 #include "corvalib/Events/WEventParticles.h"
 #include "corvalib/Graphics/WCamera.h"
 #include "corvalib/Graphics/WDrawDevice.h"
@@ -19,6 +21,7 @@
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestMath.h"
+#include "tools/writers/EventMapSetWriter.h"
 #include "tools/writers/GlbWriter.h"
 #include "tools/writers/LayoutWriter.h"
 
@@ -243,6 +246,31 @@ TEST_F(WViewerPaneTest, ACameraSetTwiceChangesOnlyItsOwnership)
     pane->SetSubject(new WGameObject(false), true, true, false);
     EXPECT_EQ(pane->GetCamera(), nullptr);
     // Leak and double-delete checks are the sanitizer's.
+}
+
+TEST_F(WViewerPaneTest, APaneDestroyedBeforeTheEventMapIsClearedLeavesNoFreedEmitter)
+{
+    WEventMap::Init();
+    auto* pane = new WViewerPane(nullptr);
+    const int index = WEventParticles::FindSystem(pane->GetScene()->GetLayer(0)->GetParticles());
+    ASSERT_GE(index, 0);
+    EventEmitterDesc spark;
+    spark.mResource = "spark";
+    spark.mSystemIndex = static_cast<int16_t>(index);
+    EventMapDesc map;
+    map.mEvent = 70;
+    map.Add(WEventActionKind::SharedEmitter, EventMapSetWriter::SharedEmitter(spark));
+    EventMapSetWriter writer;
+    writer.AddMap(map);
+    ASSERT_TRUE(WriteWholeFile("pane.slb", writer.Build()));
+    ASSERT_GT(WEventMap::LoadMapSet("pane.slb", false), 0);
+    ASSERT_NE(WEventParticles::FindEmitter("spark", index), nullptr);
+
+    delete pane;
+    EXPECT_EQ(WEventParticles::CountSharedEmitters(), 0);
+    WEventMap::TriggerEvent(70, nullptr, nullptr, -1, -1);
+    WEventMap::Clear(true);
+    WEventMap::Shutdown();
 }
 
 class WViewerPaneDrawTest : public WViewerPaneTest, public testing::WithParamInterface<bool>
