@@ -8,6 +8,7 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Debug/WViewerCamera.h"
 #include "corvalib/Events/WEventMap.h"
+#include "corvalib/Events/WEventParticles.h"
 #include "corvalib/Graphics/WCamera.h"
 #include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WGfxEnvironment.h"
@@ -134,6 +135,9 @@ void WModelViewer::SetUp()
     Layer(kBackgroundLayer)->SetCamera(mCamera.get(), false);
     Layer(kModelLayer)->SetCamera(mCamera.get(), false);
     WEventMap::SetEventCamera(mCamera.get());
+    // The model's effects are index 0 of the mapsets, the background's index 1.
+    WEventParticles::AddSystem(Layer(kModelLayer)->GetParticles());
+    WEventParticles::AddSystem(Layer(kBackgroundLayer)->GetParticles());
 
     ReadSettings(mSettings);
 }
@@ -149,6 +153,12 @@ void WModelViewer::Release()
             CAMERA = nullptr;
         if (WEventMap::GetEventCamera() == mCamera.get())
             WEventMap::SetEventCamera(nullptr);
+    }
+    if (mScene)
+    {
+        // Registered systems must not outlive the scene (a reload would also add them again).
+        WEventParticles::RemoveSystem(Layer(kModelLayer)->GetParticles());
+        WEventParticles::RemoveSystem(Layer(kBackgroundLayer)->GetParticles());
     }
     // The model goes with the scene before the mixer it points at.
     mScene.reset();

@@ -4,6 +4,7 @@
 #include "corvalib/Events/WEventMapLocal.h"
 #include "corvalib/Events/WEventObject.h"
 #include "corvalib/Events/WEventParticleService.h"
+#include "corvalib/Events/WEventParticles.h"
 #include "corvalib/Io/WAudio.h"
 #include "corvalib/Utils/WDelayManager.h"
 #include "corvalib/Utils/WMapping.h"
@@ -59,9 +60,10 @@ void FreeMapSets(State& state)
 
 void WEventMap::Init()
 {
-    // The particle service builds its own emitter lists; the event map has nothing to make.
     State& state = GetState();
     state.mTriggerDepth = 0;
+    WEventParticles::Init();
+    state.mParticles = &WEventParticles::GetService();
 }
 
 void WEventMap::Clear(bool)
@@ -88,6 +90,10 @@ void WEventMap::Shutdown()
     FreeMapSets(state);
     if (state.mParticles)
         state.mParticles->ReleaseSharedEmitters();
+    if (WEventParticles::IsInitialized())
+        WEventParticles::Shutdown();
+    if (state.mParticles == &WEventParticles::GetService())
+        state.mParticles = nullptr;
 }
 
 void WEventMap::SetEventCamera(WEventCamera* camera)

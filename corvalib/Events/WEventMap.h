@@ -66,7 +66,10 @@ void ProcessPendingPreloads(WEventPreloadCallback callback);
 // camera, the current world, the callbacks, the services and the particle-system base stay.
 // Every caller passes true.
 void Clear(bool flag);
+// Makes the event particles' emitter lists and installs them as the particle service.
 void Init();
+// Releases sound buffers, preloads, mapsets and shared emitters, then deletes the emitter lists;
+// the event particles stop being the particle service.
 void Shutdown();
 
 void SetEventCamera(WEventCamera* camera);

@@ -19,6 +19,7 @@
 #include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Graphics/WTable.h"
+#include "corvalib/Graphics/WViewerPane.h"
 #include "corvalib/Interface/WRingMenu.h"
 #include "corvalib/Interface/WSlider.h"
 #include "corvalib/Interface/WEditText.h"
@@ -351,6 +352,7 @@ void RegisterStandardPaneFactories()
     RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WLiC")), WListClicker::CreatePane);
     RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WSSt")), WSpriteSet::CreatePane);
     RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WHtB")), WHelpTextBar::CreatePane);
+    RegisterPaneFactory(static_cast<uint32_t>(WFourCC("WV3D")), WViewerPane::CreatePane);
 }
 
 WMenuScreen::WMenuScreen() : WMenuScreen(nullptr) {}

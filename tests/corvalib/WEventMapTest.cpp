@@ -579,6 +579,7 @@ TEST_F(WEventMapTest, ParticleEntriesGoThroughTheParticleService)
     map.Add(Kind::StreamEmitter, EventMapSetWriter::StreamEmitter(spark, stream));
 
     // Without the service the entries are only reported.
+    WEventMap::SetParticleService(nullptr);
     Load("particles.slb", {map});
     EXPECT_NE(ReadLog().find("Mapset particles.slb: 4 particle or interface graphic entries cannot play here\n"),
               std::string::npos);

@@ -7,9 +7,11 @@
 #include "corvalib/Debug/WModelViewer.h"
 #include "corvalib/Debug/WViewerCamera.h"
 #include "corvalib/Events/WCommander.h"
+#include "corvalib/Events/WEventParticles.h"
 #include "corvalib/Graphics/WDrawDevice.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Io/WWindowLayer.h"
+#include "corvalib/Particles/WParticleSystem.h"
 #include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "platform/win32/Win32Backend.h"
@@ -90,6 +92,15 @@ protected:
     {
         const size_t at = (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
         return {rgba[at], rgba[at + 1], rgba[at + 2]};
+    }
+
+    // Pixels of the example particle image's magenta, tinted by the model layer's lights.
+    static int CountParticleColour(const std::vector<uint8_t>& rgba)
+    {
+        int count = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            count += (rgba[i] > 150 && rgba[i + 1] < 60 && rgba[i + 2] > 100) ? 1 : 0;
+        return count;
     }
 
     static int CountDifferent(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
@@ -199,4 +210,32 @@ TEST_F(CVeskAppViewerTest, WithoutViewerIniTheFrontEndStartsAsBefore)
     WApplication::cMasterApp->HandleCommand(CVeskApp::kCommandQuit, nullptr);
     RunMainLoop();
     app.ShutDown();
+}
+
+TEST_F(CVeskAppViewerTest, AKeyRaisesTheExampleParticlesAroundTheModelAndShutDownLeavesNone)
+{
+    fs::copy_file("examples/viewer.ini", "viewer.ini");
+    CVeskApp app;
+    app.SetUp();
+    ASSERT_NE(gModelViewer, nullptr);
+    // The model layer's system, then the background's.
+    ASSERT_EQ(WEventParticles::GetSystemCount(), 2);
+    for (int frame = 0; frame < 5; ++frame)
+        RunFrame();
+    EXPECT_EQ(CountParticleColour(Picture()), 0);
+
+    // Any key raises event 1005 on the model: the example mapset's burst and stream.
+    Post(win32::WM_KEYDOWN, 'Q');
+    Post(win32::WM_KEYUP, 'Q');
+    for (int frame = 0; frame < 3; ++frame)
+        RunFrame();
+    EXPECT_GT(WEventParticles::GetSystem(0)->GetParticleCount(), 0);
+    EXPECT_GT(CountParticleColour(Picture()), 100) << "the burst around the model";
+
+    gAppDone = true;
+    app.ShutDown();
+    EXPECT_EQ(gModelViewer, nullptr);
+    EXPECT_EQ(WEventParticles::GetSystemCount(), 0);
+    EXPECT_FALSE(WEventParticles::IsInitialized());
+    EXPECT_EQ(cSystemList, nullptr) << "every particle system, and so every emitter, is gone";
 }

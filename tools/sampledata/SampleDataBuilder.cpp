@@ -10,6 +10,7 @@
 #include "tools/sampledata/ModelSamples.h"
 #include "tools/sampledata/OptionsLayouts.h"
 #include "tools/sampledata/TerrainSamples.h"
+#include "tools/sampledata/ViewerSamples.h"
 #include "tools/writers/AudioFixtureWriter.h"
 #include "tools/writers/BlockArchiveWriter.h"
 #include "tools/writers/CameraSettingsWriter.h"
@@ -362,7 +363,8 @@ bool SampleDataBuilder::BuildViewerExample()
     if (!file)
         return Fail("cannot read viewer/viewer.ini");
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return Put("examples/viewer.ini", std::move(bytes));
+    const bool ok = Put("examples/viewer.ini", std::move(bytes));
+    return PutAll(ViewerEffectFiles(), "the viewer's example effects") && ok;
 }
 
 bool SampleDataBuilder::PutAll(std::vector<std::pair<std::string, std::vector<uint8_t>>> files, const std::string& error)

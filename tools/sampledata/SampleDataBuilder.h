@@ -43,7 +43,7 @@ private:
     // The sample models (data/models/models.txt) and their textures and skeleton.
     bool BuildModels();
     // data/viewer/viewer.ini as it stands, as "examples/viewer.ini": outside the root, so the
-    // game still starts its front end there.
+    // game still starts its front end there; with the effects it names (ViewerSamples.h).
     bool BuildViewerExample();
     bool BuildCards();
     bool BuildScriptLists();

@@ -35,6 +35,7 @@ void PutEmitter(EventActionEntry& entry, size_t at, const EventEmitterDesc& desc
     Put(entry, at + offsetof(WEventEmitterRecord, mOffset), desc.mOffset);
     Put(entry, at + offsetof(WEventEmitterRecord, mLife), desc.mLife);
     Put(entry, at + offsetof(WEventEmitterRecord, mSize), desc.mSize);
+    Put(entry, at + offsetof(WEventEmitterRecord, mColours), desc.mColours);
     PutText(entry, at + offsetof(WEventEmitterRecord, mResource), desc.mResource);
     PutText(entry, at + offsetof(WEventEmitterRecord, mPointFile), desc.mPointFile);
     PutText(entry, at + offsetof(WEventEmitterRecord, mPointName), desc.mPointName);

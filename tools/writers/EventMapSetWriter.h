@@ -48,6 +48,7 @@ struct EventEmitterDesc
     float mOffset[3] = {};
     float mLife = 1.0f;
     float mSize = 1.0f;
+    uint32_t mColours[4] = {}; // start A, start B, end A, end B
 };
 
 class EventMapSetWriter
