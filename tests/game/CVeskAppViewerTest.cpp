@@ -9,6 +9,7 @@
 #include "corvalib/Events/WCommander.h"
 #include "corvalib/Events/WEventParticles.h"
 #include "corvalib/Graphics/WDrawDevice.h"
+#include "corvalib/Graphics/WMaterialList.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Particles/WParticleSystem.h"
@@ -69,12 +70,16 @@ protected:
     {
         if (kSampleData.empty() || !fs::is_directory(kSampleData))
             GTEST_SKIP() << "no sample data yet: build the sampledata target first";
+        mSavedMaterials = gMaterialList.GetCount();
         setenv("XDG_DATA_HOME", fs::current_path().c_str(), 1);
         fs::copy(kSampleData, fs::current_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         ASSERT_TRUE(WriteWholeFile(fs::current_path() / "Quillfen Interactive" / "VESK" / "settings.ini",
                                    "[GRAPHICS]\r\nFullScreen=0\r\nUseDesktopRes=0\r\nXScreenRes=640\r\n"
                                    "YScreenRes=480\r\n"));
     }
+
+    // Materials hold their images, uploaded to this test's context.
+    void TearDown() override { gMaterialList.TruncateForTest(mSavedMaterials); }
 
     // The viewer's picture as the frame draws it, read back before the swap (rows bottom up).
     static std::vector<uint8_t> Picture()
@@ -143,6 +148,7 @@ protected:
     ScopedTextDatabase mTexts;
     ScopedRenderStateScale mScale;
     ScopedPointerFollowsSystem mPointer{false};
+    int mSavedMaterials = 0;
 };
 } // namespace
 
@@ -232,7 +238,9 @@ TEST_F(CVeskAppViewerTest, AKeyRaisesTheExampleParticlesAroundTheModelAndShutDow
     EXPECT_GT(WEventParticles::GetSystem(0)->GetParticleCount(), 0);
     EXPECT_GT(CountParticleColour(Picture()), 100) << "the burst around the model";
 
-    gAppDone = true;
+    Post(win32::WM_KEYDOWN, win32::VK_ESCAPE);
+    Post(win32::WM_KEYUP, win32::VK_ESCAPE);
+    RunMainLoop();
     app.ShutDown();
     EXPECT_EQ(gModelViewer, nullptr);
     EXPECT_EQ(WEventParticles::GetSystemCount(), 0);

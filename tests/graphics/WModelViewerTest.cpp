@@ -16,6 +16,7 @@
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "tests/kit/CommandRecorder.h"
 #include "tests/kit/SampleDataFolder.h"
+#include "corvalib/Graphics/WMaterialList.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
@@ -59,11 +60,14 @@ protected:
         if (kSampleData.empty() || !fs::is_directory(kSampleData))
             GTEST_SKIP() << "no sample data yet: build the sampledata target first";
         WFile::AddSearchDir(kSampleData.string().c_str(), false);
+        mSavedMaterials = gMaterialList.GetCount();
     }
 
     void TearDown() override
     {
         mViewer.reset();
+        // Materials hold their images, uploaded to this test's context.
+        gMaterialList.TruncateForTest(mSavedMaterials);
         WFile::ClearSearchDirs();
         WFile::AddSearchDir("", false);
     }
@@ -105,6 +109,7 @@ protected:
     ScopedGlobal<WCamera*> mCameraGlobal{CAMERA};
     CommandRecorder mRecorder;
     std::unique_ptr<WModelViewer> mViewer;
+    int mSavedMaterials = 0;
 };
 } // namespace
 
