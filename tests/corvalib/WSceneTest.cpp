@@ -224,7 +224,7 @@ public:
     {
         float position[3];
         GetPosition(position);
-        mJournal->push_back("part " + std::to_string(group) + "." + std::to_string(part) + " at x " +
+        mJournal->push_back("group " + std::to_string(group) + " piece " + std::to_string(part) + " at x " +
                             std::to_string(static_cast<int>(position[0])));
     }
     void ResetState() override { mJournal->push_back("reset"); }
@@ -252,7 +252,7 @@ TEST_F(WSceneTest, TheLayerRootDrawsItsObjectsWhereTheyStand)
     object->SetVisible(true);
     scene.Render();
     layer->ResetModels();
-    EXPECT_EQ(mJournal, (std::vector<std::string>{"part 0.0 at x 7", "part 0.0 at x 9", "reset"}));
+    EXPECT_EQ(mJournal, (std::vector<std::string>{"group 0 piece 0 at x 7", "group 0 piece 0 at x 9", "reset"}));
 
     EXPECT_EQ(layer->AddModelByName("models/nothing.xyz"), nullptr); // no graphic for that kind
     EXPECT_EQ(layer->GetRoot()->GetSubObjectCount(), 1);
