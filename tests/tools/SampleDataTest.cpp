@@ -1,6 +1,7 @@
 // The sample data set as the build lays it out: every file the game's set-up loads is there and
 // loads with the engine's and the game's own loaders.
 
+#include "corvalib/Events/WEventMap.h"
 #include "corvalib/Graphics/WFont2d.h"
 #include "corvalib/Graphics/WFontManager2d.h"
 #include "corvalib/Graphics/WImageSPA.h"
@@ -10,6 +11,7 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WSlkLoad.h"
 #include "corvalib/Io/WSoundRecord.h"
+#include "source/game/CDoodadManager.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CScriptList.h"
@@ -19,6 +21,7 @@
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/sampledata/GameModeSamples.h"
 #include "tools/sampledata/SampleDataBuilder.h"
 
 #include <SDL2/SDL.h>
@@ -62,6 +65,7 @@ protected:
     {
         UnloadBlockFile("blockfiles/init.blk");
         UnloadBlockFile("blockfiles/common.blk");
+        UnloadBlockFile("blockfiles/game.blk"); // when a test loaded it
     }
 
     static bool IsLoose(const std::string& name) { return std::filesystem::is_regular_file(name); }
@@ -241,6 +245,56 @@ TEST_F(SampleDataTest, FontsSoundsImagesAndLayoutsLoad)
             EXPECT_NE(screen->FindChildByID(id), nullptr) << layout.mName << " lacks " << std::hex << id;
     }
     fonts->FreeList();
+    const std::string log = ReadLog();
+    EXPECT_EQ(log.find("ASRT"), std::string::npos) << log;
+}
+TEST_F(SampleDataTest, GameModeFilesLoad)
+{
+    const char* const kArchived[] = {"doodads/doodad_list.slb", kSampleFloatiesMapSet};
+    for (const char* name : kArchived)
+        EXPECT_FALSE(WFile::FileExists(name)) << name << " is found before the game archive is loaded";
+    ASSERT_EQ(LoadBlockFile("blockfiles/game.blk"), 0);
+    for (const char* name : kArchived)
+        EXPECT_TRUE(WFile::FileExists(name)) << name;
+
+    // Every doodad type is found by its id, and every faction sees a model that is in the set.
+    CDoodadManager doodads;
+    doodads.Load();
+    ASSERT_TRUE(doodads.IsLoaded());
+    ASSERT_GT(doodads.GetCount(), 1);
+    for (int32_t index = 0; index < doodads.GetCount(); ++index)
+    {
+        const DoodadType* type = doodads.GetType(index);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(doodads.FindDoodad(type->id), type) << "ids are unique";
+        EXPECT_EQ(doodads.GetDoodadIndex(type->id), index);
+        EXPECT_GE(type->footprint, 1) << index;
+        for (uint32_t faction = 0; faction < 6; ++faction)
+        {
+            const DoodadVariant* variant = FindDoodadCategory(type, 1u << faction);
+            ASSERT_NE(variant, nullptr) << "type " << index << ", faction " << faction;
+            ASSERT_TRUE(variant->modelFile) << "type " << index;
+            EXPECT_TRUE(WFile::FileExists(variant->modelFile.Get())) << variant->modelFile.Get();
+        }
+    }
+    doodads.Unload();
+
+    WEventMap::Init();
+    EXPECT_GT(WEventMap::LoadMapSet(kSampleFloatiesMapSet, false), 0) << "the floating-text emitter";
+    WEventMap::Clear(true);
+    WEventMap::Shutdown();
+
+    // The nation flags' cloth, under both spellings the game uses for the 3D one.
+    for (const char* name : {"flags/flag_swap_2.spa", "flags/flag_swap_3d.spa", "flags/flag_swap_3D.spa"})
+    {
+        WImageSPA image;
+        ASSERT_EQ(image.Load(name, false, false), 0) << name;
+        int width = 0;
+        int height = 0;
+        image.GetFrameSize(0, &width, &height);
+        EXPECT_EQ(width, 64) << name;
+        EXPECT_EQ(height, 128) << name;
+    }
     const std::string log = ReadLog();
     EXPECT_EQ(log.find("ASRT"), std::string::npos) << log;
 }

@@ -405,11 +405,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> NationFiles()
     files.emplace_back(kGodLayout, BuildGodLayout());
     files.emplace_back(kFlagLayout, BuildFlagLayout());
     files.emplace_back(kChoiceSliderLayout, BuildChoiceSliderLayout());
-    // White cloth with a soft fold: the nation's flag is multiplied into it.
-    files.emplace_back("flags/flag_swap_3d.spa", BuildImage(64, 128, 2, [](int x, int) {
-                           const auto v = static_cast<uint8_t>(215 + 40 * std::sin(x * 0.2));
-                           return std::array<uint8_t, 4>{v, v, v, 255};
-                       }));
+    // White cloth with a soft fold, for the 2D and the 3D flags: the nation's flag is multiplied
+    // into it.
+    const std::vector<uint8_t> cloth = BuildImage(64, 128, 2, [](int x, int) {
+        const auto v = static_cast<uint8_t>(215 + 40 * std::sin(x * 0.2));
+        return std::array<uint8_t, 4>{v, v, v, 255};
+    });
+    files.emplace_back("flags/flag_swap_2.spa", cloth);
+    files.emplace_back("flags/flag_swap_3d.spa", cloth);
     files.emplace_back(kPaletteImage, BuildImage(128, 64, 2, PalettePixel));
     for (int faction = 0; faction < 6; ++faction)
     {

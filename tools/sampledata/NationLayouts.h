@@ -1,8 +1,8 @@
 #pragma once
 // The nation screens' sample data: the layouts of the nation list and its rows, the creation
-// screen and the city, god and flag screens; the flag swap and palette images (uncompressed, so
-// colours can be picked), the faction flags and icons, the city icons, the god story file; and
-// the two home cities a faction that the map list gains.
+// screen and the city, god and flag screens; the 2D and 3D flag swap images and the palette
+// (uncompressed, so colours can be picked), the faction flags and icons, the city icons, the god
+// story file; and the two home cities a faction that the map list gains.
 
 #include <cstdint>
 #include <string>

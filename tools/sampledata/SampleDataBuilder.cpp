@@ -6,6 +6,7 @@
 #include "tools/sampledata/CursorPainter.h"
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
+#include "tools/sampledata/GameModeSamples.h"
 #include "tools/sampledata/LoginLayouts.h"
 #include "tools/sampledata/ModelSamples.h"
 #include "tools/sampledata/OptionsLayouts.h"
@@ -329,6 +330,7 @@ bool SampleDataBuilder::Build()
     BuildAnimations();
     BuildModels();
     BuildViewerExample();
+    PutAll(GameModeFiles(), "the game mode's files");
     BuildCards();
     BuildScriptLists();
     BuildDomainValues();
