@@ -1,0 +1,143 @@
+#include "source/graphics/CTerrainDisplay.h"
+
+#include "corvalib/Terrain/WTerrain.h"
+#include "corvalib/Terrain/WTerrainDisplay.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class TerrainDisplayTest : public testing::Test
+{
+protected:
+    ScopedGlobal<WTerrain*> mTerrain{gTerrain};
+    ScopedGlobal<WTerrainDisplay*> mTerrainDisp{gTerrainDisp};
+
+    void SetUp() override
+    {
+        ASSERT_EQ(gTerrain, nullptr);
+        ASSERT_EQ(gTerrainDisp, nullptr);
+    }
+};
+
+TEST_F(TerrainDisplayTest, SetUpMakesAFlatTerrainAndItsRendererAndShutDownFreesBoth)
+{
+    auto display = std::make_unique<CTerrainDisplay>();
+    ASSERT_NE(gTerrainDisp, nullptr);
+    EXPECT_EQ(gTerrain, nullptr);
+
+    display->Setup();
+    ASSERT_NE(gTerrain, nullptr);
+    EXPECT_EQ(gTerrainDisp->GetTerrain(), gTerrain);
+    EXPECT_FLOAT_EQ(gTerrain->GetHeightScale(), 75.0f);
+    EXPECT_FLOAT_EQ(gTerrain->GetGridSpacing(), 1000.0f);
+    for (const auto& [i, j] : {std::pair{0, 0}, std::pair{64, 17}, std::pair{ROAMSIZE - 1, ROAMSIZE - 1}})
+    {
+        EXPECT_EQ(gTerrain->GetHeightByte(i, j), 127) << i << "," << j;
+        EXPECT_EQ(gTerrain->GetFlag(i, j), 1) << i << "," << j;
+    }
+    EXPECT_EQ(gTerrainDisp->GetTextureCount(), MAXROAMTEXTURES);
+    EXPECT_EQ(gTerrainDisp->GetMaterialCount(), MAXROAMTEXTURES);
+    EXPECT_EQ(gTerrainDisp->GetDecalCount(), 0);
+
+    // A second set-up replaces the terrain and keeps the renderer's block.
+    const void* block = gTerrainDisp->GetData();
+    display->Setup();
+    EXPECT_EQ(gTerrainDisp->GetData(), block);
+    EXPECT_EQ(gTerrainDisp->GetTerrain(), gTerrain);
+
+    display->Shutdown();
+    EXPECT_EQ(gTerrain, nullptr);
+    EXPECT_EQ(gTerrainDisp, nullptr);
+    display.reset();
+    EXPECT_EQ(gTerrainDisp, nullptr);
+}
+
+TEST_F(TerrainDisplayTest, DestroyingAnUnshutDisplayFreesTheEngineTerrain)
+{
+    auto display = std::make_unique<CTerrainDisplay>();
+    display->Setup();
+    display.reset();
+    EXPECT_EQ(gTerrain, nullptr);
+    EXPECT_EQ(gTerrainDisp, nullptr);
+}
+
+TEST_F(TerrainDisplayTest, CellOverlayKeepsItsSwitchAndMode)
+{
+    CTerrainDisplay display;
+    EXPECT_TRUE(display.IsCellOverlayOn());
+    EXPECT_EQ(display.GetCellOverlayMode(), 0);
+
+    struct Case
+    {
+        uint8_t mMode;
+        bool mOn;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{2, true}, Case{0, true}})
+    {
+        display.SetCellOverlayMode(c.mMode);
+        display.SetCellOverlay(c.mOn);
+        EXPECT_EQ(display.IsCellOverlayOn(), c.mOn) << int(c.mMode);
+        EXPECT_EQ(display.GetCellOverlayMode(), c.mMode);
+    }
+}
+
+TEST_F(TerrainDisplayTest, OverlayEntriesAreNumberedInOrderAndClearingKeepsTheCount)
+{
+    CTerrainDisplay display;
+    OverlayList* blobs = display.CreateLineSet(10.0f, nullptr, 0);
+    OverlayList* flags = display.CreateLineSet(4.0f, nullptr, 2);
+    ASSERT_EQ(display.GetOverlayLists().size(), 2u);
+    EXPECT_EQ(&display.GetOverlayLists().front(), blobs);
+    EXPECT_EQ(&display.GetOverlayLists().back(), flags);
+    EXPECT_FLOAT_EQ(flags->mLift, 4.0f);
+    EXPECT_EQ(flags->mFrame, 2);
+    EXPECT_EQ(flags->mHidden, 0);
+
+    OverlayEntry& first = blobs->Add();
+    EXPECT_EQ(first.mHidden, 1);
+    EXPECT_FLOAT_EQ(first.mX, -10.0f);
+    EXPECT_FLOAT_EQ(first.mY, -10.0f);
+    EXPECT_EQ(first.mRotation, 2);
+    EXPECT_EQ(first.mOnWater, 0);
+    for (uint8_t byte : first.mColour)
+        EXPECT_EQ(byte, 255);
+
+    first.mSize = 300.0f;
+    OverlayEntry& second = blobs->Add();
+    // Callers keep pointers to their entries while more are added.
+    EXPECT_FLOAT_EQ(first.mSize, 300.0f);
+    EXPECT_EQ(first.mNumber, 0);
+    EXPECT_EQ(second.mNumber, 1);
+    EXPECT_EQ(flags->Add().mNumber, 0);
+
+    blobs->Clear();
+    EXPECT_TRUE(blobs->mEntries.empty());
+    EXPECT_EQ(blobs->Add().mNumber, 2);
+}
+
+TEST_F(TerrainDisplayTest, OperationsNotBuiltLogOncePerDisplay)
+{
+    const std::function<void(CTerrainDisplay&)> calls[] = {
+        [](CTerrainDisplay& d) { d.LoadTerrainTexture(3); },
+        [](CTerrainDisplay& d) { d.ReleaseGraphics(); },
+        [](CTerrainDisplay& d) { d.ShowTerritoryBorders(true); },
+        [](CTerrainDisplay& d) { d.GenerateForest("map", nullptr, 1, 255, 1); },
+    };
+    const char* logged[] = {"Terrain textures not built yet", "Forests and grass not built yet",
+                            "Territory borders not built yet", "Forest generation not built yet"};
+    CTerrainDisplay display;
+    for (int round = 0; round < 3; ++round)
+        for (const auto& call : calls)
+            call(display);
+    const std::string log = ReadLog();
+    for (const char* text : logged)
+        EXPECT_EQ(CountOf(log, text), 1u) << text;
+}
+
+} // namespace
