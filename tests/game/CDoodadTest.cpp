@@ -3,8 +3,8 @@
 #include "source/game/CDoodadManager.h"
 #include "source/game/WorldPositions.h"
 #include "tests/game/NationFixture.h"
+#include "tests/game/SampleDoodads.h"
 #include "tests/kit/TestFiles.h"
-#include "tools/writers/DoodadListWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,30 +14,7 @@
 
 namespace
 {
-constexpr const char* kListFile = "doodads/doodad_list.slb";
-
-// Three types: a tree for factions 1 and 4, a whole-cell rock of footprint 2 for every faction,
-// and a banner for faction 2 only.
-DoodadListWriter SampleList()
-{
-    DoodadListWriter writer;
-    DoodadWriterType tree;
-    tree.mId = 'Tree';
-    tree.mVariants[0] = {0x01, 0, "models/tree.wme", ""};
-    tree.mVariants[1] = {0x04, 7, "models/tree_dark.wme", "bark"};
-    writer.AddType(tree);
-    DoodadWriterType rock;
-    rock.mId = 'Rock';
-    rock.mWholeCell = true;
-    rock.mFootprint = 2;
-    rock.mVariants[0] = {0xFF, 0, "models/rock.wme", ""};
-    writer.AddType(rock);
-    DoodadWriterType banner;
-    banner.mId = 'Banr';
-    banner.mVariants[3] = {0x02, 0, "models/banner.wme", ""};
-    writer.AddType(banner);
-    return writer;
-}
+constexpr const char* kListFile = kSampleDoodadListFile;
 
 class CDoodadTest : public NationFixture
 {
@@ -45,7 +22,7 @@ protected:
     void SetUp() override
     {
         NationFixture::SetUp();
-        ASSERT_TRUE(SampleList().Save(kListFile));
+        ASSERT_TRUE(SampleDoodadList().Save(kListFile));
         mDoodads.Load();
         ASSERT_TRUE(mDoodads.IsLoaded());
         gDoodadManager = &mDoodads;
@@ -81,7 +58,7 @@ TEST_F(CDoodadTest, TheListIsFoundByIdAndFaction)
 
 TEST_F(CDoodadTest, BadListsAreRefusedAndLeaveItEmpty)
 {
-    const std::vector<uint8_t> good = SampleList().Build();
+    const std::vector<uint8_t> good = SampleDoodadList().Build();
     // The tree's first variant has no second name; the records follow the 8-byte root.
     constexpr size_t kSecondName = 8 + offsetof(DoodadType, variants) + offsetof(DoodadVariant, secondName);
     const FileDamage damages[] = {
