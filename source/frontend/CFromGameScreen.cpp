@@ -5,6 +5,7 @@
 #include "source/frontend/CConnectingScreen.h"
 #include "source/frontend/CFrontEnd.h"
 #include "source/game/CGameSettings.h"
+#include "source/game/CVeskApp.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
 
@@ -67,7 +68,13 @@ void CFromGameScreen::Update()
     }
     mPending = 0;
     int32_t code = kScreenNationManagement;
-    if (!Reconnect())
+    const bool connected = Reconnect();
+    // The connecting runs are modal: the front end may have been asked to go meanwhile, and then
+    // shows nothing more.
+    const auto* app = dynamic_cast<CVeskApp*>(WApplication::cMasterApp);
+    if (app != nullptr && app->IsModeSwitchPending())
+        return;
+    if (!connected)
     {
         DeleteLoginClient();
         code = kScreenMain;

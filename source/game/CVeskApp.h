@@ -12,6 +12,11 @@
 // Pieces of the program that are not built yet (the modes, the chat box, the help menu, the
 // world display) are left out at one place each, with a log line
 // saying so. A mode is made through its factory: SetGameModeFactory installs one.
+//
+// Ending or replacing a mode (quit, back, the mode commands, StartFrontEnd, KillGameMode) while
+// a call into it runs (frame cycle, input, command, draw, and modal runs inside them) is only
+// recorded, and done once the outermost call returns: the mode must not be deleted under its
+// own feet. A later request replaces a recorded one, except that a recorded quit stays.
 
 #include "corvalib/Debug/WModelViewer.h"
 #include "corvalib/Structure/WApplication.h"
@@ -77,6 +82,9 @@ public:
     // An unhandled cancel quits; everything else takes the default route.
     int HandleInputEvent(int type, WInputEventData data) override;
     int HandleCommand(int command, void* ioParam) override;
+    // Input dispatch and the frame cycle, each one call into the current mode.
+    void ProcessEvents() override;
+    void Update() override;
 
     // Switching. Each start kills what cannot run beside it first; "== NULL" checks only log.
     virtual void StartFrontEnd();
@@ -89,6 +97,9 @@ public:
     // The viewer (gModelViewer) under this application, set up from "viewer.ini", as the target.
     virtual void StartModelViewer(const WViewerSettings& settings);
     virtual void KillModelViewer();
+    // A switch waits for the running call into the mode to return; after a modal run, the mode
+    // is still "there" only when this is false.
+    bool IsModeSwitchPending() const { return mPendingSwitch != PendingSwitch::kNone; }
 
     virtual CGameMessageBox* GetMessageBoxManager() const { return mMessageBoxManager; }
     virtual WScreenManager* GetScreenManager() const { return mScreenManager; }
@@ -113,6 +124,34 @@ public:
     static void SetGameModeFactory(GameModeKind kind, GameModeFactory factory);
 
 private:
+    enum class PendingSwitch
+    {
+        kNone,
+        kQuit,
+        kBack,
+        kFrontEnd,
+        kKillGameMode,
+        kDomain,
+        kBattle,
+        kEditor,
+    };
+    // Marks one call into the current mode; the outermost one, returning, carries out the
+    // recorded switch.
+    class ModeCallGuard
+    {
+    public:
+        explicit ModeCallGuard(CVeskApp& app);
+        ~ModeCallGuard();
+        ModeCallGuard(const ModeCallGuard&) = delete;
+        ModeCallGuard& operator=(const ModeCallGuard&) = delete;
+
+    private:
+        CVeskApp& mApp;
+    };
+    // True (and the request recorded) when a call into the mode runs.
+    bool DeferSwitch(PendingSwitch request);
+    void RunPendingSwitch();
+
     // The mode from its factory, made gVeskGame with this application as super commander; null
     // (logged) when its factory is missing or fails.
     CVeskGame* MakeGameMode(GameModeKind kind);
@@ -142,6 +181,8 @@ private:
     WCursorManager* mCursors = nullptr;               // owned
     std::unique_ptr<CVeskTipHost> mTipHost;           // gTutorialTips' screens, while set up
     std::unique_ptr<CMsgDialogNetBox> mNetMessageBox; // gNetMessageBox, while set up
+    int mModeCallDepth = 0;                           // calls into the mode now running
+    PendingSwitch mPendingSwitch = PendingSwitch::kNone;
 };
 
 // The front end: null while it does not run (the model viewer's gModelViewer likewise).

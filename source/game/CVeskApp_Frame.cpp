@@ -66,6 +66,70 @@ std::string UpperCaseDigest(const char16_t* text, size_t maxBytes)
 }
 } // namespace
 
+CVeskApp::ModeCallGuard::ModeCallGuard(CVeskApp& app) : mApp(app)
+{
+    ++mApp.mModeCallDepth;
+}
+
+CVeskApp::ModeCallGuard::~ModeCallGuard()
+{
+    if (--mApp.mModeCallDepth == 0)
+        mApp.RunPendingSwitch();
+}
+
+bool CVeskApp::DeferSwitch(PendingSwitch request)
+{
+    if (mModeCallDepth == 0)
+        return false;
+    if (mPendingSwitch != PendingSwitch::kQuit)
+        mPendingSwitch = request;
+    return true;
+}
+
+void CVeskApp::RunPendingSwitch()
+{
+    const PendingSwitch request = mPendingSwitch;
+    mPendingSwitch = PendingSwitch::kNone;
+    switch (request)
+    {
+    case PendingSwitch::kNone:
+        return;
+    case PendingSwitch::kQuit:
+        HandleCommand(kCommandQuit, nullptr);
+        return;
+    case PendingSwitch::kBack:
+        HandleCommand(kCommandBack, nullptr);
+        return;
+    case PendingSwitch::kFrontEnd:
+        StartFrontEnd();
+        return;
+    case PendingSwitch::kKillGameMode:
+        KillGameMode();
+        return;
+    case PendingSwitch::kDomain:
+        StartDomainMode();
+        return;
+    case PendingSwitch::kBattle:
+        StartBattleMode();
+        return;
+    case PendingSwitch::kEditor:
+        StartEditorMode();
+        return;
+    }
+}
+
+void CVeskApp::ProcessEvents()
+{
+    ModeCallGuard guard(*this);
+    WApplication::ProcessEvents();
+}
+
+void CVeskApp::Update()
+{
+    ModeCallGuard guard(*this);
+    WApplication::Update();
+}
+
 void CVeskApp::PerCycle()
 {
     SmoothFrameTime();
@@ -79,6 +143,7 @@ void CVeskApp::PerCycle()
 
 void CVeskApp::Draw()
 {
+    ModeCallGuard guard(*this);
     gRenderer->BeginFrame();
     // The mini-map prepares its image here once the world display exists.
     if (gVeskGame)
@@ -100,6 +165,7 @@ void CVeskApp::OnFocusChange(bool active)
 
 int CVeskApp::HandleInputEvent(int type, WInputEventData data)
 {
+    ModeCallGuard guard(*this);
     if (type == kInputNavigation && data.mCode == kNavCancel)
     {
         HandleCommand(kCommandQuit, nullptr);
@@ -110,6 +176,13 @@ int CVeskApp::HandleInputEvent(int type, WInputEventData data)
 
 int CVeskApp::HandleCommand(int command, void* ioParam)
 {
+    // Quit and back run here only once no call into the mode is left (the guard's own handling
+    // is outermost).
+    if (command == kCommandQuit && DeferSwitch(PendingSwitch::kQuit))
+        return 0;
+    if (command == kCommandBack && DeferSwitch(PendingSwitch::kBack))
+        return 0;
+    ModeCallGuard guard(*this);
     switch (command)
     {
     case kCommandQuit:
@@ -213,6 +286,8 @@ void CVeskApp::FadeMusic(void (*loadCallback)())
 
 void CVeskApp::StartFrontEnd()
 {
+    if (DeferSwitch(PendingSwitch::kFrontEnd))
+        return;
     FadeMusic(AudioLoadCallback);
     KillGameMode();
     WASSERT_TEXT(gFrontEnd == nullptr, "gFrontEnd == NULL");
@@ -234,6 +309,8 @@ void CVeskApp::KillFrontEnd(bool stopMusic)
 
 void CVeskApp::StartDomainMode()
 {
+    if (DeferSwitch(PendingSwitch::kDomain))
+        return;
     // The domain load callback (servicing the domain and login clients) comes with the domain
     // client; until then streamed sound is kept going.
     FadeMusic(AudioLoadCallback);
@@ -253,6 +330,8 @@ void CVeskApp::StartDomainMode()
 
 void CVeskApp::StartBattleMode()
 {
+    if (DeferSwitch(PendingSwitch::kBattle))
+        return;
     if (mScreenManager)
         mScreenManager->CloseAllScreens();
     FadeMusic(AudioLoadCallback);
@@ -271,6 +350,8 @@ void CVeskApp::StartBattleMode()
 
 void CVeskApp::StartEditorMode()
 {
+    if (DeferSwitch(PendingSwitch::kEditor))
+        return;
     KillFrontEnd(true);
     FadeMusic(AudioLoadCallback);
     gpCurrNationRef = &GetNationTable().mNations[0];
@@ -304,6 +385,8 @@ void CVeskApp::SetUpGameMode(CVeskGame* mode)
 
 void CVeskApp::KillGameMode()
 {
+    if (DeferSwitch(PendingSwitch::kKillGameMode))
+        return;
     if (!gVeskGame)
         return;
     CVeskGame* mode = gVeskGame;

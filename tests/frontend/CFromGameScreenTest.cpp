@@ -6,13 +6,18 @@
 #include "source/frontend/CConnectingScreen.h"
 #include "source/frontend/CFrontEnd.h"
 #include "source/frontend/CLoginScreen.h"
+#include "source/game/CVeskApp.h"
+#include "corvalib/Io/WWindowLayer.h"
+#include "corvalib/Utils/WCycleUpdater.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/kit/ScreenHarness.h"
 
 #include "tests/frontend/FrontEndScreenCode.h"
 
+#include "tests/kit/ScopedGlobals.h"
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -34,11 +39,14 @@ public:
     explicit ScriptedFromGameScreen(std::vector<int32_t> results) : CFromGameScreen(nullptr), mResults(std::move(results)) {}
 
     std::vector<Step> mSteps;
+    std::function<void()> mDuringRun; // what happens inside each connecting run
 
 protected:
     int32_t RunConnecting(int32_t state, const char* titleKey, bool) override
     {
         mSteps.push_back({state, titleKey});
+        if (mDuringRun)
+            mDuringRun();
         EXPECT_EQ(gConnectState, 0) << "nothing else sets the state";
         const size_t index = mSteps.size() - 1;
         return index < mResults.size() ? mResults[index] : CConnectingScreen::kResultOk;
@@ -119,6 +127,38 @@ TEST_F(CFromGameScreenTest, AfterAQuarterSecondItLogsInAgainAndOpensTheNationLis
     EXPECT_EQ(screen->mSteps, kAllSteps) << "911 and 100 count as success";
     EXPECT_EQ(FrontEndScreenCode(mScreens.GetCurrentScreen()), kScreenNationManagement);
     EXPECT_NE(gCLoginNetIO, nullptr);
+}
+
+// One frame's update of the screen, as the application's cycle runs it.
+class ScreenCycle final : public WCycleUpdater
+{
+public:
+    explicit ScreenCycle(WMenuScreen* screen) : mScreen(screen) {}
+    void Update() override { mScreen->Update(); }
+
+private:
+    WMenuScreen* mScreen;
+};
+
+TEST_F(CFromGameScreenTest, AFrontEndAskedToGoDuringTheConnectingRunsShowsNothingMore)
+{
+    ScopedGlobal<WApplication*> master{WApplication::cMasterApp};
+    ScopedGlobal<bool> done{gAppDone};
+    gAppDone = false;
+    CVeskApp app;
+    auto* screen = new ScriptedFromGameScreen({});
+    mFrontEnd->ChangeScreen(kScreenFromGame, screen);
+    bool pendingInRun = false;
+    screen->mDuringRun = [&] {
+        app.KillGameMode();
+        pendingInRun = app.IsModeSwitchPending();
+    };
+    ScreenCycle cycle(screen);
+    for (int frame = 0; frame < 10 && screen->mSteps.empty(); ++frame)
+        app.Update();
+    EXPECT_TRUE(pendingInRun) << "a switch asked for inside the cycle waits";
+    EXPECT_FALSE(app.IsModeSwitchPending());
+    EXPECT_EQ(mScreens.GetCurrentScreen(), screen) << "no nation list on a front end on its way out";
 }
 
 TEST_F(CFromGameScreenTest, AFailedStepDropsTheLoginClientAndOpensAFreshLoginScreen)

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,10 @@ namespace
 {
 std::vector<std::string> gEvents;   // what the probe modes saw, in order
 std::vector<std::string> gLinks;    // the web addresses opened
+// What the current probe mode does in its next cycle (then forgets), with the application.
+std::function<void(CVeskApp&)> gCycleAction;
+// A probe mode's command that runs one modal frame.
+constexpr int kModalCommand = 5000;
 
 class ProbeMode final : public CVeskGame
 {
@@ -46,6 +51,23 @@ public:
     }
     void TearDown() override { gEvents.push_back("tear down " + mName); }
     const std::string& GetName() const { return mName; }
+    void Update() override
+    {
+        auto action = std::move(gCycleAction);
+        gCycleAction = nullptr;
+        if (action)
+            action(App());
+    }
+    int HandleCommand(int command, void* ioParam) override
+    {
+        if (command != kModalCommand)
+            return CVeskGame::HandleCommand(command, ioParam);
+        App().Update();
+        gEvents.push_back(std::string("modal run returns, ") + (gVeskGame == this ? "mode there" : "mode gone") +
+                          (App().IsModeSwitchPending() ? ", switch pending" : ""));
+        return 0;
+    }
+    CVeskApp& App() const { return *static_cast<CVeskApp*>(GetSuperCommander()); }
 
 private:
     std::string mName;
@@ -83,6 +105,7 @@ protected:
                                 CVeskApp::GameModeKind::kEditor})
             CVeskApp::SetGameModeFactory(kind, nullptr);
         win32::SetLinkOpener(nullptr);
+        gCycleAction = nullptr;
     }
 
     std::string CurrentMode() const
@@ -131,6 +154,86 @@ TEST_F(CVeskAppCommandTest, ModeCommandsSwitchModesTearingTheOldOneDownFirst)
     // The front end's own files are not laid out here: only the switching must not assert.
     EXPECT_EQ(log.find("== NULL"), std::string::npos) << log;
     EXPECT_EQ(gpCurrNationRef, &GetNationTable().mNations[0]) << "the editor plays the first nation";
+}
+
+// A switch asked for inside a call into the mode waits for the outermost call to return.
+TEST_F(CVeskAppCommandTest, SwitchesInsideACallIntoTheModeWaitForItsEnd)
+{
+    const auto stillThere = [](CVeskApp& app, const char* what) {
+        gEvents.push_back(std::string(what) + (gVeskGame ? ", mode there" : ", mode gone") +
+                          (app.IsModeSwitchPending() ? ", switch pending" : ""));
+    };
+    struct Case
+    {
+        const char* mName;
+        std::function<void(CVeskApp&)> mCycle;
+        const char* mMode;                // current mode afterwards
+        bool mFrontEnd;                   // the front end runs afterwards
+        bool mQuit;
+        std::vector<std::string> mEvents;
+    };
+    const Case cases[] = {
+        {"901 from the cycle",
+         [&](CVeskApp& app) {
+             app.HandleCommand(CVeskApp::kCommandBack, nullptr);
+             stillThere(app, "901");
+         },
+         "none", true, false, {"901, mode there, switch pending", "tear down domain", "delete domain"}},
+        {"901 from a modal run inside a command",
+         [&](CVeskApp&) {
+             gCycleAction = [&](CVeskApp& app) { app.HandleCommand(CVeskApp::kCommandBack, nullptr); };
+             gVeskGame->HandleCommand(kModalCommand, nullptr);
+         },
+         "none", true, false,
+         {"modal run returns, mode there, switch pending", "tear down domain", "delete domain"}},
+        {"the front end from a client poll",
+         [&](CVeskApp& app) {
+             app.StartFrontEnd();
+             stillThere(app, "poll");
+         },
+         "none", true, false, {"poll, mode there, switch pending", "tear down domain", "delete domain"}},
+        {"a later mode replaces an earlier one",
+         [&](CVeskApp& app) {
+             app.HandleCommand(CVeskApp::kCommandEditorMode, nullptr);
+             app.HandleCommand(CVeskApp::kCommandBattleMode, nullptr);
+             stillThere(app, "1054 1053");
+         },
+         "battle", false, false,
+         {"1054 1053, mode there, switch pending", "tear down domain", "delete domain", "make battle",
+          "set up battle"}},
+        {"quit then 1052",
+         [&](CVeskApp& app) {
+             app.HandleCommand(CVeskApp::kCommandQuit, nullptr);
+             app.HandleCommand(CVeskApp::kCommandDomainMode, nullptr);
+             stillThere(app, "100 1052");
+         },
+         "domain", false, true, {"100 1052, mode there, switch pending"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        gAppDone = false;
+        mApp.KillFrontEnd(false);
+        mApp.HandleCommand(CVeskApp::kCommandDomainMode, nullptr);
+        ASSERT_EQ(CurrentMode(), "domain");
+        gEvents.clear();
+        gCycleAction = c.mCycle;
+        mApp.Update();
+        EXPECT_EQ(gEvents, c.mEvents);
+        EXPECT_EQ(CurrentMode(), c.mMode);
+        EXPECT_EQ(gFrontEnd != nullptr, c.mFrontEnd);
+        EXPECT_EQ(gAppDone, c.mQuit);
+        EXPECT_FALSE(mApp.IsModeSwitchPending());
+        // The mode left standing goes once, and only once.
+        gEvents.clear();
+        const std::string mode = CurrentMode();
+        mApp.KillGameMode();
+        mApp.KillGameMode();
+        const std::vector<std::string> once =
+            mode == "none" ? std::vector<std::string>{}
+                           : std::vector<std::string>{"tear down " + mode, "delete " + mode};
+        EXPECT_EQ(gEvents, once);
+    }
 }
 
 TEST_F(CVeskAppCommandTest, BackWithoutAModeQuits)
