@@ -297,6 +297,9 @@ TEST(WScreenManagerWindow, ButtonsDrawWhereTheLayoutPutsThemAtBothSizes)
         manager.ShowScreen(name.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
         // No highlight pulse on the focused button: the screen keeps the focus.
         WCommander::SwitchTarget(manager.GetCurrentScreen());
+        // Nor a hover look: the pointer, wherever an earlier test left it, goes off both buttons.
+        harness.MoveTo(20.0f, 20.0f);
+        harness.RunScript();
         harness.RunFrames(2);
 
         gRenderState->SetClearColor(kBlack);
