@@ -24,9 +24,8 @@ export LP_NUM_THREADS=0
 export MESA_SHADER_CACHE_DISABLE=true
 
 jobs="$(nproc)"
-# Window tests share one X display; each test program starts with the pointer not following the
-# display's, so programs running side by side cannot move each other's. A test that fails is a
-# fault: no retry.
+# Each test program runs on an X display of its own (tests/kit/run-whole-program.sh); the one made
+# here is the fallback. A test that fails is a fault: no retry.
 run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@")
 if [ -z "${DISPLAY:-}" ]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" "${run_ctest[@]}"

@@ -9,6 +9,24 @@ program="$1"
 log="$2"
 shift 2
 
+# Each program gets an X display of its own when it can: window tests of programs run in parallel
+# on one display take each other's focus and move each other's pointer.
+if command -v Xvfb >/dev/null 2>&1 && [ -z "${VESK_SHARED_DISPLAY:-}" ]; then
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+    xvfb_pid=$!
+    trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
+    for _ in $(seq 200); do
+        [ -s "$display_file" ] && break
+        sleep 0.05
+    done
+    if [ -s "$display_file" ]; then
+        export DISPLAY=":$(head -n 1 "$display_file")"
+    else
+        echo "---- no display of its own: the shared one is used"
+    fi
+fi
+
 # The order's seed is chosen here so that a failure names it: --gtest_random_seed repeats it.
 seed=$(( (RANDOM % 99999) + 1 ))
 "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 "$@" 2>"$log"
