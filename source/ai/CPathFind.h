@@ -74,8 +74,8 @@ public:
     const GridNode* GetSolutionStart() const;
     // Releases the solution's nodes once it has been read; the status stays kSucceeded.
     void ReleaseSolution();
-    // The open list in heap order (for tests of the tie rules).
-    const std::vector<GridNode*>& GetOpenList() const { return mOpen; }
+    // The open list's nodes in heap order (for tests of the tie rules).
+    std::vector<const GridNode*> GetOpenList() const;
 
 private:
     GridNode* NewNode(int32_t x, int32_t y);
@@ -88,16 +88,22 @@ private:
     void IndexPut(GridNode* node);
     void IndexGrow();
     size_t IndexSlot(int32_t x, int32_t y) const;
+    // A heap entry keeps its node's key beside it: a node's mF never changes while it is open.
+    struct OpenEntry
+    {
+        float mF;
+        GridNode* mNode;
+    };
     void HeapPush(GridNode* node);
     GridNode* HeapPop();
     void HeapRebuild();
-    void HeapSiftDown(size_t hole, size_t top, size_t count, GridNode* value);
-    void HeapRise(size_t hole, size_t top, GridNode* value);
+    void HeapSiftDown(size_t hole, size_t top, size_t count, OpenEntry value);
+    void HeapRise(size_t hole, size_t top, OpenEntry value);
     void Expand(GridNode* node);
     void Replace(GridNode* old);
     void LinkSolution(GridNode* reached);
 
-    std::vector<GridNode*> mOpen;       // min-heap on mF
+    std::vector<OpenEntry> mOpen;       // min-heap on mF
     std::vector<GridNode*> mClosed;
     GridSearchStatus mStatus = GridSearchStatus::kNotStarted;
     int32_t mSteps = 0;
