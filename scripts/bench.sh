@@ -38,8 +38,6 @@ bench_RleBench|NetFrame/16384|NetFramePlain/16384|1.0|message framing against pl
 bench_GameTablesBench|BM_LoadGameTables/1|BM_PlainLoadFiles/1|1.5|all game tables against plain reads, 1x the sample size
 bench_GameTablesBench|BM_LoadGameTables/4|BM_PlainLoadFiles/4|1.5|all game tables against plain reads, 4x the sample size
 bench_GameTablesBench|BM_LoadGameTables/16|BM_PlainLoadFiles/16|1.5|all game tables against plain reads, 16x the sample size
-bench_PathFindBench|BM_PathFind/0|BM_PlainAStar/0|3|battle path finding against a plain A*, 1000 searches of at most 60 steps
-bench_PathFindBench|BM_PathFind/1|BM_PlainAStar/1|3|battle path finding against a plain A*, 1000 searches of 61 to 250 steps
 bench_GameTablesBench|BM_CardTable/1|BM_PlainCardFiles/1|1.5|card table against plain reads, 1x the sample size
 bench_GameTablesBench|BM_CardTable/4|BM_PlainCardFiles/4|1.5|card table against plain reads, 4x the sample size
 bench_GameTablesBench|BM_CardTable/16|BM_PlainCardFiles/16|1.5|card table against plain reads, 16x the sample size
@@ -67,6 +65,8 @@ bench_ShadowVolumeBench|BM_RebuildVolume/20000|BM_ExtrudeKnownEdges/20000|1.5|sh
 bench_ParticleBench|BM_ParticleSystemUpdate/2000|BM_PlainParticleLoop/2000|3|particle system update against a plain array loop, 2,000 particles
 bench_ParticleBench|BM_ParticleSystemUpdate/10000|BM_PlainParticleLoop/10000|3|particle system update against a plain array loop, 10,000 particles
 bench_ParticleBench|BM_ParticleSystemUpdate/40000|BM_PlainParticleLoop/40000|4|particle system update against a plain array loop, 40,000 particles
+bench_PathFindBench|BM_PathFind/0|BM_PlainAStar/0|3|battle path finding against a plain A*, 1000 searches of at most 60 steps
+bench_PathFindBench|BM_PathFind/1|BM_PlainAStar/1|3|battle path finding against a plain A*, 1000 searches of 61 to 250 steps
 '
 
 export VESK_HEADLESS=1
