@@ -535,6 +535,7 @@ void CPathFind::SmoothPath(PathSearch& search) const
     };
     append(search.mStartPoint);
     const bool flying = search.mFlying != 0;
+    // The anchor is always the last point written out; the input is read from the copy.
     for (int i = 0; i < count; ++i)
     {
         const float anchor[2] = {search.mPoints[out - 1][0] * 0.001f, search.mPoints[out - 1][1] * 0.001f};
@@ -547,6 +548,7 @@ void CPathFind::SmoothPath(PathSearch& search) const
         }
         else if (i == count - 1)
         {
+            // Also when the route is the goal point alone: start and goal make the path.
             append(input[i]);
         }
     }
