@@ -3,6 +3,7 @@
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/LoginLayouts.h"
 #include "tools/sampledata/OptionsLayouts.h"
+#include "tools/sampledata/QuestSamples.h"
 #include "tools/sampledata/NationLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/EventMapSetWriter.h"
@@ -191,6 +192,7 @@ std::vector<uint8_t> BuildMapList()
     entry.mMapData[3] = 1; // not a home city
     maps.AddMap(entry);
     AddNationCities(maps);
+    AddSampleQuestMap(maps);
     return maps.Build();
 }
 

@@ -7,6 +7,7 @@
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/GameModeSamples.h"
+#include "tools/sampledata/QuestSamples.h"
 #include "tools/sampledata/LoginLayouts.h"
 #include "tools/sampledata/ModelSamples.h"
 #include "tools/sampledata/OptionsLayouts.h"
@@ -331,6 +332,7 @@ bool SampleDataBuilder::Build()
     BuildModels();
     BuildViewerExample();
     PutAll(GameModeFiles(), "the game mode's files");
+    PutAll(QuestSampleFiles(), "the sample quest's files");
     BuildCards();
     BuildScriptLists();
     BuildDomainValues();
