@@ -98,8 +98,8 @@ std::string SampleQuestDefines()
            "North Gate = RGN1\r\n"
            "[ai_action::type_BH]\r\n"
            "Berserk = 11\r\n"
-           "[ai_event::type_BH]\r\n"
-           "Ambush = 11\r\n"
+           "[ai_event::type]\r\n"
+           "Hunt = HUNT\r\n"
            "[ai_event::eventRegionId]\r\n"
            "North Gate = RGN1\r\n"
            "[endCondition::type]\r\n"
@@ -109,7 +109,7 @@ std::string SampleQuestDefines()
            "[::rewardGold]\r\n"
            "Small Purse = 150\r\n"
            "[chestItems::chestLootTableID]\r\n"
-           "Vale Loot = LOT1\r\n"
+           "VALE1 = LOT1\r\n"
            "[chestItems::ChestRewardGold]\r\n"
            "LOOT1 = 100\r\n";
 }

@@ -1,0 +1,57 @@
+#pragma once
+// Quest panel controls held in maps, for tests of the text builders and the panels, and a
+// fixture that puts the quest editor's selectors back.
+
+#include "source/editor/QuestTextControls.h"
+#include "source/editor/ScenarioDataTables.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+class FakeQuestControls : public QuestTextControls
+{
+public:
+    std::string GetText(uint32_t id) const override
+    {
+        const auto found = mTexts.find(id);
+        return found == mTexts.end() ? std::string() : found->second;
+    }
+    void SetText(uint32_t id, std::string_view text) override { mTexts[id] = std::string(text); }
+    void ClearList(uint32_t id) override { mLists[id].clear(); }
+    void AddListRow(uint32_t id, std::string_view text) override { mLists[id].emplace_back(text); }
+    void SetTableRows(uint32_t id, const std::vector<std::string>& rows) override
+    {
+        mLists[id] = rows;
+        mSelected[id] = -1;
+    }
+    int GetSelectedRow(uint32_t id) const override
+    {
+        const auto found = mSelected.find(id);
+        return found == mSelected.end() ? -1 : found->second;
+    }
+    void SelectRow(uint32_t id, int row) override { mSelected[id] = row; }
+    void SetScroll(uint32_t id, int position, int maximum) override { mScroll[id] = {position, maximum}; }
+
+    std::map<uint32_t, std::string> mTexts;
+    std::map<uint32_t, std::vector<std::string>> mLists;
+    std::map<uint32_t, int> mSelected;
+    std::map<uint32_t, std::pair<int, int>> mScroll;
+};
+
+// Keeps the three program-wide selectors as they were before the test.
+class QuestSelectorFixture : public testing::Test
+{
+protected:
+    ~QuestSelectorFixture() override
+    {
+        gTimeResponseIndex = mTimeResponse;
+        gRewardTypeIndex = mRewardType;
+        gFactionIndex = mFaction;
+    }
+
+private:
+    int mTimeResponse = gTimeResponseIndex;
+    int mRewardType = gRewardTypeIndex;
+    int mFaction = gFactionIndex;
+};
