@@ -376,6 +376,17 @@ void QuestText::FillChestTable(ScenarioDataLists& lists)
 
 void QuestText::ShowChest(const ChestItem& chest)
 {
+    ShowChestFields(chest);
+    ShowChestId(chest);
+}
+
+void QuestText::ShowChestId(const ChestItem& chest)
+{
+    ShowEdit('riNE', QuestShowCode(chest.mChestID));
+}
+
+void QuestText::ShowChestFields(const ChestItem& chest)
+{
     ShowEdit('rcvi', Named(kLootTableSection, QuestShowCode(chest.mChestLootTableID)));
     const std::string lootText = mControls.GetText('rcvi');
     for (const ChestReward& reward : kChestRewards)
@@ -390,7 +401,6 @@ void QuestText::ShowChest(const ChestItem& chest)
         if (QuestReadSigned(mDefines.GetValue(reward.mSection, preset)) == value)
             ShowEdit(reward.mId, preset);
     }
-    ShowEdit('riNE', QuestShowCode(chest.mChestID));
 }
 
 void QuestText::ShowGeneralSettings(const ScenarioDataModel& scenario)
@@ -510,12 +520,26 @@ void QuestText::StoreDependency(ScenarioDataLists& lists)
     Read('qdte', "dependency::tier", d.mTier, QuestReadSigned);
 }
 
-void QuestText::StoreChest(ChestItem& chest)
+void QuestText::StoreChestFields(ChestItem& chest)
 {
     Read('rcvi', kLootTableSection, chest.mChestLootTableID, FourCCFromText);
     for (const ChestReward& reward : kChestRewards)
         Read(reward.mId, reward.mSection, chest.*reward.mField, QuestReadSigned);
-    Read('riNE', "", chest.mChestID, FourCCFromText);
+}
+
+void QuestText::StoreChest(ChestItem& chest)
+{
+    StoreChestFields(chest);
+    TypedChestId(chest.mChestID);
+}
+
+bool QuestText::TypedChestId(uint32_t& outCode) const
+{
+    std::string text;
+    if (!Typed('riNE', text))
+        return false;
+    outCode = FourCCFromText(text);
+    return true;
 }
 
 void QuestText::StoreRewards(ScenarioDataModel& scenario)

@@ -72,8 +72,11 @@ public:
     void ShowRewards(const ScenarioDataModel& scenario, ScenarioDataLists& lists);
     // One row per working chest, its code; the scroll range follows; no chest is shown after.
     void FillChestTable(ScenarioDataLists& lists);
-    // The chest fields of the reward panel, with the loot presets.
+    // The chest fields of the reward panel: the loot table and rewards (with the loot presets),
+    // then the chest's id in "riNE".
     void ShowChest(const ChestItem& chest);
+    void ShowChestFields(const ChestItem& chest);
+    void ShowChestId(const ChestItem& chest);
     // Panel "gsip": loads gTimeResponseIndex from the quest.
     void ShowGeneralSettings(const ScenarioDataModel& scenario);
     // "trto", "rito", "qrxc": the selectors' names.
@@ -88,7 +91,11 @@ public:
     void StoreEndCondition(ScenarioDataLists& lists);
     // The header's shared fields, then the shown dependency.
     void StoreDependency(ScenarioDataLists& lists);
+    // The chest's loot table and rewards, then (StoreChest) its id from "riNE".
+    void StoreChestFields(ChestItem& chest);
     void StoreChest(ChestItem& chest);
+    // The code typed into "riNE"; false while it holds the shown id.
+    bool TypedChestId(uint32_t& outCode) const;
     // The six rewards and the reward type (gRewardTypeIndex).
     void StoreRewards(ScenarioDataModel& scenario);
     // CP range and time limit; the time response from gTimeResponseIndex.

@@ -26,6 +26,21 @@ public:
     virtual int GetSelectedRow(uint32_t id) const = 0;
     virtual void SelectRow(uint32_t id, int row) = 0;
 
-    // A scroll control's position and range (0 to maximum).
+    virtual int GetRowCount(uint32_t id) const = 0;
+    // The height of the table's first row; 0 without rows.
+    virtual int GetFirstRowHeight(uint32_t id) const = 0;
+
+    // A scroll control's position and range (0 to maximum); the position alone.
     virtual void SetScroll(uint32_t id, int position, int maximum) = 0;
+    virtual void SetScrollPosition(uint32_t id, int position) = 0;
+
+    // Panels and buttons, shown and hidden by id.
+    virtual bool IsVisible(uint32_t id) const = 0;
+    virtual void SetVisible(uint32_t id, bool visible) = 0;
+
+    // A control's height, and a scrolled view's offsets (y is 0 at the top and negative further
+    // down), in layout units.
+    virtual int GetHeight(uint32_t id) const = 0;
+    virtual int GetViewOffsetY(uint32_t id) const = 0;
+    virtual void SetViewOffset(uint32_t id, int x, int y) = 0;
 };
