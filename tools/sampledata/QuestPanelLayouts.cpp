@@ -33,24 +33,6 @@ int32_t Id(const std::string& text)
     return WFourCC(code);
 }
 
-LayoutPane In(LayoutPane pane, int32_t parent)
-{
-    pane.mParentId = parent;
-    return pane;
-}
-
-LayoutPane Typed(const char* type, int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
-{
-    LayoutPane pane;
-    pane.mType = static_cast<uint32_t>(Id(type));
-    pane.mId = id;
-    pane.mX = x;
-    pane.mY = y;
-    pane.mWidth = width;
-    pane.mHeight = height;
-    return pane;
-}
-
 // A hidden panel with its edit fields (a label each), a text line per label id and a row of
 // buttons.
 void AddPanel(LayoutWriter& hud, const char* panelId, int16_t height, std::initializer_list<Field> fields,
@@ -63,13 +45,13 @@ void AddPanel(LayoutWriter& hud, const char* panelId, int16_t height, std::initi
     int16_t y = 8;
     for (const Field& field : fields)
     {
-        hud.AddPane(In(Text(0, 8, y, kLabelWidth, 22, field.mLabel), panel));
-        hud.AddPane(In(sampleparts::Field(Id(field.mId), 8 + kLabelWidth, y, kFieldWidth, 0), panel));
+        hud.AddPane(Child(Text(0, 8, y, kLabelWidth, 22, field.mLabel), panel));
+        hud.AddPane(Child(sampleparts::Field(Id(field.mId), 8 + kLabelWidth, y, kFieldWidth, 0), panel));
         y += kRow;
     }
     for (const std::string& label : labels)
     {
-        hud.AddPane(In(Text(Id(label), 8, y, kWidth - 16, 22, ""), panel));
+        hud.AddPane(Child(Text(Id(label), 8, y, kWidth - 16, 22, ""), panel));
         y += kRow;
     }
     int16_t x = 8;
@@ -77,7 +59,7 @@ void AddPanel(LayoutWriter& hud, const char* panelId, int16_t height, std::initi
     {
         LayoutPane pane = sampleparts::Button(Id(button.mId), x, y, 64, kQuestControlCommand, button.mText);
         pane.mCommandParam = Id(button.mId);
-        hud.AddPane(In(pane, panel));
+        hud.AddPane(Child(pane, panel));
         x += 68;
         if (x + 64 > kWidth)
         {
@@ -109,7 +91,7 @@ void AddActionPanel(LayoutWriter& hud, bool endConditions)
             LayoutPane pane = sampleparts::Button(Id(toggle.mId), toggle.mId == "QCTL" ? 220 : 290, 8 + 10 * kRow, 64,
                                                   kQuestControlCommand, toggle.mText);
             pane.mCommandParam = Id(toggle.mId);
-            hud.AddPane(In(pane, Id("Qapr")));
+            hud.AddPane(Child(pane, Id("Qapr")));
         }
     }
 }
@@ -125,19 +107,15 @@ void AddRewardPanel(LayoutWriter& hud)
              {{"ritl", "<"}, {"ritr", ">"}, {"rica", "Add"}, {"ricr", "Remove"}, {"ridn", "Accept"}});
     // The chest pane: a scrolled view with the chest table, its scroll control and two labels.
     constexpr int16_t kPaneY = 430;
-    hud.AddPane(In(LayoutWriter::Group(Id("risl"), 8, kPaneY, kWidth - 16, 160), panel));
-    hud.AddPane(In(Typed("WScl", Id("risv"), 0, 0, kWidth - 60, 120), Id("risl")));
-    LayoutPane table = In(Typed("WTbl", Id("rict"), 0, 0, kWidth - 60, 120), Id("risv"));
-    table.mColours[0] = kText;
-    table.mColours[1] = kEdge;
-    table.mColours[2] = kTitle;
-    hud.AddPane(table);
-    LayoutPane scroll = In(Typed("WSli", Id("scon"), kWidth - 52, 0, 20, 120), Id("risl"));
+    hud.AddPane(Child(LayoutWriter::Group(Id("risl"), 8, kPaneY, kWidth - 16, 160), panel));
+    hud.AddPane(Child(Typed("WScl", Id("risv"), 0, 0, kWidth - 60, 120), Id("risl")));
+    hud.AddPane(Child(Table(Id("rict"), 0, 0, kWidth - 60, 120), Id("risv")));
+    LayoutPane scroll = Child(Typed("WSli", Id("scon"), kWidth - 52, 0, 20, 120), Id("risl"));
     scroll.mPaneFlags = 0x1; // vertical
     scroll.mColours[0] = kEdge;
     hud.AddPane(scroll);
-    hud.AddPane(In(Text(Id("alls"), 0, 126, 180, 22, ""), Id("risl")));
-    hud.AddPane(In(Text(Id("alhs"), 190, 126, 180, 22, ""), Id("risl")));
+    hud.AddPane(Child(Text(Id("alls"), 0, 126, 180, 22, ""), Id("risl")));
+    hud.AddPane(Child(Text(Id("alhs"), 190, 126, 180, 22, ""), Id("risl")));
 }
 } // namespace
 
@@ -152,11 +130,7 @@ void AddQuestPanels(LayoutWriter& hud)
              {"qrxy"},
              {{"qrxl", "<"}, {"qrxc", ""}, {"qrxr", ">"}, {"qrcl", "<<"}, {"qrcr", ">>"}, {"qrnb", "New"},
               {"qrdb", "Delete"}, {"qrab", "Accept"}});
-    LayoutPane excluded = In(Typed("WTbl", Id("qcxl"), 8, 470, kWidth - 16, 80), Id("qrqp"));
-    excluded.mColours[0] = kText;
-    excluded.mColours[1] = kEdge;
-    excluded.mColours[2] = kTitle;
-    hud.AddPane(excluded);
+    hud.AddPane(Child(Table(Id("qcxl"), 8, 470, kWidth - 16, 80), Id("qrqp")));
     AddPanel(hud, "qepr", 460,
              {{"QEee", "Event"}, {"qece", "Event unit"}, {"qere", "Event region"}, {"qeae", "Event action"},
               {"qeee", "Event tier"}, {"Qeue", "Unit"}, {"Qete", "Target"}, {"Qere", "Regions"}, {"QeTe", "Type"},
