@@ -59,11 +59,14 @@ public:
     int mRowHeight = 20;
 };
 
-// Keeps the three program-wide selectors as they were before the test.
-class QuestSelectorFixture : public testing::Test
+// Puts the three program-wide selectors back as they were.
+class ScopedQuestSelectors
 {
-protected:
-    ~QuestSelectorFixture() override
+public:
+    ScopedQuestSelectors() = default;
+    ScopedQuestSelectors(const ScopedQuestSelectors&) = delete;
+    ScopedQuestSelectors& operator=(const ScopedQuestSelectors&) = delete;
+    ~ScopedQuestSelectors()
     {
         gTimeResponseIndex = mTimeResponse;
         gRewardTypeIndex = mRewardType;
@@ -74,4 +77,10 @@ private:
     int mTimeResponse = gTimeResponseIndex;
     int mRewardType = gRewardTypeIndex;
     int mFaction = gFactionIndex;
+};
+
+class QuestSelectorFixture : public testing::Test
+{
+private:
+    ScopedQuestSelectors mSelectors;
 };
