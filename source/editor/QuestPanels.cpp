@@ -74,6 +74,14 @@ QuestPanels::QuestPanels(IniFile& defines, QuestTextControls& controls) : mContr
 {
 }
 
+void QuestPanels::SetScenario(ScenarioDataModel* scenario)
+{
+    mScenario = scenario;
+    mLists = ScenarioDataLists{};
+    for (const auto& panel : kPanels)
+        mControls.SetVisible(panel.mPanel, false);
+}
+
 void QuestPanels::ShowQuestButtons()
 {
     mControls.SetVisible('bsav', true);

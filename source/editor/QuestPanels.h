@@ -30,8 +30,9 @@ class QuestPanels
 public:
     QuestPanels(IniFile& defines, QuestTextControls& controls);
 
-    // The quest the panels edit, owned by the editor until its next load; null: none.
-    void SetScenario(ScenarioDataModel* scenario) { mScenario = scenario; }
+    // The quest the panels edit, owned by the editor until its next load; null: none. Open
+    // panels close and their working lists go: they belong to the quest before.
+    void SetScenario(ScenarioDataModel* scenario);
     // After a successful load: the seven panel buttons and 'bsav' become visible.
     void ShowQuestButtons();
 

@@ -224,3 +224,15 @@ TEST_F(QuestPanelsTest, ChestTableScrolling)
     mPanels->StepChestTable(1020);
     EXPECT_EQ(mControls.GetViewOffsetY('risv'), 0);
 }
+
+// A panel left open while another quest loads must not hand the first quest's list to the second.
+TEST_F(QuestPanelsTest, LoadingAnotherQuestClosesOpenPanels)
+{
+    Open('bqri');
+    ScenarioDataModel other;
+    mPanels->SetScenario(&other);
+    EXPECT_FALSE(mControls.IsVisible('qrqp'));
+    Control('qrab');
+    EXPECT_TRUE(other.mRequirements.empty());
+    EXPECT_EQ(mScenario.mRequirements.size(), 2u);
+}
