@@ -15,9 +15,9 @@ struct WorkingEndCondition
     bool mIsFailure = false;
 };
 
-class ScenarioDataLists
+// Plain working state: the panels edit these lists and indexes directly.
+struct ScenarioDataLists
 {
-public:
     // New records as the panels' "new" controls make them.
     static ScenarioRequirement NewRequirement();  // all 0, questID -1
     static AiEventEntry NewAiEvent();             // all 0
