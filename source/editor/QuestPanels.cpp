@@ -3,6 +3,8 @@
 #include "source/editor/QuestTextControls.h"
 #include "source/editor/ScenarioDataTables.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr uint32_t kChestTable = 'rict';
@@ -406,6 +408,45 @@ QuestCommandResult QuestPanels::HandleRewardControl(uint32_t id)
     default:
         return QuestCommandResult::kNotQuest;
     }
+}
+
+bool QuestPanels::HandleCommand(int command, const void* param)
+{
+    uint32_t id = 0;
+    if ((command == 2000 || command == 1020) && param)
+        std::memcpy(&id, param, sizeof(id));
+    if (command == 2000 && param)
+    {
+        const QuestCommandResult result = HandleControl(id);
+        if (result == QuestCommandResult::kEnd)
+            return true;
+        if (result == QuestCommandResult::kNotQuest)
+            return false;
+    }
+    else if (command == 1020 && param)
+    {
+        if (HandleHudButton(id) == QuestCommandResult::kEnd)
+            return true;
+    }
+    else if (command == 800 || command == 801)
+    {
+        const int row = mControls.GetSelectedRow(kChestTable);
+        const bool selected = row >= 0 && row < Count(mLists.mChestItems);
+        PickChest(selected, selected ? QuestShowCode(mLists.mChestItems[static_cast<size_t>(row)].mChestID) : "");
+        return true;
+    }
+    StepChestTable(command);
+    return false;
+}
+
+bool QuestPanels::ListenToMessage(int message, const void* param)
+{
+    if (message != 2100 || !param)
+        return false;
+    int position = 0;
+    std::memcpy(&position, param, sizeof(position));
+    ScrollChestTable(position);
+    return true;
 }
 
 void QuestPanels::PickChest(bool hasSelection, std::string_view cellText)

@@ -40,6 +40,14 @@ public:
     QuestCommandResult HandleControl(uint32_t id);
     // Command 1020: a panel button ('bgsi', "bqri", "bqdi", "bgai", "bgei", "bgci", "brwi").
     QuestCommandResult HandleHudButton(uint32_t id);
+    // The editor's command slot for the quest editor: 2000 and 1020 as above, 800 and 801 (a
+    // chest table pick, read from the table's selection), then the chest table step of every
+    // command that goes on. True when handling ends there; false when the editor goes on with
+    // the command ('bopn', 'bsav', a 2000 of no quest control, and every other command).
+    bool HandleCommand(int command, const void* param);
+    // Message 2100 from the chest pane's slider scrolls the chest table; false for any other.
+    bool ListenToMessage(int message, const void* param);
+
     // Commands 800 and 801: a cell of the chest table was picked; `cellText` is its text.
     void PickChest(bool hasSelection, std::string_view cellText);
     // What every command reaching the editor's common steps does first: with rows in the chest
