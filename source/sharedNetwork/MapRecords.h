@@ -4,7 +4,9 @@
 // Units: a map cell is 1000 world units wide and centred on (1000·x, 1000·y); one height step
 // is 75 world units; doodad positions are in half-cells (500 world units).
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "corvalib/Io/RelPtr.h"
 
@@ -61,9 +63,21 @@ struct MapListEntry
     char mFileName[256];     // NUL-terminated; without an extension the loader adds ".m2b"
     uint32_t mId;            // compared whole
     uint8_t mTextureSetBit;  // a power of two; the texture set is its base-2 logarithm
-    uint8_t mMapData[79];    // carried unchanged
+    uint8_t mMapData[79];    // carried unchanged, but for the scenario id (kMapListScenarioIdOffset)
 };
 static_assert(sizeof(MapListEntry) == 340, "map list entry is 340 bytes");
+
+// Where a map entry keeps the id of the quest scenario played on it (u32, 0: none): byte 7 of
+// mMapData, 268 bytes into the entry.
+constexpr size_t kMapListScenarioIdOffset = 268;
+static_assert(kMapListScenarioIdOffset == offsetof(MapListEntry, mMapData) + 7);
+
+inline uint32_t MapListScenarioId(const MapListEntry& entry)
+{
+    uint32_t id = 0;
+    std::memcpy(&id, entry.mMapData + (kMapListScenarioIdOffset - offsetof(MapListEntry, mMapData)), sizeof(id));
+    return id;
+}
 
 // The root of "maps/map_file_list.slb".
 struct MapListFile

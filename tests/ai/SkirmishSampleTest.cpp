@@ -12,6 +12,7 @@
 #include "tools/sampledata/BattleSamples.h"
 #include "tools/sampledata/GameModeSamples.h"
 #include "tools/writers/MapListWriter.h"
+#include "tools/writers/ScenarioListWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,9 @@ protected:
         MapListWriter maps;
         AddBattleMaps(maps);
         WriteFile("maps/map_file_list.slb", maps.Build());
+        ScenarioListWriter scenarios;
+        AddBattleScenarios(scenarios);
+        WriteFile("battle/scenario_list.slb", scenarios.Build());
         WFile::PushSearchDir("", false);
         ASSERT_TRUE(ReadBattleScenarioFile(kSkirmishBattleFile, mBattle));
         mMap = std::make_unique<CMap>();

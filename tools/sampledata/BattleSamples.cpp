@@ -1,7 +1,6 @@
 #include "tools/sampledata/BattleSamples.h"
 
 #include "tests/kit/BattleScenarioFile.h"
-#include "tools/writers/CampaignListWriter.h"
 #include "tools/writers/MapListWriter.h"
 #include "tools/writers/ScenarioDataWriter.h"
 #include "tools/writers/ScenarioListWriter.h"
@@ -219,24 +218,25 @@ void AddBattleMaps(MapListWriter& maps)
     maps.AddMap(entry);
 }
 
+void AddBattleScenarios(ScenarioListWriter& scenarios)
+{
+    ScenarioListWriterEntry skirmish;
+    skirmish.mId = kSkirmishScenarioId;
+    skirmish.mDataFile = kSkirmishScenarioFile;
+    skirmish.mTitle = "$Gui.Battle.Scenarios.Skirmish";
+    scenarios.AddScenario(skirmish);
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleSampleFiles()
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     files.emplace_back(std::string(kSkirmishMapName) + ".m2b", SkirmishMap().BuildM2b());
 
-    ScenarioListWriter scenarios;
-    ScenarioListWriterEntry skirmish;
-    skirmish.mId = kSkirmishScenarioId;
-    skirmish.mDataFile = "battle/skirmish.slb";
-    skirmish.mTitle = "$Gui.Battle.Scenarios.Skirmish";
-    scenarios.AddScenario(skirmish);
-    files.emplace_back("battle/scenario_list.slb", scenarios.Build());
-    files.emplace_back("battle/campaign.slb", CampaignListWriter().Build());
     ScenarioDataWriter data;
     ScenarioDataValues values;
     values.mMap = kSkirmishMapId;
     data.SetValues(values);
-    files.emplace_back(skirmish.mDataFile, data.Build());
+    files.emplace_back(kSkirmishScenarioFile, data.Build());
 
     files.emplace_back(kSkirmishBattleFile, TextBytes(WriteBattleScenario(SkirmishBattle())));
     return files;

@@ -17,6 +17,7 @@
 #include <vector>
 
 class MapListWriter;
+class ScenarioListWriter;
 struct BattleScenario;
 
 constexpr uint32_t kSkirmishMapId = 'SKRM';
@@ -24,6 +25,7 @@ constexpr uint32_t kSkirmishMapId = 'SKRM';
 constexpr uint32_t kSkirmishScenarioId = 'PSKR';
 // The map list's file name (the loader adds ".m2b").
 constexpr const char* kSkirmishMapName = "maps/skirmish";
+constexpr const char* kSkirmishScenarioFile = "battle/skirmish.slb";
 constexpr const char* kSkirmishBattleFile = "battles/skirmish.txt";
 // The file cell of playable cell 0.
 constexpr int kSkirmishOrigin = MapFileWriter::kM2bMargin;
@@ -42,7 +44,9 @@ MapFileWriter SkirmishMap();
 BattleScenario SkirmishBattle();
 // The skirmish map's map list entry.
 void AddBattleMaps(MapListWriter& maps);
+// The skirmish's scenario list entry.
+void AddBattleScenarios(ScenarioListWriter& scenarios);
 
-// Each file with the path the game loads it from: the map, the scenario list, its campaign
-// table and scenario data file, and the skirmish.
+// Each file with the path the game loads it from: the map, the scenario data file and the
+// skirmish (the map and scenario lists are FrontEndLayouts' own).
 std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleSampleFiles();

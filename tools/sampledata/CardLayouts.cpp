@@ -16,12 +16,6 @@ constexpr int16_t kCellHeight = 60;
 constexpr int16_t kGridWidth = 9 * (kCellWidth + 2);
 constexpr int16_t kGridHeight = 4 * (kCellHeight + 2);
 
-LayoutPane Child(LayoutPane pane, int32_t parent)
-{
-    pane.mParentId = parent;
-    return pane;
-}
-
 // A label and its value text below one another's row: the label at x, the value 80 further on.
 void AddStat(LayoutWriter& layout, int32_t parent, int32_t id, int16_t x, int16_t y, const std::string& key)
 {

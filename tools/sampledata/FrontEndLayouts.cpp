@@ -4,13 +4,16 @@
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/LoginLayouts.h"
 #include "tools/sampledata/OptionsLayouts.h"
+#include "tools/sampledata/QuestSamples.h"
 #include "tools/sampledata/NationLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/EventMapSetWriter.h"
 #include "tools/writers/FlagListWriter.h"
 #include "tools/writers/GodListWriter.h"
 #include "tools/writers/LayoutWriter.h"
+#include "tools/writers/CampaignListWriter.h"
 #include "tools/writers/MapListWriter.h"
+#include "tools/writers/ScenarioListWriter.h"
 #include "tools/writers/ScreenTableWriter.h"
 #include "tools/writers/SpaWriter.h"
 
@@ -193,7 +196,16 @@ std::vector<uint8_t> BuildMapList()
     maps.AddMap(entry);
     AddBattleMaps(maps);
     AddNationCities(maps);
+    AddSampleQuestMap(maps);
     return maps.Build();
+}
+
+std::vector<uint8_t> BuildScenarioList()
+{
+    ScenarioListWriter scenarios;
+    AddBattleScenarios(scenarios);
+    AddSampleQuestScenario(scenarios);
+    return scenarios.Build();
 }
 
 constexpr const char* kFlagPatterns[] = {"flags/flag_plain.pat", "flags/flag_halves.pat", "flags/flag_cross.pat"};
@@ -259,6 +271,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> FrontEndFiles()
     for (auto& file : FlagFiles())
         files.push_back(std::move(file));
     files.emplace_back("maps/map_file_list.slb", BuildMapList());
+    files.emplace_back("battle/scenario_list.slb", BuildScenarioList());
+    files.emplace_back("battle/campaign.slb", CampaignListWriter().Build());
     for (auto& file : NationFiles())
         files.push_back(std::move(file));
     // A mapset holds at least one map; one generic map without actions does nothing.

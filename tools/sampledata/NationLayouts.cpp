@@ -41,12 +41,6 @@ constexpr const char* kFactionFiles[6] = {"light", "nature", "magic", "war", "ma
 constexpr std::array<uint8_t, 3> kFactionColours[6] = {
     {{240, 220, 120}}, {{60, 170, 70}}, {{90, 90, 230}}, {{200, 50, 40}}, {{150, 150, 160}}, {{110, 60, 130}}};
 
-LayoutPane Child(LayoutPane pane, int32_t parent)
-{
-    pane.mParentId = parent;
-    return pane;
-}
-
 LayoutPane Sprite(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& image = {})
 {
     LayoutPane sprite;
@@ -59,27 +53,6 @@ LayoutPane Sprite(int32_t id, int16_t x, int16_t y, int16_t width, int16_t heigh
     sprite.mText = image;
     sprite.mColours[0] = kWhite;
     return sprite;
-}
-
-LayoutPane Typed(const char (&type)[5], int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
-{
-    LayoutPane pane;
-    pane.mType = static_cast<uint32_t>(WFourCC(type));
-    pane.mId = id;
-    pane.mX = x;
-    pane.mY = y;
-    pane.mWidth = width;
-    pane.mHeight = height;
-    return pane;
-}
-
-LayoutPane Table(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
-{
-    LayoutPane table = Typed("WTbl", id, x, y, width, height);
-    table.mColours[0] = kWhite;
-    table.mColours[1] = kEdge;
-    table.mColours[2] = kTitle;
-    return table;
 }
 
 LayoutPane CommandButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, int32_t param,

@@ -23,12 +23,6 @@ constexpr int16_t kPanelHeight = 300;
 constexpr int16_t kRow = 28;
 constexpr int16_t kValueX = 220; // where a row's control starts
 
-LayoutPane Child(LayoutPane pane, int32_t parent)
-{
-    pane.mParentId = parent;
-    return pane;
-}
-
 // A tab panel; with a scroll pane, the panel holds the pane and the pane a content group of the
 // given height. Returns the id the rows go into.
 int32_t AddPanel(LayoutWriter& layout, int32_t panel, int32_t scroller, int32_t content, int16_t contentHeight)

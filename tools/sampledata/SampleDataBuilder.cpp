@@ -8,6 +8,7 @@
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/GameModeSamples.h"
+#include "tools/sampledata/QuestSamples.h"
 #include "tools/sampledata/LoginLayouts.h"
 #include "tools/sampledata/ModelSamples.h"
 #include "tools/sampledata/OptionsLayouts.h"
@@ -333,6 +334,7 @@ bool SampleDataBuilder::Build()
     BuildViewerExample();
     PutAll(GameModeFiles(), "the game mode's files");
     PutAll(BattleSampleFiles(), "the sample battle");
+    PutAll(QuestSampleFiles(), "the sample quest's files");
     BuildCards();
     BuildScriptLists();
     BuildDomainValues();

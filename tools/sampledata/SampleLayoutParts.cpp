@@ -4,6 +4,33 @@
 
 namespace sampleparts
 {
+LayoutPane Typed(const char (&type)[5], int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
+{
+    LayoutPane pane;
+    pane.mType = static_cast<uint32_t>(WFourCC(type));
+    pane.mId = id;
+    pane.mX = x;
+    pane.mY = y;
+    pane.mWidth = width;
+    pane.mHeight = height;
+    return pane;
+}
+
+LayoutPane Child(LayoutPane pane, int32_t parent)
+{
+    pane.mParentId = parent;
+    return pane;
+}
+
+LayoutPane Table(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
+{
+    LayoutPane table = Typed("WTbl", id, x, y, width, height);
+    table.mColours[0] = kText;
+    table.mColours[1] = kEdge;
+    table.mColours[2] = kTitle;
+    return table;
+}
+
 LayoutPane Panel(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
 {
     LayoutPane panel = LayoutWriter::SolidRect(id, x, y, width, height, kPanel);

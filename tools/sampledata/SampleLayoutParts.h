@@ -19,6 +19,12 @@ constexpr uint32_t kText = 0xFFFFFFFF;
 constexpr uint32_t kFieldBack = 0x101010FF;
 constexpr int32_t kCentred = 4; // text alignment
 
+// A pane of a registered type ("WTbl", "WScl", ...).
+LayoutPane Typed(const char (&type)[5], int32_t id, int16_t x, int16_t y, int16_t width, int16_t height);
+// The pane inside `parent`.
+LayoutPane Child(LayoutPane pane, int32_t parent);
+// A table: white text, bordered, titles in the title colour.
+LayoutPane Table(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height);
 // A panel with a border.
 LayoutPane Panel(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height);
 // A text box in the main font, white, left aligned.

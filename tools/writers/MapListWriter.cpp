@@ -30,6 +30,8 @@ std::vector<uint8_t> MapListWriter::Build() const
             entry.mId = mMaps[i].mId;
             entry.mTextureSetBit = mMaps[i].mTextureSetBit;
             std::memcpy(entry.mMapData, mMaps[i].mMapData.data(), sizeof(entry.mMapData));
+            std::memcpy(reinterpret_cast<uint8_t*>(&entry) + kMapListScenarioIdOffset, &mMaps[i].mScenarioId,
+                        sizeof(mMaps[i].mScenarioId));
             writer.Write(entries + static_cast<uint32_t>(i * sizeof(MapListEntry)), &entry, sizeof(entry));
         }
     }

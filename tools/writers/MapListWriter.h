@@ -12,6 +12,7 @@ struct MapListWriterEntry
     std::string mFileName;               // at most 255 characters are kept
     uint32_t mId = 0;
     uint8_t mTextureSetBit = 1;
+    uint32_t mScenarioId = 0;            // the quest played on the map; written over mMapData[7..10]
     std::array<uint8_t, 79> mMapData{};  // carried unchanged
 };
 

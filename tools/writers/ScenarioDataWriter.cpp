@@ -7,21 +7,24 @@
 
 namespace
 {
-constexpr uint32_t kRecordSize = 152;
-constexpr uint32_t kFirstList = sizeof(ScenarioDataValues);
-constexpr uint32_t kLootList = kFirstList + 8 * ScenarioDataWriter::kNumLists;
-static_assert(kLootList + 8 == kRecordSize);
+constexpr uint32_t kRecordSize = sizeof(ScenarioData);
+constexpr uint32_t kFirstList = offsetof(ScenarioData, mRequirements);
+constexpr uint32_t kLootList = offsetof(ScenarioData, mLootTables);
+static_assert(kLootList == kFirstList + 8 * ScenarioDataWriter::kNumLists);
 } // namespace
 
 size_t ScenarioDataWriter::RecordSize(List list)
 {
-    constexpr size_t kSizes[kNumLists] = {28, 20, 64, 88, 64, 64, 32};
+    constexpr size_t kSizes[kNumLists] = {sizeof(ScenarioRequirement), sizeof(ScenarioDependency), sizeof(AiAction),
+                                          sizeof(AiEvent), sizeof(EndCondition), sizeof(EndCondition),
+                                          sizeof(ChestItem)};
     return list >= 0 && list < kNumLists ? kSizes[list] : 0;
 }
 
 int ScenarioDataWriter::TextOffset(List list)
 {
-    constexpr int kOffsets[kNumLists] = {-1, -1, 60, 80, 60, 60, -1};
+    constexpr int kOffsets[kNumLists] = {-1, -1, offsetof(AiAction, mText), offsetof(AiEvent, mTriggerText),
+                                         offsetof(EndCondition, mText), offsetof(EndCondition, mText), -1};
     return list >= 0 && list < kNumLists ? kOffsets[list] : -1;
 }
 

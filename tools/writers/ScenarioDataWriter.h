@@ -5,32 +5,14 @@
 // pointer at 60), AI events (88, text pointer at 80), victory and failure conditions (64, text
 // pointer at 60), chest items (32) and loot tables (12-byte LootTable records with their items).
 
+#include "source/editor/ScenarioData.h"
 #include "source/sharedNetwork/ItemRecords.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
-
-// The plain values at the start of the record, in file order.
-struct ScenarioDataValues
-{
-    uint32_t mHeaderWord = 0;
-    uint16_t mPlayerCPmin = 0;
-    uint16_t mPlayerCPmax = 0;
-    uint32_t mMapType = 0;
-    float mEnemyCPmultiplier[3] = {1.0f, 1.0f, 1.0f};
-    float mEnemyLevelMultiplier[3] = {1.0f, 1.0f, 1.0f};
-    uint32_t mMap = 0;
-    int16_t mReward[6] = {};   // gold, wood, stone, food, favour, shards
-    uint16_t mRewardType = 0;
-    uint16_t mRewardSpecial = 0;
-    int16_t mTimeLimit = 0;
-    int16_t mTimeResponse = 0;
-    int32_t mLootTableId = 0;
-    uint32_t mCost[6] = {};    // gold, wood, stone, food, favour, shards
-};
-static_assert(sizeof(ScenarioDataValues) == 88, "the plain part of the scenario record is 88 bytes");
 
 class ScenarioDataWriter
 {
@@ -55,6 +37,13 @@ public:
     // Appends a record: `bytes` must be RecordSize(list) long (false otherwise); its text field
     // is set to `text` when the list has one and the text is not empty.
     bool AddRecord(List list, std::span<const uint8_t> bytes, const std::string& text = {});
+    // The same from a record of the list's type (ScenarioData.h); its text slot is ignored.
+    template <typename T>
+        requires(!std::is_convertible_v<const T&, std::span<const uint8_t>>)
+    bool AddRecord(List list, const T& record, const std::string& text = {})
+    {
+        return AddRecord(list, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&record), sizeof(T)), text);
+    }
     void AddLootTable(uint32_t lootId, std::vector<LootItem> items);
 
     std::vector<uint8_t> Build() const;
