@@ -11,6 +11,7 @@
 #include "tests/kit/BattleScenarioFile.h"
 #include "tools/sampledata/BattleSamples.h"
 #include "tools/sampledata/GameModeSamples.h"
+#include "tools/writers/CampaignListWriter.h"
 #include "tools/writers/MapListWriter.h"
 #include "tools/writers/ScenarioListWriter.h"
 
@@ -41,6 +42,7 @@ protected:
         ScenarioListWriter scenarios;
         AddBattleScenarios(scenarios);
         WriteFile("battle/scenario_list.slb", scenarios.Build());
+        WriteFile("battle/campaign.slb", CampaignListWriter().Build());
         WFile::PushSearchDir("", false);
         ASSERT_TRUE(ReadBattleScenarioFile(kSkirmishBattleFile, mBattle));
         mMap = std::make_unique<CMap>();

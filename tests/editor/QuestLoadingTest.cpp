@@ -32,9 +32,6 @@ void WriteLists(const std::vector<MapListWriterEntry>& maps, const std::vector<S
     for (const auto& scenario : scenarios)
         scenarioList.AddScenario(scenario);
     ASSERT_TRUE(mapList.Save("maps/map_file_list.slb"));
-    ScenarioListWriter scenarioList;
-    AddSampleQuestScenario(scenarioList);
-    ASSERT_TRUE(WriteWholeFile("battle/scenario_list.slb", scenarioList.Build()));
     ASSERT_TRUE(scenarioList.Save("battle/scenario_list.slb"));
     ASSERT_TRUE(CampaignListWriter().Save("battle/campaign.slb"));
 }
@@ -121,6 +118,10 @@ TEST(QuestLoading, TheSampleQuestIsFound)
     MapListWriter mapList;
     AddSampleQuestMap(mapList);
     ASSERT_TRUE(mapList.Save("maps/map_file_list.slb"));
+    ScenarioListWriter scenarioList;
+    AddSampleQuestScenario(scenarioList);
+    ASSERT_TRUE(scenarioList.Save("battle/scenario_list.slb"));
+    ASSERT_TRUE(CampaignListWriter().Save("battle/campaign.slb"));
     for (const auto& [path, bytes] : QuestSampleFiles())
         ASSERT_TRUE(WriteWholeFile(path, bytes));
     CMapList maps;

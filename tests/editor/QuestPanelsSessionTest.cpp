@@ -6,6 +6,7 @@
 #include "tests/editor/FakeQuestControls.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/sampledata/QuestSamples.h"
+#include "tools/writers/CampaignListWriter.h"
 #include "tools/writers/MapListWriter.h"
 #include "tools/writers/ScenarioListWriter.h"
 
@@ -26,6 +27,7 @@ protected:
         ScenarioListWriter scenarios;
         AddSampleQuestScenario(scenarios);
         ASSERT_TRUE(WriteWholeFile("battle/scenario_list.slb", scenarios.Build()));
+        ASSERT_TRUE(WriteWholeFile("battle/campaign.slb", CampaignListWriter().Build()));
         MapListWriter maps;
         MapListWriterEntry plain;
         plain.mFileName = "maps/plain.m2b";
