@@ -2,12 +2,14 @@
 // through the realm's login server, then into its domain server with the issued cookie; the
 // set-up brings the nation, its home territory and walls, and a build comes back as a building
 // in the nation and on the map. A nation created through the login server enters the same way.
+// The pushed updates are checked against the realm in process, where the test can ask for them.
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 
 #include "corvalib/Net/WNetNode.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/kit/NetPump.h"
+#include "tests/kit/TestRealm.h"
 #include "tests/sharedNetwork/DomainClientFixture.h"
 #include "tests/sharedNetwork/RealmProcess.h"
 #include "tools/writers/CardListWriter.h"
@@ -47,7 +49,18 @@ protected:
         // This test's client talks to the realm.
         gCDomainNetIO = nullptr;
         mClient.reset();
-        ASSERT_TRUE(mRealm.ReadPorts(mPorts));
+        if (RealmInProcess())
+        {
+            mLocalRealm = std::make_unique<TestRealm>(TestRealmPorts{}, [](const std::string&) {});
+            ASSERT_TRUE(mLocalRealm->IsListening());
+            mPorts.mLogin = mLocalRealm->GetPorts().mLogin;
+            mPorts.mDomain = mLocalRealm->GetPorts().mDomain;
+        }
+        else
+        {
+            mRealm = std::make_unique<RealmProcess>();
+            ASSERT_TRUE(mRealm->ReadPorts(mPorts));
+        }
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, mPorts.mLogin);
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Domain, mPorts.mDomain);
         const std::u16string demo = u"demo";
@@ -62,6 +75,8 @@ protected:
         mDomain.reset();
         mLogin.reset();
         gUserInfo = nullptr;
+        mLocalRealm.reset();
+        mRealm.reset();
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, 0);
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Domain, 0);
         DomainClientFixture::TearDown();
@@ -70,6 +85,8 @@ protected:
     {
         NetPump pump;
         pump.Add([this] {
+            if (mLocalRealm)
+                mLocalRealm->Service();
             if (mLogin)
                 mLogin->Update(kFrame);
             if (mDomain)
@@ -101,13 +118,21 @@ protected:
         }));
     }
     uint8_t& mResult(LoginResult result) { return mResults[static_cast<size_t>(result)]; }
+    // The realm runs in this process (its servers reachable from the test) instead of as the program.
+    virtual bool RealmInProcess() const { return false; }
 
-    RealmProcess mRealm;
+    std::unique_ptr<RealmProcess> mRealm;
+    std::unique_ptr<TestRealm> mLocalRealm;
     RealmPorts mPorts;
     UserInfo mUser;
     uint8_t mResults[static_cast<size_t>(LoginResult::Count)] = {};
     std::unique_ptr<CLoginNetIOClient> mLogin;
     std::unique_ptr<CDomainNetIOClient> mDomain;
+};
+class DomainRealmPushTest : public DomainRealmTest
+{
+protected:
+    bool RealmInProcess() const override { return true; }
 };
 } // namespace
 
@@ -161,4 +186,22 @@ TEST_F(DomainRealmTest, ANationCreatedThroughLoginEntersToo)
     mDomain->RequestBuild(3, 7, 7, 0, 1);
     ASSERT_TRUE(RunUntil([this] { return mNation->mTerritories[0].buildings.size() == 3; }));
     EXPECT_EQ(mNation->mTerritories[0].buildings[2].GetInfo().FactionIndex(), 2) << "Magic";
+}
+
+TEST_F(DomainRealmPushTest, ResourceAndMailUpdatesArePushed)
+{
+    LogIn();
+    mNation->mUIDcode = 102; // Brightmoor
+    EnterDomain();
+    FakeDomainServer& server = mLocalRealm->GetDomainServer();
+    FakeDomainServer::Nation* nation = server.FindNation(102);
+    ASSERT_NE(nation, nullptr);
+    nation->mResources[0] = 1234.0f;
+    server.PushResources(102);
+    ASSERT_TRUE(RunUntil([this] { return mNation->mResources[kResGold] == 1234.0f; }));
+
+    server.PushMail(102, FakeDomainServer::Mail{0, 1, "Scout", "Raiders", "They come from the east."});
+    ASSERT_TRUE(RunUntil([this] { return !mMode->mMails.empty() && mHud.mCalls.back() == "mail shown"; }));
+    EXPECT_EQ(mMode->mMails[0].mSubject, u"Raiders");
+    EXPECT_EQ(mMode->mMails[0].mBody, u"They come from the east.");
 }
