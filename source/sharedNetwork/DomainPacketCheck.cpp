@@ -8,7 +8,7 @@
 namespace
 {
 // id, fixed part, count offset and width, record size, texts.
-constexpr std::array<DomainPacketShape, 39> kShapes = {{
+constexpr std::array<DomainPacketShape, 36> kShapes = {{
     {7, 8, 0, 0, 0, 0},
     {4002, 252, 0, 0, 0, 2},     // the nation record, then its name and guild name
     {4003, 11, 4, 2, 16, 0},     // building records
@@ -45,9 +45,6 @@ constexpr std::array<DomainPacketShape, 39> kShapes = {{
     {4103, 8, 0, 0, 0, 0},
     {4104, 8, 0, 0, 0, 0},
     {4105, 8, 0, 0, 0, 0},
-    {5, 4, 0, 0, 0, 0},
-    {6, 4, 0, 0, 0, 0},
-    {4023, 4, 0, 0, 0, 0},
 }};
 
 const DomainPacketShape* FindShape(uint32_t id)
