@@ -81,6 +81,8 @@ public:
     void RemoveBuilding(int32_t terrNum, const CBuilding& building);
     // Makes the current territory's display objects and stamps them into gMap.
     void PlaceBuildings();
+    // Marks the map under a building's footprint as occupied.
+    void StampFootprint(const CBuilding& building) const;
     int32_t CountTerritoryBuildings(int32_t terrNum, int32_t type) const;  // completed
     int32_t CountBuildings(int32_t type) const;
     int32_t CountUndamagedBuildings(int32_t terrNum, int32_t type) const;  // completed, damage 0
@@ -115,8 +117,6 @@ private:
     TerritoryInfo* Territory(int32_t terrNum);
     const TerritoryInfo* Territory(int32_t terrNum) const;
     CNationHost& Host() const;
-    // Marks the map under a building's footprint as occupied.
-    void StampFootprint(const CBuilding& building) const;
     void PlayBuiltAnimation(CBuilding& building, int32_t shownType);
     // Upkeep of one unit's troops; false (logged "card != NULL") without its card.
     static bool TroopUpkeep(const UnitInfo& unit, bool flatForFlagged, int32_t& outUpkeep);

@@ -1,6 +1,6 @@
 #include "source/gametrade/TradeRecord.h"
 
-ITroopPictures* gTroopPictures = nullptr;
+#include "source/game/GameModeSeams.h"
 
 std::string GetTradeItemIcon(const TradeItem& item)
 {
@@ -15,7 +15,7 @@ std::string GetTradeItemIcon(const TradeItem& item)
     case kTradeItemEventTicket: return "gui/general/resource_credit";
     case kTradeItemCard:
     {
-        const char* const picture = gTroopPictures != nullptr ? gTroopPictures->FindTroopPicture(item.mId) : nullptr;
+        const char* const picture = gTroopPictures != nullptr ? gTroopPictures->FindTroopPicture(static_cast<int32_t>(item.mId)) : nullptr;
         return picture != nullptr ? picture : "invalid";
     }
     default: return "invalid";

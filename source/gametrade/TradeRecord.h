@@ -42,12 +42,3 @@ struct TradeRecord
 // empty slot "" and an unknown type "invalid".
 std::string GetTradeItemIcon(const TradeItem& item);
 
-// The world display's troop pictures by card type, set while it exists (null otherwise).
-class ITroopPictures
-{
-public:
-    virtual ~ITroopPictures() = default;
-    // The troop picture name of the card type's graphics record; null when it has none.
-    virtual const char* FindTroopPicture(uint32_t cardType) const = 0;
-};
-extern ITroopPictures* gTroopPictures;

@@ -52,12 +52,7 @@ bool CBattleFinderClient::ContinuePoll() const
 
 bool CBattleFinderClient::IsConnected() const
 {
-    const WNetNode* const node = GetNode();
-    if (node == nullptr)
-        return false;
-    const int32_t count = node->GetConnectionCount();
-    WASSERT_TEXT(count < 2, "count < 2");
-    return count == 1 && node->GetOpenConnection(0) != nullptr;
+    return HasOneOpenPeer();
 }
 
 void CBattleFinderClient::Update(float dt)

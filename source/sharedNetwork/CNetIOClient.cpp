@@ -25,7 +25,7 @@ constexpr size_t kKindCount = 5;
 constexpr std::array<NetClientRules, kKindCount> kRules = {{
     // port   source                  secure  own    idlePing limit  timed  connectState idleReset
     {19693, kNetSourceLogin,         31,     true,  false,   0.0f,  true,  false,       false}, // login
-    {19695, kNetSourceDomain,        15,     false, true,    30.0f, false, false,       true},  // domain
+    {19695, kNetSourceDomain,        15,     false, true,    30.0f, false, true,        true},  // domain
     {19691, kNetSourceChat,          0,      false, true,    30.0f, true,  true,        true},  // chat
     {19697, kNetSourceTrade,         0,      true,  true,    20.0f, false, false,       true},  // trade
     {19701, kNetSourceBattleFinder,  0,      true,  true,    20.0f, false, true,        false}, // battle finder
@@ -113,6 +113,15 @@ int32_t CNetIOClient::GetPeerCount() const
     return mNode ? mNode->GetConnectionCount() : -1;
 }
 
+bool CNetIOClient::HasOneOpenPeer() const
+{
+    if (!mNode)
+        return false;
+    const int32_t count = mNode->GetConnectionCount();
+    WASSERT_TEXT(count < 2, "count < 2");
+    return count == 1 && mNode->GetOpenConnection(0) != nullptr;
+}
+
 int32_t CNetIOClient::GetLoginError() const
 {
     if (mState == kNetStateRefused1)
@@ -165,6 +174,11 @@ void CNetIOClient::Update(float dt)
         }
         if (!KeepAlive(slot, *connection, dt))
             continue;
+        if (HoldsMessages())
+        {
+            AnswerQueuedPings(*connection);
+            continue;
+        }
 
         WNetMessage message;
         // Re-read the slot each time: a handler may have dropped the node or closed the slot.
@@ -205,6 +219,27 @@ void CNetIOClient::Update(float dt)
             SendPing();
             mTimedPingTime = 0.0f;
         }
+    }
+}
+
+void CNetIOClient::AnswerQueuedPings(WNetCon& connection)
+{
+    WNetMessage message;
+    for (int32_t index = 0; index < connection.GetMessageCount();)
+    {
+        if (!connection.PeekMessageAt(index, message))
+            break;
+        // The kind byte comes first, then the body.
+        const bool ping = message.GetLength() >= 5 && BytesReadU32(message.GetData() + 1) == PACKET_ID_PING;
+        message.Clear();
+        if (!ping)
+        {
+            ++index;
+            continue;
+        }
+        LogMessage("Handled ping in single loop\n");
+        AnswerPing();
+        connection.RemoveMessageAt(index);
     }
 }
 

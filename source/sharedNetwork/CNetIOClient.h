@@ -95,6 +95,8 @@ public:
 
     // The node's connection count, -1 without a node.
     int32_t GetPeerCount() const;
+    // The node has exactly one connection and slot 0 yields it ("count < 2" logged for more).
+    bool HasOneOpenPeer() const;
     int32_t GetState() const { return mState; }
     void SetState(int32_t state) { mState = state; }
     // State 5 gives 1, state 6 gives 2, anything else 0.
@@ -121,6 +123,10 @@ protected:
     // False once this client must stop reading in the current poll (checked after each packet's
     // handler and listeners); the battle finder stops when it is no longer the global client.
     virtual bool ContinuePoll() const { return true; }
+    // While true the poll dispatches nothing: it answers each queued ping in place, removing it,
+    // and leaves every other message queued in its order (the domain client inside a loading
+    // section).
+    virtual bool HoldsMessages() const { return false; }
     // Turns false when the client is destroyed: a subclass poll that runs its own steps after
     // Update checks it before touching itself again.
     const std::shared_ptr<bool>& GetAliveToken() const { return mAlive; }
@@ -129,6 +135,7 @@ private:
     // The keep-alive of one open slot; false when the slot was closed and is not read this frame
     // (the battle finder's idle close alone).
     bool KeepAlive(int32_t slot, WNetCon& connection, float dt);
+    void AnswerQueuedPings(WNetCon& connection);
     void SendPing();
 
     NetClientKind mKind;

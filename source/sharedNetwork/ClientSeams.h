@@ -122,5 +122,7 @@ public:
     // Lays the box out again with the chat font the options chose ('SMAL', 'SMED', 'MAIN',
     // 'BIG2').
     virtual void Reattach(uint32_t fontId) { (void)fontId; }
+    // Logs the box out of the chat server and deletes the chat client (the domain's idle logout).
+    virtual void Disconnect() {}
 };
 extern IChatBox* gChatBox;

@@ -2,7 +2,9 @@
 // One nation as the login and domain servers describe it, and the table of the account's
 // nations that the login client fills. gpCurrNationRef points at the nation being played.
 #include "source/game/CBuilding.h"
+#include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CardArmy.h"
+#include "source/sharedNetwork/ItemRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,14 +34,22 @@ struct UnitInfo
     int32_t level = 0;
     uint32_t values[2] = {};                   // carried from the unit messages
     int32_t unitId = 0;                        // units are found by it
+    // The equipment's names and effect lines, and base + bonus per effect, built from the
+    // weapon and armour slots when a unit message arrives.
+    ItemText weaponText;
+    ItemText armourText;
+    float weaponTotals[NUM_ITEM_EFFECTS] = {};
+    float armourTotals[NUM_ITEM_EFFECTS] = {};
 };
 
 // A weapon or armour item of the nation's stock, as the domain client keeps it.
 struct NationItem
 {
-    uint8_t bytes[836] = {};
+    uint32_t itemId = 0;
+    uint16_t ids[4] = {};                      // quality, material, special, enchantment
+    ItemText text;
+    float totals[NUM_ITEM_EFFECTS] = {};       // base + bonus per effect
 };
-static_assert(sizeof(NationItem) == 836, "an item record is 836 bytes");
 
 struct TerritoryInfo
 {
@@ -59,7 +69,7 @@ struct NationRecord
     uint8_t mTournament = 0;          // set while the nation plays in a tournament
     int32_t mUIDcode = 0;             // > 0 for a real nation
     uint32_t mValueAfterUid = 0;
-    uint16_t mValue16 = 0;
+    uint16_t mValue16 = 0;            // its low byte is the faction bit
     uint8_t mChoices[2] = {};         // the two 8-bit choices made at creation
     uint32_t mValues[4] = {};
     char16_t mName[kNationNameLength + 1] = {};
@@ -73,10 +83,13 @@ struct NationRecord
     uint32_t mExtraValue = 0;         // the entry's value after the villagers
     float mBonus[12] = {};
     uint8_t mUpgradeFlags[57] = {};
-    int32_t mPeasantValue = 0;
+    int32_t mPeasantJobs[6] = {};     // gold, wood, stone, food, build, sixth
+    int32_t mJobValues[5] = {};       // the nation info's values after the job counts
+    int32_t mPeasantValue = 0;        // set directly by the server (nation info, message 4022)
     int32_t mLevel = 0;
     int32_t mExperience = 0;
     float mAfterLevel = 0.0f;
+    uint16_t mDomainValue16 = 0;      // the nation info's 16-bit value
 };
 
 // Resource block indexes.

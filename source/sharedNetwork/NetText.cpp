@@ -40,6 +40,18 @@ size_t NetWriteUtf8(uint8_t* out, size_t fieldBytes, std::u16string_view text)
     return NetWriteUtf8(out, fieldBytes, NetWideToUtf8(text));
 }
 
+std::u16string NetUtf8ToWideCut(std::string_view utf8, size_t maxChars)
+{
+    std::u16string wide = NetUtf8ToWide(utf8);
+    if (wide.size() <= maxChars)
+        return wide;
+    size_t keep = maxChars;
+    if (keep > 0 && wide[keep - 1] >= 0xD800 && wide[keep - 1] <= 0xDBFF)
+        --keep;
+    wide.resize(keep);
+    return wide;
+}
+
 std::u16string NetUtf8ToWide(std::string_view utf8)
 {
     std::vector<char16_t> out(utf8.size() + 1);

@@ -13,6 +13,17 @@ size_t NetWriteUtf8(uint8_t* out, size_t fieldBytes, std::u16string_view text);
 size_t NetWriteUtf8(uint8_t* out, size_t fieldBytes, std::string_view utf8);
 // UTF-8 as wide text; invalid sequences end the text where they start.
 std::u16string NetUtf8ToWide(std::string_view utf8);
+// UTF-8 as wide text of at most maxChars UTF-16 units, never ending inside a surrogate pair.
+std::u16string NetUtf8ToWideCut(std::string_view utf8, size_t maxChars);
+// The text in a fixed wide field: at most maxChars units (and N − 1) as NetUtf8ToWideCut gives
+// them, the rest of the field zero.
+template <size_t N>
+void NetCopyWide(char16_t (&out)[N], std::string_view utf8, size_t maxChars = N - 1)
+{
+    const std::u16string wide = NetUtf8ToWideCut(utf8, maxChars < N - 1 ? maxChars : N - 1);
+    for (size_t i = 0; i < N; ++i)
+        out[i] = i < wide.size() ? wide[i] : u'\0';
+}
 // The longest prefix of `utf8` of at most maxBytes bytes that ends on a character boundary.
 std::string_view NetCutUtf8(std::string_view utf8, size_t maxBytes);
 // Wide text as UTF-8 (an unpaired surrogate ends it).

@@ -1,6 +1,7 @@
 #include "source/gametrade/CTradeEntry.h"
 
 #include "source/gametrade/CTradeData.h"
+#include "source/game/GameModeSeams.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ class TroopPictures final : public ITroopPictures
 public:
     TroopPictures() { gTroopPictures = this; }
     ~TroopPictures() override { gTroopPictures = nullptr; }
-    const char* FindTroopPicture(uint32_t cardType) const override { return cardType == 12 ? "gui/troops/pike" : nullptr; }
+    const char* FindTroopPicture(int32_t cardType) const override { return cardType == 12 ? "gui/troops/pike" : nullptr; }
 };
 
 class TradeEntryTest : public ::testing::Test

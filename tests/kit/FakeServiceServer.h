@@ -20,6 +20,8 @@ struct ServiceAccount
     std::string mNationName; // UTF-8
     int32_t mLevel = 1;
     int32_t mFaction = 1;    // faction number, as the who lines show it
+    uint8_t mFactionBit = 1; // the nation's faction bit
+    uint32_t mCity = 0;      // the home city's map id
 };
 
 // The realm's check of one service login: the account's nation, or none to refuse it.

@@ -5,6 +5,7 @@
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -68,12 +69,13 @@ std::vector<uint8_t> TextField(const std::string& text)
 }
 } // namespace
 
-TestRealm::TestRealm(uint16_t port, LogSink log) : TestRealm(TestRealmPorts{port, 0, 0, 0}, std::move(log))
+TestRealm::TestRealm(uint16_t port, LogSink log) : TestRealm(TestRealmPorts{port, 0, 0, 0, 0}, std::move(log))
 {
 }
 
 TestRealm::TestRealm(const TestRealmPorts& ports, LogSink log)
-    : mServer(ports.mLogin), mLog(std::move(log)), mFinder(ports.mFinder), mChat(ports.mChat), mTrade(ports.mTrade)
+    : mServer(ports.mLogin), mLog(std::move(log)), mFinder(ports.mFinder), mChat(ports.mChat), mTrade(ports.mTrade),
+      mDomain(ports.mDomain)
 {
     Nation avalon{101, 3, "Avalon"};
     avalon.mFaction = 1;
@@ -98,8 +100,7 @@ TestRealm::TestRealm(const TestRealmPorts& ports, LogSink log)
     brightmoor.mLastLogin = "2026-12-1 18:30:00";
     mNations = {avalon, brightmoor};
     mServer.SetHandler([this](FakeServer&, const FakeServerMessage& message) { Answer(message); });
-    for (FakeServiceServer* server : {static_cast<FakeServiceServer*>(&mFinder), static_cast<FakeServiceServer*>(&mChat),
-                                      static_cast<FakeServiceServer*>(&mTrade)})
+    for (FakeServiceServer* server : ServiceServers())
     {
         server->SetLoginCheck([this](const uint32_t (&cookie)[4], uint32_t nationId) {
             return CheckServiceLogin(cookie, nationId);
@@ -110,15 +111,14 @@ TestRealm::TestRealm(const TestRealmPorts& ports, LogSink log)
 
 TestRealmPorts TestRealm::GetPorts() const
 {
-    return {mServer.GetPort(), mFinder.GetPort(), mChat.GetPort(), mTrade.GetPort()};
+    return {mServer.GetPort(), mFinder.GetPort(), mChat.GetPort(), mTrade.GetPort(), mDomain.GetPort()};
 }
 
 void TestRealm::Service()
 {
     mServer.Service();
     TrackSlots();
-    for (FakeServiceServer* server : {static_cast<FakeServiceServer*>(&mFinder), static_cast<FakeServiceServer*>(&mChat),
-                                      static_cast<FakeServiceServer*>(&mTrade)})
+    for (FakeServiceServer* server : ServiceServers())
     {
         server->Service();
         server->ForgetClosedSlots();
@@ -128,13 +128,19 @@ void TestRealm::Service()
     }
 }
 
+std::array<FakeServiceServer*, 4> TestRealm::ServiceServers()
+{
+    return {&mFinder, &mChat, &mTrade, &mDomain};
+}
+
 std::optional<ServiceAccount> TestRealm::CheckServiceLogin(const uint32_t (&cookie)[4], uint32_t nationId) const
 {
     if (!mCookieIssued || std::memcmp(cookie, mIssuedCookie, sizeof(mIssuedCookie)) != 0)
         return std::nullopt;
     for (const Nation& nation : mNations)
         if (static_cast<uint32_t>(nation.mUid) == nationId)
-            return ServiceAccount{nationId, nation.mName, nation.mLevel, 1 + static_cast<int32_t>(nationId % 6)};
+            return ServiceAccount{nationId, nation.mName, nation.mLevel, 1 + static_cast<int32_t>(nationId % 6),
+                                  static_cast<uint8_t>(nation.mFaction), nation.mCity};
     return std::nullopt;
 }
 

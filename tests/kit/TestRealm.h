@@ -18,18 +18,21 @@
 // logged and not answered.
 // The password is never logged.
 //
-// Beside the login server the realm runs a battle finder, a chat and a trade server (the fakes of
-// this kit) over the same account store: each login issues a fresh cookie, and those servers
-// accept only the cookie issued last, with one of the account's nations.
+// Beside the login server the realm runs a battle finder, a chat, a trade and a domain server (the
+// fakes of this kit) over the same account store: each login issues a fresh cookie, and those
+// servers accept only the cookie issued last, with one of the account's nations (created ones
+// too); the domain server learns the nation's faction and home city from it.
 //
 // Service() is one server frame; nothing here waits. Main thread only.
 
 #include "tests/kit/FakeChatServer.h"
+#include "tests/kit/FakeDomainServer.h"
 #include "tests/kit/FakeFinderServer.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "tests/kit/FakeLoginServer.h"
 #include "tests/kit/FakeTradeServer.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,6 +47,7 @@ struct TestRealmPorts
     uint16_t mFinder = 0;
     uint16_t mChat = 0;
     uint16_t mTrade = 0;
+    uint16_t mDomain = 0;
 };
 
 class TestRealm final
@@ -75,13 +79,15 @@ public:
 
     bool IsListening() const
     {
-        return mServer.IsListening() && mFinder.IsListening() && mChat.IsListening() && mTrade.IsListening();
+        return mServer.IsListening() && mFinder.IsListening() && mChat.IsListening() && mTrade.IsListening() &&
+               mDomain.IsListening();
     }
     uint16_t GetPort() const { return mServer.GetPort(); }
     FakeLoginServer& GetServer() { return mServer; }
     FakeFinderServer& GetFinderServer() { return mFinder; }
     FakeChatServer& GetChatServer() { return mChat; }
     FakeTradeServer& GetTradeServer() { return mTrade; }
+    FakeDomainServer& GetDomainServer() { return mDomain; }
     TestRealmPorts GetPorts() const;
 
     // One frame: reads and answers every request, then frees the slots of clients that left.
@@ -126,6 +132,7 @@ private:
     void Send(int32_t slot, const std::vector<uint8_t>& body);
     void Log(const std::string& line) const;
     void TrackSlots();
+    std::array<FakeServiceServer*, 4> ServiceServers();
     // The nation of the demo account when the cookie is the one issued last; none otherwise.
     std::optional<ServiceAccount> CheckServiceLogin(const uint32_t (&cookie)[4], uint32_t nationId) const;
 
@@ -137,6 +144,7 @@ private:
     FakeFinderServer mFinder;
     FakeChatServer mChat;
     FakeTradeServer mTrade;
+    FakeDomainServer mDomain;
     uint32_t mIssuedCookie[4] = {}; // the last login's; all zero before any
     bool mCookieIssued = false;
     std::vector<AccountUpdateRequest> mAccountUpdates;

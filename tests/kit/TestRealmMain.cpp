@@ -1,8 +1,8 @@
 // vesk_test_realm [port | --free-ports]: the local test realm (TestRealm.h) on 127.0.0.1 until
 // SIGINT or SIGTERM: the login server by default on the login client's port (or the given one),
-// the battle finder, chat and trade servers on their clients' ports; with --free-ports every
-// server on a free port. It prints the ports in one line ("ports: login=… finder=… chat=…
-// trade=…"), then one line per request.
+// the battle finder, chat, trade and domain servers on their clients' ports; with --free-ports
+// every server on a free port. It prints the ports in one line ("ports: login=… finder=… chat=…
+// trade=… domain=…"), then one line per request.
 
 #include "corvalib/Net/WNetNode.h"
 #include "source/sharedNetwork/CNetIOClient.h"
@@ -41,7 +41,8 @@ uint16_t ParsePort(const char* text)
 int main(int argc, char** argv)
 {
     TestRealmPorts ports{GetNetClientRules(NetClientKind::Login).mPort, GetNetClientRules(NetClientKind::BattleFinder).mPort,
-                         GetNetClientRules(NetClientKind::Chat).mPort, GetNetClientRules(NetClientKind::Trade).mPort};
+                         GetNetClientRules(NetClientKind::Chat).mPort, GetNetClientRules(NetClientKind::Trade).mPort,
+                         GetNetClientRules(NetClientKind::Domain).mPort};
     const bool freePorts = argc == 2 && std::strcmp(argv[1], "--free-ports") == 0;
     if (freePorts)
         ports = TestRealmPorts{};
@@ -67,17 +68,19 @@ int main(int argc, char** argv)
         });
         if (!realm.IsListening())
         {
-            std::fprintf(stderr, "vesk_test_realm: cannot listen on 127.0.0.1 (login %u, finder %u, chat %u, trade %u)\n",
+            std::fprintf(stderr,
+                         "vesk_test_realm: cannot listen on 127.0.0.1 (login %u, finder %u, chat %u, trade %u, domain %u)\n",
                          static_cast<unsigned>(ports.mLogin), static_cast<unsigned>(ports.mFinder),
-                         static_cast<unsigned>(ports.mChat), static_cast<unsigned>(ports.mTrade));
+                         static_cast<unsigned>(ports.mChat), static_cast<unsigned>(ports.mTrade),
+                         static_cast<unsigned>(ports.mDomain));
             result = 1;
         }
         else
         {
             const TestRealmPorts bound = realm.GetPorts();
-            std::printf("ports: login=%u finder=%u chat=%u trade=%u\n", static_cast<unsigned>(bound.mLogin),
+            std::printf("ports: login=%u finder=%u chat=%u trade=%u domain=%u\n", static_cast<unsigned>(bound.mLogin),
                         static_cast<unsigned>(bound.mFinder), static_cast<unsigned>(bound.mChat),
-                        static_cast<unsigned>(bound.mTrade));
+                        static_cast<unsigned>(bound.mTrade), static_cast<unsigned>(bound.mDomain));
             std::printf("Test realm on 127.0.0.1:%u: log in as \"%s\" with the password \"%s\"\n",
                         static_cast<unsigned>(realm.GetPort()), TestRealm::kDemoAccount, TestRealm::kDemoPassword);
             std::printf("The account \"%s\" (password \"%s\") is sent on to realm %d\n", TestRealm::kMovedAccount,

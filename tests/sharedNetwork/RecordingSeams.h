@@ -123,7 +123,12 @@ public:
     {
         std::string line = std::string(subject) + " | " + body + " | " + button;
         for (const CTextParam& param : params)
-            line += " | " + param.GetName() + "=" + std::to_string(param.GetValue().GetInt());
+        {
+            const CParamValue& value = param.GetValue();
+            line += " | " + param.GetName() + "=" +
+                    (value.GetType() == CParamValue::Type::kBool ? (value.GetBool() ? "true" : "false")
+                                                                 : std::to_string(value.GetInt()));
+        }
         mShown.push_back(line);
         return command;
     }

@@ -144,6 +144,14 @@ TEST_F(SampleDataTest, EnglishHasEveryTextTheCodeAsksFor)
     };
     for (const char* faction : {"Light", "Nature", "Magic", "War", "Machines", "Undead", "Neutral"})
         keys.push_back(std::string("General.Common.") + faction);
+    // The domain client's messages and boxes.
+    for (const char* error : {"Error", "Cannot Connect", "Login Error", "Login Failed", "Disconnect", "Idle disconnect",
+                              "Invalid Nation", "Nation Info fail", "Prereq Not Met"})
+        keys.push_back(std::string("Gui.Error.") + error);
+    for (const char* domain : {"Invalid Building", "Limit Reached", "Not Enough Resources", "Build Failed",
+                               "Peasant Change Fail", "Not Enough", "Upgrade Cost Fail", "Upgrade Req Fail",
+                               "Upgrade Level Required", "Not Ready", "Upgrade Not ready"})
+        keys.push_back(std::string("Gui.Domain.") + domain);
     for (const char* territory :
          {"Home", "Northwest", "North", "Northeast", "West", "East", "Southwest", "South", "Southeast"})
         keys.push_back(std::string("General.Territories.") + territory);

@@ -1,0 +1,5 @@
+#include "source/sharedNetwork/DomainClientSeams.h"
+
+IDomainHud* gDomainHud = nullptr;
+IMailCache* gMailCache = nullptr;
+CBattleNetIOClient* gBattleNetIO = nullptr;

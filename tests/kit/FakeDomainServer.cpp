@@ -1,0 +1,419 @@
+#include "tests/kit/FakeDomainServer.h"
+
+#include "source/sharedNetwork/CDomainNetIOClient.h"
+#include "tests/kit/NetBody.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace
+{
+constexpr float kFullHitPoints = 1.0f;  // the fraction a finished building reports
+constexpr uint32_t kGuildMember = 2;
+constexpr int32_t kLastBuildingType = 40;
+
+uint16_t ReadU16(std::span<const uint8_t> body, size_t at)
+{
+    return at + 2 <= body.size() ? static_cast<uint16_t>(body[at] | (body[at + 1] << 8)) : 0;
+}
+
+uint8_t ReadU8(std::span<const uint8_t> body, size_t at)
+{
+    return at < body.size() ? body[at] : 0;
+}
+
+NetBody& AddBuilding(NetBody& out, const FakeDomainServer::Building& building)
+{
+    return out.U8(building.mType).U8(building.mX).U8(building.mY).U8(building.mFlags).F32(building.mHitPoints)
+        .F32(building.mDamage).U32(static_cast<uint32_t>(building.mId));
+}
+
+// Two squares overlap (footprint 1 each: the fake keeps no building types).
+bool Taken(const std::vector<FakeDomainServer::Building>& buildings, uint8_t x, uint8_t y)
+{
+    return std::any_of(buildings.begin(), buildings.end(), [&](const auto& b) { return b.mX == x && b.mY == y; });
+}
+} // namespace
+
+FakeDomainServer::Nation* FakeDomainServer::FindNation(uint32_t nationId)
+{
+    const auto found = mNations.find(nationId);
+    return found == mNations.end() ? nullptr : &found->second;
+}
+
+std::vector<int32_t> FakeDomainServer::SlotsOf(uint32_t nationId)
+{
+    std::vector<int32_t> slots;
+    for (const int32_t slot : GetLoggedInSlots())
+        if (const ServiceAccount* account = FindAccount(slot); account != nullptr && account->mNationId == nationId)
+            slots.push_back(slot);
+    return slots;
+}
+
+FakeDomainServer::Nation& FakeDomainServer::NationOf(const ServiceAccount& account)
+{
+    const auto found = mNations.find(account.mNationId);
+    if (found != mNations.end())
+        return found->second;
+    Nation& nation = mNations[account.mNationId];
+    nation.mName = account.mNationName;
+    nation.mFaction = account.mFactionBit;
+    nation.mLevel = account.mLevel;
+    nation.mMapIds.fill(kNoMap);
+    nation.mMapIds[0] = account.mCity;
+    nation.mBuildings[0] = {Building{4, 20, 20, 0, kFullHitPoints, 0.0f, mNextBuilding++},
+                            Building{1, 10, 12, 1, kFullHitPoints, 0.0f, mNextBuilding++}};
+    nation.mUnits = {Unit{mNextUnit++, 120, 1, 2, 0, "Home Guard"}};
+    nation.mGifts = {{77, 7, 0, 0, 0, 0, 0, 0, 0, std::bit_cast<uint32_t>(2.5f)}};
+    nation.mCards = {{1, 4}, {2, 2}, {5, 3}};
+    nation.mWeapons = {Item{3001, {1, 2, 0, 0}}};
+    nation.mArmour = {Item{3002, {1, 10001, 0, 0}}};
+    nation.mMails = {Mail{mNextMail++, 0, "Herald", "Welcome", "Your domain awaits."}};
+    Log("nation " + std::to_string(account.mNationId) + " \"" + nation.mName + "\" enters the domain");
+    return nation;
+}
+
+std::vector<uint8_t> FakeDomainServer::Resources(const Nation& nation) const
+{
+    NetBody out(DomainMsg::kResources);
+    for (const float amount : nation.mResources)
+        out.F32(amount);
+    return out.U32(0).U32(static_cast<uint32_t>(nation.mCredits)).U32(0);
+}
+
+std::vector<uint8_t> FakeDomainServer::NationInfo(const Nation& nation) const
+{
+    NetBody out(DomainMsg::kNationInfo);
+    for (const float amount : nation.mResources)
+        out.F32(amount);
+    out.U32(0).U32(static_cast<uint32_t>(nation.mCredits)).U32(0);
+    for (const int32_t jobs : nation.mJobs)
+        out.U32(static_cast<uint32_t>(jobs));
+    for (int i = 1; i < 12; ++i)
+        out.F32(1.0f);
+    for (const uint8_t flag : nation.mUpgrades)
+        out.U8(flag);
+    out.Zeros(3).Zeros(20).F32(1.0f);
+    for (const uint32_t mapId : nation.mMapIds)
+        out.U32(mapId);
+    out.U32(static_cast<uint32_t>(nation.mTax)).U32(static_cast<uint32_t>(nation.mLevel));
+    out.U32(static_cast<uint32_t>(nation.mExperience)).U16(0).Zeros(2).U16(nation.mClearAllowance);
+    out.U8(nation.mFaction).U8(0);
+    return out.Text(nation.mName).Text(nation.mGuild);
+}
+
+std::vector<uint8_t> FakeDomainServer::CityInfo(const Nation& nation, uint8_t territory) const
+{
+    const auto& buildings = nation.mBuildings[territory];
+    NetBody out(DomainMsg::kCityInfo);
+    out.U16(static_cast<uint16_t>(buildings.size())).U8(territory).U32(nation.mMapIds[territory]);
+    for (const Building& building : buildings)
+        AddBuilding(out, building);
+    return out;
+}
+
+std::vector<uint8_t> FakeDomainServer::UnitRecord(uint32_t id, const Unit& unit) const
+{
+    NetBody out(id);
+    out.U32(unit.mId).U32(unit.mExperience).U16(unit.mCardType).U8(unit.mTroops).U8(unit.mTerritory).U32(0).U32(0);
+    for (int i = 0; i < 8; ++i)
+        out.U16(0xFFFF);
+    return out.Text(unit.mName);
+}
+
+std::vector<uint8_t> FakeDomainServer::Cards(const Nation& nation) const
+{
+    NetBody out(DomainMsg::kArmyInfo);
+    out.U32(0).U32(static_cast<uint32_t>(nation.mCards.size()));
+    for (const auto& [type, count] : nation.mCards)
+        out.U32(static_cast<uint32_t>(type)).U32(static_cast<uint32_t>(count));
+    return out;
+}
+
+std::vector<uint8_t> FakeDomainServer::Gifts(const Nation& nation) const
+{
+    NetBody out(DomainMsg::kGifts);
+    out.U32(static_cast<uint32_t>(nation.mGifts.size()));
+    for (const auto& gift : nation.mGifts)
+        for (const uint32_t value : gift)
+            out.U32(value);
+    return out;
+}
+
+std::vector<uint8_t> FakeDomainServer::Items(uint32_t id, const std::vector<Item>& items) const
+{
+    NetBody out(id);
+    out.U16(0).U16(static_cast<uint16_t>(items.size()));
+    for (const Item& item : items)
+        out.U32(item.mId).U16(item.mIds[0]).U16(item.mIds[1]).U16(item.mIds[2]).U16(item.mIds[3]);
+    return out;
+}
+
+std::vector<uint8_t> FakeDomainServer::MailMessage(const Mail& mail) const
+{
+    NetBody out(DomainMsg::kEmail);
+    out.U32(mail.mId).U32(0).U32(mail.mFlags).Zeros(36);
+    return out.Text(mail.mSender).Text(mail.mSubject).Text(mail.mBody);
+}
+
+void FakeDomainServer::PushResources(uint32_t nationId)
+{
+    if (const Nation* nation = FindNation(nationId))
+        for (const int32_t slot : SlotsOf(nationId))
+            Send(slot, Resources(*nation));
+}
+
+void FakeDomainServer::PushMail(uint32_t nationId, const Mail& mail)
+{
+    Nation* const nation = FindNation(nationId);
+    if (nation == nullptr)
+        return;
+    Mail stored = mail;
+    stored.mId = mNextMail++;
+    nation->mMails.push_back(stored);
+    for (const int32_t slot : SlotsOf(nationId))
+    {
+        if ((stored.mFlags & 1) != 0)
+            Send(slot, MailMessage(stored));
+        Send(slot, NetBody(DomainMsg::kEmailUpdate));
+    }
+}
+
+void FakeDomainServer::SetUp(int32_t slot, const Nation& nation)
+{
+    Send(slot, NationInfo(nation));
+    Send(slot, CityInfo(nation, 0));
+    Send(slot, NetBody(DomainMsg::kWalls));
+    for (const Unit& unit : nation.mUnits)
+        Send(slot, UnitRecord(DomainMsg::kUnitInfo, unit));
+    Send(slot, Cards(nation));
+}
+
+void FakeDomainServer::Build(int32_t slot, Nation& nation, std::span<const uint8_t> body, bool gift)
+{
+    const uint16_t type = ReadU16(body, 4);
+    const uint16_t x = ReadU16(body, 6);
+    const uint16_t y = ReadU16(body, 8);
+    const uint8_t territory = ReadU8(body, 10);
+    const uint8_t rotation = ReadU8(body, 11);
+    const uint32_t giftId = ReadU32(body, 16);
+    uint16_t code = 0;
+    if (body.size() < 12 || type > kLastBuildingType || territory >= kTerritories || x >= kTerritorySize ||
+        y >= kTerritorySize || Taken(nation.mBuildings[territory], static_cast<uint8_t>(x), static_cast<uint8_t>(y)))
+        code = 2;
+    else if (std::count_if(nation.mBuildings[territory].begin(), nation.mBuildings[territory].end(),
+                           [&](const Building& b) { return b.mType == type; }) >= kBuildLimit)
+        code = 4;
+    else if (!gift && nation.mResources[0] < kBuildCost)
+        code = 5;
+    if (code != 0)
+    {
+        Log("build of type " + std::to_string(type) + " refused, code " + std::to_string(code));
+        Send(slot, NetBody(DomainMsg::kBuild).U16(0xFFFF).U16(code).Zeros(12));
+        return;
+    }
+    const Building building{static_cast<uint8_t>(type), static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                            static_cast<uint8_t>(rotation & 7), kFullHitPoints, 0.0f, mNextBuilding++};
+    nation.mBuildings[territory].push_back(building);
+    Log("built type " + std::to_string(type) + " at (" + std::to_string(x) + "," + std::to_string(y) + "), id " +
+        std::to_string(building.mId));
+    Send(slot, NetBody(DomainMsg::kBuild).U16(type).U16(x).U16(y).U8(territory).U8(building.mFlags).F32(kFullHitPoints)
+                   .U32(static_cast<uint32_t>(building.mId)));
+    if (gift)
+    {
+        std::erase_if(nation.mGifts, [&](const auto& g) { return g[0] == giftId; });
+        Send(slot, Gifts(nation));
+        return;
+    }
+    nation.mResources[0] -= kBuildCost;
+    Send(slot, Resources(nation));
+}
+
+FakeDomainServer::Unit* FakeDomainServer::FindUnit(Nation& nation, uint32_t id)
+{
+    for (Unit& unit : nation.mUnits)
+        if (unit.mId == id)
+            return &unit;
+    return nullptr;
+}
+
+void FakeDomainServer::ChangeUnit(int32_t slot, Nation& nation, std::span<const uint8_t> body)
+{
+    const uint32_t subCode = ReadU32(body, 4);
+    Unit* const unit = FindUnit(nation, ReadU32(body, 8));
+    if (unit == nullptr)
+        return;
+    if (subCode == 2)
+    {
+        unit->mTroops = static_cast<uint8_t>(ReadU32(body, 12));
+        Send(slot, NetBody(DomainMsg::kChangeUnit).U32(2).U32(unit->mId).U32(unit->mTroops));
+        return;
+    }
+    if (subCode == 3)
+        if (const auto name = ReadText(body, 12))
+            unit->mName = *name;
+    Send(slot, UnitRecord(DomainMsg::kUnitUpdate, *unit));
+}
+
+void FakeDomainServer::SendMail(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body)
+{
+    size_t next = 0;
+    const auto recipient = ReadText(body, 52, &next);
+    const auto subject = recipient ? ReadText(body, next, &next) : std::nullopt;
+    const auto text = subject ? ReadText(body, next, &next) : std::nullopt;
+    if (!text)
+    {
+        Log("slot " + std::to_string(slot) + ": a malformed mail, not delivered");
+        return;
+    }
+    for (auto& [id, nation] : mNations)
+        if (nation.mName == *recipient)
+        {
+            PushMail(id, Mail{0, 0, account.mNationName, *subject, *text});
+            return;
+        }
+    Log("mail to unknown nation \"" + *recipient + "\" dropped");
+}
+
+void FakeDomainServer::OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body)
+{
+    using namespace DomainMsg;
+    Nation& nation = NationOf(account);
+    const std::string from = "slot " + std::to_string(slot) + ": ";
+    const uint32_t value = ReadU32(body, 4);
+    switch (id)
+    {
+    case kLogout: Log(from + "logout"); break;
+    case kExitGame: Log(from + "exit"); break;
+    case kSetupInfo: SetUp(slot, nation); break;
+    case kNationInfo:
+    case kTerritoryLocation:
+    case kMoveToSafeLands:
+        if (id != kNationInfo && value > 0 && value < kTerritories && nation.mMapIds[value] == kNoMap)
+            nation.mMapIds[value] = id == kTerritoryLocation && ReadU32(body, 8) == 1 ? 'W001' : 'S001';
+        Send(slot, NationInfo(nation));
+        break;
+    case kCityInfo:
+        if (value < kTerritories)
+            Send(slot, CityInfo(nation, static_cast<uint8_t>(value)));
+        break;
+    case kWalls: Send(slot, NetBody(kWalls)); break;
+    case kGifts: Send(slot, Gifts(nation)); break;
+    case kResources: Send(slot, Resources(nation)); break;
+    case kBuildGift:
+    case kBuild: Build(slot, nation, body, id == kBuildGift); break;
+    case kSellBuilding:
+    case kHealStructure:
+        for (auto& buildings : nation.mBuildings)
+            for (auto building = buildings.begin(); building != buildings.end(); ++building)
+                if (building->mId == static_cast<int32_t>(value))
+                {
+                    if (id == kSellBuilding)
+                        buildings.erase(building);
+                    else
+                        building->mDamage = 0.0f;
+                    Send(slot, NetBody(id).U32(value));
+                    return;
+                }
+        break;
+    case kCreateUnit:
+    {
+        const uint16_t card = ReadU16(body, 8);
+        const uint8_t troops = ReadU8(body, 10);
+        const auto name = ReadText(body, 12);
+        if (!name || nation.mCards[card] < troops)
+        {
+            Log(from + "unit of card " + std::to_string(card) + " refused");
+            break;
+        }
+        nation.mCards[card] -= troops;
+        const Unit unit{mNextUnit++, 0, card, troops, ReadU8(body, 11), *name};
+        nation.mUnits.push_back(unit);
+        Send(slot, NetBody(kCreateUnit).U32(unit.mId).U16(card).U8(troops).U8(unit.mTerritory).Text(unit.mName));
+        break;
+    }
+    case kDisbandUnit:
+        std::erase_if(nation.mUnits, [&](const Unit& unit) { return unit.mId == value; });
+        Send(slot, NetBody(kDisbandUnit).U32(value));
+        break;
+    case kTransferUnit:
+        if (Unit* unit = FindUnit(nation, value); unit != nullptr && ReadU32(body, 8) < kTerritories)
+        {
+            unit->mTerritory = static_cast<uint8_t>(ReadU32(body, 8));
+            Send(slot, NetBody(kTransferUnit).U32(value).U32(unit->mTerritory));
+        }
+        break;
+    case kChangeUnit: ChangeUnit(slot, nation, body); break;
+    case kResurrectRequest:
+        for (uint16_t i = 0; i + 1 < ReadU16(body, 4); i += 2)
+            for (uint32_t n = 0; n < ReadU32(body, 10 + 4u * i) && n < 100; ++n)
+                Send(slot, NetBody(kResurrect).U32(ReadU32(body, 6 + 4u * i)));
+        break;
+    case kTaxRate:
+        nation.mTax = static_cast<int32_t>(value);
+        Send(slot, NetBody(kTaxRate).U32(value));
+        break;
+    case kPeasantJobs:
+        for (size_t i = 0; i < nation.mJobs.size(); ++i)
+            nation.mJobs[i] = static_cast<int32_t>(ReadU32(body, 4 + 4 * i));
+        Send(slot, NetBody(kPeasantJobs));
+        break;
+    case kEmails:
+        for (const Mail& mail : nation.mMails)
+            Send(slot, MailMessage(mail));
+        break;
+    case kEmail: SendMail(slot, account, body); break;
+    case kWeaponList: Send(slot, Items(kWeaponList, nation.mWeapons)); break;
+    case kArmorList: Send(slot, Items(kArmorList, nation.mArmour)); break;
+    case kEnterTrade:
+    case kEnterItemShop: Send(slot, NetBody(id).U32(0)); break;
+    case kExitTrade:
+    case kExitItemShop: Send(slot, NetBody(id)); break;
+    case kCreateGuild:
+        if (const auto name = ReadText(body, 4))
+            nation.mGuild = *name;
+        [[fallthrough]];
+    case kGuildInfo:
+        Send(slot, NetBody(kGuildInfo).U32(nation.mGuild.empty() ? 0 : kGuildMember).Zeros(8).Text(nation.mGuild));
+        break;
+    case kGuildLeft:
+        nation.mGuild.clear();
+        Send(slot, NetBody(kGuildLeft));
+        break;
+    case 4059:
+        if (value < nation.mUpgrades.size())
+            nation.mUpgrades[value] = 1;
+        Send(slot, NetBody(kUpgradeResult).U32(0));
+        [[fallthrough]];
+    case kUpgradeStates:
+    {
+        NetBody states(kUpgradeStates);
+        for (const uint8_t flag : nation.mUpgrades)
+            states.U8(flag);
+        Send(slot, states);
+        break;
+    }
+    case kUpgradeBuilding:
+        Send(slot, NetBody(kUpgradeBuilding).U32(value).U16(0).U8(static_cast<uint8_t>(ReadU32(body, 8))));
+        break;
+    case kClearBuildings:
+        if (nation.mClearAllowance == 0)
+        {
+            Send(slot, NetBody(kClearBuildings).U32(0));
+            break;
+        }
+        --nation.mClearAllowance;
+        for (auto& buildings : nation.mBuildings)
+            buildings.clear();
+        Send(slot, NetBody(kClearBuildings).U32(1));
+        break;
+    case kPackOpened:
+        nation.mCards[1] += 2;
+        Send(slot, NetBody(kPackOpened).U32(0).U32(value).U32(1).U32(1).U32(2));
+        break;
+    default:
+        Log(from + "request " + std::to_string(id) + " (" + std::to_string(body.size()) + " bytes): not answered");
+        break;
+    }
+}

@@ -1,0 +1,120 @@
+#pragma once
+// A fake domain server: each nation that logs in (its account, faction and home city come from
+// the realm's login check) gets a record, a home territory on its city's map with two buildings,
+// a unit, a gift, unassigned cards, a weapon and an armour piece, and a mailbox. It answers every
+// request of the domain client:
+//   setup info 4000 with nation info 4002, city info 4003 for territory 0 and walls 4004, then
+//   the units (4007) and the card lists (4008); builds (4009, 4010) with a building (cells kept
+//   without the map margin) or failure code 2 (unknown type or taken cell), 4 (the territory's
+//   limit of kBuildLimit per type) or 5 (gold below kBuildCost); selling, healing, units, jobs,
+//   tax, mail, items, trade and item shop, guild, upgrades, clearing and card packs.
+// Resource and mail updates are pushed on demand. Texts travel as UTF-8. Main thread only.
+#include "tests/kit/FakeServiceServer.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class FakeDomainServer final : public FakeServiceServer
+{
+public:
+    static constexpr int32_t kTerritories = 9;
+    static constexpr int32_t kBuildLimit = 3;
+    static constexpr float kBuildCost = 50.0f;
+    static constexpr int32_t kTerritorySize = 40; // cells per side, without the margin
+    static constexpr uint32_t kNoMap = 0xFFFFFFFFu;
+
+    struct Building
+    {
+        uint8_t mType = 0;
+        uint8_t mX = 0;
+        uint8_t mY = 0;
+        uint8_t mFlags = 0;    // rotation in bits 0-2
+        float mHitPoints = 0.0f;
+        float mDamage = 0.0f;
+        int32_t mId = 0;
+    };
+    struct Unit
+    {
+        uint32_t mId = 0;
+        uint32_t mExperience = 0;
+        uint16_t mCardType = 0;
+        uint8_t mTroops = 0;
+        uint8_t mTerritory = 0;
+        std::string mName;
+    };
+    struct Item
+    {
+        uint32_t mId = 0;
+        uint16_t mIds[4] = {}; // quality, material, special, enchantment
+    };
+    struct Mail
+    {
+        uint32_t mId = 0;
+        uint32_t mFlags = 0;   // bit 0: an alert
+        std::string mSender;
+        std::string mSubject;
+        std::string mBody;
+    };
+    struct Nation
+    {
+        std::string mName;
+        uint8_t mFaction = 1;
+        int32_t mLevel = 1;
+        int32_t mExperience = 0;
+        int32_t mTax = 0;
+        std::array<float, 7> mResources = {1000, 500, 400, 600, 20, 50, 10};
+        int32_t mCredits = 0;
+        std::array<int32_t, 6> mJobs = {4, 4, 4, 4, 2, 2};
+        std::array<uint32_t, kTerritories> mMapIds{};
+        std::array<std::vector<Building>, kTerritories> mBuildings;
+        std::vector<Unit> mUnits;
+        std::vector<std::array<uint32_t, 10>> mGifts; // gift id, building type, 7 values, a float
+        std::map<int32_t, int32_t> mCards;            // unassigned, by card type
+        std::vector<Item> mWeapons;
+        std::vector<Item> mArmour;
+        std::vector<Mail> mMails;
+        std::string mGuild;
+        std::array<uint8_t, 57> mUpgrades{};
+        uint16_t mClearAllowance = 2;
+    };
+
+    // Login replies: 0 accepted, 2 refused (the client's invalid-login result).
+    explicit FakeDomainServer(uint16_t port = 0) : FakeServiceServer(port, "domain", 0, 2) {}
+
+    // The nation's state, made at its first login; null before.
+    Nation* FindNation(uint32_t nationId);
+    // Sends the nation's resources (4006) to each of its logged-in slots.
+    void PushResources(uint32_t nationId);
+    // Puts a mail in the nation's mailbox and tells its logged-in slots (4028; an alert also
+    // goes out whole as 4026).
+    void PushMail(uint32_t nationId, const Mail& mail);
+
+protected:
+    void OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body) override;
+
+private:
+    Nation& NationOf(const ServiceAccount& account);
+    std::vector<uint8_t> NationInfo(const Nation& nation) const;
+    std::vector<uint8_t> CityInfo(const Nation& nation, uint8_t territory) const;
+    std::vector<uint8_t> UnitRecord(uint32_t id, const Unit& unit) const;
+    std::vector<uint8_t> Resources(const Nation& nation) const;
+    std::vector<uint8_t> Cards(const Nation& nation) const;
+    std::vector<uint8_t> Gifts(const Nation& nation) const;
+    std::vector<uint8_t> Items(uint32_t id, const std::vector<Item>& items) const;
+    std::vector<uint8_t> MailMessage(const Mail& mail) const;
+    void SetUp(int32_t slot, const Nation& nation);
+    // Answers a build (or a gift's) with the building or a failure code.
+    void Build(int32_t slot, Nation& nation, std::span<const uint8_t> body, bool gift);
+    void ChangeUnit(int32_t slot, Nation& nation, std::span<const uint8_t> body);
+    void SendMail(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body);
+    Unit* FindUnit(Nation& nation, uint32_t id);
+    std::vector<int32_t> SlotsOf(uint32_t nationId);
+
+    std::map<uint32_t, Nation> mNations;
+    int32_t mNextBuilding = 1001;
+    uint32_t mNextUnit = 501;
+    uint32_t mNextMail = 9001;
+};
