@@ -88,6 +88,12 @@ public:
     virtual void AddPositionIcon(const float* position, int32_t layerMask, uint32_t colour) = 0;
     virtual void BlinkPositionIcon(const float* position, uint32_t colour, float seconds) = 0;
 
+    // Terrain texture layers (weights 0..1 for a whole layer, 0-255 for one cell) and loading a
+    // layer's texture once.
+    virtual void FillTextureLayer(int32_t layer, float weight) = 0;
+    virtual void SetTextureWeight(int32_t x, int32_t y, int32_t layer, uint8_t weight) = 0;
+    virtual void LoadTerrainTexture(int32_t layer) = 0;
+
     // A map event (null position: none; null orientation: the identity).
     virtual void TriggerEvent(int16_t event, const float* position, const WQuat* orientation, int32_t first,
                               int32_t second) = 0;

@@ -15,16 +15,17 @@
 // server messages are checked here: GetArmy refuses (and logs) an index outside the list.
 #include "source/ai/BattleBuilding.h"
 #include "source/ai/BattleLinks.h"
-#include "source/ai/BattleSetupRecords.h"
+#include "source/ai/BattlePlayerRecord.h"
+#include "source/ai/CPathFind.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class CBattleArmy;
+struct BattleArmyRecord;
 class CMap;
 class CUnitAI;
-struct PathSearch;
 
 // Mini-map colours (red-green-blue-alpha) of armies 0 to 3; the own army shows green.
 constexpr uint32_t kArmyIconColours[4] = {0xFF0000FF, 0x0000FFFF, 0xFF00FFFF, 0x0080FFFF};
@@ -73,11 +74,6 @@ constexpr int32_t kBattleRequestSize = 36;
 constexpr int32_t kMaxRequestPathPoints = 256;
 constexpr int32_t kPathRequestHeaderSize = 28;
 constexpr int32_t kMaxPathRequestSize = kPathRequestHeaderSize + 8 * kMaxRequestPathPoints; // 2,076
-// The search budget of every request's path search, in steps.
-constexpr int32_t kRequestPathStepBudget = 250;
-// RequestPath's answers.
-constexpr int32_t kPathFound = 1;
-constexpr int32_t kNoPath = 2;
 
 class CGameClientObject
 {
@@ -167,9 +163,9 @@ public:
     void OpenPortal();
     const float* GetPortalPos() const { return mPortalPos; }
 
-    // Paths. Zeroes the record and searches from start to goal on the battle map with at most
-    // kRequestPathStepBudget steps: kPathFound with the record's points, or kNoPath. A search
-    // whose step number 251 finds the goal still gives kNoPath.
+    // Paths. Resets the record and searches from start to goal on the battle map with at most
+    // CPathFind::kMaxSearchSteps steps: kPathFound with the record's points, or kPathNone. A
+    // search whose step number 251 finds the goal still gives kPathNone.
     int32_t RequestPath(PathSearch& search, const float* start, const float* goal, bool flying) const;
     // RequestPath from the unit to the cell's centre, flying when it flies; true when found.
     bool RequestPathToCell(PathSearch& search, const CUnitAI& unit, int32_t cellX, int32_t cellY) const;
@@ -303,5 +299,6 @@ private:
 
     CMap& mMap;                                // the battle map
     BattleLinks mLinks;
+    bool mOwnsPathFind = false;                // gPathFind is this world's (deleted by Clear)
     bool mCleared = false;
 };
