@@ -106,8 +106,8 @@ public:
     const CMap& GetMap() const { return mMap; }
 
     // Armies.
-    // Points the record's all-units list at mAllUnits, creates the army (which creates its units)
-    // and appends it; gives the army's troops mini-map icons when the display exists. Returns it.
+    // Points the record's all-units list at mAllUnits, creates the army (which creates its units
+    // and their mini-map icons) and appends it. Returns it.
     CBattleArmy* CreateArmy(BattleArmyRecord& record);
     // An army record with the name, indexes, flags and the start point of slot 0 to 3 (a slot
     // outside gives slot 0), then CreateArmy.

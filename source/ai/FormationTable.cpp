@@ -116,6 +116,12 @@ void InitFormationTables()
     single.mNeighbourDirections.clear();
 }
 
+void FreeFormationTables()
+{
+    for (FormationTable& table : gFormationTables)
+        table = FormationTable{};
+}
+
 const FormationTable& GetFormationTable(FormationTableId id)
 {
     const int index = static_cast<int>(id);

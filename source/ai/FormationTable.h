@@ -89,6 +89,8 @@ private:
 
 // Builds (or rebuilds, with the same result) all seven tables.
 void InitFormationTables();
+// Empties all seven tables (as before the first build).
+void FreeFormationTables();
 // One table; empty (0 × 0) before InitFormationTables.
 const FormationTable& GetFormationTable(FormationTableId id);
 
