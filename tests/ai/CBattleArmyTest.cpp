@@ -38,7 +38,7 @@ TEST_F(CBattleArmyTest, CreatedUnitsAreRegisteredAndCountedInTheReserveUnlessSum
 {
     auto army = MakeArmy(0);
     CUnitAI* first = AddUnit(*army, "Guards");
-    AddUnit(*army, "Wolves (Summoned)");
+    CUnitAI* wolves = AddUnit(*army, "Wolves (Summoned)");
     AddUnit(*army, "", kSpellUnitCard);
     EXPECT_EQ(army->GetReserveUnits(), 1);
     EXPECT_EQ(mAllUnits.size(), 3u);
@@ -47,7 +47,10 @@ TEST_F(CBattleArmyTest, CreatedUnitsAreRegisteredAndCountedInTheReserveUnlessSum
     EXPECT_EQ(army->GetUnit(2)->GetUnitIndex(), 2);
     EXPECT_EQ(first->GetServerPos()[0], 5000.0f);
 
-    army->RecountUnits(); // the summoned and spell units are left out
+    army->RecountUnits(); // a recount goes by the summoned flag, not the name
+    EXPECT_EQ(army->GetReserveUnits(), 2);
+    wolves->SetSummoned(true);
+    army->RecountUnits();
     EXPECT_EQ(army->GetReserveUnits(), 1);
     EXPECT_EQ(army->GetFieldedUnits(), 0);
     army->PlaceUnit(*first, std::vector<float>{7000, 7000}.data());
@@ -228,7 +231,7 @@ TEST_F(CBattleArmyTest, UpdateParksFallenUnitsOnceTheirTroopsAreGone)
     unit->SetOutOfAction(true);
     army->Update(1.0f);
     EXPECT_EQ(unit->GetPosition()[0], 5000.0f); // the troops still fade out
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         army->Update(1.0f);
     EXPECT_EQ(unit->GetPosition()[0], CUnitAI::kParkedPosition);
     EXPECT_EQ(unit->GetServerPos()[1], CUnitAI::kParkedPosition);

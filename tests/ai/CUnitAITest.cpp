@@ -10,7 +10,7 @@
 
 namespace
 {
-using Codes = std::vector<int>;
+using CodeList = std::vector<int>;
 
 UnitAction Record(int code, float x = 0.0f, float y = 0.0f, int p1 = 0, int p2 = 0)
 {
@@ -33,7 +33,7 @@ class CUnitAITest : public UnitFixture
 TEST_F(CUnitAITest, AFreshUnitStandsOnOneIdleRecordAndAnEmptyStackStillReadsIdle)
 {
     auto unit = MakeUnit(kFootCard, 5, 5000, 5000);
-    EXPECT_EQ(Codes(*unit), (Codes{UAI_IDLE}));
+    EXPECT_EQ(Codes(*unit), (CodeList{UAI_IDLE}));
     EXPECT_EQ(unit->GetCurActionIdx(), 0);
 
     unit->PopAction();
@@ -59,12 +59,12 @@ TEST_F(CUnitAITest, PopActionsUntilStopsAtTheCodeOrAtTheIdleRecord)
     unit->PushAction(Record(UAI_MOVETODEST));
     unit->PushAction(Record(UAI_FACEDIRECTION));
     unit->PopActionsUntil(UAI_GUARD);
-    EXPECT_EQ(Codes(*unit), (Codes{UAI_IDLE, UAI_GUARD}));
+    EXPECT_EQ(Codes(*unit), (CodeList{UAI_IDLE, UAI_GUARD}));
 
     unit->ClearActions(true);
     unit->PushAction(Record(UAI_MOVETODEST));
     unit->PopActionsUntil(UAI_GUARD);
-    EXPECT_EQ(Codes(*unit), (Codes{UAI_IDLE}));
+    EXPECT_EQ(Codes(*unit), (CodeList{UAI_IDLE}));
     EXPECT_FALSE(Logged("mCurActionIdx >= 0"));
 }
 
@@ -247,7 +247,7 @@ TEST_F(CUnitAITest, MoveOrdersSkipTheFirstWaypointOnlyWhenTheSecondIsInPlainSigh
         const char* mName;
         float mStart[2];
         float mPath[6];
-        Codes mCodes;
+        CodeList mCodes;
     };
     const Case cases[] = {
         // The second point is in plain sight: the first waypoint is dropped.
@@ -276,7 +276,7 @@ TEST_F(CUnitAITest, AttackOrdersKeepAGuardRecordAndPushTheAttackOfTheUnitsKind)
     melee->PushAction(Record(UAI_GUARD));
     melee->PushAction(Record(UAI_MOVETODEST, 7000, 7000));
     melee->OrderAttackUnit(target.get(), true, path, 2, false);
-    EXPECT_EQ(Codes(*melee), (Codes{1, UAI_GUARD, UAI_ATTACK_MELEE, 10, 2}));
+    EXPECT_EQ(Codes(*melee), (CodeList{1, UAI_GUARD, UAI_ATTACK_MELEE, 10, 2}));
     EXPECT_EQ(melee->GetTarget(), target.get());
     EXPECT_EQ(melee->GetActionTargetAt(2).unit, target.get());
     EXPECT_EQ(melee->GetActionAt(2)->p3, 0u); // the wire slot never holds a pointer
@@ -285,7 +285,7 @@ TEST_F(CUnitAITest, AttackOrdersKeepAGuardRecordAndPushTheAttackOfTheUnitsKind)
 
     auto archer = MakeUnit(kArcherCard, 5, 5000, 7000);
     archer->OrderAttackUnit(target.get(), false, path, 1, false);
-    EXPECT_EQ(Codes(*archer), (Codes{1, UAI_ATTACK_RANGED, 10, 2}));
+    EXPECT_EQ(Codes(*archer), (CodeList{1, UAI_ATTACK_RANGED, 10, 2}));
 }
 
 TEST_F(CUnitAITest, OtherOrdersBuildTheirStacks)
@@ -295,18 +295,18 @@ TEST_F(CUnitAITest, OtherOrdersBuildTheirStacks)
 
     auto ground = MakeUnit(kArcherCard, 5, 5000, 5000);
     ground->OrderAttackGround(dest, path, 0); // no path: the destination is the ground attacked
-    EXPECT_EQ(Codes(*ground), (Codes{1, UAI_ATTACKGROUND, 2}));
+    EXPECT_EQ(Codes(*ground), (CodeList{1, UAI_ATTACKGROUND, 2}));
     EXPECT_EQ(ground->GetActionAt(1)->x, 8000);
 
     auto special = MakeUnit(kFootCard, 5, 5000, 5000);
     special->OrderSpecialAtUnit(0, 3, dest, path, 2);
     special->OrderSpecialAtUnit(0, 4, dest, path, 2);
-    EXPECT_EQ(Codes(*special), (Codes{1, UAI_SPECIAL_VS_UNIT, 11}));
+    EXPECT_EQ(Codes(*special), (CodeList{1, UAI_SPECIAL_VS_UNIT, 11}));
     EXPECT_EQ(special->GetActionAt(1)->p2, 3);
 
     auto location = MakeUnit(kFootCard, 5, 5000, 5000);
     location->OrderSpecialAtLocation(path, 1);
-    EXPECT_EQ(Codes(*location), (Codes{1, UAI_SPECIAL_VS_LOCATION}));
+    EXPECT_EQ(Codes(*location), (CodeList{1, UAI_SPECIAL_VS_LOCATION}));
     EXPECT_EQ(location->GetActionAt(1)->p1, 6000);
     location->OrderSpecialAtLocation(path, 0);
     EXPECT_EQ(location->GetActionCount(), 2);
@@ -316,7 +316,7 @@ TEST_F(CUnitAITest, OtherOrdersBuildTheirStacks)
     charged.charge = 1;
     flock->PushAction(charged);
     flock->OrderFlock(4000, 4000);
-    EXPECT_EQ(Codes(*flock), (Codes{1, 3, UAI_FLOCK}));
+    EXPECT_EQ(Codes(*flock), (CodeList{1, 3, UAI_FLOCK}));
     EXPECT_EQ(flock->GetCurrentAction().charge, 1);
 
     flock->StartCharge(false);
@@ -330,7 +330,7 @@ TEST_F(CUnitAITest, OtherOrdersBuildTheirStacks)
     flock->PushPathBlocked(nullptr);
     flock->PushAction(Record(UAI_BUILD_PATH_AROUNDBLOCKER));
     flock->PushServerPath(UAI_PATH_AROUNDBLOCKER, path, 2, false);
-    EXPECT_EQ(Codes(*flock), (Codes{1, 3, UAI_FLOCK, 35, 35}));
+    EXPECT_EQ(Codes(*flock), (CodeList{1, 3, UAI_FLOCK, 35, 35}));
 }
 
 TEST_F(CUnitAITest, RetreatRoutAndLeavingTheField)
@@ -341,13 +341,13 @@ TEST_F(CUnitAITest, RetreatRoutAndLeavingTheField)
     auto fallen = MakeUnit(kFootCard, 5, 5000, 5000);
     fallen->SetOutOfAction(true);
     fallen->OrderRetreat(dest, path, 1);
-    EXPECT_EQ(Codes(*fallen), (Codes{1}));
+    EXPECT_EQ(Codes(*fallen), (CodeList{1}));
     EXPECT_FALSE(fallen->IsLeaving());
 
     auto runner = MakeUnit(kFootCard, 5, 5000, 5000);
     runner->SetCommandable(true);
     runner->OrderRout(path, 1);
-    EXPECT_EQ(Codes(*runner), (Codes{1, 3, 2}));
+    EXPECT_EQ(Codes(*runner), (CodeList{1, 3, 2}));
     EXPECT_TRUE(runner->IsLeaving());
     EXPECT_TRUE(runner->IsRouted());
     EXPECT_FALSE(runner->IsCommandable());
@@ -406,7 +406,7 @@ TEST_F(CUnitAITest, ServerStacksAreComparedOnlyWhereBothStacksHoldRecords)
     {
         const char* mName;
         std::vector<UnitAction> mServer;
-        Codes mAfter;
+        CodeList mAfter;
         bool mReplaced;
     };
     const std::vector<UnitAction> local = {Record(1), Record(3, 8000, 5000), Record(3, 7000, 5000), Record(2, 8000, 5000)};
@@ -433,10 +433,14 @@ TEST_F(CUnitAITest, ServerStacksAreComparedOnlyWhereBothStacksHoldRecords)
         unit->ApplyUnitStack(c.mServer.data(), static_cast<int>(c.mServer.size()));
         EXPECT_EQ(Codes(*unit), c.mAfter) << c.mName;
         EXPECT_EQ(unit->GetPosition()[0], 6000.0f) << c.mName;
-        if (c.mReplaced && !c.mServer.empty() && c.mServer.size() > 1)
+        if (c.mReplaced && c.mServer.size() > 1)
+        {
             EXPECT_EQ(unit->GetActionAt(1)->y, c.mServer[1].y) << c.mName;
+        }
         else if (!c.mReplaced)
+        {
             EXPECT_EQ(unit->GetActionAt(1)->y, 5000.0f) << c.mName; // the local records stay
+        }
     }
 }
 
@@ -446,10 +450,10 @@ TEST_F(CUnitAITest, ServerStacksAreRefusedWhileLeavingOrWithABadCount)
     const UnitAction server[2] = {Record(1), Record(3, 1, 1)};
     unit->ApplyUnitStack(server, -1);
     EXPECT_TRUE(Logged("refuses a stack of -1 records"));
-    EXPECT_EQ(Codes(*unit), (Codes{1}));
+    EXPECT_EQ(Codes(*unit), (CodeList{1}));
     unit->OrderLeaveField();
     unit->ApplyUnitStack(server, 2);
-    EXPECT_EQ(Codes(*unit), (Codes{1}));
+    EXPECT_EQ(Codes(*unit), (CodeList{1}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -463,12 +467,13 @@ TEST_F(CUnitAITest, AWalkEndsOnTheDestinationAndTheUnitGoesIdle)
     unit->OrderMove(dest, false, path, 2);
     const float speed = 10 * CUnitAI::kSpeedScale; // 609.6 world units a second
     Run(*unit, 60);
-    EXPECT_NEAR(unit->GetPosition()[0], 5000 + speed, 1.0f);
-    EXPECT_NEAR(unit->GetFacing(), 90.0f, 5.0f); // walking along +x
+    // The far corner is in plain sight: the unit walks the diagonal straight away.
+    EXPECT_NEAR(std::hypot(unit->GetPosition()[0] - 5000.0f, unit->GetPosition()[1] - 5000.0f), speed, 1.0f);
+    EXPECT_NEAR(unit->GetFacing(), 135.0f, 5.0f);
     Run(*unit, 60 * 15);
     EXPECT_EQ(unit->GetPosition()[0], 9000.0f);
     EXPECT_EQ(unit->GetPosition()[1], 9000.0f);
-    EXPECT_EQ(Codes(*unit), (Codes{1}));
+    EXPECT_EQ(Codes(*unit), (CodeList{1}));
     for (int i = 0; i < unit->GetTroopCount(); ++i)
     {
         const float* at = unit->GetTroop(i)->GetPosition();
@@ -481,7 +486,7 @@ TEST_F(CUnitAITest, AWaypointOnTheUnitIsPoppedWithoutMoving)
     auto unit = MakeUnit(kFootCard, 5, 5000, 5000);
     unit->PushAction(Record(UAI_MOVETODEST, 5000, 5000));
     unit->MoveStep(0.1f);
-    EXPECT_EQ(Codes(*unit), (Codes{1}));
+    EXPECT_EQ(Codes(*unit), (CodeList{1}));
     EXPECT_EQ(unit->GetPosition()[0], 5000.0f);
 }
 
@@ -514,7 +519,7 @@ TEST_F(CUnitAITest, ChargeAndWalkThroughSeveralWaypointsInOneStep)
     unit->PushAction(first);
     // 609.6 × 1.6 = 975.4 a second: both waypoints (300 + 400) are passed in one second.
     unit->MoveStep(1.0f);
-    EXPECT_EQ(Codes(*unit), (Codes{1, 2}));
+    EXPECT_EQ(Codes(*unit), (CodeList{1, 2}));
     EXPECT_EQ(unit->GetPosition()[0], 5300.0f);
     EXPECT_EQ(unit->GetPosition()[1], 5400.0f);
     EXPECT_FLOAT_EQ(unit->GetHeading()[1], 1.0f);
