@@ -2,8 +2,8 @@
 // The client's world of one battle: a mirror of what the battle server decides. It holds the
 // armies (which own their units), the battle buildings and treasure chests, the players'
 // records, the own player's index and the request sequence number. Every frame it advances the
-// map's unit occupancy stamp, updates the armies, runs the pending pass that keeps idle units
-// apart, and ticks the building AIs. The player's orders become battle requests here
+// map's unit occupancy stamp, updates the armies and runs the pending pass that keeps idle units
+// apart. The player's orders become battle requests here
 // (CGameClientObject_Requests.cpp): each is built in gPacketBuffer and sent through the battle
 // client link.
 //
@@ -91,8 +91,8 @@ public:
     // Clear, when the battle mode has not called it.
     ~CGameClientObject();
 
-    // Deletes the armies (and with them every unit), the building records, building AIs and
-    // chests, deletes gPathFind and frees every list. The world is empty afterwards; a second
+    // Deletes the armies (and with them every unit), every army's building records (also lists
+    // beyond the players) and the chests, deletes gPathFind and frees every list. The world is empty afterwards; a second
     // call does nothing more.
     void Clear();
 
@@ -177,8 +177,8 @@ public:
     bool AckSequence(uint32_t sequence) const;                // true, nothing else
 
     // Frame.
-    // Advances the occupancy stamp, marks the large ground units, updates every army, runs the
-    // pending pass and ticks the building AIs. dt in seconds.
+    // Advances the occupancy stamp, marks the large ground units, updates every army and runs the
+    // pending pass. dt in seconds.
     void Update(float dt);
     // The separation pass over the idle units, at most ten times a second.
     void ProcessPending(float dt);

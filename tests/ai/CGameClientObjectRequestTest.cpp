@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace
@@ -421,5 +423,146 @@ TEST_F(RequestTest, WithoutABattleClientRequestsStillCountAndLog)
     EXPECT_EQ(mWorld->GetRequestSeq(), 1001u);
     EXPECT_TRUE(mClient.mSent.empty());
     EXPECT_NE(ReadLog().find("GUIBlocked set by Req_Surrender\n"), std::string::npos);
+}
+} // namespace
+
+namespace
+{
+// The guard order once sent the guarded unit's position in cells (x 0.001), walking the guard
+// to the map's corner.
+TEST_F(RequestTest, GuardOrderWalksToTheGuardedUnitInWorldUnits)
+{
+    CUnitAI* guard = AddFieldedUnit(0, kMeleeCard, 5000, 5000);
+    CUnitAI* guarded = AddFieldedUnit(0, kMeleeCard, 12000, 9000);
+    mWorld->Req_GuardUnit(0, guard->GetUnitIndex(), 0, guarded->GetUnitIndex());
+    const std::vector<uint8_t>& sent = LastSent();
+    ASSERT_GE(sent.size(), 36u);
+    EXPECT_EQ(U32At(sent, 0), ID_REQ_GUARDUNIT);
+    EXPECT_EQ(U32At(sent, 12), 0u);
+    EXPECT_EQ(U32At(sent, 16), static_cast<uint32_t>(guarded->GetUnitIndex()));
+    EXPECT_EQ(F32At(sent, sent.size() - 8), 12000.0f);
+    EXPECT_EQ(F32At(sent, sent.size() - 4), 9000.0f);
+}
+
+TEST_F(RequestTest, RetreatRunsEightThousandUnitsAwayOrStaysForASpell)
+{
+    CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 20000, 20000);
+    mWorld->Req_Retreat(0, unit->GetUnitIndex());
+    ASSERT_EQ(LastSent().size(), 36u);
+    EXPECT_EQ(U32At(LastSent(), 0), ID_REQ_RETREAT);
+    const float dx = F32At(LastSent(), 28) - 20000.0f;
+    const float dy = F32At(LastSent(), 32) - 20000.0f;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 8000.0f, 1.0f);
+    EXPECT_NE(ReadLog().find("Run Away position ("), std::string::npos);
+    ASSERT_EQ(mClient.mLocalCommands.size(), 1u);
+    EXPECT_EQ(U32At(mClient.mLocalCommands[0].mMessage, 0), ID_REQ_RETREAT);
+
+    CUnitAI* spell = AddFieldedUnit(0, kSpellCard, 7000, 3000, 1);
+    mWorld->Req_Retreat(0, spell->GetUnitIndex());
+    EXPECT_EQ(F32At(LastSent(), 28), 7000.0f);
+    EXPECT_EQ(F32At(LastSent(), 32), 3000.0f);
+}
+
+TEST_F(RequestTest, GarrisonRefusalsNameTheFirstCheckThatFails)
+{
+    UseMap({
+        "..........",
+        "..........",
+        "..........",
+        "..........",
+        "..........",
+    });
+    CUnitAI* own = AddFieldedUnit(0, kMeleeCard, 1000, 1000);
+    CUnitAI* enemy = AddFieldedUnit(1, kMeleeCard, 9000, 1000);
+    BUILDING hut;
+    hut.TYPE = kHutType;
+    hut.POSX = 5;
+    hut.POSY = 2;
+    hut.UID = 900;
+    hut.possessedBy = 0;
+    hut.mGarrison = 3;
+    const struct
+    {
+        const char* mName;
+        std::function<void()> mChange;
+        int32_t mArmy;
+        int32_t mUnit;
+        const char* mText; // null: sent
+    } cases[] = {
+        {"sent", [] {}, 0, own->GetUnitIndex(), nullptr},
+        {"other army", [] {}, 1, enemy->GetUnitIndex(), "General.Chat.Messages.Garrison: Only Your Troops"},
+        {"held by the enemy", [&] { hut.possessedBy = 1; }, 0, own->GetUnitIndex(), "General.Chat.Messages.Garrison: Possess"},
+        {"never", [&] { hut.mGarrison = 255; }, 0, own->GetUnitIndex(), "General.Chat.Messages.Garrison: Wrong Building"},
+        {"not a garrison type", [&] { hut.mGarrison = 0; }, 0, own->GetUnitIndex(),
+         "General.Chat.Messages.Garrison: Wrong Building"},
+        {"not the player's", [&] { own->SetNpcControlled(true); }, 0, own->GetUnitIndex(),
+         "General.Chat.Messages.Garrison: Out Of Your Control"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        hut.possessedBy = 0;
+        hut.mGarrison = 3;
+        own->SetNpcControlled(false);
+        c.mChange();
+        mClient.mSent.clear();
+        mChat.mLines.clear();
+        mWorld->Req_GarrisonBuilding(c.mArmy, c.mUnit, &hut, false);
+        if (!c.mText)
+        {
+            ASSERT_EQ(mClient.mSent.size(), 1u);
+            EXPECT_EQ(U32At(LastSent(), 0), ID_REQ_GARRISONBUILDING);
+            EXPECT_EQ(U32At(LastSent(), 12), 0u);
+            EXPECT_EQ(U32At(LastSent(), 16), 900u);
+            // The path ends on the cell around the hut (anchor (5, 2)) nearest the unit: the
+            // corner (4, 1).
+            EXPECT_EQ(F32At(LastSent(), LastSent().size() - 8), 4000.0f);
+            EXPECT_EQ(F32At(LastSent(), LastSent().size() - 4), 1000.0f);
+            EXPECT_TRUE(mChat.mLines.empty());
+            continue;
+        }
+        EXPECT_TRUE(mClient.mSent.empty());
+        EXPECT_EQ(mChat.mLines, std::vector<std::u16string>{Wide(c.mText)});
+    }
+}
+
+TEST_F(RequestTest, BuildingAttackInReachStandsAndIsAppliedLocally)
+{
+    CUnitAI* archer = AddFieldedUnit(0, kRangedCard, 5000, 5000);
+    BUILDING tower;
+    tower.TYPE = kTowerType;
+    tower.POSX = 6;
+    tower.POSY = 5;
+    tower.PLAYERIDX = 1;
+    tower.UID = 31;
+    mWorld->Req_AttackBuilding(0, archer->GetUnitIndex(), &tower, true);
+    ASSERT_EQ(LastSent().size(), 36u);
+    EXPECT_EQ(U32At(LastSent(), 0), ID_REQ_BUILDINGATTACK);
+    EXPECT_EQ(U32At(LastSent(), 12), 1u);
+    EXPECT_EQ(U32At(LastSent(), 16), 31u);
+    EXPECT_EQ(LastSent()[26], 1);
+    EXPECT_EQ(F32At(LastSent(), 28), 5000.0f);
+    ASSERT_EQ(mClient.mLocalCommands.size(), 1u);
+    EXPECT_EQ(mClient.mLocalCommands[0].mEntry, "Handle_CMD_BuildingAttack");
+    EXPECT_EQ(U32At(mClient.mLocalCommands[0].mMessage, 0), ID_CMD_BUILDINGATTACK);
+}
+
+TEST_F(RequestTest, ChestPickupWalksUnlessTheChestIsWithinACell)
+{
+    CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 5000, 5000);
+    ChestRecord chest;
+    chest.mX = 5;
+    chest.mY = 5;
+    mWorld->Req_UnitPickupChest(&chest, 44, 0, unit->GetUnitIndex(), false);
+    ASSERT_EQ(LastSent().size(), 36u);
+    EXPECT_EQ(U32At(LastSent(), 0), ID_REQ_CHESTPICKUP);
+    EXPECT_EQ(U32At(LastSent(), 12), 44u);
+    EXPECT_EQ(mClient.mLocalCommands.back().mEntry, "Handle_CMD_ChestPickup");
+    EXPECT_EQ(U32At(mClient.mLocalCommands.back().mMessage, 0), ID_CMD_CHESTPICKUP);
+
+    chest.mX = 9;
+    mWorld->Req_UnitPickupChest(&chest, 44, 0, unit->GetUnitIndex(), false);
+    EXPECT_EQ(F32At(LastSent(), LastSent().size() - 8), 9000.0f);
+    EXPECT_EQ(F32At(LastSent(), LastSent().size() - 4), 5000.0f);
 }
 } // namespace
