@@ -154,7 +154,9 @@ void CUnitAI::ArrivalTests(int code, int reached)
 {
     if (code == kUaiToFriendlyBuilding)
     {
-        const BUILDING* building = mActionTargets.back().building;
+        // The waypoints lead to the building of the order (the record under them holds it).
+        const BUILDING* building = mActionTargets.back().building != nullptr ? mActionTargets.back().building
+                                                                             : mTargetBuilding;
         if (building == nullptr || !WorldBuildingOwnedByTeam(*building) || !WorldBuildingIntact(*building))
         {
             Halt(false);
