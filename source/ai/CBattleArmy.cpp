@@ -428,7 +428,10 @@ CUnitAI* CBattleArmy::FindNearestUnit(const float* point, bool check, const CUni
 bool CBattleArmy::IsSpotFree(const float* point, bool flying, const float* taken, int takenCount, bool checkUnits,
                              const CUnitAI* ignore) const
 {
-    const MapCell* cell = mMap->GetCell(CellIndex(point[0]), CellIndex(point[1]));
+    // A cell exists inside the map's used size, as for the path finder.
+    const int x = CellIndex(point[0]);
+    const int y = CellIndex(point[1]);
+    const MapCell* cell = x < mMap->GetSizeX() && y < mMap->GetSizeY() ? mMap->GetCell(x, y) : nullptr;
     if (cell == nullptr || (cell->mFlags & (flying ? kMapBlockedFlying : kMapBlockedGround)) != 0)
         return false;
     float distance = 0.0f;
@@ -443,7 +446,7 @@ bool CBattleArmy::FindFreePlacement(float* point, bool flying, const float* take
 {
     if (mMap == nullptr)
         return false;
-    if (IsCellOpen(*mMap, point[0], point[1], flying) && IsSpotFree(point, flying, taken, takenCount, checkUnits, ignore))
+    if (IsSpotFree(point, flying, taken, takenCount, checkUnits, ignore))
         return true;
     const float start[2] = {point[0], point[1]};
     float at[2] = {point[0], point[1]};

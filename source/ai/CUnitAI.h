@@ -320,6 +320,9 @@ public:
 
     // ---- Movement, formation, teleport ----
     void MoveStep(float dt);
+    // Whether a walk turning the facing from one angle to another re-lays the troops: a turn of
+    // more than 30 degrees, the short way round.
+    static bool NeedsRelayout(float oldFacing, float newFacing);
     // Walks `distance` along the path records from the top down; gives the new position, the
     // heading (normalised) and the count of records reached.
     int AdvanceAlongPath(float distance, float* outPos, float* outHeading) const;

@@ -90,6 +90,11 @@ float CUnitAI::FatigueFactor() const
     return 0.7f;
 }
 
+bool CUnitAI::NeedsRelayout(float oldFacing, float newFacing)
+{
+    return TurnBetween(oldFacing, newFacing) > kRelayoutTurn;
+}
+
 void CUnitAI::MoveStep(float dt)
 {
     if (mPathFinder == nullptr || IsSpell())
@@ -137,7 +142,7 @@ void CUnitAI::MoveStep(float dt)
     if (code != UAI_FLOCK && (heading[0] != 0.0f || heading[1] != 0.0f))
     {
         const float facing = FacingOf(heading[0], heading[1]);
-        const bool turned = TurnBetween(facing, mFacing) > kRelayoutTurn;
+        const bool turned = NeedsRelayout(mFacing, facing);
         mFacing = facing;
         if (turned)
             LayOutTroops();
