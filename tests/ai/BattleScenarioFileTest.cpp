@@ -12,6 +12,7 @@
 namespace
 {
 constexpr const char* kHeader =
+    "scenario PSKR\n"
     "map SKRM\n"
     "army 0 35000 40000 West\n"
     "army 1 64000 40000 East\n"
@@ -94,7 +95,7 @@ TEST(BattleScenarioFileTest, CommentsBlankLinesCrlfAndDefaultsAreRead)
                                        "expect 20 1 0 idle\r\n",
                                    scenario))
         << LogText();
-    EXPECT_EQ(scenario.mScenarioId, static_cast<uint32_t>('SKRM'));
+    EXPECT_EQ(scenario.mScenarioId, static_cast<uint32_t>('PSKR'));
     EXPECT_EQ(scenario.mSeed, 1u);
     ASSERT_EQ(scenario.mArmies.size(), 2u);
     EXPECT_EQ(scenario.mArmies[1].mName, "East");
@@ -111,14 +112,14 @@ TEST(BattleScenarioFileTest, BadLinesRefuseTheFileNamingTheLine)
     struct Case
     {
         const char* mName;
-        const char* mLine; // follows the five header lines, so it is line 6
+        const char* mLine; // follows the six header lines, so it is line 7
         const char* mReason;
     };
     const Case cases[] = {
         {"unknown statement", "march 0 0", "unknown statement 'march'"},
         {"short map code", "map SKR", "not a four-character code"},
         {"seed out of range", "seed 4294967296", "seed '4294967296'"},
-        {"fifth army", "army 0 0 0 C\narmy 0 0 0 D\narmy 0 0 0 E", "line 8: more than 4 armies"},
+        {"fifth army", "army 0 0 0 C\narmy 0 0 0 D\narmy 0 0 0 E", "line 9: more than 4 armies"},
         {"army without name", "army 0 1 2", "army takes a team"},
         {"unit of an undeclared army", "unit 2 1 5 0", "army '2'"},
         {"too many troops", "unit 0 1 26 0", "troops '26'"},
@@ -130,7 +131,7 @@ TEST(BattleScenarioFileTest, BadLinesRefuseTheFileNamingTheLine)
         {"missing coordinate", "at 1 move 0 0 500", "move takes 2 values, not 1"},
         {"coordinate not a number", "at 1 move 0 0 nan 5", "x 'nan'"},
         {"negative time", "at -1 halt 0 0", "time '-1'"},
-        {"time going back", "at 2 halt 0 0\nat 1 halt 0 0", "line 7: commands go back in time"},
+        {"time going back", "at 2 halt 0 0\nat 1 halt 0 0", "line 8: commands go back in time"},
         {"formation out of range", "at 1 formation 0 0 4", "formation '4'"},
         {"stack record cut short", "at 1 stack 0 0 10 5", "stack takes one or more records"},
         {"attack on an undeclared unit", "at 1 attack 0 0 1 3", "unit '3'"},
@@ -149,6 +150,15 @@ TEST(BattleScenarioFileTest, BadLinesRefuseTheFileNamingTheLine)
         CloseLog();
         std::remove("log.txt");
     }
+}
+
+TEST(BattleScenarioFileTest, AFileWithoutItsScenarioOrMapIsRefused)
+{
+    BattleScenario scenario;
+    EXPECT_FALSE(ReadBattleScenario("scenario PSKR\narmy 0 0 0 A\n", scenario));
+    EXPECT_NE(LogText().find("BattleScenarioFile: no map statement"), std::string::npos);
+    EXPECT_FALSE(ReadBattleScenario("map SKRM\n", scenario));
+    EXPECT_NE(LogText().find("BattleScenarioFile: no scenario statement"), std::string::npos);
 }
 
 TEST(BattleScenarioFileTest, AMissingFileIsRefusedWithALogLine)

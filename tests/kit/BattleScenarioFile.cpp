@@ -137,9 +137,9 @@ public:
             return true;
         const std::string_view keyword = mWords.mWords[0];
         if (keyword == "scenario")
-            return ReadCode(mOut.mScenarioId);
+            return ReadCode(mOut.mScenarioId, mHasScenario);
         if (keyword == "map")
-            return ReadCode(mOut.mMapId);
+            return ReadCode(mOut.mMapId, mHasMap);
         if (keyword == "seed")
             return ReadSeed();
         if (keyword == "army")
@@ -151,6 +151,17 @@ public:
         if (keyword == "expect")
             return ReadExpectation();
         return Refuse("unknown statement '" + std::string(keyword) + "'");
+    }
+
+    // After the last line: the statements every battle needs.
+    bool Finish() const
+    {
+        if (!mHasScenario || !mHasMap)
+        {
+            LogMessage("BattleScenarioFile: no %s statement\n", mHasScenario ? "map" : "scenario");
+            return false;
+        }
+        return true;
     }
 
 private:
@@ -187,13 +198,14 @@ private:
         return Refuse(std::string(what) + " '" + std::string(Word(i)) + "' is not a number");
     }
 
-    bool ReadCode(uint32_t& out) const
+    bool ReadCode(uint32_t& out, bool& outSeen) const
     {
         if (!WantValues(1, 1, Word(0)))
             return false;
-        if (ParseCode(Word(1), out))
-            return true;
-        return Refuse("'" + std::string(Word(1)) + "' is not a four-character code");
+        if (!ParseCode(Word(1), out))
+            return Refuse("'" + std::string(Word(1)) + "' is not a four-character code");
+        outSeen = true;
+        return true;
     }
 
     bool ReadSeed() const
@@ -385,6 +397,8 @@ private:
     }
 
     BattleScenario& mOut;
+    bool mHasScenario = false;
+    bool mHasMap = false;
     int mLine = 0;
     std::string_view mText;
     LineWords mWords;
@@ -437,7 +451,7 @@ bool ReadBattleScenario(std::string_view text, BattleScenario& out)
             break;
         text.remove_prefix(end + 1);
     }
-    return true;
+    return reader.Finish();
 }
 
 bool ReadBattleScenarioFile(const std::string& path, BattleScenario& out)

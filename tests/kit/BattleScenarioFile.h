@@ -9,8 +9,9 @@
 // positions are world units (1000 per map cell). Statements, in any order except that an army
 // comes before its units and a unit before the commands and expectations naming it:
 //
-//   scenario <code>                    four characters: the scenario id (default "SKRM")
+//   scenario <code>                    four characters: the scenario id (required)
 //   map <code>                         four characters: the map list id of the battle map
+//                                      (required)
 //   seed <n>                           the random generator's seed, 0 to 4294967295 (default 1)
 //   army <team> <spawn x> <spawn y> <name...>
 //                                      armies are numbered 0, 1, ... in file order (at most 4);
@@ -132,7 +133,7 @@ struct BattleScenario
     static constexpr int kMaxUnitsPerArmy = 40;
     static constexpr int kMaxTroops = 25;
 
-    uint32_t mScenarioId = 'SKRM';  // four-character code
+    uint32_t mScenarioId = 0;       // four-character code
     uint32_t mMapId = 0;            // four-character code
     uint32_t mSeed = 1;
     std::vector<BattleScenarioArmy> mArmies;

@@ -1,5 +1,6 @@
 #include "tools/sampledata/FrontEndLayouts.h"
 
+#include "tools/sampledata/BattleSamples.h"
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/LoginLayouts.h"
 #include "tools/sampledata/OptionsLayouts.h"
@@ -190,6 +191,7 @@ std::vector<uint8_t> BuildMapList()
     entry.mId = 1;
     entry.mMapData[3] = 1; // not a home city
     maps.AddMap(entry);
+    AddBattleMaps(maps);
     AddNationCities(maps);
     return maps.Build();
 }

@@ -2,6 +2,7 @@
 
 #include "tools/fontbuilder/TrueTypeFontBuilder.h"
 #include "tools/sampledata/AnimationSamples.h"
+#include "tools/sampledata/BattleSamples.h"
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/CursorPainter.h"
 #include "tools/sampledata/DialogLayouts.h"
@@ -331,6 +332,7 @@ bool SampleDataBuilder::Build()
     BuildModels();
     BuildViewerExample();
     PutAll(GameModeFiles(), "the game mode's files");
+    PutAll(BattleSampleFiles(), "the sample battle");
     BuildCards();
     BuildScriptLists();
     BuildDomainValues();

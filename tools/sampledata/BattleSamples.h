@@ -1,0 +1,48 @@
+#pragma once
+// The sample battle: the skirmish map "maps/skirmish.m2b", its map list and scenario list entries
+// and the skirmish itself, "battles/skirmish.txt" (tests/kit/BattleScenarioFile.h), played on it
+// by two armies of sample cards.
+//
+// The map is 40 × 40 playable cells inside the 30-cell margin every ".m2b" carries: cells 30 to
+// 69 of the 100 × 100 file grid. Playable cell (u, v) is file cell (u + 30, v + 30), centred on
+// world point ((u + 30) · 1000, (v + 30) · 1000). On it: two hills, a pond, a river from edge to
+// edge across u 19 to 21 with two fords (v 8 to 10 and v 29 to 31), a wood of blocking doodads
+// on the west bank, and the areas 'STRT' (west start), 'RGN0' (east start) and "END".
+
+#include "tools/writers/MapFileWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class MapListWriter;
+struct BattleScenario;
+
+constexpr uint32_t kSkirmishMapId = 'SKRM';
+// A "P" scenario: one map for the whole battle, its armies on the start areas.
+constexpr uint32_t kSkirmishScenarioId = 'PSKR';
+// The map list's file name (the loader adds ".m2b").
+constexpr const char* kSkirmishMapName = "maps/skirmish";
+constexpr const char* kSkirmishBattleFile = "battles/skirmish.txt";
+// The file cell of playable cell 0.
+constexpr int kSkirmishOrigin = MapFileWriter::kM2bMargin;
+constexpr int kSkirmishSide = 40;
+// The wood is made of this doodad list entry ('bldr': whole cells, a 2 × 2 footprint).
+constexpr uint8_t kSkirmishWoodDoodadType = 2;
+constexpr int kSkirmishWoodFootprint = 2;
+// The river's water columns and the ford rows, in playable cells (inclusive).
+constexpr int kSkirmishRiverFirstU = 19;
+constexpr int kSkirmishRiverLastU = 21;
+constexpr int kSkirmishFords[2][2] = {{8, 10}, {29, 31}};
+
+MapFileWriter SkirmishMap();
+// The skirmish: both armies, their deployments, orders across the fords, a retreat, and where
+// the units should end up.
+BattleScenario SkirmishBattle();
+// The skirmish map's map list entry.
+void AddBattleMaps(MapListWriter& maps);
+
+// Each file with the path the game loads it from: the map, the scenario list, its campaign
+// table and scenario data file, and the skirmish.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleSampleFiles();
