@@ -95,7 +95,11 @@ void CUnitAI::Tick(float dt)
         DisplaySetPulse(1.0f);
     }
 
+    const int aliveBefore = mTroopsAlive;
     RecountTroops();
+    // Fewer or more troops stand in a differently centred grid.
+    if (mFormationReady && !mInReserve && mTroopsAlive != aliveBefore)
+        LayOutTroops();
     if (!mRemoved && mSpecialCooldown > 0.0f)
         mSpecialCooldown -= mAiStats.cooldownRate * dt;
 

@@ -704,6 +704,18 @@ TEST_F(CUnitAITest, AWedgeOfSevenOrSixTroopsCentresOnColumnOne)
     }
 }
 
+TEST_F(CUnitAITest, LosingTroopsReCentresTheFormation)
+{
+    auto unit = MakeUnit(kFootCard, 20, 5000, 5000);
+    unit->Tick(0.01f);
+    EXPECT_FLOAT_EQ(unit->GetFormationCentreColumn(), 0.5f); // (20 / 8 − 1) / 2
+    for (int i = 0; i < 12; ++i)
+        unit->KillTroop(i);
+    unit->Tick(0.01f);
+    EXPECT_FLOAT_EQ(unit->GetFormationCentreColumn(), 0.0f);
+    EXPECT_FLOAT_EQ(unit->GetFormationCentreRow(), 3.5f);
+}
+
 TEST_F(CUnitAITest, NoTroopSlotStaysOnABlockedCell)
 {
     UseMap({
