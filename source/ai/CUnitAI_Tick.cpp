@@ -622,6 +622,17 @@ void CUnitAI::ParkOffField()
     PlaceAllAt(kParkedPosition, kParkedPosition);
 }
 
+void CUnitAI::Retire()
+{
+    ClearActions(true);
+    mTarget = nullptr;
+    mLeaving = false;
+    mGone = true;
+    mOutOfAction = true;
+    mCommandable = false;
+    DisplayRemoveUnit();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Garrison
 

@@ -212,6 +212,17 @@ TEST_F(CUnitAIWorldTest, EnteringAGarrisonGivesTheCommandPointsBack)
     EXPECT_EQ(mMode.mDroppedUnits.size(), 1u);
     EXPECT_EQ(unit->GetArmy(), mArmies[0]);
 }
+TEST_F(CUnitAIWorldTest, ASummonTakesTheReplacedUnitOffTheDisplay)
+{
+    CUnitAI* old = Field(0, 5000, 5000);
+    const float at[2] = {6000, 6000};
+    CUnitAI* summon = mArmies[0]->CreateSummon("Wolves (Summoned)", -1, kFootCard, 3, at, 0, 0, 0, 0);
+    ASSERT_NE(summon, nullptr);
+    EXPECT_EQ(mDisplay.mKilledUnits, (std::vector<int32_t>{old->GetDisplayHandle()}));
+    EXPECT_NE(summon->GetDisplayHandle(), old->GetDisplayHandle());
+    EXPECT_EQ(mWorld->FindUnit(0, 0), summon);
+}
+
 TEST_F(CUnitAIWorldTest, AWalkToAFriendlyBuildingStopsWhenTheBuildingIsLostOrDestroyed)
 {
     auto add = [this](int army, uint32_t id) {
