@@ -768,8 +768,13 @@ void CUnitAI::ResolveFormationSlots()
         {
             const float a = 2.0f * kPi * static_cast<float>(placedInCell[row][column]) / static_cast<float>(sharing)
                 + static_cast<float>(row + column) * 1.5f;
-            target[0] += r * std::cos(a);
-            target[1] += r * std::sin(a);
+            const float spread[2] = {target[0] + r * std::cos(a), target[1] + r * std::sin(a)};
+            // A spread that would step over into a blocked map cell stays on the slot itself.
+            if (!mSlotCellOpen[row][column] || CellOpenForUnit(mPosition[0] + spread[0], mPosition[1] + spread[1]))
+            {
+                target[0] = spread[0];
+                target[1] = spread[1];
+            }
         }
         ++placedInCell[row][column];
         mSlotTargets[t] = {target[0], target[1]};

@@ -750,6 +750,33 @@ TEST_F(CUnitAITest, NoTroopSlotStaysOnABlockedCell)
     EXPECT_EQ(counted, 20);
 }
 
+TEST_F(CUnitAITest, TroopsSharingASlotAreNotSpreadIntoABlockedCell)
+{
+    UseMap({
+        "..........",
+        "..........",
+        "..........",
+        "##########",
+        "..........",
+        "..........",
+    });
+    // 25 troops in 16 open slots share cells; along the wall some spreads would cross it.
+    int checked = 0;
+    for (float y = 2000.0f; y <= 2400.0f; y += 10.0f)
+    {
+        auto unit = MakeUnit(kFootCard, 25, 5000, y);
+        unit->Tick(0.01f);
+        for (int t = 0; t < unit->GetTroopCount(); ++t)
+        {
+            const auto& offset = unit->GetSlotTargets()[t];
+            EXPECT_TRUE(IsCellOpen(*mMap, 5000.0f + offset.first, y + offset.second, false))
+                << "unit at y " << y << ", troop " << t;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 41 * 25);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Separation, teleport, retreat aim
 
