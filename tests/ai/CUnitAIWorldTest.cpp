@@ -212,6 +212,20 @@ TEST_F(CUnitAIWorldTest, EnteringAGarrisonGivesTheCommandPointsBack)
     EXPECT_EQ(mMode.mDroppedUnits.size(), 1u);
     EXPECT_EQ(unit->GetArmy(), mArmies[0]);
 }
+TEST_F(CUnitAIWorldTest, AResizeToTheModelsOwnScaleEndsWithinAFrame)
+{
+    CUnitAI* unit = Field(0, 5000, 5000);
+    CTroop* troop = unit->GetTroop(0);
+    troop->StartResize(1.0f, 2.0f); // the recorded model's scale is 1.0 already
+    EXPECT_TRUE(troop->IsResizing());
+    troop->Tick(1.0f / 60.0f);
+    EXPECT_FALSE(troop->IsResizing());
+    troop->StartResize(2.0f, 0.5f);
+    troop->Tick(1.0f / 60.0f);
+    EXPECT_TRUE(troop->IsResizing()); // the model is still at 1.0 here
+    EXPECT_FLOAT_EQ(troop->GetScale(), 2.0f);
+}
+
 TEST_F(CUnitAIWorldTest, AComputerArmysUnitsFindTheirArmy)
 {
     CBattleArmy* computer = mWorld->AddComputerArmy();
