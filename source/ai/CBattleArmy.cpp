@@ -295,6 +295,7 @@ CUnitAI* CBattleArmy::CreateSummon(const std::string& name, int32_t creationValu
                             false, 0);
     // The old unit may still be pointed at by troops, targets and scripts: it is retired, and
     // freed with the army.
+    old->Retire();
     mRetired.push_back(old);
     mUnits[slot] = unit;
     unit->SetPosition(point[0], point[1]);

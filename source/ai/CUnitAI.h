@@ -313,6 +313,9 @@ public:
     void PushServerPath(int code, const float* points, int n, bool charge);
     void PushPathBlocked(CUnitAI* blocker);
     void ParkOffField();
+    // Taken out of its army for good (a summon took its slot): gone and out of action, its
+    // display removed. The unit object stays for whoever still points at it.
+    void Retire();
     void EnterGarrison();
     void CompleteGarrison();
     void CompleteUngarrison();

@@ -154,7 +154,9 @@ void CUnitAI::ArrivalTests(int code, int reached)
 {
     if (code == kUaiToFriendlyBuilding)
     {
-        const BUILDING* building = mActionTargets.back().building;
+        // The waypoints lead to the building of the order (the record under them holds it).
+        const BUILDING* building = mActionTargets.back().building != nullptr ? mActionTargets.back().building
+                                                                             : mTargetBuilding;
         if (building == nullptr || !WorldBuildingOwnedByTeam(*building) || !WorldBuildingIntact(*building))
         {
             Halt(false);
@@ -613,7 +615,9 @@ void CUnitAI::ResolveFormationSlots()
     const float r = s / 4.0f;
     const CMap* map = GetMap();
     const bool flying = IsFlying();
-    const float facing = mFacing * kDegToRad;
+    // One turn for the whole grid (the same turn as Rotate2D's).
+    const float cosFacing = std::cos(mFacing * kDegToRad);
+    const float sinFacing = std::sin(mFacing * kDegToRad);
 
     float offsets[kMaxGrid][kMaxGrid][2] = {};
     int openCells = 0;
@@ -621,12 +625,12 @@ void CUnitAI::ResolveFormationSlots()
         for (int j = 0; j < columns; ++j)
         {
             const FormationSlot slot = mFormationTable->GetSlot(i, j);
-            float offset[3] = {(slot.mX - mFormationCentre[0]) * s, (slot.mY - mFormationCentre[1]) * s, 0.0f};
-            Rotate2D(offset, facing);
-            offsets[i][j][0] = offset[0];
-            offsets[i][j][1] = offset[1];
-            const float x = mPosition[0] + offset[0];
-            const float y = mPosition[1] + offset[1];
+            const float gx = (slot.mX - mFormationCentre[0]) * s;
+            const float gy = (slot.mY - mFormationCentre[1]) * s;
+            offsets[i][j][0] = gx * cosFacing - gy * sinFacing;
+            offsets[i][j][1] = gx * sinFacing + gy * cosFacing;
+            const float x = mPosition[0] + offsets[i][j][0];
+            const float y = mPosition[1] + offsets[i][j][1];
             bool open = map != nullptr && IsCellOpen(*map, x, y, flying);
             if (open && !flying)
                 open = !map->GetOccupancy().IsOccupied(map->GetOccupancy().GetIndex(x, y));

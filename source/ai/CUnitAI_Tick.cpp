@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -20,6 +21,18 @@ constexpr float kMaxPositionsAge = 1.0f;
 constexpr int kEventVoice = 3025;
 constexpr int kRaceMachine = 9;
 constexpr float kWaterSurface = CMap::kWaterHeight * kMapHeightStep;
+
+// The whole part of a point coordinate from a command, kept within the 32-bit range.
+int32_t WholeOf(float value)
+{
+    if (value != value)
+        return 0;
+    if (value <= -2147483520.0f)
+        return INT32_MIN;
+    if (value >= 2147483520.0f)
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
 
 UnitAction MakeAction(int code, float x, float y, bool charge = false, int p1 = 0, int p2 = 0)
 {
@@ -82,7 +95,11 @@ void CUnitAI::Tick(float dt)
         DisplaySetPulse(1.0f);
     }
 
+    const int aliveBefore = mTroopsAlive;
     RecountTroops();
+    // Fewer or more troops stand in a differently centred grid.
+    if (mFormationReady && !mInReserve && mTroopsAlive != aliveBefore)
+        LayOutTroops();
     if (!mRemoved && mSpecialCooldown > 0.0f)
         mSpecialCooldown -= mAiStats.cooldownRate * dt;
 
@@ -349,8 +366,7 @@ void CUnitAI::OrderSpecialAtLocation(const float* points, int n)
     if (n > 1)
         ClearActions(true);
     const float* last = &points[2 * (n - 1)];
-    PushAction(MakeAction(UAI_SPECIAL_VS_LOCATION, last[0], last[1], false, static_cast<int>(last[0]),
-                          static_cast<int>(last[1])));
+    PushAction(MakeAction(UAI_SPECIAL_VS_LOCATION, last[0], last[1], false, WholeOf(last[0]), WholeOf(last[1])));
     if (n >= 2)
     {
         BuildWaypoints(UAI_MOVEWITHINSPECIALDIST, points, n, false);
@@ -604,6 +620,17 @@ void CUnitAI::ParkOffField()
         if (!mTroops[i]->IsFinished())
             return;
     PlaceAllAt(kParkedPosition, kParkedPosition);
+}
+
+void CUnitAI::Retire()
+{
+    ClearActions(true);
+    mTarget = nullptr;
+    mLeaving = false;
+    mGone = true;
+    mOutOfAction = true;
+    mCommandable = false;
+    DisplayRemoveUnit();
 }
 
 // ---------------------------------------------------------------------------------------------

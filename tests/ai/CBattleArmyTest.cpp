@@ -96,6 +96,8 @@ TEST_F(CBattleArmyTest, ASummonTakesAnExistingSlotAndRetiresTheUnitItReplaces)
     ASSERT_EQ(army->GetRetiredUnits().size(), 1u);
     EXPECT_EQ(army->GetRetiredUnits()[0], old);
     EXPECT_EQ(old->GetUnitIndex(), 0);
+    EXPECT_TRUE(old->IsGone());
+    EXPECT_TRUE(old->IsOutOfAction());
 }
 
 TEST_F(CBattleArmyTest, ServerSpawnsAreComputerUnitsOnAFreeSpot)

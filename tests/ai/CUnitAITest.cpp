@@ -148,6 +148,55 @@ TEST_F(CUnitAITest, ConstructionFillsStatisticsAndCapsTheTroopCount)
     EXPECT_TRUE(Logged("has no card"));
 }
 
+TEST_F(CUnitAITest, TheRankIsTheLastOneTheLevelReached)
+{
+    struct Case
+    {
+        int mLevel;
+        int mRank;
+        float mCooldown;  // taken from the rank at creation
+        float mCoolUp;    // when the battle starts
+    };
+    // Rank thresholds (rank − 1): 0, 2, 4.
+    const Case cases[] = {{0, -1, 9, 7}, {1, 0, 11, 1}, {2, 1, 33, 3}, {3, 1, 33, 3}, {4, 2, 55, 5}, {9, 2, 55, 5}};
+    for (const Case& c : cases)
+    {
+        CUnitAI::CreateParams params;
+        params.cardId = kRankedSpellCard;
+        params.troopCount = 1;
+        params.level = c.mLevel;
+        CUnitAI spell(params, CUnitAI::FindCard(kRankedSpellCard, false), nullptr);
+        EXPECT_EQ(spell.GetEffectiveRank(), c.mRank) << c.mLevel;
+        EXPECT_FLOAT_EQ(spell.GetStats().cooldown, c.mCooldown) << c.mLevel;
+        spell.ApplyRankStats();
+        EXPECT_FLOAT_EQ(spell.GetStats().cooldown, c.mCoolUp) << c.mLevel;
+    }
+}
+
+TEST_F(CUnitAITest, UnitsFarOffTheMapTickWithoutTouchingIt)
+{
+    // Parked, gone, and positions no map holds: every cell computed from them is refused.
+    const float places[][2] = {{CUnitAI::kParkedPosition, CUnitAI::kParkedPosition},
+                               {CUnitAI::kGoneX, CUnitAI::kGoneY},
+                               {1.0e12f, -1.0e12f},
+                               {-0.4f, 40499.0f}};
+    for (const auto& at : places)
+    {
+        auto unit = MakeUnit(kFootCard, 9, at[0], at[1]);
+        const float dest[2] = {5000, 5000};
+        unit->OrderMove(dest, false, dest, 1);
+        Run(*unit, 5);
+        unit->SetFormation(kFormationAggressive);
+        unit->SetFacing(45.0f, true);
+        Run(*unit, 2);
+        const float target[3] = {5000, 5000, 0};
+        EXPECT_GE(unit->ShotCheckTo(target), 0);
+        float aim[2];
+        unit->GetRetreatAim(aim);
+        EXPECT_TRUE(aim[0] != 0.0f || aim[1] != 0.0f);
+    }
+}
+
 TEST(PackTileCoordsTest, PacksWholeCellsWithHalvesRoundedUp)
 {
     struct Case
@@ -310,6 +359,10 @@ TEST_F(CUnitAITest, OtherOrdersBuildTheirStacks)
     EXPECT_EQ(location->GetActionAt(1)->p1, 6000);
     location->OrderSpecialAtLocation(path, 0);
     EXPECT_EQ(location->GetActionCount(), 2);
+    const float wild[2] = {3.0e10f, std::nanf("")}; // server values no integer holds
+    location->OrderSpecialAtLocation(wild, 1);
+    EXPECT_EQ(location->GetCurrentAction().p1, INT32_MAX);
+    EXPECT_EQ(location->GetCurrentAction().p2, 0);
 
     auto flock = MakeUnit(kFootCard, 5, 5000, 5000);
     UnitAction charged = Record(UAI_MOVETODEST, 1, 1);
@@ -649,6 +702,18 @@ TEST_F(CUnitAITest, AWedgeOfSevenOrSixTroopsCentresOnColumnOne)
         for (int t = 0; t < troops; ++t)
             EXPECT_LE(unit->GetTroopCells()[t].first, unit->GetTroopCells()[t].second) << troops << " troop " << t;
     }
+}
+
+TEST_F(CUnitAITest, LosingTroopsReCentresTheFormation)
+{
+    auto unit = MakeUnit(kFootCard, 20, 5000, 5000);
+    unit->Tick(0.01f);
+    EXPECT_FLOAT_EQ(unit->GetFormationCentreColumn(), 0.5f); // (20 / 8 − 1) / 2
+    for (int i = 0; i < 12; ++i)
+        unit->KillTroop(i);
+    unit->Tick(0.01f);
+    EXPECT_FLOAT_EQ(unit->GetFormationCentreColumn(), 0.0f);
+    EXPECT_FLOAT_EQ(unit->GetFormationCentreRow(), 3.5f);
 }
 
 TEST_F(CUnitAITest, NoTroopSlotStaysOnABlockedCell)

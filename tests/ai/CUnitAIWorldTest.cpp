@@ -212,4 +212,48 @@ TEST_F(CUnitAIWorldTest, EnteringAGarrisonGivesTheCommandPointsBack)
     EXPECT_EQ(mMode.mDroppedUnits.size(), 1u);
     EXPECT_EQ(unit->GetArmy(), mArmies[0]);
 }
+TEST_F(CUnitAIWorldTest, ASummonTakesTheReplacedUnitOffTheDisplay)
+{
+    CUnitAI* old = Field(0, 5000, 5000);
+    const float at[2] = {6000, 6000};
+    CUnitAI* summon = mArmies[0]->CreateSummon("Wolves (Summoned)", -1, kFootCard, 3, at, 0, 0, 0, 0);
+    ASSERT_NE(summon, nullptr);
+    EXPECT_EQ(mDisplay.mKilledUnits, (std::vector<int32_t>{old->GetDisplayHandle()}));
+    EXPECT_NE(summon->GetDisplayHandle(), old->GetDisplayHandle());
+    EXPECT_EQ(mWorld->FindUnit(0, 0), summon);
+}
+
+TEST_F(CUnitAIWorldTest, AWalkToAFriendlyBuildingStopsWhenTheBuildingIsLostOrDestroyed)
+{
+    auto add = [this](int army, uint32_t id) {
+        auto building = std::make_unique<BUILDING>();
+        building->UID = id;
+        building->POSX = 20;
+        building->POSY = 20;
+        building->HITPOINTS = 10;
+        building->possessedBy = static_cast<int16_t>(army);
+        BUILDING* raw = building.get();
+        mWorld->GetArmyBuildingList(army)->push_back(std::move(building));
+        return raw;
+    };
+    BUILDING* own = add(0, 7);
+    BUILDING* foreign = add(1, 8);
+    const float cell[2] = {20, 20};
+    const float path[4] = {10000, 5000, 19000, 20000};
+
+    CUnitAI* unit = Field(0, 5000, 5000);
+    unit->OrderEnterBuilding(path, 2, own, cell, 0, 7, false);
+    EXPECT_EQ(Codes(*unit), (std::vector<int>{1, 28, 2, 7})); // the second point is in sight
+    Run(*unit, 30);
+    EXPECT_TRUE(unit->IsMoving());
+    EXPECT_GT(unit->GetPosition()[0], 5000.0f);
+    own->DAMAGE = 10;
+    Run(*unit, 2);
+    EXPECT_EQ(unit->GetCurrentActionCode(), UAI_IDLE);
+
+    CUnitAI* other = Field(0, 5000, 9000);
+    other->OrderEnterBuilding(path, 2, foreign, cell, 1, 8, false);
+    Run(*other, 3);
+    EXPECT_EQ(other->GetCurrentActionCode(), UAI_IDLE);
+}
 } // namespace

@@ -51,6 +51,18 @@ void UnitFixture::SetUp()
     writer.AddCard(Card(kFlyerCard, "Flyer", 1, CARDFLG_FLYING));
     writer.AddCard(Card(kSpellUnitCard, "Spell", 3, CARDFLG_SPELL));
     writer.AddCard(Card(kPairCard, "Pair", 2, CARDFLG_INFANTRY));
+    CardWriterEntry ranked = Card(kRankedSpellCard, "Ranked", 3, CARDFLG_SPELL);
+    ranked.Values().CoolUp = 7;
+    ranked.Values().cooldown = 9;
+    for (int rank : {1, 3, 5})
+    {
+        CardWriterRank entry;
+        entry.Values().rank = rank;
+        entry.Values().cooldown = 11 * rank;
+        entry.Values().coolUp = rank;
+        ranked.mRanks.push_back(entry);
+    }
+    writer.AddCard(ranked);
     ASSERT_TRUE(writer.Save("cards/card_list.slb"));
     ASSERT_TRUE(mCards.Load());
     gCardList = &mCards;

@@ -25,6 +25,7 @@ enum UnitFixtureCard : int32_t
     kFlyerCard = 3,      // flying, CPCost 1
     kSpellUnitCard = 4,  // a spell
     kPairCard = 5,       // melee, CPCost 2 (12 troops possible)
+    kRankedSpellCard = 6, // a spell with ranks 1, 3 and 5 (cooldowns 11, 33, 55; cool-ups 1, 3, 5)
     kUnitFixtureCardCount,
 };
 
