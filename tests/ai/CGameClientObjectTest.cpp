@@ -289,13 +289,25 @@ TEST_F(WorldTest, PendingPassPushesOverlappingIdleUnitsApart)
     EXPECT_GT(gap, 50.0f);
 }
 
-TEST_F(WorldTest, PendingPassLeavesALoneUnitWhereItIs)
+TEST_F(WorldTest, PendingPassLeavesALoneUnitWhereItIsAndReportsItOnTheFirstPass)
 {
     CUnitAI* alone = AddFieldedUnit(0, kMeleeCard, 10000, 10000);
-    for (int frame = 0; frame < 60; ++frame)
+    auto flocks = [&] {
+        int count = 0;
+        for (const auto& sent : mClient.mSent)
+            count += U32At(sent, 0) == ID_REQ_FLOCK ? 1 : 0;
+        return count;
+    };
+    // The once-a-second flag is up on the very first pass: the settled unit reports at once.
+    mWorld->Update(1.0f / 60.0f);
+    ASSERT_EQ(flocks(), 1);
+    EXPECT_EQ(S32At(LastSent(), 12), 10000);
+    EXPECT_EQ(S32At(LastSent(), 16), 10000);
+    for (int frame = 0; frame < 120; ++frame)
         mWorld->Update(1.0f / 60.0f);
     EXPECT_EQ(alone->GetPosition()[0], 10000.0f);
     EXPECT_EQ(alone->GetPosition()[1], 10000.0f);
+    EXPECT_EQ(flocks(), 1); // reported once, not every second
 }
 } // namespace
 
