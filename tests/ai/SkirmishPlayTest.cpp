@@ -183,3 +183,56 @@ TEST_F(SkirmishPlayTest, TwoRunsWithTheSameSeedTraceTheSameSeconds)
     EXPECT_EQ(traces[0], traces[1]);
 }
 } // namespace
+
+namespace
+{
+float SkirmishWorld(int cell)
+{
+    return static_cast<float>((cell + kSkirmishOrigin) * 1000);
+}
+
+TEST_F(SkirmishPlayTest, ServerStacksMoveUnitsAndAFarServerPositionAsksForTheStack)
+{
+    BattleScenario battle = mScenario;
+    battle.mCommands.clear();
+    battle.mExpectations.clear();
+    BattleSimHarness harness;
+    std::string error;
+    ASSERT_TRUE(harness.Load(SampleDataFolder(), battle, error)) << error;
+    BattleScenarioCommand command;
+    command.mVerb = BattleCommandVerb::kDeploy;
+    command.mPoint[0] = SkirmishWorld(6);
+    command.mPoint[1] = SkirmishWorld(17);
+    harness.Apply(command);
+    harness.RunUntil(0.5);
+
+    command.mVerb = BattleCommandVerb::kStack;
+    command.mStack = {{UAI_IDLE, {0.0f, 0.0f}}, {UAI_MOVETODEST, {SkirmishWorld(10), SkirmishWorld(17)}}};
+    harness.Apply(command);
+    const CUnitAI* unit = harness.GetUnit(0, 0);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->GetCurrentActionCode(), UAI_MOVETODEST);
+    harness.RunUntil(20.0);
+    BattleScenarioExpectation arrived;
+    arrived.mCheck = BattleCheckKind::kNear;
+    arrived.mPoint[0] = SkirmishWorld(10);
+    arrived.mPoint[1] = SkirmishWorld(17);
+    arrived.mRadius = 1000.0f;
+    EXPECT_EQ(harness.Check(arrived), "");
+    arrived.mCheck = BattleCheckKind::kIdle;
+    EXPECT_EQ(harness.Check(arrived), "");
+
+    auto stackRequests = [&] {
+        int count = 0;
+        for (const auto& sent : harness.GetClient().mSent)
+            count += sent.size() == 36 && sent[0] == (ID_REQ_UNITSTACK & 0xFF) && sent[1] == (ID_REQ_UNITSTACK >> 8) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(stackRequests(), 0);
+    command.mVerb = BattleCommandVerb::kPosition;
+    command.mPoint[0] = SkirmishWorld(16);
+    harness.Apply(command);
+    harness.RunUntil(20.2);
+    EXPECT_GE(stackRequests(), 1);
+}
+} // namespace
