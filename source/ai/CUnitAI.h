@@ -411,6 +411,7 @@ public:
     bool ScriptCheckRace(int race) const;
     int GetEffectiveRank();
     void ApplyRankStats();
+    // The army whose player index is the unit's army index; null without a world.
     CBattleArmy* GetArmy() const;
     void SetScriptTagFromCode(uint32_t code);
     const char* GetScriptName() const { return ScriptName; }

@@ -45,7 +45,8 @@ CMap* CUnitAI::GetMap() const
 
 CBattleArmy* CUnitAI::GetArmy() const
 {
-    return mWorld != nullptr ? mWorld->GetArmy(mArmyIndex) : nullptr;
+    // By player index: a computer army's units carry its player index (999), not its place.
+    return mWorld != nullptr ? mWorld->GetArmyOfUnit(*this) : nullptr;
 }
 
 bool CUnitAI::IsBattleStarted() const

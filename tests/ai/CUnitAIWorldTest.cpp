@@ -212,6 +212,16 @@ TEST_F(CUnitAIWorldTest, EnteringAGarrisonGivesTheCommandPointsBack)
     EXPECT_EQ(mMode.mDroppedUnits.size(), 1u);
     EXPECT_EQ(unit->GetArmy(), mArmies[0]);
 }
+TEST_F(CUnitAIWorldTest, AComputerArmysUnitsFindTheirArmy)
+{
+    CBattleArmy* computer = mWorld->AddComputerArmy();
+    ASSERT_NE(computer, nullptr);
+    const float at[2] = {5000, 5000};
+    CUnitAI* spawned = computer->CreateUnitFromCard('orc1', kFootCard, 5, at, 1, false);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->GetArmy(), computer);
+}
+
 TEST_F(CUnitAIWorldTest, ASummonTakesTheReplacedUnitOffTheDisplay)
 {
     CUnitAI* old = Field(0, 5000, 5000);
