@@ -97,6 +97,14 @@ GridSearchStatus GridSearch::Step()
     return mStatus;
 }
 
+std::vector<const GridNode*> GridSearch::GetOpenList() const
+{
+    std::vector<const GridNode*> nodes;
+    for (const OpenEntry& entry : mOpen)
+        nodes.push_back(entry.mNode);
+    return nodes;
+}
+
 const GridNode* GridSearch::GetSolutionStart() const
 {
     return mStatus == GridSearchStatus::kSucceeded ? mStartNode : nullptr;
@@ -159,7 +167,8 @@ void GridSearch::Replace(GridNode* old)
         ReleaseNode(old);
         return;
     }
-    const auto inOpen = std::find(mOpen.begin(), mOpen.end(), old);
+    const auto inOpen =
+        std::find_if(mOpen.begin(), mOpen.end(), [old](const OpenEntry& entry) { return entry.mNode == old; });
     if (inOpen != mOpen.end())
     {
         mOpen.erase(inOpen);
@@ -186,14 +195,14 @@ void GridSearch::LinkSolution(GridNode* reached)
 
 void GridSearch::HeapPush(GridNode* node)
 {
-    mOpen.push_back(node);
-    HeapRise(mOpen.size() - 1, 0, node);
+    mOpen.push_back(OpenEntry{node->mF, node});
+    HeapRise(mOpen.size() - 1, 0, mOpen.back());
 }
 
 GridNode* GridSearch::HeapPop()
 {
-    GridNode* top = mOpen.front();
-    GridNode* last = mOpen.back();
+    GridNode* top = mOpen.front().mNode;
+    const OpenEntry last = mOpen.back();
     mOpen.pop_back();
     if (!mOpen.empty())
         HeapSiftDown(0, 0, mOpen.size(), last);
@@ -209,12 +218,12 @@ void GridSearch::HeapRebuild()
         HeapSiftDown(parent, parent, count, mOpen[parent]);
 }
 
-void GridSearch::HeapSiftDown(size_t hole, size_t top, size_t count, GridNode* value)
+void GridSearch::HeapSiftDown(size_t hole, size_t top, size_t count, OpenEntry value)
 {
     // The hole goes all the way to a leaf before the value is placed and rises.
     for (size_t child = 2 * hole + 1; child < count; child = 2 * hole + 1)
     {
-        if (child + 1 < count && !(mOpen[child]->mF < mOpen[child + 1]->mF))
+        if (child + 1 < count && !(mOpen[child].mF < mOpen[child + 1].mF))
             ++child;
         mOpen[hole] = mOpen[child];
         hole = child;
@@ -222,12 +231,12 @@ void GridSearch::HeapSiftDown(size_t hole, size_t top, size_t count, GridNode* v
     HeapRise(hole, top, value);
 }
 
-void GridSearch::HeapRise(size_t hole, size_t top, GridNode* value)
+void GridSearch::HeapRise(size_t hole, size_t top, OpenEntry value)
 {
     while (hole > top)
     {
         const size_t parent = (hole - 1) / 2;
-        if (!(value->mF < mOpen[parent]->mF))
+        if (!(value.mF < mOpen[parent].mF))
             break;
         mOpen[hole] = mOpen[parent];
         hole = parent;
@@ -526,6 +535,7 @@ void CPathFind::SmoothPath(PathSearch& search) const
     };
     append(search.mStartPoint);
     const bool flying = search.mFlying != 0;
+    // The anchor is always the last point written out; the input is read from the copy.
     for (int i = 0; i < count; ++i)
     {
         const float anchor[2] = {search.mPoints[out - 1][0] * 0.001f, search.mPoints[out - 1][1] * 0.001f};
@@ -538,6 +548,7 @@ void CPathFind::SmoothPath(PathSearch& search) const
         }
         else if (i == count - 1)
         {
+            // Also when the route is the goal point alone: start and goal make the path.
             append(input[i]);
         }
     }

@@ -74,8 +74,8 @@ public:
     const GridNode* GetSolutionStart() const;
     // Releases the solution's nodes once it has been read; the status stays kSucceeded.
     void ReleaseSolution();
-    // The open list in heap order (for tests of the tie rules).
-    const std::vector<GridNode*>& GetOpenList() const { return mOpen; }
+    // The open list's nodes in heap order (for tests of the tie rules).
+    std::vector<const GridNode*> GetOpenList() const;
 
 private:
     GridNode* NewNode(int32_t x, int32_t y);
@@ -88,16 +88,22 @@ private:
     void IndexPut(GridNode* node);
     void IndexGrow();
     size_t IndexSlot(int32_t x, int32_t y) const;
+    // A heap entry keeps its node's key beside it: a node's mF never changes while it is open.
+    struct OpenEntry
+    {
+        float mF;
+        GridNode* mNode;
+    };
     void HeapPush(GridNode* node);
     GridNode* HeapPop();
     void HeapRebuild();
-    void HeapSiftDown(size_t hole, size_t top, size_t count, GridNode* value);
-    void HeapRise(size_t hole, size_t top, GridNode* value);
+    void HeapSiftDown(size_t hole, size_t top, size_t count, OpenEntry value);
+    void HeapRise(size_t hole, size_t top, OpenEntry value);
     void Expand(GridNode* node);
     void Replace(GridNode* old);
     void LinkSolution(GridNode* reached);
 
-    std::vector<GridNode*> mOpen;       // min-heap on mF
+    std::vector<OpenEntry> mOpen;       // min-heap on mF
     std::vector<GridNode*> mClosed;
     GridSearchStatus mStatus = GridSearchStatus::kNotStarted;
     int32_t mSteps = 0;
@@ -162,11 +168,15 @@ public:
     // One search step (the first call also starts the search), adding 1 to mSteps. On success
     // writes the route: each cell after the start as (1000x, 1000y), then the exact goal point,
     // then smooths unless mNoSmoothing. Without a map: the assertion "vars->map" and kPathNone.
-    // A record that already finished answers its result again without touching the points.
+    // A record that already finished answers its result again without touching the points. A
+    // route too long for the record (only possible past the battle's budget) is refused with a
+    // log line as kPathNone.
     int Step(PathSearch& search) const;
-    // The battle driver: Step until it answers or mSteps passes maxSteps. The budget is tested
-    // before each step's answer, so a step that takes mSteps to maxSteps + 1 gives kPathNone even
-    // when it found the goal. Returns kPathFound or kPathNone.
+    // The battle driver (the battle world's path request calls it on gPathFind after zeroing
+    // the record, setting its map and flying byte and InitSearch): Step until it answers or
+    // mSteps passes maxSteps. The budget is tested before each step's answer, so a step that
+    // takes mSteps to maxSteps + 1 gives kPathNone even when it found the goal (the record then
+    // holds no points). Returns kPathFound or kPathNone.
     int Solve(PathSearch& search, int maxSteps = kMaxSearchSteps) const;
 
     // World point → cell: x · 0.001 and y · 0.001 to the nearest whole number, an exact half
@@ -186,8 +196,12 @@ public:
     static bool IsStraightWalkClear(const CMap& map, const float* fromCell, const float* toCell,
                                     bool flying);
 
-    // Smooths the record's points in place (see the .cpp); the path starts at the start point.
-    // When the last leg to the goal is blocked, the path ends at the last anchor.
+    // Smooths the record's points in place. The start point is the first anchor; each point is
+    // tested by a straight walk from the last anchor. A blocked walk makes the point before it
+    // (when there is one) the next anchor, and the blocked point is not tested again; a clear
+    // walk to the last point appends it. So the path keeps only the corners a walk needs, and
+    // when the last leg to the goal is blocked it ends at its last anchor, without the goal.
+    // A point count outside 0 .. kMaxPoints − 1 is refused with a log line.
     void SmoothPath(PathSearch& search) const;
 
     static int GetMapWidth(const CMap& map);

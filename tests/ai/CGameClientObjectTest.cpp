@@ -6,10 +6,13 @@
 #include "source/sharedNetwork/CMap.h"
 #include "tests/ai/BattleWorldFixture.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/writers/MapFileWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -286,12 +289,55 @@ TEST_F(WorldTest, PendingPassPushesOverlappingIdleUnitsApart)
     EXPECT_GT(gap, 50.0f);
 }
 
-TEST_F(WorldTest, PendingPassLeavesALoneUnitWhereItIs)
+TEST_F(WorldTest, PendingPassLeavesALoneUnitWhereItIsAndReportsItOnTheFirstPass)
 {
     CUnitAI* alone = AddFieldedUnit(0, kMeleeCard, 10000, 10000);
-    for (int frame = 0; frame < 60; ++frame)
+    auto flocks = [&] {
+        int count = 0;
+        for (const auto& sent : mClient.mSent)
+            count += U32At(sent, 0) == ID_REQ_FLOCK ? 1 : 0;
+        return count;
+    };
+    // The once-a-second flag is up on the very first pass: the settled unit reports at once.
+    mWorld->Update(1.0f / 60.0f);
+    ASSERT_EQ(flocks(), 1);
+    EXPECT_EQ(S32At(LastSent(), 12), 10000);
+    EXPECT_EQ(S32At(LastSent(), 16), 10000);
+    for (int frame = 0; frame < 120; ++frame)
         mWorld->Update(1.0f / 60.0f);
     EXPECT_EQ(alone->GetPosition()[0], 10000.0f);
     EXPECT_EQ(alone->GetPosition()[1], 10000.0f);
+    EXPECT_EQ(flocks(), 1); // reported once, not every second
+}
+} // namespace
+
+namespace
+{
+TEST_F(WorldTest, MapSectionsLoadWholeOrByQuadrantAndFeedTheTerrainLayers)
+{
+    // 10 x 10 playable cells inside the file's margin, of texture 0 (the writer's ground) with
+    // one cell of texture 3.
+    MapFileWriter file(10 + 2 * MapFileWriter::kM2bMargin, 10 + 2 * MapFileWriter::kM2bMargin);
+    file.SetTextureWeight(MapFileWriter::kM2bMargin + 2, MapFileWriter::kM2bMargin + 2, 3, 200);
+    ASSERT_TRUE(file.SaveM2b("maps/small.m2b"));
+
+    EXPECT_FALSE(mWorld->LoadMapSection(nullptr, -1, 256));
+    EXPECT_FALSE(mWorld->LoadMapSection("maps/missing", -1, 256));
+    EXPECT_FALSE(mWorld->LoadMapSection("maps/small", 4, 256));
+    EXPECT_TRUE(mDisplay.mFilledLayers.empty());
+
+    ASSERT_TRUE(mWorld->LoadMapSection("maps/small", -1, 256));
+    EXPECT_EQ(mMap->GetSizeX(), 70);
+    // A 256 texture halves 8 times: layer 8 x 12 + 1.
+    ASSERT_EQ(mDisplay.mFilledLayers.size(), 1u);
+    EXPECT_EQ(mDisplay.mFilledLayers[0], (std::pair<int32_t, float>{97, 1.0f}));
+    EXPECT_EQ(mDisplay.mTextureWeights, 70 * 70 * kMapTextureCount);
+    EXPECT_EQ(mDisplay.mLoadedTextures, (std::set<int32_t>{97, TextureLayerIndex(0, 8), TextureLayerIndex(3, 8)}));
+
+    mDisplay = RecordingDisplayLink();
+    BuildWorld();
+    ASSERT_TRUE(mWorld->LoadMapSection("maps/small", 3, 1));
+    EXPECT_EQ(mDisplay.mFilledLayers[0], (std::pair<int32_t, float>{1, 1.0f}));
+    EXPECT_EQ(mDisplay.mTextureWeights, 40 * 40 * kMapTextureCount);
 }
 } // namespace

@@ -150,7 +150,7 @@ public:
             return ReadCommand();
         if (keyword == "expect")
             return ReadExpectation();
-        return Refuse("unknown statement '" + std::string(keyword) + "'");
+        return Refuse(std::string("unknown statement '") + std::string(keyword) + "'");
     }
 
     // After the last line: the statements every battle needs.
@@ -203,7 +203,7 @@ private:
         if (!WantValues(1, 1, Word(0)))
             return false;
         if (!ParseCode(Word(1), out))
-            return Refuse("'" + std::string(Word(1)) + "' is not a four-character code");
+            return Refuse(std::string("'") + std::string(Word(1)) + "' is not a four-character code");
         outSeen = true;
         return true;
     }
@@ -222,7 +222,7 @@ private:
         if (Count() < 5)
             return Refuse("army takes a team, a spawn point and a name");
         if (static_cast<int>(mOut.mArmies.size()) >= BattleScenario::kMaxArmies)
-            return Refuse("more than " + std::to_string(BattleScenario::kMaxArmies) + " armies");
+            return Refuse(std::string("more than ") + std::to_string(BattleScenario::kMaxArmies) + " armies");
         BattleScenarioArmy army;
         int64_t team = 0;
         if (!Int(1, 0, 0x7FFFFFFF, "team", team) || !Float(2, "spawn x", army.mSpawn[0])
@@ -249,7 +249,7 @@ private:
             || !Int(3, 1, BattleScenario::kMaxTroops, "troops", troops) || !Int(4, 0, kMaxLevel, "level", level))
             return false;
         if (static_cast<int>(mOut.UnitsOf(static_cast<int>(army)).size()) >= BattleScenario::kMaxUnitsPerArmy)
-            return Refuse("army " + std::to_string(army) + " has more than "
+            return Refuse(std::string("army ") + std::to_string(army) + " has more than "
                           + std::to_string(BattleScenario::kMaxUnitsPerArmy) + " units");
         mOut.mUnits.push_back(BattleScenarioUnit{static_cast<int32_t>(army), static_cast<int32_t>(card),
                                                  static_cast<int32_t>(troops), static_cast<int32_t>(level)});
@@ -269,14 +269,14 @@ private:
     {
         const int64_t units = static_cast<int64_t>(mOut.UnitsOf(static_cast<int>(army)).size());
         if (units == 0)
-            return Refuse("army " + std::to_string(army) + " has no unit declared above");
+            return Refuse(std::string("army ") + std::to_string(army) + " has no unit declared above");
         return Int(i, 0, units - 1, "unit", out);
     }
 
     bool Time(size_t i, double& out) const
     {
         if (!ParseReal(Word(i), out) || out < 0.0)
-            return Refuse("time '" + std::string(Word(i)) + "' is not a number of seconds");
+            return Refuse(std::string("time '") + std::string(Word(i)) + "' is not a number of seconds");
         return true;
     }
 
@@ -296,7 +296,7 @@ private:
             if (Word(2) == spec.mWord)
                 verb = &spec;
         if (verb == nullptr)
-            return Refuse("unknown command '" + std::string(Word(2)) + "'");
+            return Refuse(std::string("unknown command '") + std::string(Word(2)) + "'");
         command.mVerb = verb->mVerb;
         if (!Army(3, army) || !Unit(4, army, unit))
             return false;
@@ -368,7 +368,7 @@ private:
             if (Word(4) == spec.mWord)
                 check = &spec;
         if (check == nullptr)
-            return Refuse("unknown check '" + std::string(Word(4)) + "'");
+            return Refuse(std::string("unknown check '") + std::string(Word(4)) + "'");
         expectation.mCheck = check->mCheck;
         switch (expectation.mCheck)
         {

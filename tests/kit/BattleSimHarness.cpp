@@ -4,6 +4,7 @@
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CPathFind.h"
 #include "source/ai/CUnitAI.h"
+#include "source/ai/FormationTable.h"
 #include "source/game/CDoodadManager.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CCardList.h"
@@ -20,8 +21,9 @@
 
 namespace
 {
-// Where a fresh unit waits in the reserve.
 constexpr float kRetreatDistance = 8000.0f;
+// The archives a battle's tables come from: the program's and the game mode's.
+constexpr const char* kArchives[] = {"blockfiles/init.blk", "blockfiles/common.blk", "blockfiles/game.blk"};
 
 struct CommandView
 {
@@ -93,6 +95,14 @@ BattleSimHarness::~BattleSimHarness()
 {
     mWorld.reset();
     mMap.reset();
+    mMapList.reset();
+    mDoodads.reset();
+    mBuildings.reset();
+    mCards.reset();
+    for (const std::string& archive : mLoadedArchives)
+        UnloadBlockFile(archive.c_str());
+    if (mBuiltFormationTables)
+        FreeFormationTables();
     gMapList = mSavedMapList;
     gDoodadManager = mSavedDoodadManager;
     gBuildingManager = mSavedBuildingManager;
@@ -108,9 +118,24 @@ bool BattleSimHarness::Load(const std::filesystem::path& sampleData, const Battl
 {
     mScenario = scenario;
     RandomSeed(scenario.mSeed);
+    // The archives name their entries as the game asks for them from its installation folder
+    // ("./cards/..."): the set is laid out in the working folder, as the installation is.
+    std::error_code copyError;
+    std::filesystem::copy(sampleData, std::filesystem::current_path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          copyError);
+    if (copyError)
+    {
+        outError = "the sample set could not be laid out: " + copyError.message();
+        return false;
+    }
     WFile::Init();
+    WFile::ForgetFolderListings();
     WFile::ClearSearchDirs();
-    WFile::AddSearchDir(sampleData.string().c_str(), false);
+    WFile::AddSearchDir("./", false);
+    for (const char* archive : kArchives)
+        if (LoadBlockFile(archive) == 0)
+            mLoadedArchives.emplace_back(archive);
 
     mCards = std::make_unique<CCardList>();
     if (!mCards->Load())
@@ -135,6 +160,9 @@ bool BattleSimHarness::Load(const std::filesystem::path& sampleData, const Battl
         return false;
     }
 
+    // A battle load builds the formation tables before any army exists.
+    mBuiltFormationTables = GetFormationTable(FormationTableId::kSingle).GetRows() == 0;
+    InitFormationTables();
     mMap = std::make_unique<CMap>();
     mWorld = std::make_unique<CGameClientObject>(*mMap);
     mWorld->SetLinks({&mClient, &mDisplay, &mMode});
@@ -203,6 +231,8 @@ CUnitAI* BattleSimHarness::GetUnit(int32_t army, int32_t unit) const
 
 void BattleSimHarness::RunUntil(double time)
 {
+    if (!mWorld)
+        return;
     const double epsilon = mFrameTime * 0.5;
     while (mTime + epsilon < time)
     {
@@ -215,6 +245,8 @@ void BattleSimHarness::RunUntil(double time)
 
 std::vector<std::string> BattleSimHarness::Play(double extraSeconds)
 {
+    if (!mWorld)
+        return {"the battle is not loaded"};
     std::vector<BattleScenarioExpectation> expectations = mScenario.mExpectations;
     std::stable_sort(expectations.begin(), expectations.end(),
                      [](const auto& a, const auto& b) { return a.mTime < b.mTime; });
@@ -224,7 +256,9 @@ std::vector<std::string> BattleSimHarness::Play(double extraSeconds)
     std::vector<std::string> failures;
     for (const auto& expectation : expectations)
     {
-        RunUntil(expectation.mTime);
+        // "At t" is once t has passed: after the first frame that ends beyond it, so a count
+        // down of exactly t seconds has run out.
+        RunUntil(expectation.mTime + mFrameTime);
         const std::string found = Check(expectation);
         if (!found.empty())
             failures.push_back("at " + std::to_string(expectation.mTime) + " s army " +
@@ -268,6 +302,8 @@ std::string BattleSimHarness::Check(const BattleScenarioExpectation& expectation
 
 void BattleSimHarness::Apply(const BattleScenarioCommand& command)
 {
+    if (!mWorld)
+        return;
     CUnitAI* unit = GetUnit(command.mArmy, command.mUnit);
     CBattleArmy* army = mWorld->GetArmy(command.mArmy);
     if (!unit || !army)

@@ -1,7 +1,7 @@
 #pragma once
 // Plays a battle scenario (BattleScenarioFile.h) on the battle simulation without a server,
-// display or window: the tables and the map come from the built sample data set through the
-// game's own loaders, the world is stepped with a fixed frame time from a seeded generator, and
+// display or window: the tables and the map come from the built sample data set (its block
+// archives and loose files) through the game's own loaders, the world is stepped with a fixed frame time from a seeded generator, and
 // the scenario's commands are applied at their times as the battle client would apply them:
 //
 //   deploy     the reserve unit is placed (the server's reserve activation)
@@ -15,9 +15,10 @@
 // The harness records every request sent and every display and battle-mode call (its links),
 // keeps a trace line per unit for every whole second, and checks the scenario's expectations at
 // their times. Main thread only; one harness at a time. It sets the card list, building manager,
-// doodad manager, map list and the file search folders while it lives, and puts them back when
-// destroyed (the search folders go back to the working folder alone), as it does the random
-// generator's state.
+// doodad manager, map list, formation tables, the file search folders and the loaded archives
+// while it lives, and
+// puts them back when destroyed (the search folders go back to the working folder alone), as it
+// does the random generator's state. Before Load, or after it failed, running does nothing.
 #include "tests/kit/BattleScenarioFile.h"
 #include "tests/kit/BattleSimHarnessLinks.h"
 
@@ -48,16 +49,18 @@ public:
     BattleSimHarness(const BattleSimHarness&) = delete;
     BattleSimHarness& operator=(const BattleSimHarness&) = delete;
 
-    // Loads the sample set's card, building, doodad and map tables from `sampleData`, the
-    // scenario's map, and builds the world with its armies (every unit in the reserve) and the
-    // battle started. False with a reason when anything is missing.
+    // Lays the sample set out in the working folder (as an installation), loads its card,
+    // building, doodad and map tables, the scenario's map, and builds the world with its armies
+    // (every unit in the reserve) and the battle started. False with a reason when anything is
+    // missing.
     bool Load(const std::filesystem::path& sampleData, const BattleScenario& scenario, std::string& outError);
 
     // Steps frame by frame until `time` (seconds from the start), applying each command before
     // the first frame that starts at or after its time.
     void RunUntil(double time);
-    // Runs to the last command or expectation plus `extraSeconds`, checking every expectation at
-    // its time; returns one line per expectation that did not hold.
+    // Runs to the last command or expectation plus `extraSeconds`, checking every expectation
+    // once its time has passed (after the first frame that ends beyond it); returns one line per
+    // expectation that did not hold.
     std::vector<std::string> Play(double extraSeconds = 0.0);
     // Empty when the expectation holds now, else what was found.
     std::string Check(const BattleScenarioExpectation& expectation) const;
@@ -102,6 +105,8 @@ private:
     std::unique_ptr<CMapList> mMapList;
     std::unique_ptr<CMap> mMap;
     std::unique_ptr<CGameClientObject> mWorld;
+    std::vector<std::string> mLoadedArchives;
+    bool mBuiltFormationTables = false;     // the tables were empty before: freed again
 
     // Globals put back when the harness goes.
     CCardList* mSavedCardList;

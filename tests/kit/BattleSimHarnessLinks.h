@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The battle client: every sent message, every locally applied command.
@@ -90,9 +92,9 @@ public:
     void RemoveTroopIcon(int32_t, int32_t) override {}
     void AddPositionIcon(const float* position, int32_t layerMask, uint32_t colour) override;
     void BlinkPositionIcon(const float* position, uint32_t colour, float seconds) override;
-    void FillTextureLayer(int32_t, float) override {}
-    void SetTextureWeight(int32_t, int32_t, int32_t, uint8_t) override {}
-    void LoadTerrainTexture(int32_t) override {}
+    void FillTextureLayer(int32_t layer, float weight) override { mFilledLayers.emplace_back(layer, weight); }
+    void SetTextureWeight(int32_t, int32_t, int32_t, uint8_t) override { ++mTextureWeights; }
+    void LoadTerrainTexture(int32_t layer) override { mLoadedTextures.insert(layer); }
     void TriggerEvent(int16_t event, const float* position, const WQuat* orientation, int32_t first,
                       int32_t second) override;
     void ShowFloatingText(const char* text, uint32_t style, const float* position, uint32_t colour,
@@ -110,6 +112,9 @@ public:
     std::vector<Icon> mBlinks;
     std::vector<Event> mEvents;
     std::vector<FloatingText> mFloatingTexts;
+    std::vector<std::pair<int32_t, float>> mFilledLayers;
+    int32_t mTextureWeights = 0;             // cell weights handed over
+    std::set<int32_t> mLoadedTextures;       // layers whose texture was asked for
 };
 
 // The battle mode and its HUD.
