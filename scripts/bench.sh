@@ -65,6 +65,11 @@ bench_ShadowVolumeBench|BM_RebuildVolume/20000|BM_ExtrudeKnownEdges/20000|1.5|sh
 bench_ParticleBench|BM_ParticleSystemUpdate/2000|BM_PlainParticleLoop/2000|3|particle system update against a plain array loop, 2,000 particles
 bench_ParticleBench|BM_ParticleSystemUpdate/10000|BM_PlainParticleLoop/10000|3|particle system update against a plain array loop, 10,000 particles
 bench_ParticleBench|BM_ParticleSystemUpdate/40000|BM_PlainParticleLoop/40000|4|particle system update against a plain array loop, 40,000 particles
+bench_BattleUpdateBench|BM_WorldUpdate/50|BM_TroopLoop/50|-|battle world update against a plain loop over its troops, 50 moving units of 25
+bench_BattleUpdateBench|BM_WorldUpdate/200|BM_TroopLoop/200|-|battle world update against a plain loop over its troops, 200 moving units of 25
+bench_BattleUpdateBench|BM_WorldUpdate/50|counter:frame_share|-|battle world update as a share of a 16.7 ms frame, 50 units
+bench_BattleUpdateBench|BM_WorldUpdate/200|counter:frame_share|-|battle world update as a share of a 16.7 ms frame, 200 units
+bench_BattleUpdateBench|BM_UpdateScaling/iterations:3|counter:scaling|1.25|battle world update ratio at 200 units against the ratio at 50
 bench_PathFindBench|BM_PathFind/0|BM_PlainAStar/0|3|battle path finding against a plain A*, 1000 searches of at most 60 steps
 bench_PathFindBench|BM_PathFind/1|BM_PlainAStar/1|3|battle path finding against a plain A*, 1000 searches of 61 to 250 steps
 '

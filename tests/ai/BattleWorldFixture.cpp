@@ -1,0 +1,246 @@
+#include "tests/ai/BattleWorldFixture.h"
+
+#include "source/ai/CBattleArmy.h"
+#include "source/ai/CUnitAI.h"
+#include "source/sharedNetwork/CBuildingManager.h"
+#include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CMap.h"
+#include "source/sharedNetwork/CNetIOClient.h"
+#include "tests/ai/GridMapPicture.h"
+#include "tools/writers/BuildingListWriter.h"
+#include "tools/writers/CardListWriter.h"
+
+#include "corvalib/Crypto/WRandom.h"
+#include "corvalib/Io/WFile.h"
+
+#include <cstring>
+
+namespace
+{
+void WriteCards()
+{
+    CardListWriter writer;
+    for (int32_t type = 0; type < kFixtureCardCount; ++type)
+    {
+        CardWriterEntry card;
+        card.mName = "Card " + std::to_string(type);
+        CARDDEF& values = card.Values();
+        values.Type = type;
+        values.CPCost = 1;
+        values.HitPoints = 10;
+        values.MovementSpeed = 10;
+        values.Morale = 10;
+        values.flagsTroops = CARDFLG_INFANTRY;
+        switch (type)
+        {
+        case kRangedCard:
+            values.flagsTroops = CARDFLG_RANGED;
+            values.AttackRange = 20;
+            break;
+        case kFlyerCard:
+            values.flagsTroops = CARDFLG_FLYING;
+            break;
+        case kSpellCard:
+            values.flagsTroops = CARDFLG_SPELL;
+            values.gfCost = 1000.5f;
+            break;
+        case kLargeCard:
+        case kLargeCheapCard:
+        case kLargeFlyerCard:
+            values.unitSize = 4.0f;
+            values.CPCost = type == kLargeCheapCard ? 12 : 13;
+            if (type == kLargeFlyerCard)
+                values.flagsTroops = CARDFLG_FLYING;
+            break;
+        case kHeavyCard:
+            values.CPCost = 30;
+            break;
+        case kSpecialRangeCard:
+            values.specialRange = 10;
+            break;
+        default:
+            break;
+        }
+        writer.AddCard(card);
+    }
+    ASSERT_TRUE(writer.Save("cards/card_list.slb"));
+}
+
+void WriteBuildingTypes()
+{
+    BuildingListWriter writer;
+    const struct
+    {
+        uint32_t mCode;
+        uint8_t mFootprint;
+        int32_t mHeight;
+    } types[] = {{'towr', 2, 8}, {'hutt', 1, 2}};
+    for (const auto& spec : types)
+    {
+        BuildingWriterType info;
+        info.Values().typeId = spec.mCode;
+        writer.AddType(info);
+        BuildingStats stats{};
+        stats.id = spec.mCode;
+        stats.fullHitPoints = 100;
+        stats.footprint = spec.mFootprint;
+        stats.launchHeight = spec.mHeight;
+        writer.AddStats(stats);
+    }
+    ASSERT_TRUE(writer.Save("buildings/building_list.slb"));
+}
+
+} // namespace
+
+BattleWorldFixture::BattleWorldFixture() = default;
+BattleWorldFixture::~BattleWorldFixture() = default;
+
+void BattleWorldFixture::SetUp()
+{
+    mSavedRandomState.assign(gRandomState, gRandomState + kRandomStateWords);
+    mSavedRandomIndex = gRandomIndex;
+    RandomSeed(1);
+    mSavedCardList = gCardList;
+    mSavedBuildingManager = gBuildingManager;
+    mSavedChatBox = gChatBox;
+    WFile::Init();
+    WFile::ClearSearchDirs();
+    WFile::AddSearchDir("", false);
+    WriteCards();
+    WriteBuildingTypes();
+    mCards = std::make_unique<CCardList>();
+    ASSERT_TRUE(mCards->Load());
+    gCardList = mCards.get();
+    mBuildings = std::make_unique<CBuildingManager>();
+    mBuildings->Load();
+    gBuildingManager = mBuildings.get();
+    gChatBox = &mChat;
+    mPicture.assign(kMapSide, std::string(kMapSide, '.'));
+    BuildWorld();
+}
+
+void BattleWorldFixture::TearDown()
+{
+    mArmies = {};
+    mWorld.reset();
+    mMap.reset();
+    gChatBox = mSavedChatBox;
+    gBuildingManager = mSavedBuildingManager;
+    gCardList = mSavedCardList;
+    std::copy(mSavedRandomState.begin(), mSavedRandomState.end(), gRandomState);
+    gRandomIndex = mSavedRandomIndex;
+}
+
+void BattleWorldFixture::UseMap(const std::vector<std::string_view>& rows)
+{
+    mPicture.assign(rows.begin(), rows.end());
+    BuildWorld();
+}
+
+void BattleWorldFixture::BuildWorld()
+{
+    mArmies = {};
+    mWorld.reset();
+    mMap = std::make_unique<CMap>();
+    mWorld = std::make_unique<CGameClientObject>(*mMap);
+    // The world clears its map when it is made: the picture goes on afterwards, as a battle's
+    // map is loaded after its world exists.
+    const std::unique_ptr<CMap> pictured = MakeGridMap(std::vector<std::string_view>(mPicture.begin(), mPicture.end()));
+    ASSERT_TRUE(mMap->SetSize(pictured->GetSizeX(), pictured->GetSizeY(), 0));
+    for (int x = 0; x < pictured->GetSizeX(); ++x)
+        for (int y = 0; y < pictured->GetSizeY(); ++y)
+            *mMap->GetCell(x, y) = *pictured->GetCell(x, y);
+
+    mWorld->SetLinks({&mClient, &mDisplay, &mMode});
+    mWorld->SetOwnPlayerIndex(0);
+    mWorld->SetPlayerCount(2);
+    mWorld->SetCommandPointLimit(100);
+    for (int32_t army = 0; army < 2; ++army)
+    {
+        BattlePlayerRecord player;
+        player.mTeam = static_cast<uint32_t>(army);
+        player.mFactionFlags = army == 0 ? 1 : 8;
+        player.mName = army == 0 ? u"Own" : u"Other";
+        mWorld->GetPlayers().push_back(player);
+        BattleArmyRecord record;
+        record.armyIndex = army;
+        record.team = army;
+        record.slotIndex = army;
+        record.factionFlags = player.mFactionFlags;
+        record.godFavour = 100;
+        record.name = player.mName;
+        mArmies[static_cast<size_t>(army)] = mWorld->CreateArmy(record);
+    }
+    mWorld->InitArmyTallies();
+    mWorld->LinkEnemyArmies();
+    mWorld->SetMapOnArmies();
+}
+
+CUnitAI* BattleWorldFixture::AddUnit(int32_t army, int32_t card, int32_t troops)
+{
+    const float reserve[2] = {CBattleArmy::kOffFieldPosition, CBattleArmy::kOffFieldPosition};
+    CBattleArmy* owner = mArmies[static_cast<size_t>(army)];
+    CUnitAI* unit = owner->CreateUnit("", 0, card, troops, reserve, 0, army, 1, 0);
+    EXPECT_NE(unit, nullptr);
+    if (unit)
+        unit->SetMap(mMap.get());
+    return unit;
+}
+
+CUnitAI* BattleWorldFixture::Field(CUnitAI* unit, float x, float y)
+{
+    const float point[2] = {x, y};
+    mArmies[static_cast<size_t>(unit->GetArmyIndex())]->PlaceUnit(*unit, point);
+    unit->SetInReserve(false);
+    unit->SetPosition(x, y);
+    unit->SetServerPos(x, y);
+    unit->SetCommandable(true);
+    unit->SetPlayerControlled(true);
+    return unit;
+}
+
+CUnitAI* BattleWorldFixture::AddFieldedUnit(int32_t army, int32_t card, float x, float y, int32_t troops)
+{
+    CUnitAI* unit = AddUnit(army, card, troops);
+    return unit ? Field(unit, x, y) : nullptr;
+}
+
+const std::vector<uint8_t>& BattleWorldFixture::LastSent() const
+{
+    static const std::vector<uint8_t> kNothing;
+    return mClient.mSent.empty() ? kNothing : mClient.mSent.back();
+}
+
+uint32_t BattleWorldFixture::U32At(const std::vector<uint8_t>& message, size_t offset) const
+{
+    uint32_t value = 0;
+    if (offset + sizeof value <= message.size())
+        std::memcpy(&value, message.data() + offset, sizeof value);
+    return value;
+}
+
+int32_t BattleWorldFixture::S32At(const std::vector<uint8_t>& message, size_t offset) const
+{
+    return static_cast<int32_t>(U32At(message, offset));
+}
+
+int16_t BattleWorldFixture::S16At(const std::vector<uint8_t>& message, size_t offset) const
+{
+    int16_t value = 0;
+    if (offset + sizeof value <= message.size())
+        std::memcpy(&value, message.data() + offset, sizeof value);
+    return value;
+}
+
+float BattleWorldFixture::F32At(const std::vector<uint8_t>& message, size_t offset) const
+{
+    float value = 0.0f;
+    if (offset + sizeof value <= message.size())
+        std::memcpy(&value, message.data() + offset, sizeof value);
+    return value;
+}
+
+void BattleWorldFixture::SoilPacketBuffer(uint8_t marker)
+{
+    std::memset(gPacketBuffer, marker, kPacketBufferSize);
+}

@@ -1,0 +1,133 @@
+#pragma once
+// Links for the battle world that record what the simulation asks of the battle client, the world
+// display and the battle mode, for tests and the simulation harness. Nothing is drawn or sent:
+// each call is kept in order with its arguments. Main thread only.
+#include "source/ai/BattleLinks.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The battle client: every sent message, every locally applied command.
+class RecordingClientLink final : public IBattleClientLink
+{
+public:
+    struct LocalCommand
+    {
+        std::string mEntry;                 // the handler's name, "HandleCommand2058Family", ...
+        std::vector<uint8_t> mMessage;      // as handed over (id already rewritten)
+        bool mLocal = false;
+    };
+
+    void Send(const uint8_t* body, int32_t length) override;
+    void HandleCommand2058Family(const uint8_t* message, int32_t length) override;
+    void Handle_CMD_UnitAttack(const uint8_t* message, int32_t length, bool local) override;
+    void Handle_CMD_BuildingAttack(const uint8_t* message, int32_t length, bool local) override;
+    void Handle_CMD_ChestPickup(const uint8_t* message, int32_t length, bool local) override;
+    void Handle_CMD_Formation(const uint8_t* message, int32_t length, bool local) override;
+    void Handle_CMD_Stance(const uint8_t* message, int32_t length, bool local) override;
+    void Handle_CMD_Halt(const uint8_t* message, int32_t length, bool local) override;
+    float GetPositionsAge() const override { return mPositionsAge; }
+
+    std::vector<std::vector<uint8_t>> mSent;
+    std::vector<LocalCommand> mLocalCommands;
+    float mPositionsAge = 0.0f;
+    // Called after a local command is recorded (the harness applies it to the unit).
+    std::function<void(const LocalCommand&)> mOnLocalCommand;
+
+private:
+    void Record(const char* entry, const uint8_t* message, int32_t length, bool local);
+};
+
+// The world display: unit display calls are counted, events, icons and floating texts kept.
+class RecordingDisplayLink final : public IBattleDisplayLink
+{
+public:
+    struct Event
+    {
+        int16_t mId = 0;
+        bool mHasPosition = false;
+        float mPosition[3] = {};
+        int32_t mFirst = 0;
+    };
+    struct Icon
+    {
+        const float* mPosition = nullptr;   // position icons; null for troop icons
+        int32_t mDisplayId = -1;            // troop icons
+        int32_t mTroop = -1;
+        int32_t mLayerMask = 0;
+        uint32_t mColour = 0;
+    };
+    struct FloatingText
+    {
+        std::string mText;
+        uint32_t mStyle = 0;
+        float mPosition[3] = {};
+    };
+
+    int32_t CreateUnit(const UnitDisplaySetup& setup) override;
+    void PlaceTroop(int32_t, int32_t, const float*, float) override { ++mPlaceTroopCalls; }
+    int32_t SetTroopAnimation(int32_t, int32_t, int32_t) override { return -1; }
+    float UpdateBanner(int32_t, const float* position, float lift, float, float, float, float) override
+    {
+        return position ? position[2] + lift : lift;
+    }
+    void SetFlagTint(int32_t, float) override {}
+    void KillUnit(int32_t id) override { mKilledUnits.push_back(id); }
+    void SetUnitVisible(int32_t, bool) override {}
+    void SetTroopVisibility(int32_t, int32_t, bool, bool) override {}
+    bool TriggerTroopEvent(int32_t, int32_t, int16_t, int32_t, int32_t) override { return true; }
+    void SetTroopGraphicVisible(int32_t, int32_t, bool) override {}
+    float GetTroopScale(int32_t, int32_t) const override { return 1.0f; }
+    void SetTroopScale(int32_t, int32_t, float) override {}
+    bool GetTroopBonePosition(int32_t, int32_t, const char*, float*) const override { return false; }
+    void LaunchProjectile(const float*, const float*, int32_t, float, float, float, const BUILDING*, int32_t) override
+    {
+        ++mProjectiles;
+    }
+    void AddTroopIcon(int32_t id, int32_t troop, int32_t layerMask, uint32_t colour) override;
+    void RemoveTroopIcon(int32_t, int32_t) override {}
+    void AddPositionIcon(const float* position, int32_t layerMask, uint32_t colour) override;
+    void BlinkPositionIcon(const float* position, uint32_t colour, float seconds) override;
+    void FillTextureLayer(int32_t layer, float weight) override { mFilledLayers.emplace_back(layer, weight); }
+    void SetTextureWeight(int32_t, int32_t, int32_t, uint8_t) override { ++mTextureWeights; }
+    void LoadTerrainTexture(int32_t layer) override { mLoadedTextures.insert(layer); }
+    void TriggerEvent(int16_t event, const float* position, const WQuat* orientation, int32_t first,
+                      int32_t second) override;
+    void ShowFloatingText(const char* text, uint32_t style, const float* position, uint32_t colour,
+                          float scale) override;
+
+    // The ids of the events triggered so far, in order.
+    std::vector<int16_t> EventIds() const;
+
+    int32_t mNextDisplayId = 111;
+    std::vector<UnitDisplaySetup> mCreatedUnits;
+    int32_t mPlaceTroopCalls = 0;
+    int32_t mProjectiles = 0;
+    std::vector<int32_t> mKilledUnits;
+    std::vector<Icon> mIcons;
+    std::vector<Icon> mBlinks;
+    std::vector<Event> mEvents;
+    std::vector<FloatingText> mFloatingTexts;
+    std::vector<std::pair<int32_t, float>> mFilledLayers;
+    int32_t mTextureWeights = 0;             // cell weights handed over
+    std::set<int32_t> mLoadedTextures;       // layers whose texture was asked for
+};
+
+// The battle mode and its HUD.
+class RecordingModeLink final : public IBattleModeLink
+{
+public:
+    bool HasBattleStarted() const override { return mBattleStarted; }
+    void DropUnit(CUnitAI* unit) override { mDroppedUnits.push_back(unit); }
+    void ShowVictoryPanel(int32_t flag) override { mVictoryPanels.push_back(flag); }
+    void ShowSurrenderTimer(float seconds) override { mSurrenderTimers.push_back(seconds); }
+
+    bool mBattleStarted = true;
+    std::vector<CUnitAI*> mDroppedUnits;
+    std::vector<int32_t> mVictoryPanels;
+    std::vector<float> mSurrenderTimers;
+};
