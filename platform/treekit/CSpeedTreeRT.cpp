@@ -129,9 +129,11 @@ bool CSpeedTreeRT::Compute(const float* transform, uint32_t seed, bool)
     CTreeKitRandom random(seed);
     const STreeFileDesc& d = *mDesc;
     const float fileHeight = d.mTrunkHeight + d.mCrownHalfHeight;
+    // Drawn with or without a size, so that a tree's shape does not depend on its size.
+    const float sizeDraw = 2.0f * random.NextUnit() - 1.0f;
     float scale = 1.0f;
     if (mSize > 0.0f)
-        scale = std::max(0.001f, mSize + mSizeVariance * (2.0f * random.NextUnit() - 1.0f)) / fileHeight;
+        scale = std::max(0.001f, mSize + mSizeVariance * sizeDraw) / fileHeight;
 
     for (int i = 0; i < 3; ++i)
     {

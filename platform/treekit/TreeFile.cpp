@@ -2,14 +2,14 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <vector>
+
+const char* const kTreeFileBranchLayers[STreeFileDesc::kBranchMapLayers] = {
+    "branch_diffuse", "branch_detail", "branch_normal", "branch_height",
+    "branch_specular", "branch_user1", "branch_user2"};
 
 namespace
 {
-constexpr const char* kBranchLayerNames[STreeFileDesc::kBranchMapLayers] = {
-    "branch_diffuse", "branch_detail", "branch_normal", "branch_height",
-    "branch_specular", "branch_user1", "branch_user2"};
 
 std::vector<std::string_view> SplitWords(std::string_view line)
 {
@@ -52,7 +52,7 @@ bool ReadFloat(std::string_view word, float low, float high, float& out)
 std::string* MapSlot(STreeFileDesc& desc, std::string_view layer)
 {
     for (int i = 0; i < STreeFileDesc::kBranchMapLayers; ++i)
-        if (layer == kBranchLayerNames[i])
+        if (layer == kTreeFileBranchLayers[i])
             return &desc.mBranchMaps[i];
     if (layer == "leaf_diffuse")
         return &desc.mLeafDiffuseMap;
@@ -186,34 +186,4 @@ bool TreeFileParse(std::string_view text, STreeFileDesc& out, std::string& outEr
     }
     out = std::move(desc);
     return true;
-}
-
-std::string TreeFileFormat(const STreeFileDesc& d)
-{
-    std::string text = "tree 1\n";
-    char line[512];
-    if (d.mHasTrunk)
-    {
-        std::snprintf(line, sizeof line, "trunk %.9g %.9g %d\n", d.mTrunkHeight, d.mTrunkRadius, d.mTrunkSides);
-        text += line;
-    }
-    std::snprintf(line, sizeof line,
-                  "branch_levels %d\nbranch_strips %d\nfronds %d %d\ncrown %.9g %.9g\nleaves %d %.9g %d\nleaf_meshes %d\n"
-                  "billboard_images %d\nself_shadow %d\n",
-                  d.mBranchLevels, d.mBranchStrips, d.mFrondCount, d.mFrondLevels, d.mCrownRadius,
-                  d.mCrownHalfHeight, d.mLeafCount, d.mLeafSize, d.mLeafLevels, d.mLeafMeshes ? 1 : 0,
-                  d.mBillboardImages, d.mSelfShadow ? 1 : 0);
-    text += line;
-    const auto map = [&text](const char* layer, const std::string& name) {
-        if (!name.empty())
-            text += std::string("map ") + layer + " " + name + "\n";
-    };
-    for (int i = 0; i < STreeFileDesc::kBranchMapLayers; ++i)
-        map(kBranchLayerNames[i], d.mBranchMaps[i]);
-    map("leaf_diffuse", d.mLeafDiffuseMap);
-    map("leaf_normal", d.mLeafNormalMap);
-    map("billboard_diffuse", d.mBillboardDiffuseMap);
-    map("billboard_normal", d.mBillboardNormalMap);
-    map("self_shadow", d.mSelfShadowMap);
-    return text;
 }

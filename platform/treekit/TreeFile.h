@@ -59,5 +59,5 @@ struct STreeFileDesc
 
 // Parses the text. False with `outError` ("line N: ...") when the text is refused.
 bool TreeFileParse(std::string_view text, STreeFileDesc& out, std::string& outError);
-// The text of a description (the writer's and the reader's one form).
-std::string TreeFileFormat(const STreeFileDesc& desc);
+// The map layer words of the 7 branch layers, in layer order.
+extern const char* const kTreeFileBranchLayers[STreeFileDesc::kBranchMapLayers];

@@ -450,20 +450,20 @@ void CSpeedTreForest::Draw(uint32_t flags)
     if (flags & kDrawBranches)
     {
         SetSelfShadow(true);
-        DrawBranches();
+        DrawStrips(false);
     }
     c.mCompositeDiffuseLeafMap.SetTexture(mLeafComposites[0]);
     c.mCompositeNormalLeafMap.SetTexture(mNormalMapping ? mLeafComposites[2] : mFlatNormalMap);
     SetCullMode(0);
     if (flags & kDrawLeaves)
     {
-        DrawLeafCards();
-        DrawLeafMeshes();
+        DrawLeaves(false);
+        DrawLeaves(true);
     }
     if (flags & kDrawFronds)
     {
         SetSelfShadow(true);
-        DrawFronds();
+        DrawStrips(true);
     }
     DisableTextureUnit(1);
     if (!(flags & kDrawBillboards))
@@ -535,87 +535,57 @@ void CSpeedTreForest::SetPartMaterial(const CSpeedTreeWrapper::SMaterial& materi
     c.mDiffuseScale.Set1f(partScalar * model.GetLightScalarData()[0] * mLightScale);
 }
 
-void CSpeedTreForest::DrawBranches()
+void CSpeedTreForest::DrawStrips(bool fronds)
 {
+    CIdvTechnique& technique = fronds ? mFrondTechnique : mBranchTechnique;
+    CIdvImmediateModeBuffer& buffer = fronds ? mFrondBuffer : mBranchBuffer;
     bool begun = false;
     for (auto& model : mModels)
     {
-        if (!model->HasBranches())
+        if (!(fronds ? model->HasFronds() : model->HasBranches()))
             continue;
         SForestInstance* instance = mCullEngine.FirstVisibleInstance(model->GetModelKey());
         if (!instance)
             continue;
         if (!begun)
         {
-            if (!BeginPass(mBranchTechnique, mBranchBuffer, true))
+            if (!BeginPass(technique, buffer, true))
                 return;
             begun = true;
         }
-        SConstants& c = *mConstants;
-        c.mBranchDiffuseMap.SetTexture(model->GetBranchTexture(0));
-        c.mBranchNormalMap.SetTexture(mNormalMapping ? model->GetBranchTexture(2) : mFlatNormalMap);
-        mBranchTechnique.Begin(0);
-        SetPartMaterial(model->GetBranchMaterialData(), model->GetLightScalarData()[1], *model);
-        if (model->HasBranchSelfShadow() != mSelfShadowBound)
+        if (!fronds)
         {
-            SetSelfShadow(model->HasBranchSelfShadow());
-            mBranchTechnique.Begin(0);
+            SConstants& c = *mConstants;
+            c.mBranchDiffuseMap.SetTexture(model->GetBranchTexture(0));
+            c.mBranchNormalMap.SetTexture(mNormalMapping ? model->GetBranchTexture(2) : mFlatNormalMap);
+            technique.Begin(0);
         }
-        const auto& levels = model->GetBranchLevels();
+        SetPartMaterial(fronds ? model->GetFrondMaterialData() : model->GetBranchMaterialData(),
+                        model->GetLightScalarData()[fronds ? 2 : 1], *model);
+        const bool selfShadow = fronds ? model->HasFrondSelfShadow() : model->HasBranchSelfShadow();
+        if (selfShadow != mSelfShadowBound)
+        {
+            SetSelfShadow(selfShadow);
+            technique.Begin(0);
+        }
+        const auto& levels = fronds ? model->GetFrondLevels() : model->GetBranchLevels();
         for (; instance; instance = mCullEngine.NextVisibleInstance())
         {
-            if (instance->mBranchLevel >= levels.size())
+            const uint8_t level = fronds ? instance->mFrondLevel : instance->mBranchLevel;
+            if (level >= levels.size())
                 continue;
-            const CSpeedTreeWrapper::SLevelRange& range = levels[instance->mBranchLevel];
+            const CSpeedTreeWrapper::SLevelRange& range = levels[level];
             SetInstanceConstants(*instance);
-            SetAlphaTest(1, static_cast<int>(instance->mBranchAlpha));
-            mBranchBuffer.DrawIndexed(4, range.mStart, range.mCount);
+            SetAlphaTest(1, static_cast<int>(fronds ? instance->mFrondAlpha : instance->mBranchAlpha));
+            buffer.DrawIndexed(4, range.mStart, range.mCount);
             ++mCounters.mDrawCalls;
             mCounters.mTriangles += std::max(0, range.mCount - 2);
-            ++mCounters.mBranchDraws;
+            if (!fronds)
+                ++mCounters.mBranchDraws;
         }
     }
     if (begun)
-        EndPass(mBranchTechnique, mBranchBuffer, true);
-}
-
-void CSpeedTreForest::DrawFronds()
-{
-    bool begun = false;
-    for (auto& model : mModels)
-    {
-        if (!model->HasFronds())
-            continue;
-        SForestInstance* instance = mCullEngine.FirstVisibleInstance(model->GetModelKey());
-        if (!instance)
-            continue;
-        if (!begun)
-        {
-            if (!BeginPass(mFrondTechnique, mFrondBuffer, true))
-                return;
-            begun = true;
-        }
-        SetPartMaterial(model->GetFrondMaterialData(), model->GetLightScalarData()[2], *model);
-        if (model->HasFrondSelfShadow() != mSelfShadowBound)
-        {
-            SetSelfShadow(model->HasFrondSelfShadow());
-            mFrondTechnique.Begin(0);
-        }
-        const auto& levels = model->GetFrondLevels();
-        for (; instance; instance = mCullEngine.NextVisibleInstance())
-        {
-            if (instance->mFrondLevel >= levels.size())
-                continue;
-            const CSpeedTreeWrapper::SLevelRange& range = levels[instance->mFrondLevel];
-            SetInstanceConstants(*instance);
-            SetAlphaTest(1, static_cast<int>(instance->mFrondAlpha));
-            mFrondBuffer.DrawIndexed(4, range.mStart, range.mCount);
-            ++mCounters.mDrawCalls;
-            mCounters.mTriangles += std::max(0, range.mCount - 2);
-        }
-    }
-    if (begun)
-        EndPass(mFrondTechnique, mFrondBuffer, true);
+        EndPass(technique, buffer, true);
 }
 
 void CSpeedTreForest::UploadLeafAngles(int copy)
@@ -631,28 +601,32 @@ void CSpeedTreForest::UploadLeafAngles(int copy)
         mConstants->mLeafAngles[copy].Set4fvArray(mLeafAngleUpload.data(), static_cast<int>(mLeafAngles1.size()), 0);
 }
 
-void CSpeedTreForest::DrawLeafCards()
+void CSpeedTreForest::DrawLeaves(bool meshes)
 {
+    CIdvTechnique& technique = meshes ? mLeafMeshTechnique : mLeafCardTechnique;
+    CIdvImmediateModeBuffer& buffer = meshes ? mLeafMeshBuffer : mLeafCardBuffer;
+    const int copy = meshes ? 1 : 0;
     bool begun = false;
     for (auto& model : mModels)
     {
-        if (!model->HasLeafCards())
+        if (!(meshes ? model->HasLeafMeshes() : model->HasLeafCards()))
             continue;
         SForestInstance* instance = mCullEngine.FirstVisibleInstance(model->GetModelKey());
         if (!instance)
             continue;
         if (!begun)
         {
-            SetCameraAngles(false, 0);
-            UploadLeafAngles(0);
+            if (!meshes)
+                SetCameraAngles(false, 0);
+            UploadLeafAngles(copy);
             mConstants->mLeafLightingAdjust.Set1f(model->GetLightScalarData()[3]);
-            if (!BeginPass(mLeafCardTechnique, mLeafCardBuffer, false))
+            if (!BeginPass(technique, buffer, meshes))
                 return;
             begun = true;
         }
         SetPartMaterial(model->GetLeafMaterialData(), model->GetLightScalarData()[3], *model);
-        mConstants->mLeafAngleScalars[0].Set2f(model->GetLeafAngleScalars()[0], model->GetLeafAngleScalars()[1]);
-        const auto& levels = model->GetLeafCardLevels();
+        mConstants->mLeafAngleScalars[copy].Set2f(model->GetLeafAngleScalars()[0], model->GetLeafAngleScalars()[1]);
+        const auto& levels = meshes ? model->GetLeafMeshLevels() : model->GetLeafCardLevels();
         for (; instance; instance = mCullEngine.NextVisibleInstance())
         {
             SetInstanceConstants(*instance);
@@ -662,54 +636,18 @@ void CSpeedTreForest::DrawLeafCards()
                 if (level == SForestInstance::kNoLevel || level >= levels.size())
                     continue;
                 SetAlphaTest(1, static_cast<int>(instance->mLeafAlphas[i]));
-                mLeafCardBuffer.DrawArrays(8, levels[level].mStart, levels[level].mCount);
+                const CSpeedTreeWrapper::SLevelRange& range = levels[level];
+                if (meshes)
+                    buffer.DrawIndexed(6, range.mStart, range.mCount);
+                else
+                    buffer.DrawArrays(8, range.mStart, range.mCount);
                 ++mCounters.mDrawCalls;
-                mCounters.mTriangles += levels[level].mCount / 2;
+                mCounters.mTriangles += meshes ? range.mCount / 3 : range.mCount / 2;
             }
         }
     }
     if (begun)
-        EndPass(mLeafCardTechnique, mLeafCardBuffer, false);
-}
-
-void CSpeedTreForest::DrawLeafMeshes()
-{
-    bool begun = false;
-    for (auto& model : mModels)
-    {
-        if (!model->HasLeafMeshes())
-            continue;
-        SForestInstance* instance = mCullEngine.FirstVisibleInstance(model->GetModelKey());
-        if (!instance)
-            continue;
-        if (!begun)
-        {
-            UploadLeafAngles(1);
-            mConstants->mLeafLightingAdjust.Set1f(model->GetLightScalarData()[3]);
-            if (!BeginPass(mLeafMeshTechnique, mLeafMeshBuffer, true))
-                return;
-            begun = true;
-        }
-        SetPartMaterial(model->GetLeafMaterialData(), model->GetLightScalarData()[3], *model);
-        mConstants->mLeafAngleScalars[1].Set2f(model->GetLeafAngleScalars()[0], model->GetLeafAngleScalars()[1]);
-        const auto& levels = model->GetLeafMeshLevels();
-        for (; instance; instance = mCullEngine.NextVisibleInstance())
-        {
-            SetInstanceConstants(*instance);
-            for (int i = 0; i < 2; ++i)
-            {
-                const uint8_t level = instance->mLeafLevels[i];
-                if (level == SForestInstance::kNoLevel || level >= levels.size())
-                    continue;
-                SetAlphaTest(1, static_cast<int>(instance->mLeafAlphas[i]));
-                mLeafMeshBuffer.DrawIndexed(6, levels[level].mStart, levels[level].mCount);
-                ++mCounters.mDrawCalls;
-                mCounters.mTriangles += levels[level].mCount / 3;
-            }
-        }
-    }
-    if (begun)
-        EndPass(mLeafMeshTechnique, mLeafMeshBuffer, true);
+        EndPass(technique, buffer, meshes);
 }
 
 void CSpeedTreForest::SetCameraAngles(bool billboardPass, int pass)

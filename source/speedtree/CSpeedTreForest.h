@@ -116,10 +116,10 @@ private:
     void LoadCompositeTextures(const std::string& folder);
     bool LoadEffect();
     void BindConstants();
-    void DrawBranches();
-    void DrawFronds();
-    void DrawLeafCards();
-    void DrawLeafMeshes();
+    // Branches, or fronds.
+    void DrawStrips(bool fronds);
+    // Leaf cards, or leaf meshes.
+    void DrawLeaves(bool meshes);
     void DrawBillboards(int pass);
     void SetCameraAngles(bool billboardPass, int pass);
     void UploadLeafAngles(int copy);
