@@ -24,3 +24,8 @@ struct TreeColours
     uint32_t mBillboard = 0x2040F0;
 };
 std::string WriteDrawableTree(const std::string& folder, const STreeFileDesc& desc, const TreeColours& colours = {});
+
+// Camera matrices, column-major: a view from `eye` toward `target` with z up, and a perspective
+// projection (field of view in degrees).
+void LookAtMatrix(const float* eye, const float* target, float* outModelview16);
+void PerspectiveMatrix(float fieldOfView, float aspect, float nearDistance, float farDistance, float* outProjection16);
