@@ -84,31 +84,6 @@ protected:
         forest.Draw(15);
     }
 
-    struct Census
-    {
-        int mLeaf = 0;  // green over red and blue
-        int mBark = 0;  // red over green over blue
-        int mBillboard = 0; // blue over both
-    };
-    Census Count() const
-    {
-        Census census;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x)
-            {
-                const uint32_t c = mWindow.ReadPixel(x, y);
-                const int r = (c >> 8) & 0xFF;
-                const int g = (c >> 16) & 0xFF;
-                const int b = (c >> 24) & 0xFF;
-                if (g > r + 40 && g > b + 40)
-                    ++census.mLeaf;
-                else if (r > g + 20 && g > b && r > 40)
-                    ++census.mBark;
-                else if (b > r + 40 && b > g + 40)
-                    ++census.mBillboard;
-            }
-        return census;
-    }
     std::vector<uint32_t> Pixels() const
     {
         std::vector<uint32_t> pixels;
@@ -272,19 +247,19 @@ TEST_F(CSpeedTreForestTest, NearTreesShowLeavesAndBarkFarOnesTheirBillboard)
     const float eye[3] = {-1400, 0, 250};
     const float target[3] = {0, 0, 250};
     DrawFrom(forest, eye, target, 0.0f);
-    Census near = Count();
-    EXPECT_GT(near.mLeaf, 20) << "leaf colour of the near tree";
-    EXPECT_GT(near.mBark, 3) << "bark colour of its trunk";
-    EXPECT_EQ(near.mBillboard, 0);
+    const PixelCensus near = CountPixels(mWindow);
+    EXPECT_GT(near.mGreen, 20) << "leaf colour of the near tree";
+    EXPECT_GT(near.mBrown, 3) << "bark colour of its trunk";
+    EXPECT_EQ(near.mBlue, 0);
     EXPECT_GT(forest.GetCounters().mBranchDraws, 0);
 
     // The far tree, beyond the level-of-detail far distance: its billboard only.
     const float farEye[3] = {-8000, 20000, 300};
     const float farTarget[3] = {0, 20000, 300};
     DrawFrom(forest, farEye, farTarget, 0.0f);
-    Census far = Count();
-    EXPECT_GT(far.mBillboard, 3) << "billboard colour of the far tree";
-    EXPECT_EQ(far.mLeaf, 0);
+    const PixelCensus far = CountPixels(mWindow);
+    EXPECT_GT(far.mBlue, 3) << "billboard colour of the far tree";
+    EXPECT_EQ(far.mGreen, 0);
     EXPECT_EQ(forest.GetCounters().mBillboards, 1);
 }
 

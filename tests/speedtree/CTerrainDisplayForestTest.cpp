@@ -152,15 +152,6 @@ TEST_F(CTerrainDisplayForestTest, GrassShowsOverItsTerrain)
     LookAtMatrix(eye, target, modelview);
     glLoadMatrixf(modelview);
     display.Draw();
-    int green = 0;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-        {
-            const uint32_t c = mWindow.ReadPixel(x, y);
-            const int r = (c >> 8) & 0xFF;
-            const int g = (c >> 16) & 0xFF;
-            const int b = (c >> 24) & 0xFF;
-            green += (g > r + 40 && g > b + 40) ? 1 : 0;
-        }
+    const int green = CountPixels(mWindow).mGreen;
     EXPECT_GT(green, 20) << "grass blades over the ground";
 }

@@ -1,5 +1,6 @@
 #include "tests/speedtree/TreeTestFiles.h"
 
+#include "tests/kit/GlTestWindow.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/DdsWriter.h"
 #include "tools/writers/TreeFileWriter.h"
@@ -106,4 +107,24 @@ void PerspectiveMatrix(float fieldOfView, float aspect, float nearDistance, floa
     out[10] = (farDistance + nearDistance) / (nearDistance - farDistance);
     out[11] = -1.0f;
     out[14] = 2.0f * farDistance * nearDistance / (nearDistance - farDistance);
+}
+
+PixelCensus CountPixels(const GlTestWindow& window)
+{
+    PixelCensus census;
+    for (int y = 0; y < window.GetHeight(); ++y)
+        for (int x = 0; x < window.GetWidth(); ++x)
+        {
+            const uint32_t c = window.ReadPixel(x, y);
+            const int r = (c >> 8) & 0xFF;
+            const int g = (c >> 16) & 0xFF;
+            const int b = (c >> 24) & 0xFF;
+            if (g > r + 40 && g > b + 40)
+                ++census.mGreen;
+            else if (r > g + 20 && g > b && r > 40)
+                ++census.mBrown;
+            else if (b > r + 40 && b > g + 40)
+                ++census.mBlue;
+        }
+    return census;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class GlTestWindow;
+
 // A small tree: trunk, crown, 24 leaf cards over 3 levels, 2 billboard images, map names.
 STreeFileDesc SmallTreeDesc();
 // Writes the description to `path` (folders made); returns the path.
@@ -29,3 +31,13 @@ std::string WriteDrawableTree(const std::string& folder, const STreeFileDesc& de
 // projection (field of view in degrees).
 void LookAtMatrix(const float* eye, const float* target, float* outModelview16);
 void PerspectiveMatrix(float fieldOfView, float aspect, float nearDistance, float farDistance, float* outProjection16);
+
+// The window's pixels by their strongest colour: green (leaves, grass), red-brown (bark), blue
+// (the fixture's billboards).
+struct PixelCensus
+{
+    int mGreen = 0;
+    int mBrown = 0;
+    int mBlue = 0;
+};
+PixelCensus CountPixels(const GlTestWindow& window);
