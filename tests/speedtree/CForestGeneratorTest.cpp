@@ -8,6 +8,7 @@
 #include "source/graphics/ForestGeneratorTable.h"
 #include "source/sharedNetwork/CMap.h"
 #include "tests/kit/TestFiles.h"
+#include "tests/speedtree/TreeTestFiles.h"
 #include "tools/writers/ForestGeneratorWriter.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +23,7 @@ namespace
 class CForestGeneratorTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::memcpy(mSavedState, gRandomState, sizeof mSavedState);
-        mSavedIndex = gRandomIndex;
-        mMap = std::make_unique<CMap>();
-    }
-    void TearDown() override
-    {
-        std::memcpy(gRandomState, mSavedState, sizeof mSavedState);
-        gRandomIndex = mSavedIndex;
-    }
+    void SetUp() override { mMap = std::make_unique<CMap>(); }
 
     // A map of side cells (plus margin on each side) and a table from the writer.
     ForestGenerationInput Input(int side, int margin, const ForestGeneratorWriter& writer)
@@ -63,8 +54,7 @@ protected:
     std::vector<STreeTypeRecord> mTypes;
     std::vector<STreeInstanceRecord> mInstances;
     ForestGrassRecord mGrass[CForestGenerator::kGrassRecords];
-    uint32_t mSavedState[kRandomStateWords] = {};
-    int mSavedIndex = 0;
+    ScopedRandomState mRandom;
 };
 } // namespace
 

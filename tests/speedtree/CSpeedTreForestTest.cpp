@@ -30,7 +30,6 @@ protected:
             GTEST_SKIP() << "no OpenGL window";
         mDrop = CSpeedTreeRT::GetDropToBillboard();
         CSpeedTreeRT::GetCamera(mCameraPosition, mCameraDirection);
-        std::srand(1);
     }
     void TearDown() override
     {

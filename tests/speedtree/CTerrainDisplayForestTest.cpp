@@ -75,6 +75,7 @@ protected:
     ScopedGlobal<WTerrain*> mSavedTerrain{gTerrain};
     ScopedGlobal<WTerrainDisplay*> mSavedTerrainDisplay{gTerrainDisp};
     CMap mMap;
+    ScopedRandomState mRandom;
     bool mDrop = false;
 };
 } // namespace

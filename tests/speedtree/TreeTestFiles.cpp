@@ -7,6 +7,7 @@
 #include "tools/writers/WindFileWriter.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -127,4 +128,15 @@ PixelCensus CountPixels(const GlTestWindow& window)
                 ++census.mBlue;
         }
     return census;
+}
+
+ScopedRandomState::ScopedRandomState() : mIndex(gRandomIndex)
+{
+    std::memcpy(mState, gRandomState, sizeof mState);
+}
+
+ScopedRandomState::~ScopedRandomState()
+{
+    std::memcpy(gRandomState, mState, sizeof mState);
+    gRandomIndex = mIndex;
 }

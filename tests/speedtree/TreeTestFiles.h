@@ -2,6 +2,7 @@
 // Fixture files of the forest tests, written into the test's working folder: tree files, wind
 // files, solid-colour DDS maps, and the tree effects from the source tree's data folder.
 
+#include "corvalib/Crypto/WRandom.h"
 #include "platform/treekit/TreeFile.h"
 
 #include <cstdint>
@@ -41,3 +42,17 @@ struct PixelCensus
     int mBlue = 0;
 };
 PixelCensus CountPixels(const GlTestWindow& window);
+
+// The program's random generator, put back when the guard goes (generation seeds and reseeds it).
+class ScopedRandomState
+{
+public:
+    ScopedRandomState();
+    ~ScopedRandomState();
+    ScopedRandomState(const ScopedRandomState&) = delete;
+    ScopedRandomState& operator=(const ScopedRandomState&) = delete;
+
+private:
+    uint32_t mState[kRandomStateWords];
+    int mIndex;
+};
