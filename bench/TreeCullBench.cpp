@@ -8,6 +8,7 @@
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "source/speedtree/CSpeedTreeCullEngine.h"
+#include "tests/speedtree/CameraMatrices.h"
 #include "tools/writers/TreeFileWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -71,39 +72,9 @@ std::unique_ptr<Forest> MakeForest(int count)
     return forest;
 }
 
-void LookAt(const float* eye, const float* target, float* out)
-{
-    float f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
-    const float fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
-    for (float& v : f)
-        v /= fl;
-    float s[3] = {f[1], -f[0], 0.0f}; // f x (0, 0, 1)
-    const float sl = std::sqrt(s[0] * s[0] + s[1] * s[1]);
-    s[0] /= sl;
-    s[1] /= sl;
-    const float u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2], s[0] * f[1] - s[1] * f[0]};
-    const float rows[3][3] = {{s[0], s[1], s[2]}, {u[0], u[1], u[2]}, {-f[0], -f[1], -f[2]}};
-    for (int i = 0; i < 16; ++i)
-        out[i] = 0.0f;
-    for (int r = 0; r < 3; ++r)
-    {
-        for (int c = 0; c < 3; ++c)
-            out[c * 4 + r] = rows[r][c];
-        out[12 + r] = -(rows[r][0] * eye[0] + rows[r][1] * eye[1] + rows[r][2] * eye[2]);
-    }
-    out[15] = 1.0f;
-}
-
 void Perspective(float* out)
 {
-    const float f = 1.0f / std::tan(kFieldOfView / 57.29578f / 2.0f);
-    for (int i = 0; i < 16; ++i)
-        out[i] = 0.0f;
-    out[0] = f;
-    out[5] = f;
-    out[10] = (kFar + 10.0f) / (10.0f - kFar);
-    out[11] = -1.0f;
-    out[14] = 2.0f * kFar * 10.0f / (10.0f - kFar);
+    PerspectiveMatrix(kFieldOfView, 1.0f, 10.0f, kFar, out);
 }
 
 // The camera of frame `frame`: at the forest's middle edge, above the trees, looking across a
@@ -115,7 +86,7 @@ void Camera(int frame, float* eye, float* modelview)
     eye[1] = -2000.0f;
     eye[2] = 3000.0f;
     const float target[3] = {kForestSide * 0.5f + step, kForestSide * 0.3f, 0.0f};
-    LookAt(eye, target, modelview);
+    LookAtMatrix(eye, target, modelview);
 }
 
 bool OpenWindow(benchmark::State& state)

@@ -4,6 +4,7 @@
 
 #include "corvalib/Crypto/WRandom.h"
 #include "platform/treekit/TreeFile.h"
+#include "tests/speedtree/CameraMatrices.h"
 
 #include <cstdint>
 #include <string>
@@ -28,10 +29,6 @@ struct TreeColours
 };
 std::string WriteDrawableTree(const std::string& folder, const STreeFileDesc& desc, const TreeColours& colours = {});
 
-// Camera matrices, column-major: a view from `eye` toward `target` with z up, and a perspective
-// projection (field of view in degrees).
-void LookAtMatrix(const float* eye, const float* target, float* outModelview16);
-void PerspectiveMatrix(float fieldOfView, float aspect, float nearDistance, float farDistance, float* outProjection16);
 
 // The window's pixels by their strongest colour: green (leaves, grass), red-brown (bark), blue
 // (the fixture's billboards).
