@@ -28,13 +28,6 @@ protected:
     {
         if (!mWindow.IsReady())
             GTEST_SKIP() << "no OpenGL window";
-        mDrop = CSpeedTreeRT::GetDropToBillboard();
-        CSpeedTreeRT::GetCamera(mCameraPosition, mCameraDirection);
-    }
-    void TearDown() override
-    {
-        CSpeedTreeRT::SetDropToBillboard(mDrop);
-        CSpeedTreeRT::SetCamera(mCameraPosition, mCameraDirection);
     }
 
     static void Prepare(CSpeedTreForest& forest, float fogStart = -1.0f, float fogEnd = -1.0f)
@@ -93,9 +86,7 @@ protected:
     }
 
     GlTestWindow mWindow{kSide, kSide};
-    bool mDrop = false;
-    float mCameraPosition[3] = {};
-    float mCameraDirection[3] = {};
+    ScopedTreeKitState mKit;
 };
 } // namespace
 

@@ -26,7 +26,6 @@ protected:
     {
         if (!mWindow.IsReady())
             GTEST_SKIP() << "no OpenGL window";
-        mDrop = CSpeedTreeRT::GetDropToBillboard();
         STreeFileDesc desc = SmallTreeDesc();
         desc.mTrunkHeight = 100.0f;
         desc.mCrownRadius = 80.0f;
@@ -38,7 +37,6 @@ protected:
         mModel.SetupBillboards(0);
         PerspectiveMatrix(40.0f, 1.0f, 1.0f, 20000.0f, mProjection);
     }
-    void TearDown() override { CSpeedTreeRT::SetDropToBillboard(mDrop); }
 
     SForestInstance Tree(float x, float y) const
     {
@@ -63,7 +61,7 @@ protected:
     GlTestWindow mWindow{16, 16};
     CSpeedTreeWrapper mModel;
     float mProjection[16] = {};
-    bool mDrop = false;
+    ScopedTreeKitState mKit;
 };
 } // namespace
 
@@ -137,6 +135,21 @@ TEST_F(CSpeedTreeCullEngineTest, GridCellsAndBoxes)
     };
     for (const auto& l : lookups)
         EXPECT_EQ(engine.CellIndexAt(l.x, l.y), l.cell) << l.x << ", " << l.y;
+}
+
+TEST_F(CSpeedTreeCullEngineTest, ZeroExtentsDivideNothing)
+{
+    // A box of no width or depth: every tree in the first cell, no division by zero.
+    std::vector<SForestInstance> trees = {Tree(5, 5), Tree(5, 5)};
+    const float flat[6] = {5, 5, 0, 5, 5, 0};
+    CSpeedTreeCullEngine engine;
+    ASSERT_TRUE(engine.Init(trees.data(), 2, 1, 3, 3, flat));
+    EXPECT_EQ(engine.GetCells()[0].mInstances.size(), 2u);
+    EXPECT_EQ(engine.CellIndexAt(1e9f, -1e9f), 0);
+    Look(engine, -2000, 5, 300, 5, 5, 0);
+    EXPECT_FALSE(engine.GetVisibleCells().empty());
+    for (const SCullCell& cell : engine.GetCells())
+        EXPECT_FALSE(std::isnan(cell.mSphere[3]));
 }
 
 TEST_F(CSpeedTreeCullEngineTest, GrownBoxAndMargin)

@@ -27,11 +27,9 @@ protected:
     {
         if (!mWindow.IsReady())
             GTEST_SKIP() << "no OpenGL window";
-        mDrop = CSpeedTreeRT::GetDropToBillboard();
         WindFileSettings settings;
         ASSERT_TRUE(mWind.LoadFromText(WindFileWriter::Format(settings)));
     }
-    void TearDown() override { CSpeedTreeRT::SetDropToBillboard(mDrop); }
 
     bool Load(CSpeedTreeWrapper& model, const STreeFileDesc& desc, std::string& error)
     {
@@ -50,7 +48,7 @@ protected:
 
     GlTestWindow mWindow{16, 16};
     CSpeedWind mWind;
-    bool mDrop = false;
+    ScopedTreeKitState mKit;
 };
 } // namespace
 

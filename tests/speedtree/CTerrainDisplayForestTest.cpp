@@ -39,7 +39,6 @@ protected:
         mSettings.mGrassDensity = 1.0f;
         mSettings.mGrassDistance = 1.0f;
         gGameSettings = &mSettings;
-        mDrop = CSpeedTreeRT::GetDropToBillboard();
 
         STreeFileDesc oak = SmallTreeDesc();
         WriteDrawableTree("trees/", oak);
@@ -67,7 +66,6 @@ protected:
         writer.Save("maps/forest.slb");
         mMap.Reset(8, 8, 0);
     }
-    void TearDown() override { CSpeedTreeRT::SetDropToBillboard(mDrop); }
 
     GlTestWindow mWindow{kSide, kSide};
     CGameSettings mSettings;
@@ -76,7 +74,7 @@ protected:
     ScopedGlobal<WTerrainDisplay*> mSavedTerrainDisplay{gTerrainDisp};
     CMap mMap;
     ScopedRandomState mRandom;
-    bool mDrop = false;
+    ScopedTreeKitState mKit;
 };
 } // namespace
 

@@ -22,20 +22,7 @@ namespace
 class TreeKitTest : public testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        CSpeedTreeRT::SetDropToBillboard(mDrop);
-        CSpeedTreeRT::SetCamera(mCameraPosition, mCameraDirection);
-    }
-    void SetUp() override
-    {
-        mDrop = CSpeedTreeRT::GetDropToBillboard();
-        CSpeedTreeRT::GetCamera(mCameraPosition, mCameraDirection);
-    }
-
-    bool mDrop = false;
-    float mCameraPosition[3] = {};
-    float mCameraDirection[3] = {};
+    ScopedTreeKitState mKit;
 };
 
 std::vector<float> Positions(const CSpeedTreeRT& tree)

@@ -1,5 +1,7 @@
 #include "tests/speedtree/TreeTestFiles.h"
 
+#include "platform/treekit/CSpeedTreeRT.h"
+
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/DdsWriter.h"
@@ -103,4 +105,15 @@ ScopedRandomState::~ScopedRandomState()
 {
     std::memcpy(gRandomState, mState, sizeof mState);
     gRandomIndex = mIndex;
+}
+
+ScopedTreeKitState::ScopedTreeKitState() : mDrop(CSpeedTreeRT::GetDropToBillboard())
+{
+    CSpeedTreeRT::GetCamera(mPosition, mDirection);
+}
+
+ScopedTreeKitState::~ScopedTreeKitState()
+{
+    CSpeedTreeRT::SetDropToBillboard(mDrop);
+    CSpeedTreeRT::SetCamera(mPosition, mDirection);
 }

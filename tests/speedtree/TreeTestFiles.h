@@ -53,3 +53,18 @@ private:
     uint32_t mState[kRandomStateWords];
     int mIndex;
 };
+
+// The tree kit's shared state (camera, billboard transition), put back when the guard goes.
+class ScopedTreeKitState
+{
+public:
+    ScopedTreeKitState();
+    ~ScopedTreeKitState();
+    ScopedTreeKitState(const ScopedTreeKitState&) = delete;
+    ScopedTreeKitState& operator=(const ScopedTreeKitState&) = delete;
+
+private:
+    float mPosition[3];
+    float mDirection[3];
+    bool mDrop;
+};
