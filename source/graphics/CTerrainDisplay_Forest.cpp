@@ -212,6 +212,7 @@ void CTerrainDisplay::GenerateForest(const char* mapFileName, const CMap* map, i
     CForestGenerator::Generate(input, f.mTypes[layer], f.mInstances[layer], grass);
     for (int g = 0; g < CForestGenerator::kGrassRecords; ++g)
         f.mGrass[g].mRecord = std::move(grass[g]);
+    // Trees and grass grow cell by cell together: both lines give the generation's time.
     const uint32_t total = MillisecondsSince(start);
     LogMessage("- Tree Time: %u ms\n", total);
     LogMessage("- Grass Time: %u ms\n", total);

@@ -1,12 +1,12 @@
 #include "source/speedtree/CSpeedTreForest.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "platform/cg/CgRuntime.h"
 #include "source/graphics/CGround.h"
 #include "source/graphics/IdvGLState.h"
 #include "source/graphics/IdvReport.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -466,8 +466,15 @@ void CSpeedTreForest::Draw(uint32_t flags)
         DrawStrips(true);
     }
     DisableTextureUnit(1);
-    if (!(flags & kDrawBillboards))
-        return;
+    if (flags & kDrawBillboards)
+        DrawBillboardPasses();
+    // Techniques end without resetting their pass: what draws next draws without the programs.
+    cg::cgGLDisablePrograms();
+}
+
+void CSpeedTreForest::DrawBillboardPasses()
+{
+    SConstants& c = *mConstants;
     c.mBillboardDiffuseMap.SetTexture(mBillboardComposites[0]);
     float camera[3];
     CSpeedTreeRT::GetCamera(nullptr, camera);

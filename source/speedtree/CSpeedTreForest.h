@@ -120,6 +120,8 @@ private:
     void DrawStrips(bool fronds);
     // Leaf cards, or leaf meshes.
     void DrawLeaves(bool meshes);
+    // The billboard composite, light adjustment and 360 coordinates, then the passes.
+    void DrawBillboardPasses();
     void DrawBillboards(int pass);
     void SetCameraAngles(bool billboardPass, int pass);
     void UploadLeafAngles(int copy);
