@@ -105,6 +105,8 @@ public:
     const CIdvTexture& GetBillboardComposite(int slot) const { return mBillboardComposites[slot]; }
     const CIdvTexture& GetSelfShadowMap() const { return mSelfShadowMap; }
     bool IsGraphicsReady() const { return mGraphicsReady; }
+    // Whether the self-shadow sampler holds the real map (false: "white").
+    bool IsSelfShadowBound() const { return mSelfShadowBound; }
     // Live forests, and the shared ground (null without a forest).
     static int GetLiveCount();
     static const CGround* GetSharedGround();

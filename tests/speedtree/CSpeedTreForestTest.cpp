@@ -253,6 +253,32 @@ TEST_F(CSpeedTreForestTest, NearTreesShowLeavesAndBarkFarOnesTheirBillboard)
     EXPECT_EQ(forest.GetCounters().mBillboards, 1);
 }
 
+TEST_F(CSpeedTreForestTest, BranchesWithoutSelfShadowBindWhite)
+{
+    for (const bool selfShadow : {false, true})
+    {
+        STreeFileDesc desc = SmallTreeDesc();
+        desc.mSelfShadow = selfShadow;
+        WriteDrawableTree("trees/", desc);
+        CSpeedTreForest forest;
+        Prepare(forest);
+        const STreeTypeRecord types[1] = {Type("trees/tree.tree")};
+        const STreeInstanceRecord instances[1] = {At(0, 0, 0)};
+        ASSERT_TRUE(forest.Load(types, 1, instances, 1, nullptr));
+        const float eye[3] = {-1400, 0, 250};
+        const float target[3] = {0, 0, 250};
+        mWindow.Clear(0x000000FFu);
+        float modelview[16];
+        float projection[16];
+        LookAtMatrix(eye, target, modelview);
+        PerspectiveMatrix(60.0f, 1.0f, 10.0f, 20000.0f, projection);
+        forest.SetCamera(eye, modelview, projection, true);
+        forest.Draw(CSpeedTreForest::kDrawBranches);
+        EXPECT_EQ(forest.IsSelfShadowBound(), selfShadow) << "without coordinates the sampler holds white";
+        EXPECT_GT(forest.GetCounters().mBranchDraws, 0);
+    }
+}
+
 TEST_F(CSpeedTreForestTest, LeavesMoveWithTheWind)
 {
     WriteDrawableTree("trees/", SmallTreeDesc());
