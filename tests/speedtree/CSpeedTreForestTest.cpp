@@ -59,7 +59,8 @@ protected:
     }
 
     // Draws the forest seen from `eye` toward `target` into the window's back buffer.
-    void DrawFrom(CSpeedTreForest& forest, const float* eye, const float* target, float windTime, bool force = true)
+    void DrawFrom(CSpeedTreForest& forest, const float* eye, const float* target, float windTime, bool force = true,
+                  uint32_t flags = 15)
     {
         mWindow.Clear(0x000000FFu);
         glEnable(GL_DEPTH_TEST);
@@ -73,7 +74,7 @@ protected:
         forest.SetLighting(light, white, 1.0f);
         forest.AdvanceWind(windTime);
         forest.SetCamera(eye, modelview, projection, force);
-        forest.Draw(15);
+        forest.Draw(flags);
     }
 
     std::vector<uint32_t> Pixels() const
@@ -267,13 +268,7 @@ TEST_F(CSpeedTreForestTest, BranchesWithoutSelfShadowBindWhite)
         ASSERT_TRUE(forest.Load(types, 1, instances, 1, nullptr));
         const float eye[3] = {-1400, 0, 250};
         const float target[3] = {0, 0, 250};
-        mWindow.Clear(0x000000FFu);
-        float modelview[16];
-        float projection[16];
-        LookAtMatrix(eye, target, modelview);
-        PerspectiveMatrix(60.0f, 1.0f, 10.0f, 20000.0f, projection);
-        forest.SetCamera(eye, modelview, projection, true);
-        forest.Draw(CSpeedTreForest::kDrawBranches);
+        DrawFrom(forest, eye, target, 0.0f, true, CSpeedTreForest::kDrawBranches);
         EXPECT_EQ(forest.IsSelfShadowBound(), selfShadow) << "without coordinates the sampler holds white";
         EXPECT_GT(forest.GetCounters().mBranchDraws, 0);
     }
