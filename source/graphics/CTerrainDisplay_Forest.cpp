@@ -11,7 +11,10 @@
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "platform/cg/CgRuntime.h"
+#include "corvalib/Graphics/WGraphic3D.h"
+#include "corvalib/Structure/WGameObject.h"
 #include "source/game/CGameSettings.h"
+#include "source/graphics/CBuildingDisplay.h"
 #include "source/graphics/CTerrainDisplay_Forest.h"
 #include "source/graphics/ForestGeneratorTable.h"
 #include "source/graphics/IdvGLState.h"
@@ -78,6 +81,27 @@ SceneValues ReadScene()
         }
     }
     return scene;
+}
+
+// The building models the trees keep clear of: every building record of a type other than 0
+// whose graphic has a model, at the graphic's position with the model's bounding radius.
+std::vector<ForestObstacle> BuildingObstacles()
+{
+    std::vector<ForestObstacle> obstacles;
+    const auto* buildings = dynamic_cast<const CBuildingDisplay*>(gBuildingDisplayLink);
+    if (!buildings)
+        return obstacles;
+    for (const BuildingDisplayInfo& info : buildings->GetBuildings())
+    {
+        const WGraphic3D* model = info.mGraphic ? info.mGraphic->GetModel() : nullptr;
+        if (info.mType == 0 || !model)
+            continue;
+        ForestObstacle obstacle;
+        info.mGraphic->GetPosition(obstacle.mPosition);
+        obstacle.mRadius = model->GetRadius();
+        obstacles.push_back(obstacle);
+    }
+    return obstacles;
 }
 
 // The GL texture of a shared image's first frame (0 without one).
@@ -200,6 +224,7 @@ void CTerrainDisplay::GenerateForest(const char* mapFileName, const CMap* map, i
     input.mGrass = ShowGrass();
     input.mTreeDensity = gGameSettings->mTreeDensity;
     input.mGrassDensity = gGameSettings->mGrassDensity;
+    input.mObstacles = BuildingObstacles();
     input.mOnNewGrass = [&grass, &f](ForestGrassRecord& record) {
         TerrainGrassType& type = f.mGrass[&record - grass];
         if (!type.mImage)
