@@ -23,6 +23,8 @@ bench_Md5Bench|BM_MD5_Ours/64|BM_MD5_OpenSsl/64|1.1|MD5 against OpenSSL one-shot
 bench_Md5Bench|BM_MD5_Ours/67108864|BM_MD5_OpenSsl/67108864|1.1|MD5 against OpenSSL one-shot MD5(), 64 MB
 bench_SlkLoadBench|BM_SlkLoadAndPatch/0|BM_PlainLoadFile/0|1.5|relocatable file load against a plain read, sparse 16 MB
 bench_SlkLoadBench|BM_SlkLoadAndPatch/1|BM_PlainLoadFile/1|1.5|relocatable file load against a plain read, dense 1 MB
+bench_TreeCullBench|BM_Cull/20000|BM_CullEveryInstance/20000|0.5|tree cull of 20,000 trees in 50 x 50 cells against testing every tree, camera seeing a quarter
+bench_TreeCullBench|BM_Cull/5000|BM_CullEveryInstance/5000|-|tree cull of 5,000 trees in 50 x 50 cells against testing every tree (sparse cells: reported only)
 bench_RleBench|RleDecode/message/600|RleDecodeBytewise/message/600|0.5|RLE decode of message bodies against a plain decoder, 600 B
 bench_RleBench|RleDecode/message/16384|RleDecodeBytewise/message/16384|0.5|RLE decode of message bodies against a plain decoder, 16384 B
 bench_RleBench|RleDecode/message/256000|RleDecodeBytewise/message/256000|0.5|RLE decode of message bodies against a plain decoder, 256000 B

@@ -5,6 +5,7 @@
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WMemInit.h"
+#include "source/graphics/CTerrainDisplay_Forest.h"
 
 #include <cstring>
 
@@ -36,6 +37,7 @@ OverlayEntry& OverlayList::Add()
 }
 
 CTerrainDisplay::CTerrainDisplay()
+    : mForest(std::make_unique<TerrainForestState>())
 {
     if (!gTerrainDisp)
         gTerrainDisp = new WTerrainDisplay(kTerrainTextureSlots);
@@ -81,10 +83,12 @@ void CTerrainDisplay::Setup()
                 TrackedFree(block);
         }
     }
+    SetupGrass();
 }
 
 void CTerrainDisplay::Shutdown()
 {
+    ReleaseGraphics();
     if (gTerrainDisp)
         gTerrainDisp->SetTerrain(nullptr);
     delete gTerrain;
@@ -97,6 +101,7 @@ void CTerrainDisplay::Draw()
 {
     if (!mMapShown || !gTerrainDisp || !gTerrain)
         return;
+    DrawForestsAndGrass();
     // Untextured until the terrain textures are built.
     gTerrainDisp->Draw();
 }
@@ -135,17 +140,7 @@ void CTerrainDisplay::ResetTerrainTextures(bool flatten)
     LogNotBuiltOnce(NotBuilt::TextureLayers, "Terrain texture layers");
 }
 
-void CTerrainDisplay::ReleaseGraphics()
-{
-    LogNotBuiltOnce(NotBuilt::Forests, "Forests and grass");
-}
-
 void CTerrainDisplay::ShowTerritoryBorders(bool)
 {
     LogNotBuiltOnce(NotBuilt::Borders, "Territory borders");
-}
-
-void CTerrainDisplay::GenerateForest(const char*, void*, int, int, int)
-{
-    LogNotBuiltOnce(NotBuilt::ForestGeneration, "Forest generation");
 }

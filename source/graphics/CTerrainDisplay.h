@@ -1,15 +1,20 @@
 #pragma once
 // The game side of the map's ground: makes the engine terrain (gTerrain, gTerrainDisp), draws it
 // while a map is shown, keeps the cell overlay switch and the ground decal sets other displays
-// fill. Textures, forests, grass, water and the decal drawing are not built yet: those calls log
-// once and do nothing.
+// fill, and its forests and grass. Textures, water and the decal drawing are not built yet: those
+// calls log once and do nothing.
 
 #include "corvalib/Utils/WCycleUpdater.h"
 
 #include <cstdint>
 #include <list>
+#include <memory>
 
+class CMap;
 class WImageSPA;
+struct STreeInstanceRecord;
+struct STreeTypeRecord;
+struct TerrainForestState;
 
 struct OverlayEntry
 {
@@ -63,9 +68,19 @@ public:
 
     void LoadTerrainTexture(int slot);
     void ResetTerrainTextures(bool flatten);
-    void ReleaseGraphics();
     void ShowTerritoryBorders(bool show);
-    void GenerateForest(const char* mapName, void* map, int faction, int limit, int flag);
+
+    // Forests and grass (CTerrainDisplay_Forest.cpp). Section 255 is the whole map (forest
+    // layer 0), 0..3 a territory section (its own layer); faction 0..6; populate clears before
+    // and hands over after.
+    void SetupGrass();
+    void GenerateForest(const char* mapFileName, const CMap* map, int section, int faction, bool populate);
+    void PopulateForest();
+    void CreateForest(int layer, const STreeTypeRecord* types, int typeCount, const STreeInstanceRecord* instances,
+                      int instanceCount);
+    // Deletes the forests; every grass record gets a fresh, empty layer.
+    void ReleaseGraphics();
+    const TerrainForestState& GetForestState() const { return *mForest; }
 
     float GetWaterTime() const { return mWaterTime; }
 
@@ -78,9 +93,10 @@ private:
         TextureLayers,
         Forests,
         Borders,
-        ForestGeneration,
     };
     void LogNotBuiltOnce(NotBuilt what, const char* name);
+    // Draw steps of the forests and the grass, and the world time.
+    void DrawForestsAndGrass();
 
     unsigned mNotBuiltLogged = 0;
     uint8_t mMapShown = 0;
@@ -88,6 +104,7 @@ private:
     uint8_t mCellOverlayMode = 0;
     float mWaterTime = 0.0f;
     std::list<OverlayList> mOverlayLists;
+    std::unique_ptr<TerrainForestState> mForest;
 };
 
 extern CTerrainDisplay* gTerrainDisplay;

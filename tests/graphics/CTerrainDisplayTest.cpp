@@ -125,12 +125,9 @@ TEST_F(TerrainDisplayTest, OperationsNotBuiltLogOncePerDisplay)
 {
     const std::function<void(CTerrainDisplay&)> calls[] = {
         [](CTerrainDisplay& d) { d.LoadTerrainTexture(3); },
-        [](CTerrainDisplay& d) { d.ReleaseGraphics(); },
         [](CTerrainDisplay& d) { d.ShowTerritoryBorders(true); },
-        [](CTerrainDisplay& d) { d.GenerateForest("map", nullptr, 1, 255, 1); },
     };
-    const char* logged[] = {"Terrain textures not built yet", "Forests and grass not built yet",
-                            "Territory borders not built yet", "Forest generation not built yet"};
+    const char* logged[] = {"Terrain textures not built yet", "Territory borders not built yet"};
     CTerrainDisplay display;
     for (int round = 0; round < 3; ++round)
         for (const auto& call : calls)

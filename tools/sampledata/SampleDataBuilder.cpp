@@ -13,6 +13,7 @@
 #include "tools/sampledata/ModelSamples.h"
 #include "tools/sampledata/OptionsLayouts.h"
 #include "tools/sampledata/TerrainSamples.h"
+#include "tools/sampledata/TreeSamples.h"
 #include "tools/sampledata/ViewerSamples.h"
 #include "tools/writers/AudioFixtureWriter.h"
 #include "tools/writers/BlockArchiveWriter.h"
@@ -329,6 +330,7 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : OptionsLayoutFiles())
         Put(path, std::move(bytes));
     BuildTerrain();
+    BuildTrees();
     BuildAnimations();
     BuildModels();
     BuildViewerExample();
@@ -349,6 +351,12 @@ bool SampleDataBuilder::BuildTerrain()
 {
     std::string error;
     return PutAll(TerrainFiles(mSourceFolder, error), error);
+}
+
+bool SampleDataBuilder::BuildTrees()
+{
+    std::string error;
+    return PutAll(TreeFiles(mSourceFolder, error), error);
 }
 
 bool SampleDataBuilder::BuildAnimations()

@@ -39,6 +39,7 @@ private:
     bool BuildCursors();
     bool BuildInterface();
     bool BuildTerrain();
+    bool BuildTrees();
     bool BuildAnimations();
     // The sample models (data/models/models.txt) and their textures and skeleton.
     bool BuildModels();
