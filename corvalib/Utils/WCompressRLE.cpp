@@ -3,6 +3,7 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Utils/WMemInit.h"
 
+#include <bit>
 #include <cstring>
 
 namespace
@@ -17,8 +18,12 @@ enum class DecodeResult
     Overflow,  // the output would pass the capacity
 };
 
-// Literal spans between escapes are found with memchr and copied whole: message bodies are
-// mostly literals, and this keeps decoding near memcpy speed.
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Literals go eight at a time: each word is stored whole (only while eight bytes of room are
+// left), then the output advances to its first escape, if any. Message bodies have an escape
+// every few bytes, so this beats both a byte loop and a search-then-copy per literal span.
 DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destination, size_t& outLength)
 {
     const uint8_t* in = source.data();
@@ -29,17 +34,33 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
     outLength = 0;
     while (in < end)
     {
-        const uint8_t* escape = static_cast<const uint8_t*>(std::memchr(in, kEscape, static_cast<size_t>(end - in)));
-        const uint8_t* spanEnd = escape != nullptr ? escape : end;
-        const size_t span = static_cast<size_t>(spanEnd - in);
-        if (span > capacity - written)
-            return DecodeResult::Overflow;
-        if (span != 0)
-            std::memcpy(out + written, in, span);
-        written += span;
-        in = spanEnd;
-        if (escape == nullptr)
+        while (end - in >= 8 && capacity - written >= 8)
+        {
+            uint64_t word = 0;
+            std::memcpy(&word, in, sizeof(word));
+            std::memcpy(out + written, &word, sizeof(word));
+            // A high bit for each 0xFF byte; exact up to the first one, which is all that is read.
+            const uint64_t escapes = (~word - kOnes) & word & kHighBits;
+            if (escapes == 0)
+            {
+                in += 8;
+                written += 8;
+                continue;
+            }
+            const size_t literals = static_cast<size_t>(std::countr_zero(escapes)) / 8;
+            in += literals;
+            written += literals;
             break;
+        }
+        if (in == end)
+            break;
+        if (*in != kEscape)
+        {
+            if (written == capacity)
+                return DecodeResult::Overflow;
+            out[written++] = *in++;
+            continue;
+        }
         if (end - in < 2)
             return DecodeResult::Truncated;
         if (in[1] == kEscape)
@@ -55,8 +76,17 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
         const size_t count = in[2];
         if (count > capacity - written)
             return DecodeResult::Overflow;
-        if (count != 0)
+        if (count <= 16 && capacity - written >= 16)
+        {
+            // Short runs as two word stores; the bytes past the run are overwritten later.
+            const uint64_t fill = kOnes * in[1];
+            std::memcpy(out + written, &fill, sizeof(fill));
+            std::memcpy(out + written + 8, &fill, sizeof(fill));
+        }
+        else if (count != 0)
+        {
             std::memset(out + written, in[1], count);
+        }
         written += count;
         in += 3;
     }
