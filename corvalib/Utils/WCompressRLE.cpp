@@ -3,6 +3,7 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Utils/WMemInit.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -20,10 +21,13 @@ enum class DecodeResult
 
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+// Escape-free words in a row after which the rest of the literals are searched for at once.
+constexpr int kWordsBeforeSearch = 4;
 
 // Literals go eight at a time: each word is stored whole (only while eight bytes of room are
 // left), then the output advances to its first escape, if any. Message bodies have an escape
-// every few bytes, so this beats both a byte loop and a search-then-copy per literal span.
+// every few bytes, so this beats both a byte loop and a search-then-copy per literal span; a
+// long stretch without escapes is still found with memchr and copied whole.
 DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destination, size_t& outLength)
 {
     const uint8_t* in = source.data();
@@ -34,6 +38,7 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
     outLength = 0;
     while (in < end)
     {
+        int wordsWithoutEscape = 0;
         while (end - in >= 8 && capacity - written >= 8)
         {
             uint64_t word = 0;
@@ -45,7 +50,15 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
             {
                 in += 8;
                 written += 8;
-                continue;
+                if (++wordsWithoutEscape < kWordsBeforeSearch)
+                    continue;
+                const auto* escape = static_cast<const uint8_t*>(std::memchr(in, kEscape, static_cast<size_t>(end - in)));
+                // Copied up to the room left; a literal past it is refused below.
+                const size_t span = std::min(static_cast<size_t>((escape != nullptr ? escape : end) - in), capacity - written);
+                std::memcpy(out + written, in, span);
+                in += span;
+                written += span;
+                break;
             }
             const size_t literals = static_cast<size_t>(std::countr_zero(escapes)) / 8;
             in += literals;

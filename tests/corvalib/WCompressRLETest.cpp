@@ -159,8 +159,8 @@ TEST(WCompressRLE, RandomDataRoundTrips)
 
 TEST(WCompressRLE, AnyInputDecodesAsOneByteAtATimeWould)
 {
-    // Input no encoder writes: escapes close together, counts of 0 and 255, escapes at every
-    // place near the end, into capacities around the decoded size.
+    // Input no encoder writes: escapes close together or far apart, counts of 0 and 255, escapes
+    // at every place near the end, into capacities around the decoded size.
     const auto reference = [](const Bytes& input, size_t capacity, Bytes& out) {
         out.clear();
         for (size_t i = 0; i < input.size();)
@@ -195,10 +195,12 @@ TEST(WCompressRLE, AnyInputDecodesAsOneByteAtATimeWould)
     std::mt19937 generator(11);
     for (int round = 0; round < 400; ++round)
     {
-        Bytes input(generator() % 90);
+        // Every other round, long stretches of literals between rare escapes.
+        const bool sparse = round % 2 == 1;
+        Bytes input(generator() % (sparse ? 300 : 90));
         for (uint8_t& byte : input)
         {
-            const unsigned draw = generator() % 8;
+            const unsigned draw = generator() % (sparse ? 128 : 8);
             byte = draw < 3 ? 0xFF : draw == 3 ? 0x00 : static_cast<uint8_t>(generator() % 40);
         }
         Bytes expected;
