@@ -7,6 +7,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr uint8_t kEscape = 0xFF;
@@ -24,6 +28,120 @@ constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 // Escape-free words in a row after which the rest of the literals are searched for at once.
 constexpr int kWordsBeforeSearch = 4;
 
+// Bit i set where bytes[i] is the escape, for 64 bytes.
+inline uint64_t EscapeMask64(const uint8_t* bytes)
+{
+#if defined(__SSE2__)
+    const __m128i escape = _mm_set1_epi8(static_cast<char>(kEscape));
+    uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+        const auto bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, escape)));
+        mask |= static_cast<uint64_t>(bits) << (16 * i);
+    }
+    return mask;
+#else
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i)
+        mask |= static_cast<uint64_t>(bytes[i] == kEscape) << i;
+    return mask;
+#endif
+}
+
+// Copies `length` bytes as 32 at least, then in 16-byte pieces: up to 31 bytes past both ends
+// are read and written. The usual short literal spans thus cost no branch on their length.
+inline void CopyInPieces(uint8_t* destination, const uint8_t* source, size_t length)
+{
+    std::memcpy(destination, source, 32);
+    for (size_t i = 32; i < length; i += 16)
+        std::memcpy(destination + i, source + i, 16);
+}
+
+constexpr size_t kWindow = 64;
+// Input a window reads (its bytes and the copy pieces' overreach), and output room each step
+// keeps free (a window's literals with the overreach, and a short run's 32-byte store).
+constexpr size_t kWindowInput = kWindow + 32;
+constexpr size_t kWindowRoom = kWindow + 32 + 32;
+
+// Escapes every few bytes (message bodies): a window's escape bytes found as one mask, so that
+// finding the next escape and telling a doubled escape from a run reads bits rather than
+// bytes, and branches on nothing the data decides. Stops, with `in` at the start of a whole
+// step, near the end of the input or of the room, at a run longer than the room left, or at a
+// window without escapes (long literal stretches are left to memchr and memcpy).
+// Bytes up to `readable` may be read; those from `end` on are not input and hold no escape.
+void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t* readable, uint8_t* out,
+                        size_t& writtenRef, size_t capacity)
+{
+    const uint8_t* in = inRef;
+    size_t written = writtenRef;
+    while (in < end && static_cast<size_t>(readable - in) >= kWindowInput && capacity - written >= kWindowRoom)
+    {
+        const size_t valid = std::min(static_cast<size_t>(end - in), kWindow); // input bytes in the window
+        const uint64_t escapes = EscapeMask64(in);
+        if (escapes == 0 && valid == kWindow)
+            break;
+        size_t next = 0; // where the next step starts in the window
+        uint64_t pending = escapes;
+        bool stop = false;
+        for (;;)
+        {
+            const size_t at = pending != 0 ? static_cast<size_t>(std::countr_zero(pending)) : kWindow;
+            if (capacity - written < kWindowRoom)
+            {
+                stop = true;
+                break;
+            }
+            if (at > kWindow - 3 || at >= valid)
+            {
+                // An escape whose next byte lies outside the window starts the next window.
+                const size_t stepEnd = std::min(at, valid);
+                CopyInPieces(out + written, in + next, stepEnd - next);
+                written += stepEnd - next;
+                next = stepEnd;
+                break;
+            }
+            const bool doubled = ((escapes >> (at + 1)) & 1U) != 0;
+            if (!doubled && at + 2 >= valid)
+            {
+                // A run cut off by the end of the input: refused by the caller's own step.
+                CopyInPieces(out + written, in + next, at - next);
+                written += at - next;
+                next = at;
+                stop = true;
+                break;
+            }
+            const size_t count = doubled ? 1 : in[at + 2];
+            const uint8_t value = doubled ? kEscape : in[at + 1];
+            if (count > 32 && count > capacity - written - (at - next))
+            {
+                stop = true;
+                break;
+            }
+            CopyInPieces(out + written, in + next, at - next);
+            written += at - next;
+            if (count <= 32)
+            {
+                const uint64_t fill = kOnes * value;
+                for (size_t i = 0; i < 32; i += 8)
+                    std::memcpy(out + written + i, &fill, sizeof(fill));
+            }
+            else
+            {
+                std::memset(out + written, value, count);
+            }
+            written += count;
+            next = at + (doubled ? 2 : 3);
+            pending = next < kWindow ? escapes & (~uint64_t{0} << next) : 0;
+        }
+        in += next;
+        if (stop)
+            break;
+    }
+    inRef = in;
+    writtenRef = written;
+}
+
 // Literals go eight at a time: each word is stored whole (only while eight bytes of room are
 // left), then the output advances to its first escape, if any. Message bodies have an escape
 // every few bytes, so this beats both a byte loop and a search-then-copy per literal span; a
@@ -38,6 +156,22 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
     outLength = 0;
     while (in < end)
     {
+        if (static_cast<size_t>(end - in) >= kWindowInput)
+        {
+            DecodeDenseEscapes(in, end, end, out, written, capacity);
+        }
+        else
+        {
+            // The last bytes in a zero-padded copy, so the windows may read past them.
+            uint8_t tail[kWindowInput + kWindow] = {};
+            const size_t left = static_cast<size_t>(end - in);
+            std::memcpy(tail, in, left);
+            const uint8_t* tailIn = tail;
+            DecodeDenseEscapes(tailIn, tail + left, tail + sizeof(tail), out, written, capacity);
+            in += tailIn - tail;
+            if (in == end)
+                break;
+        }
         int wordsWithoutEscape = 0;
         while (end - in >= 8 && capacity - written >= 8)
         {

@@ -197,7 +197,7 @@ TEST(WCompressRLE, AnyInputDecodesAsOneByteAtATimeWould)
     {
         // Every other round, long stretches of literals between rare escapes.
         const bool sparse = round % 2 == 1;
-        Bytes input(generator() % (sparse ? 300 : 90));
+        Bytes input(generator() % (sparse ? 300 : 200));
         for (uint8_t& byte : input)
         {
             const unsigned draw = generator() % (sparse ? 128 : 8);
