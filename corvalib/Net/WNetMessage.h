@@ -35,6 +35,10 @@ public:
     bool SetData(std::span<const uint8_t> bytes);
     // Takes over a buffer from TrackedMalloc of at least `length` bytes; the old data is freed.
     void AdoptData(uint8_t* data, int32_t length);
+    // Replaces the data with `length` bytes for the caller to fill (their values are unspecified),
+    // with room for `slack` bytes more, and returns them. Channel and flags stay. Null (data
+    // cleared) when a size is negative or too large, or the allocation fails.
+    uint8_t* ReplaceData(int32_t length, int32_t slack = 0);
 
     // RLE-encodes the data when that is not longer than it (equal length counts). Returns true
     // when the data was replaced. Asserts "!isCompressed".
@@ -63,4 +67,5 @@ private:
     uint8_t mSecure = 0;       // passed, or is to pass, the secure hook
     uint8_t mCompressed = 0;   // mData is RLE-encoded
     uint8_t* mData = nullptr;  // TrackedMalloc buffer of mLength bytes, null when empty
+    int32_t mCapacity = 0;     // bytes mData holds when the message allocated it, 0 when handed in
 };

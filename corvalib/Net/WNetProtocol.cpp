@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 static_assert(WNetProtocol::kCompressAtMost == CRYPTO_BUFFER_SIZE, "the receiver expands at most CRYPTO_BUFFER_SIZE bytes");
 
@@ -28,13 +29,21 @@ bool WNetProtocol::PackMessage(WNetMessage* message, uint8_t kind, const void* b
         return false;
     }
 
-    auto* data = static_cast<uint8_t*>(TrackedMalloc(static_cast<std::size_t>(bodyLength) + 1 + kPackSlack));
+    // A body inside the message's own data is copied out first: that buffer is reused or let go.
+    std::vector<uint8_t> ownBody;
+    const auto* bodyBytes = static_cast<const uint8_t*>(body);
+    const uint8_t* own = message->GetData();
+    if (own != nullptr && bodyBytes >= own && bodyBytes < own + message->GetLength())
+    {
+        ownBody.assign(bodyBytes, bodyBytes + bodyLength);
+        body = ownBody.data();
+    }
+    uint8_t* data = message->ReplaceData(bodyLength + 1, kPackSlack);
     WASSERT_TEXT(data != nullptr, "message->data != 0x0");
     if (!data)
         return false;
     data[0] = kind;
     std::memcpy(data + 1, body, static_cast<std::size_t>(bodyLength));
-    message->AdoptData(data, bodyLength + 1);
     return true;
 }
 

@@ -3,7 +3,13 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Utils/WMemInit.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -17,8 +23,129 @@ enum class DecodeResult
     Overflow,  // the output would pass the capacity
 };
 
-// Literal spans between escapes are found with memchr and copied whole: message bodies are
-// mostly literals, and this keeps decoding near memcpy speed.
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+// Escape-free words in a row after which the rest of the literals are searched for at once.
+constexpr int kWordsBeforeSearch = 4;
+
+// Bit i set where bytes[i] is the escape, for 64 bytes.
+inline uint64_t EscapeMask64(const uint8_t* bytes)
+{
+#if defined(__SSE2__)
+    const __m128i escape = _mm_set1_epi8(static_cast<char>(kEscape));
+    uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+        const auto bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, escape)));
+        mask |= static_cast<uint64_t>(bits) << (16 * i);
+    }
+    return mask;
+#else
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i)
+        mask |= static_cast<uint64_t>(bytes[i] == kEscape) << i;
+    return mask;
+#endif
+}
+
+// Copies `length` bytes as 32 at least, then in 16-byte pieces: up to 31 bytes past both ends
+// are read and written. The usual short literal spans thus cost no branch on their length.
+inline void CopyInPieces(uint8_t* destination, const uint8_t* source, size_t length)
+{
+    std::memcpy(destination, source, 32);
+    for (size_t i = 32; i < length; i += 16)
+        std::memcpy(destination + i, source + i, 16);
+}
+
+constexpr size_t kWindow = 64;
+// Input a window reads (its bytes and the copy pieces' overreach), and output room each step
+// keeps free (a window's literals with the overreach, and a short run's 32-byte store).
+constexpr size_t kWindowInput = kWindow + 32;
+constexpr size_t kWindowRoom = kWindow + 32 + 32;
+
+// Escapes every few bytes (message bodies): a window's escape bytes found as one mask, so that
+// finding the next escape and telling a doubled escape from a run reads bits rather than
+// bytes, and branches on nothing the data decides. Stops, with `in` at the start of a whole
+// step, near the end of the input or of the room, at a run longer than the room left, or at a
+// window without escapes (long literal stretches are left to memchr and memcpy).
+// Bytes up to `readable` may be read; those from `end` on are not input and hold no escape.
+void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t* readable, uint8_t* out,
+                        size_t& writtenRef, size_t capacity)
+{
+    const uint8_t* in = inRef;
+    size_t written = writtenRef;
+    while (in < end && static_cast<size_t>(readable - in) >= kWindowInput && capacity - written >= kWindowRoom)
+    {
+        const size_t valid = std::min(static_cast<size_t>(end - in), kWindow); // input bytes in the window
+        const uint64_t escapes = EscapeMask64(in);
+        if (escapes == 0 && valid == kWindow)
+            break;
+        size_t next = 0; // where the next step starts in the window
+        uint64_t pending = escapes;
+        bool stop = false;
+        for (;;)
+        {
+            const size_t at = pending != 0 ? static_cast<size_t>(std::countr_zero(pending)) : kWindow;
+            if (capacity - written < kWindowRoom)
+            {
+                stop = true;
+                break;
+            }
+            if (at > kWindow - 3 || at >= valid)
+            {
+                // An escape whose next byte lies outside the window starts the next window.
+                const size_t stepEnd = std::min(at, valid);
+                CopyInPieces(out + written, in + next, stepEnd - next);
+                written += stepEnd - next;
+                next = stepEnd;
+                break;
+            }
+            const bool doubled = ((escapes >> (at + 1)) & 1U) != 0;
+            if (!doubled && at + 2 >= valid)
+            {
+                // A run cut off by the end of the input: refused by the caller's own step.
+                CopyInPieces(out + written, in + next, at - next);
+                written += at - next;
+                next = at;
+                stop = true;
+                break;
+            }
+            const size_t count = doubled ? 1 : in[at + 2];
+            const uint8_t value = doubled ? kEscape : in[at + 1];
+            if (count > 32 && count > capacity - written - (at - next))
+            {
+                stop = true;
+                break;
+            }
+            CopyInPieces(out + written, in + next, at - next);
+            written += at - next;
+            if (count <= 32)
+            {
+                const uint64_t fill = kOnes * value;
+                for (size_t i = 0; i < 32; i += 8)
+                    std::memcpy(out + written + i, &fill, sizeof(fill));
+            }
+            else
+            {
+                std::memset(out + written, value, count);
+            }
+            written += count;
+            next = at + (doubled ? 2 : 3);
+            pending = next < kWindow ? escapes & (~uint64_t{0} << next) : 0;
+        }
+        in += next;
+        if (stop)
+            break;
+    }
+    inRef = in;
+    writtenRef = written;
+}
+
+// Literals go eight at a time: each word is stored whole (only while eight bytes of room are
+// left), then the output advances to its first escape, if any. Message bodies have an escape
+// every few bytes, so this beats both a byte loop and a search-then-copy per literal span; a
+// long stretch without escapes is still found with memchr and copied whole.
 DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destination, size_t& outLength)
 {
     const uint8_t* in = source.data();
@@ -29,17 +156,58 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
     outLength = 0;
     while (in < end)
     {
-        const uint8_t* escape = static_cast<const uint8_t*>(std::memchr(in, kEscape, static_cast<size_t>(end - in)));
-        const uint8_t* spanEnd = escape != nullptr ? escape : end;
-        const size_t span = static_cast<size_t>(spanEnd - in);
-        if (span > capacity - written)
-            return DecodeResult::Overflow;
-        if (span != 0)
-            std::memcpy(out + written, in, span);
-        written += span;
-        in = spanEnd;
-        if (escape == nullptr)
+        if (static_cast<size_t>(end - in) >= kWindowInput)
+        {
+            DecodeDenseEscapes(in, end, end, out, written, capacity);
+        }
+        else
+        {
+            // The last bytes in a zero-padded copy, so the windows may read past them.
+            uint8_t tail[kWindowInput + kWindow] = {};
+            const size_t left = static_cast<size_t>(end - in);
+            std::memcpy(tail, in, left);
+            const uint8_t* tailIn = tail;
+            DecodeDenseEscapes(tailIn, tail + left, tail + sizeof(tail), out, written, capacity);
+            in += tailIn - tail;
+            if (in == end)
+                break;
+        }
+        int wordsWithoutEscape = 0;
+        while (end - in >= 8 && capacity - written >= 8)
+        {
+            uint64_t word = 0;
+            std::memcpy(&word, in, sizeof(word));
+            std::memcpy(out + written, &word, sizeof(word));
+            // A high bit for each 0xFF byte; exact up to the first one, which is all that is read.
+            const uint64_t escapes = (~word - kOnes) & word & kHighBits;
+            if (escapes == 0)
+            {
+                in += 8;
+                written += 8;
+                if (++wordsWithoutEscape < kWordsBeforeSearch)
+                    continue;
+                const auto* escape = static_cast<const uint8_t*>(std::memchr(in, kEscape, static_cast<size_t>(end - in)));
+                // Copied up to the room left; a literal past it is refused below.
+                const size_t span = std::min(static_cast<size_t>((escape != nullptr ? escape : end) - in), capacity - written);
+                std::memcpy(out + written, in, span);
+                in += span;
+                written += span;
+                break;
+            }
+            const size_t literals = static_cast<size_t>(std::countr_zero(escapes)) / 8;
+            in += literals;
+            written += literals;
             break;
+        }
+        if (in == end)
+            break;
+        if (*in != kEscape)
+        {
+            if (written == capacity)
+                return DecodeResult::Overflow;
+            out[written++] = *in++;
+            continue;
+        }
         if (end - in < 2)
             return DecodeResult::Truncated;
         if (in[1] == kEscape)
@@ -55,8 +223,17 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
         const size_t count = in[2];
         if (count > capacity - written)
             return DecodeResult::Overflow;
-        if (count != 0)
+        if (count <= 16 && capacity - written >= 16)
+        {
+            // Short runs as two word stores; the bytes past the run are overwritten later.
+            const uint64_t fill = kOnes * in[1];
+            std::memcpy(out + written, &fill, sizeof(fill));
+            std::memcpy(out + written + 8, &fill, sizeof(fill));
+        }
+        else if (count != 0)
+        {
             std::memset(out + written, in[1], count);
+        }
         written += count;
         in += 3;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -152,6 +153,66 @@ TEST(WCompressRLE, RandomDataRoundTrips)
             {
                 EXPECT_FALSE(Decompress(encoded, input.size() - 1, decoded)) << c.name;
             }
+        }
+    }
+}
+
+TEST(WCompressRLE, AnyInputDecodesAsOneByteAtATimeWould)
+{
+    // Input no encoder writes: escapes close together or far apart, counts of 0 and 255, escapes
+    // at every place near the end, into capacities around the decoded size.
+    const auto reference = [](const Bytes& input, size_t capacity, Bytes& out) {
+        out.clear();
+        for (size_t i = 0; i < input.size();)
+        {
+            if (input[i] != 0xFF)
+            {
+                out.push_back(input[i++]);
+            }
+            else if (i + 1 < input.size() && input[i + 1] == 0xFF)
+            {
+                out.push_back(0xFF);
+                i += 2;
+            }
+            else if (i + 2 < input.size())
+            {
+                out.insert(out.end(), input[i + 2], input[i + 1]);
+                i += 3;
+            }
+            else
+            {
+                out.clear();
+                return false;
+            }
+            if (out.size() > capacity)
+            {
+                out.clear();
+                return false;
+            }
+        }
+        return true;
+    };
+    std::mt19937 generator(11);
+    for (int round = 0; round < 400; ++round)
+    {
+        // Every other round, long stretches of literals between rare escapes.
+        const bool sparse = round % 2 == 1;
+        Bytes input(generator() % (sparse ? 300 : 200));
+        for (uint8_t& byte : input)
+        {
+            const unsigned draw = generator() % (sparse ? 128 : 8);
+            byte = draw < 3 ? 0xFF : draw == 3 ? 0x00 : static_cast<uint8_t>(generator() % 40);
+        }
+        Bytes expected;
+        reference(input, SIZE_MAX, expected);
+        const size_t size = expected.size();
+        for (const size_t capacity : {size, size + 1, size + 17, size > 0 ? size - 1 : size_t{0}})
+        {
+            Bytes wanted;
+            const bool accepted = reference(input, capacity, wanted);
+            Bytes decoded;
+            ASSERT_EQ(Decompress(input, capacity, decoded), accepted) << round << " capacity " << capacity;
+            ASSERT_EQ(decoded, wanted) << round << " capacity " << capacity;
         }
     }
 }

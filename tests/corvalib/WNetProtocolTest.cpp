@@ -101,3 +101,48 @@ TEST(WNetProtocol, ReadPacketSplitsTheFlagsByteAndRefusesEmptyAndOverlongPackets
         }
     }
 }
+
+TEST(WNetProtocol, MessagesKeepTheirOwnBytesWhenBuffersGoFromOneToTheNext)
+{
+    // Sizes rising and falling around the kept buffers' largest, messages freed in between,
+    // and bodies taken from the message's own data, which the packing replaces.
+    std::vector<uint8_t> body(3000);
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<uint8_t>(i * 7 + 1);
+    const int32_t sizes[] = {64, 1, 2047, 0, 3000, 63, 64, 2040, 5};
+    std::vector<WNetMessage> kept;
+    for (const int32_t size : sizes)
+    {
+        WNetMessage message;
+        ASSERT_TRUE(WNetProtocol::PackMessage(&message, 3, body.data(), size)) << size;
+        std::vector<uint8_t> expected = {3};
+        expected.insert(expected.end(), body.begin(), body.begin() + size);
+        EXPECT_EQ(BytesOf(message), expected) << size;
+
+        ASSERT_TRUE(WNetProtocol::PackMessage(&message, 4, message.GetData() + 1, size)) << size;
+        expected[0] = 4;
+        EXPECT_EQ(BytesOf(message), expected) << "own body, " << size;
+
+        ASSERT_TRUE(message.SetData(message.GetBytes().subspan(1))) << size;
+        expected.erase(expected.begin());
+        EXPECT_EQ(BytesOf(message), expected) << "own piece, " << size;
+
+        WNetMessage received;
+        if (size > 0)
+        {
+            ASSERT_TRUE(WNetProtocol::ReadPacket(message.GetBytes(), received)) << size;
+            EXPECT_EQ(BytesOf(received), std::vector<uint8_t>(expected.begin() + 1, expected.end())) << size;
+        }
+        ASSERT_TRUE(WNetProtocol::PackMessage(&message, 3, body.data(), size)) << size;
+        if (size % 2 == 0)
+            kept.push_back(std::move(message));
+    }
+    for (size_t i = 0, k = 0; i < std::size(sizes); ++i)
+    {
+        if (sizes[i] % 2 != 0)
+            continue;
+        std::vector<uint8_t> expected = {3};
+        expected.insert(expected.end(), body.begin(), body.begin() + sizes[i]);
+        EXPECT_EQ(BytesOf(kept[k++]), expected) << "kept " << sizes[i];
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,6 +73,29 @@ TEST(Crc32Test, UpdateInPiecesEqualsTheWhole)
     {
         const uint32_t first = ComputeCrc32(text.data(), split);
         EXPECT_EQ(Crc32Update(first, text.data() + split, text.size() - split), 0x414FA339U) << split;
+    }
+}
+
+TEST(Crc32Test, LongInputsInAnyPiecesMatchTheBitwiseDefinition)
+{
+    // Long enough for the wide loop to take many steps; pieces that end mid-step and pieces too
+    // short for it continue the same CRC.
+    std::mt19937 random(9);
+    std::vector<uint8_t> data(100003);
+    for (uint8_t& byte : data)
+    {
+        byte = static_cast<uint8_t>(random());
+    }
+    const uint32_t whole = BitwiseCrc32(data);
+    EXPECT_EQ(ComputeCrc32(data.data(), data.size()), whole);
+    for (const size_t piece : {size_t{1}, size_t{15}, size_t{63}, size_t{64}, size_t{65}, size_t{4097}})
+    {
+        uint32_t crc = 0;
+        for (size_t at = 0; at < data.size(); at += piece)
+        {
+            crc = Crc32Update(crc, data.data() + at, std::min(piece, data.size() - at));
+        }
+        EXPECT_EQ(crc, whole) << "pieces of " << piece;
     }
 }
 
