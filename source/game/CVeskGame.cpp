@@ -5,6 +5,7 @@
 #include "corvalib/Events/WEventMapLocal.h"
 #include "corvalib/Events/WEventParticles.h"
 #include "corvalib/Graphics/WDrawDevice.h"
+#include "corvalib/Graphics/WGfxEnvironment.h"
 #include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Graphics/WPixmap.h"
 #include "corvalib/Graphics/WRenderState.h"
@@ -60,6 +61,9 @@ constexpr int kGoBack = CVeskApp::kCommandBack;
 constexpr uint32_t kOpaqueBlack = 0x000000FF;
 constexpr float kOriginAxesLength = 150.0f;
 constexpr uint8_t kNoNationFaction = 1; // Light
+constexpr uint8_t kAmbientLevel = 90;
+constexpr uint8_t kSunLevel = 200;
+constexpr float kSunDirection[3] = {0.4f, 0.6f, 1.0f};
 
 // The terrain's effect: its techniques come with the terrain textures; loading tells whether
 // the shaders compile here at all.
@@ -240,6 +244,11 @@ void CVeskGame::SetUpScreenManager()
 void CVeskGame::SetUpWorld()
 {
     WSceneLayer* layer = mScene->GetLayer(kWorldLayer);
+    // Daylight until a map brings lights of its own: a soft fill and a sun from above.
+    auto* lights = new WGfxEnvironment();
+    lights->SetAmbient(kAmbientLevel, kAmbientLevel, kAmbientLevel);
+    lights->AddDirectionalLight(kSunDirection[0], kSunDirection[1], kSunDirection[2], kSunLevel, kSunLevel, kSunLevel);
+    layer->SetEnvironment(lights, true);
     gWorld = layer->GetRoot();
     WEventMap::SetWorld(gWorld);
     WEventParticles::AddSystem(layer->GetParticles());

@@ -70,17 +70,6 @@ private:
     int* mUpdates;
 };
 
-void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines)
-{
-    size_t at = 0;
-    for (const std::string& line : lines)
-    {
-        const size_t found = text.find(line, at);
-        EXPECT_NE(found, std::string::npos) << "'" << line << "' missing or out of order";
-        if (found != std::string::npos)
-            at = found + line.size();
-    }
-}
 
 // The contents of the file the search folders find under the name; empty when none.
 std::string Searched(const char* name)
@@ -218,7 +207,7 @@ TEST_F(CVeskGameTest, SetUpLogsItsStepsAndSearchesLanguageAndFactionFoldersFirst
         gpCurrNationRef = nullptr;
     }
     const std::string log = ReadLog();
-    ExpectInOrder(log, {"---------------\nStart Game Mode Setup\n", "---------------\nFile Search Directories\n",
+    ExpectLinesInOrder(log, {"---------------\nStart Game Mode Setup\n", "---------------\nFile Search Directories\n",
                         "---------------\nInterface\n", "Default World\n", "Camera\n",
                         "---------------\nGame Modules\n", "---------------\nTerrain\n",
                         "---------------\nBuilding Manager\n", "---------------\nDoodad Manager\n",
@@ -405,7 +394,7 @@ TEST_F(CVeskGameTest, ATerrainEffectThatDoesNotCompileTurnsShadersOffForTheRun)
     ASSERT_TRUE(WriteWholeFile("terrain/default.fx", "technique broken { pass p0 { VertexProgram = compile ?"));
     StartMode();
     const std::string log = ReadLog();
-    ExpectInOrder(log, {"---------------\nShaders\n", "- Compile Error: ", "- Shaders disabled because of error\n"});
+    ExpectLinesInOrder(log, {"---------------\nShaders\n", "- Compile Error: ", "- Shaders disabled because of error\n"});
     EXPECT_EQ(log.find("- Successfully Loaded!"), std::string::npos);
     EXPECT_FALSE(mSettings.mUseShaders);
     EXPECT_EQ(gTerrainEffect, nullptr);
