@@ -39,6 +39,8 @@ public:
         gTerrain->ComputeNormals();
         gTerrain->RefreshVertexHeights();
         gTerrainDisp->RebuildRect(0, 0, ROAMSIZE - 1, ROAMSIZE - 1);
+        // As the battle and domain maps show their ground: without the cell overlay.
+        gTerrainDisplay->SetCellOverlay(false);
         gTerrainDisplay->SetMapShown(true);
     }
 
@@ -56,9 +58,12 @@ protected:
     }
     void TearDown() override
     {
+        mRealmUpdater.mOnFrame = nullptr;
         ProgramRoadFixture::TearDown();
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kDomain, nullptr);
     }
+
+    bool mFromGameShown = false;
 };
 } // namespace
 
@@ -91,11 +96,19 @@ TEST_F(GameModeRoadTest, HillsShowScrollAtTheEdgeAndEscapeGoesBackToTheFrontEnd)
     const Frame scrolled = ReadDrawnFrame();
     EXPECT_NE(CentrePixels(scrolled), centre) << "the ground moved under the centre";
 
+    // The road ends on the return-from-game screen: the player closes the window there (this
+    // player never logged in, so its reconnection would stop at a box).
+    mRealmUpdater.mOnFrame = [this] {
+        if (mFromGameShown || !dynamic_cast<CFromGameScreen*>(CurrentScreen()))
+            return;
+        mFromGameShown = true;
+        EXPECT_EQ(gVeskGame, nullptr);
+        EXPECT_EQ(gGameCamera, nullptr);
+        EXPECT_NE(gFrontEnd, nullptr);
+        QuitApplication();
+    };
     PressWindowKey(win32::VK_ESCAPE);
-    ASSERT_TRUE(RunUntil([this] { return dynamic_cast<CFromGameScreen*>(CurrentScreen()) != nullptr; }, 30));
-    EXPECT_EQ(gVeskGame, nullptr);
-    EXPECT_EQ(gGameCamera, nullptr);
-    EXPECT_NE(gFrontEnd, nullptr);
+    EXPECT_TRUE(RunUntil([this] { return mFromGameShown; }, 30));
 
     const std::string log = ReadLog();
     EXPECT_NE(log.find("End Game Mode Setup"), std::string::npos);

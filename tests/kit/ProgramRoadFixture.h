@@ -151,10 +151,29 @@ protected:
         return pixels;
     }
 
+    // Ends a road that runs on past its frames (a modal box nobody answers would run for ever):
+    // a failure, and the program told to close as a player closing its window does.
+    class FrameBudget final : public WCycleUpdater
+    {
+    public:
+        void Update() override
+        {
+            if (++mFrames != kFrameBudget)
+                return;
+            ADD_FAILURE() << "the road ran past " << kFrameBudget << " frames";
+            QuitApplication();
+        }
+
+    private:
+        static constexpr int kFrameBudget = 3000;
+        int mFrames = 0;
+    };
+
     ProgramRunGuards mGuards;
     TestRealm mRealm{0, [](const std::string&) {}};
     TestRealmUpdater mRealmUpdater{mRealm};
     WindowFocusKeeper mFocus;
+    FrameBudget mBudget;
     CVeskApp mApp;
     bool mStarted = false;
 };
