@@ -219,8 +219,23 @@ void NationFixture::SetUp()
     gDoodadDisplayLink = &mDoodadDisplay;
 }
 
+void NationFixture::HandWorldToGameMode()
+{
+    (void)mMap.release();
+    (void)mTerrain.release();
+    (void)mBuildings.release();
+    mWorldHandedOver = true;
+}
+
 void NationFixture::TearDown()
 {
+    if (mWorldHandedOver)
+    {
+        // Still the fixture's when no mode ran; null after a mode's tear-down.
+        delete gMap;
+        delete gTerrain;
+        delete gBuildingManager;
+    }
     gBuildingDisplayLink = nullptr;
     gDoodadDisplayLink = nullptr;
     gpCurrNationRef = nullptr;

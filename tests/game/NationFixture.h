@@ -123,6 +123,9 @@ protected:
     void GiveCards(int16_t cardType, int32_t count);
     std::string LogSince(size_t mark) const;
     size_t LogMark() const;
+    // A game mode replaces the battle map, the engine terrain and the building table at set-up
+    // and deletes them at tear-down: a test that starts one hands them over first.
+    void HandWorldToGameMode();
 
     std::unique_ptr<CBuildingManager> mBuildings;
     std::unique_ptr<CCardList> mCards;
@@ -132,4 +135,5 @@ protected:
     FakeBuildingDisplay mDisplay;
     FakeDoodadDisplay mDoodadDisplay;
     FakeNationHost mHost;
+    bool mWorldHandedOver = false;
 };

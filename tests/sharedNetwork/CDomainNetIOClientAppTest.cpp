@@ -63,6 +63,7 @@ protected:
     void SetUp() override
     {
         DomainClientFixture::SetUp();
+        HandWorldToGameMode();
         // Only the application's mode and its client take part here.
         gCDomainNetIO = nullptr;
         mClient.reset();
