@@ -7,7 +7,10 @@
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/game/CBuilding.h"
+#include "source/game/DomainFileList.h"
 #include "source/game/LoadingDepth.h"
+#include "source/game/WorldPositions.h"
+#include "source/sharedNetwork/CMapList.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
@@ -16,6 +19,13 @@
 #include "tests/kit/RecordingDomainModeHud.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScriptedNetCon.h"
+#include "tools/sampledata/DomainSamples.h"
+#include "tools/writers/DomainFileListWriter.h"
+#include "tools/writers/MapFileWriter.h"
+#include "tools/writers/MapListWriter.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -461,4 +471,156 @@ TEST_F(DomainModeTest, KeysReachTheHudAndEscapeClosesBeforeItOpens)
     EXPECT_FALSE(mMode->HandleDomainHotkey('i'));
     EXPECT_FALSE(mMode->HandleDomainHotkey('q')) << "a key that matches nothing";
     EXPECT_TRUE(mHud.mCalls.empty());
+}
+
+namespace
+{
+// A map list naming one sample city map (id 1001) beside the fixture's nation.
+class DomainMapTest : public DomainModeTest
+{
+protected:
+    void SetUp() override
+    {
+        DomainModeTest::SetUp();
+        std::filesystem::create_directories("maps");
+        ASSERT_TRUE(DomainCityMap(0, 0).SaveM2b("maps/city.m2b"));
+        MapListWriter maps;
+        MapListWriterEntry entry;
+        entry.mFileName = "maps/city";
+        entry.mId = 1001;
+        entry.mTextureSetBit = 1;
+        maps.AddMap(entry);
+        ASSERT_TRUE(maps.Save("maps/map_file_list.slb"));
+        mMaps.Load();
+        ASSERT_EQ(mMaps.GetNumMaps(), 1);
+        gMapList = &mMaps;
+        mNation->mTerritories[0].mapId = 1001;
+        mNation->mTerritories[3].mapId = 'Wxyz';
+    }
+    void TearDown() override
+    {
+        gMapList = nullptr;
+        DomainModeTest::TearDown();
+    }
+    ScopedGlobal<CMapList*> mSavedMaps{gMapList};
+    CMapList mMaps;
+};
+} // namespace
+
+TEST_F(DomainMapTest, AMapLoadsHeightsSpotMarkersAndBlocking)
+{
+    ASSERT_TRUE(mMode->LoadMap(false));
+    const int origin = MapFileWriter::kM2bMargin;
+    // The reserved spots, each with its type's colour (alpha, red, green, blue) and place.
+    const std::pair<uint8_t, uint32_t> colours[] = {{8, 0x68FFC400}, {9, 0x88501400}, {10, 0xC2606060}, {32, 0x6800A4FF}};
+    ASSERT_EQ(mMode->GetSpotMarkers().size(), 4u);
+    for (const auto& [type, colour] : colours)
+    {
+        const auto found = std::find_if(mMode->GetSpotMarkers().begin(), mMode->GetSpotMarkers().end(),
+                                        [type](const CVeskDomain::SpotMarker& m) { return m.type == type; });
+        ASSERT_NE(found, mMode->GetSpotMarkers().end()) << int(type);
+        EXPECT_EQ(found->colour, colour) << int(type);
+    }
+    const CVeskDomain::SpotMarker& first = mMode->GetSpotMarkers()[0];
+    EXPECT_GT(first.size, 0.0f);
+    EXPECT_TRUE(mMode->AreSpotMarkersShown());
+
+    // Heights go to the terrain lifted by 127; the spot cells stay open to building.
+    const int x = origin + 10;
+    const int y = origin + 17;
+    const MapCell* cell = mMap->GetCellAt(x, y);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(mTerrain->GetHeightByte(x, y), static_cast<uint8_t>(cell->mHeight + 127));
+    int spots = 0;
+    for (int sx = 0; sx < MAX_MAP_SIZE; ++sx)
+        for (int sy = 0; sy < MAX_MAP_SIZE; ++sy)
+            if (const MapCell* spot = mMap->GetCellAt(sx, sy); spot && spot->mBuilding == 9)
+            {
+                ++spots;
+                float point[3];
+                GetBuildingWorldPosition(sx, sy, GetBuildingFootprint(9), point);
+                const auto marker = std::find_if(mMode->GetSpotMarkers().begin(), mMode->GetSpotMarkers().end(),
+                                                 [](const CVeskDomain::SpotMarker& m) { return m.type == 9; });
+                EXPECT_FLOAT_EQ(marker->position[0], point[0]);
+                EXPECT_FLOAT_EQ(marker->position[1], point[1]);
+                EXPECT_EQ(mMap->GetCell(sx, sy)->mFlags & 0x80, 0) << "a spot stays open to building";
+            }
+    EXPECT_EQ(spots, 1);
+}
+
+TEST_F(DomainMapTest, AMissingMapFallsBackToHomeOnceAndEndsTheModeAtHome)
+{
+    Connect();
+    mMode->GetNation()->SetCurrentTerritory(3);
+    EXPECT_FALSE(mMode->LoadMap(true));
+    EXPECT_EQ(SentIds(), (std::vector<uint32_t>{DomainMsg::kCityInfo, DomainMsg::kWalls}));
+    EXPECT_EQ(mMode->GetRequestedTerritory(), 0);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kRunning);
+    EXPECT_TRUE(mMode->mBoxes.empty());
+
+    mNation->mTerritories[0].mapId = 'Nope';
+    mMode->GetNation()->SetCurrentTerritory(0);
+    mSent.clear();
+    EXPECT_FALSE(mMode->LoadMap(true));
+    EXPECT_TRUE(mSent.empty());
+    EXPECT_EQ(mMode->mBoxes, (std::vector<std::string>{"$Error.Error | $Error.Map info invalid | $Common.OK"}));
+}
+
+TEST_F(DomainMapTest, TheRequestedTerritoryReloadsAndAnAlertMailShowsOncePerBox)
+{
+    Connect();
+    mMode->ChangeTerritory(0, true);
+    EXPECT_EQ(mMode->GetRequestedTerritory(), 0);
+    mMode->OnTerritoryReceived(0, true);
+    EXPECT_EQ(mMode->GetRequestedTerritory(), -1);
+    EXPECT_TRUE(mMode->IsTerritoryLoaded(0));
+    EXPECT_EQ(mMode->GetSpotMarkers().size(), 4u) << "the map was loaded";
+    EXPECT_EQ(mHud.mCalls.back(), "territory 0");
+    EXPECT_FALSE(gKeyboardInputBlocked);
+
+    // The alert mails, in order, one per box; one arriving while a box runs waits its turn.
+    DomainMail first;
+    first.mBody = u"first";
+    DomainMail second;
+    second.mBody = u"second";
+    mMode->AddAlertMail(first);
+    mMode->AddAlertMail(second);
+    DomainMail third;
+    third.mBody = u"third";
+    bool added = false;
+    mMode->mDuringBox = [&] {
+        if (!added)
+            mMode->AddAlertMail(third);
+        added = true;
+    };
+    mSent.clear();
+    for (int i = 0; i < 3; ++i)
+        Step(0.0f);
+    gCDomainNetIO->SetState(kNetStateLoggedIn);
+    for (int i = 0; i < 3; ++i)
+        Step(0.0f);
+    // Logged in with everything loaded: running at once.
+    mMode->LoadDomainEffects();
+    Step(0.0f);
+    Step(0.0f);
+    ASSERT_EQ(mMode->GetState(), CVeskDomain::kRunning);
+    Step(0.0f);
+    EXPECT_EQ(mMode->mBoxes, (std::vector<std::string>{"wide first", "wide second", "wide third"}));
+    EXPECT_EQ(mMode->GetAlertMailCount(), 0u);
+}
+
+TEST(DomainFileListTest, TheListReadsBackAndABrokenOneIsRefused)
+{
+    std::filesystem::create_directories("general");
+    const auto save = [](const std::vector<uint8_t>& bytes) {
+        std::ofstream out(kDomainFileListName, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    save(BuildDomainFileList({"events/a.slb", "events/b.slb"}));
+    EXPECT_EQ(ReadDomainFileList(), (std::vector<std::string>{"events/a.slb", "events/b.slb"}));
+    std::vector<uint8_t> bytes = BuildDomainFileList({"events/a.slb"});
+    const int32_t huge = 100000;
+    std::memcpy(bytes.data(), &huge, 4);
+    save(bytes);
+    EXPECT_TRUE(ReadDomainFileList().empty()) << "a count past the file";
 }
