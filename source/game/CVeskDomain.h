@@ -250,6 +250,7 @@ private:
     int32_t CurrentTerritory() const;
     uint8_t FactionByte() const;
     bool IsShiftHeld() const;
+    bool IsInCurrentTerritory(const CBuilding* building) const;
     // The gift of the chosen type's family, or -1.
     int32_t FindGiftForType(int32_t type) const;
     std::optional<GiftRecord> GiftAt(int32_t index) const;

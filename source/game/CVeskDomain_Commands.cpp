@@ -15,6 +15,7 @@
 #include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -266,6 +267,15 @@ void CVeskDomain::SendPeasantJobs(const int32_t (&jobs)[6])
         gCDomainNetIO->RequestPeasantJobs(jobs);
 }
 
+bool CVeskDomain::IsInCurrentTerritory(const CBuilding* building) const
+{
+    // The hovered building is found again each frame; one removed since then is not selected.
+    const std::deque<CBuilding>* buildings = CurrentBuildings();
+    if (!building || !buildings)
+        return false;
+    return std::any_of(buildings->begin(), buildings->end(), [building](const CBuilding& b) { return &b == building; });
+}
+
 bool CVeskDomain::OnMouseUp(int button, int x, int y)
 {
     if (mHud && mHud->ClaimsPointer())
@@ -285,7 +295,7 @@ bool CVeskDomain::OnMouseUp(int button, int x, int y)
         if (mBuildMode && mBuildType >= 0 && mPlacement)
             PlaceBuilding();
         else
-            SelectBuilding(mHovered, true);
+            SelectBuilding(IsInCurrentTerritory(mHovered) ? mHovered : nullptr, true);
         return true;
     default:
         return CVeskGame::OnMouseUp(button, x, y);

@@ -624,3 +624,26 @@ TEST(DomainFileListTest, TheListReadsBackAndABrokenOneIsRefused)
     save(bytes);
     EXPECT_TRUE(ReadDomainFileList().empty()) << "a count past the file";
 }
+
+TEST_F(DomainModeTest, MouseReleasesTurnPlaceAndSelect)
+{
+    CBuilding* tower = Add(kTower, 40, 40, 80);
+    mMode->SelectBuilding(tower, false);
+    mHud.mClaimsPointer = true;
+    EXPECT_FALSE(mMode->OnMouseUp(2, 10, 10)) << "over the HUD the release is not the world's";
+    EXPECT_EQ(tower->GetInfo().Rotation(), 0);
+    mHud.mClaimsPointer = false;
+    EXPECT_TRUE(mMode->OnMouseUp(2, 10, 10));
+    EXPECT_EQ(tower->GetInfo().Rotation(), 3) << "a right click turns the selected building";
+    EXPECT_TRUE(mMode->OnMouseUp(1, 10, 10));
+    EXPECT_EQ(mMode->GetSelectedBuilding(), tower) << "the middle button does nothing";
+    EXPECT_TRUE(mMode->OnMouseUp(0, 10, 10));
+    EXPECT_EQ(mMode->GetSelectedBuilding(), nullptr) << "a left click over nothing deselects";
+
+    // In build mode the right click turns the placement instead.
+    mMode->SetBuildMode(true);
+    mMode->SelectBuildType(kFarm, false, -1);
+    mMode->StartPlacement();
+    EXPECT_TRUE(mMode->OnMouseUp(2, 10, 10));
+    EXPECT_EQ(mMode->GetPlacementBuilding()->GetInfo().Rotation(), 3);
+}
