@@ -65,6 +65,15 @@ std::string MapFileName(const MapListEntry& entry)
     return std::string(entry.mFileName, strnlen(entry.mFileName, sizeof(entry.mFileName)));
 }
 
+// A loading section for the life of the object.
+struct LoadingSection
+{
+    LoadingSection() { BeginLoading(); }
+    ~LoadingSection() { EndLoading(); }
+    LoadingSection(const LoadingSection&) = delete;
+    LoadingSection& operator=(const LoadingSection&) = delete;
+};
+
 // The reserved building spots and their marker colours (alpha, red, green, blue).
 uint32_t SpotColour(uint8_t type)
 {
@@ -266,8 +275,11 @@ void CVeskDomain::LoadDomainEffects()
     if (mEffectsLoaded)
         return;
     mEffectsLoaded = true;
-    for (const std::string& name : ReadDomainFileList())
-        WEventMap::LoadMapSet(name.c_str(), false);
+    {
+        LoadingSection loading;
+        for (const std::string& name : ReadDomainFileList())
+            WEventMap::LoadMapSet(name.c_str(), false);
+    }
     RunFrame();
 }
 
@@ -360,6 +372,7 @@ bool CVeskDomain::LoadMap(bool placeBuildings)
     NationInfo* nation = mNation->GetNation();
     if (!gMap || !nation)
         return false;
+    LoadingSection loading;
     const int32_t territory = CurrentTerritory();
     const uint32_t mapId = nation->mTerritories[territory].mapId;
     const MapListEntry* entry = gMapList ? gMapList->FindMap(mapId) : nullptr;
