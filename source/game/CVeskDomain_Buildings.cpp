@@ -496,20 +496,11 @@ void CVeskDomain::ShowDamage(CBuilding& building)
     const WGameObject* model = building.GetGameObject();
     if (intensities.empty() || !model)
         return;
-    WQuat orientation;
-    model->GetOrientation(orientation);
-    float transform[16];
-    WQuat::ToMatrix(orientation, transform);
-    float position[3];
-    model->GetPosition(position);
     for (const int intensity : intensities)
     {
         float point[3];
-        std::memcpy(point, points->GetPoint(static_cast<int>(RandomInt() % static_cast<uint32_t>(count))).position,
-                    sizeof(point));
-        MatrixTransformPoint(transform, point);
-        for (int axis = 0; axis < 3; ++axis)
-            point[axis] += position[axis];
+        ModelPointToWorld(*model, points->GetPoint(static_cast<int>(RandomInt() % static_cast<uint32_t>(count))).position,
+                          point);
         TriggerEvent(kEventDamage, point, intensity);
     }
 }
