@@ -21,6 +21,7 @@
 #include "platform/win32/Win32Text.h"
 #include "source/frontend/CFrontEnd.h"
 #include "source/game/CGameSettings.h"
+#include "source/game/CVeskDomain.h"
 #include "source/game/CVeskGame.h"
 #include "platform/win32/Win32Shell.h"
 #include "source/sharedNetwork/CTextParam.h"
@@ -41,6 +42,12 @@ constexpr size_t kAccountNameBytes = 76;
 constexpr size_t kPasswordBytes = 1020;
 
 CVeskApp::GameModeFactory sModeFactories[3] = {};
+// The modes built so far; an installed factory comes first.
+CVeskGame* MakeDomainMode()
+{
+    return new CVeskDomain;
+}
+constexpr CVeskApp::GameModeFactory kBuiltModes[3] = {MakeDomainMode, nullptr, nullptr};
 
 // Keeps streamed sound going while files load.
 void AudioLoadCallback()
@@ -365,7 +372,7 @@ CVeskGame* CVeskApp::MakeGameMode(GameModeKind kind)
 {
     static constexpr const char* kNames[] = {"Domain", "Battle", "Editor"};
     const int index = static_cast<int>(kind);
-    const GameModeFactory factory = sModeFactories[index];
+    const GameModeFactory factory = sModeFactories[index] ? sModeFactories[index] : kBuiltModes[index];
     CVeskGame* mode = factory ? factory() : nullptr;
     if (!mode)
     {

@@ -5,9 +5,12 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Events/WEventMap.h"
+#include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Utils/WMatrixMath.h"
+#include "corvalib/Utils/WQuat.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -71,4 +74,18 @@ void TriggerEventEffectAt(int16_t event, int32_t intensity, const float* pointOf
     WEventMap::TriggerEvent(event, point, nullptr, intensity, -1);
     if (outPoint)
         std::copy(point, point + 3, outPoint);
+}
+
+void ModelPointToWorld(const WGameObject& model, const float* local, float* outWorld)
+{
+    WQuat orientation;
+    model.GetOrientation(orientation);
+    float transform[16];
+    WQuat::ToMatrix(orientation, transform);
+    float position[3];
+    model.GetPosition(position);
+    std::memcpy(outWorld, local, 3 * sizeof(float));
+    MatrixTransformPoint(transform, outWorld);
+    for (int axis = 0; axis < 3; ++axis)
+        outWorld[axis] += position[axis];
 }

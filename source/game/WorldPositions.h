@@ -24,3 +24,7 @@ void GetDoodadWorldPosition(int x, int y, const DoodadType* dInfo, float* outPoi
 // event's first value. The point is also written to outPoint when given.
 void TriggerEventEffectAt(int16_t event, int32_t intensity, const float* pointOffset, const float* transform,
                           const float* position, float* outPoint = nullptr);
+
+class WGameObject;
+// A point given relative to a model (turned with the model's orientation) as a world point.
+void ModelPointToWorld(const WGameObject& model, const float* local, float* outWorld);

@@ -250,19 +250,10 @@ void CDomainNetIOClient::RaiseAtVariantPoints(const CBuilding& building)
     const WPointList* const points = variant != nullptr ? gBuildingManager->GetVariantPoints(variant) : nullptr;
     if (points == nullptr)
         return;
-    WQuat orientation;
-    model->GetOrientation(orientation);
-    float transform[16];
-    WQuat::ToMatrix(orientation, transform);
-    float position[3];
-    model->GetPosition(position);
     for (int i = 0; i < points->GetNumPoints(); ++i)
     {
         float point[3];
-        std::memcpy(point, points->GetPoint(i).position, sizeof(point));
-        MatrixTransformPoint(transform, point);
-        for (int axis = 0; axis < 3; ++axis)
-            point[axis] += position[axis];
+        ModelPointToWorld(*model, points->GetPoint(i).position, point);
         RaiseEvent(kPointEvent, point, nullptr, -1);
     }
 }

@@ -3,6 +3,7 @@
 #include "tools/fontbuilder/TrueTypeFontBuilder.h"
 #include "tools/sampledata/AnimationSamples.h"
 #include "tools/sampledata/BattleSamples.h"
+#include "tools/sampledata/DomainSamples.h"
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/CursorPainter.h"
 #include "tools/sampledata/DialogLayouts.h"
@@ -338,6 +339,7 @@ bool SampleDataBuilder::Build()
     PutAll(GameModeFiles(), "the game mode's files");
     PutAll(BattleSampleFiles(), "the sample battle");
     PutAll(QuestSampleFiles(), "the sample quest's files");
+    PutAll(DomainSampleFiles(), "the domain's files");
     BuildCards();
     BuildScriptLists();
     BuildDomainValues();

@@ -1,0 +1,817 @@
+// The domain mode's set-up, territory loading and connection cycle.
+#include "source/game/CVeskDomain.h"
+
+#include "corvalib/Debug/WLog.h"
+#include "corvalib/Events/WEventMap.h"
+#include "corvalib/Io/WInput.h"
+#include "corvalib/Terrain/WTerrain.h"
+#include "corvalib/Terrain/WTerrainDisplay.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "corvalib/Utils/WStringUtils.h"
+#include "source/frontend/CMsgDialog.h"
+#include "corvalib/Io/WWindowLayer.h"
+#include "source/game/CBuilding.h"
+#include "source/game/CGameSettings.h"
+#include "source/game/DomainFileList.h"
+#include "source/game/LoadingDepth.h"
+#include "source/game/CDoodad.h"
+#include "source/game/CGameCamera.h"
+#include "source/game/CNation.h"
+#include "source/game/CTutorialTips.h"
+#include "source/game/CVeskApp.h"
+#include "source/game/DomainModeHud.h"
+#include "source/game/DomainRules.h"
+#include "source/game/WorldPositions.h"
+#include "source/graphics/CTerrainDisplay.h"
+#include "source/sharedNetwork/CBattleFinderClient.h"
+#include "source/sharedNetwork/CDomainNetIOClient.h"
+#include "source/sharedNetwork/CMap.h"
+#include "source/sharedNetwork/CMapList.h"
+#include "source/sharedNetwork/TextDatabase.h"
+#include "source/sharedNetwork/ClientSeams.h"
+#include "source/sharedNetwork/UserInfo.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+std::string ToUtf8(const std::u16string& text)
+{
+    std::string out(text.size() * 3 + 1, '\0');
+    const int length = WideToUtf8(out.data(), out.size(), text.c_str(), static_cast<int>(text.size()));
+    out.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    return out;
+}
+
+std::string FourCharacters(uint32_t code)
+{
+    std::string text(4, ' ');
+    for (int i = 0; i < 4; ++i)
+    {
+        const char c = static_cast<char>((code >> (24 - 8 * i)) & 0xFF);
+        text[i] = (c >= 32 && c < 127) ? c : '?';
+    }
+    return text;
+}
+
+std::string GetBattleFinderHost()
+{
+    return gGameSettings ? std::string(gGameSettings->mBattleFinderServerIP) : std::string();
+}
+
+std::string MapFileName(const MapListEntry& entry)
+{
+    return std::string(entry.mFileName, strnlen(entry.mFileName, sizeof(entry.mFileName)));
+}
+
+// A loading section for the life of the object.
+struct LoadingSection
+{
+    LoadingSection() { BeginLoading(); }
+    ~LoadingSection() { EndLoading(); }
+    LoadingSection(const LoadingSection&) = delete;
+    LoadingSection& operator=(const LoadingSection&) = delete;
+};
+
+// The reserved building spots and their marker colours (alpha, red, green, blue).
+uint32_t SpotColour(uint8_t type)
+{
+    switch (type)
+    {
+    case 8: return 0x68FFC400;
+    case 9: return 0x88501400;
+    case 10: return 0xC2606060;
+    case 32: return 0x6800A4FF;
+    default: return 0;
+    }
+}
+} // namespace
+
+CVeskDomain::CVeskDomain() : mNation(std::make_unique<CNation>()), mDialog(std::make_unique<CMsgDialog>())
+{
+    mNation->SetHost(this);
+    if (!gUserInfo)
+        gUserInfo = new UserInfo{};
+    MakeDomainClient();
+}
+
+CVeskDomain::~CVeskDomain()
+{
+    if (gCDomainNetIO && mOwnsClient)
+    {
+        if (gCDomainNetIO->IsLoggedIn())
+            gCDomainNetIO->Logout();
+        delete gCDomainNetIO;
+        gCDomainNetIO = nullptr;
+    }
+    if (mOwnsFinder)
+    {
+        delete gBattleFinderClient;
+        gBattleFinderClient = nullptr;
+    }
+    CancelPlacement();
+    mSelected = nullptr;
+    mHovered = nullptr;
+    mDoodads.clear();
+    mNation.reset();
+}
+
+void CVeskDomain::MakeDomainClient()
+{
+    mClientLost = 0;
+    gCDomainNetIO = new CDomainNetIOClient();
+    gCDomainNetIO->SetLostFlag(&mClientLost);
+    mOwnsClient = true;
+}
+
+CVeskApp* CVeskDomain::App() const
+{
+    return dynamic_cast<CVeskApp*>(GetSuperCommander());
+}
+
+void CVeskDomain::BackToFrontEnd()
+{
+    if (CVeskApp* app = App())
+        app->HandleCommand(kCommandBack, nullptr);
+}
+
+void CVeskDomain::SetUp()
+{
+    CVeskGame::SetUp();
+    LogMessage("---------------\nStart Domain Mode Setup\n");
+    LogMessage("---------------\nMap\n");
+    if (gMap)
+    {
+        gMap->Clear(true, true, true);
+        gMap->SealEdges();
+        gMap->Reset(40, 40, 30);
+    }
+    if (gTerrainDisplay)
+        gTerrainDisplay->SetCellOverlay(false);
+    RaiseInputBlock(true);
+    LogMessage("---------------\nEnd Domain Mode Setup\n");
+}
+
+void CVeskDomain::TearDown()
+{
+    LogMessage("Shutting down domain mode.\n");
+    if (gCDomainNetIO && mOwnsClient && gCDomainNetIO->IsConnected())
+        gCDomainNetIO->Logout();
+    delete gBattleFinderClient;
+    gBattleFinderClient = nullptr;
+    mOwnsFinder = false;
+    CancelPlacement();
+    SelectBuilding(nullptr, false);
+    mHovered = nullptr;
+    mDoodads.clear();
+    mNation->ReleaseAll(true);
+    RaiseInputBlock(false);
+    CVeskGame::TearDown();
+}
+
+void CVeskDomain::CreateHud()
+{
+    // The domain HUD's screens come with the HUD itself; until then the mode runs without one.
+    LogMessage("Domain HUD not built yet\n");
+}
+
+void CVeskDomain::DestroyHud()
+{
+    mHud = nullptr;
+}
+
+WCommander* CVeskDomain::GetHud() const
+{
+    return nullptr;
+}
+
+void CVeskDomain::RaiseInputBlock(bool raised)
+{
+    gKeyboardInputBlocked = raised;
+    gMouseInputBlocked = raised;
+}
+
+int32_t CVeskDomain::ShowBox(const char* subject, const char* body, const char* button1, int32_t command1,
+                             const char* button2, int32_t command2)
+{
+    mDialogShowing = true;
+    const int32_t result = mDialog->Show(subject, body, button1, command1, button2 ? button2 : "", button2 ? command2 : 0);
+    mDialogShowing = false;
+    return result;
+}
+
+int32_t CVeskDomain::ShowBoxWide(const std::u16string& subject, const std::u16string& body, const std::u16string& button1,
+                                 int32_t command1, const std::u16string& button2, int32_t command2)
+{
+    mDialogShowing = true;
+    const int32_t result = mDialog->ShowWide(subject.c_str(), body.c_str(), button1.c_str(), command1,
+                                             button2.empty() ? nullptr : button2.c_str(), button2.empty() ? 0 : command2);
+    mDialogShowing = false;
+    return result;
+}
+
+void CVeskDomain::ShowChatText(const char* key)
+{
+    // The chat box shows system lines once it exists; the log keeps them meanwhile.
+    LogMessage("Chat system text: %s\n", key);
+}
+
+void CVeskDomain::ShowTip(const char* name)
+{
+    gTutorialTips.ShowTip(name);
+}
+
+void CVeskDomain::TriggerEvent(int16_t event, const float* position, int32_t value)
+{
+    WEventMap::TriggerEvent(event, position, nullptr, value, -1);
+}
+
+void CVeskDomain::RunFrame()
+{
+    ::RunFrame();
+}
+
+void CVeskDomain::SetProgress(float percent)
+{
+    mProgress = percent;
+    if (mHud)
+        mHud->SetProgress(percent);
+}
+
+std::u16string CVeskDomain::SetInfoText(const char* key)
+{
+    std::u16string text;
+    if (key)
+        gTextDatabase.Localize(key, text);
+    if (mHud)
+        mHud->SetInfoText(text);
+    return text;
+}
+
+int32_t CVeskDomain::CurrentTerritory() const
+{
+    return std::clamp(mNation->GetCurrentTerritory(), 0, kTerritoryCount - 1);
+}
+
+std::deque<CBuilding>* CVeskDomain::CurrentBuildings() const
+{
+    return mNation->GetNation() ? mNation->GetTerritoryBuildings(true, 0) : nullptr;
+}
+
+uint8_t CVeskDomain::FactionByte() const
+{
+    const NationInfo* nation = mNation->GetNation();
+    return nation ? static_cast<uint8_t>(nation->mValue16 & 0xFF) : 0;
+}
+
+bool CVeskDomain::IsTerritoryLoaded(int32_t territory) const
+{
+    return territory >= 0 && territory < kTerritoryCount && mTerritoryLoaded[territory];
+}
+
+void CVeskDomain::LoadDomainEffects()
+{
+    if (mEffectsLoaded)
+        return;
+    mEffectsLoaded = true;
+    {
+        LoadingSection loading;
+        for (const std::string& name : ReadDomainFileList())
+            WEventMap::LoadMapSet(name.c_str(), false);
+    }
+    RunFrame();
+}
+
+void CVeskDomain::ShowNationInfoFailed()
+{
+    ShowBox("$Error.Invalid Nation", "$Error.Nation Info fail", "$Common.OK", kCommandOk);
+    if (gVeskGame)
+        BackToFrontEnd();
+}
+
+void CVeskDomain::RequestTerritory(int32_t territory)
+{
+    if (!gCDomainNetIO)
+        return;
+    gCDomainNetIO->RequestCityInfo(territory);
+    if (territory == 0)
+        gCDomainNetIO->RequestWalls();
+    mRequestedTerritory = territory;
+}
+
+void CVeskDomain::ChangeTerritory(int32_t territory, bool force)
+{
+    if (territory < 0 || territory >= kTerritoryCount)
+    {
+        LogMessage("Territory %d refused: not one of the nation's\n", territory);
+        return;
+    }
+    if (!force && territory == CurrentTerritory())
+        return;
+    RequestTerritory(territory);
+}
+
+void CVeskDomain::OnTerritoryReceived(int32_t territory, bool changed)
+{
+    if (territory < 0 || territory >= kTerritoryCount)
+    {
+        LogMessage("Territory %d refused: not one of the nation's\n", territory);
+        return;
+    }
+    if (territory == mRequestedTerritory)
+    {
+        CBuilding* previous = mSelected;
+        const int32_t previousId = previous ? previous->GetInfo().id : 0;
+        SelectBuilding(nullptr, false);
+        const int32_t before = mNation->GetCurrentTerritory();
+        mNation->SetCurrentTerritory(territory);
+        if (territory != before || changed)
+        {
+            SetBuildMode(false);
+            if (mHud)
+            {
+                mHud->HideBuildingOptions();
+                mHud->ShowBuildPanel(false);
+                mHud->ShowTerritoryPanel(false);
+                mHud->ShowMainMenu(false);
+            }
+            if (!ReloadTerritory(territory))
+                return;
+        }
+        else if (previousId != 0)
+        {
+            // The list may have been rebuilt: find the building again by its id.
+            SelectBuilding(mNation->FindBuilding(previousId), false);
+        }
+        mRequestedTerritory = -1;
+    }
+    if (mHud)
+        mHud->RefreshTerritoryButtons(territory);
+    mTerritoryLoaded[territory] = true;
+}
+
+bool CVeskDomain::ReloadTerritory(int32_t territory)
+{
+    RaiseInputBlock(true);
+    SetProgress(0.0f);
+    mNation->SetCurrentTerritory(territory);
+    mHovered = nullptr;
+    mSelected = nullptr;
+    mNation->ReleaseAll(false);
+    mDoodads.clear();
+    if (gTerrainDisplay)
+        gTerrainDisplay->ReleaseGraphics();
+    const bool loaded = LoadMap(true);
+    RaiseInputBlock(false);
+    return loaded;
+}
+
+bool CVeskDomain::LoadMap(bool placeBuildings)
+{
+    NationInfo* nation = mNation->GetNation();
+    if (!gMap || !nation)
+        return false;
+    LoadingSection loading;
+    const int32_t territory = CurrentTerritory();
+    const uint32_t mapId = nation->mTerritories[territory].mapId;
+    const MapListEntry* entry = gMapList ? gMapList->FindMap(mapId) : nullptr;
+    gMap->Clear(true, true, true);
+    bool loaded = entry != nullptr && gMap->LoadMap(MapFileName(*entry).c_str(), 30);
+    if (!loaded)
+    {
+        LogMessage("Failed to load map %s\n", FourCharacters(mapId).c_str());
+        mState = kRunning;
+        if (territory != 0)
+        {
+            RequestTerritory(0);
+        }
+        else
+        {
+            RaiseInputBlock(false);
+            ShowBox("$Error.Error", "$Error.Map info invalid", "$Common.OK", kCommandOk);
+            BackToFrontEnd();
+        }
+        return false;
+    }
+
+    const uint8_t factionByte = FactionByte();
+    if (factionByte >= 128)
+        LogMessage("Faction byte %u is not a faction: the first faction's textures are used\n", factionByte);
+    const int faction = domain::FactionIndex(factionByte);
+    if (gTerrainDisp)
+        gTerrainDisp->FillTextureLayer(12 * faction + 1, 1.0f);
+
+    mSpotMarkers.clear();
+    SetInfoText("$Gui.Loading.Loading Terrain");
+    LogMessage("Loading Terrain\n");
+    const std::deque<CBuilding>* buildings = CurrentBuildings();
+    const size_t buildingCount = buildings ? buildings->size() : 0;
+    const int width = std::max<int>(1, gMap->GetSizeX());
+    const float rowStep = std::max(0.0f, (30.0f - 0.1f * static_cast<float>(buildingCount)) / static_cast<float>(width));
+    for (int y = 0; y < MAX_MAP_SIZE; ++y)
+    {
+        for (int x = 0; x < MAX_MAP_SIZE; ++x)
+        {
+            const MapCell* cell = gMap->GetCellAt(x, y);
+            if (!cell)
+                continue;
+            if (cell->mBuilding != kMapNoBuilding)
+                gMap->SetCellBlocked(x, y, false, 0);
+            if (const uint32_t colour = SpotColour(cell->mBuilding))
+            {
+                const int footprint = GetBuildingFootprint(cell->mBuilding);
+                SpotMarker marker;
+                GetBuildingWorldPosition(x, y, footprint, marker.position);
+                marker.size = 500.0f * static_cast<float>(footprint);
+                marker.colour = colour;
+                marker.type = cell->mBuilding;
+                mSpotMarkers.push_back(marker);
+            }
+            if (gTerrainDisp)
+                for (int k = 0; k < kMapTextureCount; ++k)
+                    gTerrainDisp->SetTextureWeightByte(x, y, TextureLayerIndex(k, faction), cell->mTextureWeights[k]);
+            if (gTerrain)
+                gTerrain->SetHeight(x, y, static_cast<uint8_t>(cell->mHeight + 127));
+        }
+        if (y < gMap->GetSizeY())
+        {
+            SetProgress(mProgress + rowStep);
+            RunFrame();
+        }
+    }
+
+    if (gTerrain)
+    {
+        gTerrain->ComputeNormals();
+        gTerrain->RefreshVertexHeights();
+    }
+    gMap->SealEdges();
+    gMap->BuildPassability();
+    if (gGameCamera)
+    {
+        float minimum[3] = {};
+        float maximum[3] = {};
+        gMap->GetCameraBounds(false, minimum, maximum);
+        gGameCamera->SetBounds(minimum, maximum);
+    }
+    if (gTerrainDisp)
+        gTerrainDisp->RebuildRect(0, 0, ROAMSIZE - 1, ROAMSIZE - 1);
+    if (gTerrainDisplay)
+        gTerrainDisplay->SetMapShown(true);
+    RunFrame();
+    LogMessage("success!\nLoading Buildings...\n");
+
+    if (buildings)
+    {
+        int count = 0;
+        for (const CBuilding& building : *buildings)
+        {
+            mNation->StampFootprint(building);
+            SetProgress(mProgress + 0.1f);
+            if (++count % 4 == 0)
+                RunFrame();
+        }
+    }
+    if (placeBuildings)
+        mNation->PlaceBuildings();
+
+    const std::u16string foliage = SetInfoText("$Gui.Loading.Placing Foliage");
+    LogMessage("success!\n%s\n", ToUtf8(foliage).c_str());
+    const std::vector<MapDoodad>& doodads = gMap->GetDoodads();
+    const float doodadStep = doodads.empty() ? 0.0f : 30.0f / static_cast<float>(doodads.size());
+    int made = 0;
+    for (const MapDoodad& record : doodads)
+    {
+        auto doodad = std::make_unique<CDoodad>();
+        doodad->SetInfo(record);
+        doodad->CreateGameObject(factionByte);
+        mDoodads.push_back(std::move(doodad));
+        SetProgress(mProgress + doodadStep);
+        if (++made % 4 == 0)
+            RunFrame();
+    }
+    LogMessage("success!\n");
+    SetInfoText(nullptr);
+    FlashWindow();
+    return true;
+}
+
+void CVeskDomain::AddAlertMail(const DomainMail& mail)
+{
+    mAlertMails.push_back(mail);
+}
+
+void CVeskDomain::RefreshAfterClear()
+{
+    SelectBuilding(nullptr, false);
+    mHovered = nullptr;
+    mNation->CountResourceBuildings();
+    if (mHud)
+        mHud->RefreshTerritoryButtons(CurrentTerritory());
+}
+
+void CVeskDomain::CycleUpdate()
+{
+    CVeskGame::CycleUpdate();
+    StepConnections();
+}
+
+void CVeskDomain::StepConnections()
+{
+    FinderStep();
+    if (gVeskGame != this || !gCDomainNetIO || IsLoading())
+        return;
+    if (mClientLost)
+    {
+        mState = kLost;
+        mTimer = kTickSeconds;
+    }
+    mTimer -= gFrameDeltaSeconds;
+    bool tick = false;
+    if (mTimer <= 0.0f)
+    {
+        mTimer = kTickSeconds;
+        tick = true;
+    }
+    std::copy(std::begin(mGroundPoint), std::end(mGroundPoint), mPreviousGround);
+    mPreviousCell[0] = mPointerCell[0];
+    mPreviousCell[1] = mPointerCell[1];
+    if (gMap && gInputHandler)
+    {
+        const uint32_t packed = (static_cast<uint32_t>(static_cast<uint16_t>(gInputHandler->GetMouseY())) << 16) |
+                                static_cast<uint16_t>(gInputHandler->GetMouseX());
+        gMap->GetGroundPoint(packed, mGroundPoint);
+        int16_t cell[2] = {};
+        WorldToCellShort(mGroundPoint, cell);
+        mPointerCell[0] = cell[0];
+        mPointerCell[1] = cell[1];
+    }
+    DomainStep(tick);
+    if (gVeskGame != this)
+        return;
+    if (mHud)
+        mHud->UpdateResourceBar();
+}
+
+void CVeskDomain::DomainStep(bool tick)
+{
+    CDomainNetIOClient* client = gCDomainNetIO;
+    switch (mState)
+    {
+    case kStart:
+        mState = kConnecting;
+        break;
+    case kConnecting:
+        if (client->IsConnected())
+        {
+            mState = kConnected;
+        }
+        else if (tick)
+        {
+            ++mTries;
+            client->Connect();
+            if (mTries > kMaxTries)
+                mState = kLost;
+        }
+        break;
+    case kLost:
+        LogMessage("Connection lost (Domain)\n");
+        mTimer = kTickSeconds;
+        if (mReconnect)
+        {
+            mReconnect = false;
+            mTries = 0;
+            delete gCDomainNetIO;
+            gCDomainNetIO = nullptr;
+            MakeDomainClient();
+            mState = kConnecting;
+        }
+        else if (!mLostShown)
+        {
+            mLostShown = true;
+            mState = kBackToLost;
+            RaiseInputBlock(false);
+            if (!mDialogShowing)
+                ShowBox("$Error.Disconnect", "$Error.Connection Lost", "$Common.OK", kCommandOk);
+            BackToFrontEnd();
+        }
+        break;
+    case kConnected:
+    case kConnectedToo:
+        mTries = 0;
+        mTimer = kTickSeconds;
+        client->RequestLogin();
+        mState = kWaitingLogin;
+        break;
+    case kWaitingLogin:
+        if (client->GetLoginError() != 0)
+            mState = kLoginRefused;
+        else if (client->IsLoggedIn())
+            mState = kLoggedIn;
+        else if (tick && ++mTries > kMaxTries)
+            mState = kLoginFailed;
+        break;
+    case kLoginFailed:
+        LogMessage("LOGIN FAILED\n");
+        mTimer = kTickSeconds;
+        RaiseInputBlock(false);
+        mState = kLost;
+        break;
+    case kLoggedIn:
+    case kLoggedInToo:
+    {
+        mTries = 0;
+        mTimer = kTickSeconds;
+        const int32_t territory = CurrentTerritory();
+        if (mEffectsLoaded && mTerritoryLoaded[territory])
+        {
+            mState = kRunning;
+            mReconnect = true;
+            break;
+        }
+        bool askTerritory = mEffectsLoaded;
+        if (!mEffectsLoaded)
+        {
+            if (!mTerritoryLoaded[territory])
+                client->RequestSetupInfo();
+            else
+            {
+                client->RequestNationInfo();
+                askTerritory = true;
+            }
+        }
+        if (askTerritory && !mTerritoryLoaded[territory])
+            client->RequestCityInfo(territory);
+        mState = kLoading;
+        break;
+    }
+    case kLoading:
+        if (mEffectsLoaded && mTerritoryLoaded[CurrentTerritory()])
+        {
+            LogMessage("Domain Loaded...\n");
+            mReconnect = true;
+            mState = kRunning;
+            LoadMap(true);
+            if (gVeskGame != this)
+                return;
+            if (CVeskApp* app = App())
+                app->PlaySoundtrack(1, FactionByte(), -1);
+            if (gGameCamera && gMap)
+            {
+                const float centre[3] = {1000.0f * gMap->GetSizeX() * 0.5f, 1000.0f * gMap->GetSizeY() * 0.5f, 0.0f};
+                gGameCamera->MoveTo(centre);
+            }
+            FocusBuildingOfKind('Sthd', false);
+            if (gInputHandler)
+                gInputHandler->ResetMouse();
+            RaiseInputBlock(false);
+            const NationInfo* nation = mNation->GetNation();
+            if (nation && nation->mTournament)
+            {
+                mInTournament = true;
+                if (mHud)
+                    mHud->OpenTournamentDialog();
+            }
+            if (CurrentTerritory() == 0)
+            {
+                ShowTip("home");
+                ShowTip("post_battle");
+            }
+        }
+        else if (tick && ++mTries > kMaxTries && !IsLoading())
+        {
+            mState = kSetUpFailed;
+        }
+        break;
+    case kSetUpFailed:
+        LogMessage("Setup failed\n");
+        mTimer = kTickSeconds;
+        mReconnect = true;
+        mState = kBackToLost;
+        RaiseInputBlock(false);
+        break;
+    case kBackToLost:
+        mState = kLost;
+        break;
+    case kRunning:
+        if (!gMouseInputBlocked)
+            UpdatePointer();
+        ShowAlertMails();
+        break;
+    case kLoginRefused:
+        RaiseInputBlock(false);
+        if (gInputHandler)
+            gInputHandler->ResetMouse();
+        mState = kEnded;
+        ShowBox("$Error.Login Error", client->GetLoginError() == 1 ? "$Error.Login Invalid" : "$Error.Invalid Domain Version",
+                "$Common.OK", kCommandOk);
+        BackToFrontEnd();
+        break;
+    case kEnded:
+        break;
+    default:
+        LogMessage("Invalid State: %d\n", mState);
+        WASSERT_TEXT(false, "0");
+        break;
+    }
+}
+
+void CVeskDomain::ShowAlertMails()
+{
+    while (!mDialogShowing && mAlertIndex < mAlertMails.size())
+    {
+        // The dialog runs frames that may append mails: show a copy.
+        const DomainMail mail = mAlertMails[mAlertIndex++];
+        std::u16string ok;
+        gTextDatabase.Localize("$Gui.Common.OK", ok);
+        ShowBoxWide(mail.mSubject, mail.mBody, ok, kCommandOk);
+        if (gVeskGame != this)
+            return;
+    }
+    if (mAlertIndex >= mAlertMails.size())
+    {
+        mAlertIndex = 0;
+        mAlertMails.clear();
+    }
+}
+
+void CVeskDomain::FinderStep()
+{
+    if (gCDomainNetIO)
+        gCDomainNetIO->Update(gFrameDeltaSeconds);
+    if (gVeskGame != this)
+        return;
+    if (gBattleFinderClient && !(gBattleFinderDialog && gBattleFinderDialog->IsBusy()))
+        gBattleFinderClient->Update(gFrameDeltaSeconds);
+    mFinderTimer -= gFrameDeltaSeconds;
+    const bool connected = gBattleFinderClient && gBattleFinderClient->IsConnected();
+    if (!connected && mFinderTimer < 0.0f && mFinderState != 1)
+    {
+        mFinderState = 2;
+        mFinderTimer = kTickSeconds;
+    }
+    bool tick = false;
+    if (mFinderTimer <= 0.0f)
+    {
+        mFinderTimer = kTickSeconds;
+        tick = true;
+    }
+    switch (mFinderState)
+    {
+    case 0:
+        mFinderTimer = kTickSeconds;
+        mFinderTries = 0;
+        mFinderState = 1;
+        break;
+    case 1:
+        if (!gBattleFinderClient)
+            mFinderState = 2; // state 2 makes the client
+        else if (connected)
+            mFinderState = 3;
+        else if (tick)
+        {
+            if (++mFinderTries > kMaxTries)
+                mFinderState = 2;
+            else
+                gBattleFinderClient->Connect();
+        }
+        break;
+    case 2:
+        LogMessage("Connection failed (BattleFinder)\n");
+        mFinderTimer = kTickSeconds;
+        mFinderTries = 0;
+        delete gBattleFinderClient;
+        gBattleFinderClient = new CBattleFinderClient(GetBattleFinderHost(), false);
+        mOwnsFinder = true;
+        mFinderState = 1;
+        break;
+    case 3:
+        mFinderTimer = kTickSeconds;
+        mFinderTries = 0;
+        mFinderState = 4;
+        break;
+    case 4:
+        if (gBattleFinderClient)
+            gBattleFinderClient->RequestLogin(mInTournament);
+        mFinderState = 5;
+        break;
+    case 5:
+        if (!gBattleFinderClient)
+            mFinderState = 2;
+        else if (gBattleFinderClient->GetLoginError() != 0)
+            mFinderState = 13;
+        else if (gBattleFinderClient->IsLoggedIn())
+            mFinderState = 7;
+        else if (tick)
+            mFinderState = ++mFinderTries < 7 ? 4 : 6;
+        break;
+    case 6:
+        LogMessage("Login Failed (BattleFinder)\n");
+        mFinderTimer = kTickSeconds;
+        mFinderState = 2;
+        break;
+    default:
+        break;
+    }
+}

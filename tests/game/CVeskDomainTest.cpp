@@ -1,0 +1,649 @@
+// The domain mode on the nation fixture, without a world: its connection cycle against a scripted
+// domain connection (or none), placement, selection and the building commands. Dialogs, chat
+// lines, tips and events are recorded instead of shown; the HUD is a recording one.
+#include "source/game/CVeskDomain.h"
+
+#include "corvalib/Io/WInput.h"
+#include "corvalib/Net/WNetNode.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "source/game/CBuilding.h"
+#include "source/game/DomainFileList.h"
+#include "source/game/LoadingDepth.h"
+#include "source/game/WorldPositions.h"
+#include "source/sharedNetwork/CMapList.h"
+#include "source/sharedNetwork/CBattleFinderClient.h"
+#include "source/sharedNetwork/CDomainNetIOClient.h"
+#include "source/sharedNetwork/UserInfo.h"
+#include "tests/game/NationFixture.h"
+#include "tests/kit/NetBody.h"
+#include "tests/kit/RecordingDomainModeHud.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScriptedNetCon.h"
+#include "tools/sampledata/DomainSamples.h"
+#include "tools/writers/DomainFileListWriter.h"
+#include "tools/writers/MapFileWriter.h"
+#include "tools/writers/MapListWriter.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace NationTypes;
+
+class TestDomain final : public CVeskDomain
+{
+public:
+    int32_t ShowBox(const char* subject, const char* body, const char* button1, int32_t command1, const char*,
+                    int32_t command2) override
+    {
+        mBoxes.push_back(std::string(subject) + " | " + body + " | " + button1);
+        if (mDuringBox)
+            mDuringBox();
+        return command2 != 0 ? mAnswer : command1;
+    }
+    int32_t ShowBoxWide(const std::u16string&, const std::u16string& body, const std::u16string&, int32_t command1,
+                        const std::u16string& button2, int32_t) override
+    {
+        mBoxes.push_back("wide " + std::string(body.begin(), body.end()));
+        if (mDuringBox)
+            mDuringBox();
+        return button2.empty() ? command1 : mAnswer;
+    }
+    void ShowChatText(const char* key) override { mChat.push_back(key); }
+    void ShowTip(const char* name) override { mTips.push_back(name); }
+    void TriggerEvent(int16_t event, const float*, int32_t value) override { mEvents.push_back({event, value}); }
+    void RunFrame() override {}
+    domain::Costs CostsOfType(int32_t) const override { return {100.0f, 200.0f, 300.0f}; }
+
+    std::vector<std::string> mBoxes;
+    std::vector<std::string> mChat;
+    std::vector<std::string> mTips;
+    std::vector<std::pair<int16_t, int32_t>> mEvents;
+    std::function<void()> mDuringBox;
+    int32_t mAnswer = kCommandOk;
+};
+
+class DomainModeTest : public NationFixture
+{
+protected:
+    void SetUp() override
+    {
+        NationFixture::SetUp();
+        mHadUserInfo = gUserInfo != nullptr;
+        WNetStartUp();
+        mNation->mValue16 = 1;
+        mMode = std::make_unique<TestDomain>();
+        mMode->SetHud(&mHud);
+        ASSERT_NE(gCDomainNetIO, nullptr);
+    }
+    void TearDown() override
+    {
+        mMode.reset();
+        if (!mHadUserInfo)
+            DeleteUserInfo();
+        ResetLoading();
+        WNetShutDown();
+        NationFixture::TearDown();
+        EXPECT_EQ(gCDomainNetIO, nullptr);
+        EXPECT_EQ(gBattleFinderClient, nullptr);
+        EXPECT_EQ(gVeskGame, nullptr);
+    }
+    // The domain client's connection becomes a scripted one.
+    void Connect()
+    {
+        auto connection = std::make_unique<ScriptedNetCon>(mSent);
+        mConnection = connection.get();
+        gCDomainNetIO->GetNode()->AddConnection(std::move(connection));
+    }
+    // A frame in which the server says something the mode does not wait for (it keeps the
+    // connection alive).
+    void StepHeard(float seconds)
+    {
+        mConnection->Feed(NetBody(DomainMsg::kExperience).U32(1).Get());
+        Step(seconds);
+    }
+    std::vector<uint32_t> SentIds() const
+    {
+        std::vector<uint32_t> ids;
+        for (const ScriptedSent& sent : mSent)
+            if (sent.mBody.size() >= 4)
+            {
+                uint32_t id;
+                std::memcpy(&id, sent.mBody.data(), 4);
+                ids.push_back(id);
+            }
+        return ids;
+    }
+    // One frame of the mode's own cycle lasting `seconds`.
+    void Step(float seconds)
+    {
+        gFrameDeltaSeconds = seconds;
+        mMode->StepConnections();
+    }
+    CBuilding* Add(int type, int x, int y, int32_t id, int rotation = 0)
+    {
+        BuildingInfo info = Building(type, x, y, id);
+        info.flags = static_cast<uint8_t>(rotation);
+        return mMode->GetNation()->AddBuilding(info, true);
+    }
+
+    ScopedGlobal<float> mFrame{gFrameDeltaSeconds};
+    ScopedGlobal<bool> mKeys{gKeyboardInputBlocked};
+    ScopedGlobal<bool> mMouse{gMouseInputBlocked};
+    bool mHadUserInfo = false;
+    RecordingDomainModeHud mHud;
+    std::unique_ptr<TestDomain> mMode;
+    std::vector<ScriptedSent> mSent;
+    ScriptedNetCon* mConnection = nullptr;
+};
+} // namespace
+
+TEST_F(DomainModeTest, NoConnectionAfterSevenTriesShowsTheLostConnectionOnce)
+{
+    Step(0.0f);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kConnecting);
+    for (int i = 0; i < 6; ++i)
+        Step(5.0f);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kConnecting) << "six tries";
+    Step(5.0f);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kLost);
+    Step(0.1f);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kBackToLost);
+    EXPECT_EQ(mMode->mBoxes, (std::vector<std::string>{"$Error.Disconnect | $Error.Connection Lost | $Common.OK"}));
+    for (int i = 0; i < 4; ++i)
+        Step(0.1f);
+    EXPECT_EQ(mMode->mBoxes.size(), 1u) << "shown once";
+    EXPECT_FALSE(gKeyboardInputBlocked);
+}
+
+TEST_F(DomainModeTest, ASilentServerFailsTheLoginAfterSevenTicks)
+{
+    Connect();
+    Step(0.0f);
+    Step(0.0f);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kConnected);
+    Step(0.0f);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kWaitingLogin);
+    EXPECT_EQ(SentIds(), (std::vector<uint32_t>{7}));
+    for (int i = 0; i < 6; ++i)
+        StepHeard(5.0f);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kWaitingLogin);
+    StepHeard(5.0f);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kLoginFailed) << "35 s without an answer";
+    StepHeard(0.1f);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kLost);
+    StepHeard(0.1f);
+    EXPECT_EQ(mMode->mBoxes, (std::vector<std::string>{"$Error.Disconnect | $Error.Connection Lost | $Common.OK"}))
+        << "not loaded yet: the mode ends";
+}
+
+TEST_F(DomainModeTest, ALoggedInModeAsksForWhatItLacks)
+{
+    Connect();
+    for (int i = 0; i < 3; ++i)
+        Step(0.0f);
+    gCDomainNetIO->SetState(kNetStateLoggedIn);
+    Step(0.0f);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kLoggedIn);
+    Step(0.0f);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kLoading);
+    EXPECT_EQ(SentIds(), (std::vector<uint32_t>{7, DomainMsg::kSetupInfo}));
+
+    // An unrequested territory's buildings only mark it loaded.
+    mMode->OnTerritoryReceived(4, true);
+    EXPECT_TRUE(mMode->IsTerritoryLoaded(4));
+    EXPECT_EQ(mMode->GetNation()->GetCurrentTerritory(), 0);
+    mMode->OnTerritoryReceived(12, true);
+    EXPECT_FALSE(mMode->IsTerritoryLoaded(8)) << "a territory outside 0-8 is refused";
+
+    // Nothing loads in time: the set-up fails and the connection-lost road reconnects.
+    for (int i = 0; i < 7; ++i)
+        StepHeard(5.0f);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kSetUpFailed);
+    StepHeard(0.1f);
+    StepHeard(0.1f);
+    StepHeard(0.1f);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kConnecting) << "the set-up failure reconnects once";
+    EXPECT_TRUE(mMode->mBoxes.empty());
+}
+
+TEST_F(DomainModeTest, TheFinderLoginMakesItsClientAndLogsIn)
+{
+    Step(0.0f);
+    EXPECT_EQ(mMode->GetFinderState(), 1);
+    EXPECT_EQ(gBattleFinderClient, nullptr);
+    Step(0.0f);
+    EXPECT_EQ(mMode->GetFinderState(), 2) << "no client: state 2 makes one";
+    Step(0.0f);
+    EXPECT_NE(gBattleFinderClient, nullptr);
+    EXPECT_EQ(mMode->GetFinderState(), 1);
+}
+
+TEST_F(DomainModeTest, PlacementIsRefusedAtTheMarginAndSendsTheRightRequest)
+{
+    Connect();
+    mMode->SetBuildMode(true);
+    EXPECT_FALSE(mMode->AreSpotMarkersShown());
+    mMode->SelectBuildType(kFarm, false, -1);
+    mMode->StartPlacement();
+    ASSERT_NE(mMode->GetPlacementBuilding(), nullptr);
+    const int margin = mMap->GetMargin();
+
+    EXPECT_FALSE(mMode->CanPlace(kFarm, margin + 2, margin + 10, 0)) << "the gap of 3 reaches the margin";
+    EXPECT_EQ(mMode->GetLastPlacementResult(), 12);
+    mMode->GetPlacementBuilding()->SetCell(margin + 2, margin + 10);
+    mMode->PlaceBuilding();
+    EXPECT_TRUE(mSent.empty()) << "a refused placement sends nothing";
+    ASSERT_FALSE(mMode->mEvents.empty());
+    EXPECT_EQ(mMode->mEvents.back().first, CVeskDomain::kEventRefused);
+
+    const int x = margin + 5;
+    const int y = margin + 8;
+    ASSERT_TRUE(mMode->CanPlace(kFarm, x, y, 0)) << mMode->GetLastPlacementResult();
+    mMode->GetPlacementBuilding()->SetCell(x, y);
+    mMode->PlaceBuilding();
+    ASSERT_EQ(SentIds(), (std::vector<uint32_t>{DomainMsg::kBuild}));
+    EXPECT_FALSE(mMode->IsPlacingGift());
+    EXPECT_EQ(mMode->GetGiftIndex(), -1);
+
+    // A gift of the wall family: the gift request instead.
+    const GiftRecord gifts[] = {{41, kFarm + 1, {}, 1.5f}, {42, 18, {}, 2.5f}};
+    mMode->GetNation()->SetGifts(gifts);
+    mMode->SelectBuildType(17, false, -1);
+    mMode->StartPlacement();
+    mMode->GetPlacementBuilding()->SetCell(x, y);
+    mSent.clear();
+    ASSERT_TRUE(mMode->CanPlace(17, x, y, 0)) << mMode->GetLastPlacementResult();
+    mMode->PlaceBuilding();
+    ASSERT_EQ(SentIds(), (std::vector<uint32_t>{DomainMsg::kBuildGift}));
+    EXPECT_TRUE(mMode->IsPlacingGift());
+    EXPECT_EQ(mMode->GetGiftIndex(), 1);
+    mMode->SetBuildMode(false);
+    EXPECT_EQ(mMode->GetPlacementBuilding(), nullptr);
+    EXPECT_EQ(mMode->GetBuildType(), -1);
+}
+
+TEST_F(DomainModeTest, TurningAWallPiecePastItsLastRotationChangesThePiece)
+{
+    mMode->SetBuildMode(true);
+    mMode->SelectBuildType(17, false, -1);
+    mMode->StartPlacement();
+    mMode->GetPlacementBuilding()->SetRotation(1);
+    mMode->RotatePlacement(1);
+    EXPECT_EQ(mMode->GetBuildType(), 18);
+    ASSERT_NE(mMode->GetPlacementBuilding(), nullptr);
+    EXPECT_EQ(mMode->GetPlacementBuilding()->GetInfo().type, 18);
+
+    mMode->SelectBuildType(17, false, -1);
+    mMode->StartPlacement();
+    mMode->GetPlacementBuilding()->SetRotation(1);
+    mMode->RotatePlacement(-1);
+    EXPECT_EQ(mMode->GetBuildType(), 17) << "turning back keeps the piece";
+    EXPECT_EQ(mMode->GetPlacementBuilding()->GetInfo().Rotation(), 2);
+}
+
+TEST_F(DomainModeTest, ATurnedBuildingIsToldToTheServerWhenDeselectedOrReselected)
+{
+    Connect();
+    CBuilding* tower = Add(kTower, 40, 40, 77);
+    ASSERT_NE(tower, nullptr);
+    mMode->SelectBuilding(tower, false);
+    EXPECT_EQ(mHud.mCalls.back(), "options 77");
+    mMode->SelectBuilding(nullptr, false);
+    EXPECT_TRUE(mSent.empty()) << "not turned: nothing to tell";
+
+    mMode->SelectBuilding(tower, false);
+    mMode->RotateBuilding(*tower, 1);
+    EXPECT_EQ(tower->GetInfo().Rotation(), 3) << "0 - 1 wraps to 3";
+    mMode->SelectBuilding(tower, false);
+    EXPECT_EQ(SentIds(), (std::vector<uint32_t>{DomainMsg::kRotateBuilding})) << "reselecting the turned one";
+    mMode->SelectBuilding(nullptr, false);
+    EXPECT_EQ(SentIds().size(), 1u) << "told once";
+
+    // A wall piece turned past its last rotation is re-created as the next piece, still selected.
+    CBuilding* wall = Add(17, 45, 45, 78, 1);
+    mMode->SelectBuilding(wall, false);
+    mMode->RotateBuilding(*wall, 1);
+    CBuilding* replaced = mMode->GetSelectedBuilding();
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->GetInfo().id, 78);
+    EXPECT_EQ(replaced->GetInfo().type, 18);
+    EXPECT_EQ(replaced->GetInfo().Rotation(), 0);
+    mMode->SelectBuilding(nullptr, false);
+    EXPECT_EQ(SentIds().back(), DomainMsg::kRotateBuilding);
+}
+
+TEST_F(DomainModeTest, SelectingWithFeedbackShowsTheTypesTipAndEvent)
+{
+    CBuilding* tower = Add(kTower, 40, 40, 77);
+    mMode->SelectBuilding(tower, true);
+    // The fixture's type ids decide the row; a type without a row shows nothing.
+    const uint32_t id = gBuildingManager->GetTypeId(kTower);
+    const domain::SelectionFeedback expected = domain::FeedbackForType(id);
+    EXPECT_EQ(mMode->mTips.size(), expected.tip ? 1u : 0u);
+    EXPECT_EQ(mMode->mEvents.size(), expected.eventValue ? 1u : 0u);
+}
+
+TEST_F(DomainModeTest, DemolishingAsksWithTheRefundAndSendsTheIdTakenBefore)
+{
+    Connect();
+    struct Case
+    {
+        const char* what;
+        int type;
+        float hitPoints;
+        float damage;
+        const char* chat; // a refusal, or null
+    };
+    const Case cases[] = {
+        {"a shrine", 13, kFullHitPoints, 0, "$General.Chat.Messages.Cannot Demolish Shrines"},
+        {"a damaged permanent building", 4, kFullHitPoints, 10, "$General.Chat.Messages.Cannot Demolish Permanent Building"},
+        {"an unfinished permanent building", 5, 50, 0, "$General.Chat.Messages.Cannot Demolish Permanent Building"},
+        {"a tower", kTower, kFullHitPoints, 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        mMode->mChat.clear();
+        mMode->mBoxes.clear();
+        mSent.clear();
+        BuildingInfo record = Building(c.type, 40, 40, 90);
+        record.hitPoints = c.hitPoints;
+        record.damage = c.damage;
+        mMode->DemolishBuilding(record);
+        if (c.chat)
+        {
+            EXPECT_EQ(mMode->mChat, (std::vector<std::string>{c.chat})) << c.what;
+            EXPECT_TRUE(mMode->mBoxes.empty()) << c.what;
+            EXPECT_TRUE(mSent.empty()) << c.what;
+        }
+        else
+        {
+            EXPECT_TRUE(mMode->mChat.empty()) << c.what;
+            EXPECT_EQ(mMode->mBoxes.size(), 1u) << c.what;
+            EXPECT_EQ(SentIds(), (std::vector<uint32_t>{DomainMsg::kSellBuilding})) << c.what;
+        }
+    }
+
+    // The selected building leaves its list while the box runs: the id taken before is sent and
+    // nothing refers to the gone building.
+    CBuilding* tower = Add(kTower, 42, 42, 91);
+    mMode->SelectBuilding(tower, false);
+    mSent.clear();
+    mMode->mDuringBox = [this, tower] {
+        mMode->SelectBuilding(nullptr, false);
+        mMode->GetNation()->RemoveBuilding(0, *tower);
+    };
+    mMode->HandleCommand(CVeskDomain::kCommandDemolish, nullptr);
+    ASSERT_EQ(SentIds(), (std::vector<uint32_t>{DomainMsg::kSellBuilding}));
+    uint32_t sentId = 0;
+    std::memcpy(&sentId, mSent[0].mBody.data() + 4, 4);
+    EXPECT_EQ(sentId, 91u);
+    EXPECT_EQ(mMode->GetSelectedBuilding(), nullptr);
+
+    // A keep in a wilderness territory is not demolished.
+    mMode->mDuringBox = nullptr;
+    mMode->mChat.clear();
+    mNation->mTerritories[0].mapId = 'Wild';
+    mMode->DemolishBuilding(Building(6, 40, 40, 92));
+    EXPECT_EQ(mMode->mChat, (std::vector<std::string>{"$Domain.Disabled Destroy Keep"}));
+}
+
+TEST_F(DomainModeTest, RepairIsRefusedWhenAnyResourceIsShort)
+{
+    Connect();
+    mMode->SetLabourRules({{50, 2}, {0, 1}}, 1.0f);
+    BuildingInfo record = Building(kTower, 40, 40, 93);
+    record.damage = 50.0f;
+    CBuilding* tower = mMode->GetNation()->AddBuilding(record, true);
+    mMode->SelectBuilding(tower, false);
+    const domain::Costs cost = mMode->RepairCostOf(tower->GetInfo());
+    EXPECT_GT(cost.gold, 25.0f) << "half the damaged share of the costs, and the labour";
+    EXPECT_LT(cost.stone, 1000.0f);
+
+    const std::pair<const char*, int> shortOf[] = {{"gold", kResGold}, {"wood", kResWood}, {"stone", kResStone}};
+    for (const auto& [what, index] : shortOf)
+    {
+        for (const int i : {kResGold, kResWood, kResStone})
+            mNation->mResources[i] = 1000.0f;
+        mNation->mResources[index] = 1.0f;
+        mMode->mBoxes.clear();
+        mMode->RepairBuilding();
+        EXPECT_EQ(mMode->mBoxes, (std::vector<std::string>{"$Domain.Not Enough | $Domain.Not Enough - Repair | $Common.Cancel"}))
+            << what;
+    }
+    EXPECT_TRUE(mSent.empty());
+    mNation->mResources[kResStone] = 1000.0f;
+    mMode->HandleCommand(CVeskDomain::kCommandRepair, nullptr);
+    EXPECT_EQ(SentIds(), (std::vector<uint32_t>{DomainMsg::kHealStructure}));
+}
+
+TEST_F(DomainModeTest, SafeLandsRefundCountsTheResourceBuildings)
+{
+    Connect();
+    BuildingInfo half = Building(8, 40, 40, 94);
+    half.hitPoints = kFullHitPoints / 2;
+    mMode->GetNation()->AddBuilding(half, true);
+    Add(kFarm, 44, 44, 95);    // not one of the counted types
+    Add(32, 48, 48, 96);       // complete: half back
+    int32_t gold = -1, wood = -1, stone = -1;
+    mMode->MoveTerritoryToSafeLands(0, gold, wood, stone);
+    EXPECT_EQ(gold, 125);  // 100 * 0.75 + 100 * 0.5
+    EXPECT_EQ(wood, 250);
+    EXPECT_EQ(stone, 375);
+    EXPECT_EQ(SentIds(), (std::vector<uint32_t>{DomainMsg::kMoveToSafeLands}));
+}
+
+TEST_F(DomainModeTest, KeysReachTheHudAndEscapeClosesBeforeItOpens)
+{
+    const auto key = [this](int code) {
+        WInputEventData data;
+        data.mCode = code;
+        return mMode->HandleInputEvent(CVeskDomain::kEventKeyDown, data);
+    };
+    key(CVeskGame::kKeyEscape);
+    EXPECT_TRUE(mHud.mMainMenu) << "nothing open: Escape opens the main menu";
+    mHud.mCalls.clear();
+    key(CVeskGame::kKeyEscape);
+    EXPECT_FALSE(mHud.mMainMenu) << "the open menu only closes";
+    EXPECT_EQ(std::count(mHud.mCalls.begin(), mHud.mCalls.end(), "main menu"), 0);
+
+    // The item shop key works only at home.
+    CHotkeys& hotkeys = mMode->GetHotkeys();
+    for (int k = 0; k < kDomainHotkeyCount; ++k)
+        hotkeys.SetKey(static_cast<DomainHotkey>(k), 0);
+    hotkeys.SetKey(DomainHotkey::ItemShop, 'i');
+    hotkeys.SetKey(DomainHotkey::Social, 's');
+    mHud.mCalls.clear();
+    EXPECT_TRUE(mMode->HandleDomainHotkey('i'));
+    EXPECT_TRUE(mMode->HandleDomainHotkey('s'));
+    EXPECT_EQ(mHud.mCalls, (std::vector<std::string>{"command ITEM", "command SOCI"}));
+    mMode->GetNation()->SetCurrentTerritory(3);
+    mHud.mCalls.clear();
+    EXPECT_FALSE(mMode->HandleDomainHotkey('i'));
+    EXPECT_FALSE(mMode->HandleDomainHotkey('q')) << "a key that matches nothing";
+    EXPECT_TRUE(mHud.mCalls.empty());
+}
+
+namespace
+{
+// A map list naming one sample city map (id 1001) beside the fixture's nation.
+class DomainMapTest : public DomainModeTest
+{
+protected:
+    void SetUp() override
+    {
+        DomainModeTest::SetUp();
+        std::filesystem::create_directories("maps");
+        ASSERT_TRUE(DomainCityMap(0, 0).SaveM2b("maps/city.m2b"));
+        MapListWriter maps;
+        MapListWriterEntry entry;
+        entry.mFileName = "maps/city";
+        entry.mId = 1001;
+        entry.mTextureSetBit = 1;
+        maps.AddMap(entry);
+        ASSERT_TRUE(maps.Save("maps/map_file_list.slb"));
+        mMaps.Load();
+        ASSERT_EQ(mMaps.GetNumMaps(), 1);
+        gMapList = &mMaps;
+        mNation->mTerritories[0].mapId = 1001;
+        mNation->mTerritories[3].mapId = 'Wxyz';
+    }
+    void TearDown() override
+    {
+        gMapList = nullptr;
+        DomainModeTest::TearDown();
+    }
+    ScopedGlobal<CMapList*> mSavedMaps{gMapList};
+    CMapList mMaps;
+};
+} // namespace
+
+TEST_F(DomainMapTest, AMapLoadsHeightsSpotMarkersAndBlocking)
+{
+    ASSERT_TRUE(mMode->LoadMap(false));
+    const int origin = MapFileWriter::kM2bMargin;
+    // The reserved spots, each with its type's colour (alpha, red, green, blue) and place.
+    const std::pair<uint8_t, uint32_t> colours[] = {{8, 0x68FFC400}, {9, 0x88501400}, {10, 0xC2606060}, {32, 0x6800A4FF}};
+    ASSERT_EQ(mMode->GetSpotMarkers().size(), 4u);
+    for (const auto& [type, colour] : colours)
+    {
+        const auto found = std::find_if(mMode->GetSpotMarkers().begin(), mMode->GetSpotMarkers().end(),
+                                        [type](const CVeskDomain::SpotMarker& m) { return m.type == type; });
+        ASSERT_NE(found, mMode->GetSpotMarkers().end()) << int(type);
+        EXPECT_EQ(found->colour, colour) << int(type);
+    }
+    const CVeskDomain::SpotMarker& first = mMode->GetSpotMarkers()[0];
+    EXPECT_GT(first.size, 0.0f);
+    EXPECT_TRUE(mMode->AreSpotMarkersShown());
+
+    // Heights go to the terrain lifted by 127; the spot cells stay open to building.
+    const int x = origin + 10;
+    const int y = origin + 17;
+    const MapCell* cell = mMap->GetCellAt(x, y);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(mTerrain->GetHeightByte(x, y), static_cast<uint8_t>(cell->mHeight + 127));
+    int spots = 0;
+    for (int sx = 0; sx < MAX_MAP_SIZE; ++sx)
+        for (int sy = 0; sy < MAX_MAP_SIZE; ++sy)
+            if (const MapCell* spot = mMap->GetCellAt(sx, sy); spot && spot->mBuilding == 9)
+            {
+                ++spots;
+                float point[3];
+                GetBuildingWorldPosition(sx, sy, GetBuildingFootprint(9), point);
+                const auto marker = std::find_if(mMode->GetSpotMarkers().begin(), mMode->GetSpotMarkers().end(),
+                                                 [](const CVeskDomain::SpotMarker& m) { return m.type == 9; });
+                EXPECT_FLOAT_EQ(marker->position[0], point[0]);
+                EXPECT_FLOAT_EQ(marker->position[1], point[1]);
+                EXPECT_EQ(mMap->GetCell(sx, sy)->mFlags & 0x80, 0) << "a spot stays open to building";
+            }
+    EXPECT_EQ(spots, 1);
+}
+
+TEST_F(DomainMapTest, AMissingMapFallsBackToHomeOnceAndEndsTheModeAtHome)
+{
+    Connect();
+    mMode->GetNation()->SetCurrentTerritory(3);
+    EXPECT_FALSE(mMode->LoadMap(true));
+    EXPECT_EQ(SentIds(), (std::vector<uint32_t>{DomainMsg::kCityInfo, DomainMsg::kWalls}));
+    EXPECT_EQ(mMode->GetRequestedTerritory(), 0);
+    EXPECT_EQ(mMode->GetState(), CVeskDomain::kRunning);
+    EXPECT_TRUE(mMode->mBoxes.empty());
+
+    mNation->mTerritories[0].mapId = 'Nope';
+    mMode->GetNation()->SetCurrentTerritory(0);
+    mSent.clear();
+    EXPECT_FALSE(mMode->LoadMap(true));
+    EXPECT_TRUE(mSent.empty());
+    EXPECT_EQ(mMode->mBoxes, (std::vector<std::string>{"$Error.Error | $Error.Map info invalid | $Common.OK"}));
+}
+
+TEST_F(DomainMapTest, TheRequestedTerritoryReloadsAndAnAlertMailShowsOncePerBox)
+{
+    Connect();
+    mMode->ChangeTerritory(0, true);
+    EXPECT_EQ(mMode->GetRequestedTerritory(), 0);
+    mMode->OnTerritoryReceived(0, true);
+    EXPECT_EQ(mMode->GetRequestedTerritory(), -1);
+    EXPECT_TRUE(mMode->IsTerritoryLoaded(0));
+    EXPECT_EQ(mMode->GetSpotMarkers().size(), 4u) << "the map was loaded";
+    EXPECT_EQ(mHud.mCalls.back(), "territory 0");
+    EXPECT_FALSE(gKeyboardInputBlocked);
+
+    // The alert mails, in order, one per box; one arriving while a box runs waits its turn.
+    DomainMail first;
+    first.mBody = u"first";
+    DomainMail second;
+    second.mBody = u"second";
+    mMode->AddAlertMail(first);
+    mMode->AddAlertMail(second);
+    DomainMail third;
+    third.mBody = u"third";
+    bool added = false;
+    mMode->mDuringBox = [&] {
+        if (!added)
+            mMode->AddAlertMail(third);
+        added = true;
+    };
+    mSent.clear();
+    for (int i = 0; i < 3; ++i)
+        Step(0.0f);
+    gCDomainNetIO->SetState(kNetStateLoggedIn);
+    for (int i = 0; i < 3; ++i)
+        Step(0.0f);
+    // Logged in with everything loaded: running at once.
+    mMode->LoadDomainEffects();
+    Step(0.0f);
+    Step(0.0f);
+    ASSERT_EQ(mMode->GetState(), CVeskDomain::kRunning);
+    Step(0.0f);
+    EXPECT_EQ(mMode->mBoxes, (std::vector<std::string>{"wide first", "wide second", "wide third"}));
+    EXPECT_EQ(mMode->GetAlertMailCount(), 0u);
+}
+
+TEST(DomainFileListTest, TheListReadsBackAndABrokenOneIsRefused)
+{
+    std::filesystem::create_directories("general");
+    const auto save = [](const std::vector<uint8_t>& bytes) {
+        std::ofstream out(kDomainFileListName, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    save(BuildDomainFileList({"events/a.slb", "events/b.slb"}));
+    EXPECT_EQ(ReadDomainFileList(), (std::vector<std::string>{"events/a.slb", "events/b.slb"}));
+    std::vector<uint8_t> bytes = BuildDomainFileList({"events/a.slb"});
+    const int32_t huge = 100000;
+    std::memcpy(bytes.data(), &huge, 4);
+    save(bytes);
+    EXPECT_TRUE(ReadDomainFileList().empty()) << "a count past the file";
+}
+
+TEST_F(DomainModeTest, MouseReleasesTurnPlaceAndSelect)
+{
+    CBuilding* tower = Add(kTower, 40, 40, 80);
+    mMode->SelectBuilding(tower, false);
+    mHud.mClaimsPointer = true;
+    EXPECT_FALSE(mMode->OnMouseUp(2, 10, 10)) << "over the HUD the release is not the world's";
+    EXPECT_EQ(tower->GetInfo().Rotation(), 0);
+    mHud.mClaimsPointer = false;
+    EXPECT_TRUE(mMode->OnMouseUp(2, 10, 10));
+    EXPECT_EQ(tower->GetInfo().Rotation(), 3) << "a right click turns the selected building";
+    EXPECT_TRUE(mMode->OnMouseUp(1, 10, 10));
+    EXPECT_EQ(mMode->GetSelectedBuilding(), tower) << "the middle button does nothing";
+    EXPECT_TRUE(mMode->OnMouseUp(0, 10, 10));
+    EXPECT_EQ(mMode->GetSelectedBuilding(), nullptr) << "a left click over nothing deselects";
+
+    // In build mode the right click turns the placement instead.
+    mMode->SetBuildMode(true);
+    mMode->SelectBuildType(kFarm, false, -1);
+    mMode->StartPlacement();
+    EXPECT_TRUE(mMode->OnMouseUp(2, 10, 10));
+    EXPECT_EQ(mMode->GetPlacementBuilding()->GetInfo().Rotation(), 3);
+}

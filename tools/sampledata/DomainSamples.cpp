@@ -1,0 +1,112 @@
+#include "tools/sampledata/DomainSamples.h"
+
+#include "source/game/DomainFileList.h"
+#include "tools/sampledata/BattleSamples.h"
+#include "tools/writers/DomainFileListWriter.h"
+#include "tools/writers/EventMapSetWriter.h"
+#include "tools/writers/MapFileWriter.h"
+#include "tools/writers/SpaWriter.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr const char* kFactionNames[6] = {"light", "nature", "magic", "war", "machine", "undead"};
+constexpr int kCitySide = 40;                       // cells inside the margin
+constexpr int kOrigin = MapFileWriter::kM2bMargin;
+constexpr const char* kDomainMapSet = "events/em_domain.slb";
+// Reserved spots: building type and the cell (inside the margin) of its anchor.
+struct Spot
+{
+    uint8_t mType;
+    int mU;
+    int mV;
+};
+constexpr Spot kSpots[] = {{8, 8, 30}, {9, 30, 30}, {10, 30, 8}, {32, 12, 12}};
+
+std::vector<uint8_t> FlatImage(int side, uint8_t alpha)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const bool edge = x < 2 || y < 2 || x >= side - 2 || y >= side - 2;
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * side + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = edge ? 255 : alpha;
+        }
+    SpaWriter spa;
+    spa.AddSingleImageFrame(2, static_cast<int16_t>(side), static_cast<int16_t>(side), pixels);
+    return spa.Build();
+}
+
+std::vector<uint8_t> RingImage(int side)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
+    const double centre = (side - 1) / 2.0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const double d = std::hypot(x - centre, y - centre) / centre;
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * side + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = d > 0.9 && d <= 1.0 ? 255 : 0;
+        }
+    SpaWriter spa;
+    spa.AddSingleImageFrame(2, static_cast<int16_t>(side), static_cast<int16_t>(side), pixels);
+    return spa.Build();
+}
+} // namespace
+
+MapFileWriter DomainCityMap(int faction, int city)
+{
+    MapFileWriter map(kCitySide + 2 * kOrigin, kCitySide + 2 * kOrigin);
+    const double phase = 0.7 * faction + 1.3 * city;
+    for (int v = 0; v < kCitySide; ++v)
+        for (int u = 0; u < kCitySide; ++u)
+        {
+            // Rolling hills, gentle enough to build on.
+            const double wave = std::sin(u * 0.25 + phase) * std::cos(v * 0.2 - phase);
+            const int height = static_cast<int>(std::lround(6.0 + 5.0 * wave));
+            const int x = u + kOrigin;
+            const int y = v + kOrigin;
+            map.SetHeight(x, y, static_cast<int8_t>(height));
+            const int texture = height > 8 ? 1 : 0;
+            for (int t = 0; t < 10; ++t)
+                map.SetTextureWeight(x, y, t, t == texture ? 255 : 0);
+        }
+    for (const Spot& spot : kSpots)
+    {
+        MapFileBuilding building;
+        building.mType = spot.mType;
+        building.mX = static_cast<uint16_t>(spot.mU + kOrigin);
+        building.mY = static_cast<uint16_t>(spot.mV + kOrigin);
+        map.AddBuilding(building);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        MapDoodad doodad{};
+        doodad.mX = static_cast<int16_t>(2 * (kOrigin + 20 + 3 * i));
+        doodad.mY = static_cast<int16_t>(2 * (kOrigin + 4 + i));
+        doodad.mType = kSkirmishWoodDoodadType;
+        doodad.mRotation = static_cast<uint8_t>(1 + i % 4);
+        map.AddDoodad(doodad);
+    }
+    return map;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainSampleFiles()
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (int faction = 0; faction < 6; ++faction)
+        for (int city = 0; city < 2; ++city)
+            files.emplace_back("maps/city_" + std::string(kFactionNames[faction]) + "_" + std::to_string(city + 1) + ".m2b",
+                               DomainCityMap(faction, city).BuildM2b());
+    files.emplace_back(kDomainFileListName, BuildDomainFileList({kDomainMapSet}));
+    files.emplace_back(kDomainMapSet, EventMapSetWriter().Build());
+    files.emplace_back("buildings/selection_square.spa", FlatImage(32, 0));
+    files.emplace_back("buildings/buildable_square.spa", FlatImage(32, 96));
+    files.emplace_back("terrain/range_circle.spa", RingImage(64));
+    return files;
+}
