@@ -59,6 +59,16 @@ void WriteCards()
         case kSpecialRangeCard:
             values.specialRange = 10;
             break;
+        case kHealerCard:
+            values.flagsTroops = CARDFLG_INFANTRY | CARDFLG_SPECIAL;
+            values.AreaEffect = 10;
+            values.cooldown = 9;
+            values.Duration = 4;
+            values.targetFlags = 0x1;
+            values.reserved176[5] = 3;   // morale change
+            values.reserved176[6] = 2;   // hit points per troop
+            card.mBattleEffectText = "$Spells.Heal";
+            break;
         default:
             break;
         }
