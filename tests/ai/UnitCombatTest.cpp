@@ -203,3 +203,48 @@ TEST_F(UnitCombatTest, RankedEffectsLeaveHitPointsAlone)
     EXPECT_EQ(unit->GetStats().maxHitPoints, hp);
 }
 } // namespace
+
+namespace
+{
+using UnitDisplayTest = UnitCombatTest;
+
+TEST_F(UnitDisplayTest, InvisibleOwnUnitsStayTranslucentAndEnemiesHideAndAreLetGo)
+{
+    CUnitAI* own = AddFieldedUnit(0, kMeleeCard, 10000.0f, 10000.0f, 3);
+    CUnitAI* enemy = AddFieldedUnit(1, kMeleeCard, 12000.0f, 10000.0f, 3);
+    own->OrderAttackUnit(enemy, false, nullptr, 0, false);
+    ASSERT_EQ(own->GetTarget(), enemy);
+
+    own->SetInvisible(true);
+    EXPECT_FALSE(own->IsHiddenFromClient());
+    EXPECT_EQ(mDisplay.mTroopsTranslucent, 3);
+    EXPECT_EQ(mDisplay.mTroopsHidden, 0);
+    EXPECT_EQ(mDisplay.mIconsRemoved, 0);
+
+    enemy->SetInvisible(true);
+    EXPECT_TRUE(enemy->IsHiddenFromClient());
+    EXPECT_EQ(mDisplay.mTroopsHidden, 3);
+    EXPECT_EQ(mDisplay.mIconsRemoved, 3);
+    EXPECT_EQ(own->GetCurrentActionCode(), UAI_IDLE) << "the attacker lets go";
+
+    const size_t icons = mDisplay.mIcons.size();
+    enemy->SetInvisible(false);
+    EXPECT_FALSE(enemy->IsHiddenFromClient());
+    ASSERT_EQ(mDisplay.mIcons.size(), icons + 3);
+    EXPECT_EQ(mDisplay.mIcons.back().mColour, kArmyIconColours[1]);
+}
+
+TEST_F(UnitDisplayTest, HoverTextListsRunningSpellsOnly)
+{
+    CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 10000.0f, 10000.0f);
+    std::u16string text;
+    unit->GetHoverText(text);
+    unit->GetEffectText(text);
+    EXPECT_TRUE(text.empty());
+    CUnitAI* healer = AddFieldedUnit(0, kHealerCard, 10200.0f, 10000.0f);
+    const float point[2] = {10000.0f, 10000.0f};
+    mWorld->ApplySpecialAbility(*healer, point);
+    unit->GetHoverText(text);
+    EXPECT_EQ(text, u"Spells.Heal\n");
+}
+} // namespace
