@@ -3,6 +3,7 @@
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CUnitAI.h"
 #include "source/sharedNetwork/CBuildingManager.h"
+#include "source/sharedNetwork/CCardRecordList.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/CNetIOClient.h"
@@ -162,6 +163,7 @@ void BattleWorldFixture::SetUp()
     mCards = std::make_unique<CCardList>();
     ASSERT_TRUE(mCards->Load());
     gCardList = mCards.get();
+    GetCardRecordList().Clear();
     mBuildings = std::make_unique<CBuildingManager>();
     mBuildings->Load();
     gBuildingManager = mBuildings.get();
@@ -178,6 +180,8 @@ void BattleWorldFixture::TearDown()
     gChatBox = mSavedChatBox;
     gBuildingManager = mSavedBuildingManager;
     gCardList = mSavedCardList;
+    // The working copies were made from this fixture's table; the next table makes its own.
+    GetCardRecordList().Clear();
     std::copy(mSavedRandomState.begin(), mSavedRandomState.end(), gRandomState);
     gRandomIndex = mSavedRandomIndex;
 }

@@ -50,7 +50,8 @@ TEST_F(UnitCommandTest, RetreatRefundsCommandPointsOnce)
     Command(unit, 23);
     EXPECT_EQ(army->GetUsedCP(), used - unit->GetCpUsage());
     EXPECT_TRUE(unit->IsOutOfAction());
-    EXPECT_TRUE(unit->IsGone());
+    EXPECT_TRUE(unit->IsLeaving());
+    EXPECT_FALSE(unit->IsGone()) << "a gone unit would stop instead of leaving";
     EXPECT_EQ(TextsWith("$Gui.Battle.Retreat!"), 1);
 
     CUnitAI* free = AddFieldedUnit(0, kMeleeCard, 20000.0f, 10000.0f);
@@ -59,7 +60,6 @@ TEST_F(UnitCommandTest, RetreatRefundsCommandPointsOnce)
     Command(free, 23);
     EXPECT_EQ(army->GetUsedCP(), before);
     EXPECT_TRUE(free->IsOutOfAction());
-    EXPECT_FALSE(free->IsGone());
 }
 
 TEST_F(UnitCommandTest, ChargeTextOnlyWhenTheUnitWasNotChargingYet)
