@@ -246,7 +246,6 @@ std::vector<uint8_t> SampleBuildingList()
         if (type == kSampleKeepType)
         {
             stats.id = 'keep';
-            info.mName = "$Buildings.Keep";
             stats.fullHitPoints = 2000;
             stats.footprint = 3;
             stats.launchHeight = 30;
@@ -255,7 +254,6 @@ std::vector<uint8_t> SampleBuildingList()
         else if (type == kSampleTowerType)
         {
             stats.id = 'towr';
-            info.mName = "$Buildings.Tower";
             stats.fullHitPoints = 800;
             stats.footprint = 2;
             stats.launchHeight = 24;
@@ -276,7 +274,6 @@ std::vector<uint8_t> SampleBuildingList()
         else if (type == kSampleGatehouseType)
         {
             stats.id = 'gate';
-            info.mName = "$Buildings.Gatehouse";
             stats.fullHitPoints = 1200;
             stats.footprint = 3;
             stats.launchHeight = 18;
@@ -285,14 +282,12 @@ std::vector<uint8_t> SampleBuildingList()
         else if (type >= kSampleFirstWallType && type < kSampleFirstWallType + 4)
         {
             stats.id = 'wal0' + static_cast<uint32_t>(type - kSampleFirstWallType);
-            info.mName = "$Buildings.Wall";
             stats.fullHitPoints = 400;
             stats.launchHeight = 12;
         }
         else if (type == kSampleRuinsType)
         {
             stats.id = 'ruin';
-            info.mName = "$Buildings.Ruins";
             stats.fullHitPoints = 100;
             stats.footprint = 2;
             stats.buildingPoints = 1;
