@@ -11,6 +11,7 @@
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CMap.h"
+#include "tests/fuzz/FuzzBattleWorld.h"
 #include "tests/fuzz/FuzzFiles.h"
 #include "tests/fuzz/FuzzReader.h"
 #include "tools/writers/BuildingListWriter.h"
@@ -206,37 +207,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CGameClientObject world(*gFuzzMap);
-    gFuzzMap->SetSize(kMapSide, kMapSide, 0);
-    for (int x = 0; x < kMapSide; ++x)
-        for (int y = 0; y < kMapSide; ++y)
-            gFuzzMap->ClearCell(x, y, true);
-    world.SetOwnPlayerIndex(0);
-    world.SetPlayerCount(2);
-    for (int army = 0; army < 2; ++army)
-    {
-        BattlePlayerRecord player;
-        player.mFactionFlags = 1;
-        world.GetPlayers().push_back(player);
-        BattleArmyRecord record;
-        record.armyIndex = army;
-        record.team = army;
-        CBattleArmy* created = world.CreateArmy(record);
-        for (int card = 0; card < kCards; ++card)
-        {
-            const float at[2] = {5000.0f + 3000.0f * card, 5000.0f + 20000.0f * army};
-            CUnitAI* unit = created->CreateUnit("", 0, card, 5, at, 0, army, 1, 0);
-            if (!unit)
-                continue;
-            created->PlaceUnit(*unit, at);
-            unit->SetInReserve(false);
-            unit->SetPlayerControlled(true);
-            unit->SetCommandable(true);
-        }
-    }
-    world.InitArmyTallies();
-    world.LinkEnemyArmies();
-    world.SetMapOnArmies();
-    world.SetArmiesFlag(1);
+    FuzzFillBattleWorld(world, *gFuzzMap, kMapSide, kCards);
 
     FuzzReader in(data, size);
     for (int i = 0; i < kMaxOperations && !in.AtEnd(); ++i)

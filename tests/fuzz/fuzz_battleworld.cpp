@@ -9,6 +9,7 @@
 #include "source/ai/CUnitAI.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CMap.h"
+#include "tests/fuzz/FuzzBattleWorld.h"
 #include "tests/fuzz/FuzzFiles.h"
 #include "tests/fuzz/FuzzReader.h"
 #include "tools/writers/CardListWriter.h"
@@ -179,35 +180,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CGameClientObject world(*gFuzzMap);
-    gFuzzMap->SetSize(kMapSide, kMapSide, 0);
-    for (int x = 0; x < kMapSide; ++x)
-        for (int y = 0; y < kMapSide; ++y)
-            gFuzzMap->ClearCell(x, y, true);
+    FuzzFillBattleWorld(world, *gFuzzMap, kMapSide, 4);
     gFuzzMap->SetCellBlocked(5, 5, false, 1);
-    world.SetOwnPlayerIndex(0);
-    world.SetPlayerCount(2);
-    for (int army = 0; army < 2; ++army)
-    {
-        BattleArmyRecord record;
-        record.armyIndex = army;
-        record.team = army;
-        CBattleArmy* created = world.CreateArmy(record);
-        for (int card = 0; card < 4; ++card)
-        {
-            const float at[2] = {5000.0f + 3000.0f * card, 5000.0f + 20000.0f * army};
-            CUnitAI* unit = created->CreateUnit("", 0, card, 5, at, 0, army, 1, 0);
-            if (!unit)
-                continue;
-            created->PlaceUnit(*unit, at);
-            unit->SetInReserve(false);
-            unit->SetPlayerControlled(true);
-            unit->SetCommandable(true);
-        }
-    }
-    world.InitArmyTallies();
-    world.LinkEnemyArmies();
-    world.SetMapOnArmies();
-    world.SetArmiesFlag(1);
 
     FuzzReader in(data, size);
     for (int i = 0; i < kMaxOperations && !in.AtEnd(); ++i)
