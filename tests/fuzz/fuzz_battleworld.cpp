@@ -9,7 +9,9 @@
 #include "source/ai/CUnitAI.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CMap.h"
+#include "tests/fuzz/FuzzBattleWorld.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzReader.h"
 #include "tools/writers/CardListWriter.h"
 
 #include <cstddef>
@@ -22,37 +24,6 @@ namespace
 {
 constexpr int kMapSide = 40;
 constexpr int kMaxOperations = 64;
-
-// Reads values off the input; past its end every value is 0.
-class Reader
-{
-public:
-    Reader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-    bool AtEnd() const { return mAt >= mSize; }
-    template <typename T>
-    T Take()
-    {
-        T value{};
-        const size_t n = mAt < mSize ? std::min(sizeof value, mSize - mAt) : 0;
-        if (n > 0)
-            std::memcpy(&value, mData + mAt, n);
-        mAt += sizeof value;
-        return value;
-    }
-    // `count` floats, as raw as the rest.
-    std::vector<float> Floats(int count)
-    {
-        std::vector<float> values(static_cast<size_t>(count));
-        for (float& value : values)
-            value = Take<float>();
-        return values;
-    }
-
-private:
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mAt = 0;
-};
 
 CMap* gFuzzMap = nullptr;
 
@@ -78,14 +49,14 @@ void WriteCards()
 }
 
 // A unit named by two raw values; null when there is none.
-CUnitAI* PickUnit(CGameClientObject& world, Reader& in)
+CUnitAI* PickUnit(CGameClientObject& world, FuzzReader& in)
 {
     const int32_t army = in.Take<int8_t>();
     const int32_t unit = in.Take<int8_t>();
     return world.FindUnit(army, unit);
 }
 
-void RunOperation(CGameClientObject& world, Reader& in)
+void RunOperation(CGameClientObject& world, FuzzReader& in)
 {
     const uint8_t op = in.Take<uint8_t>();
     switch (op % 12)
@@ -209,37 +180,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CGameClientObject world(*gFuzzMap);
-    gFuzzMap->SetSize(kMapSide, kMapSide, 0);
-    for (int x = 0; x < kMapSide; ++x)
-        for (int y = 0; y < kMapSide; ++y)
-            gFuzzMap->ClearCell(x, y, true);
+    FuzzFillBattleWorld(world, *gFuzzMap, kMapSide, 4);
     gFuzzMap->SetCellBlocked(5, 5, false, 1);
-    world.SetOwnPlayerIndex(0);
-    world.SetPlayerCount(2);
-    for (int army = 0; army < 2; ++army)
-    {
-        BattleArmyRecord record;
-        record.armyIndex = army;
-        record.team = army;
-        CBattleArmy* created = world.CreateArmy(record);
-        for (int card = 0; card < 4; ++card)
-        {
-            const float at[2] = {5000.0f + 3000.0f * card, 5000.0f + 20000.0f * army};
-            CUnitAI* unit = created->CreateUnit("", 0, card, 5, at, 0, army, 1, 0);
-            if (!unit)
-                continue;
-            created->PlaceUnit(*unit, at);
-            unit->SetInReserve(false);
-            unit->SetPlayerControlled(true);
-            unit->SetCommandable(true);
-        }
-    }
-    world.InitArmyTallies();
-    world.LinkEnemyArmies();
-    world.SetMapOnArmies();
-    world.SetArmiesFlag(1);
 
-    Reader in(data, size);
+    FuzzReader in(data, size);
     for (int i = 0; i < kMaxOperations && !in.AtEnd(); ++i)
         RunOperation(world, in);
     for (int frame = 0; frame < 5; ++frame)
