@@ -12,6 +12,7 @@
 #include "corvalib/Graphics/WLodSettings.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Interface/WScreenManager.h"
+#include "source/gameiface/CChatBox.h"
 #include "corvalib/Io/WAudio.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WSound.h"
@@ -187,12 +188,15 @@ int CVeskApp::HandleCommand(int command, void* ioParam)
     {
     case kCommandQuit:
         StopSoundtrack();
-        LogMessage("Chat box not built yet: nothing to disconnect\n");
+        if (mChatBox)
+            mChatBox->Disconnect();
         QuitApplication();
         return 0;
     case kCommandBack:
         if (gVeskGame)
         {
+            if (mChatBox)
+                mChatBox->Disconnect();
             StartFrontEnd();
             return 0;
         }
