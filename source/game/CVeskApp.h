@@ -9,7 +9,7 @@
 // 1056 and 1057 the store link (with the auto-login parameters of a logged-in user); 1059 the
 // help menu. Every other command goes to the default handling (the result is 0).
 //
-// Pieces of the program that are not built yet (the modes, the help menu, the
+// Pieces of the program that are not built yet (the modes, the
 // world display) are left out at one place each, with a log line
 // saying so. A mode is made through its factory: SetGameModeFactory installs one.
 //

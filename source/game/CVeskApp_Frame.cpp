@@ -13,6 +13,7 @@
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Interface/WScreenManager.h"
 #include "source/gameiface/CChatBox.h"
+#include "source/gameiface/CHelpMenu.h"
 #include "corvalib/Io/WAudio.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WSound.h"
@@ -221,7 +222,8 @@ int CVeskApp::HandleCommand(int command, void* ioParam)
         OpenLocalizedLink("$General.Links.Vesk Store", MakeAutoLoginParameters());
         return 0;
     case kCommandHelp:
-        LogMessage("Help menu not built yet\n");
+        if (mScreenManager != nullptr)
+            mScreenManager->ShowModal(CHelpMenu::kLayout, new CHelpMenu(nullptr), kNoScreenID);
         return 0;
     default:
         return WApplication::HandleCommand(command, ioParam);

@@ -22,7 +22,7 @@
 
 namespace
 {
-const std::vector<CChatLine*> kNoLines;
+const ChatLineList kNoLines;
 
 bool TakesEveryLine(char16_t channel)
 {
@@ -447,7 +447,7 @@ void CChatBox::ReleaseLine(CChatLine* line, bool counted)
         delete line;
 }
 
-const std::vector<CChatLine*>& CChatBox::GetTabLines(int tab) const
+const ChatLineList& CChatBox::GetTabLines(int tab) const
 {
     if (tab < 0 || tab >= kChatTabCount)
         return kNoLines;
@@ -476,7 +476,7 @@ void CChatBox::ClearTabs(bool dropLines)
         mHelpText->Clear();
 }
 
-void CChatBox::TrimList(std::vector<CChatLine*>& list, bool counted)
+void CChatBox::TrimList(ChatLineList& list, bool counted)
 {
     const size_t keep = static_cast<size_t>(HistoryLimit()) + 1;
     if (list.size() <= keep)
@@ -487,14 +487,14 @@ void CChatBox::TrimList(std::vector<CChatLine*>& list, bool counted)
     list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
-std::vector<CChatLine*>& CChatBox::ListFor(bool help)
+ChatLineList& CChatBox::ListFor(bool help)
 {
     if (help || mHelpTab)
         return mHelpLines;
     return mTabs[static_cast<size_t>(std::clamp(mCurrentTab, 0, kChatTabCount - 1))];
 }
 
-void CChatBox::DrawList(WTextLineBuffer* pane, const std::vector<CChatLine*>& list, const CChatLine* line,
+void CChatBox::DrawList(WTextLineBuffer* pane, const ChatLineList& list, const CChatLine* line,
                         size_t trimmed)
 {
     std::u16string text;
@@ -545,7 +545,7 @@ void CChatBox::Refresh(const CChatLine* line, bool help)
         if (!mHelpTab)
             return;
     }
-    std::vector<CChatLine*>& list = ListFor(false);
+    ChatLineList& list = ListFor(false);
     size_t trimmed = helpTrimmed;
     if (&list != &mHelpLines)
     {

@@ -20,10 +20,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class WControl;
 class WEditText;
@@ -37,6 +37,9 @@ class WTextLineBuffer;
 // printf-style wide formatting (the wide rules of FormatWideText) into the caller's buffer of
 // `capacity` characters; the text is cut to fit. Returns the characters stored.
 int FormatWideInto(char16_t* buffer, size_t capacity, const char16_t* format, ...);
+
+// A tab's or the help pane's lines, oldest first; trimmed at the front.
+using ChatLineList = std::deque<CChatLine*>;
 
 class CChatBox final : public WCycleUpdater, public WListener, public IChatBox
 {
@@ -99,8 +102,8 @@ public:
     void ClearTabs(bool dropLines);
     // Redraws a pane; with a line, only that newly added line is appended.
     void Refresh(const CChatLine* line, bool help);
-    const std::vector<CChatLine*>& GetTabLines(int tab) const;
-    const std::vector<CChatLine*>& GetHelpLines() const { return mHelpLines; }
+    const ChatLineList& GetTabLines(int tab) const;
+    const ChatLineList& GetHelpLines() const { return mHelpLines; }
 
     // --- tabs and visibility
     void SelectTab(int index);
@@ -157,8 +160,8 @@ private:
     void BindSlider(const char* container, WControl** outSlider, const char* assertText);
     void FileLine(CChatLine* line);
     void ReleaseLine(CChatLine* line, bool counted);
-    void TrimList(std::vector<CChatLine*>& list, bool counted);
-    void DrawList(WTextLineBuffer* pane, const std::vector<CChatLine*>& list, const CChatLine* line,
+    void TrimList(ChatLineList& list, bool counted);
+    void DrawList(WTextLineBuffer* pane, const ChatLineList& list, const CChatLine* line,
                   size_t trimmed);
     void PlaceSlider(WControl* slider, WTextLineBuffer* pane, WScrollView* view);
     void ApplyScroll();
@@ -171,7 +174,7 @@ private:
     void ResetInputScroll();
     void FillMaps();
     std::u16string ResolveTellWord() const;
-    std::vector<CChatLine*>& ListFor(bool help);
+    ChatLineList& ListFor(bool help);
 
     WGraphicGroup* mChatboxGroup = nullptr;          // borrowed; null while unbound
     WGraphic2D* mChatPane = nullptr;                 // chtK
@@ -191,8 +194,8 @@ private:
     std::array<WControl*, 4> mTabButtons{};          // tab1 to tab4
     WFont2d* mFont = nullptr;                        // the chat font; not owned
 
-    std::array<std::vector<CChatLine*>, kChatTabCount> mTabs; // counted references
-    std::vector<CChatLine*> mHelpLines;                        // not counted
+    std::array<ChatLineList, kChatTabCount> mTabs; // counted references
+    ChatLineList mHelpLines;                        // not counted
     ChatFilters mFilters{};
 
     std::map<char16_t, std::u16string> mChannelNames;
