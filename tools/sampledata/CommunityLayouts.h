@@ -16,5 +16,16 @@ std::vector<uint8_t> BuildHelpMenuLayout();
 // its slider 'scon', the check box 'dont' and OK 'okbt' (900).
 std::vector<uint8_t> BuildHelpPageLayout(int16_t contentHeight);
 
-// The sample set's community layouts with the paths the game loads them from.
+// The chat group that the domain and battle HUDs nest (as a group pane naming this layout): every
+// id the chat box binds. The chat pane (frame 'chtK', panel 'chtP', scroll view 'chtS' with the
+// wide line buffer 'cht1', input view 'InpS' with the wide field 'chtI', slider group 'chtR',
+// buttons 'chtU' 1020 and 'chtD' 1021), the help pane beside it with 'hlpK', 'hlpP', 'hlpS',
+// 'hlpT', 'hlsc', 'hlpI', 'hlsl', 'hlpU' and 'hlpD' (1020 and 1021 with 'help'), the panel
+// 'chtB', the tab buttons 'tab1' to 'tab4' (2106 with their id) and 'chtV', 'hlpV' (1102 with
+// 'chat' and 'help').
+constexpr const char* kChatGroupLayout = "gui/HUD/chat_group.slb";
+std::vector<uint8_t> BuildChatGroupLayout();
+
+// The sample set's community files (the layouts above and the booster pack types) with the
+// paths the game loads them from.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles();
