@@ -34,7 +34,7 @@ T* FindWidget(WGraphicGroup* group, const char* id, const char* assertText)
 {
     T* widget = group ? dynamic_cast<T*>(group->FindByName("%s", id)) : nullptr;
     if (widget == nullptr && assertText != nullptr)
-        LogMessage("Assertion failed: %s\n", assertText);
+        LogAssertFailure(assertText, __FILE__, __LINE__);
     return widget;
 }
 } // namespace
@@ -106,7 +106,7 @@ void CChatBox::FindWidgets(bool hideTabs)
     const uint32_t fontId = gGameSettings ? gGameSettings->mChatFontSize : 0;
     mFont = fontId != 0 ? WFontManager2d::GetInstance()->GetFont(fontId) : nullptr;
     if (mFont == nullptr)
-        LogMessage("Assertion failed: font\n");
+        LogAssertFailure("font", __FILE__, __LINE__);
 
     mChatText = FindWidget<WTextLineBuffer>(group, "cht1", "mChatText != NULL");
     mHelpText = FindWidget<WTextLineBuffer>(group, "hlpT", "mHelpText");
@@ -757,7 +757,7 @@ void CChatBox::SendInput(bool helpLine)
 {
     if (mChatboxGroup == nullptr)
     {
-        LogMessage("Assertion failed: mChatboxGroup != NULL\n");
+        LogAssertFailure("mChatboxGroup != NULL", __FILE__, __LINE__);
         return;
     }
     WEditText* field = helpLine ? mHelpInput : mInputText;

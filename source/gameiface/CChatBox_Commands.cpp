@@ -234,7 +234,7 @@ void CChatBox::KeepEndVisible(WEditText* field, const char* viewId)
     auto* view = dynamic_cast<WScrollView*>(mChatboxGroup->FindByName("%s", viewId));
     if (view == nullptr)
     {
-        LogMessage("Assertion failed: scrollView != NULL\n");
+        LogAssertFailure("scrollView != NULL", __FILE__, __LINE__);
         return;
     }
     const WFont2d* font = field->GetTextBox().GetFont();
@@ -299,12 +299,12 @@ bool CChatBox::ParseCommand()
 {
     if (mChatboxGroup == nullptr)
     {
-        LogMessage("Assertion failed: mChatboxGroup != NULL\n");
+        LogAssertFailure("mChatboxGroup != NULL", __FILE__, __LINE__);
         return false;
     }
     if (mInputText == nullptr)
     {
-        LogMessage("Assertion failed: inputText\n");
+        LogAssertFailure("inputText", __FILE__, __LINE__);
         return false;
     }
     ResetInputScroll();
