@@ -142,10 +142,11 @@ int SaveFileImpl(const std::string& name, const void* data, int32_t length, bool
     if (exists && !overwrite)
         return 100;
 
-    if (exists)
+    struct stat info;
+    // A file removed behind the folder listing is written anew, not refused.
+    if (exists && !(stat(diskPath.c_str(), &info) != 0 && errno == ENOENT))
     {
         // What cannot be opened for writing in place stays as it is, as before.
-        struct stat info;
         const bool replaceable = stat(diskPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
                                  access(diskPath.c_str(), W_OK) == 0;
         if (!replaceable)
