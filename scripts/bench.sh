@@ -54,6 +54,8 @@ bench_GameTablesBench|BM_ItemCatalogue/4|BM_PlainItemFile/4|1.5|item catalogue a
 bench_GameTablesBench|BM_ItemCatalogue/16|BM_PlainItemFile/16|1.5|item catalogue against a plain read, 16x the sample size
 bench_AudioStreamBench|BM_StreamThroughWAudio/30|BM_PlainOvRead/30|1.1|streamed music from its start against plain ov_read, 30 s
 bench_AudioStreamBench|BM_StreamThroughWAudio/180|BM_PlainOvRead/180|1.1|streamed music from its start against plain ov_read, 180 s
+bench_ChatFilingBench|BM_ChatBoxFiling/2000|BM_BareLineBuffer/2000|5|chat lines filed into a bound chat box against a bare line buffer, 2,000 lines
+bench_ChatFilingBench|BM_ChatBoxFiling/20000|BM_BareLineBuffer/20000|5|chat lines filed into a bound chat box against a bare line buffer, 20,000 lines
 bench_TextLayoutBench|BM_TextLayout/50|BM_TextLayout/10|1.3|text layout a glyph, 50 against 10 characters a line
 bench_TextLayoutBench|BM_TextLayout/200|BM_TextLayout/10|1.3|text layout a glyph, 200 against 10 characters a line
 bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:texture_binds|1|texture binds a frame, 2,000 sprites of one archive

@@ -23,6 +23,7 @@
 #include "platform/win32/Win32MessageBox.h"
 #include "source/frontend/CCreditsScreen.h"
 #include "source/frontend/CMsgDialogNetBox.h"
+#include "source/gameiface/CChatBox.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskTipHost.h"
@@ -159,7 +160,8 @@ void CVeskApp::SetUp()
     LoadDomainServerValues();
     WSpriteParticle::Preallocate(kSpriteParticlePool);
     ConfinePointerWhenAsked();
-    LogMessage("Chat box not built yet\n");
+    mChatBox = std::make_unique<CChatBox>();
+    gChatBox = mChatBox.get();
     LoadTextFilters();
 }
 
@@ -235,6 +237,9 @@ void CVeskApp::ShutDown()
 
     gNetMessageBox = nullptr;
     mNetMessageBox.reset();
+    // Deletes the chat client too, while the network still runs.
+    gChatBox = nullptr;
+    mChatBox.reset();
     DestroyMessageBoxManager();
     gTutorialTips.SetScreenHost(nullptr);
     mTipHost.reset();

@@ -9,7 +9,7 @@
 // 1056 and 1057 the store link (with the auto-login parameters of a logged-in user); 1059 the
 // help menu. Every other command goes to the default handling (the result is 0).
 //
-// Pieces of the program that are not built yet (the modes, the chat box, the help menu, the
+// Pieces of the program that are not built yet (the modes, the
 // world display) are left out at one place each, with a log line
 // saying so. A mode is made through its factory: SetGameModeFactory installs one.
 //
@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+class CChatBox;
 class CFrontEnd;
 class CGameMessageBox;
 class CMsgDialogNetBox;
@@ -181,6 +182,7 @@ private:
     WCursorManager* mCursors = nullptr;               // owned
     std::unique_ptr<CVeskTipHost> mTipHost;           // gTutorialTips' screens, while set up
     std::unique_ptr<CMsgDialogNetBox> mNetMessageBox; // gNetMessageBox, while set up
+    std::unique_ptr<CChatBox> mChatBox;               // gChatBox, while set up
     int mModeCallDepth = 0;                           // calls into the mode now running
     PendingSwitch mPendingSwitch = PendingSwitch::kNone;
 };

@@ -12,6 +12,8 @@
 #include "corvalib/Graphics/WLodSettings.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Interface/WScreenManager.h"
+#include "source/gameiface/CChatBox.h"
+#include "source/gameiface/CHelpMenu.h"
 #include "corvalib/Io/WAudio.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WSound.h"
@@ -194,12 +196,15 @@ int CVeskApp::HandleCommand(int command, void* ioParam)
     {
     case kCommandQuit:
         StopSoundtrack();
-        LogMessage("Chat box not built yet: nothing to disconnect\n");
+        if (mChatBox)
+            mChatBox->Disconnect();
         QuitApplication();
         return 0;
     case kCommandBack:
         if (gVeskGame)
         {
+            if (mChatBox)
+                mChatBox->Disconnect();
             StartFrontEnd();
             return 0;
         }
@@ -224,7 +229,8 @@ int CVeskApp::HandleCommand(int command, void* ioParam)
         OpenLocalizedLink("$General.Links.Vesk Store", MakeAutoLoginParameters());
         return 0;
     case kCommandHelp:
-        LogMessage("Help menu not built yet\n");
+        if (mScreenManager != nullptr)
+            mScreenManager->ShowModal(CHelpMenu::kLayout, new CHelpMenu(nullptr), kNoScreenID);
         return 0;
     default:
         return WApplication::HandleCommand(command, ioParam);

@@ -1,7 +1,7 @@
 #pragma once
-// Where the help screens will be shown from: the nation list pushes the creation tip over itself
-// before the creation screen opens. Until the help screens exist the first call logs that no
-// help screen is shown and every call returns at once. Main thread only.
+// Where help pages are shown from outside a game mode: the nation list pushes the creation tip
+// over itself before the creation screen opens. Main thread only.
 
-// Pushes the help screen of `layoutName` over the current screen.
+// Pushes a help page (CHelpScreen) of `layoutName` over the current screen; a missing layout or
+// screen manager shows nothing and is logged.
 void PushHelpScreen(const char* layoutName);

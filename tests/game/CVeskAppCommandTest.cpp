@@ -265,7 +265,6 @@ TEST_F(CVeskAppCommandTest, SeamsLogWhatIsNotBuiltAndChangeNothing)
     EXPECT_EQ(mApp.HandleCommand(4242, nullptr), 0) << "other commands find no super commander";
     const std::string log = ReadLog();
     EXPECT_NE(log.find("Battle mode not built yet\n"), std::string::npos);
-    EXPECT_NE(log.find("Help menu not built yet\n"), std::string::npos);
     EXPECT_FALSE(gAppDone);
 }
 

@@ -6,6 +6,7 @@
 #include "corvalib/Io/WWindowLayer.h"
 #include "source/game/CGameMessageBox.h"
 #include "source/game/CGameSettings.h"
+#include "source/sharedNetwork/CChatClient.h"
 #include "source/sharedNetwork/ClientSeams.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
@@ -87,6 +88,7 @@ TEST_F(CVeskAppSetUpTest, SetUpReachesTheFrameLoopAndQuitsOnCommand100)
         ASSERT_NE(app.GetScreenManager()->GetCurrentScreen(), nullptr) << "its first screen";
         EXPECT_NE(WGraphic2D::cHelpPane, nullptr) << "the tooltip";
         EXPECT_NE(gNetMessageBox, nullptr) << "server messages can raise boxes";
+        EXPECT_NE(gChatBox, nullptr) << "the chat box lives from set-up to shut-down";
         RunMainLoop();
         EXPECT_EQ(quit.mFramesRun, 3);
         EXPECT_TRUE(gAppDone);
@@ -96,10 +98,11 @@ TEST_F(CVeskAppSetUpTest, SetUpReachesTheFrameLoopAndQuitsOnCommand100)
         EXPECT_EQ(WGraphic2D::cHelpPane, nullptr);
         EXPECT_EQ(gNetMessageBox, nullptr);
         EXPECT_EQ(gFrontEnd, nullptr);
+        EXPECT_EQ(gChatBox, nullptr);
+        EXPECT_EQ(gChatClient, nullptr);
     }
     const std::string log = ReadLog();
-    ExpectLinesInOrder(log, {"CVeskApp Setup\n", "Version 1.51.0.0", "langs=*\n",
-                        "Chat box not built yet\n"});
+    ExpectLinesInOrder(log, {"CVeskApp Setup\n", "Version 1.51.0.0", "langs=*\n"});
     EXPECT_EQ(log.find("Error Loading Language"), std::string::npos);
     EXPECT_EQ(log.find("Can't find file"), std::string::npos) << "every file set-up loads is in the sample data";
     EXPECT_TRUE(fs::is_directory(mPerUserFolder));

@@ -7,13 +7,13 @@
 #include "source/gametrade/CTradeData.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CChatClient.h"
-#include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/CTradeNetIOClient.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/RealmList.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/kit/NetBody.h"
 #include "tests/kit/NetPump.h"
+#include "tests/kit/RealmLogIn.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/sharedNetwork/RecordingSeams.h"
 
@@ -70,20 +70,7 @@ protected:
             CNetIOClient::SetPortOverrideForTest(kind, 0);
         WNetShutDown();
     }
-    void LogIn()
-    {
-        const std::u16string demo = u"demo";
-        std::copy(demo.begin(), demo.end(), mUser.mAccountName);
-        std::copy(demo.begin(), demo.end(), mUser.mPassword);
-        uint8_t complete = 0;
-        CLoginNetIOClient login("127.0.0.1", "English");
-        login.SetResultByte(LoginResult::LoginComplete, &complete);
-        mSteps.push_back([&] { login.Update(kFrame); });
-        ASSERT_TRUE(mPump.RunUntil([&] { return login.GetNode()->GetOpenConnection(0) != nullptr; }));
-        login.RequestLogin();
-        ASSERT_TRUE(mPump.RunUntil([&] { return complete == 1; }));
-        mSteps.pop_back();
-    }
+    void LogIn() { ASSERT_TRUE(LogInDemoAccount(mPump, mSteps, mUser, kFrame)); }
     // The body of the last message with that id the server received.
     static std::vector<uint8_t> Received(FakeServer& server, uint32_t id)
     {

@@ -6,6 +6,7 @@
 #include "tools/sampledata/DomainSamples.h"
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/CursorPainter.h"
+#include "tools/sampledata/CommunityLayouts.h"
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/GameModeSamples.h"
@@ -322,6 +323,8 @@ bool SampleDataBuilder::Build()
     BuildCursors();
     BuildInterface();
     for (auto& [path, bytes] : DialogLayoutFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : CommunityLayoutFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : LoginLayoutFiles())
         Put(path, std::move(bytes));
