@@ -69,11 +69,14 @@ void CUnitAI::Tick(float dt)
 
     if (IsSpell())
     {
+        TickScripts(dt);
         TickLeaving(dt);
         WASSERT_TEXT(mGuardHead == kGuardHead && mGuardTail == kGuardTail,
                      "false && \"Memory has been overwritten during a tick\"");
         return;
     }
+    if (HasTroops())
+        TickScripts(dt);
 
     if (!mInReserve)
     {
