@@ -4,6 +4,8 @@
 file(READ "${IN}" text)
 string(REGEX REPLACE "\\(\\(([A-Za-z_][A-Za-z0-9_ ]*[A-Za-z0-9_])\\)  tolua_tonumber\\(" "(ScriptNumberTo<\\1>)(tolua_tonumber(" text "${text}")
 string(REPLACE "tolua_index = (int)tolua_tonumber(tolua_S,2,0);" "tolua_index = ScriptNumberTo<int>(tolua_tonumber(tolua_S,2,0));" text "${text}")
+# Functions bound as methods keep the method's name in the errors scripts see.
+string(REGEX REPLACE "in function 'ScriptBuilding([A-Za-z]+)'" "in function '\\1'" text "${text}")
 string(FIND "${text}" ")  tolua_tonumber(" leftover)
 if(NOT leftover EQUAL -1)
     message(FATAL_ERROR "ToluaPostProcess: a number cast was left in ${IN}")

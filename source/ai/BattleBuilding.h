@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CBuilding;
+struct BuildingStats;
 class CBuildingAI;
 class WGameObject;
 
@@ -48,6 +49,12 @@ struct BUILDING
 
     bool IsStanding() const { return DAMAGE < HITPOINTS; }
 };
+
+// The stat record of the building's type (gBuildingManager); null without one.
+const BuildingStats* BattleBuildingStats(const BUILDING& building);
+// True when the type is known, HITPOINTS reach the type's full hit points and the type has
+// building points (offered to unit scripts).
+bool IsCapturable(const BUILDING& building);
 
 // The world object that shows a chest; owned by the chest display side.
 struct ChestDisplay

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <string>
 
+class CBuildingAI;
 class CUnitAI;
 struct BUILDING;
+struct ChestRecord;
 struct WQuat;
 
 // The battle client (CBattleNetIOClient while a battle runs).
@@ -101,6 +103,29 @@ public:
     // A floating text: "$" key (or plain text), four-character style code, position, colour.
     virtual void ShowFloatingText(const char* text, uint32_t style, const float* position, uint32_t colour,
                                   float scale) = 0;
+
+    // A new emitter id of the event particle system, which becomes its current one; ids grow.
+    virtual int32_t NewEffectId() { return 0; }
+
+    // Battle buildings and chests. The display keeps its own objects per record; each call names
+    // the record. A display without buildings ignores them.
+    // A building appeared: its model, the owner's unit model (unless `withUnitModel` is false),
+    // and its mini-map icon in `iconColour` with the footprint as layer mask.
+    virtual void ShowBuilding(const BUILDING& /*building*/, int32_t /*faction*/, bool /*withUnitModel*/,
+                              uint32_t /*iconColour*/) {}
+    // Off the map: icon removed, model moved away and its second object hidden.
+    virtual void HideBuilding(const BUILDING& /*building*/) {}
+    // A damage effect (3010 or 3004) at point `pointIndex` of the variant's point list (-1: every
+    // point) with `intensity`.
+    virtual void StartBuildingEffect(const BUILDING& /*building*/, int32_t /*effect*/, int32_t /*pointIndex*/,
+                                     int32_t /*intensity*/) {}
+    // The destruction: emitters killed, icon removed, ruin model `ruin`, second object hidden.
+    virtual void ShowBuildingRuin(const BUILDING& /*building*/, int32_t /*ruin*/) {}
+    // Gate animation `animation` (0 open, 1 close) of animation set `set`.
+    virtual void PlayGateAnimation(const BUILDING& /*building*/, int32_t /*set*/, int32_t /*animation*/) {}
+    // A chest's model, event 8100 and blinking icon at world point (x, y); and its removal.
+    virtual void ShowChest(const ChestRecord& /*chest*/, const float* /*position*/) {}
+    virtual void RemoveChest(const ChestRecord& /*chest*/) {}
 };
 
 // The battle mode and its HUD.
@@ -112,6 +137,8 @@ public:
     virtual bool HasBattleStarted() const = 0;
     // A unit left the field or the player's lists (gone, garrisoned): drop it from the selection.
     virtual void DropUnit(CUnitAI* unit) = 0;
+    // A building was destroyed: dropped from the selection when selected.
+    virtual void DropBuilding(const BUILDING* /*building*/) {}
     // HUD panels.
     virtual void ShowVictoryPanel(int32_t flag) = 0;
     virtual void ShowSurrenderTimer(float seconds) = 0;                    // 0 hides it
@@ -124,6 +151,33 @@ public:
     // A HUD client text from a script: kind 0 adds it (timed when seconds > 0), 1 updates it,
     // any other kind removes it. `code` is the id's four-character code.
     virtual void ClientText(uint32_t /*code*/, int32_t /*kind*/, float /*seconds*/, const std::u16string& /*text*/) {}
+    // The HUD's loot display, awarded troop cards and loot list. A mode without them ignores them.
+    virtual void ShowLoot(int32_t /*gold*/, int32_t /*wood*/, int32_t /*stone*/, int32_t /*food*/,
+                          int32_t /*manaShards*/, int32_t /*item*/) {}
+    virtual void AddAwardedCard(int32_t /*cardType*/) {}
+    virtual void SetLootItemWon(int32_t /*item*/, bool /*byOwnPlayer*/) {}
+    // The name of a loot item in the HUD's list; empty when unknown.
+    virtual std::u16string GetLootItemName(int32_t /*item*/) const { return {}; }
+    // A summoned unit became active; the caster's special is shown.
+    virtual void AddActiveUnit(CUnitAI* /*unit*/) {}
+};
+
+// The script host: every call from the simulation into unit and building scripts. Without a
+// host (null link) no script runs and each call leaves its values as they are.
+class IBattleScriptLink
+{
+public:
+    virtual ~IBattleScriptLink() = default;
+    // The building's tick scripts, in list order.
+    virtual void TickBuildingScripts(CBuildingAI& building, float dt) = 0;
+    // The damage scripts' say on one attack: may change `damage`; returns the hit flag.
+    virtual bool BuildingDamage(CBuildingAI& building, float& damage, bool hit, CUnitAI& target) = 0;
+    // Adds the building script file to the building's AI; false when refused.
+    virtual bool AddBuildingScript(CBuildingAI& building, const char* fileName) = 0;
+    // The unit's tick scripts, before its spell effects run.
+    virtual void TickUnitScripts(CUnitAI& unit, float dt) = 0;
+    // Appends each script's hover line (UTF-16) to `text`.
+    virtual void AppendUnitHoverText(CUnitAI& unit, std::u16string& text) = 0;
 };
 
 // The three links of one battle world; any may be null.
@@ -132,4 +186,5 @@ struct BattleLinks
     IBattleClientLink* mClient = nullptr;
     IBattleDisplayLink* mDisplay = nullptr;
     IBattleModeLink* mMode = nullptr;
+    IBattleScriptLink* mScripts = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "source/ai/CGameClientObject.h"
 
 #include "source/ai/CBattleArmy.h"
+#include "source/ai/CBuildingAI.h"
 #include "source/ai/CPathFind.h"
 #include "source/ai/CUnitAI.h"
 #include "source/game/CDoodadManager.h"
@@ -71,6 +72,8 @@ void CGameClientObject::Clear()
     // Armies first: their units point at buildings and at each other, and go with them.
     mArmies.clear();
     mArmies.shrink_to_fit();
+    // The building AIs point at their records; they go before the records.
+    mBuildingAIs.clear();
     // Every list, not only those of the players: spawns may have added lists beyond them.
     mArmyBuildings.clear();
     mArmyBuildings.shrink_to_fit();
@@ -415,6 +418,8 @@ void CGameClientObject::Update(float dt)
     MarkLargeUnits();
     for (auto& army : mArmies)
         army->Update(dt);
+    for (auto& ai : mBuildingAIs)
+        ai->Tick(dt, this);
     ProcessPending(dt);
 }
 

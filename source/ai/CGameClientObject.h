@@ -20,12 +20,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CBattleArmy;
+class CBuildingAI;
 struct BattleArmyRecord;
 class CMap;
 class CUnitAI;
+struct CARDDEF;
+struct SpellEffect;
 struct lua_State;
 
 // Mini-map colours (red-green-blue-alpha) of armies 0 to 3; the own army shows green.
@@ -75,6 +79,14 @@ constexpr int32_t kBattleRequestSize = 36;
 constexpr int32_t kMaxRequestPathPoints = 256;
 constexpr int32_t kPathRequestHeaderSize = 28;
 constexpr int32_t kMaxPathRequestSize = kPathRequestHeaderSize + 8 * kMaxRequestPathPoints; // 2,076
+
+// Working copy `which` (0 or 1) of a card type (the card record list); null, logged, when none.
+CARDDEF* GetCardWorkingCopy(int32_t cardType, int which);
+// Troops of a summoned unit: 1 for caster card 79, else 25 / CPCost kept within 1 to 25; a
+// CPCost of 0 or below gives one troop.
+int32_t SummonTroopCount(const CARDDEF& caster, const CARDDEF& summoned);
+// The display event every troop of a spell's target starts (value: the spell's card type).
+constexpr int16_t kTroopEffectEvent = 3072;
 
 class CGameClientObject
 {
@@ -205,12 +217,48 @@ public:
     BUILDING* FindArmyBuilding(int32_t army, uint32_t id) const;
     // The first record with the id over all armies in index order, or null.
     BUILDING* FindBuilding(uint32_t id) const;
+    // A building the server placed (ID_CMD_SPAWNBUILDING). Grows the lists up to `army` (at
+    // most 255; beyond, logged and refused: null). faction 0 takes the owner player's flags
+    // (none without a player record). Returns the new record.
+    BUILDING* SpawnBuilding(uint32_t type, uint32_t x, uint32_t y, int32_t army, uint32_t id, uint32_t placement,
+                            int32_t faction);
+    // Off the map and destroyed; an unknown id changes nothing.
+    void RemoveBuilding(uint32_t id);
+    // Once every army's building information arrived: the AIs and the start points. Returns the
+    // number of armies' lists.
+    int32_t CreateBuildingAIs();
+    // Held building points of the standing buildings, by holder; a negative holder counts nowhere.
+    void RefreshBuildingTallies();
+    // The server's new HITPOINTS and DAMAGE of the record: damage effects, or the destruction once.
+    void ApplyBuildingUpdate(BUILDING& building, int32_t faction);
+    // Toggles a gatehouse; returns 1 when its gate cell is now blocked, 0 when open or unknown.
+    int32_t SetGatehouseState(int32_t army, uint32_t id);
+    // The AIs of the attacking buildings, in creation order; owned.
+    const std::vector<std::unique_ptr<CBuildingAI>>& GetBuildingAIs() const { return mBuildingAIs; }
+    // The server's building-attack command: the building's AI fires at the unit (null: stops).
+    void SetBuildingTarget(uint32_t buildingId, CUnitAI* target);
+    int32_t GetStartBuildingPoints(int32_t army) const;
+    int32_t GetHeldBuildingPoints(int32_t army) const;
 
     // Chests.
     std::vector<std::unique_ptr<ChestRecord>>& GetChests() { return mChests; }
     const std::vector<std::unique_ptr<ChestRecord>>& GetChests() const { return mChests; }
     // A chest's world position: its cell times 1000, z 0.
     static void GetChestPosition(const ChestRecord& chest, float* outPoint);
+    // A chest the server placed at cell (x, y), moved to the nearest open cell of a square
+    // spiral of 40 legs when its cell is blocked.
+    ChestRecord* SpawnChest(int32_t id, int32_t x, int32_t y, int32_t gold, int32_t stone, int32_t wood, int32_t food,
+                            int32_t manaShards, int16_t item, int16_t value2, int16_t value3);
+    // Shows what the chest held (unless silent) and takes it off the map; once per chest.
+    void RemoveChest(int32_t index, bool silent);
+    // "<count>x<card name>" over the view and the card added to the HUD's awarded cards.
+    void ShowTroopAward(int32_t cardType, int32_t count);
+    // Chat lines of the loot rolls (roll 0: a pass). An unknown player adds no line.
+    void OnItemRoll(int32_t player, int32_t item, int32_t roll);
+    void OnItemRollWon(int32_t player, int32_t item);
+    // The contents lines a removed chest shows after its item's text: a line break unless
+    // silent, then "\n<resource> %+d" for each amount above 0 (gold, stone, wood, food, shards).
+    static std::u16string ChestText(const ChestRecord& chest, bool silent);
 
     // Players and battle values (set by the game-info handler).
     std::vector<BattlePlayerRecord>& GetPlayers() { return mPlayers; }
@@ -264,6 +312,22 @@ public:
     void Req_UnitMove(uint32_t code, int32_t army, int32_t unit, const float* destination, bool charge,
                       int32_t value1, int32_t value2);
 
+    // Unit commands, specials, spells and summons.
+    // The one entry of every unit command (server commands and locally applied requests):
+    // `points` are `count` (x, y) pairs, the destination their last; param1 and param2 the
+    // command's two parameters. Returns 0 when the unit took no command, else 1.
+    int32_t DoUnitCommand(CUnitAI* unit, int32_t command, bool charge, const float* points, int32_t count, bool forced,
+                          int32_t param1 = 0, int32_t param2 = 0);
+    // The area effect of the caster's special at `point` (world units).
+    void ApplySpecialAbility(CUnitAI& caster, const float* point);
+    // The effect of a spell cast the server accepted; a summoning spell calls its units.
+    void CastSpellEffect(CUnitAI& spellUnit, int32_t summonedType);
+    // A summoned unit of card type `type` for the caster's army, at `point` or the caster.
+    void SpawnSummonedUnit(CUnitAI& caster, int32_t type, const float* point);
+    // The units an area effect of `caster`'s card takes, in selection order (see the .cpp).
+    // `centre` null: the caster's position. `special`: a special ability's rules for radius 0.
+    std::vector<CUnitAI*> SelectAreaTargets(CUnitAI& caster, const float* centre, bool special, bool* outOnCaster);
+
     // Script-info messages (2097, 36 bytes); they carry and advance no sequence number.
     void SendScriptActivate(int32_t army, int32_t unit);
     void SendScriptLocationPicked(int32_t army, int32_t unit, const float* point);
@@ -288,6 +352,13 @@ private:
     void SendBuffer(int32_t length);
     void ShowChatText(const char* key) const;
     void TriggerMapEvent(int16_t event, const float* position, int32_t first) const;
+    void ShowEffectOnTarget(SpellEffect& effect, CUnitAI& target, const CARDDEF& card, int32_t rank);
+    void ShowUnitText(const CUnitAI& unit, const char* key, uint32_t style) const;
+    // A loot roll's chat line (number = roll unless 0); nothing for an unknown player.
+    void AddRollLine(int32_t player, int32_t item, const char* ownKey, const char* otherKey, int32_t roll) const;
+    // Buildings.
+    void CreateBuildingAI(BUILDING& building, int32_t army);
+    void SetBuildingBlocking(const BUILDING& building, int value, bool both);
 
     float mPortalPos[2] = {0.0f, 0.0f};        // world units; icons follow it
     uint32_t mRequestSeq = 999;                // written into each request, then advanced
@@ -307,6 +378,7 @@ private:
     std::vector<int32_t> mArmyTallies;         // one counter per army
     std::vector<int32_t> mStartBuildingPoints; // per army, building points at the start
     std::vector<int32_t> mHeldBuildingPoints;  // per army, points of the standing buildings held
+    std::vector<std::unique_ptr<CBuildingAI>> mBuildingAIs; // of the attacking buildings
     float mPendingTimer = 0.0f;                // seconds until the next pending pass
     float mSecondTimer = 0.0f;                 // seconds until the once-a-second flag
 

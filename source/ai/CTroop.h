@@ -81,6 +81,10 @@ public:
 
     void AttackPoint(const float* point);
     void Stop();
+    // The troop's damage operation (amount negative for damage). Hit points belong to the
+    // server's commands, so it changes nothing and reports no death; the amount is kept.
+    void TakeDamage(int32_t amount) { mLastDamage = amount; }
+    int32_t GetLastDamage() const { return mLastDamage; }
     void AttackBuilding(BUILDING* building);
     // Appends the list up to its first null entry.
     void AttackTroops(const std::vector<CTroop*>& troops);
@@ -153,6 +157,7 @@ private:
 
     BUILDING* mTargetBuilding = nullptr;     // attack modes 4 to 7
     std::vector<CTroop*> mTargetTroops;      // attack modes 2 and 3
+    int32_t mLastDamage = 0;                 // last amount handed to TakeDamage
     float mAttackPoint[2] = {};              // modes 1, 4 to 7, 9
     float mPosition[3] = {};                 // x, y, height
     float mFacing = 0.0f;                    // degrees

@@ -359,6 +359,38 @@ public:
     int ShotCheck(const float* from, const float* to, UnitShotArc& arc) const;
     int ShotCheckTo(const float* point);
     bool IsSpecialReady() const;
+    // ---- Combat (codes 18, 19, 21, 29/30) and specials (24 to 27) ----
+    // The display animation every troop plays when the unit uses its special.
+    static constexpr int kSpecialAnimation = 41;
+    // The unit named by the top record's army (p1, low 16 bits) and unit (p2); null when none.
+    CUnitAI* GetActionTargetUnit() const;
+    void MeleeStep(float dt);
+    void RangedStep(float dt);
+    void AttackGroundStep(const float* point);
+    void BuildingAttackStep(float dt);
+    // Every troop of `target`, nearest to `own` first (dead troops last).
+    static std::vector<CTroop*> SortedTargetTroops(const CTroop& own, const CUnitAI& target);
+    void SpecialStep(int code);
+    // One use of the special at a point (world units); nothing while the cooldown or lock runs.
+    void UseSpecialAtLocation(const float* point);
+    void UseSpecialAtUnit(const float* point);
+    void UseSpecialAtBuilding(const float* point);  // also walls; pops while not ready
+    // ---- Spell effects, morale, equipment ----
+    // Whether a spell with target filter `filter` may affect this unit.
+    bool AcceptsSpellTarget(uint32_t filter) const;
+    // A record for a new cast of `spell` (reset, rank -1), or null when a running record of the
+    // same spell absorbed it as a stack. The pointer holds until the next AddSpellEffect.
+    SpellEffect* AddSpellEffect(const CARDDEF& spell);
+    // The script tick: the scripts' Tick (through the script link), the Cooldown statistic and
+    // the spell-effect records. Nothing for a unit in reserve.
+    void TickScripts(float dt);
+    void TickSpellEffects(float dt);
+    void ApplySpellEffect(int index);
+    void RemoveSpellEffect(int index);
+    void Revive();
+    // Seconds; 0 or less clears the lock, a longer lock replaces a shorter one.
+    void SetLock(float seconds);
+    void RoutCheck();
 
     // ---- Display ----
     void SetDisplayVisible(bool shown);
@@ -454,6 +486,15 @@ public:
     void SetOutOfAction(bool on) { mOutOfAction = on; }
     bool IsSummoned() const { return mSummoned; }
     void SetSummoned(bool on);
+    void SetGone(bool on) { mGone = on; }
+    // A summon's start: revive timer `seconds`, summoned, commandable and player-controlled.
+    void StartSummonedLife(float seconds)
+    {
+        mReviveTimer = seconds;
+        mSummoned = true;
+        mCommandable = true;
+        mPlayerControlled = true;
+    }
     bool IsRouted() const { return mRouted; }
     bool IsRouting() const { return mRouting; }
     int GetSurrendering() const { return mSurrendering; }
@@ -544,7 +585,9 @@ public:
     // Characters 1-2 are a script's family, character 3 its level ('_': no family). A lower or
     // equal level is refused; a higher one queues the old script's removal.
     bool ApplyScriptFamilyRule(const char* name);
-    void TickScripts(float dt);
+    // Each ticked script's Tick in list order, then the queued removals (the script host's part
+    // of TickScripts).
+    void RunTickScripts(float dt);
     void RemovePendingScripts();
     ScriptRecord* FindScript(const char* name) const;   // exact comparison; null when none
     // Closes and frees every script (the unit's destruction).
@@ -630,6 +673,16 @@ private:
     // Whether the unit could walk straight from one world point to another (its flying state).
     bool StraightWalkClear(const float* from, const float* to) const;
     void NotBuiltYet(int which) const;
+    // The attack steps' target: the unit the top record names (the log line when it is not the
+    // resolved one); halts (null) when it cannot be fought.
+    CUnitAI* CheckedAttackTarget(bool haltWhenOutOfAction);
+    // The attack steps' last step: the step timer runs down, then the step returns to 1.
+    void RepeatAfterSecond(float dt);
+    // Adds (sign 1) or takes back (sign -1) one application's statistics of a spell.
+    void ChangeSpellStats(const SpellEffect& effect, float sign);
+    float SpecialRange() const;               // hundreds of world units
+    float SpecialCooldownValue();             // the rank's, else the card's
+    void CarryOutSpecial(const float* point);
     bool HasTroops() const { return mTroopsAlive > 0; }
 
     // World and display seams (CUnitAI_Links.cpp): what the unit asks of the battle world, its

@@ -27,10 +27,7 @@ constexpr float kProjectileFifth = 0.0001f;
 
 const BuildingStats* StatsOf(const BUILDING& building)
 {
-    if (gBuildingManager == nullptr)
-        return nullptr;
-    const BuildingTypeInfo* info = gBuildingManager->GetTypeInfo(static_cast<int8_t>(building.TYPE & 0xFF));
-    return info != nullptr ? gBuildingManager->GetTypeStats(info) : nullptr;
+    return BattleBuildingStats(building);
 }
 } // namespace
 

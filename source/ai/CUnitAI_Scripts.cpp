@@ -79,38 +79,18 @@ bool CUnitAI::AddScriptWith(const char* fileName, int argumentKind, double a, do
         LogMessage("AddScript refused: unit already holds %d scripts\n", ScriptHost::GetLimits().mMaxScripts);
         return false;
     }
-    if (!ScriptHost::IsFileNameAllowed(fileName))
-        return false;
-    lua_State* state = ScriptHost::NewState();
+    std::string name;
+    lua_State* state = ScriptHost::OpenNamedScript(fileName, "", name);
     if (state == nullptr)
         return false;
-
-    ScriptCall run = ScriptCall::File(state, fileName);
-    if (!run.Run(0))
-    {
-        LogMessage("Open lua file error%s", run.Error().c_str());
-        ScriptHost::CloseState(state);
-        return false;
-    }
-    ScriptCall getName(state, "GetName");
-    if (!getName.Run(1))
-    {
-        LogMessage("Get Script name error%s", getName.Error().c_str());
-        ScriptHost::CloseState(state);
-        return false;
-    }
-    char name[ScriptRecord::kNameBytes] = {};
-    CopyText(name, sizeof(name), getName.ResultText(0));
-    if (getName.ResultText(0).size() >= sizeof(name))
-        LogMessage("Script name cut to %zu characters: %s\n", sizeof(name) - 1, name);
-    if (!CheckScriptAllowed(name) || !ApplyScriptFamilyRule(name))
+    if (!CheckScriptAllowed(name.c_str()) || !ApplyScriptFamilyRule(name.c_str()))
     {
         ScriptHost::CloseState(state);
         return false;
     }
 
     auto* record = new ScriptRecord;
-    record->SetName(name);
+    record->SetName(name.c_str());
     record->state = state;
     mScripts.push_back(record);
     if (!ScriptUnitPackageOpen(state))
@@ -188,10 +168,8 @@ bool CUnitAI::ApplyScriptFamilyRule(const char* name)
     return true;
 }
 
-void CUnitAI::TickScripts(float dt)
+void CUnitAI::RunTickScripts(float dt)
 {
-    if (mInReserve)
-        return;
     const size_t count = mTickScripts.size();
     for (size_t i = 0; i < count && i < mTickScripts.size(); ++i)
     {
@@ -202,7 +180,6 @@ void CUnitAI::TickScripts(float dt)
     }
     if (!mPendingRemovals.empty())
         RemovePendingScripts();
-    mAiStats.cooldown = std::max(0.0f, mAiStats.cooldown - mAiStats.cooldownRate * dt);
 }
 
 void CUnitAI::RemovePendingScripts()

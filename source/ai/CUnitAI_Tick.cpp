@@ -77,7 +77,6 @@ void CUnitAI::Tick(float dt)
     }
     if (HasTroops())
         TickScripts(dt);
-
     if (!mInReserve)
     {
         if (!mFormationReady)
@@ -242,12 +241,27 @@ void CUnitAI::ProcessAction(float dt)
     case UAI_GUARD:
         GuardStep(dt);
         break;
-    case UAI_ATTACK_RANGED: case UAI_ATTACK_MELEE: case UAI_ATTACKGROUND: case UAI_ATTACKBUILDING: case UAI_ATTACKWALL:
-        NotBuiltYet(3);
+    case UAI_ATTACK_RANGED:
+        RangedStep(dt);
+        hold = false;
+        break;
+    case UAI_ATTACK_MELEE:
+        MeleeStep(dt);
+        hold = false;
+        break;
+    case UAI_ATTACKGROUND:
+    {
+        const float point[2] = {mActions.back().x, mActions.back().y};
+        AttackGroundStep(point);
+        hold = false;
+        break;
+    }
+    case UAI_ATTACKBUILDING: case UAI_ATTACKWALL:
+        BuildingAttackStep(dt);
         hold = false;
         break;
     case 24: case 25: case 26: case 27:
-        NotBuiltYet(2);
+        SpecialStep(code);
         break;
     case UAI_GARRISON:
         GarrisonStep();
@@ -320,8 +334,17 @@ void CUnitAI::OrderAttackUnit(CUnitAI* target, bool charge, const float* path, i
 {
     for (CTroop* troop : mTroops)
         troop->StopAttacking(true);
-    if (mArmyIndex == 0 && castPending && FindSpecialAction() >= 0)
-        NotBuiltYet(2);
+    const int pending = mArmyIndex == 0 && castPending ? FindSpecialAction() : -1;
+    if (pending >= 0)
+    {
+        // The pending special fires before the attack replaces the stack.
+        const UnitAction special = mActions[static_cast<size_t>(pending)];
+        const float point[2] = {special.x, special.y};
+        if (special.code == UAI_SPECIAL_VS_LOCATION)
+            UseSpecialAtLocation(point);
+        else if (special.code == UAI_SPECIAL_VS_UNIT)
+            UseSpecialAtUnit(point);
+    }
     if (HasAction(UAI_GUARD))
         PopActionsUntil(UAI_GUARD);
     else

@@ -4,6 +4,7 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Io/WFile.h"
 #include "source/ai/ScriptPatterns.h"
+#include "source/ai/ScriptRecord.h"
 #include "source/ai/WVector2D.h"
 
 #include <lua5.1/lua.hpp>
@@ -396,8 +397,16 @@ void GetGlobalTable(lua_State* state, const char* name)
     lua_rawget(state, LUA_GLOBALSINDEX);
 }
 
+// The registry key of the state's call entry (ScriptCallEntry), made once with the state so
+// that a call pushes nothing that allocates outside its protection.
+const char kCallEntryKey = 0;
+
 int OpenSandbox(lua_State* state)
 {
+    lua_pushlightuserdata(state, const_cast<char*>(&kCallEntryKey));
+    lua_pushcfunction(state, ScriptCallEntry);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+
     OpenLibrary(state, luaopen_base, "");
     OpenLibrary(state, luaopen_table, LUA_TABLIBNAME);
     OpenLibrary(state, luaopen_string, LUA_STRLIBNAME);
@@ -532,6 +541,37 @@ std::string MakeScriptPath(const char* fileName)
     return std::string("./") + fileName;
 }
 
+lua_State* OpenNamedScript(const char* fileName, const char* lineEnd, std::string& outName)
+{
+    if (!IsFileNameAllowed(fileName))
+        return nullptr;
+    lua_State* state = NewState();
+    if (state == nullptr)
+        return nullptr;
+    ScriptCall run = ScriptCall::File(state, fileName);
+    if (!run.Run(0))
+    {
+        LogMessage("Open lua file error%s%s", run.Error().c_str(), lineEnd);
+        CloseState(state);
+        return nullptr;
+    }
+    ScriptCall getName(state, "GetName");
+    if (!getName.Run(1))
+    {
+        LogMessage("Get Script name error%s%s", getName.Error().c_str(), lineEnd);
+        CloseState(state);
+        return nullptr;
+    }
+    constexpr size_t kMaxName = ScriptRecord::kNameBytes - 1;
+    outName = getName.ResultText(0);
+    if (outName.size() > kMaxName)
+    {
+        outName.resize(kMaxName);
+        LogMessage("Script name cut to %zu characters: %s\n", kMaxName, outName.c_str());
+    }
+    return state;
+}
+
 namespace
 {
 struct GlobalList
@@ -581,6 +621,11 @@ void PushObject(lua_State* state, void* object, const char* type)
 }
 } // namespace ScriptHost
 
+int ScriptCallEntry(lua_State* state)
+{
+    return ScriptCall::Protected(state);
+}
+
 ScriptCall::ScriptCall(lua_State* state, const char* function) : mState(state), mFunction(function != nullptr ? function : "")
 {
 }
@@ -629,7 +674,7 @@ ScriptCall& ScriptCall::AddOwnedVector(float x, float y)
     return *this;
 }
 
-// Runs inside lua_cpcall: nothing here owns memory a Lua error could skip.
+// Runs inside the protected call: nothing here owns memory a Lua error could skip.
 int ScriptCall::Protected(lua_State* state)
 {
     auto* call = static_cast<ScriptCall*>(lua_touserdata(state, 1));
@@ -773,7 +818,11 @@ bool ScriptCall::Run(int32_t results)
     }
     ++gCall.mDepth;
     ++info->mInCall;
-    const int status = lua_cpcall(mState, Protected, this);
+    // Two values fit the stack room Lua guarantees, and neither allocates.
+    lua_pushlightuserdata(mState, const_cast<char*>(&kCallEntryKey));
+    lua_rawget(mState, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(mState, this);
+    const int status = lua_pcall(mState, 1, 0, 0);
     --info->mInCall;
     --gCall.mDepth;
     if (status != 0)

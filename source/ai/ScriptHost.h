@@ -54,6 +54,10 @@ bool IsFileNameAllowed(const char* fileName);
 // The file's path in the working folder ("./" + name, whichever separator the caller formats).
 std::string MakeScriptPath(const char* fileName);
 
+// The first steps of adding a script: the file name checked, a new state, the file loaded and
+// run, its GetName called. Failures are logged as "Open lua file error%s" and "Get Script name
+// error%s" followed by `lineEnd`; null then. The name is cut to a script record's field.
+lua_State* OpenNamedScript(const char* fileName, const char* lineEnd, std::string& outName);
 // Sets the global `name` to the list {1 = objects[0], ...} of `type` objects, protected; false
 // (logged) when Lua fails.
 bool SetGlobalList(lua_State* state, const char* name, const std::vector<void*>& objects, const char* type);
@@ -63,8 +67,13 @@ void PushObject(lua_State* state, void* object, const char* type);
 
 // One protected call into a script state: a global function by name, or a script file to load
 // and run. Arguments are kept until Run, results after it.
+class ScriptCall;
+int ScriptCallEntry(lua_State* state);
+
 class ScriptCall
 {
+    friend int ScriptCallEntry(lua_State* state);
+
 public:
     static constexpr size_t kMaxText = 4096;   // result and error texts are cut to this
 

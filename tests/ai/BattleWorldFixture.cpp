@@ -8,6 +8,7 @@
 #include "source/sharedNetwork/CNetIOClient.h"
 #include "tests/ai/GridMapPicture.h"
 #include "tools/writers/BuildingListWriter.h"
+#include "tools/writers/WpoWriter.h"
 #include "tools/writers/CardListWriter.h"
 
 #include "corvalib/Crypto/WRandom.h"
@@ -69,25 +70,65 @@ void WriteCards()
 void WriteBuildingTypes()
 {
     BuildingListWriter writer;
-    const struct
-    {
-        uint32_t mCode;
-        uint8_t mFootprint;
-        int32_t mHeight;
-    } types[] = {{'towr', 2, 8}, {'hutt', 1, 2}};
-    for (const auto& spec : types)
+    for (int32_t type = 0; type < kFixtureBuildingTypes; ++type)
     {
         BuildingWriterType info;
-        info.Values().typeId = spec.mCode;
-        writer.AddType(info);
         BuildingStats stats{};
-        stats.id = spec.mCode;
         stats.fullHitPoints = 100;
-        stats.footprint = spec.mFootprint;
-        stats.launchHeight = spec.mHeight;
+        stats.footprint = 1;
+        stats.launchHeight = 2;
+        switch (type)
+        {
+        case kTowerType:
+            stats.id = 'towr';
+            stats.footprint = 2;
+            stats.launchHeight = 8;
+            break;
+        case kHutType:
+            stats.id = 'hutt';
+            break;
+        case kArcherTowerType:
+            stats.id = 'atwr';
+            stats.footprint = 2;
+            stats.launchHeight = 21;
+            stats.attackRating = 30;
+            stats.defenseRating = 4;
+            stats.attackRange = 20;
+            stats.minDamage = 5;
+            stats.maxDamage = 9;
+            stats.attackTimes[0] = 10;
+            stats.attackTimes[2] = 30;
+            stats.buildingPoints = 3;
+            info.Values().variants[0].faction = 1;
+            info.mPointFiles[0] = "buildings/atwr.wpo";
+            break;
+        case kLowHallType:
+            stats.id = 'hall';
+            stats.launchHeight = 20;
+            stats.buildingPoints = 2;
+            info.Values().variants[0].faction = 1;
+            break;
+        case kWallType:
+            stats.id = 'wall';
+            stats.launchHeight = 5;
+            break;
+        default:
+            stats.id = 'f000' + static_cast<uint32_t>(type);
+            break;
+        }
+        info.Values().typeId = stats.id;
+        writer.AddType(info);
         writer.AddStats(stats);
     }
     ASSERT_TRUE(writer.Save("buildings/building_list.slb"));
+    WpoWriter points;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float position[3] = {100.0f * static_cast<float>(i), 0.0f, 0.0f};
+        const float angles[3] = {};
+        points.AddPoint("smoke", position, angles);
+    }
+    ASSERT_TRUE(points.Save("buildings/atwr.wpo"));
 }
 
 } // namespace

@@ -38,9 +38,16 @@ enum BattleFixtureCard : int32_t
     kFixtureCardCount,
 };
 
-// Building types of the fixture: type 0 a 2-cell tower 8 high, type 1 a 1-cell hut.
+// Building types of the fixture: type 0 a 2-cell tower 8 high, type 1 a 1-cell hut; type 2 an
+// attacking 2-cell tower 21 high (rating 30, range 20, damage 5 to 9, attack times 10, 0, 30, 0,
+// 3 building points, faction-1 variant with a 3-point smoke list); type 3 a hall 20 high (2
+// points); type 28 a wall piece; the others 1-cell fillers.
 constexpr int32_t kTowerType = 0;
 constexpr int32_t kHutType = 1;
+constexpr int32_t kArcherTowerType = 2;
+constexpr int32_t kLowHallType = 3;
+constexpr int32_t kWallType = 28;
+constexpr int32_t kFixtureBuildingTypes = 29;
 
 // A chat box that keeps its system lines.
 class RecordingChatBox final : public IChatBox

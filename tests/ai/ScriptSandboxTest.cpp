@@ -17,6 +17,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -166,6 +167,7 @@ double FakeClock()
 TEST(ScriptBackstopTest, TheWallClockStopsACallTheCountWouldLetRun)
 {
     ScopedScriptLimits limits;
+    gFakeSeconds = 0.0;
     ScriptLimits generous = ScriptHost::GetLimits();
     generous.mInstructions = int64_t{1} << 50;
     ScriptHost::SetLimits(generous);
@@ -179,5 +181,68 @@ TEST(ScriptBackstopTest, TheWallClockStopsACallTheCountWouldLetRun)
     EXPECT_NE(slow.Error().find("instruction budget or time spent"), std::string::npos);
     EXPECT_LE(gFakeSeconds, 2 * generous.mBackstopSeconds + 1.0);
     ScriptHost::CloseState(state);
+}
+} // namespace
+
+namespace
+{
+// A script that moves its unit by random steps: two runs from the battle's seed trace alike.
+std::vector<std::string> PlayRandomWalker()
+{
+    BattleScenario scenario;
+    EXPECT_TRUE(ReadBattleScenarioFile((SampleDataFolder() / kSkirmishBattleFile).string(), scenario));
+    BattleSimHarness harness;
+    std::string error;
+    EXPECT_TRUE(harness.Load(SampleDataFolder(), scenario, error)) << error;
+    WriteScript("walker.lua", "function GetName() return 'walker' end\n"
+                              "function Register() return 0, 0, 0, 0, 1 end\n"
+                              "function Startup(self) unit = self end\n"
+                              "function Tick() local p = unit:ScriptGetPos() p.y = p.y + math.random(-20, 20) end\n");
+    CUnitAI* unit = harness.GetUnit(0, 1);
+    EXPECT_NE(unit, nullptr);
+    if (unit == nullptr || !unit->AddScript("walker.lua"))
+        return {};
+    harness.RunUntil(20.0);
+    return harness.GetTrace();
+}
+
+TEST(ScriptDeterminismTest, TwoSeededRunsWithARandomScriptTraceAlike)
+{
+    const std::vector<std::string> first = PlayRandomWalker();
+    const std::vector<std::string> second = PlayRandomWalker();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+}
+} // namespace
+
+namespace
+{
+TEST(SkirmishScriptTest, TheSpellUnitCarriesItsCardsSpecialScript)
+{
+    BattleScenario scenario;
+    ASSERT_TRUE(ReadBattleScenarioFile((SampleDataFolder() / kSkirmishBattleFile).string(), scenario));
+    BattleSimHarness harness;
+    std::string error;
+    ASSERT_TRUE(harness.Load(SampleDataFolder(), scenario, error)) << error;
+    CUnitAI* spell = harness.GetUnit(0, 3);
+    ASSERT_NE(spell, nullptr);
+    ASSERT_NE(spell->FindScript("fireball"), nullptr);
+    ASSERT_TRUE(spell->HasSpecialScript());
+    harness.RunUntil(3.0);
+
+    float remaining = -1.0f;
+    float total = -1.0f;
+    spell->GetCooldown(remaining, total);
+    EXPECT_EQ(remaining, 0.0f);
+    EXPECT_EQ(total, 45.0f);
+    char text[32] = {};
+    spell->GetDisplayText(text, sizeof(text));
+    EXPECT_STREQ(text, "Fireball");
+    // The pick lands: the blast shows there and the server hears of it.
+    const size_t sentBefore = harness.GetClient().mSent.size();
+    spell->LocationPicked(40000.0f, 45000.0f);
+    EXPECT_EQ(harness.GetClient().mSent.size(), sentBefore + 1);
+    spell->GetCooldown(remaining, total);
+    EXPECT_EQ(remaining, 45.0f);
 }
 } // namespace

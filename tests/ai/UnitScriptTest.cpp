@@ -3,6 +3,7 @@
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
+#include "source/ai/ScriptBattleHost.h"
 #include "source/ai/ScriptHost.h"
 #include "source/ai/ScriptRecord.h"
 #include "source/sharedNetwork/CardDef.h"
@@ -29,6 +30,16 @@ std::string Script(const std::string& name, const std::string& registered, const
 class UnitScriptTest : public BattleWorldFixture
 {
 protected:
+    void SetUp() override
+    {
+        BattleWorldFixture::SetUp();
+        mWorld->SetLinks({&mClient, &mDisplay, &mMode, &mHost});
+    }
+    void TearDown() override
+    {
+        mWorld->SetLinks({&mClient, &mDisplay, &mMode});
+        BattleWorldFixture::TearDown();
+    }
     CUnitAI* Unit()
     {
         if (mUnit == nullptr)
@@ -49,6 +60,7 @@ protected:
         return names;
     }
     ScopedScriptLimits mLimits;
+    ScriptBattleHost mHost;
     CUnitAI* mUnit = nullptr;
 };
 

@@ -2,7 +2,10 @@
 // Links for the battle world that record what the simulation asks of the battle client, the world
 // display and the battle mode, for tests and the simulation harness. Nothing is drawn or sent:
 // each call is kept in order with its arguments. Main thread only.
+#include "source/ai/BattleBuilding.h"
 #include "source/ai/BattleLinks.h"
+
+#include <algorithm>
 
 #include <cstdint>
 #include <functional>
@@ -84,10 +87,35 @@ public:
     float GetTroopScale(int32_t, int32_t) const override { return 1.0f; }
     void SetTroopScale(int32_t, int32_t, float) override {}
     bool GetTroopBonePosition(int32_t, int32_t, const char*, float*) const override { return false; }
-    void LaunchProjectile(const float*, const float*, int32_t, float, float, float, const BUILDING*, int32_t) override
+    void LaunchProjectile(const float* from, const float* to, int32_t kind, float speed, float, float arc,
+                          const BUILDING*, int32_t) override
     {
         ++mProjectiles;
+        Launch launch;
+        std::copy(from, from + 3, launch.mFrom);
+        std::copy(to, to + 3, launch.mTo);
+        launch.mKind = kind;
+        launch.mSpeed = speed;
+        launch.mArc = arc;
+        mLaunches.push_back(launch);
     }
+    int32_t NewEffectId() override { return ++mLastEffectId; }
+    void ShowBuilding(const BUILDING& building, int32_t faction, bool, uint32_t) override
+    {
+        mShownBuildings.emplace_back(&building, faction);
+    }
+    void HideBuilding(const BUILDING& building) override { mHiddenBuildings.push_back(&building); }
+    void StartBuildingEffect(const BUILDING&, int32_t effect, int32_t point, int32_t intensity) override
+    {
+        mBuildingEffects.push_back({effect, point, intensity});
+    }
+    void ShowBuildingRuin(const BUILDING&, int32_t ruin) override { mRuins.push_back(ruin); }
+    void PlayGateAnimation(const BUILDING&, int32_t set, int32_t animation) override
+    {
+        mGateAnimations.emplace_back(set, animation);
+    }
+    void ShowChest(const ChestRecord& chest, const float*) override { mChestsShown.push_back(chest.mId); }
+    void RemoveChest(const ChestRecord& chest) override { mChestsRemoved.push_back(chest.mId); }
     void AddTroopIcon(int32_t id, int32_t troop, int32_t layerMask, uint32_t colour) override;
     void RemoveTroopIcon(int32_t, int32_t) override {}
     void AddPositionIcon(const float* position, int32_t layerMask, uint32_t colour) override;
@@ -103,6 +131,29 @@ public:
     // The ids of the events triggered so far, in order.
     std::vector<int16_t> EventIds() const;
 
+    struct Launch
+    {
+        float mFrom[3] = {};
+        float mTo[3] = {};
+        int32_t mKind = 0;
+        float mSpeed = 0.0f;
+        float mArc = 0.0f;
+    };
+    struct BuildingEffect
+    {
+        int32_t mEffect = 0;
+        int32_t mPoint = 0;
+        int32_t mIntensity = 0;
+    };
+    std::vector<Launch> mLaunches;
+    int32_t mLastEffectId = 0;
+    std::vector<std::pair<const BUILDING*, int32_t>> mShownBuildings; // with the faction flags used
+    std::vector<const BUILDING*> mHiddenBuildings;
+    std::vector<BuildingEffect> mBuildingEffects;
+    std::vector<int32_t> mRuins;
+    std::vector<std::pair<int32_t, int32_t>> mGateAnimations;          // set, animation
+    std::vector<int32_t> mChestsShown;
+    std::vector<int32_t> mChestsRemoved;
     int32_t mNextDisplayId = 111;
     std::vector<UnitDisplaySetup> mCreatedUnits;
     int32_t mPlaceTroopCalls = 0;
@@ -125,8 +176,25 @@ public:
     void DropUnit(CUnitAI* unit) override { mDroppedUnits.push_back(unit); }
     void ShowVictoryPanel(int32_t flag) override { mVictoryPanels.push_back(flag); }
     void ShowSurrenderTimer(float seconds) override { mSurrenderTimers.push_back(seconds); }
+    void ShowLoot(int32_t gold, int32_t wood, int32_t stone, int32_t food, int32_t shards, int32_t item) override
+    {
+        mLoot.push_back({gold, wood, stone, food, shards, item});
+    }
+    void AddAwardedCard(int32_t cardType) override { mAwardedCards.push_back(cardType); }
+    void SetLootItemWon(int32_t item, bool own) override { mItemsWon.emplace_back(item, own); }
+    std::u16string GetLootItemName(int32_t item) const override
+    {
+        return item != 0 ? u"Item " + std::u16string(1, static_cast<char16_t>(u'0' + item % 10)) : u"";
+    }
+    void AddActiveUnit(CUnitAI* unit) override { mActiveUnits.push_back(unit); }
+    void DropBuilding(const BUILDING* building) override { mDroppedBuildings.push_back(building); }
 
     bool mBattleStarted = true;
+    std::vector<std::vector<int32_t>> mLoot;            // gold, wood, stone, food, shards, item
+    std::vector<int32_t> mAwardedCards;
+    std::vector<std::pair<int32_t, bool>> mItemsWon;
+    std::vector<CUnitAI*> mActiveUnits;
+    std::vector<const BUILDING*> mDroppedBuildings;
     std::vector<CUnitAI*> mDroppedUnits;
     std::vector<int32_t> mVictoryPanels;
     std::vector<float> mSurrenderTimers;
