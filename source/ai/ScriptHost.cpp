@@ -626,7 +626,8 @@ int ScriptCallEntry(lua_State* state)
     return ScriptCall::Protected(state);
 }
 
-ScriptCall::ScriptCall(lua_State* state, const char* function) : mState(state), mFunction(function != nullptr ? function : "")
+ScriptCall::ScriptCall(lua_State* state, const char* function)
+    : mState(state), mFunction(function != nullptr ? function : "")
 {
 }
 
@@ -637,40 +638,54 @@ ScriptCall ScriptCall::File(lua_State* state, const char* fileName)
     return call;
 }
 
-ScriptCall& ScriptCall::AddNumber(double value)
+ScriptCall::Value* ScriptCall::NewArg()
 {
-    Value v;
-    v.mNumber = value;
-    mArgs.push_back(std::move(v));
+    if (mArgCount >= kMaxArgs)
+    {
+        LogMessage("ScriptCall: more than %d arguments for %s\n", kMaxArgs, mFunction);
+        return nullptr;
+    }
+    Value* value = &mArgs[static_cast<size_t>(mArgCount++)];
+    *value = Value{};
+    return value;
+}
+
+ScriptCall& ScriptCall::AddNumber(double number)
+{
+    if (Value* v = NewArg())
+        v->mNumber = number;
     return *this;
 }
 
 ScriptCall& ScriptCall::AddString(const char* text)
 {
-    Value v;
-    v.mKind = Value::Kind::String;
-    v.mText = text != nullptr ? text : "";
-    mArgs.push_back(std::move(v));
+    if (Value* v = NewArg())
+    {
+        v->mKind = Value::Kind::String;
+        v->mText = text != nullptr ? text : "";
+    }
     return *this;
 }
 
 ScriptCall& ScriptCall::AddObject(void* object, const char* type)
 {
-    Value v;
-    v.mKind = Value::Kind::Object;
-    v.mObject = object;
-    v.mType = type;
-    mArgs.push_back(std::move(v));
+    if (Value* v = NewArg())
+    {
+        v->mKind = Value::Kind::Object;
+        v->mObject = object;
+        v->mType = type;
+    }
     return *this;
 }
 
 ScriptCall& ScriptCall::AddOwnedVector(float x, float y)
 {
-    Value v;
-    v.mKind = Value::Kind::OwnedVector;
-    v.mNumber = x;
-    v.mSecond = y;
-    mArgs.push_back(std::move(v));
+    if (Value* v = NewArg())
+    {
+        v->mKind = Value::Kind::OwnedVector;
+        v->mNumber = x;
+        v->mSecond = y;
+    }
     return *this;
 }
 
@@ -691,11 +706,12 @@ int ScriptCall::Protected(lua_State* state)
     }
     else
     {
-        lua_pushstring(state, call->mFunction.c_str());
+        lua_pushstring(state, call->mFunction);
         lua_rawget(state, LUA_GLOBALSINDEX);
     }
-    for (const Value& arg : call->mArgs)
+    for (int32_t a = 0; a < call->mArgCount; ++a)
     {
+        const Value& arg = call->mArgs[static_cast<size_t>(a)];
         switch (arg.mKind)
         {
         case Value::Kind::Number: lua_pushnumber(state, arg.mNumber); break;
@@ -719,7 +735,7 @@ int ScriptCall::Protected(lua_State* state)
         }
         }
     }
-    lua_call(state, static_cast<int>(call->mArgs.size()), call->mResultCount);
+    lua_call(state, call->mArgCount, call->mResultCount);
     for (int32_t i = 0; i < call->mResultCount; ++i)
     {
         const int index = i + 1;
@@ -766,8 +782,9 @@ void ScriptCall::ReadError()
 bool ScriptCall::Run(int32_t results)
 {
     mError.clear();
-    mResults.assign(static_cast<size_t>(std::max(0, results)), Result{});
-    mResultCount = std::max(0, results);
+    mResultCount = std::clamp(results, 0, kMaxResults);
+    for (int32_t i = 0; i < mResultCount; ++i)
+        mResults[static_cast<size_t>(i)] = Result{};
     if (mState == nullptr)
     {
         mError = "no script state";
@@ -844,16 +861,16 @@ bool ScriptCall::Run(int32_t results)
 
 double ScriptCall::ResultNumber(int32_t index) const
 {
-    return index >= 0 && index < static_cast<int32_t>(mResults.size()) ? mResults[static_cast<size_t>(index)].mNumber : 0.0;
+    return index >= 0 && index < mResultCount ? mResults[static_cast<size_t>(index)].mNumber : 0.0;
 }
 
 const std::string& ScriptCall::ResultText(int32_t index) const
 {
     static const std::string empty;
-    return index >= 0 && index < static_cast<int32_t>(mResults.size()) ? mResults[static_cast<size_t>(index)].mText : empty;
+    return index >= 0 && index < mResultCount ? mResults[static_cast<size_t>(index)].mText : empty;
 }
 
 bool ScriptCall::ResultBoolean(int32_t index) const
 {
-    return index >= 0 && index < static_cast<int32_t>(mResults.size()) && mResults[static_cast<size_t>(index)].mBoolean;
+    return index >= 0 && index < mResultCount && mResults[static_cast<size_t>(index)].mBoolean;
 }

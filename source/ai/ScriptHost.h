@@ -12,6 +12,7 @@
 //  - the host pushes arguments, reads results and reads globals inside a protected call, raw.
 // Main thread only.
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,7 +77,10 @@ class ScriptCall
 
 public:
     static constexpr size_t kMaxText = 4096;   // result and error texts are cut to this
+    static constexpr int32_t kMaxArgs = 4;
+    static constexpr int32_t kMaxResults = 5;
 
+    // `function` must outlive the call (the protocol's names are literals).
     ScriptCall(lua_State* state, const char* function);
     // Loads the script file (text only; precompiled chunks are refused) and runs it.
     static ScriptCall File(lua_State* state, const char* fileName);
@@ -87,7 +91,7 @@ public:
     // A point the script owns (freed with it, not with the engine).
     ScriptCall& AddOwnedVector(float x, float y);
 
-    // Runs with `results` results; false with Error() set when the call failed or was refused.
+    // Runs with `results` (at most kMaxResults) results; false with Error() set when the call failed or was refused.
     bool Run(int32_t results);
 
     const std::string& Error() const { return mError; }
@@ -116,12 +120,17 @@ private:
     static int Protected(lua_State* state);
     void ReadError();
 
+    // Adds an argument slot; null (logged) past kMaxArgs.
+    Value* NewArg();
+
+    // Fixed slots: a call allocates nothing for its arguments and results (every unit ticks).
     lua_State* mState = nullptr;
-    std::string mFunction;
+    const char* mFunction = "";
     std::string mFileName;                   // set: load and run this file
     std::vector<uint8_t> mChunk;             // the file's bytes while it loads
-    std::vector<Value> mArgs;
-    std::vector<Result> mResults;
+    std::array<Value, kMaxArgs> mArgs;
+    int32_t mArgCount = 0;
+    std::array<Result, kMaxResults> mResults;
     int32_t mResultCount = 0;
     std::string mError;
 };

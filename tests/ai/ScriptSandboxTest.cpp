@@ -69,7 +69,7 @@ const HostileCase kHostileCases[] = {
      "instruction budget or time spent"},
     {"CollectGarbage", "", "collectgarbage('collect')", "only \"count\" is allowed"},
     {"DoublingString", "", "local s = ('x'):rep(1e6) while true do s = s .. s end", "not enough memory"},
-    {"GrowingTable", "", "local t = {} while true do t[#t + 1] = ('x'):rep(1000) .. #t end", "not enough memory"},
+    {"GrowingTable", "", "local t = {} while true do t[#t + 1] = ('x'):rep(1e5) .. #t end", "not enough memory"},
     // Nesting and numbers of scripts.
     {"StartupAddsItself", "unit:AddScript('hostile.lua')", "", "calls nested 16 deep"},
     {"PingPong", "", "unit:CommandToScript('hos_tile', 0, 0, 0, true)", "calls nested 16 deep"},

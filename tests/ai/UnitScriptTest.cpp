@@ -319,6 +319,18 @@ TEST_F(UnitScriptTest, ScriptToScriptSendsTheExactMessage)
     EXPECT_EQ(sent, expected);
 }
 
+TEST_F(UnitScriptTest, HoverTextsAreWideLinesOfTwoOrMoreCharacters)
+{
+    ASSERT_TRUE(Add("h1.lua", Script("h1", "0,0,0,0,0", "function GetHoverText() return 'Br\xC3\xBC" "cke \xE2\x82\xAC' end")));
+    ASSERT_TRUE(Add("h2.lua", Script("h2", "0,0,0,0,0", "function GetHoverText() return 'x' end")));
+    ASSERT_TRUE(Add("h3.lua", Script("h3", "0,0,0,0,0", "function GetHoverText() error('hover') end")));
+    ASSERT_TRUE(Add("h4.lua", Script("h4", "0,0,0,0,0", "function GetHoverText() return 'ok' end")));
+    std::u16string text = u"start\n";
+    mHost.AppendUnitHoverText(*Unit(), text);
+    EXPECT_EQ(text, u"start\nBr\u00FCcke \u20AC\nok\n");
+    EXPECT_NE(ReadLog().find("Get Hover Text error "), std::string::npos);
+}
+
 TEST_F(UnitScriptTest, BoundFieldsTakeScriptValuesThroughOneConversion)
 {
     ASSERT_TRUE(Add("fields.lua", Script("fields", "0,0,0,0,0",

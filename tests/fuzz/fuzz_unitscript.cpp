@@ -4,6 +4,7 @@
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
+#include "source/ai/ScriptBattleHost.h"
 #include "source/ai/ScriptHost.h"
 #include "source/ai/ScriptRecord.h"
 #include "source/sharedNetwork/CCardList.h"
@@ -55,6 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!FuzzWriteInput("fuzz.lua", data, size))
         return 0;
     CGameClientObject world(*gFuzzMap);
+    ScriptBattleHost host;
+    BattleLinks links;
+    links.mScripts = &host;
+    world.SetLinks(links);
     gFuzzMap->SetSize(kMapSide, kMapSide, 0);
     for (int x = 0; x < kMapSide; ++x)
         for (int y = 0; y < kMapSide; ++y)
@@ -90,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (const ScriptRecord* script : unit->GetScripts())
             unit->CommandToScript(script->name, 1, 2, 3, (size & 1) != 0);
+        std::u16string hover;
+        host.AppendUnitHoverText(*unit, hover);
         const std::string first = unit->GetScripts().empty() ? "" : unit->GetScripts().front()->name;
         unit->RemoveScript(first.c_str());
         unit->TickScripts(0.1f);
