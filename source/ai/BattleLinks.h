@@ -104,6 +104,8 @@ public:
     virtual void ShowFloatingText(const char* text, uint32_t style, const float* position, uint32_t colour,
                                   float scale) = 0;
 
+    // A troop drawn translucent (invisible to its enemies but seen by its own player), or normally.
+    virtual void SetTroopTranslucent(int32_t /*id*/, int32_t /*troop*/, bool /*translucent*/) {}
     // A new emitter id of the event particle system, which becomes its current one; ids grow.
     virtual int32_t NewEffectId() { return 0; }
 

@@ -122,8 +122,9 @@ int32_t CGameClientObject::DoUnitCommand(CUnitAI* unit, int32_t command, bool ch
                 army->SetUsedCP(army->GetUsedCP() - unit->GetCpUsage());
             if (own && !unit->IsSpell())
                 ShowUnitText(*unit, "$Gui.Battle.Retreat!", 'MED2');
-            unit->SetGone(true);
         }
+        // Not gone yet: a gone unit runs no action and would stop where it stands; it is gone
+        // when its leave timer ends. Out of action keeps the refund to this first command.
         unit->SetOutOfAction(true);
         break;
     }

@@ -393,6 +393,14 @@ public:
     void RoutCheck();
 
     // ---- Display ----
+    // Hover-box lines (UTF-16, each "$" key resolved and ended by "\n"): spell effects and scripts.
+    void GetHoverText(std::u16string& text);
+    // The card's effect line, when its effect flag bit 0 is set.
+    void GetEffectText(std::u16string& text) const;
+    // ID_CMD_SETINVIS: hidden from this client for another army's unit, translucent for its own;
+    // icons follow, and units that target it let go when it turns invisible.
+    void SetInvisible(bool on);
+    bool IsHiddenFromClient() const { return mHiddenFromClient; }
     void SetDisplayVisible(bool shown);
     void GetGroundPosition(float* out) const;
 
@@ -836,4 +844,5 @@ private:
     CMap* mMap = nullptr;                  // the battle map (set by the army); null: gMap
     int32_t mFactionFlags = 0;
     bool mSlotCellOpen[16][16] = {};       // open cells of the current grid, this tick
+    bool mHiddenFromClient = false;        // invisible and not the local player's
 };

@@ -3,6 +3,7 @@
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CUnitAI.h"
 #include "source/sharedNetwork/CBuildingManager.h"
+#include "source/sharedNetwork/CCardRecordList.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/CNetIOClient.h"
@@ -58,6 +59,16 @@ void WriteCards()
             break;
         case kSpecialRangeCard:
             values.specialRange = 10;
+            break;
+        case kHealerCard:
+            values.flagsTroops = CARDFLG_INFANTRY | CARDFLG_SPECIAL;
+            values.AreaEffect = 10;
+            values.cooldown = 9;
+            values.Duration = 4;
+            values.targetFlags = 0x1;
+            values.reserved176[5] = 3;   // morale change
+            values.reserved176[6] = 2;   // hit points per troop
+            card.mBattleEffectText = "$Spells.Heal";
             break;
         default:
             break;
@@ -152,6 +163,7 @@ void BattleWorldFixture::SetUp()
     mCards = std::make_unique<CCardList>();
     ASSERT_TRUE(mCards->Load());
     gCardList = mCards.get();
+    GetCardRecordList().Clear();
     mBuildings = std::make_unique<CBuildingManager>();
     mBuildings->Load();
     gBuildingManager = mBuildings.get();
@@ -168,6 +180,8 @@ void BattleWorldFixture::TearDown()
     gChatBox = mSavedChatBox;
     gBuildingManager = mSavedBuildingManager;
     gCardList = mSavedCardList;
+    // The working copies were made from this fixture's table; the next table makes its own.
+    GetCardRecordList().Clear();
     std::copy(mSavedRandomState.begin(), mSavedRandomState.end(), gRandomState);
     gRandomIndex = mSavedRandomIndex;
 }

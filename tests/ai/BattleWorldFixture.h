@@ -35,6 +35,8 @@ enum BattleFixtureCard : int32_t
     kSpecialRangeCard = 8, // special range 10 (1,000 world units)
     kLargeFlyerCard = 9,   // unit size 4.0, CPCost 13, flying
     kHeavyCard = 10,       // CPCost 30: 25 troops occupy 755 command points
+    kHealerCard = 11,      // special: area 10 on its own team, cooldown 9, duration 4, morale +3,
+                           // hit points +2 per troop
     kFixtureCardCount,
 };
 

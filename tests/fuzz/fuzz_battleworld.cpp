@@ -10,6 +10,7 @@
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CMap.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzReader.h"
 #include "tools/writers/CardListWriter.h"
 
 #include <cstddef>
@@ -22,37 +23,6 @@ namespace
 {
 constexpr int kMapSide = 40;
 constexpr int kMaxOperations = 64;
-
-// Reads values off the input; past its end every value is 0.
-class Reader
-{
-public:
-    Reader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-    bool AtEnd() const { return mAt >= mSize; }
-    template <typename T>
-    T Take()
-    {
-        T value{};
-        const size_t n = mAt < mSize ? std::min(sizeof value, mSize - mAt) : 0;
-        if (n > 0)
-            std::memcpy(&value, mData + mAt, n);
-        mAt += sizeof value;
-        return value;
-    }
-    // `count` floats, as raw as the rest.
-    std::vector<float> Floats(int count)
-    {
-        std::vector<float> values(static_cast<size_t>(count));
-        for (float& value : values)
-            value = Take<float>();
-        return values;
-    }
-
-private:
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mAt = 0;
-};
 
 CMap* gFuzzMap = nullptr;
 
@@ -78,14 +48,14 @@ void WriteCards()
 }
 
 // A unit named by two raw values; null when there is none.
-CUnitAI* PickUnit(CGameClientObject& world, Reader& in)
+CUnitAI* PickUnit(CGameClientObject& world, FuzzReader& in)
 {
     const int32_t army = in.Take<int8_t>();
     const int32_t unit = in.Take<int8_t>();
     return world.FindUnit(army, unit);
 }
 
-void RunOperation(CGameClientObject& world, Reader& in)
+void RunOperation(CGameClientObject& world, FuzzReader& in)
 {
     const uint8_t op = in.Take<uint8_t>();
     switch (op % 12)
@@ -239,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.SetMapOnArmies();
     world.SetArmiesFlag(1);
 
-    Reader in(data, size);
+    FuzzReader in(data, size);
     for (int i = 0; i < kMaxOperations && !in.AtEnd(); ++i)
         RunOperation(world, in);
     for (int frame = 0; frame < 5; ++frame)

@@ -8,6 +8,7 @@
 #include "source/game/CDoodadManager.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CCardRecordList.h"
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/CMapList.h"
 
@@ -107,6 +108,8 @@ BattleSimHarness::~BattleSimHarness()
     gDoodadManager = mSavedDoodadManager;
     gBuildingManager = mSavedBuildingManager;
     gCardList = mSavedCardList;
+    // The battle's card working copies were made from the harness's table.
+    GetCardRecordList().Clear();
     std::copy(mSavedRandomState.begin(), mSavedRandomState.end(), gRandomState);
     gRandomIndex = mSavedRandomIndex;
     WFile::ClearSearchDirs();
@@ -144,6 +147,7 @@ bool BattleSimHarness::Load(const std::filesystem::path& sampleData, const Battl
         return false;
     }
     gCardList = mCards.get();
+    GetCardRecordList().Clear();
     mBuildings = std::make_unique<CBuildingManager>();
     mBuildings->Load();
     gBuildingManager = mBuildings.get();
@@ -371,21 +375,21 @@ void BattleSimHarness::ApplyLocalCommand(const RecordingClientLink::LocalCommand
         return;
     const int n = static_cast<int>(view.mPoints.size() / 2);
     const float* path = view.mPoints.data();
-    const float* last = n > 0 ? path + 2 * (n - 1) : unit->GetPosition();
     if (command.mEntry == "HandleCommand2058Family")
     {
         if (view.mId == ID_REQ_RETREAT)
-            unit->OrderRetreat(last, path, n);
+            mWorld->DoUnitCommand(unit, 23, false, path, n, false);
         else if (view.mId == ID_REQ_UNITMOVETODEST)
-            unit->OrderMove(last, view.mCharge, path, n);
+            mWorld->DoUnitCommand(unit, 3, view.mCharge, path, n, false);
     }
     else if (command.mEntry == "Handle_CMD_UnitAttack")
     {
-        if (CUnitAI* target = mWorld->FindUnit(static_cast<int32_t>(view.mParam1), static_cast<int32_t>(view.mParam2)))
-            unit->OrderAttackUnit(target, view.mCharge, path, n, false);
+        if (CBattleArmy* army = mWorld->GetArmy(static_cast<int32_t>(view.mParam1)))
+            mWorld->DoUnitCommand(unit, 17, view.mCharge, path, n, false, army->GetPlayerIndex(),
+                                  static_cast<int32_t>(view.mParam2));
     }
     else if (command.mEntry == "Handle_CMD_Formation")
-        unit->OrderFormation(static_cast<int>(view.mParam1));
+        mWorld->DoUnitCommand(unit, 22, false, nullptr, 0, false, static_cast<int32_t>(view.mParam1));
     else if (command.mEntry == "Handle_CMD_Halt")
         unit->Halt(true);
 }
@@ -397,15 +401,17 @@ void BattleSimHarness::ApplyServerOrder(const BattleScenarioCommand& command, CU
     {
     case BattleCommandVerb::kMove:
         if (mWorld->RequestPath(*search, unit.GetPosition(), command.mPoint, unit.IsFlying()) == kPathFound)
-            unit.OrderMove(command.mPoint, false, &search->mPoints[0][0], search->mPointCount);
+            mWorld->DoUnitCommand(&unit, 3, false, &search->mPoints[0][0], search->mPointCount, false);
         break;
     case BattleCommandVerb::kAttack:
         if (CUnitAI* target = mWorld->FindUnit(command.mTargetArmy, command.mTargetUnit))
             if (mWorld->RequestPath(*search, unit.GetPosition(), target->GetPosition(), unit.IsFlying()) == kPathFound)
-                unit.OrderAttackUnit(target, false, &search->mPoints[0][0], search->mPointCount, false);
+                if (const CBattleArmy* army = mWorld->GetArmy(command.mTargetArmy))
+                    mWorld->DoUnitCommand(&unit, 17, false, &search->mPoints[0][0], search->mPointCount, false,
+                                          army->GetPlayerIndex(), target->GetUnitIndex());
         break;
     case BattleCommandVerb::kFormation:
-        unit.OrderFormation(command.mFormation);
+        mWorld->DoUnitCommand(&unit, 22, false, nullptr, 0, false, command.mFormation);
         break;
     case BattleCommandVerb::kHalt:
         unit.Halt(false);
@@ -417,7 +423,7 @@ void BattleSimHarness::ApplyServerOrder(const BattleScenarioCommand& command, CU
         const float length = std::sqrt(aim[0] * aim[0] + aim[1] * aim[1]);
         const float scale = length > 0.0f ? kRetreatDistance / length : 0.0f;
         const float destination[2] = {unit.GetPosition()[0] + aim[0] * scale, unit.GetPosition()[1] + aim[1] * scale};
-        unit.OrderRetreat(destination, destination, 1);
+        mWorld->DoUnitCommand(&unit, 23, false, destination, 1, false);
         break;
     }
     default:
@@ -455,4 +461,65 @@ void BattleSimHarness::RecordTrace()
             mTrace.emplace_back(line);
         }
     }
+}
+
+BUILDING* BattleSimHarness::SpawnBuilding(uint32_t type, uint32_t x, uint32_t y, int32_t army, uint32_t id)
+{
+    if (!mWorld)
+        return nullptr;
+    BUILDING* building = mWorld->SpawnBuilding(type, x, y, army, id, 0, 0);
+    mWorld->RefreshBuildingTallies();
+    return building;
+}
+
+void BattleSimHarness::SetBuildingTarget(uint32_t id, int32_t army, int32_t unit)
+{
+    if (mWorld)
+        mWorld->SetBuildingTarget(id, mWorld->FindUnit(army, unit));
+}
+
+void BattleSimHarness::UpdateBuilding(uint32_t id, uint32_t hitPoints, uint32_t damage, int32_t faction)
+{
+    BUILDING* building = mWorld ? mWorld->FindBuilding(id) : nullptr;
+    if (!building)
+        return;
+    building->HITPOINTS = hitPoints;
+    building->DAMAGE = damage;
+    mWorld->ApplyBuildingUpdate(*building, faction);
+    mWorld->RefreshBuildingTallies();
+}
+
+ChestRecord* BattleSimHarness::SpawnChest(int32_t id, int32_t x, int32_t y, int32_t gold)
+{
+    return mWorld ? mWorld->SpawnChest(id, x, y, gold, 0, 0, 0, 0, 0, 0, 0) : nullptr;
+}
+
+void BattleSimHarness::RemoveChest(int32_t index)
+{
+    if (mWorld)
+        mWorld->RemoveChest(index, false);
+}
+
+void BattleSimHarness::Command(int32_t army, int32_t unit, int32_t code, const float* point, int32_t param1,
+                               int32_t param2)
+{
+    if (mWorld)
+        mWorld->DoUnitCommand(GetUnit(army, unit), code, false, point, point ? 1 : 0, false, param1, param2);
+}
+
+void BattleSimHarness::KillTroops(int32_t army, int32_t unit, int32_t count)
+{
+    CUnitAI* found = GetUnit(army, unit);
+    for (int i = 0; found && i < found->GetTroopCount() && count > 0; ++i)
+        if (found->GetTroop(i)->IsAlive())
+        {
+            found->GetTroop(i)->Die(nullptr);
+            --count;
+        }
+}
+
+void BattleSimHarness::SetInvisible(int32_t army, int32_t unit, bool on)
+{
+    if (CUnitAI* found = GetUnit(army, unit))
+        found->SetInvisible(on);
 }

@@ -9,6 +9,7 @@
 //              for the own army (army 0) the request goes out through the world and the
 //              recorded local command is carried out on the unit; for another army the order is
 //              carried out as the server's command, with a path from the world's search
+//              (every order reaches its unit through the world's DoUnitCommand)
 //   position   the unit's server position; the positions age starts again at 0
 //   stack      the server's action stack for the unit
 //
@@ -37,6 +38,8 @@ class CGameClientObject;
 class CMap;
 class CMapList;
 class CUnitAI;
+struct BUILDING;
+struct ChestRecord;
 
 class BattleSimHarness
 {
@@ -67,6 +70,22 @@ public:
     std::string Check(const BattleScenarioExpectation& expectation) const;
     // Carries a command out now.
     void Apply(const BattleScenarioCommand& command);
+
+    // The server's world operations, carried out now as the battle client would.
+    // A building the server spawned (faction 0: the owner's); the record, or null when refused.
+    BUILDING* SpawnBuilding(uint32_t type, uint32_t x, uint32_t y, int32_t army, uint32_t id);
+    // The building-attack command: the building's AI fires at the unit (a missing unit stops it).
+    void SetBuildingTarget(uint32_t id, int32_t army, int32_t unit);
+    // A building update: new hit points and damage, its effects, then the tallies.
+    void UpdateBuilding(uint32_t id, uint32_t hitPoints, uint32_t damage, int32_t faction);
+    ChestRecord* SpawnChest(int32_t id, int32_t x, int32_t y, int32_t gold);
+    void RemoveChest(int32_t index);
+    // A unit command (codes of DoUnitCommand) with a one-point path to `point`.
+    void Command(int32_t army, int32_t unit, int32_t code, const float* point, int32_t param1 = 0,
+                 int32_t param2 = 0);
+    // The server's word that `count` living troops of the unit died.
+    void KillTroops(int32_t army, int32_t unit, int32_t count);
+    void SetInvisible(int32_t army, int32_t unit, bool on);
 
     // Called after every frame with the time reached.
     std::function<void(double)> mOnFrame;

@@ -83,7 +83,8 @@ public:
     void SetUnitVisible(int32_t, bool) override {}
     void SetTroopVisibility(int32_t, int32_t, bool, bool) override {}
     bool TriggerTroopEvent(int32_t, int32_t, int16_t, int32_t, int32_t) override { return true; }
-    void SetTroopGraphicVisible(int32_t, int32_t, bool) override {}
+    void SetTroopGraphicVisible(int32_t, int32_t, bool visible) override { mTroopsHidden += visible ? 0 : 1; }
+    void SetTroopTranslucent(int32_t, int32_t, bool translucent) override { mTroopsTranslucent += translucent ? 1 : 0; }
     float GetTroopScale(int32_t, int32_t) const override { return 1.0f; }
     void SetTroopScale(int32_t, int32_t, float) override {}
     bool GetTroopBonePosition(int32_t, int32_t, const char*, float*) const override { return false; }
@@ -117,7 +118,7 @@ public:
     void ShowChest(const ChestRecord& chest, const float*) override { mChestsShown.push_back(chest.mId); }
     void RemoveChest(const ChestRecord& chest) override { mChestsRemoved.push_back(chest.mId); }
     void AddTroopIcon(int32_t id, int32_t troop, int32_t layerMask, uint32_t colour) override;
-    void RemoveTroopIcon(int32_t, int32_t) override {}
+    void RemoveTroopIcon(int32_t, int32_t) override { ++mIconsRemoved; }
     void AddPositionIcon(const float* position, int32_t layerMask, uint32_t colour) override;
     void BlinkPositionIcon(const float* position, uint32_t colour, float seconds) override;
     void FillTextureLayer(int32_t layer, float weight) override { mFilledLayers.emplace_back(layer, weight); }
@@ -146,6 +147,9 @@ public:
         int32_t mIntensity = 0;
     };
     std::vector<Launch> mLaunches;
+    int32_t mTroopsHidden = 0;               // graphics hidden
+    int32_t mTroopsTranslucent = 0;          // graphics made translucent
+    int32_t mIconsRemoved = 0;               // troop icons removed
     int32_t mLastEffectId = 0;
     std::vector<std::pair<const BUILDING*, int32_t>> mShownBuildings; // with the faction flags used
     std::vector<const BUILDING*> mHiddenBuildings;

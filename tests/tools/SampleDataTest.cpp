@@ -101,7 +101,7 @@ TEST_F(SampleDataTest, GameTablesLoad)
     CCardList cards;
     ASSERT_TRUE(cards.Load());
     EXPECT_TRUE(cards.IsSetup());
-    EXPECT_EQ(cards.GetNumSortedCards(), 9);
+    EXPECT_EQ(cards.GetNumSortedCards(), 10);
     ASSERT_NE(cards.GetBossCard(0), nullptr);
     EXPECT_NE(cards.GetBossCard(1), nullptr);
     ASSERT_NE(cards.GetCard(8), nullptr);

@@ -1,9 +1,11 @@
 #include "tools/sampledata/BattleSamples.h"
 
 #include "tests/kit/BattleScenarioFile.h"
+#include "tools/writers/BuildingListWriter.h"
 #include "tools/writers/MapListWriter.h"
 #include "tools/writers/ScenarioDataWriter.h"
 #include "tools/writers/ScenarioListWriter.h"
+#include "tools/writers/WpoWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,9 +232,96 @@ void AddBattleScenarios(ScenarioListWriter& scenarios)
     scenarios.AddScenario(skirmish);
 }
 
+namespace
+{
+std::vector<uint8_t> SampleBuildingList()
+{
+    constexpr int32_t kFactionBits[kNumBuildingVariants] = {1, 2, 4, 8, 16, 32, 64};
+    BuildingListWriter writer;
+    for (int32_t type = 0; type <= kSampleRuinsType; ++type)
+    {
+        BuildingWriterType info;
+        BuildingStats stats{};
+        stats.fullHitPoints = 300;
+        stats.footprint = 1;
+        stats.launchHeight = 6;
+        stats.id = 'b000' + static_cast<uint32_t>(type % 10) + 256u * static_cast<uint32_t>(type / 10);
+        if (type == kSampleKeepType)
+        {
+            stats.id = 'keep';
+            stats.fullHitPoints = 2000;
+            stats.footprint = 3;
+            stats.launchHeight = 30;
+            stats.buildingPoints = 5;
+        }
+        else if (type == kSampleTowerType)
+        {
+            stats.id = 'towr';
+            stats.fullHitPoints = 800;
+            stats.footprint = 2;
+            stats.launchHeight = 24;
+            stats.attackRating = 40;
+            stats.defenseRating = 10;
+            stats.attackRange = 25;
+            stats.minDamage = 8;
+            stats.maxDamage = 14;
+            stats.attackTimes[0] = 20;
+            stats.attackTimes[2] = 60;
+            stats.buildingPoints = 3;
+            for (int32_t v = 0; v < kNumBuildingVariants; ++v)
+            {
+                info.Values().variants[v].faction = kFactionBits[v];
+                info.mPointFiles[static_cast<size_t>(v)] = kSampleTowerPoints;
+            }
+        }
+        else if (type == kSampleGatehouseType)
+        {
+            stats.id = 'gate';
+            stats.fullHitPoints = 1200;
+            stats.footprint = 3;
+            stats.launchHeight = 18;
+            stats.buildingPoints = 2;
+        }
+        else if (type >= kSampleFirstWallType && type < kSampleFirstWallType + 4)
+        {
+            stats.id = 'wal0' + static_cast<uint32_t>(type - kSampleFirstWallType);
+            stats.fullHitPoints = 400;
+            stats.launchHeight = 12;
+        }
+        else if (type == kSampleRuinsType)
+        {
+            stats.id = 'ruin';
+            stats.fullHitPoints = 100;
+            stats.footprint = 2;
+            stats.buildingPoints = 1;
+            for (int32_t v = 0; v < kNumBuildingVariants; ++v)
+                info.Values().variants[v].faction = kFactionBits[v];
+        }
+        info.Values().typeId = stats.id;
+        writer.AddType(info);
+        writer.AddStats(stats);
+    }
+    return writer.Build();
+}
+
+std::vector<uint8_t> SampleTowerPoints()
+{
+    WpoWriter points;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float position[3] = {-300.0f + 300.0f * static_cast<float>(i), 0.0f, 1200.0f};
+        const float angles[3] = {};
+        points.AddPoint("smoke", position, angles);
+    }
+    return points.Build();
+}
+} // namespace
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleSampleFiles()
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    files.emplace_back(kSampleBuildingList, SampleBuildingList());
+    files.emplace_back(kSampleTowerPoints, SampleTowerPoints());
     files.emplace_back(std::string(kSkirmishMapName) + ".m2b", SkirmishMap().BuildM2b());
 
     ScenarioDataWriter data;

@@ -38,6 +38,17 @@ constexpr int kSkirmishRiverFirstU = 19;
 constexpr int kSkirmishRiverLastU = 21;
 constexpr int kSkirmishFords[2][2] = {{8, 10}, {29, 31}};
 
+// The sample building types, by type index (the low 8 bits of a building's TYPE): a keep, an
+// attacking tower, a gatehouse, 1-cell fillers, the wall pieces 28 to 31 and the ruins (34, one
+// variant per faction). The tower's faction variants share a 3-point smoke list.
+constexpr int32_t kSampleKeepType = 0;
+constexpr int32_t kSampleTowerType = 1;
+constexpr int32_t kSampleGatehouseType = 2;
+constexpr int32_t kSampleFirstWallType = 28;
+constexpr int32_t kSampleRuinsType = 34;
+constexpr const char* kSampleBuildingList = "buildings/building_list.slb";
+constexpr const char* kSampleTowerPoints = "buildings/tower_smoke.wpo";
+
 MapFileWriter SkirmishMap();
 // The skirmish: both armies, their deployments, orders across the fords, a retreat, and where
 // the units should end up.
@@ -47,6 +58,6 @@ void AddBattleMaps(MapListWriter& maps);
 // The skirmish's scenario list entry.
 void AddBattleScenarios(ScenarioListWriter& scenarios);
 
-// Each file with the path the game loads it from: the map, the scenario data file and the
-// skirmish (the map and scenario lists are FrontEndLayouts' own).
+// Each file with the path the game loads it from: the map, the scenario data file, the
+// building list with the tower's point list, and the skirmish (the map and scenario lists are FrontEndLayouts' own).
 std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleSampleFiles();

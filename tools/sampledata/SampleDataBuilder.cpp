@@ -782,6 +782,21 @@ bool ReadCard(const SampleSource::Section& section, CardWriterEntry& card, std::
             (key == "factions" ? values.factions : values.flagsTroops) = bits;
             continue;
         }
+        // The spell modifier words of a card (SpellModifiers.h order) and its target flags.
+        if (key == "morale change" || key == "hit point change")
+        {
+            if (!ParseInt(value, values.reserved176[key == "morale change" ? 5 : 6]))
+                return false;
+            continue;
+        }
+        if (key == "target flags")
+        {
+            int32_t flags = 0;
+            if (!ParseInt(value, flags))
+                return false;
+            values.targetFlags = static_cast<uint32_t>(flags);
+            continue;
+        }
         const auto intField = std::find_if(std::begin(kCardIntFields), std::end(kCardIntFields),
                                            [&](const IntField& field) { return key == field.mKey; });
         if (intField != std::end(kCardIntFields))

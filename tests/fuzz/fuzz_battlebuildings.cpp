@@ -1,0 +1,248 @@
+// Server values fed to the battle world's building, chest, loot and command operations: the
+// input is a list of operations, each taking raw values (types, cells, army indexes, ids,
+// hit points, chest indexes, players, command codes and parameters, paths of any length and
+// floats of any bit pattern) from the bytes after it. Each input gets a fresh world of two armies
+// with fielded units, one of them a special caster, on one map that lives for the run.
+#include "source/ai/BattleBuilding.h"
+#include "source/ai/CBattleArmy.h"
+#include "source/ai/CGameClientObject.h"
+#include "source/ai/CUnitAI.h"
+#include "source/sharedNetwork/BuildingTypeInfo.h"
+#include "source/sharedNetwork/CBuildingManager.h"
+#include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CMap.h"
+#include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzReader.h"
+#include "tools/writers/BuildingListWriter.h"
+#include "tools/writers/CardListWriter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+constexpr int kMapSide = 40;
+constexpr int kMaxOperations = 64;
+constexpr int kCards = 5;
+
+CMap* gFuzzMap = nullptr;
+
+void WriteTables()
+{
+    CardListWriter cards;
+    const uint32_t flags[kCards] = {CARDFLG_INFANTRY, CARDFLG_RANGED, CARDFLG_FLYING, CARDFLG_SPELL,
+                                    CARDFLG_INFANTRY | CARDFLG_SPECIAL};
+    for (int type = 0; type < kCards; ++type)
+    {
+        CardWriterEntry card;
+        card.mName = "Card";
+        CARDDEF& values = card.Values();
+        values.Type = type;
+        values.CPCost = type;
+        values.HitPoints = 10;
+        values.MovementSpeed = 10;
+        values.AttackRange = type == 1 ? 20 : 0;
+        values.AreaEffect = type == 4 ? 10 : 0;
+        values.Duration = 3;
+        values.summonCount = type == 3 ? 1 : 0;
+        values.flagsTroops = flags[type];
+        values.reserved176[5] = 2;
+        values.reserved176[7] = 1;
+        values.reserved176[8] = 4;
+        cards.AddCard(card);
+    }
+    cards.Save("cards/card_list.slb");
+
+    BuildingListWriter buildings;
+    for (int type = 0; type < 32; ++type)
+    {
+        BuildingWriterType info;
+        BuildingStats stats{};
+        stats.id = 'f000' + static_cast<uint32_t>(type);
+        stats.fullHitPoints = 100;
+        stats.footprint = static_cast<uint8_t>(type % 4);
+        stats.launchHeight = type * 2;
+        stats.attackRating = static_cast<int16_t>(type % 3 == 0 ? 30 : 0);
+        stats.attackRange = 20;
+        stats.minDamage = type;
+        stats.maxDamage = 5;
+        stats.attackTimes[0] = 10;
+        stats.buildingPoints = static_cast<int8_t>(type % 5 - 1);
+        info.Values().typeId = stats.id;
+        info.Values().variants[0].faction = 1;
+        buildings.AddType(info);
+        buildings.AddStats(stats);
+    }
+    buildings.Save("buildings/building_list.slb");
+}
+
+CUnitAI* PickUnit(CGameClientObject& world, FuzzReader& in)
+{
+    const int32_t army = in.Take<int8_t>();
+    const int32_t unit = in.Take<int8_t>();
+    return world.FindUnit(army, unit);
+}
+
+void RunOperation(CGameClientObject& world, FuzzReader& in)
+{
+    const uint8_t op = in.Take<uint8_t>();
+    switch (op % 14)
+    {
+    case 0:
+    {
+        const uint32_t type = in.Take<uint32_t>();
+        const uint32_t x = in.Take<uint8_t>();
+        const uint32_t y = in.Take<uint8_t>();
+        const int32_t army = in.Take<int16_t>();
+        world.SpawnBuilding(type, x, y, army, in.Take<uint8_t>(), in.Take<uint32_t>(), in.Take<int32_t>());
+        break;
+    }
+    case 1:
+        world.RemoveBuilding(in.Take<uint8_t>());
+        break;
+    case 2:
+        if (BUILDING* building = world.FindBuilding(in.Take<uint8_t>()))
+        {
+            building->HITPOINTS = in.Take<uint32_t>();
+            building->DAMAGE = in.Take<uint32_t>();
+            building->possessedBy = in.Take<int16_t>();
+            world.ApplyBuildingUpdate(*building, in.Take<int32_t>());
+            world.RefreshBuildingTallies();
+        }
+        break;
+    case 3:
+        world.SetGatehouseState(in.Take<int32_t>(), in.Take<uint8_t>());
+        break;
+    case 4:
+        world.CreateBuildingAIs();
+        break;
+    case 5:
+        world.SetBuildingTarget(in.Take<uint8_t>(), PickUnit(world, in));
+        break;
+    case 6:
+    {
+        const int32_t id = in.Take<int32_t>();
+        const int32_t x = in.Take<int32_t>();
+        const int32_t y = in.Take<int32_t>();
+        world.SpawnChest(id, x, y, in.Take<int32_t>(), in.Take<int32_t>(), in.Take<int32_t>(), in.Take<int32_t>(),
+                         in.Take<int32_t>(), in.Take<int16_t>(), in.Take<int16_t>(), in.Take<int16_t>());
+        break;
+    }
+    case 7:
+        world.RemoveChest(in.Take<int32_t>(), in.Take<uint8_t>() & 1);
+        break;
+    case 8:
+    {
+        const int32_t player = in.Take<int32_t>();
+        const int32_t item = in.Take<int32_t>();
+        if (in.Take<uint8_t>() & 1)
+            world.OnItemRoll(player, item, in.Take<int32_t>());
+        else
+            world.OnItemRollWon(player, item);
+        world.ShowTroopAward(in.Take<int32_t>(), in.Take<int32_t>());
+        break;
+    }
+    case 9:
+    {
+        CUnitAI* unit = PickUnit(world, in);
+        const int32_t code = in.Take<int32_t>();
+        const int32_t count = in.Take<int8_t>();
+        const std::vector<float> path = in.Floats(count > 0 ? 2 * count : 0);
+        const int32_t p1 = in.Take<int32_t>();
+        const int32_t p2 = in.Take<int32_t>();
+        world.DoUnitCommand(unit, code, in.Take<uint8_t>() & 1, path.empty() ? nullptr : path.data(), count,
+                            in.Take<uint8_t>() & 1, p1, p2);
+        break;
+    }
+    case 10:
+        if (CUnitAI* unit = PickUnit(world, in))
+        {
+            const std::vector<float> point = in.Floats(2);
+            switch (in.Take<uint8_t>() % 3)
+            {
+            case 0:
+                world.ApplySpecialAbility(*unit, point.data());
+                break;
+            case 1:
+                if (unit->IsSpell())
+                    world.CastSpellEffect(*unit, in.Take<int32_t>());
+                break;
+            default:
+                world.SpawnSummonedUnit(*unit, in.Take<int32_t>(), point.data());
+                break;
+            }
+        }
+        break;
+    case 11:
+        if (CUnitAI* unit = PickUnit(world, in))
+            unit->SetInvisible(in.Take<uint8_t>() & 1);
+        break;
+    case 12:
+        if (CUnitAI* unit = PickUnit(world, in))
+            unit->KillTroop(in.Take<int32_t>());
+        break;
+    default:
+        world.Update(static_cast<float>(in.Take<uint8_t>()) * (0.5f / 255.0f));
+        break;
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzInitFiles();
+    WriteTables();
+    static CCardList cards;
+    cards.Load();
+    gCardList = &cards;
+    static CBuildingManager buildings;
+    buildings.Load();
+    gBuildingManager = &buildings;
+    gFuzzMap = new CMap();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CGameClientObject world(*gFuzzMap);
+    gFuzzMap->SetSize(kMapSide, kMapSide, 0);
+    for (int x = 0; x < kMapSide; ++x)
+        for (int y = 0; y < kMapSide; ++y)
+            gFuzzMap->ClearCell(x, y, true);
+    world.SetOwnPlayerIndex(0);
+    world.SetPlayerCount(2);
+    for (int army = 0; army < 2; ++army)
+    {
+        BattlePlayerRecord player;
+        player.mFactionFlags = 1;
+        world.GetPlayers().push_back(player);
+        BattleArmyRecord record;
+        record.armyIndex = army;
+        record.team = army;
+        CBattleArmy* created = world.CreateArmy(record);
+        for (int card = 0; card < kCards; ++card)
+        {
+            const float at[2] = {5000.0f + 3000.0f * card, 5000.0f + 20000.0f * army};
+            CUnitAI* unit = created->CreateUnit("", 0, card, 5, at, 0, army, 1, 0);
+            if (!unit)
+                continue;
+            created->PlaceUnit(*unit, at);
+            unit->SetInReserve(false);
+            unit->SetPlayerControlled(true);
+            unit->SetCommandable(true);
+        }
+    }
+    world.InitArmyTallies();
+    world.LinkEnemyArmies();
+    world.SetMapOnArmies();
+    world.SetArmiesFlag(1);
+
+    FuzzReader in(data, size);
+    for (int i = 0; i < kMaxOperations && !in.AtEnd(); ++i)
+        RunOperation(world, in);
+    for (int frame = 0; frame < 5; ++frame)
+        world.Update(1.0f / 60.0f);
+    world.Clear();
+    return 0;
+}
