@@ -2,11 +2,13 @@
 // one ApproxAtan2Degrees and one CMap::GetCell each), for 50 and 200 moving units of 25 troops
 // at 60 frames a second, without display or network links. BM_WorldUpdate also reports its share
 // of a 16.7 ms frame; BM_UpdateScaling times both sizes in one run and reports how much the
-// 200-unit ratio exceeds the 50-unit one ("scaling").
+// 200-unit ratio exceeds the 50-unit one ("scaling"). BM_ScriptedUpdate times the same update with
+// one ticked script on every unit against the same units without scripts.
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
 #include "source/ai/CTroop.h"
+#include "source/ai/ScriptBattleHost.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CMap.h"
 #include "tools/writers/CardListWriter.h"
@@ -19,6 +21,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -29,18 +32,33 @@ constexpr double kFrameBudget = 1.0 / 60.0; // seconds
 constexpr int kTroops = 25;
 constexpr int kMapCells = 120;
 constexpr int kSoldierCard = 1;
+// A ticked script as the sample cards carry them: a timer, and once a second a look at the unit.
+constexpr const char* kTickScriptFile = "bench_tick.lua";
+constexpr const char* kTickScript =
+    "function GetName() return 'benchtick' end\n"
+    "function Register() return 0, 0, 0, 0, 1 end\n"
+    "unit = nil\nelapsed = 0\nseen = 0\n"
+    "function Startup(self) unit = self end\n"
+    "function Tick(dt)\n"
+    "  elapsed = elapsed + dt\n"
+    "  if elapsed >= 1 then elapsed = 0 seen = unit:GetTroopsAlive() + unit.mAiStats.Morale end\n"
+    "end\n";
 
 // A battle of `units` units of 25 troops in two armies, walking back and forth across an open
 // map. The card list is written and loaded once for the run.
 class Battle
 {
 public:
-    explicit Battle(int units)
+    // With `scripted`, every unit carries one script ticked each frame.
+    explicit Battle(int units, bool scripted = false)
     {
         LoadCards();
         RandomSeed(7);
         mMap = std::make_unique<CMap>();
         mWorld = std::make_unique<CGameClientObject>(*mMap);
+        BattleLinks links;
+        links.mScripts = &mScriptHost;
+        mWorld->SetLinks(links);
         mMap->SetSize(kMapCells, kMapCells, 0);
         for (int x = 0; x < kMapCells; ++x)
             for (int y = 0; y < kMapCells; ++y)
@@ -72,6 +90,8 @@ public:
             unit->SetCommandable(true);
             unit->SetPlayerControlled(true);
             mUnits.push_back({unit, {x, y}, {x + 20000.0f, y}, false});
+            if (scripted)
+                unit->AddScript(kTickScriptFile);
         }
         mWorld->SetArmiesFlag(1);
         KeepWalking();
@@ -134,6 +154,7 @@ private:
             writer.AddCard(card);
         }
         writer.Save("cards/card_list.slb");
+        WFile::SaveFile(kTickScriptFile, kTickScript, static_cast<int32_t>(std::strlen(kTickScript)), true);
         cards = std::make_unique<CCardList>();
         cards->Load();
         gCardList = cards.get();
@@ -152,6 +173,7 @@ private:
         }
     }
 
+    ScriptBattleHost mScriptHost;
     std::unique_ptr<CMap> mMap;
     std::unique_ptr<CGameClientObject> mWorld;
     CBattleArmy* mArmies[2] = {};
@@ -173,6 +195,17 @@ void BM_WorldUpdate(benchmark::State& state)
     state.counters["frame_share"] = seconds / static_cast<double>(state.iterations()) / kFrameBudget;
 }
 BENCHMARK(BM_WorldUpdate)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// Arguments: units, scripted (0 or 1).
+void BM_ScriptedUpdate(benchmark::State& state)
+{
+    Battle battle(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (int warm = 0; warm < 60; ++warm)
+        battle.Update();
+    for (auto _ : state)
+        battle.Update();
+}
+BENCHMARK(BM_ScriptedUpdate)->Args({50, 0})->Args({50, 1})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicrosecond);
 
 void BM_TroopLoop(benchmark::State& state)
 {

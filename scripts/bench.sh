@@ -74,6 +74,8 @@ bench_BattleUpdateBench|BM_WorldUpdate/200|BM_TroopLoop/200|-|battle world updat
 bench_BattleUpdateBench|BM_WorldUpdate/50|counter:frame_share|-|battle world update as a share of a 16.7 ms frame, 50 units
 bench_BattleUpdateBench|BM_WorldUpdate/200|counter:frame_share|-|battle world update as a share of a 16.7 ms frame, 200 units
 bench_BattleUpdateBench|BM_UpdateScaling/iterations:3|counter:scaling|1.25|battle world update ratio at 200 units against the ratio at 50
+bench_BattleUpdateBench|BM_ScriptedUpdate/50/1|BM_ScriptedUpdate/50/0|2|battle world update with one ticked script per unit against none, 50 units
+bench_BattleUpdateBench|BM_ScriptedUpdate/200/1|BM_ScriptedUpdate/200/0|2|battle world update with one ticked script per unit against none, 200 units
 bench_PathFindBench|BM_PathFind/0|BM_PlainAStar/0|3|battle path finding against a plain A*, 1000 searches of at most 60 steps
 bench_PathFindBench|BM_PathFind/1|BM_PlainAStar/1|3|battle path finding against a plain A*, 1000 searches of 61 to 250 steps
 '

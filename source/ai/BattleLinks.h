@@ -144,6 +144,15 @@ public:
     // HUD panels.
     virtual void ShowVictoryPanel(int32_t flag) = 0;
     virtual void ShowSurrenderTimer(float seconds) = 0;                    // 0 hides it
+    // Target picks a unit script asks for: origin and range in world units, origin (-1, -1) is
+    // the caster; the location pick's radius in world units and whether it needs open ground.
+    virtual void BeginLocationPick(CUnitAI* /*caster*/, float /*originX*/, float /*originY*/, float /*range*/,
+                                   float /*radius*/, bool /*openGround*/) {}
+    virtual void BeginUnitPick(CUnitAI* /*caster*/, float /*originX*/, float /*originY*/, float /*range*/) {}
+    virtual void BeginBuildingPick(CUnitAI* /*caster*/, float /*originX*/, float /*originY*/, float /*range*/) {}
+    // A HUD client text from a script: kind 0 adds it (timed when seconds > 0), 1 updates it,
+    // any other kind removes it. `code` is the id's four-character code.
+    virtual void ClientText(uint32_t /*code*/, int32_t /*kind*/, float /*seconds*/, const std::u16string& /*text*/) {}
     // The HUD's loot display, awarded troop cards and loot list. A mode without them ignores them.
     virtual void ShowLoot(int32_t /*gold*/, int32_t /*wood*/, int32_t /*stone*/, int32_t /*food*/,
                           int32_t /*manaShards*/, int32_t /*item*/) {}

@@ -4,6 +4,7 @@
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
+#include "source/ai/ScriptBuildingScripts.h"
 #include "source/sharedNetwork/BuildingTypeInfo.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CardDef.h"
@@ -31,7 +32,10 @@ CBuildingAI::CBuildingAI() : mAttackTimer(static_cast<float>(RandomInt() % 20))
 {
 }
 
-CBuildingAI::~CBuildingAI() = default;
+CBuildingAI::~CBuildingAI()
+{
+    ScriptBuildingClear(*this);
+}
 
 const BuildingStats* CBuildingAI::Stats() const
 {

@@ -30,6 +30,7 @@ class CMap;
 class CUnitAI;
 struct CARDDEF;
 struct SpellEffect;
+struct lua_State;
 
 // Mini-map colours (red-green-blue-alpha) of armies 0 to 3; the own army shows green.
 constexpr uint32_t kArmyIconColours[4] = {0xFF0000FF, 0x0000FFFF, 0xFF00FFFF, 0x0080FFFF};
@@ -186,6 +187,18 @@ public:
 
     // Messages.
     bool SendRaw(const uint8_t* bytes, int32_t length);       // through the client link; true
+
+    // Script region queries (CGameClientObject_Scripts.cpp). Units: of the armies the team filter
+    // takes (-1 all, 0 other teams than the caster's, else the caster's team), in the field, not
+    // spells, within radius x 100 world units of (x, y) and sharing a bit with the mask (0: any),
+    // nearest first, into the state's global "unitList". Buildings: of the armies the army filter
+    // takes (-1 all, 0 computer armies, else the others), of the type (0: any), whose anchor cell
+    // x 1000 lies within radius x 100, into "buildingList". A missing army ends the query (logged)
+    // without setting the list.
+    void ScriptRegionUnits(CUnitAI* caster, float x, float y, int32_t radius, uint32_t mask, int32_t teamFilter,
+                           lua_State* state) const;
+    void ScriptRegionBuildings(float x, float y, int32_t radius, uint32_t type, int32_t armyFilter,
+                               lua_State* state) const;
     bool AckSequence(uint32_t sequence) const;                // true, nothing else
 
     // Frame.

@@ -160,11 +160,12 @@ CUnitAI::CUnitAI(const CreateParams& params, const CARDDEF* card, CGameClientObj
     mHitPoints = static_cast<uint16_t>(count * mAiStats.maxHitPoints);
     mMorale = GetMaxMorale();
     if (c.scriptID != 0)
-        NotBuiltYet(0);
+        AddCardScript(c.scriptID);
 }
 
 CUnitAI::~CUnitAI()
 {
+    ClearScripts();
     for (CTroop* troop : mTroops)
         delete troop;
 }

@@ -28,6 +28,7 @@ class CPathFind;
 struct BUILDING;
 struct CARDDEF;
 struct ScriptRecord;
+struct WVector2D;
 
 // Action codes of the unit stack; codes the table leaves unnamed are written as numbers.
 enum UnitActionCode : int32_t
@@ -577,6 +578,77 @@ public:
     int BuildingFootprint(const BUILDING& building) const;
     float BuildingHeightStat(const BUILDING& building) const;
 
+    // ---- Scripts (CUnitAI_Scripts.cpp) ----
+    // Loads a script file onto the unit; `Startup` gets the unit and then nothing, one or two
+    // numbers, or another unit. False when the file, its name or its admission fails (logged,
+    // except a refusal by another script or by the family rule).
+    bool AddScript(const char* fileName);
+    bool AddScript(const char* fileName, double a);
+    bool AddScript(const char* fileName, double a, double b);
+    bool AddScript(const char* fileName, CUnitAI* other);
+    // Queues the name; the script goes at the next script tick.
+    void RemoveScript(const char* name);
+    // Every script's RequestToAddScript consents (an erroring one counts as consent).
+    bool CheckScriptAllowed(const char* name);
+    // Characters 1-2 are a script's family, character 3 its level ('_': no family). A lower or
+    // equal level is refused; a higher one queues the old script's removal.
+    bool ApplyScriptFamilyRule(const char* name);
+    // Each ticked script's Tick in list order, then the queued removals (the script host's part
+    // of TickScripts).
+    void RunTickScripts(float dt);
+    void RemovePendingScripts();
+    ScriptRecord* FindScript(const char* name) const;   // exact comparison; null when none
+    // Closes and frees every script (the unit's destruction).
+    void ClearScripts();
+    const std::vector<ScriptRecord*>& GetScripts() const { return mScripts; }
+    const std::vector<ScriptRecord*>& GetTickScripts() const { return mTickScripts; }
+    const std::vector<ScriptRecord*>& GetSpecialScripts() const { return mSpecialScripts; }
+    const std::vector<std::string>& GetPendingRemovals() const { return mPendingRemovals; }
+    // Special scripts: each acts on mSpecialScripts[mCurSpecial]; callers check HasSpecialScript.
+    bool HasSpecialScript() const;
+    void NextSpecialScript();
+    int GetCurSpecial() const { return mCurSpecial; }
+    void GetCooldown(float& outRemaining, float& outTotal);
+    // The texts are copied within `capacity` bytes, terminated.
+    void GetDisplayText(char* outText, size_t capacity);
+    void GetDisplayImage(char* outText, size_t capacity);
+    void SpecialActivate(bool secondary);
+    void CancelCast();
+    void LocationPicked(float x, float y);
+    void UnitPicked(CUnitAI* unit);
+    bool BuildingPicked(BUILDING* building);
+    // Calls the named script's ScriptToScript (fromScript) or ServerToClient with a, b, c.
+    void CommandToScript(const char* name, double a, double b, double c, bool fromScript);
+    // Sends the script message (script-info kind 6) to the battle server.
+    void ScriptToScript(const char* name, double a, double b, double c);
+    // Region queries into the named script's state (nothing when the unit has no such script).
+    void RadiusUnits(double x, double y, double radius, const char* listScript);
+    void RadiusUnits(double x, double y, double radius, double mask, const char* listScript);
+    void RadiusUnits(double x, double y, double radius, bool teamFilter, const char* listScript);
+    void RadiusUnits(double x, double y, double radius, double mask, bool teamFilter, const char* listScript);
+    void RadiusBuildings(double x, double y, double radius, const char* listScript);
+    void RadiusBuildings(double x, double y, double radius, double type, const char* listScript);
+    void RadiusBuildings(double x, double y, double radius, bool armyFilter, const char* listScript);
+    void RadiusBuildings(double x, double y, double radius, double type, bool armyFilter, const char* listScript);
+    // The unit's live position as a script point: writing x or y moves the unit.
+    WVector2D* ScriptGetPos();
+    CARDDEF* GetCardInfo() const;
+    double ScriptGetGF() const;
+    // Target picks (origin -1, -1: the unit itself); world units.
+    void RequestPickLocation(double originX, double originY, double range, double radius, bool openGround);
+    void RequestPickLocation(double range, double radius, bool openGround);
+    void RequestPickUnit(double originX, double originY, double range);
+    void RequestPickUnit(double range);
+    void RequestPickBuilding(double originX, double originY, double range);
+    void RequestPickBuilding(double range);
+    void FireProjectileAtUnit(CUnitAI* target, double type, double a, double b, double ignored, double d);
+    void ScriptTroopEffects(double value);
+    void ScriptClientEffect(double event, double x, double y, double first, double second, double angle);
+    // HUD client texts; the id's first four characters are its code, the text is UTF-8.
+    void ScriptClientText(const char* id, const char* text, double seconds);
+    void ScriptUpdateClientText(const char* id, const char* text, double seconds);
+    void ScriptRemoveClientText(const char* id);
+
 private:
     struct StepScratch
     {
@@ -644,10 +716,20 @@ private:
     void DisplayRemoveUnit();
     void DisplayShowUnit(bool shown);
 
-    // Fields; the declaration order follows the unit record.
+    // Script-side helpers (CUnitAI_Scripts.cpp).
+    // The script the card names (its id in the card script list).
+    void AddCardScript(int32_t scriptID);
+    bool AddScriptWith(const char* fileName, int argumentKind, double a, double b, CUnitAI* other);
+    ScriptRecord* CurrentSpecial() const;
+    void ClientTextFromScript(const char* id, int kind, double seconds, const char* text);
+
+    // Fields; the declaration order follows the unit record. The script-named fields are public:
+    // the unit script bindings read and write them.
+public:
     char ScriptName[5] = {'p', 'l', 'y', 'r', 0}; // script tag
     int32_t ScriptTeam = 0;
     bool ScriptIsComputer = false;
+private:
     float mGroundHeight = 0.0f;
     std::vector<std::pair<float, float>> mSlotTargets;   // per troop: wanted slot offset
     std::vector<std::pair<float, float>> mSlotCurrent;   // per troop: smoothed slot offset
@@ -658,7 +740,9 @@ private:
     bool mFormationReady = false;
     uint8_t mFlankFlags = 0;
     uint8_t mMeleeFlags = 0;
+public:
     UnitStats mAiStats;
+private:
     int32_t mTickCount = 0;
     float mSpawnGuard = 2.0f;                            // seconds
     std::vector<CTroop*> mTroops;                        // owned

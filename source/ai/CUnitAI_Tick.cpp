@@ -75,7 +75,6 @@ void CUnitAI::Tick(float dt)
                      "false && \"Memory has been overwritten during a tick\"");
         return;
     }
-
     if (HasTroops())
         TickScripts(dt);
     if (!mInReserve)

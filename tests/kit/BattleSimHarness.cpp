@@ -169,7 +169,7 @@ bool BattleSimHarness::Load(const std::filesystem::path& sampleData, const Battl
     InitFormationTables();
     mMap = std::make_unique<CMap>();
     mWorld = std::make_unique<CGameClientObject>(*mMap);
-    mWorld->SetLinks({&mClient, &mDisplay, &mMode});
+    mWorld->SetLinks({&mClient, &mDisplay, &mMode, &mScriptHost});
     char mapName[sizeof entry->mFileName + 1] = {};
     std::memcpy(mapName, entry->mFileName, sizeof entry->mFileName);
     if (!mWorld->LoadMapSection(mapName, -1, 1))

@@ -20,6 +20,7 @@
 // while it lives, and
 // puts them back when destroyed (the search folders go back to the working folder alone), as it
 // does the random generator's state. Before Load, or after it failed, running does nothing.
+#include "source/ai/ScriptBattleHost.h"
 #include "tests/kit/BattleScenarioFile.h"
 #include "tests/kit/BattleSimHarnessLinks.h"
 
@@ -118,6 +119,7 @@ private:
     RecordingClientLink mClient;
     RecordingDisplayLink mDisplay;
     RecordingModeLink mMode;
+    ScriptBattleHost mScriptHost;
     std::unique_ptr<CCardList> mCards;
     std::unique_ptr<CBuildingManager> mBuildings;
     std::unique_ptr<CDoodadManager> mDoodads;

@@ -142,10 +142,12 @@ BattleScenario SkirmishBattle()
         {1, {World(33), World(19)}, "Eastern Host"},
     };
     // Card ids of the sample card table: 1 Footman, 2 Longbowman, 3 Knight, 4 Treant,
-    // 5 Skeleton, 6 Iron Golem; troops as many as their command points allow.
+    // 5 Skeleton, 6 Iron Golem; troops as many as their command points allow. The western host
+    // also fields the Fireball spell, whose card script gives it its special.
     battle.mUnits = {
         {0, 1, 25, 1}, {0, 2, 12, 1}, {0, 3, 5, 2},
         {1, 5, 25, 1}, {1, 6, 2, 2},  {1, 4, 3, 1},
+        {0, 9, 1, 1},
     };
     const auto command = [](double time, BattleCommandVerb verb, int army, int unit) {
         BattleScenarioCommand c;
@@ -168,6 +170,7 @@ BattleScenario SkirmishBattle()
         at(0.0, BattleCommandVerb::kDeploy, 1, 0, 33, 21),
         at(0.0, BattleCommandVerb::kDeploy, 1, 1, 34, 18),
         at(0.0, BattleCommandVerb::kDeploy, 1, 2, 32, 17),
+        at(0.0, BattleCommandVerb::kDeploy, 0, 3, 6, 19),
         // Across the north ford to the east bank, and across the south ford past the wood.
         at(1.0, BattleCommandVerb::kMove, 0, 0, 26, 9),
         at(1.0, BattleCommandVerb::kMove, 1, 0, 14, 32),

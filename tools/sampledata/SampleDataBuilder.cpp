@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <system_error>
@@ -882,11 +883,23 @@ bool SampleDataBuilder::BuildScriptLists()
                     continue;
                 }
                 scripts.AddScript(static_cast<uint32_t>(id), line.mValue);
+                ok = PutScriptFile(line.mValue) && ok;
             }
         }
         ok = Put(name + ".slb", scripts.Build()) && ok;
     }
     return ok;
+}
+
+bool SampleDataBuilder::PutScriptFile(const std::string& name)
+{
+    std::ifstream file(fs::path(mSourceFolder) / name, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof())
+        return Fail(name + ": the script named by a script list cannot be read");
+    if (mFiles.count(name) != 0)
+        return true;   // named by both lists
+    return Put(name, std::move(bytes));
 }
 
 bool SampleDataBuilder::BuildDomainValues()

@@ -48,6 +48,8 @@ private:
     bool BuildViewerExample();
     bool BuildCards();
     bool BuildScriptLists();
+    // The script file a script list names, copied as it is.
+    bool PutScriptFile(const std::string& name);
     bool BuildDomainValues();
     bool BuildCameraSettings();
     bool BuildPriceList();
