@@ -1,7 +1,7 @@
 #pragma once
 // What a game mode loads besides the camera settings: the doodad list (a few doodad types shown
-// by the sample models), the floating texts' mapset ("general/em_floaties.slb"), a one-type
-// building list and an item list without components.
+// by the sample models), the floating texts' mapset ("general/em_floaties.slb") and an item list
+// without components. The building list comes with the sample battle's buildings.
 
 #include <cstdint>
 #include <string>
