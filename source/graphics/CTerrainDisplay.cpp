@@ -6,7 +6,11 @@
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WMemInit.h"
 #include "source/graphics/CTerrainDisplay_Forest.h"
+#include "source/sharedNetwork/CMap.h"
 
+#include <GL/glew.h>
+
+#include <algorithm>
 #include <cstring>
 
 CTerrainDisplay* gTerrainDisplay = nullptr;
@@ -17,6 +21,21 @@ constexpr int kTerrainTextureSlots = 86;
 constexpr float kHeightStep = 75.0f;
 constexpr float kCellSize = 1000.0f;
 constexpr uint8_t kFlatHeight = 127;
+// The cell grid: lines just above the ground, every tenth wider and darker.
+constexpr float kGridLift = 10.0f;
+constexpr float kGridMajorWidth = 5.0f;
+constexpr float kGridMinorWidth = 3.0f;
+constexpr uint8_t kGridMajorAlpha = 114;
+constexpr uint8_t kGridMinorAlpha = 72;
+// Cell colours, as terrain vertex colour words (alpha low, then red, green, blue).
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBlack = 0x000000FF;
+constexpr uint32_t kRed = 0x0000FFFF;
+constexpr uint32_t kOrange = 0x0080FFFF;
+constexpr uint8_t kGroundBlocked = 0x80;
+constexpr uint8_t kFlyingBlocked = 0x40;
+// Cells whose normal leans further than this from the vertical count as steep.
+constexpr float kSteepNormal = 0.9f;
 
 } // namespace
 
@@ -104,6 +123,36 @@ void CTerrainDisplay::Draw()
     DrawForestsAndGrass();
     // Untextured until the terrain textures are built.
     gTerrainDisp->Draw();
+    if (IsGridShown())
+        DrawGrid();
+}
+
+void CTerrainDisplay::DrawGrid() const
+{
+    const float spacing = gTerrain->GetGridSpacing();
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (int axis = 0; axis < 2; ++axis)
+        for (int line = 0; line < ROAMSIZE; ++line)
+        {
+            // Every tenth line stands out.
+            const bool major = line % 10 == 0;
+            glLineWidth(major ? kGridMajorWidth : kGridMinorWidth);
+            glColor4ub(0, 0, 0, major ? kGridMajorAlpha : kGridMinorAlpha);
+            glBegin(GL_LINE_STRIP);
+            for (int step = 0; step < ROAMSIZE; ++step)
+            {
+                const int i = axis == 0 ? line : step;
+                const int j = axis == 0 ? step : line;
+                const float height = static_cast<float>(gTerrain->GetHeightByte(i, j) - kFlatHeight) * kHeightStep;
+                glVertex3f(static_cast<float>(i) * spacing, static_cast<float>(j) * spacing, height + kGridLift);
+            }
+            glEnd();
+        }
+    glPopAttrib();
 }
 
 void CTerrainDisplay::DrawWaterAndDecals()
@@ -115,8 +164,36 @@ void CTerrainDisplay::DrawWaterAndDecals()
 void CTerrainDisplay::SetCellOverlay(bool on)
 {
     mCellOverlayOn = on ? 1 : 0;
-    if (on && mCellOverlayMode != 0)
-        LogNotBuiltOnce(NotBuilt::CellColouring, "Terrain cell colouring");
+    // Mode 0 is the grid alone: the cells keep their colours.
+    if (on && mCellOverlayMode == 0)
+        return;
+    if (!gTerrain || !gMap)
+        return;
+    const int lastX = std::min<int>(gMap->GetSizeX(), ROAMSIZE - 1);
+    const int lastY = std::min<int>(gMap->GetSizeY(), ROAMSIZE - 1);
+    for (int x = 0; x <= lastX; ++x)
+        for (int y = 0; y <= lastY; ++y)
+            gTerrain->SetVertexColour(x, y, on ? CellColour(x, y) : kWhite);
+    if (gTerrainDisp)
+        gTerrainDisp->RebuildRect(0, 0, ROAMSIZE - 1, ROAMSIZE - 1);
+}
+
+uint32_t CTerrainDisplay::CellColour(int x, int y) const
+{
+    uint8_t blockedBit = 0;
+    if (mCellOverlayMode == 1)
+        blockedBit = kGroundBlocked;
+    else if (mCellOverlayMode == 2)
+        blockedBit = kFlyingBlocked;
+    else
+        return kBlack;
+    const MapCell* cell = gMap->GetCell(x, y);
+    if (cell && (cell->mFlags & blockedBit))
+        return kRed;
+    float normal[3] = {0.0f, 0.0f, 1.0f};
+    if (gMap->GetCellNormal(x, y, normal) && normal[2] <= kSteepNormal)
+        return kOrange;
+    return kWhite;
 }
 
 OverlayList* CTerrainDisplay::CreateLineSet(float lift, WImageSPA* texture, int frame)

@@ -1,8 +1,8 @@
 #pragma once
 // The game side of the map's ground: makes the engine terrain (gTerrain, gTerrainDisp), draws it
-// while a map is shown, keeps the cell overlay switch and the ground decal sets other displays
-// fill, and its forests and grass. Textures, water and the decal drawing are not built yet: those
-// calls log once and do nothing.
+// while a map is shown, with the cell overlay's grid or cell colours, keeps the ground decal
+// sets other displays fill, and its forests and grass. Textures, water and the decal drawing are
+// not built yet: those calls log once and do nothing.
 
 #include "corvalib/Utils/WCycleUpdater.h"
 
@@ -57,7 +57,13 @@ public:
     void SetMapShown(bool shown) { mMapShown = shown ? 1 : 0; }
     bool IsMapShown() const { return mMapShown != 0; }
 
+    // The cell overlay: in mode 0 a grid of cell outlines over the ground; in modes 1 and 2 the
+    // map's cells coloured by its ground-blocked (1) or flying-blocked (2) bit: red where set,
+    // orange on steep cells, white elsewhere. Off leaves every cell white.
     void SetCellOverlay(bool on);
+    // The game mode's 'g' key: the overlay switched off or on again.
+    void ToggleGrid() { SetCellOverlay(!IsCellOverlayOn()); }
+    bool IsGridShown() const { return mCellOverlayOn != 0 && mCellOverlayMode == 0; }
     bool IsCellOverlayOn() const { return mCellOverlayOn != 0; }
     void SetCellOverlayMode(uint8_t mode) { mCellOverlayMode = mode; }
     uint8_t GetCellOverlayMode() const { return mCellOverlayMode; }
@@ -88,7 +94,6 @@ private:
     enum class NotBuilt
     {
         WaterAndDecals,
-        CellColouring,
         Textures,
         TextureLayers,
         Forests,
@@ -97,6 +102,9 @@ private:
     void LogNotBuiltOnce(NotBuilt what, const char* name);
     // Draw steps of the forests and the grass, and the world time.
     void DrawForestsAndGrass();
+    void DrawGrid() const;
+    // The overlay colour of map cell (x, y) in the current mode.
+    uint32_t CellColour(int x, int y) const;
 
     unsigned mNotBuiltLogged = 0;
     uint8_t mMapShown = 0;

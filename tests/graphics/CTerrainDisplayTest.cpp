@@ -2,11 +2,13 @@
 
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
+#include "source/sharedNetwork/CMap.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -85,6 +87,65 @@ TEST_F(TerrainDisplayTest, CellOverlayKeepsItsSwitchAndMode)
         EXPECT_EQ(display.IsCellOverlayOn(), c.mOn) << int(c.mMode);
         EXPECT_EQ(display.GetCellOverlayMode(), c.mMode);
     }
+}
+
+// The overlay colours the map's cells by their blocking bits in modes 1 and 2, leaves them in
+// mode 0 (the grid) and whitens them when switched off; the 'g' toggle is the same switch.
+TEST_F(TerrainDisplayTest, CellOverlayColoursTheMapsCellsByTheModesBlockingBit)
+{
+    ScopedGlobal<CMap*> savedMap(gMap);
+    CMap map;
+    gMap = &map;
+    ASSERT_TRUE(map.Reset(12, 12, 0));
+    CTerrainDisplay display;
+    display.Setup();
+    constexpr int kGround[2] = {2, 3};
+    constexpr int kFlying[2] = {4, 3};
+    constexpr int kSteep[2] = {6, 3};
+    constexpr int kPlain[2] = {8, 8};
+    for (int x = 0; x <= map.GetSizeX(); ++x)
+        for (int y = 0; y <= map.GetSizeY(); ++y)
+            map.GetCell(x, y)->mFlags = 0;
+    map.GetCell(kGround[0], kGround[1])->mFlags = 0x80;
+    map.GetCell(kFlying[0], kFlying[1])->mFlags = 0x40;
+    map.GetCell(kSteep[0] + 1, kSteep[1])->mHeight = 10;
+    const auto colourAt = [](const int (&cell)[2]) {
+        const uint8_t* c = gTerrain->GetVertex(cell[0], cell[1])->mColour;
+        return std::array<int, 3>{c[0], c[1], c[2]};
+    };
+    using Rgb = std::array<int, 3>;
+    const Rgb white{255, 255, 255};
+    const Rgb red{255, 0, 0};
+    const Rgb orange{255, 128, 0};
+    struct Case
+    {
+        uint8_t mMode;
+        bool mOn;
+        Rgb mGround, mFlying, mSteep, mPlain;
+    };
+    const Case cases[] = {
+        {1, true, red, white, orange, white},
+        {2, true, white, red, orange, white},
+        {1, false, white, white, white, white},
+        {1, true, red, white, orange, white},
+        {0, true, red, white, orange, white}, // the grid alone: the colours stay
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mMode) << (c.mOn ? " on" : " off"));
+        display.SetCellOverlayMode(c.mMode);
+        display.SetCellOverlay(c.mOn);
+        EXPECT_EQ(colourAt(kGround), c.mGround);
+        EXPECT_EQ(colourAt(kFlying), c.mFlying);
+        EXPECT_EQ(colourAt(kSteep), c.mSteep);
+        EXPECT_EQ(colourAt(kPlain), c.mPlain);
+        EXPECT_EQ(display.IsGridShown(), c.mOn && c.mMode == 0);
+    }
+    display.ToggleGrid();
+    EXPECT_FALSE(display.IsCellOverlayOn());
+    EXPECT_EQ(colourAt(kGround), white);
+    display.ToggleGrid();
+    EXPECT_TRUE(display.IsGridShown());
 }
 
 TEST_F(TerrainDisplayTest, OverlayEntriesAreNumberedInOrderAndClearingKeepsTheCount)
