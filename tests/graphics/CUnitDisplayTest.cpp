@@ -262,3 +262,51 @@ TEST_F(CUnitDisplayTest, KillUnitHidesItsTroopsAndStopsPlacingThem)
     gUnitDisplay->PlaceTroop(id, 1, later, 0.0f);
     EXPECT_FLOAT_EQ(gUnitDisplay->GetTroopGraphic(id, 1)->GetPosition()[0], 300.0f);
 }
+
+namespace
+{
+// The built sample data set, found as the program finds it.
+class CUnitDisplaySampleTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!mWindow.IsReady())
+            GTEST_SKIP() << "no OpenGL window";
+        WFile::Init();
+        WFile::ClearSearchDirs();
+        WFile::AddSearchDir((std::string(VESK_SAMPLEDATA_DIR) + "/").c_str(), false);
+        gWorld = new WGameObjectGroup;
+    }
+    void TearDown() override
+    {
+        gUnitDisplay->Shutdown();
+        delete gWorld;
+        WFile::ClearSearchDirs();
+    }
+
+    GlTestWindow mWindow;
+    ScopedGlobal<WGameObjectGroup*> mWorld{gWorld};
+    ScopedGlobal<CGameSettings*> mSettings{gGameSettings};
+};
+} // namespace
+
+TEST_F(CUnitDisplaySampleTest, SampleTroopsLoadWithTheirHumanoidAnimations)
+{
+    ASSERT_TRUE(gUnitDisplay->Setup());
+    for (uint32_t type : {1u, 9u, 45u})
+        EXPECT_NE(gUnitDisplay->FindGraphicsInfo(type), nullptr) << type;
+    EXPECT_NE(gUnitDisplay->FindBossGraphicsInfo(100), nullptr);
+    EXPECT_NE(gUnitDisplay->FindAnimList(kHumanoidAnimList), nullptr);
+
+    UnitDisplaySetup setup;
+    setup.mTroopType = 3;
+    setup.mTroopCount = 4;
+    setup.mAddToWorld = true;
+    const int32_t id = gUnitDisplay->CreateUnit(setup);
+    EXPECT_EQ(id, kFirstUnitDisplayId);
+    ASSERT_NE(gUnitDisplay->GetTroopGraphic3D(id, 3), nullptr);
+    EXPECT_GE(gUnitDisplay->SetTroopAnimation(id, 3, 12), 0);
+    EXPECT_GE(gUnitDisplay->SetTroopAnimation(id, 3, 5), 0);
+    EXPECT_EQ(ReadLog().find("Can't find file"), std::string::npos);
+}

@@ -31,6 +31,14 @@ std::vector<uint8_t> TroopModel(bool detailed)
     return writer.Build();
 }
 
+// A small grey box standing in for every missile.
+std::vector<uint8_t> ProjectileModel()
+{
+    GlbWriter writer;
+    writer.AddGroup(GlbWriter::Cube("missile", 4.0f, -1));
+    return writer.Build();
+}
+
 TroopGfxWriterType Troop(uint32_t type)
 {
     TroopGfxWriterType troop;
@@ -52,11 +60,15 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> TroopSampleFiles()
         bosses.AddType(Troop(type));
     SlbWriter projectileValues;
     projectileValues.AddRecord(4);
-    return {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
         {"characters/chargraphics.slb", troops.Build()},
         {"characters/bossgraphics.slb", bosses.Build()},
         {kDetailedModel, TroopModel(true)},
         {kPlainModel, TroopModel(false)},
         {"general/ProjectileValues.slb", projectileValues.Finish()},
     };
+    for (const char* name : {"arrow", "spear_b_02", "giantspear", "bottle_02", "rock_01", "rock_fire_01", "arrow_big",
+                             "rocket"})
+        files.emplace_back(std::string("characters/weapons/") + name + ".glb", ProjectileModel());
+    return files;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The troops of the sample data set: the troop graphics tables (every sample card's type, the
-// fallback type 45 and the boss types), the troop models at two levels of detail, and the
-// projectile values table (empty: the game reads no field of it).
+// fallback type 45 and the boss types), the troop models at two levels of detail, the missile
+// models and the projectile values table (empty: the game reads no field of it).
 
 #include <cstdint>
 #include <string>
