@@ -71,16 +71,39 @@ TroopGfxWriterType Troop(uint32_t type, const std::string& animList)
     return troop;
 }
 
-class CUnitDisplayTest : public testing::Test
+// A GL window, a world of its own and one search folder; leaves the unit display shut down.
+class UnitDisplayFixture : public testing::Test
+{
+protected:
+    bool Prepare(const std::string& folder)
+    {
+        if (!mWindow.IsReady())
+            return false;
+        WFile::Init();
+        WFile::ClearSearchDirs();
+        WFile::AddSearchDir(folder.c_str(), false);
+        gWorld = new WGameObjectGroup;
+        return true;
+    }
+    void TearDown() override
+    {
+        gUnitDisplay->Shutdown();
+        delete gWorld;
+        WFile::ClearSearchDirs();
+    }
+
+    GlTestWindow mWindow;
+    ScopedGlobal<WGameObjectGroup*> mWorld{gWorld};
+    ScopedGlobal<CGameSettings*> mSettings{gGameSettings};
+};
+
+class CUnitDisplayTest : public UnitDisplayFixture
 {
 protected:
     void SetUp() override
     {
-        if (!mWindow.IsReady())
+        if (!Prepare(""))
             GTEST_SKIP() << "no OpenGL window";
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
         for (const char* folder : {"characters", "animations/humanoid", "animations/knight"})
             std::filesystem::create_directories(folder);
         for (const char* model : {"characters/troop_0.glb", "characters/troop_1.glb"})
@@ -107,15 +130,8 @@ protected:
         bosses.AddType(Troop(900, ""));
         ASSERT_TRUE(bosses.Save("characters/bossgraphics.slb"));
 
-        gWorld = new WGameObjectGroup;
         gFrameDeltaSeconds = 0.02f;
         ASSERT_TRUE(gUnitDisplay->Setup());
-    }
-    void TearDown() override
-    {
-        gUnitDisplay->Shutdown();
-        delete gWorld;
-        WFile::ClearSearchDirs();
     }
 
     int32_t Create(int32_t type, int32_t count = 1, bool boss = false)
@@ -142,10 +158,7 @@ protected:
         }
     }
 
-    GlTestWindow mWindow;
-    ScopedGlobal<WGameObjectGroup*> mWorld{gWorld};
     ScopedGlobal<float> mDelta{gFrameDeltaSeconds};
-    ScopedGlobal<CGameSettings*> mSettings{gGameSettings};
     ScopedGlobal<CVeskGame*> mGame{gVeskGame};
 };
 } // namespace
@@ -266,28 +279,14 @@ TEST_F(CUnitDisplayTest, KillUnitHidesItsTroopsAndStopsPlacingThem)
 namespace
 {
 // The built sample data set, found as the program finds it.
-class CUnitDisplaySampleTest : public testing::Test
+class CUnitDisplaySampleTest : public UnitDisplayFixture
 {
 protected:
     void SetUp() override
     {
-        if (!mWindow.IsReady())
+        if (!Prepare(std::string(VESK_SAMPLEDATA_DIR) + "/"))
             GTEST_SKIP() << "no OpenGL window";
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir((std::string(VESK_SAMPLEDATA_DIR) + "/").c_str(), false);
-        gWorld = new WGameObjectGroup;
     }
-    void TearDown() override
-    {
-        gUnitDisplay->Shutdown();
-        delete gWorld;
-        WFile::ClearSearchDirs();
-    }
-
-    GlTestWindow mWindow;
-    ScopedGlobal<WGameObjectGroup*> mWorld{gWorld};
-    ScopedGlobal<CGameSettings*> mSettings{gGameSettings};
 };
 } // namespace
 
