@@ -28,7 +28,7 @@ bool TroopGfxTable::Load(const char* fileName)
     mLength = length;
     const auto* root = static_cast<const TroopGfxTableRoot*>(buffer);
     if (!Holds(root, sizeof(TroopGfxTableRoot)) || root->count < 0 ||
-        (root->count > 0 && !Holds(root->records.Get(), uint64_t(root->count) * sizeof(TroopGfxInfo))))
+        (root->count > 0 && !Holds(root->records.Get(), uint64_t(root->count) * sizeof(TroopGfxInfo), alignof(TroopGfxInfo))))
     {
         LogMessage("%s: the record array does not fit the file\n", fileName);
         Free();
@@ -72,9 +72,9 @@ const TroopGfxInfo* TroopGfxTable::Find(uint32_t typeIndex) const
     return nullptr;
 }
 
-bool TroopGfxTable::Holds(const void* start, uint64_t size) const
+bool TroopGfxTable::Holds(const void* start, uint64_t size, size_t alignment) const
 {
-    if (!start || !mBuffer)
+    if (!start || !mBuffer || reinterpret_cast<uintptr_t>(start) % alignment != 0)
         return false;
     const auto begin = reinterpret_cast<uintptr_t>(mBuffer);
     const auto at = reinterpret_cast<uintptr_t>(start);
@@ -94,12 +94,12 @@ bool TroopGfxTable::HoldsText(const char* text) const
 bool TroopGfxTable::IsLevelSound(const WPieceLevel& level) const
 {
     const WPieceDescription* piece = level.pieces.Get();
-    if (!Holds(piece, sizeof(WPieceDescription)) || !piece->modelName || !HoldsText(piece->modelName.Get()))
+    if (!Holds(piece, sizeof(WPieceDescription), alignof(WPieceDescription)) || !piece->modelName || !HoldsText(piece->modelName.Get()))
         return false;
     if (piece->bindingCount == 0)
         return true;
     const WPieceMaterialBinding* bindings = piece->bindings.Get();
-    if (!Holds(bindings, uint64_t(piece->bindingCount) * sizeof(WPieceMaterialBinding)))
+    if (!Holds(bindings, uint64_t(piece->bindingCount) * sizeof(WPieceMaterialBinding), alignof(WPieceMaterialBinding)))
         return false;
     for (uint32_t i = 0; i < piece->bindingCount; ++i)
         if (!HoldsText(bindings[i].name.Get()))
@@ -113,10 +113,10 @@ bool TroopGfxTable::IsRecordSound(const TroopGfxInfo& info) const
         return false;
     if (!HoldsText(info.picture.Get()) || !HoldsText(info.skeleton.Get()) || !HoldsText(info.animList.Get()))
         return false;
-    if (info.remapCount > 0 && !Holds(info.remaps.Get(), uint64_t(info.remapCount) * sizeof(TroopGfxRemap)))
+    if (info.remapCount > 0 && !Holds(info.remaps.Get(), uint64_t(info.remapCount) * sizeof(TroopGfxRemap), alignof(TroopGfxRemap)))
         return false;
     const WPieceLevel* levels = info.lods.Get();
-    if (!Holds(levels, uint64_t(info.lodCount) * sizeof(WPieceLevel)))
+    if (!Holds(levels, uint64_t(info.lodCount) * sizeof(WPieceLevel), alignof(WPieceLevel)))
         return false;
     for (int32_t i = 0; i < info.lodCount; ++i)
         if (!IsLevelSound(levels[i]))

@@ -6,6 +6,7 @@
 #include "corvalib/Graphics/WGraphicPiece.h"
 #include "corvalib/Io/RelPtr.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,7 +48,7 @@ const char* TroopGfxAnimListName(const TroopGfxInfo& info);
 
 // A loaded troop graphics table. Every record is checked against the file when it is loaded: a
 // record with no level of detail, or with any text, array or model description reaching outside
-// the file, is logged and treated as missing. Main thread only.
+// the file or lying off its alignment, is logged and treated as missing. Main thread only.
 class TroopGfxTable
 {
 public:
@@ -70,7 +71,8 @@ public:
 private:
     bool IsRecordSound(const TroopGfxInfo& info) const;
     bool IsLevelSound(const WPieceLevel& level) const;
-    bool Holds(const void* start, uint64_t size) const;
+    // Whether [start, start + size) lies in the file and start is aligned for what it holds.
+    bool Holds(const void* start, uint64_t size, size_t alignment = 1) const;
     bool HoldsText(const char* text) const;
 
     void* mBuffer = nullptr;

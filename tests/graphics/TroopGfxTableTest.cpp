@@ -132,6 +132,35 @@ TEST_F(TroopGfxTableTest, DamagedRecordsAreMissingAndTheOthersStay)
     }
 }
 
+// Levels one byte off their alignment used to be read as records.
+TEST_F(TroopGfxTableTest, MisalignedLevelsMakeTheRecordMissing)
+{
+    std::vector<uint8_t> file = ThreeTypes();
+    // The patch trailer's pairs (slot, target) decide where fields point: move that target.
+    int16_t pairs = 0;
+    std::memcpy(&pairs, file.data() + file.size() - 8, sizeof(pairs));
+    const size_t firstPair = file.size() - 12 - 8 * static_cast<size_t>(pairs);
+    bool moved = false;
+    for (size_t at = firstPair; at < file.size() - 12; at += 8)
+    {
+        int32_t slot = 0;
+        int32_t target = 0;
+        std::memcpy(&slot, file.data() + at, sizeof(slot));
+        std::memcpy(&target, file.data() + at + 4, sizeof(target));
+        if (slot == static_cast<int32_t>(kFirstRecord + offsetof(TroopGfxInfo, lods)))
+        {
+            Put(file, at + 4, target + 1);
+            moved = true;
+        }
+    }
+    ASSERT_TRUE(moved);
+    ASSERT_TRUE(WriteWholeFile(kFile, file));
+    TroopGfxTable table;
+    ASSERT_TRUE(table.Load(kFile));
+    EXPECT_EQ(table.Find(45), nullptr);
+    EXPECT_NE(table.Find(12), nullptr);
+}
+
 TEST_F(TroopGfxTableTest, TheFirstRecordOfATypeCountsEvenWhenRefused)
 {
     TroopGfxWriter writer;
