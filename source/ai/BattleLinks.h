@@ -80,9 +80,12 @@ public:
     virtual float GetTroopScale(int32_t id, int32_t troop) const = 0;       // 0 when none
     virtual void SetTroopScale(int32_t id, int32_t troop, float scale) = 0;
     virtual bool GetTroopBonePosition(int32_t id, int32_t troop, const char* bone, float* outPosition) const = 0;
-    // A projectile flying from one point to another (see the projectile display).
+    // A projectile flying from one point to another: speed in hundreds of world units a second,
+    // delay in seconds before it shows, the arc's curvature, and the value its impact effect
+    // carries (-1: none).
     virtual void LaunchProjectile(const float* from, const float* to, int32_t projectileType, float speed,
-                                  float fifth, float arc, const BUILDING* targetBuilding, int32_t cardType) = 0;
+                                  float delay, float curvature, const BUILDING* targetBuilding,
+                                  int32_t effectValue) = 0;
 
     // Mini-map icons. A troop's icon follows its graphic; a position icon follows the float pair
     // it is given, which must outlive the icon.

@@ -32,6 +32,7 @@
 #include "source/game/OldInstallMigration.h"
 #include "source/game/PerUserFolder.h"
 #include "source/game/TextFilters.h"
+#include "source/graphics/CUnitDisplay.h"
 #include "source/graphics/WModelEffect.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
@@ -156,7 +157,8 @@ void CVeskApp::SetUp()
     if (!gCardList)
         gCardList = new CCardList;
     gCardList->Load();
-    LogMessage("Unit display not built yet\n");
+    // A missing graphics table leaves the unit display without units; the program goes on.
+    gUnitDisplay->Setup();
     LoadDomainServerValues();
     WSpriteParticle::Preallocate(kSpriteParticlePool);
     ConfinePointerWhenAsked();
@@ -254,6 +256,7 @@ void CVeskApp::ShutDown()
         gCardList->Unload();
     delete gCardList;
     gCardList = nullptr;
+    gUnitDisplay->Shutdown();
     if (WFontManager2d* fonts = WFontManager2d::GetInstance())
     {
         fonts->FreeList();

@@ -5,6 +5,7 @@
 #include "tools/writers/WamWriter.h"
 #include "tools/writers/WheWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -147,6 +148,16 @@ private:
         if (file.empty())
             return Error("a [list] needs a file");
         AnimListWriter list;
+        std::vector<int32_t> looping;
+        for (const SampleSource::Line& line : section.mLines)
+        {
+            float id = 0.0f;
+            if (line.mKey != "loop")
+                continue;
+            if (!ReadNumbers(line.mValue, 1, &id))
+                return Error("line " + std::to_string(line.mLineNumber) + ": a loop line is \"id\"");
+            looping.push_back(static_cast<int32_t>(id));
+        }
         for (const SampleSource::Line& line : section.mLines)
         {
             if (line.mKey != "entry")
@@ -157,7 +168,9 @@ private:
                 return Error("line " + std::to_string(line.mLineNumber) + ": an entry is \"id : file\"");
             std::string name = line.mValue.substr(colon + 1);
             name.erase(0, name.find_first_not_of(' '));
-            list.AddRecord(static_cast<int32_t>(id), name);
+            const auto entryId = static_cast<int32_t>(id);
+            const bool loops = std::find(looping.begin(), looping.end(), entryId) != looping.end();
+            list.AddRecord(entryId, name, -1, 1.0f, loops ? 1 : 0);
         }
         mFiles.emplace_back(file, list.Build());
         return true;

@@ -16,6 +16,7 @@
 #include "tools/sampledata/OptionsLayouts.h"
 #include "tools/sampledata/TerrainSamples.h"
 #include "tools/sampledata/TreeSamples.h"
+#include "tools/sampledata/TroopSamples.h"
 #include "tools/sampledata/ViewerSamples.h"
 #include "tools/writers/AudioFixtureWriter.h"
 #include "tools/writers/BlockArchiveWriter.h"
@@ -342,6 +343,7 @@ bool SampleDataBuilder::Build()
     BuildViewerExample();
     PutAll(GameModeFiles(), "the game mode's files");
     PutAll(BattleSampleFiles(), "the sample battle");
+    PutAll(TroopSampleFiles(), "the troops");
     PutAll(QuestSampleFiles(), "the sample quest's files");
     PutAll(DomainSampleFiles(), "the domain's files");
     BuildCards();

@@ -1,0 +1,115 @@
+// The projectile display without models or a map: pools, a delayed launch, flight along the
+// arc and landing. Steps run by a test clock through gFrameDeltaSeconds.
+
+#include "source/graphics/CProjectileDisplay.h"
+
+#include "corvalib/Io/WFile.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "source/game/CVeskGame.h"
+#include "source/sharedNetwork/CBuildingManager.h"
+#include "source/sharedNetwork/CMap.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+constexpr int32_t kArrow = 3052;
+
+class CProjectileDisplayTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WFile::Init();
+        WFile::ClearSearchDirs();
+        WFile::AddSearchDir("", false);
+        gWorld = new WGameObjectGroup;
+        gMap = nullptr;
+        gBuildingManager = nullptr;
+        gFrameDeltaSeconds = 0.05f;
+        mDisplay = std::make_unique<CProjectileDisplay>();
+    }
+    void TearDown() override
+    {
+        mDisplay.reset();
+        delete gWorld;
+        WFile::ClearSearchDirs();
+    }
+    void Step(int frames) const
+    {
+        for (int i = 0; i < frames; ++i)
+            mDisplay->Update();
+    }
+
+    ScopedGlobal<WGameObjectGroup*> mWorld{gWorld};
+    ScopedGlobal<CMap*> mMap{gMap};
+    ScopedGlobal<CBuildingManager*> mBuildings{gBuildingManager};
+    ScopedGlobal<float> mDelta{gFrameDeltaSeconds};
+    std::unique_ptr<CProjectileDisplay> mDisplay;
+};
+} // namespace
+
+TEST_F(CProjectileDisplayTest, PoolsAreFixedAndTheLastTwoTypesShareOne)
+{
+    const float from[3] = {0.0f, 0.0f, 0.0f};
+    const float to[3] = {5000.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 256; ++i)
+        ASSERT_TRUE(mDisplay->LaunchProjectile(from, to, kArrow, 1.0f, 0.0f, 0.0f, nullptr, -1)) << i;
+    EXPECT_FALSE(mDisplay->LaunchProjectile(from, to, kArrow, 1.0f, 0.0f, 0.0f, nullptr, -1));
+    EXPECT_EQ(mDisplay->GetActiveCount(CProjectileDisplay::FindPool(kArrow)), 256);
+
+    EXPECT_EQ(CProjectileDisplay::FindPool(3062), CProjectileDisplay::FindPool(3063));
+    for (int i = 0; i < 128; ++i)
+    {
+        ASSERT_TRUE(mDisplay->LaunchProjectile(from, to, 3062, 1.0f, 0.0f, 0.0f, nullptr, -1));
+        ASSERT_TRUE(mDisplay->LaunchProjectile(from, to, 3063, 1.0f, 0.0f, 0.0f, nullptr, -1));
+    }
+    EXPECT_FALSE(mDisplay->LaunchProjectile(from, to, 3063, 1.0f, 0.0f, 0.0f, nullptr, -1));
+
+    EXPECT_FALSE(mDisplay->LaunchProjectile(from, to, 3064, 1.0f, 0.0f, 0.0f, nullptr, -1));
+    EXPECT_NE(ReadLog().find("Unknown Projectile Type\n"), std::string::npos);
+}
+
+TEST_F(CProjectileDisplayTest, ADelayedLaunchWaitsHiddenThenFliesItsArcAndLands)
+{
+    const float from[3] = {100.0f, 0.0f, 0.0f};
+    const float to[3] = {1100.0f, 0.0f, 100.0f};
+    // Speed 1 is 100 world units a second.
+    ASSERT_TRUE(mDisplay->LaunchProjectile(from, to, kArrow, 1.0f, 0.5f, 0.001f, nullptr, -1));
+    const ProjectileSlot* slot = mDisplay->GetSlot(0, 0);
+    ASSERT_NE(slot, nullptr);
+    Step(9);
+    EXPECT_FALSE(slot->mObject->IsVisible());
+    EXPECT_FLOAT_EQ(slot->mObject->GetPosition()[0], 100.0f);
+    Step(1);
+    EXPECT_TRUE(slot->mObject->IsVisible());
+    // It starts from the beginning of its arc on the frame the delay ran out.
+    EXPECT_NEAR(slot->mObject->GetPosition()[0], 100.0f + 0.05f * slot->mArc.mHorizontalSpeed, 1e-2f);
+
+    const int flightFrames = static_cast<int>(slot->mArc.mFlightTime / gFrameDeltaSeconds);
+    Step(flightFrames - 2);
+    ASSERT_TRUE(slot->mActive);
+    EXPECT_NEAR(slot->mObject->GetPosition()[0], 1100.0f, 0.15f * slot->mArc.mHorizontalSpeed);
+    Step(4);
+    EXPECT_FALSE(slot->mActive);
+    EXPECT_FLOAT_EQ(slot->mObject->GetPosition()[2], kProjectileParkedHeight);
+    // The slot is free again.
+    EXPECT_TRUE(mDisplay->LaunchProjectile(from, to, kArrow, 1.0f, 0.0f, 0.0f, nullptr, -1));
+    EXPECT_EQ(mDisplay->GetSlot(0, 0)->mActive, 1);
+}
+
+TEST_F(CProjectileDisplayTest, ArcsWithoutDistanceOrSpeedLandOnTheFirstFrame)
+{
+    const float from[3] = {100.0f, 100.0f, 0.0f};
+    const float above[3] = {100.0f, 100.0f, 400.0f};
+    const float away[3] = {900.0f, 100.0f, 0.0f};
+    ASSERT_TRUE(mDisplay->LaunchProjectile(from, above, kArrow, 1.0f, 0.0f, 0.001f, nullptr, -1));
+    ASSERT_TRUE(mDisplay->LaunchProjectile(from, away, kArrow, 0.0f, 0.0f, 0.001f, nullptr, -1));
+    Step(1);
+    EXPECT_EQ(mDisplay->GetActiveCount(0), 0);
+}

@@ -1,0 +1,311 @@
+// The unit display on small written tables: display ids, the fallback troop type, which
+// animation an action plays, and troops returning to idle. The animation sets are stepped by
+// hand beside the display's per-frame update (a test clock through gFrameDeltaSeconds).
+
+#include "source/graphics/CUnitDisplay.h"
+
+#include "corvalib/Anim/WAnimList.h"
+#include "corvalib/Anim/WAnimSet.h"
+#include "corvalib/Graphics/WGraphic3D.h"
+#include "corvalib/Io/WFile.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "source/game/CGameSettings.h"
+#include "source/game/CVeskGame.h"
+#include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/TestFiles.h"
+#include "tools/writers/AnimListWriter.h"
+#include "tools/writers/GlbWriter.h"
+#include "tools/writers/TroopGfxWriter.h"
+#include "tools/writers/WamWriter.h"
+#include "tools/writers/WheWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+constexpr const char* kKnightList = "animations/knight/knight_anims.slb";
+constexpr const char* kSkeleton = "animations/humanoid/skeleton.whe";
+
+// Action, seconds long, looping.
+struct TestAnim
+{
+    int32_t mAction;
+    float mLength;
+    bool mLoop;
+};
+constexpr TestAnim kAnims[] = {
+    {31, 2.0f, true}, {12, 0.5f, false}, {30, 0.3f, false}, {131, 0.3f, false},
+    {5, 0.3f, false}, {40, 0.3f, true},
+};
+
+void WriteAnimList(const std::string& path, const std::string& prefix)
+{
+    AnimListWriter list;
+    for (const TestAnim& anim : kAnims)
+    {
+        const std::string wam = prefix + std::to_string(anim.mAction) + ".wam";
+        WamWriter writer(anim.mLength);
+        WamWriter::Key first;
+        WamWriter::Key last;
+        last.time = anim.mLength;
+        last.value[2] = 10.0f;
+        writer.AddChannel("root", 1, 0, {first, last});
+        ASSERT_TRUE(writer.Save(wam));
+        list.AddRecord(anim.mAction, wam, -1, 1.0f, anim.mLoop ? 1 : 0);
+    }
+    ASSERT_TRUE(list.Save(path));
+}
+
+TroopGfxWriterType Troop(uint32_t type, const std::string& animList)
+{
+    TroopGfxWriterType troop;
+    troop.mTypeIndex = type;
+    troop.mAnimList = animList;
+    troop.mSkeleton = kSkeleton;
+    troop.mLodModels = {"characters/troop_0.glb", "characters/troop_1.glb"};
+    return troop;
+}
+
+// A GL window, a world of its own and one search folder; leaves the unit display shut down.
+class UnitDisplayFixture : public testing::Test
+{
+protected:
+    bool Prepare(const std::string& folder)
+    {
+        if (!mWindow.IsReady())
+            return false;
+        WFile::Init();
+        WFile::ClearSearchDirs();
+        WFile::AddSearchDir(folder.c_str(), false);
+        gWorld = new WGameObjectGroup;
+        return true;
+    }
+    void TearDown() override
+    {
+        gUnitDisplay->Shutdown();
+        delete gWorld;
+        WFile::ClearSearchDirs();
+    }
+
+    GlTestWindow mWindow;
+    ScopedGlobal<WGameObjectGroup*> mWorld{gWorld};
+    ScopedGlobal<CGameSettings*> mSettings{gGameSettings};
+};
+
+class CUnitDisplayTest : public UnitDisplayFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!Prepare(""))
+            GTEST_SKIP() << "no OpenGL window";
+        for (const char* folder : {"characters", "animations/humanoid", "animations/knight"})
+            std::filesystem::create_directories(folder);
+        for (const char* model : {"characters/troop_0.glb", "characters/troop_1.glb"})
+        {
+            GlbWriter glb;
+            glb.AddGroup(GlbWriter::Cube("body", 10.0f, -1));
+            ASSERT_TRUE(glb.Save(model));
+        }
+        WheWriter skeleton;
+        WheWriter::Bone root;
+        root.name = "root";
+        skeleton.AddBone(root);
+        ASSERT_TRUE(skeleton.Save(kSkeleton));
+        WriteAnimList(kHumanoidAnimList, "animations/humanoid/a");
+        WriteAnimList(kKnightList, "animations/knight/k");
+
+        TroopGfxWriter chars;
+        chars.AddType(Troop(45, ""));
+        TroopGfxWriterType knight = Troop(12, kKnightList);
+        knight.mRemaps = {{7, 50}, {8, 40}, {50, 5}};
+        chars.AddType(knight);
+        ASSERT_TRUE(chars.Save("characters/chargraphics.slb"));
+        TroopGfxWriter bosses;
+        bosses.AddType(Troop(900, ""));
+        ASSERT_TRUE(bosses.Save("characters/bossgraphics.slb"));
+
+        gFrameDeltaSeconds = 0.02f;
+        ASSERT_TRUE(gUnitDisplay->Setup());
+    }
+
+    int32_t Create(int32_t type, int32_t count = 1, bool boss = false)
+    {
+        UnitDisplaySetup setup;
+        setup.mTroopType = type;
+        setup.mTroopCount = count;
+        setup.mBoss = boss;
+        setup.mAddToWorld = true;
+        return gUnitDisplay->CreateUnit(setup);
+    }
+    static WAnimSet* AnimSet(int32_t id, int troop)
+    {
+        WGraphic3D* model = gUnitDisplay->GetTroopGraphic3D(id, troop);
+        return model ? model->GetAnimation() : nullptr;
+    }
+    // Steps the animations and the display by the test clock.
+    static void RunFor(int32_t id, float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += gFrameDeltaSeconds)
+        {
+            AnimSet(id, 0)->Update(gFrameDeltaSeconds);
+            gUnitDisplay->Update();
+        }
+    }
+
+    ScopedGlobal<float> mDelta{gFrameDeltaSeconds};
+    ScopedGlobal<CVeskGame*> mGame{gVeskGame};
+};
+} // namespace
+
+TEST_F(CUnitDisplayTest, IdsStartAt111AndAgainAfterShutdownAndSetup)
+{
+    EXPECT_EQ(Create(45), 111);
+    EXPECT_EQ(Create(12, 3), 112);
+    EXPECT_EQ(gUnitDisplay->FindUnit(112), 1);
+    EXPECT_EQ(gUnitDisplay->FindUnit(-1), -1);
+    EXPECT_EQ(gUnitDisplay->FindUnit(113), -1);
+    EXPECT_NE(gUnitDisplay->GetTroopGraphic(112, 2), nullptr);
+    EXPECT_EQ(gUnitDisplay->GetTroopGraphic(112, 3), nullptr);
+    EXPECT_EQ(gUnitDisplay->SetTroopAnimation(113, 0, 5), -1);
+
+    gUnitDisplay->Shutdown();
+    EXPECT_FALSE(gUnitDisplay->GetUnitShownFlag(111));
+    ASSERT_TRUE(gUnitDisplay->Setup());
+    EXPECT_EQ(Create(45), 111);
+}
+
+TEST_F(CUnitDisplayTest, UnknownTypeUsesType45WithAWarning)
+{
+    const int32_t id = Create(999, 2);
+    EXPECT_NE(ReadLog().find("WARNING:  No graphics info for troop type index 999\n"), std::string::npos);
+    ASSERT_NE(gUnitDisplay->GetTroopGraphic3D(id, 1), nullptr);
+    // Boss types come from the boss table, not the ordinary one.
+    Create(900, 1, true);
+    EXPECT_EQ(CountOf(ReadLog(), "No graphics info"), 1u);
+    EXPECT_EQ(gUnitDisplay->FindGraphicsInfo(900), nullptr);
+    EXPECT_NE(gUnitDisplay->FindBossGraphicsInfo(900), nullptr);
+}
+
+TEST_F(CUnitDisplayTest, ActionsPlayTheirRemappedAnimation)
+{
+    struct Case
+    {
+        const char* mName;
+        int mRequested;
+        int16_t mAction;     // stored as current
+        int32_t mPlayed;     // the list entry whose animation plays
+    };
+    // Knight pairs: 7 -> 50, 8 -> 40, 50 -> 5.
+    const Case cases[] = {
+        {"50 after remapping plays 12", 7, 12, 12},
+        {"a pair takes 50 before the alias", 50, 5, 5},
+        {"plain remap", 8, 40, 40},
+        {"no pair", 30, 30, 30},
+        {"missing plays idle", 77, 77, 31},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const int32_t id = Create(12);
+        const int source = gUnitDisplay->SetTroopAnimation(id, 0, c.mRequested);
+        ASSERT_GE(source, 0);
+        EXPECT_EQ(gUnitDisplay->GetTroopAction(id, 0), c.mAction);
+        WAnimList* list = gUnitDisplay->FindAnimList("ANIMATIONS/Knight/knight_anims.slb");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(AnimSet(id, 0)->GetSourceAnim(source), list->FindEntry(c.mPlayed, nullptr));
+    }
+    const TroopGfxInfo* knight = gUnitDisplay->FindGraphicsInfo(12);
+    ASSERT_NE(knight, nullptr);
+    EXPECT_EQ(gUnitDisplay->GetTroopAnimation(*knight, 7), gUnitDisplay->FindAnimList(kKnightList)->FindEntry(12, nullptr));
+}
+
+TEST_F(CUnitDisplayTest, TheCurrentActionDoesNotRestart)
+{
+    const int32_t id = Create(45);
+    ASSERT_GE(gUnitDisplay->SetTroopAnimation(id, 0, 12), 0);
+    RunFor(id, 0.2f);
+    WAnimSet* set = AnimSet(id, 0);
+    const int sources = set->GetSourceCount();
+    const float time = set->GetSourceTime(0, true);
+    EXPECT_EQ(gUnitDisplay->SetTroopAnimation(id, 0, 12), -1);
+    EXPECT_EQ(set->GetSourceCount(), sources);
+    EXPECT_FLOAT_EQ(set->GetSourceTime(0, true), time);
+    // Idle is the action at creation.
+    EXPECT_EQ(gUnitDisplay->SetTroopAnimation(Create(45), 0, 31), -1);
+}
+
+TEST_F(CUnitDisplayTest, FinishedActionsReturnToIdleUnlessHeldOrLooping)
+{
+    struct Case
+    {
+        int mAction;
+        bool mBackToIdle;
+    };
+    // Each animation is 0.3 s long.
+    const Case cases[] = {{5, true}, {30, false}, {131, false}, {40, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mAction);
+        const int32_t id = Create(45);
+        ASSERT_GE(gUnitDisplay->SetTroopAnimation(id, 0, c.mAction), 0);
+        RunFor(id, 0.25f);
+        EXPECT_EQ(gUnitDisplay->GetTroopAction(id, 0), c.mAction);
+        RunFor(id, 0.05f + 0.1f + 2 * gFrameDeltaSeconds);
+        EXPECT_EQ(gUnitDisplay->GetTroopAction(id, 0), c.mBackToIdle ? 31 : c.mAction);
+        gUnitDisplay->Reset();
+    }
+}
+
+TEST_F(CUnitDisplayTest, KillUnitHidesItsTroopsAndStopsPlacingThem)
+{
+    const int32_t id = Create(45, 2);
+    const float at[3] = {300.0f, 400.0f, 20.0f};
+    gUnitDisplay->PlaceTroop(id, 1, at, 90.0f);
+    EXPECT_FLOAT_EQ(gUnitDisplay->GetTroopGraphic(id, 1)->GetPosition()[0], 300.0f);
+    gUnitDisplay->KillUnit(id);
+    EXPECT_FALSE(gUnitDisplay->IsTroopShown(id, 1));
+    EXPECT_FALSE(gUnitDisplay->GetTroopGraphic(id, 1)->IsVisible());
+    const float later[3] = {0.0f, 0.0f, 0.0f};
+    gUnitDisplay->PlaceTroop(id, 1, later, 0.0f);
+    EXPECT_FLOAT_EQ(gUnitDisplay->GetTroopGraphic(id, 1)->GetPosition()[0], 300.0f);
+}
+
+namespace
+{
+// The built sample data set, found as the program finds it.
+class CUnitDisplaySampleTest : public UnitDisplayFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!Prepare(std::string(VESK_SAMPLEDATA_DIR) + "/"))
+            GTEST_SKIP() << "no OpenGL window";
+    }
+};
+} // namespace
+
+TEST_F(CUnitDisplaySampleTest, SampleTroopsLoadWithTheirHumanoidAnimations)
+{
+    ASSERT_TRUE(gUnitDisplay->Setup());
+    for (uint32_t type : {1u, 9u, 45u})
+        EXPECT_NE(gUnitDisplay->FindGraphicsInfo(type), nullptr) << type;
+    EXPECT_NE(gUnitDisplay->FindBossGraphicsInfo(100), nullptr);
+    EXPECT_NE(gUnitDisplay->FindAnimList(kHumanoidAnimList), nullptr);
+
+    UnitDisplaySetup setup;
+    setup.mTroopType = 3;
+    setup.mTroopCount = 4;
+    setup.mAddToWorld = true;
+    const int32_t id = gUnitDisplay->CreateUnit(setup);
+    EXPECT_EQ(id, kFirstUnitDisplayId);
+    ASSERT_NE(gUnitDisplay->GetTroopGraphic3D(id, 3), nullptr);
+    EXPECT_GE(gUnitDisplay->SetTroopAnimation(id, 3, 12), 0);
+    EXPECT_GE(gUnitDisplay->SetTroopAnimation(id, 3, 5), 0);
+    EXPECT_EQ(ReadLog().find("Can't find file"), std::string::npos);
+}
