@@ -32,6 +32,7 @@
 #include "source/graphics/CBuildingDisplay.h"
 #include "source/graphics/CDoodadDisplay.h"
 #include "source/graphics/CTerrainDisplay.h"
+#include "source/graphics/CUnitDisplay.h"
 #include "source/graphics/WShaderEffect.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
@@ -316,6 +317,9 @@ void CVeskGame::TearDown()
     layer->ClearParticles();
     mFloatingTexts = nullptr;
 
+    // The unit display's troop lists point into the world.
+    if (gUnitDisplay)
+        gUnitDisplay->Reset();
     LogMessage("Destroying the world...");
     if (gWorld)
         gWorld->DeleteSubObjects();
