@@ -21,6 +21,16 @@ namespace
 // Deeper folder trees are left in place rather than holding one descriptor per level.
 constexpr int kMaxRemoveDepth = 64;
 
+// A save first goes to a temporary beside its target, named so that no listing shows it, and is
+// renamed over the target only once every byte is on disk: a failed or killed write never leaves a
+// cut-off file behind.
+constexpr std::string_view kSaveTemporaryPrefix = ".~wsave.";
+
+bool IsSaveTemporary(std::string_view name)
+{
+    return name.substr(0, kSaveTemporaryPrefix.size()) == kSaveTemporaryPrefix;
+}
+
 struct DirectoryEntry
 {
     std::string mName;
@@ -69,7 +79,7 @@ int ListMatching(const char* folder, const char* suffix, bool includeFolders, st
     bool matched = suffix == nullptr;
     for (const DirectoryEntry& entry : entries)
     {
-        if (entry.mName == "." || entry.mName == "..")
+        if (entry.mName == "." || entry.mName == ".." || IsSaveTemporary(entry.mName))
             continue;
         if (suffix && !HasSuffix(entry.mName, suffix))
             continue;
@@ -79,6 +89,46 @@ int ListMatching(const char* folder, const char* suffix, bool includeFolders, st
         outNames.push_back(entry.mName);
     }
     return matched ? 0 : -1;
+}
+
+bool WriteAll(int fd, const void* data, size_t length)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (length > 0)
+    {
+        const ssize_t written = write(fd, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Writes `data` into a new temporary in the target's folder and renames it over `diskPath`.
+bool ReplaceFileContents(const std::string& diskPath, const void* data, int32_t length)
+{
+    const size_t slash = diskPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : diskPath.substr(0, slash);
+    const std::string base = slash == std::string::npos ? diskPath : diskPath.substr(slash + 1);
+    std::string temporary = folder + "/" + std::string(kSaveTemporaryPrefix) + base + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    // The permissions a plain create would have given.
+    const mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    ok = ok && WriteAll(fd, data, static_cast<size_t>(length));
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temporary.c_str(), diskPath.c_str()) == 0;
+    if (!ok)
+        unlink(temporary.c_str());
+    return ok;
 }
 
 int SaveFileImpl(const std::string& name, const void* data, int32_t length, bool overwrite)
@@ -92,17 +142,19 @@ int SaveFileImpl(const std::string& name, const void* data, int32_t length, bool
     if (exists && !overwrite)
         return 100;
 
-    FILE* file = std::fopen(diskPath.c_str(), "wb");
-    if (!file)
+    if (exists)
     {
-        if (exists && access(diskPath.c_str(), R_OK) == 0)
-            return 100;
-        return -1;
+        // What cannot be opened for writing in place stays as it is, as before.
+        struct stat info;
+        const bool replaceable = stat(diskPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                                 access(diskPath.c_str(), W_OK) == 0;
+        if (!replaceable)
+            return access(diskPath.c_str(), R_OK) == 0 ? 100 : -1;
     }
-    const size_t written = length > 0 ? std::fwrite(data, 1, static_cast<size_t>(length), file) : 0;
-    const bool closed = std::fclose(file) == 0;
+    if (!ReplaceFileContents(diskPath, data, length))
+        return -1;
     wfile_local::FolderCache().NoteAdded(diskPath);
-    return written == static_cast<size_t>(length) && closed ? 0 : -1;
+    return 0;
 }
 
 void MakeFolder(const std::string& path)

@@ -7,11 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -389,14 +395,95 @@ TEST_F(WFileTest, LoadCallbackRunsBeforeEveryLoad)
     EXPECT_EQ(calls, 2);
 }
 
-TEST_F(WFileTest, SaveWithoutOverwriteKeepsAnExistingFile)
+// Every entry of the folder on disk, temporaries included.
+std::vector<std::string> DiskEntries(const fs::path& folder)
 {
-    EXPECT_EQ(WFile::SaveFile("keep.txt", "first", 5, false), 0);
-    EXPECT_EQ(WFile::SaveFile("KEEP.txt", "second", 6, false), 100);
-    EXPECT_EQ(ReadWholeFile("keep.txt"), "first");
-    EXPECT_EQ(WFile::SaveFileW(u"keep.txt", "third", 5, true), 0);
-    EXPECT_EQ(ReadWholeFile("keep.txt"), "third");
-    EXPECT_EQ(WFile::SaveFile("no/such/folder/x.txt", "x", 1, true), -1);
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(WFileTest, SaveResultsAndWhatStaysOnDisk)
+{
+    struct Case
+    {
+        const char* mLabel;
+        const char* mName;     // as the caller spells it
+        const char* mBefore;   // the file's content before, null for none
+        bool mOverwrite;
+        int mResult;
+        const char* mAfter;    // the content of saves/keep.txt afterwards
+    };
+    const Case cases[] = {
+        {"new file", "saves/keep.txt", nullptr, true, 0, "fresh"},
+        {"replaced, other case", "SAVES/KEEP.TXT", "old text that is longer", true, 0, "fresh"},
+        {"kept without overwrite", "saves/Keep.txt", "old", false, 100, "old"},
+        {"folder missing", "saves/none/keep.txt", "old", true, -1, "old"},
+        {"a folder in the way", "saves", "old", true, 100, "old"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        fs::remove_all("saves");
+        fs::create_directories("saves");
+        if (c.mBefore)
+        {
+            ASSERT_TRUE(WriteWholeFile("saves/keep.txt", c.mBefore));
+        }
+        WFile::ForgetFolderListings();
+        EXPECT_EQ(WFile::SaveFile(c.mName, "fresh", 5, c.mOverwrite), c.mResult);
+        EXPECT_EQ(WFile::SaveFileW(std::u16string(c.mName, c.mName + std::strlen(c.mName)).c_str(), "fresh", 5,
+                                   c.mOverwrite),
+                  c.mResult);
+        EXPECT_EQ(ReadWholeFile("saves/keep.txt"), c.mAfter);
+        const std::vector<std::string> expected = {"keep.txt"};
+        EXPECT_EQ(DiskEntries("saves"), expected);
+    }
+}
+
+// The old file stays whole whatever stops a save half way, and no listing shows the temporary.
+TEST_F(WFileTest, InterruptedSaveKeepsTheOldFile)
+{
+    const std::string oldText(3000, 'o');
+    const std::string newText(200000, 'n');
+    for (const bool killed : {false, true})
+    {
+        SCOPED_TRACE(killed ? "killed by the size limit" : "write refused by the size limit");
+        fs::remove_all("maps");
+        ASSERT_TRUE(WriteWholeFile("maps/a.m2b", oldText));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+            rlimit limit{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const int result = WFile::SaveFile("maps/a.m2b", newText.data(), static_cast<int32_t>(newText.size()), true);
+            _exit(result == -1 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (killed)
+        {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+        }
+        else
+        {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            const std::vector<std::string> onDisk = {"a.m2b"};
+            EXPECT_EQ(DiskEntries("maps"), onDisk);
+        }
+        EXPECT_EQ(ReadWholeFile("maps/a.m2b"), oldText);
+        WFile::ForgetFolderListings();
+        int result = 0;
+        const std::vector<std::string> listed = {"a.m2b"};
+        EXPECT_EQ(ListNames("maps", nullptr, false, &result), listed);
+        EXPECT_EQ(ListNames("maps", ".m2b", false, &result), listed);
+        EXPECT_EQ(WFile::SaveFile("maps/a.m2b", "new", 3, true), 0);
+        EXPECT_EQ(ReadWholeFile("maps/a.m2b"), "new");
+    }
 }
 
 TEST_F(WFileTest, CreateDirectoryTreeKeepsExistingFoldersOfAnyCase)
