@@ -1,0 +1,94 @@
+#include "tests/editor/EditorFixture.h"
+
+#include "source/sharedNetwork/CMap.h"
+#include "tests/game/SampleDoodads.h"
+#include "tools/writers/BuildingListWriter.h"
+
+#include "corvalib/Terrain/WTerrain.h"
+
+#include <algorithm>
+
+using namespace EditorTypes;
+
+namespace
+{
+constexpr uint32_t kCodes[kTypeCount] = {'Temp', 'Sthd', 'Keep', 'Tmpl', 'Pign', 'WStr',
+                                         'WDig', 'WCnr', 'GHs1', 'GdMn', 'LMil', 'SQry'};
+
+void WriteEditorBuildingTypes()
+{
+    BuildingListWriter writer;
+    for (int type = 0; type < kTypeCount; ++type)
+    {
+        BuildingWriterType info;
+        info.Values().typeId = kCodes[type];
+        writer.AddType(info);
+        BuildingStats stats{};
+        stats.id = kCodes[type];
+        stats.fullHitPoints = 100;
+        stats.footprint = (type == kKeep || type == kGoldMine) ? 2 : 1;
+        writer.AddStats(stats);
+    }
+    ASSERT_TRUE(writer.Save("buildings/building_list.slb"));
+}
+} // namespace
+
+void EditorFixture::SetUp()
+{
+    NationFixture::SetUp();
+    std::copy(std::begin(gRandomState), std::end(gRandomState), mSavedRandom.begin());
+    mSavedRandomIndex = gRandomIndex;
+    RandomSeed(1234);
+
+    WriteEditorBuildingTypes();
+    mBuildings = std::make_unique<CBuildingManager>();
+    mBuildings->Load();
+    gBuildingManager = mBuildings.get();
+    ASSERT_TRUE(SampleDoodadList().Save(kSampleDoodadListFile));
+    mDoodads = std::make_unique<CDoodadManager>();
+    mDoodads->Load();
+    ASSERT_TRUE(mDoodads->IsLoaded());
+    gDoodadManager = mDoodads.get();
+    mTerrainDisplay = std::make_unique<WTerrainDisplay>(6 * CVeskEditor::kLayersPerFaction);
+    gTerrainDisp = mTerrainDisplay.get();
+
+    mEditor = std::make_unique<CVeskEditor>();
+    mEditor->SetUp();
+}
+
+void EditorFixture::TearDown()
+{
+    if (mEditor)
+    {
+        mEditor->TearDown();
+        mEditor.reset();
+    }
+    gTerrainDisp = nullptr;
+    mTerrainDisplay.reset();
+    gDoodadManager = nullptr;
+    mDoodads.reset();
+    std::fill(std::begin(gEditorHeights), std::end(gEditorHeights), 0.0f);
+    std::copy(mSavedRandom.begin(), mSavedRandom.end(), std::begin(gRandomState));
+    gRandomIndex = mSavedRandomIndex;
+    NationFixture::TearDown();
+}
+
+BuildingInfo EditorFixture::BuildingAt(int type, int x, int y, int rotation)
+{
+    BuildingInfo info{};
+    info.type = static_cast<uint8_t>(type);
+    info.cellX = static_cast<uint8_t>(x);
+    info.cellY = static_cast<uint8_t>(y);
+    info.flags = static_cast<uint8_t>(rotation);
+    return info;
+}
+
+MapDoodad EditorFixture::DoodadAt(int type, int x, int y, int rotation)
+{
+    MapDoodad record{};
+    record.mX = static_cast<int16_t>(x);
+    record.mY = static_cast<int16_t>(y);
+    record.mType = static_cast<uint8_t>(type);
+    record.mRotation = static_cast<uint8_t>(rotation);
+    return record;
+}
