@@ -40,6 +40,8 @@ CVeskEditor::CVeskEditor()
 
 CVeskEditor::~CVeskEditor()
 {
+    DestroyBuildingCursor();
+    DestroyDoodadCursor();
     ClearPlacedObjects();
 }
 
@@ -103,6 +105,9 @@ void CVeskEditor::SetUp()
 
 void CVeskEditor::TearDown()
 {
+    // The cursors go with the world they stand in.
+    DestroyBuildingCursor();
+    DestroyDoodadCursor();
     if (gMap)
         gMap->Clear(true, true, true);
     ClearPlacedObjects();
@@ -112,6 +117,10 @@ void CVeskEditor::TearDown()
 
 void CVeskEditor::ClearPlacedObjects()
 {
+    if (mPickedBuilding != mBuildingCursor.get())
+        mPickedBuilding = nullptr;
+    if (mPickedDoodad != mDoodadCursor.get())
+        mPickedDoodad = nullptr;
     for (const std::unique_ptr<CDoodad>& doodad : mDoodadList)
         doodad->ReleaseGameObject();
     mDoodadList.clear();

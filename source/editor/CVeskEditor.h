@@ -16,6 +16,8 @@
 #include "source/sharedNetwork/MapRecords.h"
 #include "source/sharedNetwork/NationInfo.h"
 
+#include "corvalib/Io/WInputEvent.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +68,41 @@ public:
 
     void SetUp() override;
     void TearDown() override;
+    void Update() override;
+    int HandleInputEvent(int type, WInputEventData data) override;
+    int HandleCommand(int command, void* ioParam) override;
+    void ListenToMessage(int message, void* ioParam) override;
+
+    // Mode switch: forgets the picked objects, makes or drops the cursors the mode needs.
+    void SetMode(EditorMode mode);
+    // A building or doodad type from the HUD's lists (by the palette kind): its place mode.
+    void SelectPaletteEntry(int typeIndex);
+    void SetDoodadPalette(bool doodads) { mDoodadPalette = doodads; }
+    bool IsDoodadPalette() const { return mDoodadPalette; }
+    // A button press at a screen point; true when the editor used it.
+    bool OnMouseDown(int button, int x, int y);
+    // The first placed building, then doodad, that the mouse ray through the screen point meets
+    // becomes the picked one. False when none does.
+    bool PickAt(int x, int y);
+    // The brush size from the HUD's text: its number's low 8 bits, 0 → 1, above 96 → 96.
+    void SetBrushFromText(const char* text);
+    // The placement cursors follow the mouse cell (buildings) or half cell (doodads).
+    void UpdateCursor();
+    void CreateBuildingCursor(const CBuilding* source);
+    void CreateDoodadCursor(const CDoodad* source);
+    void DestroyBuildingCursor();
+    void DestroyDoodadCursor();
+    CBuilding* GetBuildingCursor() const { return mBuildingCursor.get(); }
+    CDoodad* GetDoodadCursor() const { return mDoodadCursor.get(); }
+    CBuilding* GetPickedBuilding() const { return mPickedBuilding; }
+    CDoodad* GetPickedDoodad() const { return mPickedDoodad; }
+    int GetStructureIndex() const { return mStructureIndex; }
+    uint8_t GetSelectedType() const { return mSelectedType; }
+    int32_t GetCardIndex() const { return mCardIndex; }
+    void SetCardIndex(int32_t index) { mCardIndex = index; }
+    // The HUD the mode talks to; null: none (its texts and fields are skipped). Not owned.
+    void SetHud(class CEditorHud* hud) { mHud = hud; }
+    class CEditorHud* GetHud() const { return mHud; }
 
     // Where quest editing (commands, the chest list's scroll message, the scenario export) goes;
     // null: none. Not owned; set before the mode is made.
@@ -135,6 +172,9 @@ public:
     uint8_t GetBrushSize() const { return mBrushSize; }
     void SetBrushSize(int size);
     void SetMouseCell(int x, int y);
+    // Where the mouse is on screen (the left-button-held flag goes when it leaves the view).
+    void SetMousePoint(int x, int y) { mMousePoint[0] = x; mMousePoint[1] = y; }
+    bool IsLeftButtonHeld() const { return mLeftHeld; }
     void SetPressHeight(float height) { mPressHeight = height; }
     const char* GetMapName() const { return mMapName; }
     void SetMapName(const char* name);
@@ -161,6 +201,20 @@ private:
     // The type's four-character code as text, for log lines.
     static std::string BuildingTypeName(int type);
     void ShowFailure(const char* format, const char* file) const;
+    void HandleKeyDown(int key, bool* outPassOn);
+    void OnMouseMove(int x, int y);
+    void OnMouseUp(int button);
+    void StepStructure(bool backwards);
+    void StepCard(bool backwards);
+    void DeletePicked();
+    void ShowCardName();
+    // Whether a screen point lies in the map view (the viewport, not over the HUD's panels).
+    bool IsOverMapView(int x, int y) const;
+    void PickBuilding(CBuilding* building);
+    void PickDoodad(CDoodad* doodad);
+    void ForgetPicked();
+    void ApplyPlaceTool();
+    void UpdateMouseCell();
 
     CNation mNation;                  // the editor's own nation; its current territory holds the buildings
     NationInfo mNationInfo{};         // the record the nation is bound to
@@ -179,5 +233,20 @@ private:
     float mPressHeight = 0.0f;        // height steps, at the last left press
     int32_t mTool = 0;                // height tool in mode 6, texture row in mode 7
     int32_t mNextBuildingId = 1;
+    int mStructureIndex = 0;          // position in the structure code table, 0 .. 11
+    int32_t mCardIndex = 154;         // card shown in mode 8: card type = index + 110
+    int32_t mCardCount = 154;
+    std::unique_ptr<CBuilding> mBuildingCursor; // follows the mouse in modes 1 and 2
+    std::unique_ptr<CDoodad> mDoodadCursor;     // follows the mouse in modes 3 and 4
+    CBuilding* mPickedBuilding = nullptr; // in the nation, or the cursor
+    CDoodad* mPickedDoodad = nullptr;     // in mDoodadList, or the cursor
+    class CEditorHud* mHud = nullptr;
+    bool mLeftHeld = false;
+    bool mShiftHeld = false;          // the editor's own, from Shift's key down and up
+    int mMousePoint[2] = {};
+    int32_t mDraggedRegion = -1;      // the region the current press appended
+    float mRebuildCountdown = 0.0f;   // seconds until the next deferred display rebuild
+    float mBlockingTimer = 0.0f;      // seconds since blocking was last rebuilt
+    float mCurrentHeight = 0.0f;      // ground height under the mouse, height steps
     CEditorTerrainTools mTerrainTools;
 };

@@ -141,6 +141,9 @@ CBuilding* CVeskEditor::PlaceBuilding(const BuildingInfo& cursor)
 void CVeskEditor::RemoveBuilding(const CBuilding& building)
 {
     const BuildingInfo info = building.GetInfo();
+    // The nation moves its last building into the removed one's place.
+    if (mPickedBuilding != mBuildingCursor.get())
+        mPickedBuilding = nullptr;
     StoreAnchor(info, false);
     if (gMap)
         gMap->ClearCell(info.cellX, info.cellY, true);
@@ -193,6 +196,8 @@ void CVeskEditor::RemoveDoodad(const CDoodad& doodad)
     if (found == mDoodadList.end())
         return;
     const MapDoodad record = doodad.GetInfo();
+    if (mPickedDoodad == &doodad)
+        mPickedDoodad = nullptr;
     (*found)->ReleaseGameObject();
     if (gMap)
         gMap->RemoveDoodad(record);
