@@ -6,6 +6,8 @@
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WMemInit.h"
 
+#include <GL/glew.h>
+
 #include <cstring>
 
 CTerrainDisplay* gTerrainDisplay = nullptr;
@@ -99,6 +101,32 @@ void CTerrainDisplay::Draw()
         return;
     // Untextured until the terrain textures are built.
     gTerrainDisp->Draw();
+    if (mGridShown)
+        DrawGrid();
+}
+
+void CTerrainDisplay::DrawGrid() const
+{
+    // Lifted a little so the lines are not lost in the ground they follow.
+    constexpr float kLift = 5.0f;
+    const float spacing = gTerrain->GetGridSpacing();
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    for (int axis = 0; axis < 2; ++axis)
+        for (int line = 0; line < ROAMSIZE; ++line)
+        {
+            glBegin(GL_LINE_STRIP);
+            for (int step = 0; step < ROAMSIZE; ++step)
+            {
+                const float x = static_cast<float>(axis == 0 ? line : step) * spacing;
+                const float y = static_cast<float>(axis == 0 ? step : line) * spacing;
+                glVertex3f(x, y, gTerrain->GetHeight(x, y) + kLift);
+            }
+            glEnd();
+        }
+    glPopAttrib();
 }
 
 void CTerrainDisplay::DrawWaterAndDecals()

@@ -1,6 +1,6 @@
 #pragma once
 // The game side of the map's ground: makes the engine terrain (gTerrain, gTerrainDisp), draws it
-// while a map is shown, keeps the cell overlay switch and the ground decal sets other displays
+// while a map is shown (with the cell grid when it is switched on), keeps the cell overlay switch and the ground decal sets other displays
 // fill. Textures, forests, grass, water and the decal drawing are not built yet: those calls log
 // once and do nothing.
 
@@ -52,6 +52,10 @@ public:
     void SetMapShown(bool shown) { mMapShown = shown ? 1 : 0; }
     bool IsMapShown() const { return mMapShown != 0; }
 
+    // Cell outlines drawn over the ground (the mode's 'g' key).
+    void ToggleGrid() { mGridShown = mGridShown ? 0 : 1; }
+    bool IsGridShown() const { return mGridShown != 0; }
+
     void SetCellOverlay(bool on);
     bool IsCellOverlayOn() const { return mCellOverlayOn != 0; }
     void SetCellOverlayMode(uint8_t mode) { mCellOverlayMode = mode; }
@@ -81,9 +85,11 @@ private:
         ForestGeneration,
     };
     void LogNotBuiltOnce(NotBuilt what, const char* name);
+    void DrawGrid() const;
 
     unsigned mNotBuiltLogged = 0;
     uint8_t mMapShown = 0;
+    uint8_t mGridShown = 0;
     uint8_t mCellOverlayOn = 1;
     uint8_t mCellOverlayMode = 0;
     float mWaterTime = 0.0f;
