@@ -62,8 +62,8 @@ CEditorHud::CEditorHud(CVeskEditor& editor) : mEditor(editor)
 
 CEditorHud::~CEditorHud()
 {
-    if (mEditor.GetHud() == this)
-        mEditor.SetHud(nullptr);
+    if (mEditor.GetEditorHud() == this)
+        mEditor.SetEditorHud(nullptr);
 }
 
 void CEditorHud::OnScreenLoaded(ScreenData* data)

@@ -1,11 +1,13 @@
 #include "source/editor/CVeskEditor.h"
 
+#include "source/editor/CEditorHud.h"
 #include "source/editor/CEditorQuestHook.h"
 #include "source/game/CDoodadManager.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CMap.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WStringUtils.h"
@@ -93,17 +95,35 @@ void CVeskEditor::ResetState()
 void CVeskEditor::SetUp()
 {
     CVeskGame::SetUp();
+    StartEditing();
+}
+
+void CVeskEditor::StartEditing()
+{
     if (!gMap)
     {
         LogMessage("Editor: no map to edit\n");
         return;
     }
     gMap->Reset(kNewMapSide, kNewMapSide, kMapMargin);
-    RebuildFromMap(false);
+    mTerrainTools.SetTarget({gMap, gEditorHeights, gTerrain, gTerrainDisp});
+    mTerrainTools.ClearDirty();
+    LoadMap(false);
+    const EditorMode mode = mMode;
+    SetMode(kEditNone);
     SetFaction(1);
+    if (mHud)
+        mHud->ShowFaction(1);
+    SetMode(mode);
 }
 
 void CVeskEditor::TearDown()
+{
+    StopEditing();
+    CVeskGame::TearDown();
+}
+
+void CVeskEditor::StopEditing()
 {
     // The cursors go with the world they stand in.
     DestroyBuildingCursor();
@@ -112,7 +132,29 @@ void CVeskEditor::TearDown()
         gMap->Clear(true, true, true);
     ClearPlacedObjects();
     mRegions.clear();
-    CVeskGame::TearDown();
+}
+
+void CVeskEditor::CreateHud()
+{
+    WScreenManager* manager = GetScreenManager();
+    if (!manager)
+        return;
+    if (mHud)
+        manager->CloseAllScreens();
+    mHud = new CEditorHud(*this);
+    manager->PushScreen(CEditorHud::kLayout, mHud);
+}
+
+void CVeskEditor::DestroyHud()
+{
+    if (WScreenManager* manager = GetScreenManager(); manager && mHud)
+        manager->CloseAllScreens();
+    mHud = nullptr;
+}
+
+WCommander* CVeskEditor::GetHud() const
+{
+    return mHud;
 }
 
 void CVeskEditor::ClearPlacedObjects()

@@ -66,9 +66,17 @@ public:
     CVeskEditor();
     ~CVeskEditor() override;
 
+    // The base's world, then StartEditing; StopEditing, then the base's tear-down.
     void SetUp() override;
     void TearDown() override;
-    void Update() override;
+    // The editor's own set-up on the world gMap belongs to: a new 40 × 40 map of faction 1.
+    void StartEditing();
+    // Drops the cursors, the map's contents and everything placed.
+    void StopEditing();
+    void CycleUpdate() override;
+    void CreateHud() override;
+    void DestroyHud() override;
+    WCommander* GetHud() const override;
     int HandleInputEvent(int type, WInputEventData data) override;
     int HandleCommand(int command, void* ioParam) override;
     void ListenToMessage(int message, void* ioParam) override;
@@ -100,9 +108,10 @@ public:
     uint8_t GetSelectedType() const { return mSelectedType; }
     int32_t GetCardIndex() const { return mCardIndex; }
     void SetCardIndex(int32_t index) { mCardIndex = index; }
-    // The HUD the mode talks to; null: none (its texts and fields are skipped). Not owned.
-    void SetHud(class CEditorHud* hud) { mHud = hud; }
-    class CEditorHud* GetHud() const { return mHud; }
+    // The HUD the mode talks to; null: none (its texts and fields are skipped). The HUD screen
+    // manager owns it.
+    void SetEditorHud(class CEditorHud* hud) { mHud = hud; }
+    class CEditorHud* GetEditorHud() const { return mHud; }
 
     // Where quest editing (commands, the chest list's scroll message, the scenario export) goes;
     // null: none. Not owned; set before the mode is made.
@@ -203,7 +212,7 @@ private:
     void ShowFailure(const char* format, const char* file) const;
     void HandleKeyDown(int key, bool* outPassOn);
     void OnMouseMove(int x, int y);
-    void OnMouseUp(int button);
+    void OnButtonRelease(int button);
     void StepStructure(bool backwards);
     void StepCard(bool backwards);
     void DeletePicked();

@@ -394,9 +394,9 @@ void CVeskEditor::ApplyPlaceTool()
     }
 }
 
-void CVeskEditor::Update()
+void CVeskEditor::CycleUpdate()
 {
-    CVeskGame::Update();
+    CVeskGame::CycleUpdate();
     UpdateMouseCell();
     if (mHud)
         SetBrushFromText(mHud->GetBrushText().c_str());
@@ -644,7 +644,7 @@ bool CVeskEditor::OnMouseDown(int button, int x, int y)
     return true;
 }
 
-void CVeskEditor::OnMouseUp(int button)
+void CVeskEditor::OnButtonRelease(int button)
 {
     if (button == 0)
     {
@@ -725,7 +725,7 @@ int CVeskEditor::HandleInputEvent(int type, WInputEventData data)
         break;
     }
     case kInputMouseUp:
-        OnMouseUp(data.mCode & 0xFFFF);
+        OnButtonRelease(data.mCode & 0xFFFF);
         return 1;
     default:
         break;

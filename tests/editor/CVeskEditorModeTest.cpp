@@ -134,7 +134,7 @@ TEST_F(CVeskEditorModeTest, ARegionDrawnBackwardsIsStoredInOrderAndDeleteRemoves
     Button(kInputMouseDown, 0);
     ASSERT_EQ(mEditor->GetRegions().size(), 1u);
     mEditor->SetMouseCell(35, 37);
-    mEditor->Update(); // the drag moves the second corner
+    mEditor->CycleUpdate(); // the drag moves the second corner
     EXPECT_EQ(mEditor->GetRegions()[0].mX2, 35);
     Button(kInputMouseUp, 0);
     const MapArea& region = mEditor->GetRegions()[0];
@@ -143,7 +143,7 @@ TEST_F(CVeskEditorModeTest, ARegionDrawnBackwardsIsStoredInOrderAndDeleteRemoves
 
     // Once released, further cycles leave it alone.
     mEditor->SetMouseCell(50, 50);
-    mEditor->Update();
+    mEditor->CycleUpdate();
     EXPECT_EQ(mEditor->GetRegions()[0].mX2, 40);
 
     mEditor->SetMode(kEditNone);
@@ -163,20 +163,20 @@ TEST_F(CVeskEditorModeTest, HoldingTheLeftButtonPlacesAndRaises)
     ASSERT_EQ(mEditor->GetMode(), kEditPlaceBuilding);
     mEditor->SetMouseCell(50, 50);
     Button(kInputMouseDown, 0);
-    mEditor->Update();
-    mEditor->Update(); // the same cell again: refused
+    mEditor->CycleUpdate();
+    mEditor->CycleUpdate(); // the same cell again: refused
     mEditor->SetMouseCell(52, 50);
-    mEditor->Update();
+    mEditor->CycleUpdate();
     Button(kInputMouseUp, 0);
     mEditor->SetMouseCell(54, 50);
-    mEditor->Update();
+    mEditor->CycleUpdate();
     EXPECT_EQ(mEditor->GetBuildings().size(), 2u);
 
     mEditor->SetMode(kEditHeightBrush);
     mEditor->SetTool(kToolRaise);
     mEditor->SetMouseCell(70, 70);
     Button(kInputMouseDown, 0);
-    mEditor->Update();
+    mEditor->CycleUpdate();
     Button(kInputMouseUp, 0);
     EXPECT_GT(gEditorHeights[70 * MAX_MAP_SIZE + 70], 0.25f);
 }

@@ -53,14 +53,14 @@ void EditorFixture::SetUp()
     gTerrainDisp = mTerrainDisplay.get();
 
     mEditor = std::make_unique<CVeskEditor>();
-    mEditor->SetUp();
+    mEditor->StartEditing();
 }
 
 void EditorFixture::TearDown()
 {
     if (mEditor)
     {
-        mEditor->TearDown();
+        mEditor->StopEditing();
         mEditor.reset();
     }
     gTerrainDisp = nullptr;
