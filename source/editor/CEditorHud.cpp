@@ -85,6 +85,7 @@ void CEditorHud::OnScreenLoaded(ScreenData* data)
     mTerrainTable = dynamic_cast<WTable*>(FindChildByID(kHeightTools));
     WASSERT_TEXT(mTerrainTable != nullptr, "mTerrainTable != NULL");
     FillHeightTools();
+    mTextureTable = dynamic_cast<WTable*>(FindChildByID(kTextureList));
     mNameField = dynamic_cast<WEditText*>(FindChildByID(kNameField));
     if (mNameField)
         mNameField->SetMaxLength(5);
@@ -134,6 +135,14 @@ void CEditorHud::FillHeightTools()
 
 void CEditorHud::ShowFaction(uint32_t factionBit)
 {
+    // One row per paintable layer of the faction's set, and its base layer first.
+    int faction = 0;
+    for (uint32_t bit = factionBit; bit > 1; bit >>= 1)
+        ++faction;
+    std::vector<std::string> rows;
+    for (int i = 0; i < CVeskEditor::kLayersPerFaction; ++i)
+        rows.push_back(std::to_string(faction * CVeskEditor::kLayersPerFaction + 1 + i));
+    FillTable(mTextureTable, rows);
     for (int i = 0; i < 6; ++i)
     {
         if (WGraphic* button = FindChildByID(kFirstFactionButton + i))
@@ -188,7 +197,7 @@ bool CEditorHud::IsOverPanels(int x, int y) const
             continue;
         float rect[4];
         panel->GetScreenRect(rect);
-        if (x >= rect[0] && x < rect[2] && y >= rect[1] && y < rect[3])
+        if (x >= rect[0] && x < rect[0] + rect[2] && y >= rect[1] && y < rect[1] + rect[3])
             return true;
     }
     return false;
@@ -226,6 +235,12 @@ void CEditorHud::OnRowPicked(int32_t listId, int row)
         mEditor.SetDoodadPalette(true);
         mEditor.SelectPaletteEntry(row);
     }
+    else if (listId == kTextureList)
+    {
+        mEditor.SetDoodadPalette(false);
+        mEditor.SetMode(kEditTextureBrush);
+        mEditor.SetTool(row);
+    }
     else if (listId == kHeightTools)
     {
         mEditor.SetDoodadPalette(false);
@@ -243,7 +258,7 @@ int CEditorHud::HandleCommand(int command, void* ioParam)
     {
         const auto* selection = static_cast<const WTableSelection*>(ioParam);
         WTable* source = WTable::cActiveTable;
-        for (WTable* table : {mBuildingTable, mDoodadTable, mTerrainTable})
+        for (WTable* table : {mBuildingTable, mDoodadTable, mTerrainTable, mTextureTable})
         {
             if (table && gTargetCommander == table)
                 source = table;

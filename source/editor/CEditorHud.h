@@ -24,6 +24,7 @@ public:
     static constexpr int32_t kBuildingList = 'butb';
     static constexpr int32_t kDoodadList = 'obtb';
     static constexpr int32_t kHeightTools = 'hitb';
+    static constexpr int32_t kTextureList = 'tetb';
     static constexpr int32_t kBrushText = 'brdp';
     static constexpr int32_t kBrushDown = 'brdn';
     static constexpr int32_t kBrushUp = 'brup';
@@ -73,6 +74,7 @@ private:
     WTable* mBuildingTable = nullptr;
     WTable* mDoodadTable = nullptr;
     WTable* mTerrainTable = nullptr;
+    WTable* mTextureTable = nullptr;
     WEditText* mBrushText = nullptr;
     WEditText* mNameField = nullptr;
     WTextBox* mStatusText = nullptr;

@@ -10,6 +10,7 @@
 #include "tools/sampledata/LoginLayouts.h"
 #include "tools/sampledata/ModelSamples.h"
 #include "tools/sampledata/OptionsLayouts.h"
+#include "tools/sampledata/EditorLayouts.h"
 #include "tools/sampledata/TerrainSamples.h"
 #include "tools/sampledata/ViewerSamples.h"
 #include "tools/writers/AudioFixtureWriter.h"
@@ -327,6 +328,7 @@ bool SampleDataBuilder::Build()
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : OptionsLayoutFiles())
         Put(path, std::move(bytes));
+    PutAll(EditorLayoutFiles(), "the map editor's screens");
     BuildTerrain();
     BuildAnimations();
     BuildModels();
