@@ -2,7 +2,7 @@
 
 #include "source/sharedNetwork/CMap.h"
 #include "tests/game/SampleDoodads.h"
-#include "tools/writers/BuildingListWriter.h"
+#include "tests/editor/EditorBuildingTypes.h"
 
 #include "corvalib/Terrain/WTerrain.h"
 
@@ -10,28 +10,6 @@
 
 using namespace EditorTypes;
 
-namespace
-{
-constexpr uint32_t kCodes[kTypeCount] = {'Temp', 'Sthd', 'Keep', 'Tmpl', 'Pign', 'WStr',
-                                         'WDig', 'WCnr', 'GHs1', 'GdMn', 'LMil', 'SQry'};
-
-void WriteEditorBuildingTypes()
-{
-    BuildingListWriter writer;
-    for (int type = 0; type < kTypeCount; ++type)
-    {
-        BuildingWriterType info;
-        info.Values().typeId = kCodes[type];
-        writer.AddType(info);
-        BuildingStats stats{};
-        stats.id = kCodes[type];
-        stats.fullHitPoints = 100;
-        stats.footprint = (type == kKeep || type == kGoldMine) ? 2 : 1;
-        writer.AddStats(stats);
-    }
-    ASSERT_TRUE(writer.Save("buildings/building_list.slb"));
-}
-} // namespace
 
 void EditorFixture::SetUp()
 {
@@ -40,7 +18,7 @@ void EditorFixture::SetUp()
     mSavedRandomIndex = gRandomIndex;
     RandomSeed(1234);
 
-    WriteEditorBuildingTypes();
+    ASSERT_TRUE(WriteEditorBuildingTypes());
     mBuildings = std::make_unique<CBuildingManager>();
     mBuildings->Load();
     gBuildingManager = mBuildings.get();

@@ -10,7 +10,7 @@
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CMap.h"
 #include "tests/fuzz/FuzzFiles.h"
-#include "tools/writers/BuildingListWriter.h"
+#include "tests/editor/EditorBuildingTypes.h"
 #include "tools/writers/DoodadListWriter.h"
 
 #include "corvalib/Terrain/WTerrain.h"
@@ -23,23 +23,10 @@
 
 namespace
 {
-// Twelve building types (two of footprint 2, a quarry) and three doodad types (one large).
+// The editor tests' building types and three doodad types (one large).
 void WriteTypes()
 {
-    BuildingListWriter buildings;
-    const uint32_t codes[] = {'Temp', 'Sthd', 'Keep', 'Tmpl', 'Pign', 'WStr', 'WDig', 'WCnr', 'GHs1', 'GdMn', 'LMil', 'SQry'};
-    for (size_t type = 0; type < std::size(codes); ++type)
-    {
-        BuildingWriterType info;
-        info.Values().typeId = codes[type];
-        buildings.AddType(info);
-        BuildingStats stats{};
-        stats.id = codes[type];
-        stats.fullHitPoints = 100;
-        stats.footprint = (type == 2 || type == 9) ? 2 : 1;
-        buildings.AddStats(stats);
-    }
-    buildings.Save("buildings/building_list.slb");
+    WriteEditorBuildingTypes();
     DoodadListWriter doodads;
     for (const uint32_t id : {'Tree', 'Rock', 'Bush'})
     {
