@@ -1,6 +1,7 @@
 #include "source/editor/CEditorHud.h"
 
 #include "source/editor/CVeskEditor.h"
+#include "source/editor/EditorLists.h"
 #include "source/game/CDoodadManager.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CCardList.h"
@@ -24,23 +25,9 @@ constexpr int kCardRows = 154;
 constexpr int kFirstCardType = 110;
 constexpr const char* kHeightToolNames[] = {"Raise", "Lower", "Level", "Noise", "Smooth"};
 
-// Rows of one text column.
 void FillTable(WTable* table, const std::vector<std::string>& rows)
 {
-    if (!table)
-        return;
-    table->Clear();
-    if (rows.empty())
-        return;
-    table->AddColumns(1);
-    table->AddRows(static_cast<int>(rows.size()));
-    table->SetColumnWidth(0, kColumnWidth);
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
-    {
-        table->SetRowHeight(row, kRowHeight);
-        table->SetCellText(0, row, rows[row].c_str(), false);
-    }
-    table->LayoutCells();
+    EditorFillList(table, rows, kColumnWidth, kRowHeight);
 }
 
 std::string NarrowText(const WEditText* field)

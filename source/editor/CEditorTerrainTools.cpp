@@ -85,6 +85,14 @@ void CEditorTerrainTools::ClearDirty()
     mDirtyRect[3] = 0;
 }
 
+void CEditorTerrainTools::MarkAllDirty()
+{
+    if (!mTarget.mMap)
+        return;
+    MarkDirty(0, 0);
+    MarkDirty(mTarget.mMap->GetSizeX() - 1, mTarget.mMap->GetSizeY() - 1);
+}
+
 void CEditorTerrainTools::Raise(int cx, int cy, float radius, float strength)
 {
     ForBrush(cx, cy, radius, [&](int x, int y, float d) {

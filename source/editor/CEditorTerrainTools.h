@@ -61,6 +61,8 @@ public:
     void GetDirtyRect(int* outRect) const;
     // Clean, with the empty rectangle (W, H, 0, 0).
     void ClearDirty();
+    // Dirty over the whole map.
+    void MarkAllDirty();
 
 private:
     // Calls visit(x, y, d) for every cell of the extents within radius of the centre.

@@ -1,7 +1,10 @@
 #include "source/editor/CVeskEditor.h"
 
 #include "source/editor/CEditorHud.h"
+#include "source/editor/CEditorNewMap.h"
 #include "source/editor/CEditorQuestHook.h"
+#include "source/editor/CFileBrowser.h"
+#include "source/graphics/CTerrainDisplay.h"
 #include "source/game/CDoodadManager.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CMap.h"
@@ -65,13 +68,52 @@ std::string CVeskEditor::BuildingTypeName(int type)
     return text;
 }
 
-bool CVeskEditor::AskFileName(int)
+bool CVeskEditor::AskFileName(int flags)
 {
-    static bool logged = false;
-    if (!logged)
-        LogMessage("File browser not built yet\n");
-    logged = true;
-    return false;
+    WScreenManager* manager = GetScreenManager();
+    if (!manager)
+        return false;
+    SetMode(kEditNone);
+    auto* browser = new CFileBrowser(*this, flags);
+    return manager->ShowModal(CFileBrowser::kLayout, browser, kNoScreenID) == WMenuScreen::kCmdAccept;
+}
+
+void CVeskEditor::ShowNewMapDialog()
+{
+    WScreenManager* manager = GetScreenManager();
+    if (!manager)
+        return;
+    int32_t width = -1;
+    int32_t height = -1;
+    auto* dialog = new CEditorNewMap(mMapName, &width, &height);
+    if (manager->ShowModal(CEditorNewMap::kLayout, dialog, kNoScreenID) == WMenuScreen::kCmdAccept)
+        NewMap(width, height);
+}
+
+void CVeskEditor::NewMap(int width, int height)
+{
+    if (!gMap || !gMap->Reset(width, height, kMapMargin))
+        return;
+    std::fill(std::begin(gEditorHeights), std::end(gEditorHeights), 0.0f);
+    if (gTerrain)
+        gTerrain->Flatten(127);
+    if (gTerrainDisplay)
+    {
+        gTerrainDisplay->ResetTerrainTextures(true);
+        gTerrainDisplay->ReleaseGraphics();
+        gTerrainDisplay->ShowTerritoryBorders(true);
+    }
+    const int baseLayer = mFaction * kLayersPerFaction + 1;
+    if (gTerrainDisp && baseLayer < gTerrainDisp->GetTextureCount())
+        gTerrainDisp->FillTextureLayer(baseLayer, 1.0f);
+    ForgetPicked();
+    ClearPlacedObjects();
+    mRegions.clear();
+    mSelectedRegion = -1;
+    mTerrainTools.SetTarget({gMap, gEditorHeights, gTerrain, gTerrainDisp});
+    mTerrainTools.ClearDirty();
+    // Every cell is new: the whole map is rebuilt on the next cycle.
+    mTerrainTools.MarkAllDirty();
 }
 
 void CVeskEditor::ResetState()

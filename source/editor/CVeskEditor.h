@@ -136,6 +136,11 @@ public:
     // Makes the editor's buildings, doodads, regions, heights and textures again from gMap.
     void RebuildFromMap(bool flatten);
 
+    // Asks for a name and interior size and starts a new map on OK.
+    void ShowNewMapDialog();
+    // An empty map of width × height interior cells (even, 2 .. 68) with the 30-cell margins.
+    void NewMap(int width, int height);
+
     // Takes a faction bit (1 .. 32) and repaints the map in its texture set.
     void SetFaction(uint32_t factionBit);
     // Both blocking bits again from the placed buildings and large doodads.

@@ -507,7 +507,6 @@ void CVeskEditor::HandleKeyDown(int key, bool* outPassOn)
 {
     static bool sForestsLogged = false;
     static bool sCameraLogged = false;
-    static bool sNewMapLogged = false;
     *outPassOn = false;
     const bool control = IsControlHeld();
     switch (key)
@@ -551,7 +550,7 @@ void CVeskEditor::HandleKeyDown(int key, bool* outPassOn)
             LoadMap(true);
         else
         {
-            LogNotBuiltOnce(sNewMapLogged, "New-map dialog");
+            ShowNewMapDialog();
             *outPassOn = true;
         }
         break;

@@ -8,6 +8,8 @@ using namespace sampleparts;
 namespace
 {
 constexpr int32_t kCmdToggle = 2000; // the HUD's buttons send their own id with it
+constexpr int32_t kCmdAccept = 900;
+constexpr int32_t kCmdCancel = 901;
 constexpr int16_t kPanelWidth = 140;
 
 // A button that tells the HUD its own id.
@@ -89,9 +91,53 @@ std::vector<uint8_t> BuildEditorHudLayout()
     return layout.Build();
 }
 
+std::vector<uint8_t> BuildEditorNewMapLayout()
+{
+    constexpr int16_t kLeft = 170;
+    constexpr int16_t kTop = 140;
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 640, 480);
+    layout.AddPane(Panel(WFourCC("back"), kLeft, kTop, 300, 170));
+    layout.AddPane(Title(WFourCC("titl"), kLeft + 12, kTop + 8, 276, "$Editor.New Map"));
+    layout.AddPane(Text(WFourCC("nlab"), kLeft + 12, kTop + 44, 90, 22, "$Editor.Name"));
+    layout.AddPane(Field(WFourCC("name"), kLeft + 110, kTop + 44, 176, kCmdAccept));
+    layout.AddPane(Text(WFourCC("wlab"), kLeft + 12, kTop + 74, 90, 22, "$Editor.Width"));
+    layout.AddPane(Field(WFourCC("widt"), kLeft + 110, kTop + 74, 60, kCmdAccept));
+    layout.AddPane(Text(WFourCC("hlab"), kLeft + 12, kTop + 104, 90, 22, "$Editor.Height"));
+    layout.AddPane(Field(WFourCC("higt"), kLeft + 110, kTop + 104, 60, kCmdAccept));
+    layout.AddPane(Button(WFourCC("okay"), kLeft + 40, kTop + 136, 100, kCmdAccept, "$Common.OK"));
+    layout.AddPane(Button(WFourCC("cncl"), kLeft + 160, kTop + 136, 100, kCmdCancel, "$Common.Cancel"));
+    layout.AddInputMap(WFourCC("name"));
+    layout.AddInputMap(WFourCC("widt"));
+    layout.AddInputMap(WFourCC("higt"));
+    layout.AddInputMap(WFourCC("okay"));
+    layout.AddInputMap(WFourCC("cncl"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildFileBrowserLayout()
+{
+    constexpr int16_t kLeft = 150;
+    constexpr int16_t kTop = 80;
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 640, 480);
+    layout.AddPane(Panel(WFourCC("back"), kLeft, kTop, 340, 320));
+    layout.AddPane(Title(WFourCC("titl"), kLeft + 12, kTop + 8, 316, "$Editor.Maps"));
+    layout.AddPane(List(WFourCC("FilT"), kLeft + 12, kTop + 40, 316, 200, 0));
+    layout.AddPane(Field(WFourCC("FlNI"), kLeft + 12, kTop + 250, 316, kCmdAccept));
+    layout.AddPane(Button(WFourCC("okay"), kLeft + 50, kTop + 284, 100, kCmdAccept, "$Common.OK"));
+    layout.AddPane(Button(WFourCC("cncl"), kLeft + 190, kTop + 284, 100, kCmdCancel, "$Common.Cancel"));
+    layout.AddInputMap(WFourCC("FlNI"));
+    layout.AddInputMap(WFourCC("okay"));
+    layout.AddInputMap(WFourCC("cncl"));
+    return layout.Build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> EditorLayoutFiles()
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     files.emplace_back("gui/HUD/scr_mapeditor.slb", BuildEditorHudLayout());
+    files.emplace_back("gui/HUD/scr_editor_newmap.slb", BuildEditorNewMapLayout()); // found by any case
+    files.emplace_back("gui/HUD/file_browser.slb", BuildFileBrowserLayout());
     return files;
 }
