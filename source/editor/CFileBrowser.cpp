@@ -50,7 +50,11 @@ void CFileBrowser::OnScreenLoaded(ScreenData* data)
     if (auto* ok = dynamic_cast<WTextButton*>(FindChildByID(kOkButton)))
         ok->SetTextA((mFlags & kFlagLoad) ? "Load" : "Save");
     if (mNameField)
+    {
+        // Typing goes straight into the name; Enter there is OK.
         mNameField->SetTextA(mEditor.GetMapName());
+        FocusControlById(kNameField);
+    }
 
     mRows = (mFlags & (kFlagSave | kFlagLoad)) ? ListMapFiles() : std::vector<std::string>{};
     EditorFillList(mTable, mRows, kColumnWidth, kRowHeight);

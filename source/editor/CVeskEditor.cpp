@@ -185,6 +185,8 @@ void CVeskEditor::CreateHud()
         manager->CloseAllScreens();
     mHud = new CEditorHud(*this);
     manager->PushScreen(CEditorHud::kLayout, mHud);
+    // Keys and the map view's mouse stay with the editor; the HUD's controls take their clicks.
+    mHud->SetCanBeTarget(false);
 }
 
 void CVeskEditor::DestroyHud()

@@ -14,6 +14,7 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Io/WInput.h"
+#include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Utils/WDeltaTime.h"
@@ -72,6 +73,14 @@ bool IsControlHeld()
 bool IsShiftKeyHeld()
 {
     return IsHeld({0x10, 0xA0, 0xA1});
+}
+
+// The mouse ray through a screen point, from the camera the frame was drawn with; none without
+// the program's window.
+bool MouseRay(int x, int y, float* outNear, float* outFar)
+{
+    return GetMainWindow() && gRenderState &&
+           gRenderState->Unproject(static_cast<float>(x), static_cast<float>(y), outNear, outFar, 0.2f, 0.999f);
 }
 
 void LogNotBuiltOnce(bool& logged, const char* what)
@@ -265,9 +274,7 @@ void CVeskEditor::UpdateCursor()
         int y = mMouseCell[1] * 2;
         float nearPoint[3];
         float farPoint[3];
-        if (gRenderState && gRenderState->Unproject(static_cast<float>(mMousePoint[0]),
-                                                    static_cast<float>(mMousePoint[1]), nearPoint, farPoint, 0.2f,
-                                                    0.999f))
+        if (MouseRay(mMousePoint[0], mMousePoint[1], nearPoint, farPoint))
         {
             float point[3];
             gMap->GetGroundPointOnRay(nearPoint, farPoint, point);
@@ -292,8 +299,7 @@ bool CVeskEditor::PickAt(int x, int y)
     ForgetPicked();
     float nearPoint[3];
     float farPoint[3];
-    if (!gRenderState ||
-        !gRenderState->Unproject(static_cast<float>(x), static_cast<float>(y), nearPoint, farPoint, 0.2f, 0.999f))
+    if (!MouseRay(x, y, nearPoint, farPoint))
         return false;
     for (int i = 0; i < 3; ++i)
         farPoint[i] = nearPoint[i] + (farPoint[i] - nearPoint[i]) * 1000.2f;
@@ -324,7 +330,7 @@ bool CVeskEditor::PickAt(int x, int y)
 
 bool CVeskEditor::IsOverMapView(int x, int y) const
 {
-    if (gRenderState)
+    if (GetMainWindow() && gRenderState)
     {
         const int* view = gRenderState->GetViewport();
         if (view[2] > 0 && (x < view[0] || y < view[1] || x >= view[0] + view[2] || y >= view[1] + view[3]))
@@ -337,9 +343,7 @@ void CVeskEditor::UpdateMouseCell()
 {
     float nearPoint[3];
     float farPoint[3];
-    if (!gMap || !gRenderState ||
-        !gRenderState->Unproject(static_cast<float>(mMousePoint[0]), static_cast<float>(mMousePoint[1]), nearPoint,
-                                 farPoint, 0.2f, 0.999f))
+    if (!gMap || !MouseRay(mMousePoint[0], mMousePoint[1], nearPoint, farPoint))
         return;
     float point[3];
     gMap->GetGroundPointOnRay(nearPoint, farPoint, point);
