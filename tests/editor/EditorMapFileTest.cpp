@@ -2,6 +2,7 @@
 #include "source/sharedNetwork/CMap.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/sampledata/EditorLayouts.h"
 #include "tools/writers/MapFileWriter.h"
 
 #include "corvalib/Io/WFile.h"
@@ -257,4 +258,15 @@ TEST_F(EditorMapFileTest, ARefusedFileLeavesTheMapAsItWas)
         EXPECT_EQ(gMap->GetSizeX(), 100);
         EXPECT_EQ(gMap->GetCellAt(44, 44)->mBuilding, kPlain);
     }
+}
+
+TEST_F(EditorMapFileTest, TheSampleMapLoadsWithItsRegionsAndRidge)
+{
+    ASSERT_TRUE(WriteWholeFile("rip/maps/ridge.m2a", BuildEditorSampleMap()));
+    ASSERT_TRUE(mEditor->LoadMapFile("ridge"));
+    EXPECT_EQ(gMap->GetSizeX(), 100);
+    ASSERT_EQ(mEditor->GetRegions().size(), 2u);
+    EXPECT_EQ(mEditor->GetRegions()[0].mId, static_cast<uint32_t>('STRT'));
+    EXPECT_EQ(gEditorHeights[40 * MAX_MAP_SIZE + 50], 30.0f);
+    EXPECT_LT(gEditorHeights[65 * MAX_MAP_SIZE + 38], 0.0f);
 }

@@ -2,6 +2,9 @@
 
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/LayoutWriter.h"
+#include "tools/writers/MapFileWriter.h"
+
+#include <cmath>
 
 using namespace sampleparts;
 
@@ -133,11 +136,32 @@ std::vector<uint8_t> BuildFileBrowserLayout()
     return layout.Build();
 }
 
-std::vector<std::pair<std::string, std::vector<uint8_t>>> EditorLayoutFiles()
+std::vector<uint8_t> BuildEditorSampleMap()
+{
+    // A 40 × 40 interior in its 30-cell margins: a ridge across the middle, a pond, grass
+    // painted over the first layer, and the two start regions.
+    MapFileWriter map(100, 100);
+    for (int y = 0; y < 100; ++y)
+    {
+        for (int x = 0; x < 100; ++x)
+        {
+            const double ridge = 30.0 * std::exp(-((y - 50) * (y - 50)) / 40.0);
+            const double pond = -20.0 * std::exp(-((x - 65) * (x - 65) + (y - 38) * (y - 38)) / 20.0);
+            map.SetHeight(x, y, static_cast<int8_t>(std::lround(ridge + pond)));
+            map.SetTextureWeight(x, y, 1, static_cast<uint8_t>((x * 7 + y * 3) % 256));
+        }
+    }
+    map.AddArea({32, 32, 37, 37, 'STRT'});
+    map.AddArea({62, 62, 67, 67, 'RGN0'});
+    return map.BuildM2b();
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> EditorSampleFiles()
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     files.emplace_back("gui/HUD/scr_mapeditor.slb", BuildEditorHudLayout());
     files.emplace_back("gui/HUD/scr_editor_newmap.slb", BuildEditorNewMapLayout()); // found by any case
     files.emplace_back("gui/HUD/file_browser.slb", BuildFileBrowserLayout());
+    files.emplace_back("rip/maps/ridge.m2a", BuildEditorSampleMap());
     return files;
 }

@@ -328,7 +328,7 @@ bool SampleDataBuilder::Build()
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : OptionsLayoutFiles())
         Put(path, std::move(bytes));
-    PutAll(EditorLayoutFiles(), "the map editor's screens");
+    PutAll(EditorSampleFiles(), "the map editor's screens and map");
     BuildTerrain();
     BuildAnimations();
     BuildModels();
