@@ -142,12 +142,12 @@ int SaveFileImpl(const std::string& name, const void* data, int32_t length, bool
     if (exists && !overwrite)
         return 100;
 
-    if (exists)
+    // What cannot be opened for writing in place stays as it is; a file removed behind the
+    // listing's back is simply written anew.
+    struct stat info;
+    if (exists && stat(diskPath.c_str(), &info) == 0)
     {
-        // What cannot be opened for writing in place stays as it is, as before.
-        struct stat info;
-        const bool replaceable = stat(diskPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-                                 access(diskPath.c_str(), W_OK) == 0;
+        const bool replaceable = S_ISREG(info.st_mode) && access(diskPath.c_str(), W_OK) == 0;
         if (!replaceable)
             return access(diskPath.c_str(), R_OK) == 0 ? 100 : -1;
     }
