@@ -447,6 +447,7 @@ TEST_F(WFileTest, SaveResultsAndWhatStaysOnDisk)
 // refused as unwritable).
 TEST_F(WFileTest, SaveRecreatesAFileRemovedBehindTheListing)
 {
+    fs::create_directories("gone");
     EXPECT_EQ(WFile::SaveFile("gone/settings.ini", "one", 3, true), 0);
     fs::remove("gone/settings.ini");
     EXPECT_EQ(WFile::SaveFile("gone/settings.ini", "two", 3, true), 0);
