@@ -60,6 +60,8 @@ bench_TextLayoutBench|BM_TextLayout/50|BM_TextLayout/10|1.3|text layout a glyph,
 bench_TextLayoutBench|BM_TextLayout/200|BM_TextLayout/10|1.3|text layout a glyph, 200 against 10 characters a line
 bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:texture_binds|1|texture binds a frame, 2,000 sprites of one archive
 bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:batches|1|draw batches a frame, 2,000 sprites of one archive
+bench_EditorRaiseBench|BM_RaiseFrame/64|BM_PlainRaiseLoop/64|3|editor Raise frame against a plain distance, root and clamp loop, 64 x 64 cells
+bench_EditorRaiseBench|BM_RaiseFrame/128|BM_PlainRaiseLoop/128|3|editor Raise frame against a plain distance, root and clamp loop, 128 x 128 cells
 bench_StartupBench|BM_StartupToLogin/iterations:3/manual_time|BM_StartupMinimalWindow/iterations:3/manual_time|1.3|start-up to the first frame of the login screen against a minimal SDL2 + OpenGL window
 bench_StartupBench|BM_StartupToLogin/iterations:3/manual_time|counter:peak_MB|-|peak memory (MB) of the start-up to the login screen
 bench_StartupBench|BM_StartupMinimalWindow/iterations:3/manual_time|counter:peak_MB|-|peak memory (MB) of the minimal SDL2 + OpenGL window

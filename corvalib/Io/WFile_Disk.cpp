@@ -142,13 +142,12 @@ int SaveFileImpl(const std::string& name, const void* data, int32_t length, bool
     if (exists && !overwrite)
         return 100;
 
+    // What cannot be opened for writing in place stays as it is; a file removed behind the
+    // listing's back is simply written anew.
     struct stat info;
-    // A file removed behind the folder listing is written anew, not refused.
-    if (exists && !(stat(diskPath.c_str(), &info) != 0 && errno == ENOENT))
+    if (exists && stat(diskPath.c_str(), &info) == 0)
     {
-        // What cannot be opened for writing in place stays as it is, as before.
-        const bool replaceable = stat(diskPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-                                 access(diskPath.c_str(), W_OK) == 0;
+        const bool replaceable = S_ISREG(info.st_mode) && access(diskPath.c_str(), W_OK) == 0;
         if (!replaceable)
             return access(diskPath.c_str(), R_OK) == 0 ? 100 : -1;
     }

@@ -5,6 +5,7 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "platform/crashdump/CrashDump.h"
+#include "source/editor/CVeskEditor.h"
 #include "source/game/CVeskApp.h"
 
 #include <unistd.h>
@@ -35,6 +36,8 @@ int main()
     crashdump::InstallCrashFilter();
     // The C library's allocator needs no switch to a low-fragmentation mode here.
     StartFileSystem();
+    CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor,
+                                 [] { return static_cast<CVeskGame*>(new CVeskEditor); });
 
     WASSERT_TEXT(WApplication::cMasterApp != nullptr, "cMasterApp != NULL");
     WApplication::cMasterApp->SetUp();

@@ -537,7 +537,12 @@ void CMap::StampBuildings(const Placement& file, int dx, int dy)
                 cell->mBuildingBits = static_cast<uint8_t>(flags & 0xC0);
             }
         }
-        mBaseCells[x][y] = mCells[x][y];
+        // The stored anchor carries the record even where the footprint lies elsewhere (quarries).
+        MapCell& anchor = mBaseCells[x][y];
+        anchor = mCells[x][y];
+        anchor.mBuilding = type;
+        anchor.mFlags = static_cast<uint8_t>(flags & 0x3F);
+        anchor.mBuildingBits = static_cast<uint8_t>(flags & 0xC0);
     }
 }
 
@@ -560,12 +565,10 @@ bool CMap::LoadMap(const char* name, unsigned margin)
     if (!name)
         return false;
     std::vector<uint8_t> bytes;
-    bool oldLayout = false;
-    if (!LoadFile(name, bytes, oldLayout))
-        return false;
     Placement file;
-    if (oldLayout ? !ParseOldLayout(bytes, name, file) : !ParseCurrentLayout(bytes, name, file))
+    if (!ReadMapFile(name, bytes, file))
         return false;
+    const bool oldLayout = file.mOldLayout;
 
     if (oldLayout)
     {
@@ -596,6 +599,21 @@ bool CMap::LoadMap(const char* name, unsigned margin)
     return true;
 }
 
+bool CMap::ReadMapFile(const char* name, std::vector<uint8_t>& outBytes, Placement& out) const
+{
+    bool oldLayout = false;
+    if (!LoadFile(name, outBytes, oldLayout))
+        return false;
+    return oldLayout ? ParseOldLayout(outBytes, name, out) : ParseCurrentLayout(outBytes, name, out);
+}
+
+bool CMap::CheckMapFile(const char* name) const
+{
+    std::vector<uint8_t> bytes;
+    Placement file;
+    return name && ReadMapFile(name, bytes, file);
+}
+
 bool CMap::InsertMap(const char* name, int quadrant, bool crop)
 {
     if (!name || quadrant < 0 || quadrant > 3)
@@ -605,12 +623,10 @@ bool CMap::InsertMap(const char* name, int quadrant, bool crop)
     }
     LogMessage("Inserting Map \"%s\" into quadrant %u\n", name, static_cast<unsigned>(quadrant));
     std::vector<uint8_t> bytes;
-    bool oldLayout = false;
-    if (!LoadFile(name, bytes, oldLayout))
-        return false;
     Placement file;
-    if (oldLayout ? !ParseOldLayout(bytes, name, file) : !ParseCurrentLayout(bytes, name, file))
+    if (!ReadMapFile(name, bytes, file))
         return false;
+    const bool oldLayout = file.mOldLayout;
 
     const int ox = kQuadrantOffsets[quadrant][0];
     const int oy = kQuadrantOffsets[quadrant][1];

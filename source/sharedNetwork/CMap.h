@@ -137,6 +137,8 @@ public:
     // the current layout (whose own 30-cell margin is used; `margin` is ignored). False when the
     // file is missing or refused; the map then stays cleared.
     bool LoadMap(const char* name, unsigned margin);
+    // Whether LoadMap would take the file, without changing the map (refusals are logged).
+    bool CheckMapFile(const char* name) const;
     // Copies one quadrant file (0 → cells (0, 40), 1 → (40, 40), 2 → (40, 0), 3 → (0, 0)) into
     // the map without clearing it; with crop, only a current-layout file's cells inside its
     // margin are taken. The map grows to hold it (margin 0 with crop, 30 without). False when the
@@ -173,6 +175,8 @@ private:
     bool ParseCurrentLayout(std::span<const uint8_t> file, const char* name, Placement& out) const;
     bool ParseOldLayout(std::span<const uint8_t> file, const char* name, Placement& out) const;
     bool LoadFile(const char* name, std::vector<uint8_t>& outBytes, bool& outOldLayout) const;
+    // LoadFile and the layout's parse; `out` points into `outBytes`.
+    bool ReadMapFile(const char* name, std::vector<uint8_t>& outBytes, Placement& out) const;
     // Copies a checked file into the arrays with its cells at (ox, oy); `first`/`last` bound the
     // file cells copied in each direction (inclusive).
     void CopyCells(const Placement& file, int ox, int oy, int first, int lastX, int lastY);

@@ -443,6 +443,17 @@ TEST_F(WFileTest, SaveResultsAndWhatStaysOnDisk)
     }
 }
 
+// A file another program removed after the folder was listed is written anew (it used to be
+// refused as unwritable).
+TEST_F(WFileTest, SaveRecreatesAFileRemovedBehindTheListing)
+{
+    fs::create_directories("gone");
+    EXPECT_EQ(WFile::SaveFile("gone/settings.ini", "one", 3, true), 0);
+    fs::remove("gone/settings.ini");
+    EXPECT_EQ(WFile::SaveFile("gone/settings.ini", "two", 3, true), 0);
+    EXPECT_EQ(ReadWholeFile("gone/settings.ini"), "two");
+}
+
 // The old file stays whole whatever stops a save half way, and no listing shows the temporary.
 TEST_F(WFileTest, InterruptedSaveKeepsTheOldFile)
 {

@@ -13,6 +13,7 @@
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/frontend/FrontEndRoadFixture.h"
+#include "tests/kit/CommandRecorder.h"
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/writers/RealmListWriter.h"
 
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -89,6 +91,22 @@ TEST_F(LoginRoadTest, TypedDemoAccountReachesNationListAndRewritesUserIni)
     EXPECT_EQ(std::u16string(name), u"demo");
     EXPECT_EQ(win32::GetPrivateProfileIntW(u"USER", u"realm", -1, u"user.ini"), 1);
     EXPECT_EQ(win32::GetPrivateProfileIntW(u"USER", u"old", -1, u"user.ini"), -1);
+}
+
+TEST_F(LoginRoadTest, TheMapEditorButtonAsksTheApplicationForTheEditorWithoutALogin)
+{
+    CommandRecorder application;
+    mFrontEnd->SetSuperCommander(&application);
+    // The first click on the fresh screen does not reach its buttons here; each click is run
+    // whole before the next.
+    for (int click = 0; click < 2 && application.mCommands.empty(); ++click)
+    {
+        mHarness.ClickById(static_cast<int32_t>('edbt'));
+        mHarness.RunScript(60);
+    }
+    mFrontEnd->SetSuperCommander(nullptr);
+    EXPECT_EQ(std::count(application.mCommands.begin(), application.mCommands.end(), 1054), 1);
+    EXPECT_NE(LoginScreen(), nullptr);
 }
 
 TEST_F(LoginRoadTest, SavedNameFocusesPasswordAndBadRealmFallsBack)

@@ -13,6 +13,7 @@ constexpr int32_t kCmdQuit = 100;
 constexpr int32_t kCmdAccept = 900;
 constexpr int32_t kCmdLanguage = 1102;
 constexpr int32_t kCmdScreen = 1051;
+constexpr int32_t kCmdEditorMode = 1054;
 
 } // namespace
 
@@ -37,6 +38,8 @@ std::vector<uint8_t> BuildLoginLayout()
     LayoutPane options = Button(WFourCC("optb"), kLeft + 105, kTop + 196, 110, kCmdScreen, "$Front End.Login.Options");
     options.mCommandParam = WFourCC("OPTN");
     layout.AddPane(options);
+    // No login needed: the front end passes the command up to the application.
+    layout.AddPane(Button(WFourCC("edbt"), kLeft + 8, kTop + 196, 92, kCmdEditorMode, "$Front End.Login.Map Editor"));
     layout.AddPane(Text(WFourCC("vers"), 8, 440, 200, 36, ""));
 
     // The alert: hidden until a downloaded alert text arrives; the screen sizes it to the text.
@@ -70,6 +73,7 @@ std::vector<uint8_t> BuildLoginLayout()
     layout.AddInputMap(WFourCC("okbt"));
     layout.AddInputMap(WFourCC("extb"));
     layout.AddInputMap(WFourCC("optb"));
+    layout.AddInputMap(WFourCC("edbt"));
     return layout.Build();
 }
 

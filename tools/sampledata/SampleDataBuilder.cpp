@@ -14,6 +14,7 @@
 #include "tools/sampledata/LoginLayouts.h"
 #include "tools/sampledata/ModelSamples.h"
 #include "tools/sampledata/OptionsLayouts.h"
+#include "tools/sampledata/EditorLayouts.h"
 #include "tools/sampledata/TerrainSamples.h"
 #include "tools/sampledata/TreeSamples.h"
 #include "tools/sampledata/TroopSamples.h"
@@ -336,6 +337,7 @@ bool SampleDataBuilder::Build()
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : OptionsLayoutFiles())
         Put(path, std::move(bytes));
+    PutAll(EditorSampleFiles(), "the map editor's screens and map");
     BuildTerrain();
     BuildTrees();
     BuildAnimations();

@@ -1,0 +1,191 @@
+#include "source/editor/CEditorTerrainTools.h"
+
+#include "source/sharedNetwork/CMap.h"
+
+#include "corvalib/Crypto/WRandom.h"
+#include "corvalib/Terrain/WTerrain.h"
+#include "corvalib/Terrain/WTerrainDisplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+float gEditorHeights[MAX_MAP_SIZE * MAX_MAP_SIZE];
+
+namespace
+{
+// A weight byte as a 0 .. 1 value, a hair below 1/255 so that 255 stays just under 1.
+constexpr float kWeightScale = 0.00392f;
+constexpr int kLayersPerFaction = 12;
+
+float Clamp(float h)
+{
+    return std::clamp(h, CEditorTerrainTools::kLowest, CEditorTerrainTools::kHighest);
+}
+
+// A draw in [0, 1] from the program's generator.
+float Uniform()
+{
+    return static_cast<float>(RandomReal());
+}
+} // namespace
+
+template <typename Visit>
+void CEditorTerrainTools::ForBrush(int cx, int cy, float radius, Visit visit) const
+{
+    const int sizeX = mTarget.mMap->GetSizeX();
+    const int sizeY = mTarget.mMap->GetSizeY();
+    for (int x = 0; x < sizeX && x < MAX_MAP_SIZE; ++x)
+    {
+        for (int y = 0; y < sizeY && y < MAX_MAP_SIZE; ++y)
+        {
+            const float dx = static_cast<float>(x - cx);
+            const float dy = static_cast<float>(y - cy);
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d <= radius)
+                visit(x, y, d);
+        }
+    }
+}
+
+void CEditorTerrainTools::WriteBack(int x, int y)
+{
+    MapCell* cell = mTarget.mMap->GetCell(x, y);
+    MapCell* stored = mTarget.mMap->GetCellAt(x, y);
+    if (!cell || !stored)
+        return;
+    const float h = Height(x, y);
+    cell->mHeight = static_cast<int8_t>(static_cast<int>(h));
+    *stored = *cell;
+    if (mTarget.mTerrain)
+        mTarget.mTerrain->SetHeight(x, y, static_cast<uint8_t>(cell->mHeight + 127));
+    MarkDirty(x, y);
+}
+
+void CEditorTerrainTools::MarkDirty(int x, int y)
+{
+    mDirty = true;
+    mDirtyRect[0] = std::min(mDirtyRect[0], x);
+    mDirtyRect[1] = std::min(mDirtyRect[1], y);
+    mDirtyRect[2] = std::max(mDirtyRect[2], x);
+    mDirtyRect[3] = std::max(mDirtyRect[3], y);
+}
+
+void CEditorTerrainTools::GetDirtyRect(int* outRect) const
+{
+    std::copy(mDirtyRect, mDirtyRect + 4, outRect);
+}
+
+void CEditorTerrainTools::ClearDirty()
+{
+    mDirty = false;
+    mDirtyRect[0] = mTarget.mMap ? mTarget.mMap->GetSizeX() : MAX_MAP_SIZE;
+    mDirtyRect[1] = mTarget.mMap ? mTarget.mMap->GetSizeY() : MAX_MAP_SIZE;
+    mDirtyRect[2] = 0;
+    mDirtyRect[3] = 0;
+}
+
+void CEditorTerrainTools::MarkAllDirty()
+{
+    if (!mTarget.mMap)
+        return;
+    MarkDirty(0, 0);
+    MarkDirty(mTarget.mMap->GetSizeX() - 1, mTarget.mMap->GetSizeY() - 1);
+}
+
+void CEditorTerrainTools::Raise(int cx, int cy, float radius, float strength)
+{
+    ForBrush(cx, cy, radius, [&](int x, int y, float d) {
+        float& h = Height(x, y);
+        h = Clamp(h + (Uniform() * 0.5f - 0.25f) + std::sqrt(radius - d) * strength);
+        WriteBack(x, y);
+    });
+}
+
+void CEditorTerrainTools::Level(int cx, int cy, float radius, float target, float frameSeconds)
+{
+    ForBrush(cx, cy, radius, [&](int x, int y, float d) {
+        float& h = Height(x, y);
+        // A step longer than the distance would overshoot and, with wide brushes, swing further
+        // out every frame.
+        const float step = std::min(1.0f, frameSeconds * 2.0f * (radius - d));
+        h = Clamp(h + (target - h) * step);
+        WriteBack(x, y);
+    });
+}
+
+void CEditorTerrainTools::Noise(int cx, int cy, float radius, float amplitude)
+{
+    ForBrush(cx, cy, radius, [&](int x, int y, float) {
+        float& h = Height(x, y);
+        h = Clamp(h - amplitude + Uniform() * 2.0f * amplitude);
+        WriteBack(x, y);
+    });
+}
+
+void CEditorTerrainTools::Smooth(int cx, int cy, float radius, float factor)
+{
+    static constexpr int kNeighbours[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, -1}, {-1, 0}, {0, -1}, {1, -1}};
+    ForBrush(cx, cy, radius, [&](int x, int y, float) {
+        const float b = Height(x, y);
+        for (const auto& offset : kNeighbours)
+        {
+            const int nx = x + offset[0];
+            const int ny = y + offset[1];
+            if (nx < 0 || ny < 0 || nx >= MAX_MAP_SIZE || ny >= MAX_MAP_SIZE)
+                continue;
+            float& n = Height(nx, ny);
+            n = Clamp(n - (n - b) * factor * factor);
+            WriteBack(nx, ny);
+        }
+    });
+}
+
+void CEditorTerrainTools::Paint(int cx, int cy, float radius, int layer, int faction)
+{
+    WTerrainDisplay* display = mTarget.mDisplay;
+    if (!display || radius <= 0.0f || layer < 0 || layer >= display->GetTextureCount())
+        return;
+    const int firstStored = faction * kLayersPerFaction + 2;
+    ForBrush(cx, cy, radius, [&](int x, int y, float d) {
+        const float g = (1.0f - d / radius) * 0.2f;
+        const float l = display->GetTextureWeight(x, y, layer) * kWeightScale;
+        const float m = 1.0f - g;
+        const float o = std::clamp(g > l ? g + l : l / m, 0.0f, 1.0f);
+        for (int above = layer + 1; above < display->GetTextureCount(); ++above)
+            display->SetTextureWeight(x, y, above, m * (display->GetTextureWeight(x, y, above) * kWeightScale));
+        MapCell* cell = mTarget.mMap->GetCell(x, y);
+        MapCell* stored = mTarget.mMap->GetCellAt(x, y);
+        if (cell && stored)
+        {
+            for (int k = 0; k < kMapTextureCount; ++k)
+                cell->mTextureWeights[k] = display->GetTextureWeight(x, y, firstStored + k);
+            *stored = *cell;
+        }
+        display->SetTextureWeight(x, y, layer, o);
+        MarkDirty(x, y);
+    });
+}
+
+std::string CEditorTerrainTools::TileInfoText(int x, int y, int faction) const
+{
+    const MapCell* cell = mTarget.mMap ? mTarget.mMap->GetCell(x, y) : nullptr;
+    if (!cell)
+        return {};
+    char line[160];
+    std::snprintf(line, sizeof(line),
+                  "Coords:\t\t%d, %d\nHeight:\t\t%d\nType:\t\t%d\nFaction:\t\t%d\nCollision:\t\t%d\nRotation:\t\t%d\n", x, y,
+                  cell->mHeight, cell->mBuilding, (cell->mFlags >> 3) & 7, (cell->mFlags >> 7) & 1, cell->mFlags & 7);
+    std::string text = line;
+    // Line i shows layer faction · 12 + 1 + i and, beside it, the cell byte that stores it (the
+    // base layer has none: 255).
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(cell);
+    for (int i = 0; i <= kMapTextureCount; ++i)
+    {
+        const int weight =
+            mTarget.mDisplay ? mTarget.mDisplay->GetTextureWeight(x, y, faction * kLayersPerFaction + 1 + i) : 0;
+        std::snprintf(line, sizeof(line), "[%d] %d (%d)\n", i, weight, i == 0 ? 255 : bytes[3 + i]);
+        text += line;
+    }
+    return text;
+}

@@ -1,0 +1,221 @@
+// The editor reached through the running program, by window input only: the login screen's Map
+// Editor button starts it without a login; the HUD shows; "Raise" and a drag raise the ground;
+// a building and a doodad are placed; Ctrl+S, a typed name and Enter write both map files;
+// Escape answered YES goes back to the front end. Screenshots go to the build's artefacts.
+#include "source/editor/CEditorHud.h"
+#include "source/editor/CFileBrowser.h"
+#include "source/editor/CVeskEditor.h"
+#include "source/game/CVeskApp.h"
+#include "tests/frontend/SampleFrontEndFixture.h"
+#include "tests/kit/ProgramRoadFixture.h"
+#include "tests/kit/WindowInput.h"
+
+#include "corvalib/Graphics/WGraphic2D.h"
+#include "corvalib/Interface/WMessageBoxScreen.h"
+#include "corvalib/Utils/WCycleUpdater.h"
+#include "corvalib/Io/WWindowLayer.h"
+#include "platform/win32/Win32Backend.h"
+#include "platform/win32/Win32Keys.h"
+#include "platform/win32/Win32Messages.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <functional>
+
+namespace
+{
+// Plays one step a frame, also inside the frames of modal dialogs.
+class StepPlayer final : public WCycleUpdater
+{
+public:
+    void Update() override
+    {
+        if (mSteps.empty())
+            return;
+        const std::function<void()> step = std::move(mSteps.front());
+        mSteps.pop_front();
+        step();
+    }
+    std::deque<std::function<void()>> mSteps;
+};
+
+// Control held or let go on the keyboard itself: the key state the editor reads comes from the
+// keyboard, not from key messages.
+void HoldControl(bool down)
+{
+    SDL_Event event{};
+    event.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = SDL_GetWindowID(win32::backend::GetSdlWindow(GetMainWindow()));
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+    event.key.keysym.sym = SDLK_LCTRL;
+    event.key.keysym.mod = down ? KMOD_LCTRL : KMOD_NONE;
+    SDL_PushEvent(&event);
+}
+
+int Packed(int x, int y)
+{
+    return (y << 16) | (x & 0xFFFF);
+}
+
+class EditorRoadTest : public ProgramRoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor,
+                                     [] { return static_cast<CVeskGame*>(new CVeskEditor); });
+        ProgramRoadFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        ProgramRoadFixture::TearDown();
+        CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor, nullptr);
+    }
+
+    // The centre of a shown control, in window pixels (the window is the logical size).
+    static bool CentreOf(int32_t id, int* outX, int* outY, float dx = -1.0f, float dy = -1.0f)
+    {
+        auto* graphic = gRootGraphic ? dynamic_cast<WGraphic2D*>(gRootGraphic->FindChildByID(id)) : nullptr;
+        if (!graphic)
+            return false;
+        float rect[4] = {0.0f, 0.0f, graphic->GetWidthf(), graphic->GetHeightf()};
+        graphic->LocalToScreenRect(rect);
+        *outX = static_cast<int>(rect[0] + (dx < 0.0f ? rect[2] / 2.0f : dx));
+        *outY = static_cast<int>(rect[1] + (dy < 0.0f ? rect[3] / 2.0f : dy));
+        return true;
+    }
+    // Steps of a left click at a window pixel: the pointer rests a frame first.
+    void AddClick(int x, int y)
+    {
+        mPlayer.mSteps.push_back([x, y] { PlacePointer(x, y); });
+        mPlayer.mSteps.push_back([x, y] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, Packed(x, y)); });
+        mPlayer.mSteps.push_back([x, y] { PostWindowMessage(win32::WM_LBUTTONUP, 0, Packed(x, y)); });
+    }
+    void AddClickOn(int32_t id, float dx = -1.0f, float dy = -1.0f)
+    {
+        mPlayer.mSteps.push_back([this, id, dx, dy] {
+            int x = 0;
+            int y = 0;
+            ASSERT_TRUE(CentreOf(id, &x, &y, dx, dy)) << "no control " << id;
+            mPlayer.mSteps.push_front([x, y] { PostWindowMessage(win32::WM_LBUTTONUP, 0, Packed(x, y)); });
+            mPlayer.mSteps.push_front(
+                [x, y] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, Packed(x, y)); });
+            mPlayer.mSteps.push_front([] {});
+            PlacePointer(x, y);
+        });
+    }
+    void AddKey(int virtualKey)
+    {
+        mPlayer.mSteps.push_back([virtualKey] { PressWindowKey(virtualKey); });
+    }
+    bool PlayAll(int limit = 300)
+    {
+        return RunUntil([this] { return mPlayer.mSteps.empty(); }, limit);
+    }
+    void SaveShot(const char* name)
+    {
+        if (ArtifactsFolderForEditor().empty())
+            return;
+        std::filesystem::create_directories(ArtifactsFolderForEditor());
+        SaveBmp(ArtifactsFolderForEditor() / name, kWidth, kHeight, ReadDrawnFrame());
+    }
+    static std::filesystem::path ArtifactsFolderForEditor()
+    {
+#ifdef VESK_ARTIFACTS_DIR
+        return VESK_ARTIFACTS_DIR;
+#else
+        return {};
+#endif
+    }
+    static CVeskEditor* Editor() { return dynamic_cast<CVeskEditor*>(gVeskGame); }
+
+    StepPlayer mPlayer;
+};
+} // namespace
+
+TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
+{
+    PlacePointer(kWidth / 2, kHeight / 2);
+    RunFrames(3);
+    ASSERT_NE(gFrontEnd, nullptr);
+    // The first click on the fresh screen may only take the focus.
+    for (int click = 0; click < 2 && !Editor(); ++click)
+    {
+        AddClickOn('edbt');
+        PlayAll();
+        RunFrames(3);
+    }
+    ASSERT_NE(Editor(), nullptr) << "the Map Editor button starts the editor";
+    EXPECT_EQ(gFrontEnd, nullptr);
+    RunFrames(5);
+    ASSERT_NE(Editor()->GetEditorHud(), nullptr);
+    SaveShot("editor_hud.bmp");
+
+    // "Raise" from the height tools, then a drag over the map view.
+    AddClickOn('hitb', 20.0f, 8.0f);
+    ASSERT_TRUE(PlayAll());
+    EXPECT_EQ(Editor()->GetMode(), kEditHeightBrush);
+    EXPECT_EQ(Editor()->GetTool(), kToolRaise);
+    const std::vector<float> before(std::begin(gEditorHeights), std::end(gEditorHeights));
+    mPlayer.mSteps.push_back([] { PlacePointer(400, 200); });
+    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, Packed(400, 200)); });
+    for (int i = 0; i < 30; ++i)
+        mPlayer.mSteps.push_back([i] { PlacePointer(400 + i, 200); });
+    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONUP, 0, Packed(430, 200)); });
+    ASSERT_TRUE(PlayAll());
+    const float highest = *std::max_element(std::begin(gEditorHeights), std::end(gEditorHeights));
+    EXPECT_GT(highest, 1.0f) << "the drag raised the ground";
+    EXPECT_NE(std::vector<float>(std::begin(gEditorHeights), std::end(gEditorHeights)), before);
+    SaveShot("editor_raised.bmp");
+
+    // A building from the first palette row, a doodad from the doodad list.
+    AddClickOn('butb', 20.0f, 8.0f);
+    AddClick(480, 150);
+    AddClickOn('obtb', 20.0f, 8.0f);
+    AddClick(520, 300);
+    ASSERT_TRUE(PlayAll());
+    EXPECT_FALSE(Editor()->GetBuildings().empty()) << "a building was placed";
+    EXPECT_FALSE(Editor()->GetDoodads().empty()) << "a doodad was placed";
+
+    // Ctrl+S: the browser, a typed name, Enter.
+    mPlayer.mSteps.push_back([] { HoldControl(true); });
+    mPlayer.mSteps.push_back([] { PressWindowKey('S'); });
+    mPlayer.mSteps.push_back([] { HoldControl(false); });
+    mPlayer.mSteps.push_back([] {});
+    mPlayer.mSteps.push_back([] {
+        WScreenManager* screens = gVeskGame ? gVeskGame->GetScreenManager() : nullptr;
+        auto* browser = dynamic_cast<CFileBrowser*>(screens ? screens->GetCurrentScreen() : nullptr);
+        EXPECT_NE(browser, nullptr) << "Ctrl+S opens the browser";
+    });
+    for (const char16_t c : std::u16string(u"road"))
+        mPlayer.mSteps.push_back([c] { PostWindowMessage(win32::WM_CHAR, c, 1); });
+    mPlayer.mSteps.push_back([] { PressWindowKey(win32::VK_RETURN); });
+    for (int i = 0; i < 3; ++i)
+        mPlayer.mSteps.push_back([] {});
+    mPlayer.mSteps.push_back([] {
+        // A browser still open here would hold the test in its modal run: close it.
+        WScreenManager* screens = gVeskGame ? gVeskGame->GetScreenManager() : nullptr;
+        auto* browser = dynamic_cast<CFileBrowser*>(screens ? screens->GetCurrentScreen() : nullptr);
+        EXPECT_EQ(browser, nullptr) << "Enter in the name field saves";
+        if (browser)
+            browser->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+    });
+    ASSERT_TRUE(PlayAll());
+    RunFrames(3);
+    EXPECT_TRUE(std::filesystem::exists("rip/maps/road.m2a"));
+    EXPECT_TRUE(std::filesystem::exists("maps/road.m2b"));
+
+    // Escape, YES: back to the front end.
+    AddKey(win32::VK_ESCAPE);
+    mPlayer.mSteps.push_back([] {});
+    mPlayer.mSteps.push_back([this] { AddClickOn(kMessageButton0Id + 1); }); // NO, YES
+    ASSERT_TRUE(PlayAll());
+    RunFrames(10);
+    EXPECT_EQ(gVeskGame, nullptr);
+    EXPECT_NE(gFrontEnd, nullptr);
+}
