@@ -5,6 +5,7 @@
 #include "source/game/PerUserFolder.h"
 #include "source/game/TextFilters.h"
 #include "source/gameiface/CChatBox.h"
+#include "source/gameiface/MailCacheSeam.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/UserInfo.h"
@@ -188,6 +189,28 @@ TEST_F(MailCache, SavingFollowsFlagsNationAndNames)
     }
     EXPECT_FALSE(std::filesystem::exists("user/12.m"));
     EXPECT_FALSE(std::filesystem::exists("user/demo/12.m"));
+}
+
+TEST_F(MailCache, TheDomainClientsAlertsAreCachedUnread)
+{
+    ScopedGlobal<IMailCache*> savedSeam(gMailCache);
+    {
+        CMailCache cache;
+        ASSERT_EQ(gMailCache, &cache);
+        const auto alert = MailMessage(21, 0x0b03, 1, SomeAttachments(), "Ann", "raid", "walls down");
+        gMailCache->SaveMailFile(alert.data(), static_cast<int32_t>(alert.size()));
+        MailRecord record;
+        ASSERT_TRUE(ReadMailFile(WideFolder(), u"21.m", record)) << "an alert is saved through the seam";
+        EXPECT_EQ(record.mRead, 0);
+        EXPECT_EQ(record.mDate, 0x0b03u);
+        EXPECT_EQ(record.mBody, u"walls down");
+        EXPECT_EQ(record.mAttachments, SomeAttachments());
+
+        gMailCache->SaveMailFile(alert.data(), 51);
+        gMailCache->SaveMailFile(nullptr, 0);
+        ASSERT_TRUE(ReadMailFile(WideFolder(), u"21.m", record)) << "a cut message leaves the file alone";
+    }
+    EXPECT_EQ(gMailCache, nullptr) << "the seam is cleared with the cache";
 }
 
 TEST_F(MailCache, FilesShorterThanTheirLengthsAreRefused)
