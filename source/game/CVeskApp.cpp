@@ -24,6 +24,7 @@
 #include "source/frontend/CCreditsScreen.h"
 #include "source/frontend/CMsgDialogNetBox.h"
 #include "source/gameiface/CChatBox.h"
+#include "source/gameiface/MailCacheSeam.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskTipHost.h"
@@ -164,6 +165,7 @@ void CVeskApp::SetUp()
     ConfinePointerWhenAsked();
     mChatBox = std::make_unique<CChatBox>();
     gChatBox = mChatBox.get();
+    mMailCache = std::make_unique<CMailCache>();
     LoadTextFilters();
 }
 
@@ -242,6 +244,7 @@ void CVeskApp::ShutDown()
     // Deletes the chat client too, while the network still runs.
     gChatBox = nullptr;
     mChatBox.reset();
+    mMailCache.reset();
     DestroyMessageBoxManager();
     gTutorialTips.SetScreenHost(nullptr);
     mTipHost.reset();

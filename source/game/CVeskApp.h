@@ -28,6 +28,7 @@
 #include <string_view>
 
 class CChatBox;
+class CMailCache;
 class CFrontEnd;
 class CGameMessageBox;
 class CMsgDialogNetBox;
@@ -183,6 +184,7 @@ private:
     std::unique_ptr<CVeskTipHost> mTipHost;           // gTutorialTips' screens, while set up
     std::unique_ptr<CMsgDialogNetBox> mNetMessageBox; // gNetMessageBox, while set up
     std::unique_ptr<CChatBox> mChatBox;               // gChatBox, while set up
+    std::unique_ptr<CMailCache> mMailCache;           // gMailCache, while set up
     int mModeCallDepth = 0;                           // calls into the mode now running
     PendingSwitch mPendingSwitch = PendingSwitch::kNone;
 };

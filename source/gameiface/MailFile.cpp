@@ -120,13 +120,26 @@ bool MailFileParse(std::span<const uint8_t> bytes, MailFileFields& outFields)
     return true;
 }
 
-std::u16string MailCacheFolder()
+namespace
+{
+// The account's and nation's names when both can name a folder.
+bool FolderNames(std::u16string_view& account, std::u16string_view& nation)
 {
     if (gpCurrNationRef == nullptr || gUserInfo == nullptr)
+        return false;
+    account = gUserInfo->mAccountName;
+    nation = gpCurrNationRef->mName;
+    return IsSafeFolderName(account) && IsSafeFolderName(nation);
+}
+} // namespace
+
+std::u16string MailCacheFolder()
+{
+    std::u16string_view account;
+    std::u16string_view nation;
+    if (gpCurrNationRef == nullptr || gUserInfo == nullptr)
         return {};
-    const std::u16string_view account(gUserInfo->mAccountName);
-    const std::u16string_view nation(gpCurrNationRef->mName);
-    if (!IsSafeFolderName(account) || !IsSafeFolderName(nation))
+    if (!FolderNames(account, nation))
     {
         if (!gMailNameLogged)
             LogMessage("Mail cache: the account or nation name cannot name a folder; no mail is kept\n");
@@ -134,6 +147,15 @@ std::u16string MailCacheFolder()
         return {};
     }
     return MakeNationFolderPath(account, nation);
+}
+
+std::u16string SavedMailFolder()
+{
+    std::u16string_view account;
+    std::u16string_view nation;
+    if (!FolderNames(account, nation))
+        return {};
+    return u"saved/" + std::u16string(account) + u"/" + std::u16string(nation);
 }
 
 void SaveMailFile(std::span<const uint8_t> message, bool read, bool force)

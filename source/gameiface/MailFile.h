@@ -76,6 +76,9 @@ bool MailFileParse(std::span<const uint8_t> bytes, MailFileFields& outFields);
 // The cache folder of the current account and nation; empty (logged once) without a nation or
 // when a name cannot name a folder.
 std::u16string MailCacheFolder();
+// The installation's mails of the account and nation, "saved/<account>/<nation>" under the
+// working folder; empty without a nation or when a name cannot name a folder.
+std::u16string SavedMailFolder();
 // Saves a received mail message (4026, its id first) to the cache, replacing a file of the same
 // mail. Skipped for an alert (flag bit 0) unless forced, without a nation, and for a message too
 // short for its header or whose texts run past it (logged).

@@ -59,6 +59,7 @@ constexpr uint32_t kTaxRate = 4022;
 constexpr uint32_t kPeasantJobs = 4023;
 constexpr uint32_t kEmails = 4024;
 constexpr uint32_t kEmail = 4026;
+constexpr uint32_t kEmailsEnd = 4027;
 constexpr uint32_t kEmailUpdate = 4028;
 constexpr uint32_t kQuests = 4029;
 constexpr uint32_t kStartQuest = 4030;

@@ -5,6 +5,8 @@
 #include "source/game/PerUserFolder.h"
 #include "source/game/TextFilters.h"
 #include "source/gameiface/CChatBox.h"
+#include "source/gameiface/MailCacheSeam.h"
+#include "source/gameiface/MailList.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/UserInfo.h"
@@ -188,6 +190,70 @@ TEST_F(MailCache, SavingFollowsFlagsNationAndNames)
     }
     EXPECT_FALSE(std::filesystem::exists("user/12.m"));
     EXPECT_FALSE(std::filesystem::exists("user/demo/12.m"));
+}
+
+TEST_F(MailCache, TheDomainClientsAlertsAreCachedUnread)
+{
+    ScopedGlobal<IMailCache*> savedSeam(gMailCache);
+    {
+        CMailCache cache;
+        ASSERT_EQ(gMailCache, &cache);
+        const auto alert = MailMessage(21, 0x0b03, 1, SomeAttachments(), "Ann", "raid", "walls down");
+        gMailCache->SaveMailFile(alert.data(), static_cast<int32_t>(alert.size()));
+        MailRecord record;
+        ASSERT_TRUE(ReadMailFile(WideFolder(), u"21.m", record)) << "an alert is saved through the seam";
+        EXPECT_EQ(record.mRead, 0);
+        EXPECT_EQ(record.mDate, 0x0b03u);
+        EXPECT_EQ(record.mBody, u"walls down");
+        EXPECT_EQ(record.mAttachments, SomeAttachments());
+
+        gMailCache->SaveMailFile(alert.data(), 51);
+        gMailCache->SaveMailFile(nullptr, 0);
+        ASSERT_TRUE(ReadMailFile(WideFolder(), u"21.m", record)) << "a cut message leaves the file alone";
+    }
+    EXPECT_EQ(gMailCache, nullptr) << "the seam is cleared with the cache";
+}
+
+TEST_F(MailCache, TheListJoinsTheSavedFolderAndTheCache)
+{
+    MailFileFields read;
+    read.mDate = 0x0305;
+    read.mRead = 1;
+    read.mSender = "Ann";
+    read.mSubject = "old news";
+    ASSERT_TRUE(WriteWholeFile(Folder() / "17.m", MailFileBuild(read)));
+    ASSERT_TRUE(WriteWholeFile(std::filesystem::path("saved/demo/Sparta/17.m"), MailFileBuild(read)));
+    ASSERT_TRUE(WriteWholeFile(std::filesystem::path("saved/demo/Sparta/junk.m"), "abc"));
+    ASSERT_TRUE(WriteWholeFile(std::filesystem::path("saved/demo/Sparta/4.txt"), MailFileBuild(read)));
+    SaveMailFile(MailMessage(5, 0x0305, 1, {}, "Scout", "raid", "now"), false, true);
+    SaveMailFile(MailMessage(30, 0x0201, 0, {}, "Bob", "older", "b"), false, false);
+    WFile::ForgetFolderListings();
+
+    const auto ids = [] {
+        std::vector<uint32_t> out;
+        for (const MailRecord& mail : LoadMailList())
+            out.push_back(mail.mId);
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{5, 17, 17, 30}))
+        << "unread before read of the same date, a mail in both folders twice, an unreadable file left out";
+
+    DeleteMailFiles(17);
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "17.m"));
+    EXPECT_FALSE(std::filesystem::exists("saved/demo/Sparta/17.m"));
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{5, 30}));
+
+    SetNames(u"demo", u"..");
+    EXPECT_EQ(SavedMailFolder(), u"") << "a name that cannot name a folder lists nothing";
+    EXPECT_TRUE(LoadMailList().empty());
+    DeleteMailFiles(5);
+    SetNames(u"demo", u"Sparta");
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{5, 30}));
+
+    const std::pair<uint32_t, std::u16string> dates[] = {
+        {0x0305, u"3/05"}, {0x0C1F, u"12/31"}, {0xFFFF0102, u"1/02"}, {0, u"0/00"}};
+    for (const auto& [date, text] : dates)
+        EXPECT_EQ(MailDateText(date), text) << date;
 }
 
 TEST_F(MailCache, FilesShorterThanTheirLengthsAreRefused)

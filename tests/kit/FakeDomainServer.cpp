@@ -69,7 +69,7 @@ FakeDomainServer::Nation& FakeDomainServer::NationOf(const ServiceAccount& accou
     nation.mCards = {{1, 4}, {2, 2}, {5, 3}};
     nation.mWeapons = {Item{3001, {1, 2, 0, 0}}};
     nation.mArmour = {Item{3002, {1, 10001, 0, 0}}};
-    nation.mMails = {Mail{mNextMail++, 0, "Herald", "Welcome", "Your domain awaits."}};
+    nation.mMails = {Mail{.mId = mNextMail++, .mSender = "Herald", .mSubject = "Welcome", .mBody = "Your domain awaits."}};
     Log("nation " + std::to_string(account.mNationId) + " \"" + nation.mName + "\" enters the domain");
     return nation;
 }
@@ -153,7 +153,9 @@ std::vector<uint8_t> FakeDomainServer::Items(uint32_t id, const std::vector<Item
 std::vector<uint8_t> FakeDomainServer::MailMessage(const Mail& mail) const
 {
     NetBody out(DomainMsg::kEmail);
-    out.U32(mail.mId).U32(0).U32(mail.mFlags).Zeros(36);
+    out.U32(mail.mId).U32(mail.mDate).U32(mail.mFlags);
+    for (const int32_t word : mail.mAttachments)
+        out.U32(static_cast<uint32_t>(word));
     return out.Text(mail.mSender).Text(mail.mSubject).Text(mail.mBody);
 }
 
@@ -270,7 +272,10 @@ void FakeDomainServer::SendMail(int32_t slot, const ServiceAccount& account, std
     for (auto& [id, nation] : mNations)
         if (nation.mName == *recipient)
         {
-            PushMail(id, Mail{0, 0, account.mNationName, *subject, *text});
+            Mail mail{.mSender = account.mNationName, .mSubject = *subject, .mBody = *text};
+            for (size_t i = 0; i < mail.mAttachments.size(); ++i)
+                mail.mAttachments[i] = static_cast<int32_t>(ReadU32(body, 16 + 4 * i));
+            PushMail(id, mail);
             return;
         }
     Log("mail to unknown nation \"" + *recipient + "\" dropped");
@@ -362,6 +367,7 @@ void FakeDomainServer::OnRequest(int32_t slot, const ServiceAccount& account, ui
     case kEmails:
         for (const Mail& mail : nation.mMails)
             Send(slot, MailMessage(mail));
+        Send(slot, NetBody(kEmailsEnd));
         break;
     case kEmail: SendMail(slot, account, body); break;
     case kWeaponList: Send(slot, Items(kWeaponList, nation.mWeapons)); break;

@@ -7,7 +7,7 @@
 //   the units (4007) and the card lists (4008); builds (4009, 4010) with a building (cells kept
 //   without the map margin) or failure code 2 (unknown type or taken cell), 4 (the territory's
 //   limit of kBuildLimit per type) or 5 (gold below kBuildCost); selling, healing, units, jobs,
-//   tax, mail, items, trade and item shop, guild, upgrades, clearing and card packs.
+//   tax, mail (the stored mails as 4026 each, then 4027), items, trade and item shop, guild, upgrades, clearing and card packs.
 // Resource and mail updates are pushed on demand. Texts travel as UTF-8. Main thread only.
 #include "tests/kit/FakeServiceServer.h"
 
@@ -57,6 +57,8 @@ public:
         std::string mSender;
         std::string mSubject;
         std::string mBody;
+        uint32_t mDate = 0;                  // byte 0 the day, byte 1 the month
+        std::array<int32_t, 9> mAttachments{}; // gold, wood, stone, food, 0, card, count, card, count
     };
     struct Nation
     {

@@ -6,6 +6,8 @@
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 
 #include "corvalib/Net/WNetNode.h"
+#include "corvalib/Utils/WBytes.h"
+#include "source/sharedNetwork/CNetMessageListener.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/kit/NetPump.h"
@@ -200,8 +202,47 @@ TEST_F(DomainRealmPushTest, ResourceAndMailUpdatesArePushed)
     server.PushResources(102);
     ASSERT_TRUE(RunUntil([this] { return mNation->mResources[kResGold] == 1234.0f; }));
 
-    server.PushMail(102, FakeDomainServer::Mail{0, 1, "Scout", "Raiders", "They come from the east."});
+    server.PushMail(102, FakeDomainServer::Mail{.mFlags = 1, .mSender = "Scout", .mSubject = "Raiders",
+                                                      .mBody = "They come from the east."});
     ASSERT_TRUE(RunUntil([this] { return !mMode->mMails.empty() && mHud.mCalls.back() == "mail shown"; }));
     EXPECT_EQ(mMode->mMails[0].mSubject, u"Raiders");
     EXPECT_EQ(mMode->mMails[0].mBody, u"They come from the east.");
+}
+
+TEST_F(DomainRealmPushTest, SentMailComesBackWithItsAttachments)
+{
+    struct Inbox final : CNetMessageListener
+    {
+        void OnNetMessage(const uint8_t* packet, int32_t length, int32_t source) override
+        {
+            if (source == kNetSourceDomain)
+                mPackets.emplace_back(packet, packet + length);
+        }
+        std::vector<std::vector<uint8_t>> mPackets;
+    } inbox;
+    LogIn();
+    mNation->mUIDcode = 102;
+    EnterDomain();
+    FakeDomainServer& server = mLocalRealm->GetDomainServer();
+    const FakeDomainServer::Nation* nation = server.FindNation(102);
+    ASSERT_NE(nation, nullptr);
+    const std::u16string self(nation->mName.begin(), nation->mName.end());
+
+    const int32_t attachments[9] = {300, 0, 0, 25, 0, 5, 2, 0x7FFF0001, -1};
+    mDomain->SendEmail(self, u"Tribute", u"For the walls", attachments);
+    ASSERT_TRUE(RunUntil([nation] { return nation->mMails.size() == 2; })) << "delivered to the named nation";
+    inbox.mPackets.clear();
+    mDomain->RequestEmails();
+    const auto ends = [&inbox] {
+        return !inbox.mPackets.empty() && BytesReadU32(inbox.mPackets.back().data()) == DomainMsg::kEmailsEnd;
+    };
+    ASSERT_TRUE(RunUntil(ends)) << "the list ends with 4027";
+    ASSERT_EQ(inbox.mPackets.size(), 3u) << "the welcome mail, the sent one, the end";
+    const std::vector<uint8_t>& sent = inbox.mPackets[1];
+    NetBody want(DomainMsg::kEmail);
+    want.U32(nation->mMails[1].mId).U32(0).U32(0);
+    for (const int32_t word : attachments)
+        want.U32(static_cast<uint32_t>(word));
+    want.Text(nation->mName).Text("Tribute").Text("For the walls");
+    EXPECT_EQ(sent, want.Get()) << "the nine attachment words travel unchanged both ways";
 }
