@@ -8,6 +8,7 @@
 #include "corvalib/Interface/WCursorManager.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "platform/win32/Win32CursorShapes.h"
+#include "source/game/CGameCamera.h"
 #include "source/game/CGameMessageBox.h"
 
 #include <array>
@@ -46,11 +47,13 @@ void CVeskApp::DestroyCursors()
 int CVeskApp::ChooseCursor() const
 {
     // The interface's pointer-shape requests first: 1 over a button, table or slider, 2 over a
-    // text entry field. The game camera's scrolling cursors (4 to 11) come with the camera.
+    // text entry field; then the game camera's scrolling cursors (4 to 11).
     if (gMouseOverControl == 1)
         return WCursorManager::kCursorControl;
     if (gMouseOverControl == 2)
         return WCursorManager::kCursorText;
+    if (gGameCamera && gGameCamera->GetScrollCursor() != kScrollCursorNone)
+        return gGameCamera->GetScrollCursor();
     return 0;
 }
 

@@ -2,12 +2,21 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WCamera.h"
+#include "corvalib/Graphics/WGraphicUtils.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WMemInit.h"
 #include "source/graphics/CTerrainDisplay_Forest.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
+#include "source/sharedNetwork/CMap.h"
 
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 CTerrainDisplay* gTerrainDisplay = nullptr;
 
@@ -17,6 +26,29 @@ constexpr int kTerrainTextureSlots = 86;
 constexpr float kHeightStep = 75.0f;
 constexpr float kCellSize = 1000.0f;
 constexpr uint8_t kFlatHeight = 127;
+// The cell grid: lines just above the ground, every tenth wider and darker.
+constexpr float kGridLift = 10.0f;
+constexpr float kGridMajorWidth = 5.0f;
+constexpr float kGridMinorWidth = 3.0f;
+constexpr uint8_t kGridMajorAlpha = 114;
+constexpr uint8_t kGridMinorAlpha = 72;
+// Cell colours, as terrain vertex colour words (alpha low, then red, green, blue).
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBlack = 0x000000FF;
+constexpr uint32_t kRed = 0x0000FFFF;
+constexpr uint32_t kOrange = 0x0080FFFF;
+constexpr uint8_t kGroundBlocked = 0x80;
+constexpr uint8_t kFlyingBlocked = 0x40;
+constexpr int kWrapRepeat = 1;
+constexpr int kWrapClamp = 2;
+// The water records' scales become this over their value.
+constexpr float kWaterScaleBase = 40.0f;
+// Territory borders: decals a quarter cell wide along the playable area's edge.
+constexpr float kBorderLift = 0.35f;
+constexpr float kBorderSize = 250.0f;
+constexpr uint8_t kBorderColour[4] = {128, 184, 0, 0}; // alpha, red, green, blue
+// Cells whose normal leans further than this from the vertical count as steep.
+constexpr float kSteepNormal = 0.9f;
 
 } // namespace
 
@@ -55,6 +87,16 @@ void CTerrainDisplay::Update()
 void CTerrainDisplay::Setup()
 {
     LogMessage("Setup Terrain\n");
+    LogMessage("- Load Data File\n");
+    ReleaseSpecialTextures();
+    if (mTable.Load("terrain/terrain.slb"))
+        for (int i : {TerrainTable::kWaterSurface, TerrainTable::kWaterLayer})
+        {
+            TerrainInfo* info = mTable.GetInfo(i);
+            info->mUScale = kWaterScaleBase / info->mUScale;
+            info->mVScale = kWaterScaleBase / info->mVScale;
+        }
+    LoadSpecialTextures();
     LogMessage("- Create Object\n");
     delete gTerrain;
     gTerrain = new WTerrain();
@@ -83,11 +125,74 @@ void CTerrainDisplay::Setup()
                 TrackedFree(block);
         }
     }
+    LoadSlotTextures();
     SetupGrass();
+}
+
+void CTerrainDisplay::LoadSpecialTextures()
+{
+    LogMessage("- Special Textures (%d)\n", 4);
+    if (!mTable.IsLoaded())
+        return;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int record = TerrainTable::kFirstSpecial + i;
+        // The water layers tile; the shore waves run along u.
+        const bool repeats = record == TerrainTable::kWaterSurface || record == TerrainTable::kWaterLayer ||
+                             record == TerrainTable::kShoreWaves;
+        const TerrainInfo& info = *mTable.GetInfo(record);
+        if (gLogLevel > 0)
+            LogMessage("  - %s\n", TerrainTable::Name(info));
+        mSpecialTextures[i] = LoadTableImage(info, repeats ? kWrapRepeat : kWrapClamp);
+    }
+}
+
+WImageSPA* CTerrainDisplay::LoadTableImage(const TerrainInfo& info, int wrap)
+{
+    if (!info.mName || !*info.mName.Get())
+        return nullptr;
+    const std::string path = std::string("terrain/textures/") + info.mName.Get() + ".spa";
+    return WGraphicUtils::LoadImage(path.c_str(), wrap);
+}
+
+void CTerrainDisplay::LoadSlotTextures()
+{
+    LogMessage("- Common Textures (%d)\n", 1);
+    if (!mTable.IsLoaded())
+    {
+        for (int g = 0; g < TerrainTable::kFactionGroups; ++g)
+            LogMessage("- %s Textures (%d)\n", GetFactionName(1u << g), TerrainTable::kGroupSize);
+        return;
+    }
+    for (int slot = 0; slot <= TerrainTable::kFactionGroups * TerrainTable::kGroupSize; ++slot)
+    {
+        if (slot % TerrainTable::kGroupSize == 1)
+            LogMessage("- %s Textures (%d)\n", GetFactionName(1u << (slot / TerrainTable::kGroupSize)),
+                       TerrainTable::kGroupSize);
+        const TerrainInfo& info = *mTable.GetInfo(slot);
+        gTerrainDisp->SetTiling(slot, info.mUScale, info.mVScale);
+        // Only the common texture and the first faction texture load now; map loading asks for
+        // the others it uses.
+        if (slot <= 1)
+            LoadTerrainTexture(slot);
+    }
+    // The last slot shows the common texture until a sky colours it.
+    gTerrainDisp->SetMaterialImage(TerrainTable::kFirstSpecial, LoadTableImage(*mTable.GetInfo(0), kWrapRepeat), 0,
+                                   true);
+}
+
+void CTerrainDisplay::ReleaseSpecialTextures()
+{
+    for (WImageSPA*& image : mSpecialTextures)
+        WGraphicUtils::ReleaseImage(image);
+    mTable.Free();
 }
 
 void CTerrainDisplay::Shutdown()
 {
+    ReleaseSpecialTextures();
+    for (WImageSPA*& image : mBorderImages)
+        WGraphicUtils::ReleaseImage(image);
     ReleaseGraphics();
     if (gTerrainDisp)
         gTerrainDisp->SetTerrain(nullptr);
@@ -104,6 +209,36 @@ void CTerrainDisplay::Draw()
     DrawForestsAndGrass();
     // Untextured until the terrain textures are built.
     gTerrainDisp->Draw();
+    if (IsGridShown())
+        DrawGrid();
+}
+
+void CTerrainDisplay::DrawGrid() const
+{
+    const float spacing = gTerrain->GetGridSpacing();
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (int axis = 0; axis < 2; ++axis)
+        for (int line = 0; line < ROAMSIZE; ++line)
+        {
+            // Every tenth line stands out.
+            const bool major = line % 10 == 0;
+            glLineWidth(major ? kGridMajorWidth : kGridMinorWidth);
+            glColor4ub(0, 0, 0, major ? kGridMajorAlpha : kGridMinorAlpha);
+            glBegin(GL_LINE_STRIP);
+            for (int step = 0; step < ROAMSIZE; ++step)
+            {
+                const int i = axis == 0 ? line : step;
+                const int j = axis == 0 ? step : line;
+                const float height = static_cast<float>(gTerrain->GetHeightByte(i, j) - kFlatHeight) * kHeightStep;
+                glVertex3f(static_cast<float>(i) * spacing, static_cast<float>(j) * spacing, height + kGridLift);
+            }
+            glEnd();
+        }
+    glPopAttrib();
 }
 
 void CTerrainDisplay::DrawWaterAndDecals()
@@ -115,8 +250,36 @@ void CTerrainDisplay::DrawWaterAndDecals()
 void CTerrainDisplay::SetCellOverlay(bool on)
 {
     mCellOverlayOn = on ? 1 : 0;
-    if (on && mCellOverlayMode != 0)
-        LogNotBuiltOnce(NotBuilt::CellColouring, "Terrain cell colouring");
+    // Mode 0 is the grid alone: the cells keep their colours.
+    if (on && mCellOverlayMode == 0)
+        return;
+    if (!gTerrain || !gMap)
+        return;
+    const int lastX = std::min<int>(gMap->GetSizeX(), ROAMSIZE - 1);
+    const int lastY = std::min<int>(gMap->GetSizeY(), ROAMSIZE - 1);
+    for (int x = 0; x <= lastX; ++x)
+        for (int y = 0; y <= lastY; ++y)
+            gTerrain->SetVertexColour(x, y, on ? CellColour(x, y) : kWhite);
+    if (gTerrainDisp)
+        gTerrainDisp->RebuildRect(0, 0, ROAMSIZE - 1, ROAMSIZE - 1);
+}
+
+uint32_t CTerrainDisplay::CellColour(int x, int y) const
+{
+    uint8_t blockedBit = 0;
+    if (mCellOverlayMode == 1)
+        blockedBit = kGroundBlocked;
+    else if (mCellOverlayMode == 2)
+        blockedBit = kFlyingBlocked;
+    else
+        return kBlack;
+    const MapCell* cell = gMap->GetCell(x, y);
+    if (cell && (cell->mFlags & blockedBit))
+        return kRed;
+    float normal[3] = {0.0f, 0.0f, 1.0f};
+    if (gMap->GetCellNormal(x, y, normal) && normal[2] <= kSteepNormal)
+        return kOrange;
+    return kWhite;
 }
 
 OverlayList* CTerrainDisplay::CreateLineSet(float lift, WImageSPA* texture, int frame)
@@ -128,19 +291,89 @@ OverlayList* CTerrainDisplay::CreateLineSet(float lift, WImageSPA* texture, int 
     return &set;
 }
 
-void CTerrainDisplay::LoadTerrainTexture(int)
+void CTerrainDisplay::LoadTerrainTexture(int slot)
 {
-    LogNotBuiltOnce(NotBuilt::Textures, "Terrain textures");
+    if (slot < 0 || slot >= kTerrainTextureSlots)
+    {
+        LogMessage("Terrain texture slot %d refused\n", slot);
+        return;
+    }
+    const TerrainInfo* info = mTable.IsLoaded() ? mTable.GetInfo(slot) : nullptr;
+    if (!info || !gTerrainDisp)
+        return;
+    WImageSPA* image = LoadTableImage(*info, kWrapRepeat);
+    if (!image)
+        return;
+    if (gLogLevel > 0)
+        LogMessage("Terrain Texture Loaded: %s\n", TerrainTable::Name(*info));
+    gTerrainDisp->SetMaterialImage(slot, image, 0, true);
 }
 
 void CTerrainDisplay::ResetTerrainTextures(bool flatten)
 {
     if (flatten && gTerrain)
         gTerrain->Flatten(kFlatHeight);
-    LogNotBuiltOnce(NotBuilt::TextureLayers, "Terrain texture layers");
+    if (!gTerrainDisp)
+        return;
+    for (int texture = 0; texture < gTerrainDisp->GetTextureCount(); ++texture)
+        gTerrainDisp->FillTextureLayer(texture, 0.0f);
 }
 
-void CTerrainDisplay::ShowTerritoryBorders(bool)
+int CTerrainDisplay::GetTextureCount() const
 {
-    LogNotBuiltOnce(NotBuilt::Borders, "Territory borders");
+    return gTerrainDisp ? gTerrainDisp->GetTextureCount() : 0;
+}
+
+void CTerrainDisplay::SetTerrainColour(int index, uint32_t colour)
+{
+    if (gTerrainDisp)
+        gTerrainDisp->SetMaterialColourWord(index, colour);
+}
+
+void CTerrainDisplay::SetWaterRect(const WaterRect* rect)
+{
+    if (rect)
+        mWaterRect = *rect;
+    else
+        mWaterRect.mWaterId = -1;
+}
+
+void CTerrainDisplay::ShowTerritoryBorders(bool show)
+{
+    for (OverlayList* list : mBorderLists)
+        if (list)
+            list->Clear();
+    if (!show || !gMap)
+        return;
+    static const char* const kBorderImageNames[2] = {"terrain/textures/territory_horiz",
+                                                     "terrain/textures/territory_vert"};
+    for (int which = 0; which < 2; ++which)
+    {
+        if (!mBorderImages[which])
+            mBorderImages[which] = WGraphicUtils::LoadImage(kBorderImageNames[which], kWrapClamp);
+        if (!mBorderLists[which])
+            mBorderLists[which] = CreateLineSet(kBorderLift, mBorderImages[which], 0);
+    }
+    const auto place = [](OverlayList* list, int cellX, int cellY) {
+        OverlayEntry& entry = list->Add();
+        entry.mHidden = 0;
+        entry.mX = static_cast<float>(cellX) * kCellSize;
+        entry.mY = static_cast<float>(cellY) * kCellSize;
+        entry.mSize = kBorderSize;
+        std::memcpy(entry.mColour, kBorderColour, sizeof entry.mColour);
+    };
+    // The loops start one cell in: the corners get no decal.
+    const int margin = gMap->GetMargin();
+    const int right = gMap->GetSizeX() - margin;
+    const int bottom = gMap->GetSizeY() - margin;
+    for (int j = margin + 1; j < right; ++j)
+    {
+        place(mBorderLists[0], j, margin);
+        place(mBorderLists[0], j, bottom);
+    }
+    for (int i = margin + 1; i < bottom; ++i)
+    {
+        place(mBorderLists[1], margin, i);
+        place(mBorderLists[1], right, i);
+    }
 }

@@ -15,6 +15,7 @@
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestRealm.h"
+#include "tests/kit/TestRealmUpdater.h"
 #include "tools/sampledata/LoginLayouts.h"
 #include "tools/writers/ScreenTableWriter.h"
 
@@ -28,17 +29,6 @@
 class FrontEndRoadFixture : public testing::Test
 {
 protected:
-    // Services the realm once a frame.
-    class RealmUpdater final : public WCycleUpdater
-    {
-    public:
-        explicit RealmUpdater(TestRealm& realm) : mRealm(realm) {}
-        void Update() override { mRealm.Service(); }
-
-    private:
-        TestRealm& mRealm;
-    };
-
     // Derived SetUps call this first and return when IsSkipped() or HasFatalFailure().
     void SetUp() override
     {
@@ -103,7 +93,7 @@ protected:
 
     ScreenHarness mHarness;
     TestRealm mRealm{0, [](const std::string&) {}};
-    RealmUpdater mRealmUpdater{mRealm};
+    TestRealmUpdater mRealmUpdater{mRealm};
     CGameSettings mSettings;
     std::unique_ptr<WScreenManager> mManager;
     std::unique_ptr<CFrontEnd> mFrontEnd;

@@ -23,6 +23,7 @@
 #include "source/sharedNetwork/NationInfo.h"
 #include "tests/frontend/SampleFrontEndFixture.h"
 #include "tests/kit/TestRealm.h"
+#include "tests/kit/TestRealmUpdater.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/sampledata/NationLayouts.h"
 
@@ -41,24 +42,6 @@ namespace
 class NationRoadTest : public SampleFrontEndFixture
 {
 protected:
-    // Services the realm once a frame, also inside modal runs; then `mOnFrame`, so a test can
-    // answer a box that a modal run puts up.
-    class RealmUpdater final : public WCycleUpdater
-    {
-    public:
-        explicit RealmUpdater(TestRealm& realm) : mRealm(realm) {}
-        void Update() override
-        {
-            mRealm.Service();
-            // A copy: the step may replace itself.
-            if (const std::function<void()> step = mOnFrame)
-                step();
-        }
-        std::function<void()> mOnFrame;
-
-    private:
-        TestRealm& mRealm;
-    };
     // Answers the text prompt the next time it is up: types `text` and presses OK.
     void AnswerNextPrompt(const std::u16string& text, std::function<void()> then)
     {
@@ -179,7 +162,7 @@ protected:
     }
 
     TestRealm mRealm{0, [](const std::string&) {}};
-    RealmUpdater mRealmUpdater{mRealm};
+    TestRealmUpdater mRealmUpdater{mRealm};
     std::u16string mSavedPerUserFolder;
 };
 

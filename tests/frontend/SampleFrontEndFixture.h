@@ -24,6 +24,7 @@
 #include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/frontend/FrontEndScreenCode.h"
+#include "tests/kit/ProgramRoadFixture.h"
 #include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/ScopedFrontEndState.h"
 #include "tests/kit/ScopedTextDatabase.h"
@@ -217,16 +218,7 @@ protected:
     void PressOk() { ASSERT_TRUE(mHarness.ClickById(static_cast<int32_t>(CLoginScreen::kOkButtonId))); }
 
     // The frame drawn as the frame loop draws it, read back before the swap (rows bottom-up).
-    std::vector<uint8_t> ReadFrame()
-    {
-        std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
-        gRenderer->BeginFrame();
-        WGraphic::RenderRoot();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        gRenderer->EndFrame();
-        return rgba;
-    }
+    std::vector<uint8_t> ReadFrame() { return ReadProgramFrame(kWidth, kHeight); }
 
     // Scaling as set-up turns it on, with the settings' default factor (0: logical = window).
     ScopedTextDatabase mTexts;

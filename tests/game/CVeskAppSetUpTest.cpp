@@ -10,7 +10,7 @@
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "corvalib/Utils/WCycleUpdater.h"
-#include "tests/kit/SampleDataFolder.h"
+#include "tests/kit/ProgramRoadFixture.h"
 #include "tests/kit/ScopedFrontEndState.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScopedTextDatabase.h"
@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const fs::path kSampleData = SampleDataFolder();
-
 // Sends the quit command once the frame loop has run a few frames.
 class QuitAfterFrames final : public WCycleUpdater
 {
@@ -46,18 +44,6 @@ private:
     int mFramesLeft;
 };
 
-// Every line, in this order, somewhere in the text.
-void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines)
-{
-    size_t at = 0;
-    for (const std::string& line : lines)
-    {
-        const size_t found = text.find(line, at);
-        EXPECT_NE(found, std::string::npos) << "'" << line << "' missing or out of order in\n" << text;
-        if (found != std::string::npos)
-            at = found + line.size();
-    }
-}
 
 class CVeskAppSetUpTest : public testing::Test
 {
@@ -74,24 +60,12 @@ protected:
     // The sample data in the working folder and a per-user settings.ini asking for a window.
     void LayOutSampleData(const std::string& extraGameSettings = "")
     {
-        if (kSampleData.empty() || !fs::is_directory(kSampleData))
+        if (!LayOutSampleProgram(extraGameSettings))
             GTEST_SKIP() << "no sample data yet: build the sampledata target first";
-        fs::copy(kSampleData, fs::current_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(WriteWholeFile(mPerUserFolder / "settings.ini",
-                                   "[GAME]\r\n" + extraGameSettings +
-                                       "[GRAPHICS]\r\nFullScreen=0\r\nUseDesktopRes=0\r\nXScreenRes=640\r\n"
-                                       "YScreenRes=480\r\n"));
     }
 
-    // What a run of the program sets: the frame loop's end, its application, the languages, the
-    // interface scaling, the per-user folder, the front end's first-start state.
-    ScopedGlobal<bool> mAppDone{gAppDone};
+    ProgramRunGuards mRun;
     ScopedGlobal<std::string> mDeathTestStyle{testing::GTEST_FLAG(death_test_style)};
-    ScopedEnvironmentVariable mDataHome{"XDG_DATA_HOME"};
-    ScopedFrontEndState mFrontEndState;
-    ScopedGlobal<WApplication*> mWindowApp{gWindowApp};
-    ScopedTextDatabase mTexts;
-    ScopedRenderStateScale mScale;
     fs::path mPerUserFolder;
 };
 } // namespace
@@ -124,7 +98,7 @@ TEST_F(CVeskAppSetUpTest, SetUpReachesTheFrameLoopAndQuitsOnCommand100)
         EXPECT_EQ(gFrontEnd, nullptr);
     }
     const std::string log = ReadLog();
-    ExpectInOrder(log, {"CVeskApp Setup\n", "Version 1.51.0.0", "langs=*\n",
+    ExpectLinesInOrder(log, {"CVeskApp Setup\n", "Version 1.51.0.0", "langs=*\n",
                         "Chat box not built yet\n"});
     EXPECT_EQ(log.find("Error Loading Language"), std::string::npos);
     EXPECT_EQ(log.find("Can't find file"), std::string::npos) << "every file set-up loads is in the sample data";

@@ -21,11 +21,12 @@
 #include "platform/win32/Win32Keys.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Window.h"
-#include "tests/kit/SampleDataFolder.h"
+#include "tests/kit/ProgramRoadFixture.h"
 #include "tests/kit/ScopedFrontEndState.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/TestFiles.h"
+#include "tests/kit/WindowInput.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -39,21 +40,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const fs::path kSampleData = SampleDataFolder();
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-// Without a window manager the X server moves the focus with the pointer; the viewer's drags
-// count only in an active window.
-class KeepFocus final : public WCycleUpdater
-{
-public:
-    void Update() override
-    {
-        if (!IsWindowActive())
-            win32::SetFocus(GetMainWindow());
-    }
-};
 
 struct Pixel
 {
@@ -68,14 +56,9 @@ class CVeskAppViewerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (kSampleData.empty() || !fs::is_directory(kSampleData))
+        if (!LayOutSampleProgram())
             GTEST_SKIP() << "no sample data yet: build the sampledata target first";
         mSavedMaterials = gMaterialList.GetCount();
-        setenv("XDG_DATA_HOME", fs::current_path().c_str(), 1);
-        fs::copy(kSampleData, fs::current_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(WriteWholeFile(fs::current_path() / "Quillfen Interactive" / "VESK" / "settings.ini",
-                                   "[GRAPHICS]\r\nFullScreen=0\r\nUseDesktopRes=0\r\nXScreenRes=640\r\n"
-                                   "YScreenRes=480\r\n"));
     }
 
     // Materials hold their images, uploaded to this test's context.
@@ -127,27 +110,15 @@ protected:
         return Picture();
     }
 
-    static void Post(win32::UINT message, win32::WPARAM wParam)
-    {
-        win32::PostMessage(GetMainWindow(), message, wParam, 0);
-    }
+    static void Post(win32::UINT message, win32::WPARAM wParam) { PostWindowMessage(message, wParam, 0); }
 
     static void PointerTo(int x, int y)
     {
-        win32::POINT point{x, y};
-        win32::ClientToScreen(GetMainWindow(), &point);
-        win32::SetCursorPos(point.x, point.y);
+        PlacePointer(x, y);
         RunFrame();
     }
 
-    // What a run of the program sets.
-    ScopedGlobal<bool> mAppDone{gAppDone};
-    ScopedEnvironmentVariable mDataHome{"XDG_DATA_HOME"};
-    ScopedFrontEndState mFrontEndState;
-    ScopedGlobal<WApplication*> mWindowApp{gWindowApp};
-    ScopedTextDatabase mTexts;
-    ScopedRenderStateScale mScale;
-    ScopedPointerFollowsSystem mPointer{false};
+    ProgramRunGuards mRun;
     int mSavedMaterials = 0;
 };
 } // namespace
@@ -162,7 +133,7 @@ TEST_F(CVeskAppViewerTest, TheExampleViewerIniShowsTheBendingTubeUntilEscape)
     EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(gModelViewer));
     ASSERT_NE(gModelViewer->GetModelObject(), nullptr);
     ASSERT_NE(gModelViewer->GetAnimSet(), nullptr);
-    KeepFocus focus;
+    WindowFocusKeeper focus;
     for (int frame = 0; frame < 10; ++frame)
         RunFrame();
 

@@ -2,13 +2,18 @@
 
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
+#include "source/sharedNetwork/CMap.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/writers/TerrainTableWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -87,6 +92,65 @@ TEST_F(TerrainDisplayTest, CellOverlayKeepsItsSwitchAndMode)
     }
 }
 
+// The overlay colours the map's cells by their blocking bits in modes 1 and 2, leaves them in
+// mode 0 (the grid) and whitens them when switched off; the 'g' toggle is the same switch.
+TEST_F(TerrainDisplayTest, CellOverlayColoursTheMapsCellsByTheModesBlockingBit)
+{
+    ScopedGlobal<CMap*> savedMap(gMap);
+    CMap map;
+    gMap = &map;
+    ASSERT_TRUE(map.Reset(12, 12, 0));
+    CTerrainDisplay display;
+    display.Setup();
+    constexpr int kGround[2] = {2, 3};
+    constexpr int kFlying[2] = {4, 3};
+    constexpr int kSteep[2] = {6, 3};
+    constexpr int kPlain[2] = {8, 8};
+    for (int x = 0; x <= map.GetSizeX(); ++x)
+        for (int y = 0; y <= map.GetSizeY(); ++y)
+            map.GetCell(x, y)->mFlags = 0;
+    map.GetCell(kGround[0], kGround[1])->mFlags = 0x80;
+    map.GetCell(kFlying[0], kFlying[1])->mFlags = 0x40;
+    map.GetCell(kSteep[0] + 1, kSteep[1])->mHeight = 10;
+    const auto colourAt = [](const int (&cell)[2]) {
+        const uint8_t* c = gTerrain->GetVertex(cell[0], cell[1])->mColour;
+        return std::array<int, 3>{c[0], c[1], c[2]};
+    };
+    using Rgb = std::array<int, 3>;
+    const Rgb white{255, 255, 255};
+    const Rgb red{255, 0, 0};
+    const Rgb orange{255, 128, 0};
+    struct Case
+    {
+        uint8_t mMode;
+        bool mOn;
+        Rgb mGround, mFlying, mSteep, mPlain;
+    };
+    const Case cases[] = {
+        {1, true, red, white, orange, white},
+        {2, true, white, red, orange, white},
+        {1, false, white, white, white, white},
+        {1, true, red, white, orange, white},
+        {0, true, red, white, orange, white}, // the grid alone: the colours stay
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mMode) << (c.mOn ? " on" : " off"));
+        display.SetCellOverlayMode(c.mMode);
+        display.SetCellOverlay(c.mOn);
+        EXPECT_EQ(colourAt(kGround), c.mGround);
+        EXPECT_EQ(colourAt(kFlying), c.mFlying);
+        EXPECT_EQ(colourAt(kSteep), c.mSteep);
+        EXPECT_EQ(colourAt(kPlain), c.mPlain);
+        EXPECT_EQ(display.IsGridShown(), c.mOn && c.mMode == 0);
+    }
+    display.ToggleGrid();
+    EXPECT_FALSE(display.IsCellOverlayOn());
+    EXPECT_EQ(colourAt(kGround), white);
+    display.ToggleGrid();
+    EXPECT_TRUE(display.IsGridShown());
+}
+
 TEST_F(TerrainDisplayTest, OverlayEntriesAreNumberedInOrderAndClearingKeepsTheCount)
 {
     CTerrainDisplay display;
@@ -121,20 +185,129 @@ TEST_F(TerrainDisplayTest, OverlayEntriesAreNumberedInOrderAndClearingKeepsTheCo
     EXPECT_EQ(blobs->Add().mNumber, 2);
 }
 
-TEST_F(TerrainDisplayTest, OperationsNotBuiltLogOncePerDisplay)
+void WriteTerrainTable(int records)
 {
-    const std::function<void(CTerrainDisplay&)> calls[] = {
-        [](CTerrainDisplay& d) { d.LoadTerrainTexture(3); },
-        [](CTerrainDisplay& d) { d.ShowTerritoryBorders(true); },
-    };
-    const char* logged[] = {"Terrain textures not built yet", "Territory borders not built yet"};
+    TerrainTableWriter writer;
+    for (int i = 0; i < records; ++i)
+    {
+        TerrainWriterRecord record;
+        record.mName = "ground" + std::to_string(i);
+        record.mUScale = 2.0f + static_cast<float>(i);
+        record.mVScale = 5.0f + static_cast<float>(i);
+        writer.mRecords.push_back(record);
+    }
+    std::filesystem::create_directories("terrain");
+    ASSERT_TRUE(writer.Save("terrain/terrain.slb"));
+}
+
+TEST_F(TerrainDisplayTest, SetUpLogsItsStepsInOrderAndTakesTheTablesScales)
+{
+    WriteTerrainTable(89);
     CTerrainDisplay display;
-    for (int round = 0; round < 3; ++round)
-        for (const auto& call : calls)
-            call(display);
-    const std::string log = ReadLog();
-    for (const char* text : logged)
-        EXPECT_EQ(CountOf(log, text), 1u) << text;
+    display.Setup();
+    ExpectLinesInOrder(ReadLog(), {"Setup Terrain", "- Load Data File", "- Special Textures (4)", "- Create Object",
+                                   "- Create Renderer", "- Common Textures (1)", "- Light Textures (12)",
+                                   "- Nature Textures (12)", "- Magic Textures (12)", "- War Textures (12)",
+                                   "- Machines Textures (12)", "- Undead Textures (12)", "- Neutral Textures (12)",
+                                   "- Grass"});
+    EXPECT_EQ(CountOf(ReadLog(), "mInfo"), 0u);
+    // The water records' scales become 40 over their value; the others stay as written.
+    for (int i : {86, 87})
+    {
+        EXPECT_FLOAT_EQ(display.GetTerrainInfo(i)->mUScale, 40.0f / (2.0f + static_cast<float>(i))) << i;
+        EXPECT_FLOAT_EQ(display.GetTerrainInfo(i)->mVScale, 40.0f / (5.0f + static_cast<float>(i))) << i;
+    }
+    EXPECT_FLOAT_EQ(display.GetTerrainInfo(85)->mUScale, 87.0f);
+    for (int slot : {0, 1, 13, 84})
+    {
+        EXPECT_FLOAT_EQ(gTerrainDisp->GetTilingU(slot), 2.0f + static_cast<float>(slot)) << slot;
+        EXPECT_FLOAT_EQ(gTerrainDisp->GetTilingV(slot), 5.0f + static_cast<float>(slot)) << slot;
+    }
+    EXPECT_EQ(display.GetTextureCount(), MAXROAMTEXTURES);
+
+    // A second set-up reads the file again rather than scaling the scales twice.
+    display.Setup();
+    EXPECT_FLOAT_EQ(display.GetTerrainInfo(86)->mUScale, 40.0f / 88.0f);
+}
+
+TEST_F(TerrainDisplayTest, AShortTableLogsTheAssertionAndFillsNoSlot)
+{
+    WriteTerrainTable(88);
+    CTerrainDisplay display;
+    display.Setup();
+    EXPECT_EQ(CountOf(ReadLog(), "Assertion failed: mInfo"), 1u);
+    ASSERT_NE(gTerrain, nullptr);
+    EXPECT_EQ(display.GetTerrainInfo(0), nullptr);
+    for (int slot : {0, 1, 85})
+    {
+        EXPECT_FLOAT_EQ(gTerrainDisp->GetTilingU(slot), 1.0f) << slot;
+        EXPECT_EQ(gTerrainDisp->GetMaterial(slot)->mImage, nullptr) << slot;
+    }
+    // Slots outside the terrain display's 86 are refused.
+    display.LoadTerrainTexture(86);
+    display.LoadTerrainTexture(-1);
+    EXPECT_EQ(CountOf(ReadLog(), "Terrain texture slot"), 2u);
+}
+
+TEST_F(TerrainDisplayTest, TerritoryBordersLineThePlayableEdgeWithoutCorners)
+{
+    ScopedGlobal<CMap*> savedMap(gMap);
+    CMap map;
+    gMap = &map;
+    // 16 playable cells a side and a margin of 2 around them: 20 cells.
+    ASSERT_TRUE(map.Reset(16, 16, 2));
+    ASSERT_EQ(map.GetSizeX(), 20);
+    CTerrainDisplay display;
+    EXPECT_EQ(display.GetBorderList(0), nullptr);
+    display.ShowTerritoryBorders(true);
+    OverlayList* horizontal = display.GetBorderList(0);
+    OverlayList* vertical = display.GetBorderList(1);
+    ASSERT_NE(horizontal, nullptr);
+    ASSERT_NE(vertical, nullptr);
+    EXPECT_FLOAT_EQ(horizontal->mLift, 0.35f);
+    // Cells 3 to 17 along each of the two edges of each direction.
+    ASSERT_EQ(horizontal->mEntries.size(), 30u);
+    ASSERT_EQ(vertical->mEntries.size(), 30u);
+    for (const OverlayEntry& e : horizontal->mEntries)
+    {
+        EXPECT_TRUE(e.mY == 2000.0f || e.mY == 18000.0f) << e.mY;
+        EXPECT_GE(e.mX, 3000.0f);
+        EXPECT_LE(e.mX, 17000.0f);
+    }
+    for (const OverlayEntry& e : vertical->mEntries)
+    {
+        EXPECT_TRUE(e.mX == 2000.0f || e.mX == 18000.0f) << e.mX;
+        EXPECT_GE(e.mY, 3000.0f);
+        EXPECT_LE(e.mY, 17000.0f);
+    }
+    const OverlayEntry& first = horizontal->mEntries.front();
+    EXPECT_EQ(first.mHidden, 0);
+    EXPECT_FLOAT_EQ(first.mSize, 250.0f);
+    EXPECT_EQ(first.mRotation, 2);
+    EXPECT_EQ(first.mOnWater, 0);
+    EXPECT_EQ((std::array<int, 4>{first.mColour[0], first.mColour[1], first.mColour[2], first.mColour[3]}),
+              (std::array<int, 4>{128, 184, 0, 0}));
+
+    // Shown again, the sets are refilled rather than grown; hidden, they are emptied.
+    display.ShowTerritoryBorders(true);
+    EXPECT_EQ(horizontal->mEntries.size(), 30u);
+    EXPECT_EQ(display.GetOverlayLists().size(), 2u);
+    display.ShowTerritoryBorders(false);
+    EXPECT_TRUE(horizontal->mEntries.empty());
+    EXPECT_TRUE(vertical->mEntries.empty());
+}
+
+TEST_F(TerrainDisplayTest, WaterRectangleIsCopiedAndNoneClearsItsId)
+{
+    CTerrainDisplay display;
+    EXPECT_EQ(display.GetWaterRect().mWaterId, -1);
+    const WaterRect rect{2, 3, 18, 17, 7};
+    display.SetWaterRect(&rect);
+    EXPECT_EQ(display.GetWaterRect().mX2, 18);
+    EXPECT_EQ(display.GetWaterRect().mWaterId, 7);
+    display.SetWaterRect(nullptr);
+    EXPECT_EQ(display.GetWaterRect().mWaterId, -1);
+    EXPECT_EQ(display.GetWaterRect().mY2, 17);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
+#include "tests/kit/WindowInput.h"
 #include "tools/writers/GlbWriter.h"
 
 #include <GL/glew.h>
@@ -36,18 +37,6 @@ namespace fs = std::filesystem;
 namespace
 {
 const fs::path kSampleData = SampleDataFolder();
-
-// Gives the window the focus back whenever it lost it: without a window manager, the X server
-// moves the focus with the pointer, and the viewer's drags count only in an active window.
-class KeepFocus final : public WCycleUpdater
-{
-public:
-    void Update() override
-    {
-        if (!IsWindowActive())
-            win32::SetFocus(GetMainWindow());
-    }
-};
 
 // The model viewer on the sample models under the screen harness, its commands caught above it.
 class WModelViewerTest : public testing::Test
@@ -175,7 +164,7 @@ TEST_F(WModelViewerTest, AModelOfRadiusFiftyZoomsFromSevenRadiiInStepsOfOne)
 TEST_F(WModelViewerTest, AReleasedDragSpinsTheCameraByTheMeanStep)
 {
     Start("Model=models/tube.wme\r\n");
-    KeepFocus focus;
+    WindowFocusKeeper focus;
     for (int frame = 0; frame < 120 && !IsWindowActive(); ++frame)
         mHarness.RunFrames(1);
     ASSERT_TRUE(IsWindowActive());

@@ -14,6 +14,7 @@
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Types.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/WindowInput.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,6 @@ public:
     void InitAudio() override {}
     void ShutDownAudio() override {}
 };
-
-void PostToWindow(win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam)
-{
-    win32::PostMessage(GetMainWindow(), message, wParam, lParam);
-}
 } // namespace
 
 // Plays one scripted step per frame, also in frames run by nested loops.
@@ -154,14 +150,10 @@ void ScreenHarness::LogicalToPixel(float x, float y, int* outX, int* outY) const
 void ScreenHarness::MoveTo(float logicalX, float logicalY)
 {
     mScript.emplace_back([this, logicalX, logicalY] {
-        win32::POINT point;
         int x = 0;
         int y = 0;
         LogicalToPixel(logicalX, logicalY, &x, &y);
-        point.x = x;
-        point.y = y;
-        win32::ClientToScreen(GetMainWindow(), &point);
-        win32::SetCursorPos(point.x, point.y);
+        PlacePointer(x, y);
     });
 }
 
@@ -188,13 +180,13 @@ void ScreenHarness::MouseDown(int button)
 {
     mScript.emplace_back([button] {
         const ButtonMessages messages = MessagesFor(button);
-        PostToWindow(messages.down, messages.flag, 0);
+        PostWindowMessage(messages.down, messages.flag, 0);
     });
 }
 
 void ScreenHarness::MouseUp(int button)
 {
-    mScript.emplace_back([button] { PostToWindow(MessagesFor(button).up, 0, 0); });
+    mScript.emplace_back([button] { PostWindowMessage(MessagesFor(button).up, 0, 0); });
 }
 
 namespace
@@ -210,7 +202,7 @@ void ScreenHarness::HoldButton(int button)
     mScript.emplace_back([button] {
         win32::backend::ApplyKeyChange(ButtonKey(button), true);
         const ButtonMessages messages = MessagesFor(button);
-        PostToWindow(messages.down, messages.flag, 0);
+        PostWindowMessage(messages.down, messages.flag, 0);
     });
 }
 
@@ -218,7 +210,7 @@ void ScreenHarness::ReleaseButton(int button)
 {
     mScript.emplace_back([button] {
         win32::backend::ApplyKeyChange(ButtonKey(button), false);
-        PostToWindow(MessagesFor(button).up, 0, 0);
+        PostWindowMessage(MessagesFor(button).up, 0, 0);
     });
 }
 
@@ -245,17 +237,14 @@ bool ScreenHarness::ClickById(int32_t id)
 
 void ScreenHarness::PressKey(int virtualKey)
 {
-    mScript.emplace_back([virtualKey] {
-        PostToWindow(win32::WM_KEYDOWN, static_cast<win32::WPARAM>(virtualKey), 1);
-        PostToWindow(win32::WM_KEYUP, static_cast<win32::WPARAM>(virtualKey), 1);
-    });
+    mScript.emplace_back([virtualKey] { PressWindowKey(virtualKey); });
 }
 
 void ScreenHarness::TypeText(const std::u16string& text)
 {
     mScript.emplace_back([text] {
         for (const char16_t unit : text)
-            PostToWindow(win32::WM_CHAR, static_cast<win32::WPARAM>(unit), 1);
+            PostWindowMessage(win32::WM_CHAR, static_cast<win32::WPARAM>(unit), 1);
     });
 }
 

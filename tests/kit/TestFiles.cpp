@@ -1,5 +1,7 @@
 #include "tests/kit/TestFiles.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -55,4 +57,16 @@ std::vector<uint8_t> FileDamage::Apply(std::span<const uint8_t> good) const
     else
         std::memcpy(bytes.data() + mOffset, &mValue, sizeof(mValue));
     return bytes;
+}
+
+void ExpectLinesInOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    size_t at = 0;
+    for (const std::string& line : lines)
+    {
+        const size_t found = text.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "'" << line << "' missing or out of order in\n" << text;
+        if (found != std::string::npos)
+            at = found + line.size();
+    }
 }

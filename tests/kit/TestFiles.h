@@ -39,3 +39,7 @@ struct FileDamage
 
 // How often `part` stands in `text`, overlapping places counted ("aaa" holds "aa" twice).
 size_t CountOf(std::string_view text, std::string_view part);
+
+// A test failure for each of the lines that is not in the text after the ones before it (a log's
+// steps in their order).
+void ExpectLinesInOrder(const std::string& text, const std::vector<std::string>& lines);

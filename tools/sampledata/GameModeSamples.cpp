@@ -1,8 +1,10 @@
 #include "tools/sampledata/GameModeSamples.h"
 
 #include "corvalib/Interface/WScreenLayout.h"
+#include "tools/writers/BuildingListWriter.h"
 #include "tools/writers/DoodadListWriter.h"
 #include "tools/writers/EventMapSetWriter.h"
+#include "tools/writers/ItemListWriter.h"
 
 namespace
 {
@@ -51,9 +53,34 @@ std::vector<uint8_t> FloatiesMapSet()
     writer.AddMap(map);
     return writer.Build();
 }
+// One building type, a farm of one cell, with nothing to show yet.
+std::vector<uint8_t> BuildingList()
+{
+    BuildingWriterType farm;
+    farm.Values().typeId = WFourCC("farm");
+    farm.mName = "$Buildings.Farm";
+    BuildingStats stats{};
+    stats.id = WFourCC("farm");
+    stats.fullHitPoints = 100;
+    stats.resourceCode = WFourCC("food");
+    stats.footprint = 1;
+    BuildingListWriter list;
+    list.AddType(farm);
+    list.AddStats(stats);
+    return list.Build();
+}
+
+// The item components come with the items; the effect names are all the modes read yet.
+std::vector<uint8_t> ItemList()
+{
+    return ItemListWriter().Build();
+}
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> GameModeFiles()
 {
-    return {{"doodads/doodad_list.slb", DoodadList()}, {kSampleFloatiesMapSet, FloatiesMapSet()}};
+    return {{"doodads/doodad_list.slb", DoodadList()},
+            {kSampleFloatiesMapSet, FloatiesMapSet()},
+            {"buildings/building_list.slb", BuildingList()},
+            {"cards/item_list.slb", ItemList()}};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What a game mode loads besides the camera settings: the doodad list (a few doodad types shown
-// by the sample models) and the floating texts' mapset ("general/em_floaties.slb").
+// by the sample models), the floating texts' mapset ("general/em_floaties.slb"), a one-type
+// building list and an item list without components.
 
 #include <cstdint>
 #include <string>

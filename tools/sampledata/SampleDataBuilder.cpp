@@ -34,6 +34,7 @@
 #include "source/sharedNetwork/Factions.h"
 
 #include <algorithm>
+#include <set>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -960,6 +961,9 @@ bool SampleDataBuilder::BuildArchives()
     if (!LoadSource("blockfiles.txt", source))
         return false;
     bool ok = true;
+    // A file may go into more than one archive (the screen list serves the front end and the
+    // game modes, whose archives are never loaded together); it leaves the loose files once.
+    std::set<std::string> archived;
     for (const SampleSource::Section& section : source.GetSections())
     {
         BlockArchiveWriter archive;
@@ -978,12 +982,16 @@ bool SampleDataBuilder::BuildArchives()
                 ok = Fail(Where(source, line) + "'" + line.mKey + "' refused by the archive");
                 continue;
             }
-            mFiles.erase(found);
-            // A loose copy from an earlier build would only confuse whoever reads the folder.
-            std::error_code ignored;
-            fs::remove(OutputPath(line.mKey), ignored);
+            archived.insert(found->first);
         }
         ok = WriteNow(section.mName, archive.Build()) && ok;
+    }
+    for (const std::string& name : archived)
+    {
+        mFiles.erase(name);
+        // A loose copy from an earlier build would only confuse whoever reads the folder.
+        std::error_code ignored;
+        fs::remove(OutputPath(name), ignored);
     }
     return ok;
 }
