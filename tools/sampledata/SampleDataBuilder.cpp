@@ -13,6 +13,7 @@
 #include "tools/sampledata/ModelSamples.h"
 #include "tools/sampledata/OptionsLayouts.h"
 #include "tools/sampledata/TerrainSamples.h"
+#include "tools/sampledata/WorldTableSamples.h"
 #include "tools/sampledata/TreeSamples.h"
 #include "tools/sampledata/ViewerSamples.h"
 #include "tools/writers/AudioFixtureWriter.h"
@@ -331,6 +332,7 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : OptionsLayoutFiles())
         Put(path, std::move(bytes));
     BuildTerrain();
+    PutAll(WorldTableFiles(), "the terrain and sky tables");
     BuildTrees();
     BuildAnimations();
     BuildModels();
