@@ -3,6 +3,8 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WCamera.h"
 #include "corvalib/Graphics/WGraphicUtils.h"
+#include "corvalib/Graphics/WImageSPA.h"
+#include "corvalib/Graphics/WPixmap.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WMemInit.h"
@@ -13,10 +15,12 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 CTerrainDisplay* gTerrainDisplay = nullptr;
 
@@ -47,6 +51,9 @@ constexpr float kWaterScaleBase = 40.0f;
 constexpr float kBorderLift = 0.35f;
 constexpr float kBorderSize = 250.0f;
 constexpr uint8_t kBorderColour[4] = {128, 184, 0, 0}; // alpha, red, green, blue
+// Maps smaller than this on either side show no decals and no water.
+constexpr int kMinDecalMapSize = 21;
+constexpr float kDecalAlphaFloor = 0.001f;
 // Cells whose normal leans further than this from the vertical count as steep.
 constexpr float kSteepNormal = 0.9f;
 
@@ -243,8 +250,106 @@ void CTerrainDisplay::DrawGrid() const
 
 void CTerrainDisplay::DrawWaterAndDecals()
 {
-    if (mMapShown)
-        LogNotBuiltOnce(NotBuilt::WaterAndDecals, "Terrain water and decals");
+    if (!mMapShown || !gMap || !gTerrain || !gTerrainDisp || !gTerrainDisp->GetData())
+        return;
+    if (gMap->GetSizeX() < kMinDecalMapSize || gMap->GetSizeY() < kMinDecalMapSize)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_LINE_BIT);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, kDecalAlphaFloor);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    for (const OverlayList& list : mOverlayLists)
+        DrawOverlayList(list);
+    DrawDebugLines();
+    glPopAttrib();
+    LogNotBuiltOnce(NotBuilt::WaterAndDecals, "Terrain water");
+}
+
+float CTerrainDisplay::GroundHeight(int x, int y)
+{
+    return static_cast<float>(gTerrain->GetHeightByte(x, y) - kFlatHeight) * kHeightStep;
+}
+
+void CTerrainDisplay::DrawOverlayList(const OverlayList& list) const
+{
+    if (list.mHidden)
+        return;
+    WPixmap* pixmap = list.mTexture ? list.mTexture->GetFramePixmap(list.mFrame) : nullptr;
+    if (pixmap)
+    {
+        glEnable(GL_TEXTURE_2D);
+        pixmap->Bind();
+    }
+    else
+        glDisable(GL_TEXTURE_2D);
+    // Decals touch only the map's own cells, whatever their centre and size.
+    const int lastX = std::min<int>(gMap->GetSizeX(), ROAMSIZE - 1) - 1;
+    const int lastY = std::min<int>(gMap->GetSizeY(), ROAMSIZE - 1) - 1;
+    glBegin(GL_TRIANGLES);
+    for (const OverlayEntry& entry : list.mEntries)
+    {
+        if (entry.mHidden || !(entry.mSize > 0.0f))
+            continue;
+        const float left = entry.mX - entry.mSize;
+        const float top = entry.mY - entry.mSize;
+        const float side = 2.0f * entry.mSize;
+        const int firstCellX = std::max(0, static_cast<int>(std::floor(left / kCellSize)));
+        const int firstCellY = std::max(0, static_cast<int>(std::floor(top / kCellSize)));
+        const int endCellX = std::min(lastX, static_cast<int>(std::ceil((left + side) / kCellSize)) - 1);
+        const int endCellY = std::min(lastY, static_cast<int>(std::ceil((top + side) / kCellSize)) - 1);
+        glColor4ub(entry.mColour[1], entry.mColour[2], entry.mColour[3], entry.mColour[0]);
+        const auto vertex = [&](int x, int y) {
+            float u = (static_cast<float>(x) * kCellSize - left) / side;
+            float v = (static_cast<float>(y) * kCellSize - top) / side;
+            for (int turn = 0; turn < (entry.mRotation & 3); ++turn)
+            {
+                const float turned = v;
+                v = 1.0f - u;
+                u = turned;
+            }
+            glTexCoord2f(u, v);
+            glVertex3f(static_cast<float>(x) * kCellSize, static_cast<float>(y) * kCellSize,
+                       GroundHeight(x, y) + list.mLift);
+        };
+        for (int cx = firstCellX; cx <= endCellX; ++cx)
+            for (int cy = firstCellY; cy <= endCellY; ++cy)
+            {
+                // The same diagonal as the terrain's, alternating with the cell's parity.
+                if ((cx + cy) % 2 == 0)
+                {
+                    for (const auto& [x, y] : {std::pair{cx, cy}, std::pair{cx + 1, cy}, std::pair{cx + 1, cy + 1},
+                                               std::pair{cx, cy}, std::pair{cx + 1, cy + 1}, std::pair{cx, cy + 1}})
+                        vertex(x, y);
+                }
+                else
+                {
+                    for (const auto& [x, y] : {std::pair{cx, cy}, std::pair{cx + 1, cy}, std::pair{cx, cy + 1},
+                                               std::pair{cx + 1, cy}, std::pair{cx + 1, cy + 1}, std::pair{cx, cy + 1}})
+                        vertex(x, y);
+                }
+            }
+    }
+    glEnd();
+}
+
+void CTerrainDisplay::DrawDebugLines()
+{
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LINE_SMOOTH);
+    for (DebugLineStrip& strip : mDebugLines)
+    {
+        if (strip.mDrawn)
+            continue;
+        glColor3ub(strip.mColour[0], strip.mColour[1], strip.mColour[2]);
+        glBegin(GL_LINE_STRIP);
+        for (size_t i = 0; i + 2 < strip.mPoints.size(); i += 3)
+            glVertex3f(strip.mPoints[i], strip.mPoints[i + 1], strip.mPoints[i + 2]);
+        glEnd();
+        strip.mDrawn = 1;
+    }
 }
 
 void CTerrainDisplay::SetCellOverlay(bool on)

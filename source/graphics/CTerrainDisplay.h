@@ -2,7 +2,7 @@
 // The game side of the map's ground: makes the engine terrain (gTerrain, gTerrainDisp), draws it
 // while a map is shown, with the cell overlay's grid or cell colours, keeps the ground decal sets
 // other displays fill, and its forests and grass. Its textures come from the terrain table
-// ("terrain/terrain.slb"). Water and the decal drawing are not built yet: they log once.
+// ("terrain/terrain.slb"). The water is not built yet: it logs once.
 
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "source/graphics/TerrainTable.h"
@@ -138,6 +138,11 @@ private:
     // Draw steps of the forests and the grass, and the world time.
     void DrawForestsAndGrass();
     void DrawGrid() const;
+    void DrawOverlayList(const OverlayList& list) const;
+    // Each strip not drawn yet, once.
+    void DrawDebugLines();
+    // The terrain height at grid point (x, y), in world units.
+    static float GroundHeight(int x, int y);
     // The overlay colour of map cell (x, y) in the current mode.
     uint32_t CellColour(int x, int y) const;
 

@@ -3,10 +3,12 @@
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "source/sharedNetwork/CMap.h"
+#include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/TerrainTableWriter.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -308,6 +310,40 @@ TEST_F(TerrainDisplayTest, WaterRectangleIsCopiedAndNoneClearsItsId)
     display.SetWaterRect(nullptr);
     EXPECT_EQ(display.GetWaterRect().mWaterId, -1);
     EXPECT_EQ(display.GetWaterRect().mY2, 17);
+}
+
+TEST_F(TerrainDisplayTest, DecalsAndDebugStripsDrawOnlyOnShownMapsOfAtLeast21Cells)
+{
+    GlTestWindow window;
+    ASSERT_TRUE(window.IsReady());
+    ScopedGlobal<CMap*> savedMap(gMap);
+    CMap map;
+    gMap = &map;
+    CTerrainDisplay display;
+    display.Setup();
+    OverlayList* decals = display.CreateLineSet(1.0f, nullptr, 0);
+    OverlayEntry& decal = decals->Add();
+    decal.mHidden = 0;
+    decal.mSize = 100000.0f; // far past the map: only its cells are touched
+    struct Case
+    {
+        int mSide;
+        bool mShown;
+        bool mDrawn;
+    };
+    const Case cases[] = {{40, false, false}, {20, true, false}, {21, true, true}, {64, true, true}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(map.Reset(c.mSide, c.mSide, 0));
+        display.SetMapShown(c.mShown);
+        DebugLineStrip strip;
+        strip.mPoints = {0.0f, 0.0f, 10.0f, 5000.0f, 5000.0f, 10.0f};
+        display.GetDebugLines().assign(1, strip);
+        display.DrawWaterAndDecals();
+        EXPECT_EQ(display.GetDebugLines().front().mDrawn, c.mDrawn ? 1 : 0) << c.mSide << " " << c.mShown;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.mSide;
+    }
+    display.Shutdown();
 }
 
 } // namespace
