@@ -1,11 +1,14 @@
 // The battle's ground markers that live as terrain display decal sets: the direction markers and
-// the spell circle.
+// the spell circle, and the order flags with their decals.
 
+#include "source/graphics/CBlockingDisplay.h"
 #include "source/graphics/CDirectionMarkers.h"
 #include "source/graphics/CSpellCircleDisplay.h"
 
+#include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
+#include "source/game/CVeskGame.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
@@ -105,6 +108,58 @@ TEST_F(GroundMarkerTest, WithoutATerrainDisplayNothingIsMadeAndCallsDoNothing)
     EXPECT_EQ(circle.GetDecal(), nullptr);
     EXPECT_TRUE(mDisplay->GetOverlayLists().empty());
     EXPECT_EQ(CountOf(ReadLog(), "no terrain display"), 2u);
+}
+
+TEST_F(GroundMarkerTest, OrderFlagsMoveAndShowByKindAndHideAsAWhole)
+{
+    ScopedGlobal<WGameObjectGroup*> savedWorld(gWorld);
+    WGameObjectGroup world;
+    gWorld = &world;
+    auto flags = std::make_unique<CBlockingDisplay>();
+    EXPECT_EQ(world.CountObjects() - 1, 2 * CBlockingDisplay::kFlagCount) << "every flag in the world";
+    ASSERT_EQ(mDisplay->GetOverlayLists().size(), 1u);
+    const OverlayList& set = mDisplay->GetOverlayLists().front();
+    EXPECT_FLOAT_EQ(set.mLift, 3.5f);
+    ASSERT_EQ(set.mEntries.size(), 256u);
+    for (const OverlayEntry& e : set.mEntries)
+    {
+        EXPECT_EQ(e.mHidden, 1);
+        EXPECT_EQ(e.mOnWater, 1);
+        EXPECT_FLOAT_EQ(e.mSize, 200.0f);
+        EXPECT_EQ((std::array<int, 4>{e.mColour[0], e.mColour[1], e.mColour[2], e.mColour[3]}),
+                  (std::array<int, 4>{128, 196, 196, 196}));
+    }
+
+    const float point[3] = {3200.0f, 4100.0f, 50.0f};
+    flags->PlaceFlag(point, 0.0f, 7, true);
+    WGameObject* move = flags->GetFlag(7, true);
+    WGameObject* fight = flags->GetFlag(7, false);
+    EXPECT_FLOAT_EQ(move->GetPosition()[0], 3200.0f);
+    EXPECT_FLOAT_EQ(flags->GetDecal(7, true)->mY, 4100.0f);
+    EXPECT_FLOAT_EQ(flags->GetDecal(7, false)->mY, -10.0f) << "the other kind stays";
+    EXPECT_FALSE(move->IsVisible()) << "placing does not show";
+
+    flags->ShowFlag(7, true, false);
+    EXPECT_TRUE(fight->IsVisible());
+    EXPECT_EQ(flags->GetDecal(7, false)->mHidden, 0);
+    EXPECT_FALSE(move->IsVisible());
+
+    flags->SetVisible(true);
+    EXPECT_EQ(mDisplay->GetOverlayLists().front().mHidden, 0);
+    flags->SetVisible(false);
+    EXPECT_EQ(mDisplay->GetOverlayLists().front().mHidden, 1);
+    EXPECT_TRUE(fight->IsVisible()) << "each flag keeps its own state";
+
+    for (int index : {-1, 128})
+    {
+        flags->PlaceFlag(point, 0.0f, index, true);
+        flags->ShowFlag(index, true, false);
+    }
+    EXPECT_EQ(CountOf(ReadLog(), "Order marker"), 4u);
+
+    flags.reset();
+    EXPECT_EQ(world.CountObjects(), 1) << "the flags leave with their models";
+    EXPECT_TRUE(mDisplay->GetOverlayLists().front().mEntries.empty());
 }
 
 } // namespace
