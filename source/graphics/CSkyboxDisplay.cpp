@@ -13,6 +13,8 @@
 
 #include <GL/glew.h>
 
+CSkyboxDisplay* gSkyboxDisplay = nullptr;
+
 namespace
 {
 // Sky models carry these graphic flags.

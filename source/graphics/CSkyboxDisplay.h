@@ -48,3 +48,6 @@ private:
     SkyboxTable mTable;
     WSceneLayer* mLayer = nullptr;
 };
+
+// The game mode's sky display while a mode runs; null otherwise.
+extern CSkyboxDisplay* gSkyboxDisplay;
