@@ -1,5 +1,7 @@
 #include "source/graphics/CTerrainDisplay.h"
 
+#include "corvalib/Graphics/WCamera.h"
+#include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "source/sharedNetwork/CMap.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -343,6 +346,77 @@ TEST_F(TerrainDisplayTest, DecalsAndDebugStripsDrawOnlyOnShownMapsOfAtLeast21Cel
         EXPECT_EQ(display.GetDebugLines().front().mDrawn, c.mDrawn ? 1 : 0) << c.mSide << " " << c.mShown;
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.mSide;
     }
+    display.Shutdown();
+}
+
+TEST_F(TerrainDisplayTest, DecalsColourTheGroundUnderThemOnly)
+{
+    constexpr uint32_t kBlack = 0x000000FF;
+    constexpr uint32_t kRed = 0x0000FFFF;
+    GlTestWindow window(128, 128);
+    ASSERT_TRUE(window.IsReady());
+    ScopedGlobal<CMap*> savedMap(gMap);
+    ScopedGlobal<WCamera*> savedCamera(CAMERA);
+    CMap map;
+    gMap = &map;
+    ASSERT_TRUE(map.Reset(40, 40, 0));
+    CTerrainDisplay display;
+    display.Setup();
+    display.SetMapShown(true);
+    // Straight down on (20500, 20500) from 8000 up: a cell is about 19 pixels across.
+    WCamera camera;
+    camera.SetEye(20500.0f, 20500.0f, 8000.0f);
+    camera.SetTarget(20500.0f, 20500.0f, 0.0f);
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    camera.SetUp(up);
+    camera.SetNearFar(10.0f, 100000.0f);
+    OverlayList* set = display.CreateLineSet(1.0f, nullptr, 0);
+    OverlayEntry& shown = set->Add();
+    shown.mHidden = 0;
+    shown.mX = 20500.0f;
+    shown.mY = 20500.0f;
+    shown.mSize = 1500.0f;
+    const uint8_t red[4] = {255, 255, 0, 0};
+    std::memcpy(shown.mColour, red, sizeof red);
+    OverlayEntry& hidden = set->Add();
+    hidden.mX = 17500.0f;
+    hidden.mY = 20500.0f;
+    hidden.mSize = 500.0f;
+    std::memcpy(hidden.mColour, red, sizeof red);
+
+    const auto pixelAt = [&](float x, float y) {
+        window.Clear(kBlack);
+        gRenderState->Begin3D();
+        camera.Apply();
+        display.DrawWaterAndDecals();
+        float px = 0.0f;
+        float py = 0.0f;
+        gRenderState->Project(x, y, 0.0f, &px, &py);
+        return window.ReadPixel(static_cast<int>(px), static_cast<int>(py));
+    };
+    struct Case
+    {
+        const char* mName;
+        float mX, mY;
+        uint32_t mExpected;
+    };
+    const Case cases[] = {
+        {"centre", 20500.0f, 20500.0f, kRed},
+        {"inside the square's edge", 21800.0f, 19200.0f, kRed},
+        {"past the square", 22400.0f, 20500.0f, kBlack},
+        {"under the hidden decal", 17500.0f, 20500.0f, kBlack},
+    };
+    for (const Case& c : cases)
+    {
+        const uint32_t actual = pixelAt(c.mX, c.mY);
+        EXPECT_TRUE(ColoursNearRgb(actual, c.mExpected, 8)) << c.mName << ": " << DescribeColour(actual);
+    }
+    // A hidden set and an unshown map draw nothing.
+    set->mHidden = 1;
+    EXPECT_TRUE(ColoursNearRgb(pixelAt(20500.0f, 20500.0f), kBlack, 8));
+    set->mHidden = 0;
+    display.SetMapShown(false);
+    EXPECT_TRUE(ColoursNearRgb(pixelAt(20500.0f, 20500.0f), kBlack, 8));
     display.Shutdown();
 }
 
