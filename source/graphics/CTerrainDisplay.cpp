@@ -7,6 +7,7 @@
 #include "corvalib/Graphics/WPixmap.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
+#include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WMemInit.h"
 #include "source/graphics/CTerrainDisplay_Forest.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
@@ -54,6 +55,13 @@ constexpr uint8_t kBorderColour[4] = {128, 184, 0, 0}; // alpha, red, green, blu
 // Maps smaller than this on either side show no decals and no water.
 constexpr int kMinDecalMapSize = 21;
 constexpr float kDecalAlphaFloor = 0.001f;
+constexpr float kWaterTimeRate = 0.025f;
+constexpr float kWaterScroll = 0.2684f;
+constexpr float kWaterInset = 10.0f;
+constexpr float kLowerWaterDrop = 2.0f;
+constexpr float kLowerWaterShift = 0.3f;
+// The map's water cells lie at or below this height.
+constexpr float kWaterLevel = static_cast<float>(CMap::kWaterHeight) * kHeightStep;
 // Cells whose normal leans further than this from the vertical count as steep.
 constexpr float kSteepNormal = 0.9f;
 
@@ -89,6 +97,7 @@ CTerrainDisplay::~CTerrainDisplay()
 
 void CTerrainDisplay::Update()
 {
+    mWaterTime += gFrameDeltaSeconds * kWaterTimeRate;
 }
 
 void CTerrainDisplay::Setup()
@@ -264,8 +273,9 @@ void CTerrainDisplay::DrawWaterAndDecals()
     for (const OverlayList& list : mOverlayLists)
         DrawOverlayList(list);
     DrawDebugLines();
+    DrawWaterPlane();
     glPopAttrib();
-    LogNotBuiltOnce(NotBuilt::WaterAndDecals, "Terrain water");
+    LogNotBuiltOnce(NotBuilt::WaterAndDecals, "Water shader, side walls and shore waves");
 }
 
 float CTerrainDisplay::GroundHeight(int x, int y)
@@ -331,6 +341,56 @@ void CTerrainDisplay::DrawOverlayList(const OverlayList& list) const
                         vertex(x, y);
                 }
             }
+    }
+    glEnd();
+}
+
+void CTerrainDisplay::DrawWaterPlane() const
+{
+    const TerrainInfo* surface = mTable.IsLoaded() ? mTable.GetInfo(TerrainTable::kWaterSurface) : nullptr;
+    const TerrainInfo* layer = mTable.IsLoaded() ? mTable.GetInfo(TerrainTable::kWaterLayer) : nullptr;
+    WImageSPA* image = mSpecialTextures[TerrainTable::kWaterSurface - TerrainTable::kFirstSpecial];
+    if (!surface || !layer || !image || image->GetFrameCount() < 1)
+        return;
+    // The surface's animation runs on the world time.
+    const int frame = image->GetFrameRate() > 0.0f
+                          ? static_cast<int>(mForest->mWorldTime * image->GetFrameRate()) % image->GetFrameCount()
+                          : 0;
+    WPixmap* pixmap = image->GetFramePixmap(frame);
+    if (!pixmap)
+        return;
+    glEnable(GL_TEXTURE_2D);
+    pixmap->Bind();
+    glColor4ub(255, 255, 255, 255);
+    const float t = mWaterTime * kWaterScroll;
+    const float left = kWaterInset;
+    const float bottom = kWaterInset;
+    const float right = static_cast<float>(gMap->GetSizeX()) * kCellSize - kWaterInset;
+    const float top = static_cast<float>(gMap->GetSizeY()) * kCellSize - kWaterInset;
+    const float su = surface->mUScale;
+    const float sv = surface->mVScale;
+    const float ru = layer->mUScale;
+    const float rv = layer->mVScale;
+    struct Corner
+    {
+        float mX, mY, mLowerU, mLowerV, mUpperU, mUpperV;
+    };
+    const Corner corners[4] = {
+        {right, bottom, t + ru + kLowerWaterShift, -t, 1.0f - t + su, t},
+        {right, top, t + ru + kLowerWaterShift, rv - t, 1.0f - t + su, sv + t},
+        {left, top, t + kLowerWaterShift, rv - t, 1.0f - t, sv + t},
+        {left, bottom, t + kLowerWaterShift, -t, 1.0f - t, t},
+    };
+    glBegin(GL_QUADS);
+    for (const Corner& c : corners)
+    {
+        glTexCoord2f(c.mLowerU, c.mLowerV);
+        glVertex3f(c.mX, c.mY, kWaterLevel - kLowerWaterDrop);
+    }
+    for (const Corner& c : corners)
+    {
+        glTexCoord2f(c.mUpperU, c.mUpperV);
+        glVertex3f(c.mX, c.mY, kWaterLevel);
     }
     glEnd();
 }

@@ -2,7 +2,8 @@
 // The game side of the map's ground: makes the engine terrain (gTerrain, gTerrainDisp), draws it
 // while a map is shown, with the cell overlay's grid or cell colours, keeps the ground decal sets
 // other displays fill, and its forests and grass. Its textures come from the terrain table
-// ("terrain/terrain.slb"). The water is not built yet: it logs once.
+// ("terrain/terrain.slb"). The water plane draws with the fixed pipeline; its shader, side walls
+// and shore waves are not built yet and log once.
 
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "source/graphics/TerrainTable.h"
@@ -139,6 +140,8 @@ private:
     void DrawForestsAndGrass();
     void DrawGrid() const;
     void DrawOverlayList(const OverlayList& list) const;
+    // The two water quads over the map, with the fixed pipeline.
+    void DrawWaterPlane() const;
     // Each strip not drawn yet, once.
     void DrawDebugLines();
     // The terrain height at grid point (x, y), in world units.

@@ -8,6 +8,7 @@
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/writers/SpaWriter.h"
 #include "tools/writers/TerrainTableWriter.h"
 
 #include <GL/glew.h>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -349,27 +351,55 @@ TEST_F(TerrainDisplayTest, DecalsAndDebugStripsDrawOnlyOnShownMapsOfAtLeast21Cel
     display.Shutdown();
 }
 
+// A window and a camera looking straight down on (20500, 20500) from 8000 up (a cell is about
+// 19 pixels across), to read back what the second draw hook puts on the ground.
+class GroundView
+{
+public:
+    GroundView()
+    {
+        mCamera.SetEye(20500.0f, 20500.0f, 8000.0f);
+        mCamera.SetTarget(20500.0f, 20500.0f, 0.0f);
+        const float up[3] = {0.0f, 1.0f, 0.0f};
+        mCamera.SetUp(up);
+        mCamera.SetNearFar(10.0f, 100000.0f);
+    }
+    bool IsReady() const { return mWindow.IsReady(); }
+
+    // Clears to black, draws the hook and reads the pixel over the world point.
+    uint32_t PixelAfterDrawing(CTerrainDisplay& display, float x, float y, float z)
+    {
+        mWindow.Clear(kBlack);
+        gRenderState->Begin3D();
+        mCamera.Apply();
+        display.DrawWaterAndDecals();
+        float px = 0.0f;
+        float py = 0.0f;
+        gRenderState->Project(x, y, z, &px, &py);
+        return mWindow.ReadPixel(static_cast<int>(px), static_cast<int>(py));
+    }
+
+    static constexpr uint32_t kBlack = 0x000000FF;
+
+private:
+    ScopedGlobal<WCamera*> mSavedCamera{CAMERA};
+    GlTestWindow mWindow{128, 128};
+    WCamera mCamera;
+};
+
 TEST_F(TerrainDisplayTest, DecalsColourTheGroundUnderThemOnly)
 {
-    constexpr uint32_t kBlack = 0x000000FF;
+    constexpr uint32_t kBlack = GroundView::kBlack;
     constexpr uint32_t kRed = 0x0000FFFF;
-    GlTestWindow window(128, 128);
-    ASSERT_TRUE(window.IsReady());
+    GroundView view;
+    ASSERT_TRUE(view.IsReady());
     ScopedGlobal<CMap*> savedMap(gMap);
-    ScopedGlobal<WCamera*> savedCamera(CAMERA);
     CMap map;
     gMap = &map;
     ASSERT_TRUE(map.Reset(40, 40, 0));
     CTerrainDisplay display;
     display.Setup();
     display.SetMapShown(true);
-    // Straight down on (20500, 20500) from 8000 up: a cell is about 19 pixels across.
-    WCamera camera;
-    camera.SetEye(20500.0f, 20500.0f, 8000.0f);
-    camera.SetTarget(20500.0f, 20500.0f, 0.0f);
-    const float up[3] = {0.0f, 1.0f, 0.0f};
-    camera.SetUp(up);
-    camera.SetNearFar(10.0f, 100000.0f);
     OverlayList* set = display.CreateLineSet(1.0f, nullptr, 0);
     OverlayEntry& shown = set->Add();
     shown.mHidden = 0;
@@ -384,16 +414,7 @@ TEST_F(TerrainDisplayTest, DecalsColourTheGroundUnderThemOnly)
     hidden.mSize = 500.0f;
     std::memcpy(hidden.mColour, red, sizeof red);
 
-    const auto pixelAt = [&](float x, float y) {
-        window.Clear(kBlack);
-        gRenderState->Begin3D();
-        camera.Apply();
-        display.DrawWaterAndDecals();
-        float px = 0.0f;
-        float py = 0.0f;
-        gRenderState->Project(x, y, 0.0f, &px, &py);
-        return window.ReadPixel(static_cast<int>(px), static_cast<int>(py));
-    };
+    const auto pixelAt = [&](float x, float y) { return view.PixelAfterDrawing(display, x, y, 0.0f); };
     struct Case
     {
         const char* mName;
@@ -417,6 +438,46 @@ TEST_F(TerrainDisplayTest, DecalsColourTheGroundUnderThemOnly)
     set->mHidden = 0;
     display.SetMapShown(false);
     EXPECT_TRUE(ColoursNearRgb(pixelAt(20500.0f, 20500.0f), kBlack, 8));
+    display.Shutdown();
+}
+
+TEST_F(TerrainDisplayTest, WaterCoversTheMapInItsSurfaceTexture)
+{
+    constexpr uint32_t kBlack = GroundView::kBlack;
+    constexpr uint32_t kBlue = 0xFF0000FF;
+    GroundView view;
+    ASSERT_TRUE(view.IsReady());
+    ScopedGlobal<CMap*> savedMap(gMap);
+    WriteTerrainTable(89);
+    std::vector<uint8_t> pixels;
+    for (int k = 0; k < 4; ++k)
+        pixels.insert(pixels.end(), {0, 0, 255, 255});
+    SpaWriter water;
+    water.AddSingleImageFrame(2, 2, 2, pixels);
+    std::filesystem::create_directories("terrain/textures");
+    ASSERT_TRUE(water.Save("terrain/textures/ground86.spa"));
+    CMap map;
+    gMap = &map;
+    ASSERT_TRUE(map.Reset(40, 40, 0));
+    CTerrainDisplay display;
+    display.Setup();
+    // The water lies at the map's water height, 5 height steps of 75 below flat ground.
+    const auto centrePixel = [&] { return view.PixelAfterDrawing(display, 20500.0f, 20500.0f, -375.0f); };
+    struct Case
+    {
+        int mSide;
+        bool mShown;
+        uint32_t mExpected;
+    };
+    // Maps under 21 cells a side and unshown maps get no water.
+    const Case cases[] = {{40, true, kBlue}, {40, false, kBlack}, {20, true, kBlack}, {21, true, kBlue}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(map.Reset(c.mSide, c.mSide, 0));
+        display.SetMapShown(c.mShown);
+        const uint32_t actual = centrePixel();
+        EXPECT_TRUE(ColoursNearRgb(actual, c.mExpected, 8)) << c.mSide << " " << c.mShown << ": " << DescribeColour(actual);
+    }
     display.Shutdown();
 }
 
