@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 
 CTerrainDisplay* gTerrainDisplay = nullptr;
@@ -52,6 +53,8 @@ constexpr float kWaterScaleBase = 40.0f;
 constexpr float kBorderLift = 0.35f;
 constexpr float kBorderSize = 250.0f;
 constexpr uint8_t kBorderColour[4] = {128, 184, 0, 0}; // alpha, red, green, blue
+// The black curtains hang this far below the ground along the map's edges.
+constexpr float kCurtainDepth = 4000000.0f;
 // Maps smaller than this on either side show no decals and no water.
 constexpr int kMinDecalMapSize = 21;
 constexpr float kDecalAlphaFloor = 0.001f;
@@ -222,11 +225,42 @@ void CTerrainDisplay::Draw()
 {
     if (!mMapShown || !gTerrainDisp || !gTerrain)
         return;
+    DrawEdgeCurtains();
     DrawForestsAndGrass();
     // Untextured until the terrain textures are built.
     gTerrainDisp->Draw();
     if (IsGridShown())
         DrawGrid();
+}
+
+void CTerrainDisplay::DrawEdgeCurtains() const
+{
+    if (!gMap)
+        return;
+    const int sizeX = std::min<int>(gMap->GetSizeX(), ROAMSIZE - 1);
+    const int sizeY = std::min<int>(gMap->GetSizeY(), ROAMSIZE - 1);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glColor4ub(0, 0, 0, 255);
+    // Two edges along x (y = 0 and y = height), two along y (x = 0 and x = width).
+    for (const auto& [alongX, line, count] :
+         {std::tuple{true, 0, sizeX}, std::tuple{true, sizeY, sizeX}, std::tuple{false, 0, sizeY},
+          std::tuple{false, sizeX, sizeY}})
+    {
+        glBegin(GL_QUAD_STRIP);
+        for (int step = 0; step <= count; ++step)
+        {
+            const int x = alongX ? step : line;
+            const int y = alongX ? line : step;
+            const float top = GroundHeight(x, y);
+            glVertex3f(static_cast<float>(x) * kCellSize, static_cast<float>(y) * kCellSize, top);
+            glVertex3f(static_cast<float>(x) * kCellSize, static_cast<float>(y) * kCellSize, top - kCurtainDepth);
+        }
+        glEnd();
+    }
+    glPopAttrib();
 }
 
 void CTerrainDisplay::DrawGrid() const

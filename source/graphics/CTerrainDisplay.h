@@ -139,6 +139,8 @@ private:
     // Draw steps of the forests and the grass, and the world time.
     void DrawForestsAndGrass();
     void DrawGrid() const;
+    // Black walls from the ground down along the four map edges, so no view sees under the map.
+    void DrawEdgeCurtains() const;
     void DrawOverlayList(const OverlayList& list) const;
     // The two water quads over the map, with the fixed pipeline.
     void DrawWaterPlane() const;

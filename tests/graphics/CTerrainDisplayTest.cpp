@@ -481,4 +481,41 @@ TEST_F(TerrainDisplayTest, WaterCoversTheMapInItsSurfaceTexture)
     display.Shutdown();
 }
 
+TEST_F(TerrainDisplayTest, BlackCurtainsHangBelowTheMapEdges)
+{
+    constexpr uint32_t kWhite = 0xFFFFFFFF;
+    constexpr uint32_t kBlack = 0x000000FF;
+    GlTestWindow window(128, 128);
+    ASSERT_TRUE(window.IsReady());
+    ScopedGlobal<CMap*> savedMap(gMap);
+    ScopedGlobal<WCamera*> savedCamera(CAMERA);
+    CMap map;
+    gMap = &map;
+    ASSERT_TRUE(map.Reset(40, 40, 0));
+    CTerrainDisplay display;
+    display.Setup();
+    display.SetCellOverlay(false);
+    // From outside the map's x = 0 edge, level with the ground, looking in and down.
+    WCamera camera;
+    camera.SetEye(-6000.0f, 20500.0f, -1000.0f);
+    camera.SetTarget(0.0f, 20500.0f, -3000.0f);
+    const float up[3] = {0.0f, 0.0f, 1.0f};
+    camera.SetUp(up);
+    camera.SetNearFar(10.0f, 100000.0f);
+    for (bool shown : {true, false})
+    {
+        display.SetMapShown(shown);
+        window.Clear(kWhite);
+        gRenderState->Begin3D();
+        camera.Apply();
+        display.Draw();
+        float px = 0.0f;
+        float py = 0.0f;
+        gRenderState->Project(0.0f, 20500.0f, -3000.0f, &px, &py);
+        const uint32_t actual = window.ReadPixel(static_cast<int>(px), static_cast<int>(py));
+        EXPECT_TRUE(ColoursNearRgb(actual, shown ? kBlack : kWhite, 8)) << shown << ": " << DescribeColour(actual);
+    }
+    display.Shutdown();
+}
+
 } // namespace
