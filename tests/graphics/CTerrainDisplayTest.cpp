@@ -351,28 +351,34 @@ TEST_F(TerrainDisplayTest, DecalsAndDebugStripsDrawOnlyOnShownMapsOfAtLeast21Cel
     display.Shutdown();
 }
 
-// A window and a camera looking straight down on (20500, 20500) from 8000 up (a cell is about
-// 19 pixels across), to read back what the second draw hook puts on the ground.
+// A window and a camera, by default looking straight down on (20500, 20500) from 8000 up (a cell
+// is about 19 pixels across), to read back what the draw hooks put on the screen.
 class GroundView
 {
 public:
-    GroundView()
+    GroundView(const std::array<float, 3>& eye = {20500.0f, 20500.0f, 8000.0f},
+               const std::array<float, 3>& target = {20500.0f, 20500.0f, 0.0f},
+               const std::array<float, 3>& up = {0.0f, 1.0f, 0.0f})
     {
-        mCamera.SetEye(20500.0f, 20500.0f, 8000.0f);
-        mCamera.SetTarget(20500.0f, 20500.0f, 0.0f);
-        const float up[3] = {0.0f, 1.0f, 0.0f};
-        mCamera.SetUp(up);
+        mCamera.SetEye(eye.data());
+        mCamera.SetTarget(target.data());
+        mCamera.SetUp(up.data());
         mCamera.SetNearFar(10.0f, 100000.0f);
     }
     bool IsReady() const { return mWindow.IsReady(); }
 
-    // Clears to black, draws the hook and reads the pixel over the world point.
-    uint32_t PixelAfterDrawing(CTerrainDisplay& display, float x, float y, float z)
+    // Clears to the colour, draws one hook (the first or the second) and reads the pixel over the
+    // world point.
+    uint32_t PixelAfterDrawing(CTerrainDisplay& display, float x, float y, float z, bool firstHook = false,
+                               uint32_t clear = kBlack)
     {
-        mWindow.Clear(kBlack);
+        mWindow.Clear(clear);
         gRenderState->Begin3D();
         mCamera.Apply();
-        display.DrawWaterAndDecals();
+        if (firstHook)
+            display.Draw();
+        else
+            display.DrawWaterAndDecals();
         float px = 0.0f;
         float py = 0.0f;
         gRenderState->Project(x, y, z, &px, &py);
@@ -484,36 +490,22 @@ TEST_F(TerrainDisplayTest, WaterCoversTheMapInItsSurfaceTexture)
 TEST_F(TerrainDisplayTest, BlackCurtainsHangBelowTheMapEdges)
 {
     constexpr uint32_t kWhite = 0xFFFFFFFF;
-    constexpr uint32_t kBlack = 0x000000FF;
-    GlTestWindow window(128, 128);
-    ASSERT_TRUE(window.IsReady());
+    // From outside the map's x = 0 edge, level with the ground, looking in and down.
+    GroundView view({-6000.0f, 20500.0f, -1000.0f}, {0.0f, 20500.0f, -3000.0f}, {0.0f, 0.0f, 1.0f});
+    ASSERT_TRUE(view.IsReady());
     ScopedGlobal<CMap*> savedMap(gMap);
-    ScopedGlobal<WCamera*> savedCamera(CAMERA);
     CMap map;
     gMap = &map;
     ASSERT_TRUE(map.Reset(40, 40, 0));
     CTerrainDisplay display;
     display.Setup();
     display.SetCellOverlay(false);
-    // From outside the map's x = 0 edge, level with the ground, looking in and down.
-    WCamera camera;
-    camera.SetEye(-6000.0f, 20500.0f, -1000.0f);
-    camera.SetTarget(0.0f, 20500.0f, -3000.0f);
-    const float up[3] = {0.0f, 0.0f, 1.0f};
-    camera.SetUp(up);
-    camera.SetNearFar(10.0f, 100000.0f);
     for (bool shown : {true, false})
     {
         display.SetMapShown(shown);
-        window.Clear(kWhite);
-        gRenderState->Begin3D();
-        camera.Apply();
-        display.Draw();
-        float px = 0.0f;
-        float py = 0.0f;
-        gRenderState->Project(0.0f, 20500.0f, -3000.0f, &px, &py);
-        const uint32_t actual = window.ReadPixel(static_cast<int>(px), static_cast<int>(py));
-        EXPECT_TRUE(ColoursNearRgb(actual, shown ? kBlack : kWhite, 8)) << shown << ": " << DescribeColour(actual);
+        const uint32_t actual = view.PixelAfterDrawing(display, 0.0f, 20500.0f, -3000.0f, true, kWhite);
+        EXPECT_TRUE(ColoursNearRgb(actual, shown ? GroundView::kBlack : kWhite, 8))
+            << shown << ": " << DescribeColour(actual);
     }
     display.Shutdown();
 }
