@@ -31,6 +31,7 @@
 #include "source/game/LoadingDepth.h"
 #include "source/graphics/CBuildingDisplay.h"
 #include "source/graphics/CDoodadDisplay.h"
+#include "source/graphics/CSkyboxDisplay.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/graphics/CUnitDisplay.h"
 #include "source/graphics/WShaderEffect.h"
@@ -177,7 +178,9 @@ void CVeskGame::SetUp()
     gItemManager->Load(false);
 
     LogMessage("---------------\nSkybox\n");
-    LogMessage("Skybox not built yet\n");
+    mSkyboxDisplay = std::make_unique<CSkyboxDisplay>(mScene->GetLayer(kWorldLayer));
+    mSkyboxDisplay->LoadData();
+    gSkyboxDisplay = mSkyboxDisplay.get();
 
     LogMessage("---------------\nMaps");
     delete gMap;
@@ -350,6 +353,9 @@ void CVeskGame::TearDown()
 
 void CVeskGame::ReleaseDisplaysAndManagers()
 {
+    if (gSkyboxDisplay == mSkyboxDisplay.get())
+        gSkyboxDisplay = nullptr;
+    mSkyboxDisplay.reset();
     delete gTerrainDisplay;
     gTerrainDisplay = nullptr;
     if (mBuildingDisplay)
@@ -453,6 +459,8 @@ void CVeskGame::Draw()
     if (!gGameCamera || layer->GetCamera() != gGameCamera)
         return;
     layer->Setup();
+    if (mSkyboxDisplay)
+        mSkyboxDisplay->Draw();
     if (gTerrainDisplay)
         gTerrainDisplay->Draw();
     layer->DrawObjects();

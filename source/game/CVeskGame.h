@@ -29,6 +29,7 @@ class CBattleHud;
 class CBuildingDisplay;
 class CDomainHud;
 class CDoodadDisplay;
+class CSkyboxDisplay;
 class WGameObjectGroup;
 class WImageSPA;
 class WPointEmitter;
@@ -151,6 +152,7 @@ private:
     std::unique_ptr<WScene> mScene;                  // the mode's world; gWorld is its object root
     std::unique_ptr<CBuildingDisplay> mBuildingDisplay;
     std::unique_ptr<CDoodadDisplay> mDoodadDisplay;
+    std::unique_ptr<CSkyboxDisplay> mSkyboxDisplay;
     std::unique_ptr<WShaderEffect> mTerrainEffect;   // gTerrainEffect while set up
     WScreenManager* mScreenManager = nullptr;        // not owned
     WPointEmitter* mFloatingTexts = nullptr;         // owned by the world's particle system

@@ -2,16 +2,27 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WCamera.h"
+#include "corvalib/Graphics/WGraphicUtils.h"
+#include "corvalib/Graphics/WImageSPA.h"
+#include "corvalib/Graphics/WPixmap.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
+#include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WMemInit.h"
 #include "source/graphics/CTerrainDisplay_Forest.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CMap.h"
 
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <tuple>
+#include <utility>
 
 CTerrainDisplay* gTerrainDisplay = nullptr;
 
@@ -34,6 +45,26 @@ constexpr uint32_t kRed = 0x0000FFFF;
 constexpr uint32_t kOrange = 0x0080FFFF;
 constexpr uint8_t kGroundBlocked = 0x80;
 constexpr uint8_t kFlyingBlocked = 0x40;
+constexpr int kWrapRepeat = 1;
+constexpr int kWrapClamp = 2;
+// The water records' scales become this over their value.
+constexpr float kWaterScaleBase = 40.0f;
+// Territory borders: decals a quarter cell wide along the playable area's edge.
+constexpr float kBorderLift = 0.35f;
+constexpr float kBorderSize = 250.0f;
+constexpr uint8_t kBorderColour[4] = {128, 184, 0, 0}; // alpha, red, green, blue
+// The black curtains hang this far below the ground along the map's edges.
+constexpr float kCurtainDepth = 4000000.0f;
+// Maps smaller than this on either side show no decals and no water.
+constexpr int kMinDecalMapSize = 21;
+constexpr float kDecalAlphaFloor = 0.001f;
+constexpr float kWaterTimeRate = 0.025f;
+constexpr float kWaterScroll = 0.2684f;
+constexpr float kWaterInset = 10.0f;
+constexpr float kLowerWaterDrop = 2.0f;
+constexpr float kLowerWaterShift = 0.3f;
+// The map's water cells lie at or below this height.
+constexpr float kWaterLevel = static_cast<float>(CMap::kWaterHeight) * kHeightStep;
 // Cells whose normal leans further than this from the vertical count as steep.
 constexpr float kSteepNormal = 0.9f;
 
@@ -69,11 +100,22 @@ CTerrainDisplay::~CTerrainDisplay()
 
 void CTerrainDisplay::Update()
 {
+    mWaterTime += gFrameDeltaSeconds * kWaterTimeRate;
 }
 
 void CTerrainDisplay::Setup()
 {
     LogMessage("Setup Terrain\n");
+    LogMessage("- Load Data File\n");
+    ReleaseSpecialTextures();
+    if (mTable.Load("terrain/terrain.slb"))
+        for (int i : {TerrainTable::kWaterSurface, TerrainTable::kWaterLayer})
+        {
+            TerrainInfo* info = mTable.GetInfo(i);
+            info->mUScale = kWaterScaleBase / info->mUScale;
+            info->mVScale = kWaterScaleBase / info->mVScale;
+        }
+    LoadSpecialTextures();
     LogMessage("- Create Object\n");
     delete gTerrain;
     gTerrain = new WTerrain();
@@ -102,11 +144,74 @@ void CTerrainDisplay::Setup()
                 TrackedFree(block);
         }
     }
+    LoadSlotTextures();
     SetupGrass();
+}
+
+void CTerrainDisplay::LoadSpecialTextures()
+{
+    LogMessage("- Special Textures (%d)\n", 4);
+    if (!mTable.IsLoaded())
+        return;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int record = TerrainTable::kFirstSpecial + i;
+        // The water layers tile; the shore waves run along u.
+        const bool repeats = record == TerrainTable::kWaterSurface || record == TerrainTable::kWaterLayer ||
+                             record == TerrainTable::kShoreWaves;
+        const TerrainInfo& info = *mTable.GetInfo(record);
+        if (gLogLevel > 0)
+            LogMessage("  - %s\n", TerrainTable::Name(info));
+        mSpecialTextures[i] = LoadTableImage(info, repeats ? kWrapRepeat : kWrapClamp);
+    }
+}
+
+WImageSPA* CTerrainDisplay::LoadTableImage(const TerrainInfo& info, int wrap)
+{
+    if (!info.mName || !*info.mName.Get())
+        return nullptr;
+    const std::string path = std::string("terrain/textures/") + info.mName.Get() + ".spa";
+    return WGraphicUtils::LoadImage(path.c_str(), wrap);
+}
+
+void CTerrainDisplay::LoadSlotTextures()
+{
+    LogMessage("- Common Textures (%d)\n", 1);
+    if (!mTable.IsLoaded())
+    {
+        for (int g = 0; g < TerrainTable::kFactionGroups; ++g)
+            LogMessage("- %s Textures (%d)\n", GetFactionName(1u << g), TerrainTable::kGroupSize);
+        return;
+    }
+    for (int slot = 0; slot <= TerrainTable::kFactionGroups * TerrainTable::kGroupSize; ++slot)
+    {
+        if (slot % TerrainTable::kGroupSize == 1)
+            LogMessage("- %s Textures (%d)\n", GetFactionName(1u << (slot / TerrainTable::kGroupSize)),
+                       TerrainTable::kGroupSize);
+        const TerrainInfo& info = *mTable.GetInfo(slot);
+        gTerrainDisp->SetTiling(slot, info.mUScale, info.mVScale);
+        // Only the common texture and the first faction texture load now; map loading asks for
+        // the others it uses.
+        if (slot <= 1)
+            LoadTerrainTexture(slot);
+    }
+    // The last slot shows the common texture until a sky colours it.
+    gTerrainDisp->SetMaterialImage(TerrainTable::kFirstSpecial, LoadTableImage(*mTable.GetInfo(0), kWrapRepeat), 0,
+                                   true);
+}
+
+void CTerrainDisplay::ReleaseSpecialTextures()
+{
+    for (WImageSPA*& image : mSpecialTextures)
+        WGraphicUtils::ReleaseImage(image);
+    mTable.Free();
 }
 
 void CTerrainDisplay::Shutdown()
 {
+    ReleaseSpecialTextures();
+    for (WImageSPA*& image : mBorderImages)
+        WGraphicUtils::ReleaseImage(image);
     ReleaseGraphics();
     if (gTerrainDisp)
         gTerrainDisp->SetTerrain(nullptr);
@@ -120,11 +225,42 @@ void CTerrainDisplay::Draw()
 {
     if (!mMapShown || !gTerrainDisp || !gTerrain)
         return;
+    DrawEdgeCurtains();
     DrawForestsAndGrass();
     // Untextured until the terrain textures are built.
     gTerrainDisp->Draw();
     if (IsGridShown())
         DrawGrid();
+}
+
+void CTerrainDisplay::DrawEdgeCurtains() const
+{
+    if (!gMap)
+        return;
+    const int sizeX = std::min<int>(gMap->GetSizeX(), ROAMSIZE - 1);
+    const int sizeY = std::min<int>(gMap->GetSizeY(), ROAMSIZE - 1);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glColor4ub(0, 0, 0, 255);
+    // Two edges along x (y = 0 and y = height), two along y (x = 0 and x = width).
+    for (const auto& [alongX, line, count] :
+         {std::tuple{true, 0, sizeX}, std::tuple{true, sizeY, sizeX}, std::tuple{false, 0, sizeY},
+          std::tuple{false, sizeX, sizeY}})
+    {
+        glBegin(GL_QUAD_STRIP);
+        for (int step = 0; step <= count; ++step)
+        {
+            const int x = alongX ? step : line;
+            const int y = alongX ? line : step;
+            const float top = GroundHeight(x, y);
+            glVertex3f(static_cast<float>(x) * kCellSize, static_cast<float>(y) * kCellSize, top);
+            glVertex3f(static_cast<float>(x) * kCellSize, static_cast<float>(y) * kCellSize, top - kCurtainDepth);
+        }
+        glEnd();
+    }
+    glPopAttrib();
 }
 
 void CTerrainDisplay::DrawGrid() const
@@ -157,8 +293,157 @@ void CTerrainDisplay::DrawGrid() const
 
 void CTerrainDisplay::DrawWaterAndDecals()
 {
-    if (mMapShown)
-        LogNotBuiltOnce(NotBuilt::WaterAndDecals, "Terrain water and decals");
+    if (!mMapShown || !gMap || !gTerrain || !gTerrainDisp || !gTerrainDisp->GetData())
+        return;
+    if (gMap->GetSizeX() < kMinDecalMapSize || gMap->GetSizeY() < kMinDecalMapSize)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_LINE_BIT);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, kDecalAlphaFloor);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    for (const OverlayList& list : mOverlayLists)
+        DrawOverlayList(list);
+    DrawDebugLines();
+    DrawWaterPlane();
+    glPopAttrib();
+    LogNotBuiltOnce(NotBuilt::WaterAndDecals, "Water shader, side walls and shore waves");
+}
+
+float CTerrainDisplay::GroundHeight(int x, int y)
+{
+    return static_cast<float>(gTerrain->GetHeightByte(x, y) - kFlatHeight) * kHeightStep;
+}
+
+void CTerrainDisplay::DrawOverlayList(const OverlayList& list) const
+{
+    if (list.mHidden)
+        return;
+    WPixmap* pixmap = list.mTexture ? list.mTexture->GetFramePixmap(list.mFrame) : nullptr;
+    if (pixmap)
+    {
+        glEnable(GL_TEXTURE_2D);
+        pixmap->Bind();
+    }
+    else
+        glDisable(GL_TEXTURE_2D);
+    // Decals touch only the map's own cells, whatever their centre and size.
+    const int lastX = std::min<int>(gMap->GetSizeX(), ROAMSIZE - 1) - 1;
+    const int lastY = std::min<int>(gMap->GetSizeY(), ROAMSIZE - 1) - 1;
+    glBegin(GL_TRIANGLES);
+    for (const OverlayEntry& entry : list.mEntries)
+    {
+        if (entry.mHidden || !(entry.mSize > 0.0f))
+            continue;
+        const float left = entry.mX - entry.mSize;
+        const float top = entry.mY - entry.mSize;
+        const float side = 2.0f * entry.mSize;
+        const int firstCellX = std::max(0, static_cast<int>(std::floor(left / kCellSize)));
+        const int firstCellY = std::max(0, static_cast<int>(std::floor(top / kCellSize)));
+        const int endCellX = std::min(lastX, static_cast<int>(std::ceil((left + side) / kCellSize)) - 1);
+        const int endCellY = std::min(lastY, static_cast<int>(std::ceil((top + side) / kCellSize)) - 1);
+        glColor4ub(entry.mColour[1], entry.mColour[2], entry.mColour[3], entry.mColour[0]);
+        const auto vertex = [&](int x, int y) {
+            float u = (static_cast<float>(x) * kCellSize - left) / side;
+            float v = (static_cast<float>(y) * kCellSize - top) / side;
+            for (int turn = 0; turn < (entry.mRotation & 3); ++turn)
+            {
+                const float turned = v;
+                v = 1.0f - u;
+                u = turned;
+            }
+            glTexCoord2f(u, v);
+            glVertex3f(static_cast<float>(x) * kCellSize, static_cast<float>(y) * kCellSize,
+                       GroundHeight(x, y) + list.mLift);
+        };
+        for (int cx = firstCellX; cx <= endCellX; ++cx)
+            for (int cy = firstCellY; cy <= endCellY; ++cy)
+            {
+                // The same diagonal as the terrain's, alternating with the cell's parity.
+                if ((cx + cy) % 2 == 0)
+                {
+                    for (const auto& [x, y] : {std::pair{cx, cy}, std::pair{cx + 1, cy}, std::pair{cx + 1, cy + 1},
+                                               std::pair{cx, cy}, std::pair{cx + 1, cy + 1}, std::pair{cx, cy + 1}})
+                        vertex(x, y);
+                }
+                else
+                {
+                    for (const auto& [x, y] : {std::pair{cx, cy}, std::pair{cx + 1, cy}, std::pair{cx, cy + 1},
+                                               std::pair{cx + 1, cy}, std::pair{cx + 1, cy + 1}, std::pair{cx, cy + 1}})
+                        vertex(x, y);
+                }
+            }
+    }
+    glEnd();
+}
+
+void CTerrainDisplay::DrawWaterPlane() const
+{
+    const TerrainInfo* surface = mTable.IsLoaded() ? mTable.GetInfo(TerrainTable::kWaterSurface) : nullptr;
+    const TerrainInfo* layer = mTable.IsLoaded() ? mTable.GetInfo(TerrainTable::kWaterLayer) : nullptr;
+    WImageSPA* image = mSpecialTextures[TerrainTable::kWaterSurface - TerrainTable::kFirstSpecial];
+    if (!surface || !layer || !image || image->GetFrameCount() < 1)
+        return;
+    // The surface's animation runs on the world time.
+    const int frame = image->GetFrameRate() > 0.0f
+                          ? static_cast<int>(mForest->mWorldTime * image->GetFrameRate()) % image->GetFrameCount()
+                          : 0;
+    WPixmap* pixmap = image->GetFramePixmap(frame);
+    if (!pixmap)
+        return;
+    glEnable(GL_TEXTURE_2D);
+    pixmap->Bind();
+    glColor4ub(255, 255, 255, 255);
+    const float t = mWaterTime * kWaterScroll;
+    const float left = kWaterInset;
+    const float bottom = kWaterInset;
+    const float right = static_cast<float>(gMap->GetSizeX()) * kCellSize - kWaterInset;
+    const float top = static_cast<float>(gMap->GetSizeY()) * kCellSize - kWaterInset;
+    const float su = surface->mUScale;
+    const float sv = surface->mVScale;
+    const float ru = layer->mUScale;
+    const float rv = layer->mVScale;
+    struct Corner
+    {
+        float mX, mY, mLowerU, mLowerV, mUpperU, mUpperV;
+    };
+    const Corner corners[4] = {
+        {right, bottom, t + ru + kLowerWaterShift, -t, 1.0f - t + su, t},
+        {right, top, t + ru + kLowerWaterShift, rv - t, 1.0f - t + su, sv + t},
+        {left, top, t + kLowerWaterShift, rv - t, 1.0f - t, sv + t},
+        {left, bottom, t + kLowerWaterShift, -t, 1.0f - t, t},
+    };
+    glBegin(GL_QUADS);
+    for (const Corner& c : corners)
+    {
+        glTexCoord2f(c.mLowerU, c.mLowerV);
+        glVertex3f(c.mX, c.mY, kWaterLevel - kLowerWaterDrop);
+    }
+    for (const Corner& c : corners)
+    {
+        glTexCoord2f(c.mUpperU, c.mUpperV);
+        glVertex3f(c.mX, c.mY, kWaterLevel);
+    }
+    glEnd();
+}
+
+void CTerrainDisplay::DrawDebugLines()
+{
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LINE_SMOOTH);
+    for (DebugLineStrip& strip : mDebugLines)
+    {
+        if (strip.mDrawn)
+            continue;
+        glColor3ub(strip.mColour[0], strip.mColour[1], strip.mColour[2]);
+        glBegin(GL_LINE_STRIP);
+        for (size_t i = 0; i + 2 < strip.mPoints.size(); i += 3)
+            glVertex3f(strip.mPoints[i], strip.mPoints[i + 1], strip.mPoints[i + 2]);
+        glEnd();
+        strip.mDrawn = 1;
+    }
 }
 
 void CTerrainDisplay::SetCellOverlay(bool on)
@@ -205,19 +490,89 @@ OverlayList* CTerrainDisplay::CreateLineSet(float lift, WImageSPA* texture, int 
     return &set;
 }
 
-void CTerrainDisplay::LoadTerrainTexture(int)
+void CTerrainDisplay::LoadTerrainTexture(int slot)
 {
-    LogNotBuiltOnce(NotBuilt::Textures, "Terrain textures");
+    if (slot < 0 || slot >= kTerrainTextureSlots)
+    {
+        LogMessage("Terrain texture slot %d refused\n", slot);
+        return;
+    }
+    const TerrainInfo* info = mTable.IsLoaded() ? mTable.GetInfo(slot) : nullptr;
+    if (!info || !gTerrainDisp)
+        return;
+    WImageSPA* image = LoadTableImage(*info, kWrapRepeat);
+    if (!image)
+        return;
+    if (gLogLevel > 0)
+        LogMessage("Terrain Texture Loaded: %s\n", TerrainTable::Name(*info));
+    gTerrainDisp->SetMaterialImage(slot, image, 0, true);
 }
 
 void CTerrainDisplay::ResetTerrainTextures(bool flatten)
 {
     if (flatten && gTerrain)
         gTerrain->Flatten(kFlatHeight);
-    LogNotBuiltOnce(NotBuilt::TextureLayers, "Terrain texture layers");
+    if (!gTerrainDisp)
+        return;
+    for (int texture = 0; texture < gTerrainDisp->GetTextureCount(); ++texture)
+        gTerrainDisp->FillTextureLayer(texture, 0.0f);
 }
 
-void CTerrainDisplay::ShowTerritoryBorders(bool)
+int CTerrainDisplay::GetTextureCount() const
 {
-    LogNotBuiltOnce(NotBuilt::Borders, "Territory borders");
+    return gTerrainDisp ? gTerrainDisp->GetTextureCount() : 0;
+}
+
+void CTerrainDisplay::SetTerrainColour(int index, uint32_t colour)
+{
+    if (gTerrainDisp)
+        gTerrainDisp->SetMaterialColourWord(index, colour);
+}
+
+void CTerrainDisplay::SetWaterRect(const WaterRect* rect)
+{
+    if (rect)
+        mWaterRect = *rect;
+    else
+        mWaterRect.mWaterId = -1;
+}
+
+void CTerrainDisplay::ShowTerritoryBorders(bool show)
+{
+    for (OverlayList* list : mBorderLists)
+        if (list)
+            list->Clear();
+    if (!show || !gMap)
+        return;
+    static const char* const kBorderImageNames[2] = {"terrain/textures/territory_horiz",
+                                                     "terrain/textures/territory_vert"};
+    for (int which = 0; which < 2; ++which)
+    {
+        if (!mBorderImages[which])
+            mBorderImages[which] = WGraphicUtils::LoadImage(kBorderImageNames[which], kWrapClamp);
+        if (!mBorderLists[which])
+            mBorderLists[which] = CreateLineSet(kBorderLift, mBorderImages[which], 0);
+    }
+    const auto place = [](OverlayList* list, int cellX, int cellY) {
+        OverlayEntry& entry = list->Add();
+        entry.mHidden = 0;
+        entry.mX = static_cast<float>(cellX) * kCellSize;
+        entry.mY = static_cast<float>(cellY) * kCellSize;
+        entry.mSize = kBorderSize;
+        std::memcpy(entry.mColour, kBorderColour, sizeof entry.mColour);
+    };
+    // The loops start one cell in: the corners get no decal.
+    const int margin = gMap->GetMargin();
+    const int right = gMap->GetSizeX() - margin;
+    const int bottom = gMap->GetSizeY() - margin;
+    for (int j = margin + 1; j < right; ++j)
+    {
+        place(mBorderLists[0], j, margin);
+        place(mBorderLists[0], j, bottom);
+    }
+    for (int i = margin + 1; i < bottom; ++i)
+    {
+        place(mBorderLists[1], margin, i);
+        place(mBorderLists[1], right, i);
+    }
 }

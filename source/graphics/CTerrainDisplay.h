@@ -1,14 +1,17 @@
 #pragma once
 // The game side of the map's ground: makes the engine terrain (gTerrain, gTerrainDisp), draws it
 // while a map is shown, with the cell overlay's grid or cell colours, keeps the ground decal sets
-// other displays fill, and its forests and grass. Textures, water and the decal drawing are not
-// built yet: those calls log once and do nothing.
+// other displays fill, and its forests and grass. Its textures come from the terrain table
+// ("terrain/terrain.slb"). The water plane draws with the fixed pipeline; its shader, side walls
+// and shore waves are not built yet and log once.
 
 #include "corvalib/Utils/WCycleUpdater.h"
+#include "source/graphics/TerrainTable.h"
 
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 
 class CMap;
 class WImageSPA;
@@ -26,6 +29,24 @@ struct OverlayEntry
     uint8_t mOnWater = 0;
     uint8_t mColour[4] = {255, 255, 255, 255}; // alpha, red, green, blue
     int32_t mNumber = 0;
+};
+
+// A line drawn once over the ground for debugging.
+struct DebugLineStrip
+{
+    uint8_t mDrawn = 0;
+    uint8_t mColour[3] = {255, 255, 255}; // red, green, blue
+    std::vector<float> mPoints;           // x, y, z of each point
+};
+
+// The cells the water's shore waves run along; a water id of -1 means none.
+struct WaterRect
+{
+    uint16_t mX1 = 0;
+    uint16_t mY1 = 0;
+    uint16_t mX2 = 0;
+    uint16_t mY2 = 0;
+    int32_t mWaterId = -1;
 };
 
 struct OverlayList
@@ -72,6 +93,17 @@ public:
     OverlayList* CreateLineSet(float lift, WImageSPA* texture, int frame);
     const std::list<OverlayList>& GetOverlayLists() const { return mOverlayLists; }
 
+    // The record of the terrain table, or null (logged) outside it or without a table.
+    const TerrainInfo* GetTerrainInfo(int index) const { return mTable.GetInfo(index); }
+    int GetTextureCount() const;
+    // Colour word as the terrain display takes it (alpha low, then red, green, blue).
+    void SetTerrainColour(int index, uint32_t colour);
+    // Null: no water rectangle.
+    void SetWaterRect(const WaterRect* rect);
+    const WaterRect& GetWaterRect() const { return mWaterRect; }
+    std::vector<DebugLineStrip>& GetDebugLines() { return mDebugLines; }
+
+    // Loads the slot's texture when its record names one; slots outside 0..85 are refused.
     void LoadTerrainTexture(int slot);
     void ResetTerrainTextures(bool flatten);
     void ShowTerritoryBorders(bool show);
@@ -89,20 +121,33 @@ public:
     const TerrainForestState& GetForestState() const { return *mForest; }
 
     float GetWaterTime() const { return mWaterTime; }
+    // The territory border sets (horizontal, vertical); null until first shown.
+    OverlayList* GetBorderList(int which) const { return mBorderLists[which]; }
 
 private:
     enum class NotBuilt
     {
         WaterAndDecals,
-        Textures,
-        TextureLayers,
         Forests,
-        Borders,
     };
     void LogNotBuiltOnce(NotBuilt what, const char* name);
+    void LoadSpecialTextures();
+    void LoadSlotTextures();
+    // The table record's image from "terrain/textures/", or null without a name.
+    static WImageSPA* LoadTableImage(const TerrainInfo& info, int wrap);
+    void ReleaseSpecialTextures();
     // Draw steps of the forests and the grass, and the world time.
     void DrawForestsAndGrass();
     void DrawGrid() const;
+    // Black walls from the ground down along the four map edges, so no view sees under the map.
+    void DrawEdgeCurtains() const;
+    void DrawOverlayList(const OverlayList& list) const;
+    // The two water quads over the map, with the fixed pipeline.
+    void DrawWaterPlane() const;
+    // Each strip not drawn yet, once.
+    void DrawDebugLines();
+    // The terrain height at grid point (x, y), in world units.
+    static float GroundHeight(int x, int y);
     // The overlay colour of map cell (x, y) in the current mode.
     uint32_t CellColour(int x, int y) const;
 
@@ -112,6 +157,12 @@ private:
     uint8_t mCellOverlayMode = 0;
     float mWaterTime = 0.0f;
     std::list<OverlayList> mOverlayLists;
+    std::vector<DebugLineStrip> mDebugLines;
+    WImageSPA* mBorderImages[2] = {nullptr, nullptr};
+    OverlayList* mBorderLists[2] = {nullptr, nullptr};
+    WaterRect mWaterRect;
+    TerrainTable mTable;
+    WImageSPA* mSpecialTextures[4] = {nullptr, nullptr, nullptr, nullptr}; // records 85 to 88
     std::unique_ptr<TerrainForestState> mForest;
 };
 

@@ -23,6 +23,7 @@
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskApp.h"
 #include "source/game/GameModeSeams.h"
+#include "source/graphics/CSkyboxDisplay.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CItemManager.h"
@@ -228,6 +229,8 @@ TEST_F(CVeskGameTest, AModeBuildsItsWorldAndLeavesNoGlobalBehind)
     EXPECT_EQ(CAMERA, gGameCamera);
     EXPECT_EQ(WEventMap::GetEventCamera(), gGameCamera);
     EXPECT_NE(gTerrainDisplay, nullptr);
+    ASSERT_NE(gSkyboxDisplay, nullptr);
+    EXPECT_GT(gSkyboxDisplay->GetTable().GetEntryCount(), 0) << "the sample sky table";
     EXPECT_NE(gBuildingManager, nullptr);
     EXPECT_NE(gBuildingDisplayLink, nullptr);
     ASSERT_NE(gDoodadManager, nullptr);
@@ -257,6 +260,7 @@ TEST_F(CVeskGameTest, AModeBuildsItsWorldAndLeavesNoGlobalBehind)
     EXPECT_EQ(WEventMap::GetEventCamera(), nullptr);
     EXPECT_EQ(WEventMap::GetWorld(), nullptr);
     EXPECT_EQ(gTerrainDisplay, nullptr);
+    EXPECT_EQ(gSkyboxDisplay, nullptr);
     EXPECT_EQ(gTerrain, nullptr);
     EXPECT_EQ(gBuildingManager, nullptr);
     EXPECT_EQ(gBuildingDisplayLink, nullptr);

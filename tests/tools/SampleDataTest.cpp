@@ -12,6 +12,8 @@
 #include "corvalib/Io/WSlkLoad.h"
 #include "corvalib/Io/WSoundRecord.h"
 #include "source/game/CDoodadManager.h"
+#include "source/graphics/SkyboxTable.h"
+#include "source/graphics/TerrainTable.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CScriptList.h"
@@ -27,7 +29,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +129,34 @@ TEST_F(SampleDataTest, GameTablesLoad)
     EXPECT_GT(gDomainServerValues->PlayerMaxLevel, 0);
     EXPECT_GT(GetPlayerXPForLevel(1), 0);
     UnloadDomainServerValues();
+}
+
+TEST_F(SampleDataTest, TerrainAndSkyTablesLoadWithTheirImages)
+{
+    TerrainTable terrain;
+    ASSERT_TRUE(terrain.Load("terrain/terrain.slb"));
+    std::set<std::array<uint8_t, 3>> colours;
+    for (int i = 0; i < TerrainTable::kRecordCount; ++i)
+    {
+        const TerrainInfo& info = *terrain.GetInfo(i);
+        colours.insert({info.mMiniMapColour[1], info.mMiniMapColour[2], info.mMiniMapColour[3]});
+        const std::string image = std::string("terrain/textures/") + TerrainTable::Name(info) + ".spa";
+        EXPECT_TRUE(std::filesystem::is_regular_file(image)) << image;
+    }
+    EXPECT_EQ(colours.size(), static_cast<size_t>(TerrainTable::kRecordCount)) << "every record its own colour";
+    for (const char* border : {"terrain/textures/territory_horiz.spa", "terrain/textures/territory_vert.spa"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(border)) << border;
+
+    SkyboxTable sky;
+    ASSERT_TRUE(sky.Load("general/skybox.slb"));
+    ASSERT_EQ(sky.GetEntryCount(), 7) << "one sky per faction";
+    for (int i = 0; i < sky.GetEntryCount(); ++i)
+    {
+        const SkyboxEntry& entry = *sky.GetEntry(i);
+        ASSERT_TRUE(entry.mModel.modelName) << i;
+        EXPECT_TRUE(std::filesystem::is_regular_file(entry.mModel.modelName.Get())) << entry.mModel.modelName.Get();
+        EXPECT_GE(entry.mLightCount, 1) << i;
+    }
 }
 
 TEST_F(SampleDataTest, EnglishHasEveryTextTheCodeAsksFor)

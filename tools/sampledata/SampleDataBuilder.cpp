@@ -16,6 +16,7 @@
 #include "tools/sampledata/OptionsLayouts.h"
 #include "tools/sampledata/EditorLayouts.h"
 #include "tools/sampledata/TerrainSamples.h"
+#include "tools/sampledata/WorldTableSamples.h"
 #include "tools/sampledata/TreeSamples.h"
 #include "tools/sampledata/TroopSamples.h"
 #include "tools/sampledata/ViewerSamples.h"
@@ -339,6 +340,7 @@ bool SampleDataBuilder::Build()
         Put(path, std::move(bytes));
     PutAll(EditorSampleFiles(), "the map editor's screens and map");
     BuildTerrain();
+    PutAll(WorldTableFiles(), "the terrain and sky tables");
     BuildTrees();
     BuildAnimations();
     BuildModels();
