@@ -3,8 +3,11 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WBytes.h"
+#include "source/ai/BattleBuilding.h"
+#include "source/ai/CGameClientObject.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/LoadingDepth.h"
+#include "source/sharedNetwork/DataPacker.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/UserInfo.h"
 
@@ -227,6 +230,12 @@ void CBattleNetIOClient::Dispatch(const uint8_t* body, int32_t length)
     case PACKET_ID_PLAYERSREADY:
         mPlayersReady = true;
         break;
+    case PACKET_ID_PLAYERLOAD_UPDATE:
+        HandlePlayerLoadUpdate(body, length);
+        break;
+    case PACKET_ID_BUILDINGINFO:
+        HandleBuildingInfo(body, length);
+        break;
     case ID_MULTIPACKET:
         HandleBundle(body, length, 0);
         break;
@@ -295,6 +304,70 @@ void CBattleNetIOClient::HandleProcessQuest(const uint8_t* body, int32_t length)
     const char* text = reinterpret_cast<const char*>(body + std::min(length, 8));
     const std::string line(text, strnlen(text, static_cast<size_t>(available)));
     LogMessage("Server ... [%s]\n", line.c_str());
+}
+
+void CBattleNetIOClient::HandleBuildingInfo(const uint8_t* body, int32_t length)
+{
+    if (length < kBuildingInfoHeader)
+    {
+        LogMessage("Refused building info of %d bytes\n", length);
+        return;
+    }
+    const int32_t army = BytesReadU16(body + 4);
+    const int32_t count = BytesReadU16(body + 6);
+    if (length < kBuildingInfoHeader + kBuildingInfoRecord * count)
+    {
+        LogMessage("Refused building info: %d records in %d bytes\n", count, length);
+        return;
+    }
+    // The team comes from the army's player record: an army the world does not have is refused.
+    if (mWorld == nullptr || army >= static_cast<int32_t>(mWorld->GetPlayers().size()) ||
+        army >= kBattleArmySlots)
+    {
+        LogMessage("Refused building info for army %d: no such army\n", army);
+        return;
+    }
+    std::vector<std::unique_ptr<BUILDING>>* list = mWorld->GetArmyBuildingList(army);
+    if (list == nullptr)
+        return;
+    mBuildingInfo[army] = true;
+    const uint32_t team = mWorld->GetPlayers()[static_cast<size_t>(army)].mTeam;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* record = body + kBuildingInfoHeader + kBuildingInfoRecord * i;
+        auto building = std::make_unique<BUILDING>();
+        building->PLAYERIDX = static_cast<uint32_t>(army);
+        building->TEAMID = team;
+        building->UID = BytesReadU32(record + 12);
+        building->TYPE = record[0];
+        building->POSX = record[1];
+        building->POSY = record[2];
+        building->mPlacement = record[3];
+        building->HITPOINTS = BytesReadU32(record + 4);
+        building->DAMAGE = BytesReadU32(record + 8);
+        building->possessedBy = static_cast<int16_t>(army);
+        list->push_back(std::move(building));
+    }
+    mWorld->CreateBuildingAIs();
+}
+
+void CBattleNetIOClient::HandlePlayerLoadUpdate(const uint8_t* body, int32_t length)
+{
+    constexpr int32_t kNameBytes = 128;
+    char name[kNameBytes] = {};
+    const int32_t player = length >= 12 ? static_cast<int32_t>(BytesReadU32(body + 4)) : -1;
+    const int32_t copied =
+        length >= 12 ? DataPacker_UnpackBounded(body + 12, length - 12, 0, name, kNameBytes - 1) : -1;
+    if (player < 0 || player >= kLoadingPlayers || copied < 0)
+    {
+        LogMessage("Refused a load progress of %d bytes for player %d\n", length, player);
+        return;
+    }
+    uint32_t bits = BytesReadU32(body + 8);
+    float progress = 0.0f;
+    std::memcpy(&progress, &bits, sizeof(progress));
+    if (mMode != nullptr)
+        mMode->SetPlayerProgress(player, progress, std::string(name, strnlen(name, kNameBytes)));
 }
 
 // The locally applied commands are the battle world's command handlers; until they are wired

@@ -29,6 +29,7 @@ constexpr uint32_t PACKET_ID_PLAYERSREADY = 2007;
 constexpr uint32_t PACKET_ID_PLAYERSNOTREADY = 2008;
 constexpr uint32_t PACKET_ID_PLAYERLOAD_UPDATE = 2009;
 constexpr uint32_t PACKET_ID_REQBUILDINGINFO = 2010;
+constexpr uint32_t PACKET_ID_BUILDINGINFO = 2011;
 constexpr uint32_t PACKET_ID_WALLINFO = 2013;
 constexpr uint32_t PACKET_ID_QFEEDBACK = 2017;
 constexpr uint32_t ID_REQ_CHANGESPAWNPOINT = 2018;
@@ -42,6 +43,9 @@ constexpr int32_t kLoadProgressSize = 32784;
 constexpr int32_t kQuestFeedbackSize = 264;
 constexpr int32_t kOpenGatehouseSize = 36;
 constexpr int32_t kBattleArmySlots = 8;
+constexpr int32_t kBuildingInfoHeader = 8;
+constexpr int32_t kBuildingInfoRecord = 16;
+constexpr int32_t kLoadingPlayers = 3;     // players whose progress a lobby shows
 
 class CBattleNetIOClient final : public CNetIOClient, public IBattleClientLink
 {
@@ -84,6 +88,8 @@ public:
     void SetLoading(bool loading) { mLoading = loading; }
     bool IsLoadingBattle() const { return mLoading; }
     CGameClientObject* GetWorld() const { return mWorld; }
+    // The battle world the handlers drive (not owned); the game info creates it.
+    void SetWorld(CGameClientObject* world) { mWorld = world; }
 
     // The locally applied commands; their handlers come with the battle world's command set.
     void HandleCommand2058Family(const uint8_t* message, int32_t length) override;
@@ -105,6 +111,8 @@ private:
     void HandleLoginReply(const uint8_t* body, int32_t length);
     void HandleBundle(const uint8_t* body, int32_t length, int32_t depth);
     void HandleProcessQuest(const uint8_t* body, int32_t length);
+    void HandleBuildingInfo(const uint8_t* body, int32_t length);
+    void HandlePlayerLoadUpdate(const uint8_t* body, int32_t length);
     void SendId(uint32_t id);
 
     IBattleModeLink* mMode = nullptr;  // borrowed
