@@ -172,9 +172,12 @@ void CNetIOClient::Update(float dt)
                      mNode->GetConnectionState(slot) == WNetNode::kSlotClosed)
                 ReportLost();
             else if (mKind == NetClientKind::Battle)
+            {
+                // The battle mode's lost-connection handler may end the battle and the client.
                 SlotLost(slot);
-            if (!*alive || !ContinuePoll())
-                return;
+                if (!*alive || !ContinuePoll())
+                    return;
+            }
             continue;
         }
         if (!KeepAlive(slot, *connection, dt))

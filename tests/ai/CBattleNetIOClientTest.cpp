@@ -305,6 +305,13 @@ TEST_F(BattleClientTest, BundlesAreUnpackedRecursivelyAndLyingOnesRefusedWhole)
     }
 }
 
+TEST_F(BattleClientTest, AClosedSlotSetsTheLostState)
+{
+    mClient->GetNode()->CloseConnection(0);
+    Frame();
+    EXPECT_EQ(mClient->GetState(), kBattleStateLost);
+}
+
 TEST_F(BattleClientTest, SendWithoutConnectionSetsLostState)
 {
     CBattleNetIOClient unconnected("");
