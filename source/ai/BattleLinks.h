@@ -140,6 +140,14 @@ public:
     virtual ~IBattleModeLink() = default;
     // The server started the battle (units may act on their own from then).
     virtual bool HasBattleStarted() const = 0;
+    // The end-of-battle step ran: the battle client dispatches nothing more.
+    virtual bool HasBattleEnded() const { return false; }
+    // The battle client found its server connection gone.
+    virtual void ConnectionLost() {}
+    // The loading lobby's progress (0..1); false when there is no lobby.
+    virtual bool GetLobbyProgress(float& /*progress*/) const { return false; }
+    // Another player's loading progress (0..100) in the lobby; a mode without a lobby ignores it.
+    virtual void SetPlayerProgress(int32_t /*player*/, float /*progress*/, const std::string& /*name*/) {}
     // A unit left the field or the player's lists (gone, garrisoned): drop it from the selection.
     virtual void DropUnit(CUnitAI* unit) = 0;
     // A building was destroyed: dropped from the selection when selected.

@@ -20,7 +20,7 @@ float gIdleTime = 0.0f;
 
 namespace
 {
-constexpr size_t kKindCount = 5;
+constexpr size_t kKindCount = 6;
 
 constexpr std::array<NetClientRules, kKindCount> kRules = {{
     // port   source                  secure  own    idlePing limit  timed  connectState idleReset
@@ -29,6 +29,7 @@ constexpr std::array<NetClientRules, kKindCount> kRules = {{
     {19691, kNetSourceChat,          0,      false, true,    30.0f, true,  true,        true},  // chat
     {19697, kNetSourceTrade,         0,      true,  true,    20.0f, false, false,       true},  // trade
     {19701, kNetSourceBattleFinder,  0,      true,  true,    20.0f, false, true,        false}, // battle finder
+    {19699, -1,                      0,      false, false,   0.0f,  false, false,       false}, // battle
 }};
 
 std::array<uint16_t, kKindCount> gPortOverride{};
@@ -170,6 +171,13 @@ void CNetIOClient::Update(float dt)
             else if (mKind == NetClientKind::BattleFinder &&
                      mNode->GetConnectionState(slot) == WNetNode::kSlotClosed)
                 ReportLost();
+            else if (mKind == NetClientKind::Battle)
+            {
+                // The battle mode's lost-connection handler may end the battle and the client.
+                SlotLost(slot);
+                if (!*alive || !ContinuePoll())
+                    return;
+            }
             continue;
         }
         if (!KeepAlive(slot, *connection, dt))
@@ -202,9 +210,12 @@ void CNetIOClient::Update(float dt)
             HandlePacket(body, length);
             if (!*alive || !ContinuePoll())
                 return;
-            gNetListeners.Notify(body, length, rules.mListenerSource);
-            if (!*alive || !ContinuePoll())
-                return;
+            if (rules.mListenerSource >= 0)
+            {
+                gNetListeners.Notify(body, length, rules.mListenerSource);
+                if (!*alive || !ContinuePoll())
+                    return;
+            }
             message.Clear();
         }
     }
@@ -287,6 +298,7 @@ bool CNetIOClient::KeepAlive(int32_t slot, WNetCon& connection, float dt)
         ReportLost();
         return true;
     case NetClientKind::Login:
+    case NetClientKind::Battle:
         break;
     }
     return true;
@@ -339,6 +351,7 @@ void CNetIOClient::LogUnknownPacket(uint32_t id) const
         LogMessage("ERROR - Unknown Packet Type: %u '%s'\n", id, GetPacketName(signedId));
         break;
     case NetClientKind::BattleFinder:
+    case NetClientKind::Battle:
         LogMessage("UNKNOWN PACKET TYPE %d \"%s\"\n", signedId, GetPacketName(signedId));
         WASSERT_TEXT(false, "0");
         break;

@@ -21,6 +21,7 @@ enum class NetClientKind : uint8_t
     Chat,
     Trade,
     BattleFinder,
+    Battle,
 };
 
 // Connection states of the clients that keep one.
@@ -46,7 +47,7 @@ extern float gIdleTime;
 struct NetClientRules
 {
     uint16_t mPort;
-    int32_t mListenerSource;
+    int32_t mListenerSource;   // -1: no listener hears this kind
     int32_t mSecureFromBody;   // bodies of this many bytes or more go through the secure send; 0 never
     bool mOwnIdleClock;        // false: the connection's idle time, advanced by the poll
     bool mPingWhenIdle;        // after 10 s idle, ping 5 every 2 s
@@ -113,6 +114,8 @@ protected:
     virtual void HandlePacket(const uint8_t* body, int32_t length) = 0;
     // The trade client's login-result byte is cleared on a missing slot and at its idle limit.
     virtual void ClearLoginResult() {}
+    // A slot without an open connection (the battle client's lost connection).
+    virtual void SlotLost(int32_t /*slot*/) {}
     // Deletes the node (the login client's early drop).
     void DropNode();
     // Answers a ping with the 4 bytes of id 6.

@@ -176,6 +176,10 @@ public:
 class RecordingModeLink final : public IBattleModeLink
 {
 public:
+    void SetPlayerProgress(int32_t player, float progress, const std::string& name) override
+    {
+        mPlayerProgress.push_back({player, progress, name});
+    }
     bool HasBattleStarted() const override { return mBattleStarted; }
     void DropUnit(CUnitAI* unit) override { mDroppedUnits.push_back(unit); }
     void ShowVictoryPanel(int32_t flag) override { mVictoryPanels.push_back(flag); }
@@ -199,6 +203,13 @@ public:
     std::vector<std::pair<int32_t, bool>> mItemsWon;
     std::vector<CUnitAI*> mActiveUnits;
     std::vector<const BUILDING*> mDroppedBuildings;
+    struct PlayerProgress
+    {
+        int32_t mPlayer;
+        float mProgress;
+        std::string mName;
+    };
+    std::vector<PlayerProgress> mPlayerProgress;
     std::vector<CUnitAI*> mDroppedUnits;
     std::vector<int32_t> mVictoryPanels;
     std::vector<float> mSurrenderTimers;

@@ -82,6 +82,7 @@ bool GaveUp(const StandInClient& client, uint8_t lostFlag)
     case NetClientKind::Trade:
         return client.mLoginResultClears > 0;
     case NetClientKind::Login:
+    case NetClientKind::Battle:
         return lostFlag != 0 || client.GetNode()->GetOpenConnection(0) == nullptr;
     }
     return false;
@@ -101,6 +102,8 @@ TEST(CNetIOClientKeepAlive, EachKindPingsAndGivesUpOnItsOwnSchedule)
         {"domain", NetClientKind::Domain, 35.0f, {12.5f, 15.0f, 17.5f, 20.0f, 22.5f, 25.0f, 27.5f, 30.0f}, 30.5f},
         // Login: the timed ping alone, whatever the silence; no limit.
         {"login", NetClientKind::Login, 45.0f, {20.0f, 40.0f}, 0.0f},
+        // The battle client keeps its own send clock: the shared poll never pings nor gives up.
+        {"battle", NetClientKind::Battle, 45.0f, {}, 0.0f},
     };
     for (const KeepAliveCase& c : cases)
     {

@@ -1,0 +1,134 @@
+#pragma once
+// The client of the battle server while a battle runs. The battle mode creates it, connects it,
+// drives it once a frame and deletes it. It notifies no listener: every received packet goes to
+// its own dispatcher. Main thread only.
+#include "source/ai/BattleLinks.h"
+#include "source/sharedNetwork/CLoginNetIOClient.h"
+#include "source/sharedNetwork/CNetIOClient.h"
+
+#include <cstdint>
+#include <string>
+
+class CGameClientObject;
+
+// Battle client states.
+constexpr int32_t kBattleStateNew = 0;
+constexpr int32_t kBattleStateLoggedIn = 1;
+constexpr int32_t kBattleStateBadVersion = 2;
+constexpr int32_t kBattleStateGameNotFound = 3;
+constexpr int32_t kBattleStateBadCookie = 4;
+constexpr int32_t kBattleStateLoaded = 5;
+constexpr int32_t kBattleStateLost = 6;
+
+constexpr uint32_t PACKET_ID_LOGIN_BADVERSION = 2000;
+constexpr uint32_t PACKET_ID_LOGIN_BADCOOKIE = 2001;
+constexpr uint32_t PACKET_ID_LOGIN_GAMENOTFOUND = 2003;
+constexpr uint32_t PACKET_ID_REQGAMEINFO = 2004;
+constexpr uint32_t PACKET_ID_REQPLAYERSREADY = 2006;
+constexpr uint32_t PACKET_ID_PLAYERSREADY = 2007;
+constexpr uint32_t PACKET_ID_PLAYERSNOTREADY = 2008;
+constexpr uint32_t PACKET_ID_PLAYERLOAD_UPDATE = 2009;
+constexpr uint32_t PACKET_ID_REQBUILDINGINFO = 2010;
+constexpr uint32_t PACKET_ID_BUILDINGINFO = 2011;
+constexpr uint32_t PACKET_ID_WALLINFO = 2013;
+constexpr uint32_t PACKET_ID_QFEEDBACK = 2017;
+constexpr uint32_t ID_REQ_CHANGESPAWNPOINT = 2018;
+constexpr uint32_t ID_CMD_GAMEPENDING = 2034;
+constexpr uint32_t ID_MULTIPACKET = 2110;
+constexpr uint32_t ID_REQ_OPEN_GATEHOUSE = 2121;
+constexpr uint32_t ID_INFO_PROCESS_QUEST = 2133;
+
+constexpr int32_t kBattleLoginSize = 36;
+constexpr int32_t kLoadProgressSize = 32784;
+constexpr int32_t kQuestFeedbackSize = 264;
+constexpr int32_t kOpenGatehouseSize = 36;
+constexpr int32_t kBattleArmySlots = 8;
+constexpr int32_t kBuildingInfoHeader = 8;
+constexpr int32_t kBuildingInfoRecord = 16;
+constexpr int32_t kLoadingPlayers = 3;     // players whose progress a lobby shows
+
+class CBattleNetIOClient final : public CNetIOClient, public IBattleClientLink
+{
+public:
+    static constexpr float kPingAfterIdle = 20.0f;     // seconds without a send
+    static constexpr float kProgressEvery = 2.0f;      // seconds between load reports
+
+    // Connects later to `host` (the settings' BattleServerIP when empty and settings exist).
+    explicit CBattleNetIOClient(std::string host);
+    ~CBattleNetIOClient() override;
+
+    // State 0, then the node's connect to the battle host on port 19699.
+    bool Connect();
+    // A single peer, connected.
+    bool IsConnected() const { return HasOneOpenPeer(); }
+    // The per-frame step; with `noDispatch` only the node is serviced.
+    void Update(float dt, bool noDispatch);
+    // State 6 and dropped without a connection; else sent and the idle clock reset.
+    void Send(const uint8_t* body, int32_t length) override;
+    // The dispatcher; also the entry of each bundled packet.
+    void Dispatch(const uint8_t* body, int32_t length);
+
+    // Requests.
+    void RequestLogin();
+    void ExitGame();
+    void RequestGameInfo();
+    void RequestPlayersReady();
+    void SendLoadProgress();
+    void RequestBuildingInfo(int32_t army);
+    void SendQuestFeedback(const uint8_t (&answers)[4], const std::string& text);
+    void RequestChangeSpawnPoint(uint32_t spawnObjectId, uint16_t ownArmy);
+    void RequestOpenGatehouse(uint32_t gatehouseId, uint16_t ownArmy, bool open);
+
+    // The battle mode (null: none, and nothing is dispatched).
+    void SetModeLink(IBattleModeLink* mode) { mMode = mode; }
+    void SetInterrupted(bool interrupted) { mInterrupted = interrupted; }
+    bool IsInterrupted() const { return mInterrupted; }
+    bool ArePlayersReady() const { return mPlayersReady; }
+    bool HasBuildingInfo(int32_t army) const;
+    void SetLoading(bool loading) { mLoading = loading; }
+    bool IsLoadingBattle() const { return mLoading; }
+    CGameClientObject* GetWorld() const { return mWorld; }
+    // The battle world the handlers drive (not owned); the game info creates it.
+    void SetWorld(CGameClientObject* world) { mWorld = world; }
+
+    // The locally applied commands; their handlers come with the battle world's command set.
+    void HandleCommand2058Family(const uint8_t* message, int32_t length) override;
+    void Handle_CMD_UnitAttack(const uint8_t* message, int32_t length, bool local) override;
+    void Handle_CMD_BuildingAttack(const uint8_t* message, int32_t length, bool local) override;
+    void Handle_CMD_ChestPickup(const uint8_t* message, int32_t length, bool local) override;
+    void Handle_CMD_Formation(const uint8_t* message, int32_t length, bool local) override;
+    void Handle_CMD_Stance(const uint8_t* message, int32_t length, bool local) override;
+    void Handle_CMD_Halt(const uint8_t* message, int32_t length, bool local) override;
+    float GetPositionsAge() const override;
+
+protected:
+    void HandlePacket(const uint8_t* body, int32_t length) override { Dispatch(body, length); }
+    void SlotLost(int32_t slot) override;
+    bool ContinuePoll() const override;
+    bool HoldsMessages() const override;
+
+private:
+    void HandleLoginReply(const uint8_t* body, int32_t length);
+    void HandleBundle(const uint8_t* body, int32_t length, int32_t depth);
+    void HandleProcessQuest(const uint8_t* body, int32_t length);
+    void HandleBuildingInfo(const uint8_t* body, int32_t length);
+    void HandlePlayerLoadUpdate(const uint8_t* body, int32_t length);
+    void SendId(uint32_t id);
+
+    IBattleModeLink* mMode = nullptr;  // borrowed
+    CGameClientObject* mWorld = nullptr;  // not owned
+    bool mInterrupted = false;
+    bool mBuildingInfo[kBattleArmySlots] = {};
+    bool mPlayersReady = false;
+    bool mLoading = false;
+    float mIdleSeconds = 0.0f;      // since the last send
+    float mProgressSeconds = 0.0f;  // since the last load report
+};
+
+extern CBattleNetIOClient* gBattleNetIO;
+// Set when the battle client is destroyed; a poll or bundle in progress stops on it.
+extern bool gBattleClientGone;
+// Seconds since the last server position record was applied.
+extern float gPositionsAge;
+// The last objective text received.
+extern std::string gBattlePendingText;
