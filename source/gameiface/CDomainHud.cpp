@@ -1,0 +1,511 @@
+#include "source/gameiface/CDomainHud.h"
+
+#include "corvalib/Debug/WLog.h"
+#include "corvalib/Events/WEventMap.h"
+#include "corvalib/Graphics/WGraphic.h"
+#include "corvalib/Graphics/WImageSPA.h"
+#include "corvalib/Graphics/WGraphic2D.h"
+#include "corvalib/Graphics/WGraphicGroup.h"
+#include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WFillBar.h"
+#include "corvalib/Interface/WSpriteSet.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "corvalib/Utils/WStringUtils.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int32_t kBanners = 'banH';
+constexpr int32_t kTerritoryButton = 'bnTR';
+constexpr int32_t kTerritoryPanel = 'mpid';
+constexpr int32_t kBuildButton = 'bnBD';
+constexpr int32_t kMenuButton = 'bnMU';
+constexpr int32_t kMenuPanel = 'mnuC';
+constexpr int32_t kOwnControls = 'DomG';
+constexpr int32_t kInfoBox = 'nfoG';
+constexpr int32_t kInfoText = 'conT';
+constexpr int32_t kMailButton = 'mbid';
+constexpr int16_t kNewMailEvent = 7004;
+} // namespace
+
+CDomainHud::CDomainHud(WGraphicGroup* parent) : WMenuScreen(parent)
+{
+    gDomainHud = this;
+}
+
+CDomainHud::~CDomainHud()
+{
+    if (gDomainHud == this)
+        gDomainHud = nullptr;
+    // The dialogs hang under the display root, chained to this HUD: they go with it.
+    for (WMenuScreen* dialog : mDialogs)
+        mClosedDialogs.push_back(dialog);
+    mDialogs.clear();
+    DeleteClosedDialogs();
+}
+
+void CDomainHud::OnScreenLoaded(ScreenData* data)
+{
+    WMenuScreen::OnScreenLoaded(data);
+    WGraphic* const infoBox = FindChildByID(kInfoBox);
+    WASSERT_TEXT(infoBox != nullptr, "infoBox != NULL");
+    if (infoBox != nullptr)
+        infoBox->SetVisible(false);
+    mInfoBoxShown = false;
+    mProgressBar = dynamic_cast<WFillBar*>(FindChildByID('pbid'));
+    WASSERT_TEXT(mProgressBar != nullptr, "mProgressBar");
+    if (mProgressBar != nullptr)
+        mProgressBar->SetFillValue(1, 0.0f, false);
+    for (int i = 0; i < kTerritoryCount; ++i)
+    {
+        mTerritoryButtons[i] = FindChildByID(static_cast<int>(kTerritoryButtonIds[i]));
+        WASSERT_TEXT(mTerritoryButtons[i] != nullptr, "button");
+    }
+    WGraphic* const mail = FindChildByID(kMailButton);
+    WASSERT_TEXT(mail != nullptr, "button");
+    if (mail != nullptr)
+        mail->SetVisible(false);
+    mTournamentGroup = FindChildByID('touG');
+    mTournamentText = FindChildByID('touT');
+    mTournamentButton = FindChildByID('pytr');
+    WASSERT_TEXT(mTournamentGroup && mTournamentText && mTournamentButton,
+                 "mTournamentGroup && mTournamentText && mTournamentButton");
+    SetTournamentText("", false);
+}
+
+bool CDomainHud::IsVisible() const
+{
+    return WMenuScreen::IsVisible();
+}
+
+void CDomainHud::SetVisible(bool visible)
+{
+    WMenuScreen::SetVisible(visible);
+    if (WMenuScreen* top = GetTopDialog())
+        top->SetVisible(visible);
+}
+
+WMenuScreen* CDomainHud::ShowDialog(WMenuScreen* dialog, bool animate)
+{
+    WASSERT_TEXT(dialog != nullptr, "window");
+    if (dialog == nullptr)
+        return nullptr;
+    WMenuScreen* const below = GetTopDialog();
+    if (below != nullptr)
+        below->SetVisible(false);
+    if (gRootGraphic != nullptr)
+    {
+        dialog->SetOwner(nullptr);
+        dialog->SetOwner(dynamic_cast<WGraphicGroup*>(gRootGraphic));
+    }
+    dialog->SetSuperCommander(this);
+    dialog->SetVisible(true);
+    mDialogs.push_back(dialog);
+    if (mDialogs.size() == 1)
+    {
+        ShowTerritoryPanel(false);
+        ShowBanners(false);
+    }
+    (void)animate; // the slide needs the animator, which this HUD does not use yet
+    return below;
+}
+
+bool CDomainHud::OpenDialog(WMenuScreen* dialog)
+{
+    const bool wasOpen = !mDialogs.empty();
+    mLastDialogResult = 0;
+    while (CloseTopDialog() != nullptr)
+    {
+    }
+    if (dialog != nullptr)
+        ShowDialog(dialog, !wasOpen);
+    return wasOpen;
+}
+
+WMenuScreen* CDomainHud::CloseTopDialog()
+{
+    if (mDialogs.empty())
+        return nullptr;
+    WMenuScreen* const top = mDialogs.back();
+    mDialogs.pop_back();
+    top->SetVisible(false);
+    top->SetOwner(nullptr);
+    top->SetSuperCommander(nullptr);
+    // The dialog may be the one whose button is being handled, deep in its own handler: it is
+    // deleted on the next frame, after that chain has returned.
+    mClosedDialogs.push_back(top);
+    if (mDialogs.empty())
+    {
+        ShowBanners(true);
+        return nullptr;
+    }
+    mDialogs.back()->SetVisible(true);
+    return mDialogs.back();
+}
+
+WMenuScreen* CDomainHud::GetTopDialog() const
+{
+    return mDialogs.empty() ? nullptr : mDialogs.back();
+}
+
+void CDomainHud::DeleteClosedDialogs()
+{
+    std::vector<WMenuScreen*> closed;
+    closed.swap(mClosedDialogs);
+    for (WMenuScreen* dialog : closed)
+        delete dialog;
+}
+
+void CDomainHud::ShowBanners(bool show)
+{
+    WGraphic* const banners = FindChildByID(kBanners);
+    if (banners != nullptr)
+        banners->SetVisible(show);
+}
+
+bool CDomainHud::TogglePanel(bool show, int32_t buttonId, int32_t panelId)
+{
+    WGraphic* const button = FindChildByID(buttonId);
+    WGraphic* const panel = panelId != 0 ? FindChildByID(panelId) : nullptr;
+    bool previous = false;
+    if (panelId != 0)
+    {
+        WASSERT_TEXT(panel != nullptr, "graphic");
+        previous = panel != nullptr && panel->IsVisible();
+        if (panel != nullptr)
+            panel->SetVisible(show);
+    }
+    else
+    {
+        previous = button != nullptr && button->IsSelected();
+    }
+    if (button != nullptr)
+        button->SetSelected(show);
+    if (show)
+    {
+        mLastDialogResult = 0;
+        while (CloseTopDialog() != nullptr)
+        {
+        }
+    }
+    return previous;
+}
+
+bool CDomainHud::FlipPanel(int32_t buttonId, int32_t panelId)
+{
+    bool current = false;
+    if (panelId != 0)
+    {
+        const WGraphic* const panel = FindChildByID(panelId);
+        current = panel != nullptr && panel->IsVisible();
+    }
+    else
+    {
+        const WGraphic* const button = FindChildByID(buttonId);
+        current = button != nullptr && button->IsSelected();
+    }
+    TogglePanel(!current, buttonId, panelId);
+    return !current;
+}
+
+bool CDomainHud::ShowTerritoryPanel(bool on)
+{
+    return TogglePanel(on, kTerritoryButton, kTerritoryPanel);
+}
+
+bool CDomainHud::ShowMainMenu(bool on)
+{
+    return TogglePanel(on, kMenuButton, kMenuPanel);
+}
+
+void CDomainHud::ShowBuildPanel(bool on)
+{
+    TogglePanel(on, kBuildButton, 0);
+    if (on)
+        LogMessage("Build panel not built yet\n");
+}
+
+bool CDomainHud::EndBuildPlacement()
+{
+    return false; // no build panel exists yet
+}
+
+bool CDomainHud::HideBuildingOptions()
+{
+    return false; // no building options list exists yet
+}
+
+void CDomainHud::ShowBuildingOptions(const BuildingInfo&)
+{
+    LogMessage("Building options not built yet\n");
+}
+
+bool CDomainHud::CloseDialogs()
+{
+    return OpenDialog(nullptr);
+}
+
+void CDomainHud::CloseWithResult(int32_t result)
+{
+    int32_t value = result;
+    HandleCommand(kCmdReport, &value);
+}
+
+bool CDomainHud::PointInside(const WGraphic* graphic) const
+{
+    (void)graphic;
+    return false;
+}
+
+void CDomainHud::Update()
+{
+    DeleteClosedDialogs();
+    WMenuScreen::Update();
+    mPointerTimer += gFrameDeltaSeconds;
+    if (mPointerTimer < kPointerRefreshSeconds)
+        return;
+    mPointerTimer -= kPointerRefreshSeconds;
+    const WGraphic* const own = FindChildByID(kOwnControls);
+    mPointerOverHud = PointInside(own) || PointInside(FindChildByID(kTerritoryPanel)) ||
+                      PointInside(FindChildByID(kMenuPanel));
+}
+
+int CDomainHud::HandleCommand(int command, void* ioParam)
+{
+    switch (command)
+    {
+    case kCmdBattle:
+        ReportToSuper(kCmdBattle);
+        return 1;
+    case kCmdCode:
+        WASSERT_TEXT(ioParam != nullptr, "ioParam != NULL");
+        if (ioParam == nullptr)
+            return 1;
+        HandleCode(*static_cast<const uint32_t*>(ioParam));
+        return 1;
+    case kCmdPanelCode:
+        if (ioParam != nullptr && *static_cast<const int32_t*>(ioParam) == kTerritoryPanel)
+            FlipPanel(kTerritoryButton, kTerritoryPanel);
+        break;
+    case kCmdCancel:
+    case kCmdReport:
+        if (!mDialogs.empty())
+        {
+            mLastDialogResult = ioParam != nullptr ? *static_cast<const int32_t*>(ioParam) : 0;
+            if (command == kCmdReport && mLastDialogResult == kCmdBattle)
+            {
+                ReportToSuper(kCmdBattle);
+                return 1;
+            }
+            CloseTopDialog();
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return WMenuScreen::HandleCommand(command, ioParam);
+}
+
+void CDomainHud::HandleHudCommand(uint32_t code)
+{
+    uint32_t value = code;
+    HandleCommand(kCmdCode, &value);
+}
+
+void CDomainHud::HandleCode(uint32_t code)
+{
+    for (int i = 0; i < kTerritoryCount; ++i)
+    {
+        if (kTerritoryButtonIds[i] == code)
+        {
+            LogMessage("Territory selection not built yet\n");
+            return;
+        }
+    }
+    switch (code)
+    {
+    case 'mpid':
+        FlipPanel(kTerritoryButton, kTerritoryPanel);
+        return;
+    case 'bnMU':
+        FlipPanel(kMenuButton, kMenuPanel);
+        return;
+    case 'RDML':
+        ShowNewMailButton(false);
+        break;
+    default:
+        break;
+    }
+    char text[8] = {};
+    LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
+}
+
+// Status displays.
+
+void CDomainHud::SetInfoText(const std::u16string& text)
+{
+    WGraphic* const group = FindChildByID(kInfoBox);
+    if (group == nullptr)
+        return;
+    group->SetVisible(false);
+    if (text.empty())
+        return;
+    if (auto* const box = dynamic_cast<WTextBox*>(FindChildByID(kInfoText)))
+    {
+        group->SetVisible(true);
+        box->SetTextW(text.c_str());
+    }
+}
+
+void CDomainHud::SetInfoTextNarrow(const std::string& text)
+{
+    SetInfoText(std::u16string(text.begin(), text.end()));
+}
+
+void CDomainHud::AddProgress(float value)
+{
+    WASSERT_TEXT(mProgressBar != nullptr, "mProgressBar");
+    if (mProgressBar == nullptr)
+        return;
+    const WFillBar::Fill* const fill = mProgressBar->GetFill(1);
+    mProgressBar->SetFillValue(1, (fill != nullptr ? fill->mTarget : 0.0f) + value, true);
+}
+
+void CDomainHud::SetProgress(float value)
+{
+    WASSERT_TEXT(mProgressBar != nullptr, "mProgressBar");
+    if (mProgressBar != nullptr)
+        mProgressBar->SetFillValue(1, value, false);
+}
+
+float CDomainHud::GetProgress() const
+{
+    WASSERT_TEXT(mProgressBar != nullptr, "mProgressBar");
+    const WFillBar::Fill* const fill = mProgressBar != nullptr ? mProgressBar->GetFill(1) : nullptr;
+    return fill != nullptr ? fill->mShown : 0.0f;
+}
+
+void CDomainHud::ShowNewMailButton(bool show)
+{
+    WGraphic* const button = FindChildByID(kMailButton);
+    WASSERT_TEXT(button != nullptr, "emailButton");
+    if (button == nullptr)
+        return;
+    const bool wasShown = button->IsVisible();
+    button->SetVisible(show);
+    if (show && !wasShown)
+        WEventMap::TriggerEvent(kNewMailEvent, nullptr, nullptr, -1, -1);
+}
+
+void CDomainHud::SetTournamentText(const std::string& text, bool inTournament)
+{
+    if (mTournamentGroup == nullptr || mTournamentText == nullptr || mTournamentButton == nullptr)
+        return;
+    auto* const box = dynamic_cast<WTextBox*>(mTournamentText);
+    const bool shown = !text.empty();
+    mTournamentGroup->SetVisible(shown);
+    mTournamentButton->SetVisible(!shown);
+    if (box != nullptr && shown)
+        box->SetTextA(text.c_str());
+    (void)inTournament;
+}
+
+void CDomainHud::SetResourceText(int32_t id, int32_t value)
+{
+    if (auto* const box = dynamic_cast<WTextBox*>(FindChildByID(id)))
+    {
+        std::string text;
+        FormatGroupedNumber(value, text);
+        box->SetTextA(text.c_str());
+    }
+}
+
+int CDomainHud::HappinessFrame(float happiness, int frameCount)
+{
+    int frame = 4;
+    if (happiness >= 100.0f)
+        frame = 0;
+    else if (happiness >= 80.0f)
+        frame = 1;
+    else if (happiness >= 70.0f)
+        frame = 2;
+    else if (happiness >= 60.0f)
+        frame = 3;
+    return std::max(0, std::min(frame, frameCount - 1));
+}
+
+void CDomainHud::SetHappiness(float happiness)
+{
+    if (auto* const face = dynamic_cast<WSpriteSet*>(FindChildByID('hapi')))
+        face->SetSpriteFrame(0, HappinessFrame(happiness, face->GetImage() != nullptr ? face->GetImage()->GetFrameCount() : 1));
+    SetResourceText('hapT', static_cast<int32_t>(happiness));
+}
+
+CDomainHud::ExperienceBar CDomainHud::ExperienceBarFor(int32_t experience, const std::vector<int32_t>& levelTable,
+                                                       int32_t level)
+{
+    if (levelTable.empty())
+        return {0, 1, 0, 0};
+    const int32_t top = static_cast<int32_t>(levelTable.size()) - 1;
+    const int32_t high = levelTable[static_cast<size_t>(std::clamp(level + 1, 0, top))];
+    const int32_t low = levelTable[static_cast<size_t>(std::clamp(level, 0, top))];
+    const int32_t shown = std::min(experience, high);
+    // At the top level high equals low: a full bar rather than an empty span.
+    if (high <= low)
+        return {1, 1, shown, high};
+    return {shown - low, high - low, shown, high};
+}
+
+void CDomainHud::SetExperience(int32_t experience, const std::vector<int32_t>& levelTable, int32_t level)
+{
+    auto* const bar = dynamic_cast<WFillBar*>(FindChildByID('xpbr'));
+    WASSERT_TEXT(bar != nullptr, "fillBar != NULL");
+    const ExperienceBar values = ExperienceBarFor(experience, levelTable, level);
+    if (bar != nullptr)
+        bar->SetValues(values.maximum, values.value, true);
+}
+
+void CDomainHud::RefreshTerritoryButtons(const int32_t (&codes)[kTerritoryCount], int32_t current)
+{
+    const int32_t clamped = std::clamp(current, 0, kTerritoryCount - 1);
+    for (int i = 0; i < kTerritoryCount; ++i)
+    {
+        WGraphic* const button = mTerritoryButtons[i];
+        if (button == nullptr)
+            continue;
+        button->SetVisible(codes[i] != 0);
+        if (button->IsVisible())
+            button->SetEnabled(i != clamped);
+    }
+}
+
+void CDomainHud::RefreshTerritoryButtons(int32_t territory)
+{
+    (void)territory; // the nation's codes reach the HUD with the mode's territory records
+}
+
+void CDomainHud::UpdateResourceBar()
+{
+}
+
+void CDomainHud::OpenTournamentDialog()
+{
+    LogMessage("Domain dialog 'TOUR' not built yet\n");
+}
+
+void CDomainHud::OpenTradeMarket()
+{
+    LogMessage("Domain dialog 'MRKT' not built yet\n");
+}
+
+void CDomainHud::OpenItemShop()
+{
+    LogMessage("Domain dialog 'ITEM' not built yet\n");
+}
+
+void CDomainHud::RefreshGuildName()
+{
+}

@@ -1,0 +1,304 @@
+#include "source/gameiface/CDomainHud.h"
+
+#include "corvalib/Graphics/WGraphic.h"
+#include "corvalib/Graphics/WGraphic2D.h"
+#include "corvalib/Interface/WFillBar.h"
+#include "tests/gameiface/DialogTestSupport.h"
+#include "tools/sampledata/DomainHudLayouts.h"
+#include "tools/writers/WriterFiles.h"
+
+#include <memory>
+#include <vector>
+
+TEST(CDomainHudDisplays, HappinessFaceFrameByHappinessAndFrameCount)
+{
+    struct Case
+    {
+        float happiness;
+        int frames;
+        int expected;
+    };
+    const Case cases[] = {{100.0f, 5, 0}, {250.0f, 5, 0}, {99.9f, 5, 1}, {80.0f, 5, 1}, {79.9f, 5, 2},
+                          {70.0f, 5, 2},  {60.0f, 5, 3},  {59.9f, 5, 4}, {-5.0f, 5, 4}, {60.0f, 3, 2},
+                          {59.9f, 3, 2},  {100.0f, 3, 0}, {50.0f, 1, 0}, {50.0f, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CDomainHud::HappinessFrame(c.happiness, c.frames), c.expected) << c.happiness << " " << c.frames;
+}
+
+TEST(CDomainHudDisplays, ExperienceBarSpansTheLevelAndIsFullAtTheTop)
+{
+    const std::vector<int32_t> table = {0, 100, 300, 600};
+    struct Case
+    {
+        int32_t experience;
+        int32_t level;
+        int32_t value;
+        int32_t maximum;
+        int32_t shown;
+        int32_t high;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 100, 0, 100},    {50, 0, 50, 100, 50, 100}, {100, 1, 0, 200, 100, 300},
+        {450, 2, 150, 300, 450, 600},
+        // At or beyond the top level the bar is full, the text high / high.
+        {600, 3, 1, 1, 600, 600}, {9000, 3, 1, 1, 600, 600}, {9000, 7, 1, 1, 600, 600},
+    };
+    for (const Case& c : cases)
+    {
+        const CDomainHud::ExperienceBar bar = CDomainHud::ExperienceBarFor(c.experience, table, c.level);
+        EXPECT_EQ(bar.value, c.value) << c.experience;
+        EXPECT_EQ(bar.maximum, c.maximum) << c.experience;
+        EXPECT_EQ(bar.shown, c.shown) << c.experience;
+        EXPECT_EQ(bar.high, c.high) << c.experience;
+        EXPECT_GT(bar.maximum, 0);
+    }
+    EXPECT_GT(CDomainHud::ExperienceBarFor(5, {}, 0).maximum, 0);
+}
+
+namespace
+{
+// A dialog that counts its deletions and, on 900, reports a value to the HUD and then reads its
+// own members: the HUD must not have deleted it meanwhile.
+class CountedDialog : public WMenuScreen
+{
+public:
+    explicit CountedDialog(int* deleted) : WMenuScreen(nullptr), mDeleted(deleted) {}
+    ~CountedDialog() override { ++*mDeleted; }
+    int HandleCommand(int command, void* ioParam) override
+    {
+        if (command == kCmdAccept)
+        {
+            int32_t value = mValue;
+            GetSuperCommander()->HandleCommand(kCmdReport, &value);
+            mAfterClose = mValue + 1; // touches this dialog after the HUD closed it
+            return 1;
+        }
+        return WMenuScreen::HandleCommand(command, ioParam);
+    }
+    int* mDeleted;
+    int32_t mValue = 77;
+    int32_t mAfterClose = 0;
+};
+} // namespace
+
+class CDomainHudTest : public DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        if (IsSkipped())
+            return;
+        std::filesystem::create_directories("gui/HUD");
+        ASSERT_TRUE(WriterSaveBytes(CDomainHud::kLayout, BuildDomainHudLayout()));
+        mHud = new CDomainHud(nullptr);
+        WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), mHud, false);
+    }
+    void TearDown() override
+    {
+        delete mHud;
+        mHud = nullptr;
+        EXPECT_EQ(gDomainHud, nullptr);
+        DialogTest::TearDown();
+    }
+
+    CountedDialog* NewDialog() { return new CountedDialog(&mDeleted); }
+    bool Shown(const char (&id)[5]) const
+    {
+        const WGraphic* const graphic = mHud->FindChildByID(WFourCC(id));
+        return graphic != nullptr && graphic->IsVisible();
+    }
+
+    CDomainHud* mHud = nullptr;
+    int mDeleted = 0;
+};
+
+TEST_F(CDomainHudTest, EveryWidgetTheHudFindsIsInTheLayoutWithAnArea)
+{
+    const char* const ids[] = {"banH", "bnTR", "mpid", "bnBD", "bnMU", "mnuC", "DomG", "chat", "mbid", "nfoG",
+                               "conT", "pbid", "ctbt", "t1bt", "t2bt", "t3bt", "t4bt", "t5bt", "t6bt", "t7bt",
+                               "t8bt", "tipT", "flag", "nnme", "gnme", "touG", "touT", "pytr", "xpbr", "expT",
+                               "lvlT", "stnT", "wodT", "fodT", "gldT", "popT", "mnsT", "creT", "hapT", "hapi"};
+    for (const char* id : ids)
+    {
+        const int32_t code = (id[0] << 24) | (id[1] << 16) | (id[2] << 8) | id[3];
+        auto* const graphic = dynamic_cast<WGraphic2D*>(mHud->FindChildByID(code));
+        ASSERT_NE(graphic, nullptr) << id;
+        float rect[4] = {};
+        graphic->GetScreenRect(rect);
+        EXPECT_GT(rect[2], 0.0f) << id;
+        EXPECT_GT(rect[3], 0.0f) << id;
+    }
+    EXPECT_EQ(gDomainHud, mHud);
+    // Loading hides the info box and the mail button and shows the tournament button.
+    EXPECT_FALSE(Shown("nfoG"));
+    EXPECT_FALSE(Shown("mbid"));
+    EXPECT_FALSE(Shown("touG"));
+    EXPECT_TRUE(Shown("pytr"));
+    EXPECT_FALSE(Shown("mpid"));
+    EXPECT_FALSE(Shown("mnuC"));
+}
+
+TEST_F(CDomainHudTest, StackShowsOnlyTheTopAndClosingShowsTheOneBelow)
+{
+    CountedDialog* first = NewDialog();
+    CountedDialog* second = NewDialog();
+    EXPECT_FALSE(mHud->OpenDialog(first));
+    EXPECT_FALSE(Shown("banH"));
+    EXPECT_EQ(mHud->ShowDialog(second, false), first);
+    EXPECT_FALSE(first->IsVisible());
+    EXPECT_TRUE(second->IsVisible());
+    EXPECT_EQ(mHud->GetTopDialog(), second);
+
+    mHud->SetVisible(false);
+    EXPECT_FALSE(second->IsVisible());
+    mHud->SetVisible(true);
+    EXPECT_TRUE(second->IsVisible());
+
+    EXPECT_EQ(mHud->CloseTopDialog(), first);
+    EXPECT_EQ(mDeleted, 0); // deleted on the next frame
+    mHud->Update();
+    EXPECT_EQ(mDeleted, 1);
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_EQ(mHud->CloseTopDialog(), nullptr);
+    mHud->Update();
+    EXPECT_EQ(mDeleted, 2);
+    EXPECT_TRUE(Shown("banH"));
+    EXPECT_EQ(mHud->CloseTopDialog(), nullptr);
+
+    // Opening over an open dialog replaces it.
+    EXPECT_FALSE(mHud->OpenDialog(NewDialog()));
+    EXPECT_TRUE(mHud->OpenDialog(NewDialog()));
+    EXPECT_EQ(mHud->DialogCount(), 1u);
+    mHud->Update();
+    EXPECT_EQ(mDeleted, 3);
+    EXPECT_TRUE(mHud->OpenDialog(nullptr));
+    EXPECT_EQ(mHud->DialogCount(), 0u);
+    mHud->Update();
+    EXPECT_EQ(mDeleted, 4);
+    EXPECT_EQ(mHud->ShowDialog(nullptr, true), nullptr);
+}
+
+TEST_F(CDomainHudTest, ClosingResultsAreKeptAndADialogClosedByItsOwnButtonLivesUntilItReturns)
+{
+    struct Case
+    {
+        int command;
+        bool withValue;
+        int32_t value;
+        int32_t expected;
+    };
+    const Case cases[] = {{902, true, 42, 42}, {901, false, 0, 0}, {902, false, 0, 0}, {901, true, 5, 5}};
+    for (const Case& c : cases)
+    {
+        mHud->mLastDialogResult = -1;
+        mHud->OpenDialog(NewDialog());
+        int32_t value = c.value;
+        mHud->HandleCommand(c.command, c.withValue ? &value : nullptr);
+        EXPECT_EQ(mHud->mLastDialogResult, c.expected) << c.command;
+        EXPECT_EQ(mHud->DialogCount(), 0u);
+    }
+    mHud->Update();
+    EXPECT_EQ(mDeleted, 4);
+
+    CountedDialog* dialog = NewDialog();
+    mHud->OpenDialog(dialog);
+    dialog->HandleCommand(WMenuScreen::kCmdAccept, nullptr); // ASan: no use after free
+    EXPECT_EQ(mHud->mLastDialogResult, 77);
+    EXPECT_EQ(mHud->DialogCount(), 0u);
+    EXPECT_EQ(dialog->mAfterClose, 78);
+    mHud->Update();
+    EXPECT_EQ(mDeleted, 5);
+}
+
+TEST_F(CDomainHudTest, PanelsAndDialogsCloseEachOther)
+{
+    EXPECT_FALSE(mHud->ShowTerritoryPanel(true));
+    EXPECT_TRUE(Shown("mpid"));
+    mHud->OpenDialog(NewDialog());
+    EXPECT_FALSE(Shown("mpid"));
+
+    EXPECT_FALSE(mHud->ShowMainMenu(true));
+    EXPECT_EQ(mHud->DialogCount(), 0u);
+    EXPECT_TRUE(mHud->ShowMainMenu(false));
+    EXPECT_FALSE(mHud->ShowMainMenu(false));
+
+    // 'mpid' through 1102 flips the territory panel.
+    int32_t code = WFourCC("mpid");
+    mHud->HandleCommand(CDomainHud::kCmdPanelCode, &code);
+    EXPECT_TRUE(Shown("mpid"));
+    mHud->HandleCommand(CDomainHud::kCmdPanelCode, &code);
+    EXPECT_FALSE(Shown("mpid"));
+
+    // The build button's state stands alone.
+    EXPECT_TRUE(mHud->FlipPanel(WFourCC("bnBD"), 0));
+    EXPECT_TRUE(mHud->FindChildByID(WFourCC("bnBD"))->IsSelected());
+    EXPECT_FALSE(mHud->FlipPanel(WFourCC("bnBD"), 0));
+}
+
+TEST_F(CDomainHudTest, TerritoryButtonsShowForPlacedTerritoriesAndTheCurrentOneIsDisabled)
+{
+    const int32_t codes[CDomainHud::kTerritoryCount] = {'TCAP', 0, -1, 'W001', 'T002', 0, 0, 0, 0};
+    struct Case
+    {
+        int32_t current;
+        int enabledMask; // bit i: button i enabled (visible ones only)
+    };
+    const Case cases[] = {{0, 0b11100}, {3, 0b10101}, {-4, 0b11100}, {40, 0b11101}};
+    for (const Case& c : cases)
+    {
+        mHud->RefreshTerritoryButtons(codes, c.current);
+        for (int i = 0; i < CDomainHud::kTerritoryCount; ++i)
+        {
+            const WGraphic* const button = mHud->FindChildByID(static_cast<int>(CDomainHud::kTerritoryButtonIds[i]));
+            EXPECT_EQ(button->IsVisible(), codes[i] != 0) << i;
+            if (codes[i] != 0)
+            {
+                EXPECT_EQ(button->IsEnabled(), ((c.enabledMask >> i) & 1) != 0) << c.current << " " << i;
+            }
+        }
+    }
+}
+
+TEST_F(CDomainHudTest, StatusDisplaysFollowTheirCalls)
+{
+    mHud->SetInfoText(u"Logging in");
+    EXPECT_TRUE(Shown("nfoG"));
+    mHud->SetInfoText(u"");
+    EXPECT_FALSE(Shown("nfoG"));
+
+    mHud->SetProgress(10.0f);
+    EXPECT_FLOAT_EQ(mHud->GetProgress(), 10.0f);
+    mHud->AddProgress(30.0f);
+    const WFillBar::Fill* fill = dynamic_cast<WFillBar*>(mHud->FindChildByID(WFourCC("pbid")))->GetFill(1);
+    EXPECT_FLOAT_EQ(fill->mTarget, 40.0f);
+
+    mHud->ShowNewMailButton(true);
+    EXPECT_TRUE(Shown("mbid"));
+    uint32_t read = 'RDML';
+    mHud->HandleCommand(CDomainHud::kCmdCode, &read);
+    EXPECT_FALSE(Shown("mbid"));
+
+    mHud->SetTournamentText("12:00", true);
+    EXPECT_TRUE(Shown("touG"));
+    EXPECT_FALSE(Shown("pytr"));
+    mHud->SetTournamentText("", false);
+    EXPECT_FALSE(Shown("touG"));
+    EXPECT_TRUE(Shown("pytr"));
+
+    mHud->SetResourceText(WFourCC("gldT"), 1234567);
+    char text[32] = {};
+    dynamic_cast<WTextBox*>(mHud->FindChildByID(WFourCC("gldT")))->GetText(text, sizeof text);
+    EXPECT_STREQ(text, "1,234,567");
+}
+
+TEST_F(CDomainHudTest, DestroyingTheHudDeletesItsOpenAndClosedDialogs)
+{
+    mHud->OpenDialog(NewDialog());
+    mHud->ShowDialog(NewDialog(), false);
+    mHud->ShowDialog(NewDialog(), false);
+    mHud->CloseTopDialog();
+    delete mHud;
+    mHud = nullptr;
+    EXPECT_EQ(mDeleted, 3);
+}
