@@ -11,7 +11,11 @@
 #include "corvalib/Interface/WSpriteSet.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
+#include "source/game/CNation.h"
+#include "source/game/CVeskDomain.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
+#include "source/sharedNetwork/NationInfo.h"
+#include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
 
@@ -466,6 +470,25 @@ void CDomainHud::SetExperience(int32_t experience, const std::vector<int32_t>& l
     const ExperienceBar values = ExperienceBarFor(experience, levelTable, level);
     if (bar != nullptr)
         bar->SetValues(values.maximum, values.value, true);
+    if (auto* const text = dynamic_cast<WTextBox*>(FindChildByID('expT')))
+    {
+        std::u16string shown;
+        std::u16string high;
+        FormatGroupedNumberW(values.shown, shown);
+        FormatGroupedNumberW(values.high, high);
+        std::u16string xp;
+        gTextDatabase.Localize("$General.Common.XP", xp);
+        const std::u16string line = shown + u"/" + high + u" " + xp;
+        text->SetTextW(line.c_str());
+    }
+    if (auto* const text = dynamic_cast<WTextBox*>(FindChildByID('lvlT')))
+    {
+        const std::string number = " " + std::to_string(level + 1);
+        std::u16string line;
+        gTextDatabase.Localize("$General.Common.Level", line);
+        line += std::u16string(number.begin(), number.end());
+        text->SetTextW(line.c_str());
+    }
 }
 
 void CDomainHud::RefreshTerritoryButtons(const int32_t (&codes)[kTerritoryCount], int32_t current)
@@ -484,11 +507,109 @@ void CDomainHud::RefreshTerritoryButtons(const int32_t (&codes)[kTerritoryCount]
 
 void CDomainHud::RefreshTerritoryButtons(int32_t territory)
 {
-    (void)territory; // the nation's codes reach the HUD with the mode's territory records
+    CVeskDomain* const mode = Mode();
+    if (mode == nullptr || mode->GetNation() == nullptr || mode->GetNation()->GetNation() == nullptr)
+        return;
+    const NationInfo& nation = *mode->GetNation()->GetNation();
+    int32_t codes[kTerritoryCount] = {};
+    for (int i = 0; i < kTerritoryCount; ++i)
+        codes[i] = static_cast<int32_t>(nation.mTerritories[i].mapId);
+    RefreshTerritoryButtons(codes, mode->GetNation()->GetCurrentTerritory());
+    if (territory <= 0 || territory >= kTerritoryCount)
+        return;
+    if (auto* const button = dynamic_cast<WGraphic2D*>(mTerritoryButtons[territory]))
+        button->SetHelpTextByKey((codes[territory] >> 24) == 'T' ? "$.General.Common.Safe Lands"
+                                                                  : "$.General.Common.Wilderness");
+}
+
+CVeskDomain* CDomainHud::Mode()
+{
+    return dynamic_cast<CVeskDomain*>(gVeskGame);
+}
+
+void CDomainHud::ShowLoadingState(int32_t state)
+{
+    if (state == CVeskDomain::kRunning)
+    {
+        if (mInfoBoxShown)
+        {
+            if (WGraphic* const infoBox = FindChildByID(kInfoBox))
+                infoBox->SetVisible(false);
+            mInfoBoxShown = false;
+        }
+        return;
+    }
+    WGraphic* const infoBox = FindChildByID(kInfoBox);
+    WASSERT_TEXT(infoBox != nullptr, "infoBox != NULL");
+    if (infoBox != nullptr && !mInfoBoxShown)
+    {
+        infoBox->SetVisible(true);
+        mInfoBoxShown = true;
+    }
+    auto* const text = dynamic_cast<WTextBox*>(FindChildByID(kInfoText));
+    WASSERT_TEXT(text != nullptr, "textBox != NULL");
+    if (text == nullptr)
+        return;
+    switch (state)
+    {
+    case CVeskDomain::kConnecting:
+    case CVeskDomain::kConnected:
+    case CVeskDomain::kConnectedToo:
+    case CVeskDomain::kWaitingLogin:
+        text->SetTextByKey("$Loading.Logging In");
+        break;
+    case CVeskDomain::kLoginFailed:
+    case CVeskDomain::kBackToLost:
+        SetProgress(0.0f);
+        text->SetTextA("");
+        break;
+    case CVeskDomain::kLoggedIn:
+    case CVeskDomain::kLoggedInToo:
+    case CVeskDomain::kLoading:
+        text->SetTextByKey("$Loading.Calculating Time Away");
+        break;
+    default:
+        break;
+    }
+}
+
+void CDomainHud::ShowResources(const NationInfo& nation)
+{
+    struct Shown
+    {
+        int32_t id;
+        int resource;
+    };
+    static constexpr Shown kShown[] = {{'stnT', kResStone}, {'wodT', kResWood},       {'fodT', kResFood},
+                                       {'gldT', kResGold},  {'popT', kResPopulation}, {'mnsT', kResMana}};
+    for (const Shown& shown : kShown)
+        SetResourceText(shown.id, static_cast<int32_t>(nation.mResources[shown.resource]));
+    SetResourceText('creT', nation.mCredits);
+    SetHappiness(nation.mResources[kResHappiness]);
+    if (nation.mExperience == mLastExperience)
+        return;
+    mLastExperience = nation.mExperience;
+    std::vector<int32_t> levels;
+    const int32_t maxLevel = gDomainServerValues != nullptr ? gDomainServerValues->PlayerMaxLevel : 0;
+    for (int32_t level = 0; level <= std::min(maxLevel, 99); ++level)
+        levels.push_back(GetPlayerXPForLevel(level));
+    SetExperience(nation.mExperience, levels, GetPlayerLevelForXP(static_cast<uint32_t>(nation.mExperience)));
 }
 
 void CDomainHud::UpdateResourceBar()
 {
+    CVeskDomain* const mode = Mode();
+    if (mode == nullptr)
+        return;
+    ShowLoadingState(mode->GetState());
+    if (mode->GetState() != CVeskDomain::kRunning)
+        return;
+    mResourceTimer += gFrameDeltaSeconds;
+    if (mResourceTimer < 1.0f)
+        return;
+    mResourceTimer = 0.0f;
+    if (mode->GetNation() != nullptr && mode->GetNation()->GetNation() != nullptr)
+        ShowResources(*mode->GetNation()->GetNation());
 }
 
 void CDomainHud::OpenTournamentDialog()

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+class CVeskDomain;
 class WFillBar;
 class WGraphic;
+struct NationInfo;
 
 class CDomainHud : public WMenuScreen, public IDomainModeHud, public IDomainHud
 {
@@ -62,6 +64,10 @@ public:
     float GetProgress() const;
     void SetTournamentText(const std::string& text, bool inTournament);
     void SetResourceText(int32_t id, int32_t value);
+    // The info box by the mode's loading state (12: ready hides it).
+    void ShowLoadingState(int32_t state);
+    // The resource texts, the happiness face and, when it changed, the experience bar.
+    void ShowResources(const NationInfo& nation);
     void SetHappiness(float happiness);
     void SetExperience(int32_t experience, const std::vector<int32_t>& levelTable, int32_t level);
     // A territory's button shows exactly when its code is not 0; the current one is disabled.
@@ -108,6 +114,8 @@ public:
     void RefreshGuildName() override;
 
 private:
+    // The running domain mode, or null once it has gone.
+    static CVeskDomain* Mode();
     void HandleCode(uint32_t code);
     void ShowBanners(bool show);
     bool PointInside(const WGraphic* graphic) const;
@@ -123,5 +131,6 @@ private:
     bool mPointerOverHud = false;
     float mPointerTimer = 0.0f;
     bool mInfoBoxShown = true;
-    bool mBuildPanelOn = false;
+    int32_t mLastExperience = -1;
+    float mResourceTimer = 0.0f;
 };

@@ -3,6 +3,8 @@
 #include "corvalib/Graphics/WGraphic.h"
 #include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Interface/WFillBar.h"
+#include "source/game/CVeskDomain.h"
+#include "source/sharedNetwork/NationInfo.h"
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/writers/WriterFiles.h"
@@ -301,4 +303,42 @@ TEST_F(CDomainHudTest, DestroyingTheHudDeletesItsOpenAndClosedDialogs)
     delete mHud;
     mHud = nullptr;
     EXPECT_EQ(mDeleted, 3);
+}
+
+TEST_F(CDomainHudTest, ResourceTextsAreGroupedTruncatedIntegersAndTheInfoBoxFollowsLoading)
+{
+    auto nation = std::make_unique<NationInfo>();
+    nation->mResources[kResStone] = 1234.9f;
+    nation->mResources[kResWood] = 999.0f;
+    nation->mResources[kResFood] = -1500.7f;
+    nation->mResources[kResGold] = 1000000.0f;
+    nation->mResources[kResPopulation] = 0.5f;
+    nation->mResources[kResMana] = 12.0f;
+    nation->mResources[kResHappiness] = 79.9f;
+    nation->mCredits = 25000;
+    mHud->ShowResources(*nation);
+    const std::pair<const char*, const char*> expected[] = {{"stnT", "1,234"}, {"wodT", "999"},   {"fodT", "-1,500"},
+                                                            {"gldT", "1,000,000"}, {"popT", "0"}, {"mnsT", "12"},
+                                                            {"creT", "25,000"}, {"hapT", "79"}};
+    for (const auto& [id, text] : expected)
+    {
+        const int32_t code = (id[0] << 24) | (id[1] << 16) | (id[2] << 8) | id[3];
+        char shown[32] = {};
+        dynamic_cast<WTextBox*>(mHud->FindChildByID(code))->GetText(shown, sizeof shown);
+        EXPECT_STREQ(shown, text) << id;
+    }
+
+    struct Case
+    {
+        int32_t state;
+        bool infoShown;
+    };
+    const Case cases[] = {{CVeskDomain::kConnecting, true}, {CVeskDomain::kLoading, true},
+                          {CVeskDomain::kRunning, false},   {CVeskDomain::kLoginFailed, true},
+                          {CVeskDomain::kRunning, false}};
+    for (const Case& c : cases)
+    {
+        mHud->ShowLoadingState(c.state);
+        EXPECT_EQ(Shown("nfoG"), c.infoShown) << c.state;
+    }
 }
