@@ -11,7 +11,13 @@
 #include "corvalib/Interface/WSpriteSet.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
+#include "source/frontend/CMsgDialog.h"
 #include "source/game/CNation.h"
+#include "source/game/CTutorialTips.h"
+#include "source/game/CVeskApp.h"
+#include "source/sharedNetwork/CBattleFinderClient.h"
+#include "source/sharedNetwork/CDomainNetIOClient.h"
+#include "source/sharedNetwork/UserInfo.h"
 #include "source/game/CVeskDomain.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/NationInfo.h"
@@ -32,6 +38,15 @@ constexpr int32_t kInfoBox = 'nfoG';
 constexpr int32_t kInfoText = 'conT';
 constexpr int32_t kMailButton = 'mbid';
 constexpr int16_t kNewMailEvent = 7004;
+constexpr int kCmdQuit = 100;
+constexpr int32_t kCmdLeave = 910;
+constexpr int32_t kCmdSafeLands = 910;
+constexpr int32_t kCmdWilderness = 911;
+constexpr uint32_t kCmdStoreCode = 1056;
+// Building types the HUD's prerequisites name.
+constexpr int32_t kBarracksType = 5;
+constexpr int32_t kKeepType = 6;
+constexpr int32_t kQuestType = 14;
 } // namespace
 
 CDomainHud::CDomainHud(WGraphicGroup* parent) : WMenuScreen(parent)
@@ -293,20 +308,27 @@ int CDomainHud::HandleCommand(int command, void* ioParam)
         if (ioParam != nullptr && *static_cast<const int32_t*>(ioParam) == kTerritoryPanel)
             FlipPanel(kTerritoryButton, kTerritoryPanel);
         break;
+    case kCmdQuit:
+        LeaveGame(ioParam != nullptr && *static_cast<const int32_t*>(ioParam) != 0);
+        return 1;
     case kCmdCancel:
     case kCmdReport:
+    {
+        const int32_t value = ioParam != nullptr ? *static_cast<const int32_t*>(ioParam) : 0;
+        if (value == kCmdBattle)
+        {
+            if (auto* const app = dynamic_cast<CVeskApp*>(WApplication::cMasterApp))
+                app->StartBattleMode();
+            return 1;
+        }
         if (!mDialogs.empty())
         {
-            mLastDialogResult = ioParam != nullptr ? *static_cast<const int32_t*>(ioParam) : 0;
-            if (command == kCmdReport && mLastDialogResult == kCmdBattle)
-            {
-                ReportToSuper(kCmdBattle);
-                return 1;
-            }
+            mLastDialogResult = value == 0 && command == kCmdCancel ? kCmdCancel : value;
             CloseTopDialog();
             return 1;
         }
         break;
+    }
     default:
         break;
     }
@@ -319,32 +341,184 @@ void CDomainHud::HandleHudCommand(uint32_t code)
     HandleCommand(kCmdCode, &value);
 }
 
+int32_t CDomainHud::Ask(const char* subject, const char* body, const char* button1, int32_t command1,
+                        const char* button2, int32_t command2)
+{
+    CMsgDialog prompt;
+    return prompt.Show(subject, body, button1, command1, button2 != nullptr ? button2 : "", command2);
+}
+
+bool CDomainHud::WarnOfTournament(const char* okKey)
+{
+    CVeskDomain* const mode = Mode();
+    if (mode == nullptr || !mode->IsInTournament() || gBattleFinderClient == nullptr)
+        return true;
+    Ask("$BattleFinder.Tournaments.In Tournament", "$BattleFinder.Tournaments.Logout Warn", okKey, kCmdAccept);
+    return Mode() != nullptr;
+}
+
+void CDomainHud::LeaveGame(bool confirmed)
+{
+    if (!WarnOfTournament("$Common.OK"))
+        return;
+    if (!confirmed)
+    {
+        const int32_t answer = Ask("$Common.Exit", "$Common.Exit Message", "$Common.Exit", kCmdLeave, "$Common.No",
+                                   kCmdCancel);
+        if (answer == kCmdCancel || Mode() == nullptr)
+            return;
+    }
+    if (gCDomainNetIO != nullptr)
+        gCDomainNetIO->ExitGame();
+    DeleteUserInfo();
+    ReportToSuper(kCmdQuit);
+    // The application defers ending the mode until the call chain that got here returns.
+    if (auto* const app = dynamic_cast<CVeskApp*>(WApplication::cMasterApp))
+    {
+        app->HandleCommand(kCmdQuit, nullptr);
+        app->KillGameMode();
+    }
+}
+
+void CDomainHud::BackToFrontEnd()
+{
+    if (!WarnOfTournament("OK") || Mode() == nullptr)
+        return;
+    const int32_t answer =
+        Ask("$Common.Exit", "$Common.Exit to Menu", "$Common.Yes", kCmdLeave, "$Common.No", kCmdCancel);
+    CVeskDomain* const mode = Mode();
+    if (answer == kCmdCancel || mode == nullptr)
+        return;
+    ReportToSuper(kCmdQuit);
+    mode->HandleCommand(kCmdCancel, nullptr);
+}
+
+bool CDomainHud::HasWarBuildings() const
+{
+    CVeskDomain* const mode = Mode();
+    if (mode == nullptr || mode->GetNation() == nullptr)
+        return false;
+    if (mode->GetNation()->CountBuildings(kBarracksType) > 0 && mode->GetNation()->CountBuildings(kQuestType) > 0)
+        return true;
+    Ask("$Error.Prereq Not Met", "$Domain.Quest Requirements", "$Common.OK", kCmdAccept);
+    return false;
+}
+
+void CDomainHud::OpenUnitManagement()
+{
+    LogMessage("Opening Army Management...\n");
+    LogMessage("- Verifying existence of Stronghold/Keep\n");
+    CVeskDomain* const mode = Mode();
+    const CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
+    const int32_t territory = nation != nullptr ? nation->GetCurrentTerritory() : 0;
+    if (nation != nullptr && (territory == 0 || nation->CountTerritoryBuildings(territory, kKeepType) > 0))
+        LogMessage("Domain dialog 'untS' not built yet\n");
+    else
+        LogMessage("- No Keep Available\n");
+    LogMessage("...Done with Army Management!\n");
+}
+
 void CDomainHud::HandleCode(uint32_t code)
 {
     for (int i = 0; i < kTerritoryCount; ++i)
     {
         if (kTerritoryButtonIds[i] == code)
         {
-            LogMessage("Territory selection not built yet\n");
+            SelectTerritory(i, false);
             return;
         }
     }
+    char text[8] = {};
     switch (code)
     {
-    case 'mpid':
-        FlipPanel(kTerritoryButton, kTerritoryPanel);
+    case 'NMGT':
+        BackToFrontEnd();
         return;
-    case 'bnMU':
+    case 'QUST':
+        if (HasWarBuildings())
+            LogMessage("Domain dialog 'QUST' not built yet\n");
+        return;
+    case 'TRAD':
+        LogMessage("Domain dialog 'TRAD' not built yet\n");
+        return;
+    case kCmdStoreCode:
+        HandleCode('STOR');
+        return;
+    case 'DMNU':
         FlipPanel(kMenuButton, kMenuPanel);
-        return;
+        break;
+    case 'optS':
+        ShowMainMenu(false);
+        LogMessage("Domain dialog 'optS' not built yet\n");
+        break;
     case 'RDML':
         ShowNewMailButton(false);
+        LogMessage("Domain dialog 'RDML' not built yet\n");
+        break;
+    case 'warS':
+        if (HasWarBuildings())
+            LogMessage("Domain dialog 'warS' not built yet\n");
+        break;
+    case 'untS':
+        OpenUnitManagement();
+        break;
+    case 'ITEM':
+        if (gCDomainNetIO != nullptr)
+            gCDomainNetIO->RequestEnterItemShop();
+        OpenItemShop();
+        break;
+    case 'TOUR':
+        OpenTournamentDialog();
+        break;
+    case 'bldS':
+    case 'BLDS':
+    case 'MANP':
+    case 'RESO':
+    case 'UUPG':
+    case 'pmnS':
+    case 'RAID':
+    case 'CARD':
+    case 'grvS':
+    case 'hstS':
+    case 'STOR':
+    case 'TSTR':
+    case 'FRND':
+    case 'SOCI':
+    case 'IGNR':
+    case 'CHAT':
+    case 'GLDB':
+    case 'SDML':
+    case 'HLPM':
+        LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
         break;
     default:
         break;
     }
-    char text[8] = {};
-    LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
+    if (CVeskDomain* const mode = Mode())
+        mode->ClearPauseLevel();
+}
+
+void CDomainHud::SelectTerritory(int32_t territory, bool force)
+{
+    gTutorialTips.ShowTip("territories");
+    CVeskDomain* const mode = Mode();
+    if (mode == nullptr || mode->GetNation() == nullptr || mode->GetNation()->GetNation() == nullptr ||
+        territory < 0 || territory >= kTerritoryCount)
+        return;
+    if (static_cast<int32_t>(mode->GetNation()->GetNation()->mTerritories[territory].mapId) != -1)
+    {
+        mode->ChangeTerritory(territory, force);
+        return;
+    }
+    const int32_t answer = Ask("$Domain.Territory Location", "$Domain.Territory Location Prompt", "$Domain.Safe",
+                               kCmdSafeLands, "$Domain.Wilderness", kCmdWilderness);
+    // Cancel is offered as the third button.
+    CVeskDomain* const after = Mode();
+    if (after == nullptr || answer == kCmdCancel || answer == 0)
+        return;
+    if (gCDomainNetIO != nullptr)
+        gCDomainNetIO->SendMessage4013(territory, answer == kCmdSafeLands ? 0 : 1);
+    after->ChangeTerritory(territory, false);
 }
 
 // Status displays.

@@ -86,6 +86,9 @@ public:
     // the top level the bar is full.
     static ExperienceBar ExperienceBarFor(int32_t experience, const std::vector<int32_t>& levelTable, int32_t level);
 
+    // A territory button was pressed: a territory not yet placed asks where it lies first.
+    void SelectTerritory(int32_t territory, bool force);
+
     bool IsPointerOverHud() const { return mPointerOverHud; }
 
     // IDomainModeHud
@@ -117,6 +120,18 @@ private:
     // The running domain mode, or null once it has gone.
     static CVeskDomain* Mode();
     void HandleCode(uint32_t code);
+    // A modal prompt; the command of the pressed button.
+    static int32_t Ask(const char* subject, const char* body, const char* button1, int32_t command1,
+                       const char* button2 = nullptr, int32_t command2 = 0);
+    // Warns a player entered in a tournament that leaving forfeits it; false when the mode went.
+    bool WarnOfTournament(const char* okKey);
+    // Command 100: ends the game (confirmed unless `confirmed`).
+    void LeaveGame(bool confirmed);
+    // 'NMGT': back to the nation list once the player agrees.
+    void BackToFrontEnd();
+    // Wars and quests need a building of type 5 and one of type 14; prompts when missing.
+    bool HasWarBuildings() const;
+    void OpenUnitManagement();
     void ShowBanners(bool show);
     bool PointInside(const WGraphic* graphic) const;
     void DeleteClosedDialogs();

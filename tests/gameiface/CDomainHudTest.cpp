@@ -190,7 +190,8 @@ TEST_F(CDomainHudTest, ClosingResultsAreKeptAndADialogClosedByItsOwnButtonLivesU
         int32_t value;
         int32_t expected;
     };
-    const Case cases[] = {{902, true, 42, 42}, {901, false, 0, 0}, {902, false, 0, 0}, {901, true, 5, 5}};
+    // A bare 901 counts as 901; a bare 902 as 0.
+    const Case cases[] = {{902, true, 42, 42}, {901, false, 0, 901}, {902, false, 0, 0}, {901, true, 5, 5}};
     for (const Case& c : cases)
     {
         mHud->mLastDialogResult = -1;
@@ -341,4 +342,39 @@ TEST_F(CDomainHudTest, ResourceTextsAreGroupedTruncatedIntegersAndTheInfoBoxFoll
         mHud->ShowLoadingState(c.state);
         EXPECT_EQ(Shown("nfoG"), c.infoShown) << c.state;
     }
+}
+
+TEST_F(CDomainHudTest, PanelCodesActAndOpenersOfMissingDialogsOnlySaySo)
+{
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t found = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++found;
+        return found;
+    };
+    struct Case
+    {
+        const char* code;
+        bool menuBefore;
+        bool menuAfter;
+        bool saysNotBuilt;
+    };
+    const Case cases[] = {
+        {"DMNU", false, true, false}, {"DMNU", true, false, false}, {"optS", true, false, true},
+        {"CARD", false, false, true}, {"grvS", false, false, true}, {"hstS", false, false, true},
+        {"zzzz", true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        mHud->ShowMainMenu(c.menuBefore);
+        const std::string before = dialogtest::ReadLog();
+        const std::string line = std::string("Domain dialog '") + c.code + "' not built yet";
+        uint32_t code = static_cast<uint32_t>((c.code[0] << 24) | (c.code[1] << 16) | (c.code[2] << 8) | c.code[3]);
+        mHud->HandleCommand(CDomainHud::kCmdCode, &code);
+        EXPECT_EQ(Shown("mnuC"), c.menuAfter) << c.code;
+        EXPECT_EQ(count(dialogtest::ReadLog(), line) - count(before, line), c.saysNotBuilt ? 1u : 0u) << c.code;
+        EXPECT_EQ(mHud->DialogCount(), 0u);
+    }
+    // A 1051 without its code is refused.
+    mHud->HandleCommand(CDomainHud::kCmdCode, nullptr);
 }
