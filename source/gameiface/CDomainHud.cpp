@@ -8,10 +8,14 @@
 #include "corvalib/Graphics/WGraphicGroup.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WFillBar.h"
+#include "corvalib/Interface/WScreenManager.h"
+#include "corvalib/Io/WInput.h"
+#include "corvalib/Structure/WApplication.h"
 #include "corvalib/Interface/WSpriteSet.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
 #include "source/frontend/CMsgDialog.h"
+#include "source/game/CBuilding.h"
 #include "source/game/CNation.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskApp.h"
@@ -20,6 +24,7 @@
 #include "source/sharedNetwork/UserInfo.h"
 #include "source/game/CVeskDomain.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
+#include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
@@ -39,6 +44,11 @@ constexpr int32_t kInfoText = 'conT';
 constexpr int32_t kMailButton = 'mbid';
 constexpr int16_t kNewMailEvent = 7004;
 constexpr int kCmdQuit = 100;
+constexpr int kCmdUpgrade = 1104;
+constexpr int kCmdUpgradeToo = 1105;
+constexpr int kCmdMoveTerritory = 1107;
+constexpr int kCmdAppCommand = 1055;
+constexpr int kCmdBoosters = 1056;
 constexpr int32_t kCmdLeave = 910;
 constexpr int32_t kCmdSafeLands = 910;
 constexpr int32_t kCmdWilderness = 911;
@@ -272,10 +282,28 @@ void CDomainHud::CloseWithResult(int32_t result)
     HandleCommand(kCmdReport, &value);
 }
 
-bool CDomainHud::PointInside(const WGraphic* graphic) const
+bool CDomainHud::PointInside(const WGraphic* graphic, float x, float y)
 {
-    (void)graphic;
-    return false;
+    const auto* const shown = dynamic_cast<const WGraphic2D*>(graphic);
+    if (shown == nullptr || !shown->IsVisible())
+        return false;
+    float rect[4] = {};
+    shown->GetScreenRect(rect);
+    return PointInRect(x, y, rect) != 0;
+}
+
+bool CDomainHud::TestPointer(float x, float y)
+{
+    CVeskDomain* const mode = Mode();
+    if (mode != nullptr && mode->GetScreenManager() != nullptr && mode->GetScreenManager()->GetCurrentScreen() != this)
+        return true;
+    if (const WMenuScreen* const top = GetTopDialog())
+    {
+        if (PointInside(top->GetChildCount() > 0 ? top->GetChild(0) : nullptr, x, y))
+            return true;
+    }
+    return PointInside(FindChildByID(kOwnControls), x, y) || PointInside(FindChildByID(kTerritoryPanel), x, y) ||
+           PointInside(FindChildByID(kMenuPanel), x, y);
 }
 
 void CDomainHud::Update()
@@ -286,9 +314,8 @@ void CDomainHud::Update()
     if (mPointerTimer < kPointerRefreshSeconds)
         return;
     mPointerTimer -= kPointerRefreshSeconds;
-    const WGraphic* const own = FindChildByID(kOwnControls);
-    mPointerOverHud = PointInside(own) || PointInside(FindChildByID(kTerritoryPanel)) ||
-                      PointInside(FindChildByID(kMenuPanel));
+    if (gInputHandler != nullptr)
+        mPointerOverHud = TestPointer(gInputHandler->GetMouseX(), gInputHandler->GetMouseY());
 }
 
 int CDomainHud::HandleCommand(int command, void* ioParam)
@@ -307,6 +334,26 @@ int CDomainHud::HandleCommand(int command, void* ioParam)
     case kCmdPanelCode:
         if (ioParam != nullptr && *static_cast<const int32_t*>(ioParam) == kTerritoryPanel)
             FlipPanel(kTerritoryButton, kTerritoryPanel);
+        break;
+    case kCmdUpgrade:
+    case kCmdUpgradeToo:
+    {
+        CVeskDomain* const mode = Mode();
+        if (gCDomainNetIO != nullptr && mode != nullptr && mode->GetSelectedBuilding() != nullptr && ioParam != nullptr)
+            gCDomainNetIO->RequestUpgradeBuilding(mode->GetSelectedBuilding()->GetInfo().id,
+                                                  *static_cast<const int32_t*>(ioParam));
+        break;
+    }
+    case kCmdMoveTerritory:
+        if (gCDomainNetIO != nullptr)
+            MoveCurrentTerritory();
+        break;
+    case kCmdAppCommand:
+        if (WApplication::cMasterApp != nullptr)
+            WApplication::cMasterApp->HandleCommand(kCmdAppCommand, ioParam);
+        return 1;
+    case kCmdBoosters:
+        gTutorialTips.ShowTip("buy_boosters");
         break;
     case kCmdQuit:
         LeaveGame(ioParam != nullptr && *static_cast<const int32_t*>(ioParam) != 0);
@@ -393,7 +440,7 @@ void CDomainHud::BackToFrontEnd()
     mode->HandleCommand(kCmdCancel, nullptr);
 }
 
-bool CDomainHud::HasWarBuildings() const
+bool CDomainHud::HasWarBuildings()
 {
     CVeskDomain* const mode = Mode();
     if (mode == nullptr || mode->GetNation() == nullptr)
@@ -496,6 +543,52 @@ void CDomainHud::HandleCode(uint32_t code)
     }
     if (CVeskDomain* const mode = Mode())
         mode->ClearPauseLevel();
+}
+
+void CDomainHud::MoveCurrentTerritory()
+{
+    CVeskDomain* const mode = Mode();
+    if (mode == nullptr || mode->GetNation() == nullptr || mode->GetNation()->GetNation() == nullptr)
+        return;
+    const int32_t territory = mode->GetNation()->GetCurrentTerritory();
+    const uint32_t code = mode->GetNation()->GetNation()->mTerritories[territory].mapId;
+    const bool toSafeLands = (code >> 24) == 'W';
+    const int32_t answer = Ask("$Domain.Move Territory",
+                               toSafeLands ? "$Domain.Move Warning" : "$Domain.Move Wilderness Warning",
+                               "$Domain.MOVE", kCmdAccept, "$Common.Cancel", kCmdCancel);
+    CVeskDomain* const after = Mode();
+    if (after == nullptr || answer != kCmdAccept)
+        return;
+    int32_t gold = 0;
+    int32_t wood = 0;
+    int32_t stone = 0;
+    if (toSafeLands)
+    {
+        after->SelectBuilding(nullptr, false);
+        after->MoveTerritoryToSafeLands(territory, gold, wood, stone);
+        after->GetNation()->GetNation()->mTerritories[territory].mapId = (code & 0x00FFFFFFu) | (uint32_t{'T'} << 24);
+    }
+    if (gCDomainNetIO != nullptr)
+    {
+        gCDomainNetIO->SendMessage4013(territory, 1);
+        gCDomainNetIO->RequestNationInfo();
+    }
+    after->GetNation()->SetCurrentTerritory(0);
+    SelectTerritory(territory, true);
+    if (!toSafeLands || Mode() == nullptr)
+        return;
+    RefreshTerritoryButtons(territory);
+    const CTextParamList params = {CTextParam("gold", CParamValue::FromInt(gold)),
+                                   CTextParam("wood", CParamValue::FromInt(wood)),
+                                   CTextParam("stone", CParamValue::FromInt(stone))};
+    std::u16string subject;
+    std::u16string body;
+    std::u16string ok;
+    gTextDatabase.Localize("$Gui.Domain.Resource Refund", subject);
+    gTextDatabase.LocalizeWithParams("$Gui.Domain.Move Refund", body, params);
+    gTextDatabase.Localize("$Gui.Common.OK", ok);
+    CMsgDialog refund;
+    refund.ShowWide(subject.c_str(), body.c_str(), ok.c_str(), kCmdAccept);
 }
 
 void CDomainHud::SelectTerritory(int32_t territory, bool force)

@@ -89,6 +89,9 @@ public:
     // A territory button was pressed: a territory not yet placed asks where it lies first.
     void SelectTerritory(int32_t territory, bool force);
 
+    // Whether (x, y), in logical units, lies over an interactive part of the HUD or its top
+    // dialog, or another screen is current.
+    bool TestPointer(float x, float y);
     bool IsPointerOverHud() const { return mPointerOverHud; }
 
     // IDomainModeHud
@@ -130,10 +133,12 @@ private:
     // 'NMGT': back to the nation list once the player agrees.
     void BackToFrontEnd();
     // Wars and quests need a building of type 5 and one of type 14; prompts when missing.
-    bool HasWarBuildings() const;
+    bool HasWarBuildings();
     void OpenUnitManagement();
     void ShowBanners(bool show);
-    bool PointInside(const WGraphic* graphic) const;
+    static bool PointInside(const WGraphic* graphic, float x, float y);
+    // Command 1107: moves the current territory between Safe Lands and Wilderness.
+    void MoveCurrentTerritory();
     void DeleteClosedDialogs();
 
     std::vector<WMenuScreen*> mDialogs;

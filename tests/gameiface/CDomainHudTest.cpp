@@ -378,3 +378,25 @@ TEST_F(CDomainHudTest, PanelCodesActAndOpenersOfMissingDialogsOnlySaySo)
     // A 1051 without its code is refused.
     mHud->HandleCommand(CDomainHud::kCmdCode, nullptr);
 }
+
+TEST_F(CDomainHudTest, PointerTestCountsOnlyShownInteractiveParts)
+{
+    struct Case
+    {
+        float x;
+        float y;
+        bool territoryPanel;
+        bool over;
+    };
+    const Case cases[] = {
+        {100, 10, false, true},  // the top bar
+        {400, 300, false, false}, // the open map
+        {600, 100, false, false}, // where the hidden territory panel would be
+        {600, 100, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        mHud->ShowTerritoryPanel(c.territoryPanel);
+        EXPECT_EQ(mHud->TestPointer(c.x, c.y), c.over) << c.x << "," << c.y;
+    }
+}
