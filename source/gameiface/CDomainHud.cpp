@@ -23,6 +23,7 @@
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "source/game/CVeskDomain.h"
+#include "source/game/TextFilters.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/NationInfo.h"
@@ -62,12 +63,15 @@ constexpr int32_t kQuestType = 14;
 CDomainHud::CDomainHud(WGraphicGroup* parent) : WMenuScreen(parent)
 {
     gDomainHud = this;
+    gDomainHudTournament = this;
 }
 
 CDomainHud::~CDomainHud()
 {
     if (gDomainHud == this)
         gDomainHud = nullptr;
+    if (gDomainHudTournament == this)
+        gDomainHudTournament = nullptr;
     // The dialogs hang under the display root, chained to this HUD: they go with it.
     for (WMenuScreen* dialog : mDialogs)
         mClosedDialogs.push_back(dialog);
@@ -101,7 +105,19 @@ void CDomainHud::OnScreenLoaded(ScreenData* data)
     mTournamentButton = FindChildByID('pytr');
     WASSERT_TEXT(mTournamentGroup && mTournamentText && mTournamentButton,
                  "mTournamentGroup && mTournamentText && mTournamentButton");
-    SetTournamentText("", false);
+    SetTournamentText("", 0);
+    if (auto* const tip = dynamic_cast<WTextBox*>(FindChildByID('tipT')))
+    {
+        std::u16string text;
+        GetRandomTip(text);
+        tip->SetTextW(text.c_str());
+    }
+    if (gpCurrNationRef != nullptr)
+    {
+        if (auto* const name = dynamic_cast<WTextBox*>(FindChildByID('nnme')))
+            name->SetTextW(gpCurrNationRef->mName);
+    }
+    RefreshGuildName();
 }
 
 bool CDomainHud::IsVisible() const
@@ -671,17 +687,24 @@ void CDomainHud::ShowNewMailButton(bool show)
         WEventMap::TriggerEvent(kNewMailEvent, nullptr, nullptr, -1, -1);
 }
 
-void CDomainHud::SetTournamentText(const std::string& text, bool inTournament)
+void CDomainHud::SetTournamentText(const char* text, int32_t inTournament)
 {
     if (mTournamentGroup == nullptr || mTournamentText == nullptr || mTournamentButton == nullptr)
         return;
     auto* const box = dynamic_cast<WTextBox*>(mTournamentText);
-    const bool shown = !text.empty();
+    const bool shown = text != nullptr && text[0] != '\0';
     mTournamentGroup->SetVisible(shown);
     mTournamentButton->SetVisible(!shown);
-    if (box != nullptr && shown)
-        box->SetTextA(text.c_str());
-    (void)inTournament;
+    if (box == nullptr)
+        return;
+    if (!shown)
+    {
+        box->SetHelpText("", true);
+        return;
+    }
+    box->SetTextA(text);
+    box->SetHelpTextByKey(inTournament != 0 ? "$BattleFinder.Tournaments.Tooltip: Currently In Tournament"
+                                       : "$BattleFinder.Tournaments.Tooltip: Enter Before Timer");
 }
 
 void CDomainHud::SetResourceText(int32_t id, int32_t value)
@@ -896,4 +919,10 @@ void CDomainHud::OpenItemShop()
 
 void CDomainHud::RefreshGuildName()
 {
+    auto* const guild = dynamic_cast<WTextBox*>(FindChildByID('gnme'));
+    WASSERT_TEXT(guild != nullptr, "textBox");
+    if (guild != nullptr && gpCurrNationRef != nullptr)
+        guild->SetTextW(gpCurrNationRef->mGuildName);
 }
+
+

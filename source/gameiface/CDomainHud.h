@@ -7,6 +7,7 @@
 
 #include "corvalib/Interface/WMenuScreen.h"
 #include "source/game/DomainModeHud.h"
+#include "source/sharedNetwork/ClientSeams.h"
 #include "source/sharedNetwork/DomainClientSeams.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ class WFillBar;
 class WGraphic;
 struct NationInfo;
 
-class CDomainHud : public WMenuScreen, public IDomainModeHud, public IDomainHud
+class CDomainHud : public WMenuScreen, public IDomainModeHud, public IDomainHud, public IDomainHudTournament
 {
 public:
     static constexpr const char* kLayout = "gui/HUD/domain_hud.slb";
@@ -31,6 +32,7 @@ public:
     static constexpr float kPointerRefreshSeconds = 0.2f;
 
     explicit CDomainHud(WGraphicGroup* parent);
+    // Becomes the domain client's and the battle finder's HUD until deleted.
     // Deletes the dialogs still on the stack and those waiting to be deleted.
     ~CDomainHud() override;
 
@@ -62,7 +64,6 @@ public:
     // Status displays.
     void SetInfoTextNarrow(const std::string& text);
     float GetProgress() const;
-    void SetTournamentText(const std::string& text, bool inTournament);
     void SetResourceText(int32_t id, int32_t value);
     // The info box by the mode's loading state (12: ready hides it).
     void ShowLoadingState(int32_t state);
@@ -118,6 +119,10 @@ public:
     void OpenTradeMarket() override;
     void OpenItemShop() override;
     void RefreshGuildName() override;
+
+    // IDomainHudTournament (OpenTournamentDialog above serves both). A non-empty text shows the
+    // timer in place of the tournament button; null or empty shows the button.
+    void SetTournamentText(const char* text, int32_t inTournament) override;
 
 private:
     // The running domain mode, or null once it has gone.

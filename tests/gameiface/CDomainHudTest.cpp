@@ -9,7 +9,9 @@
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/writers/WriterFiles.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 TEST(CDomainHudDisplays, HappinessFaceFrameByHappinessAndFrameCount)
@@ -101,6 +103,7 @@ protected:
         delete mHud;
         mHud = nullptr;
         EXPECT_EQ(gDomainHud, nullptr);
+        EXPECT_EQ(gDomainHudTournament, nullptr);
         DialogTest::TearDown();
     }
 
@@ -132,6 +135,7 @@ TEST_F(CDomainHudTest, EveryWidgetTheHudFindsIsInTheLayoutWithAnArea)
         EXPECT_GT(rect[3], 0.0f) << id;
     }
     EXPECT_EQ(gDomainHud, mHud);
+    EXPECT_EQ(gDomainHudTournament, mHud);
     // Loading hides the info box and the mail button and shows the tournament button.
     EXPECT_FALSE(Shown("nfoG"));
     EXPECT_FALSE(Shown("mbid"));
@@ -285,9 +289,19 @@ TEST_F(CDomainHudTest, StatusDisplaysFollowTheirCalls)
     mHud->SetTournamentText("12:00", true);
     EXPECT_TRUE(Shown("touG"));
     EXPECT_FALSE(Shown("pytr"));
-    mHud->SetTournamentText("", false);
+    mHud->SetTournamentText(nullptr, 0);
     EXPECT_FALSE(Shown("touG"));
     EXPECT_TRUE(Shown("pytr"));
+
+    // The guild name comes again from the nation being played.
+    auto nation = std::make_unique<NationInfo>();
+    std::copy_n(u"Iron Pact", 9, nation->mGuildName);
+    NationInfo* const saved = std::exchange(gpCurrNationRef, nation.get());
+    mHud->RefreshGuildName();
+    gpCurrNationRef = saved;
+    char guild[32] = {};
+    dynamic_cast<WTextBox*>(mHud->FindChildByID(WFourCC("gnme")))->GetText(guild, sizeof guild);
+    EXPECT_STREQ(guild, "Iron Pact");
 
     mHud->SetResourceText(WFourCC("gldT"), 1234567);
     char text[32] = {};
