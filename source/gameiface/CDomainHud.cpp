@@ -5,6 +5,7 @@
 #include "corvalib/Graphics/WGraphic.h"
 #include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Graphics/WGraphic2D.h"
+#include "corvalib/Graphics/WGraphicAnimator.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WFillBar.h"
@@ -153,8 +154,31 @@ WMenuScreen* CDomainHud::ShowDialog(WMenuScreen* dialog, bool animate)
         ShowTerritoryPanel(false);
         ShowBanners(false);
     }
-    (void)animate; // the slide needs the animator, which this HUD does not use yet
+    if (animate)
+        SlideIn(*dialog);
     return below;
+}
+
+void CDomainHud::SlideIn(WMenuScreen& dialog)
+{
+    float rect[4] = {};
+    dialog.GetRect(rect);
+    auto* record = new WAnimationRecord{};
+    record->mFlags = WAnimationRecord::kPosition | WAnimationRecord::kScale | WAnimationRecord::kStartNow;
+    record->mDuration = kSlideSeconds;
+    record->mTargetX = static_cast<int16_t>(rect[0]);
+    record->mTargetY = static_cast<int16_t>(rect[1]);
+    record->mTargetWidth = static_cast<int16_t>(rect[2]);
+    record->mTargetHeight = static_cast<int16_t>(rect[3]);
+    record->mTargetScale = 1.0f;
+    auto* const animator = new WGraphicAnimator;
+    dialog.SetAnimator(animator);
+    animator->SetGraphic(&dialog);
+    animator->AddAnimation(record, true);
+    // From one first-pane height above its place, down into it.
+    if (const auto* const first = dialog.GetChildCount() > 0 ? dynamic_cast<WGraphic2D*>(dialog.GetChild(0)) : nullptr)
+        dialog.SetPosition(rect[0], rect[1] - static_cast<float>(first->GetHeight()));
+    animator->Start();
 }
 
 bool CDomainHud::OpenDialog(WMenuScreen* dialog)

@@ -30,6 +30,7 @@ public:
     static constexpr int kCmdBattle = 1053;     // passed up to the mode
     static constexpr int kCmdPanelCode = 1102;  // parameter: a four-character code
     static constexpr float kPointerRefreshSeconds = 0.2f;
+    static constexpr float kSlideSeconds = 0.3f;
 
     explicit CDomainHud(WGraphicGroup* parent);
     // Becomes the domain client's and the battle finder's HUD until deleted.
@@ -141,6 +142,8 @@ private:
     bool HasWarBuildings();
     void OpenUnitManagement();
     void ShowBanners(bool show);
+    // Slides the dialog down into its laid-out place.
+    static void SlideIn(WMenuScreen& dialog);
     static bool PointInside(const WGraphic* graphic, float x, float y);
     // Command 1107: moves the current territory between Safe Lands and Wilderness.
     void MoveCurrentTerritory();

@@ -414,3 +414,28 @@ TEST_F(CDomainHudTest, PointerTestCountsOnlyShownInteractiveParts)
         EXPECT_EQ(mHud->TestPointer(c.x, c.y), c.over) << c.x << "," << c.y;
     }
 }
+
+TEST_F(CDomainHudTest, OnlyADialogOpenedOverNoneSlidesDownFromOneFirstPaneHigher)
+{
+    auto laidOut = [this] {
+        CountedDialog* dialog = NewDialog();
+        dialog->SetRect(100.0f, 120.0f, 200.0f, 150.0f);
+        auto* const first = new WGraphic2D(dialog);
+        first->SetRect(0.0f, 0.0f, 200.0f, 50.0f);
+        return dialog;
+    };
+    CountedDialog* first = laidOut();
+    mHud->OpenDialog(first);
+    ASSERT_NE(first->GetAnimator(), nullptr);
+    EXPECT_FLOAT_EQ(first->GetYf(), 70.0f);
+
+    CountedDialog* pushed = laidOut();
+    mHud->ShowDialog(pushed, false);
+    EXPECT_EQ(pushed->GetAnimator(), nullptr);
+    EXPECT_FLOAT_EQ(pushed->GetYf(), 120.0f);
+
+    CountedDialog* replacing = laidOut();
+    mHud->OpenDialog(replacing);
+    EXPECT_EQ(replacing->GetAnimator(), nullptr);
+    EXPECT_FLOAT_EQ(replacing->GetYf(), 120.0f);
+}
