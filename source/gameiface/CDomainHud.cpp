@@ -20,6 +20,7 @@
 #include "source/game/CNation.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskApp.h"
+#include "source/gameiface/CChatBox.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
@@ -46,6 +47,10 @@ constexpr int32_t kInfoText = 'conT';
 constexpr int32_t kMailButton = 'mbid';
 constexpr int16_t kNewMailEvent = 7004;
 constexpr int kCmdQuit = 100;
+// Chat commands also handled by the chat box.
+constexpr int kCmdChatFirst = 1020;
+constexpr int kCmdChatSecond = 1021;
+constexpr int kCmdChatToggle = 2106;
 constexpr int kCmdUpgrade = 1104;
 constexpr int kCmdUpgradeToo = 1105;
 constexpr int kCmdMoveTerritory = 1107;
@@ -101,6 +106,16 @@ void CDomainHud::OnScreenLoaded(ScreenData* data)
     WASSERT_TEXT(mail != nullptr, "button");
     if (mail != nullptr)
         mail->SetVisible(false);
+    auto* const chat = dynamic_cast<CChatBox*>(gChatBox);
+    if (chat != nullptr)
+    {
+        WGraphic* const pane = FindChildByID('chat');
+        if (auto* const group = dynamic_cast<WGraphicGroup*>(pane))
+        {
+            chat->Attach(group, false);
+            pane->SetVisible(false);
+        }
+    }
     mTournamentGroup = FindChildByID('touG');
     mTournamentText = FindChildByID('touT');
     mTournamentButton = FindChildByID('pytr');
@@ -360,6 +375,11 @@ void CDomainHud::Update()
 
 int CDomainHud::HandleCommand(int command, void* ioParam)
 {
+    if (command == kCmdChatFirst || command == kCmdChatSecond || command == kCmdPanelCode || command == kCmdChatToggle)
+    {
+        if (auto* const chat = dynamic_cast<CChatBox*>(gChatBox))
+            chat->HandleCommand(command, ioParam);
+    }
     switch (command)
     {
     case kCmdBattle:
