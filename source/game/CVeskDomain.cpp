@@ -21,6 +21,8 @@
 #include "source/game/CVeskApp.h"
 #include "source/game/DomainModeHud.h"
 #include "source/game/DomainRules.h"
+#include "source/gameiface/CDomainHud.h"
+#include "corvalib/Graphics/WGraphicGroup.h"
 #include "source/game/WorldPositions.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
@@ -156,6 +158,7 @@ void CVeskDomain::SetUp()
 void CVeskDomain::TearDown()
 {
     LogMessage("Shutting down domain mode.\n");
+    DestroyHud();
     if (gCDomainNetIO && mOwnsClient && gCDomainNetIO->IsConnected())
         gCDomainNetIO->Logout();
     delete gBattleFinderClient;
@@ -172,18 +175,21 @@ void CVeskDomain::TearDown()
 
 void CVeskDomain::CreateHud()
 {
-    // The domain HUD's screens come with the HUD itself; until then the mode runs without one.
-    LogMessage("Domain HUD not built yet\n");
+    auto* const hud = new CDomainHud(nullptr);
+    WMenuScreen::LoadScreen(CDomainHud::kLayout, dynamic_cast<WGraphicGroup*>(gRootGraphic), hud, false);
+    hud->SetSuperCommander(this);
+    mHud = hud;
 }
 
 void CVeskDomain::DestroyHud()
 {
+    delete dynamic_cast<CDomainHud*>(mHud);
     mHud = nullptr;
 }
 
 WCommander* CVeskDomain::GetHud() const
 {
-    return nullptr;
+    return dynamic_cast<CDomainHud*>(mHud);
 }
 
 void CVeskDomain::RaiseInputBlock(bool raised)

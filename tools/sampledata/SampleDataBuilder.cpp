@@ -8,6 +8,7 @@
 #include "tools/sampledata/CursorPainter.h"
 #include "tools/sampledata/CommunityLayouts.h"
 #include "tools/sampledata/DialogLayouts.h"
+#include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/GameModeSamples.h"
 #include "tools/sampledata/QuestSamples.h"
@@ -327,6 +328,8 @@ bool SampleDataBuilder::Build()
     BuildCursors();
     BuildInterface();
     for (auto& [path, bytes] : DialogLayoutFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : DomainHudLayoutFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : CommunityLayoutFiles())
         Put(path, std::move(bytes));
