@@ -16,26 +16,11 @@
 #include "corvalib/Utils/WStringUtils.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
 CEditorQuestHook* sQuestHook = nullptr;
 } // namespace
-
-uint32_t FourCCFromText(const char* text)
-{
-    if (!text)
-        return 0;
-    char code[4] = {' ', ' ', ' ', ' '};
-    for (int i = 0; i < 4 && text[i] != '\0'; ++i)
-        code[i] = text[i];
-    if (std::memcmp(code, "....", 4) == 0)
-        return 0;
-    return static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8 | static_cast<uint8_t>(code[3]);
-}
 
 CVeskEditor::CVeskEditor()
 {

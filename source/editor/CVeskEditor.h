@@ -48,10 +48,6 @@ enum EditorHeightTool : int32_t
     kToolSmooth = 4,
 };
 
-// The code of a region or structure from its text: the first four characters, the first in the
-// high byte; a shorter text is padded with spaces and "...." gives 0.
-uint32_t FourCCFromText(const char* text);
-
 class CVeskEditor : public CVeskGame
 {
 public:
