@@ -1,5 +1,6 @@
 #include "tools/sampledata/EditorLayouts.h"
 
+#include "tools/sampledata/QuestPanelLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/MapFileWriter.h"
@@ -11,6 +12,7 @@ using namespace sampleparts;
 namespace
 {
 constexpr int32_t kCmdToggle = 2000; // the HUD's buttons send their own id with it
+constexpr int32_t kCmdQuestButton = 1020; // so do the quest buttons, with this command
 constexpr int32_t kCmdAccept = 900;
 constexpr int32_t kCmdCancel = 901;
 constexpr int16_t kPanelWidth = 140;
@@ -82,6 +84,28 @@ std::vector<uint8_t> BuildEditorHudLayout()
     LayoutPane name = Field(WFourCC("ntxt"), 110, 426, 28, 0);
     name.mParentId = panel;
     layout.AddPane(name);
+
+    // The top bar: loading a quest, saving, and the quest panels' buttons (hidden until a quest
+    // is loaded).
+    const int32_t questBar = WFourCC("qbar");
+    layout.AddPane(LayoutWriter::Group(questBar, kPanelWidth, 0, 640 - kPanelWidth, 26));
+    const struct
+    {
+        int32_t mId;
+        const char* mLabel;
+    } questButtons[] = {{'bopn', "Open"},    {'bsav', "Save"},   {'bgsi', "General"},
+                        {'bqri', "Require"}, {'bqdi', "Depend"}, {'bgai', "Actions"},
+                        {'bgei', "Events"},  {'bgci', "Ends"},   {'brwi', "Rewards"}};
+    int16_t questX = 2;
+    for (const auto& entry : questButtons)
+    {
+        LayoutPane button = HudButton(entry.mId, questX, 0, 52, entry.mLabel, questBar);
+        button.mCommand = kCmdQuestButton;
+        button.mVisible = entry.mId == 'bopn';
+        layout.AddPane(button);
+        questX = static_cast<int16_t>(questX + 55);
+    }
+    AddQuestPanels(layout);
 
     // The bottom bar: the status line.
     layout.AddPane(LayoutWriter::Group(bar, 0, 452, 640, 28));
