@@ -85,10 +85,16 @@ std::vector<uint8_t> BuildEditorHudLayout()
     name.mParentId = panel;
     layout.AddPane(name);
 
-    // The top bar: loading a quest, saving, and the quest panels' buttons (hidden until a quest
-    // is loaded).
-    const int32_t questBar = WFourCC("qbar");
-    layout.AddPane(LayoutWriter::Group(questBar, kPanelWidth, 0, 640 - kPanelWidth, 26));
+    // The bottom bar: the status line.
+    layout.AddPane(LayoutWriter::Group(bar, 0, 452, 640, 28));
+    LayoutPane barBack = Panel(WFourCC("m2bk"), 0, 0, 640, 28);
+    barBack.mParentId = bar;
+    layout.AddPane(barBack);
+    LayoutPane status = Text(WFourCC("ctxt"), 8, 4, 128, 20, "");
+    status.mParentId = bar;
+    layout.AddPane(status);
+    // Beside it: loading a quest, saving, and the quest panels' buttons (hidden until a quest is
+    // loaded).
     const struct
     {
         int32_t mId;
@@ -96,25 +102,17 @@ std::vector<uint8_t> BuildEditorHudLayout()
     } questButtons[] = {{'bopn', "Open"},    {'bsav', "Save"},   {'bgsi', "General"},
                         {'bqri', "Require"}, {'bqdi', "Depend"}, {'bgai', "Actions"},
                         {'bgei', "Events"},  {'bgci', "Ends"},   {'brwi', "Rewards"}};
-    int16_t questX = 2;
+    int16_t questX = kPanelWidth;
     for (const auto& entry : questButtons)
     {
-        LayoutPane button = HudButton(entry.mId, questX, 0, 52, entry.mLabel, questBar);
+        LayoutPane button = HudButton(entry.mId, questX, 1, 52, entry.mLabel, bar);
         button.mCommand = kCmdQuestButton;
         button.mVisible = entry.mId == 'bopn';
         layout.AddPane(button);
         questX = static_cast<int16_t>(questX + 55);
     }
-    AddQuestPanels(layout);
 
-    // The bottom bar: the status line.
-    layout.AddPane(LayoutWriter::Group(bar, 0, 452, 640, 28));
-    LayoutPane barBack = Panel(WFourCC("m2bk"), 0, 0, 640, 28);
-    barBack.mParentId = bar;
-    layout.AddPane(barBack);
-    LayoutPane status = Text(WFourCC("ctxt"), 8, 4, 620, 20, "");
-    status.mParentId = bar;
-    layout.AddPane(status);
+    AddQuestPanels(layout);
     return layout.Build();
 }
 
