@@ -1,7 +1,5 @@
 #include "source/editor/CEditorHud.h"
 #include "source/editor/CEditorQuests.h"
-#include "source/sharedNetwork/CMapList.h"
-#include "source/sharedNetwork/CScenarioList.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
@@ -163,8 +161,7 @@ TEST_F(CEditorHudTest, QuestButtonsWaitForAQuestAndAnUnchosenQuestChangesNothing
 
     // No browser to ask (no screen manager): Open ends there and the editor keeps its map. Open
     // makes the program-wide map and scenario lists; they go again at the end.
-    CMapList* const mapsBefore = gMapList;
-    CScenarioList* const scenariosBefore = gScenarioList;
+    const ProgramListsGuard lists;
     CEditorQuests quests(*mHud);
     mEditor->SetMapName("ridge");
     uint32_t open = CEditorQuests::kOpenButton;
@@ -177,11 +174,4 @@ TEST_F(CEditorHudTest, QuestButtonsWaitForAQuestAndAnUnchosenQuestChangesNothing
     int position = 0;
     EXPECT_TRUE(quests.ListenToMessage(*mEditor, CEditorQuests::kChestScrollMessage, &position));
     EXPECT_FALSE(quests.ListenToMessage(*mEditor, CEditorQuests::kChestScrollMessage + 1, &position));
-
-    if (gMapList != mapsBefore)
-        delete gMapList;
-    gMapList = mapsBefore;
-    if (gScenarioList != scenariosBefore)
-        delete gScenarioList;
-    gScenarioList = scenariosBefore;
 }

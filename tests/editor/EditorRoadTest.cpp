@@ -8,8 +8,7 @@
 #include "source/editor/EditorMapFile.h"
 #include "source/editor/ScenarioExport.h"
 #include "source/game/CVeskApp.h"
-#include "source/sharedNetwork/CMapList.h"
-#include "source/sharedNetwork/CScenarioList.h"
+#include "tests/editor/EditorFixture.h"
 #include "tests/frontend/SampleFrontEndFixture.h"
 #include "tests/kit/ProgramRoadFixture.h"
 #include "tests/kit/WindowInput.h"
@@ -31,6 +30,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -75,8 +75,7 @@ protected:
     {
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor,
                                      [] { return static_cast<CVeskGame*>(new CVeskEditor); });
-        mMapListBefore = gMapList;
-        mScenarioListBefore = gScenarioList;
+        mLists = std::make_unique<ProgramListsGuard>();
         ProgramRoadFixture::SetUp();
     }
     void TearDown() override
@@ -84,12 +83,7 @@ protected:
         ProgramRoadFixture::TearDown();
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor, nullptr);
         // The program-wide lists the run made (the front end's maps, quest loading's scenarios).
-        if (gMapList != mMapListBefore)
-            delete gMapList;
-        gMapList = mMapListBefore;
-        if (gScenarioList != mScenarioListBefore)
-            delete gScenarioList;
-        gScenarioList = mScenarioListBefore;
+        mLists.reset();
     }
 
     // The centre of a shown control, in window pixels (the window is the logical size).
@@ -184,8 +178,7 @@ protected:
     }
 
     StepPlayer mPlayer;
-    CMapList* mMapListBefore = nullptr;
-    CScenarioList* mScenarioListBefore = nullptr;
+    std::unique_ptr<ProgramListsGuard> mLists;
 };
 } // namespace
 
