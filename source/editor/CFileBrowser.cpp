@@ -3,6 +3,7 @@
 #include "source/editor/CVeskEditor.h"
 #include "source/editor/EditorLists.h"
 #include "source/editor/EditorMapFile.h"
+#include "source/sharedNetwork/CScenarioList.h"
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WTable.h"
@@ -40,6 +41,19 @@ std::vector<std::string> CFileBrowser::ListMapFiles()
     return names;
 }
 
+std::vector<std::string> CFileBrowser::ListScenarioFiles()
+{
+    std::vector<std::string> names;
+    const ScenarioListFile* list = gScenarioList ? gScenarioList->GetList() : nullptr;
+    for (int i = 0; list && i < gScenarioList->GetScenarioCount(); ++i)
+    {
+        const ScenarioEntry& entry = list->mEntries[static_cast<size_t>(i)];
+        if (entry.mDataFile && entry.mDataFile.Get()[0] != '\0')
+            names.emplace_back(entry.mDataFile.Get());
+    }
+    return names;
+}
+
 void CFileBrowser::OnScreenLoaded(ScreenData* data)
 {
     WMenuScreen::OnScreenLoaded(data);
@@ -56,7 +70,12 @@ void CFileBrowser::OnScreenLoaded(ScreenData* data)
         FocusControlById(kNameField);
     }
 
-    mRows = (mFlags & (kFlagSave | kFlagLoad)) ? ListMapFiles() : std::vector<std::string>{};
+    if (mFlags & kFlagScenarios)
+        mRows = ListScenarioFiles();
+    else if (mFlags & (kFlagSave | kFlagLoad))
+        mRows = ListMapFiles();
+    else
+        mRows.clear();
     EditorFillList(mTable, mRows, kColumnWidth, kRowHeight);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The editor's file browser ("gui/HUD/file_browser.slb"): the saved maps (rip/maps, the ".m2a"
-// files, then the ".m2b" ones) in a list and a name field. A picked row's name goes into the
+// files, then the ".m2b" ones), or the scenarios' data files for quest loading, in a list and a
+// name field. A picked row's name goes into the
 // field, a double click confirms it; OK hands the field's text to the editor as its map name and
 // reports 900, Cancel reports 901. The OK button reads "Load" or "Save".
 
@@ -23,6 +24,7 @@ public:
     static constexpr int32_t kOkButton = 'okay';
     static constexpr int kFlagSave = 1;
     static constexpr int kFlagLoad = 2;
+    static constexpr int kFlagScenarios = 4; // quest loading: the scenarios' data files, not maps
 
     CFileBrowser(CVeskEditor& editor, int flags);
 
@@ -31,6 +33,8 @@ public:
 
     // The map files the browser lists, in its order.
     static std::vector<std::string> ListMapFiles();
+    // The data files of gScenarioList's entries, in list order (none without a list).
+    static std::vector<std::string> ListScenarioFiles();
     const std::vector<std::string>& GetRows() const { return mRows; }
 
 private:

@@ -3,6 +3,7 @@
 #include "source/editor/CEditorHud.h"
 #include "source/editor/CEditorNewMap.h"
 #include "source/editor/CEditorQuestHook.h"
+#include "source/editor/CEditorQuests.h"
 #include "source/editor/CFileBrowser.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/game/CDoodadManager.h"
@@ -10,32 +11,18 @@
 #include "source/sharedNetwork/CMap.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WStringUtils.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
 CEditorQuestHook* sQuestHook = nullptr;
 } // namespace
-
-uint32_t FourCCFromText(const char* text)
-{
-    if (!text)
-        return 0;
-    char code[4] = {' ', ' ', ' ', ' '};
-    for (int i = 0; i < 4 && text[i] != '\0'; ++i)
-        code[i] = text[i];
-    if (std::memcmp(code, "....", 4) == 0)
-        return 0;
-    return static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8 | static_cast<uint8_t>(code[3]);
-}
 
 CVeskEditor::CVeskEditor()
 {
@@ -45,6 +32,7 @@ CVeskEditor::CVeskEditor()
 
 CVeskEditor::~CVeskEditor()
 {
+    RemoveQuests();
     DestroyBuildingCursor();
     DestroyDoodadCursor();
     ClearPlacedObjects();
@@ -187,10 +175,31 @@ void CVeskEditor::CreateHud()
     manager->PushScreen(CEditorHud::kLayout, mHud);
     // Keys and the map view's mouse stay with the editor; the HUD's controls take their clicks.
     mHud->SetCanBeTarget(false);
+    InstallQuests();
+}
+
+void CVeskEditor::InstallQuests()
+{
+    RemoveQuests();
+    mQuests = std::make_unique<CEditorQuests>(*mHud);
+    SetQuestHook(mQuests.get());
+    if (auto* slider = dynamic_cast<WControl*>(mHud->FindChildByID(static_cast<int>(CEditorQuests::kChestSlider))))
+    {
+        slider->SetValueMessage(CEditorQuests::kChestScrollMessage);
+        slider->AddListener(this);
+    }
+}
+
+void CVeskEditor::RemoveQuests()
+{
+    if (mQuests && GetQuestHook() == mQuests.get())
+        SetQuestHook(nullptr);
+    mQuests.reset();
 }
 
 void CVeskEditor::DestroyHud()
 {
+    RemoveQuests();
     if (WScreenManager* manager = GetScreenManager(); manager && mHud)
         manager->CloseAllScreens();
     mHud = nullptr;
@@ -233,6 +242,11 @@ void CVeskEditor::SetMouseCell(int x, int y)
 void CVeskEditor::SetMapName(const char* name)
 {
     std::snprintf(mMapName, sizeof(mMapName), "%s", name ? name : "");
+}
+
+void CVeskEditor::SetScenarioName(const char* name)
+{
+    std::snprintf(mScenarioName, sizeof(mScenarioName), "%s", name ? name : "");
 }
 
 uint8_t CVeskEditor::GetOccupancy(int x, int y) const

@@ -24,6 +24,7 @@
 #include <vector>
 
 class CEditorQuestHook;
+class CEditorQuests;
 
 enum EditorMode : uint8_t
 {
@@ -47,10 +48,6 @@ enum EditorHeightTool : int32_t
     kToolNoise = 3,
     kToolSmooth = 4,
 };
-
-// The code of a region or structure from its text: the first four characters, the first in the
-// high byte; a shorter text is padded with spaces and "...." gives 0.
-uint32_t FourCCFromText(const char* text);
 
 class CVeskEditor : public CVeskGame
 {
@@ -114,10 +111,14 @@ public:
     class CEditorHud* GetEditorHud() const { return mHud; }
 
     // Where quest editing (commands, the chest list's scroll message, the scenario export) goes;
-    // null: none. Not owned; set before the mode is made.
+    // null: none. Not owned. CreateHud installs the editor's own quest editing over its HUD and
+    // DestroyHud takes it out again.
     static void SetQuestHook(CEditorQuestHook* hook);
     static CEditorQuestHook* GetQuestHook();
 
+    // Runs the file browser with those flags; true when a name was chosen (it is then the map
+    // name).
+    bool AskFileName(int flags);
     // What the file browser is asked for.
     static constexpr int kBrowseSave = 1;
     static constexpr int kBrowseScenario = 6;
@@ -133,6 +134,10 @@ public:
     // Loads a map by name from the maps folder and rebuilds. A missing or refused file is shown
     // and leaves the map as it was; false then.
     bool LoadMapFile(const std::string& name);
+    // A quest's map: gMap reset, the ground flattened, the map's height file (QuestRawPath)
+    // loaded with the margin, then everything rebuilt from it. False (shown) when the file is
+    // refused.
+    bool LoadQuestMap(const std::string& mapName);
     // Makes the editor's buildings, doodads, regions, heights and textures again from gMap.
     void RebuildFromMap(bool flatten);
 
@@ -192,6 +197,9 @@ public:
     void SetPressHeight(float height) { mPressHeight = height; }
     const char* GetMapName() const { return mMapName; }
     void SetMapName(const char* name);
+    // The loaded quest's file name; it names the scenario export.
+    const char* GetScenarioName() const { return mScenarioName; }
+    void SetScenarioName(const char* name);
     CNation& GetNation() { return mNation; }
     std::deque<CBuilding>& GetBuildings();
     const std::vector<std::unique_ptr<CDoodad>>& GetDoodads() const { return mDoodadList; }
@@ -202,6 +210,11 @@ public:
 
 private:
     void ResetState();
+    void InstallQuests();
+    // Loads a map or height file into gMap over flattened ground; a refused file is shown and
+    // leaves the map as it was (false).
+    bool ReadMapFile(const std::string& path);
+    void RemoveQuests();
     void ClearPlacedObjects();
     // Marks (value 1) or clears (0) the doodad's square in mDoodadOccupancy, clipped to the grid.
     void MarkOccupancy(const MapDoodad& record, uint8_t value);
@@ -210,8 +223,6 @@ private:
     CBuilding* AddToNation(BuildingInfo info);
     CDoodad* MakeDoodad(const MapDoodad& record);
     void RebuildCells();
-    // Runs the file browser; true when a name was chosen (it is then the map name).
-    bool AskFileName(int flags);
     // The type's four-character code as text, for log lines.
     static std::string BuildingTypeName(int type);
     void ShowFailure(const char* format, const char* file) const;
@@ -255,6 +266,7 @@ private:
     CBuilding* mPickedBuilding = nullptr; // in the nation, or the cursor
     CDoodad* mPickedDoodad = nullptr;     // in mDoodadList, or the cursor
     class CEditorHud* mHud = nullptr;
+    std::unique_ptr<CEditorQuests> mQuests; // quest editing over the HUD, the installed hook while it lives
     bool mLeftHeld = false;
     bool mShiftHeld = false;          // the editor's own, from Shift's key down and up
     int mMousePoint[2] = {};

@@ -1,6 +1,7 @@
 // Saving and loading map files, and rebuilding the editor from gMap.
 
 #include "source/editor/CEditorQuestHook.h"
+#include "source/editor/QuestLoading.h"
 #include "source/editor/CVeskEditor.h"
 #include "source/editor/EditorMapFile.h"
 #include "source/game/CDoodadManager.h"
@@ -121,18 +122,36 @@ bool CVeskEditor::LoadMapFile(const std::string& name)
         ShowFailure("Unable to load the map: \"%s\" is not a map name.", name.c_str());
         return false;
     }
+    if (!ReadMapFile(path))
+        return false;
+    mScenarioName[0] = '\0';
+    RebuildFromMap(true);
+    return true;
+}
+
+bool CVeskEditor::ReadMapFile(const std::string& path)
+{
     // The map in hand stays when the chosen file would be refused.
     if (!gMap->CheckMapFile(path.c_str()))
     {
         ShowFailure("Unable to load map %s.", path.c_str());
         return false;
     }
-    mScenarioName[0] = '\0';
     if (gTerrain)
         gTerrain->Flatten(kFlatLevel);
     gMap->LoadMap(path.c_str(), kMapMargin);
     LimitCameraToMap();
-    RebuildFromMap(true);
+    return true;
+}
+
+bool CVeskEditor::LoadQuestMap(const std::string& mapName)
+{
+    if (!gMap)
+        return false;
+    if (!ReadMapFile(QuestRawPath(mapName)))
+        return false;
+    SetMapName(mapName.c_str());
+    LoadMap(false);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "source/editor/CEditorHud.h"
 #include "source/editor/CEditorQuestHook.h"
 #include "source/editor/CVeskEditor.h"
+#include "source/editor/ScenarioData.h"
 #include "source/frontend/CMsgDialog.h"
 #include "source/game/CDoodadManager.h"
 #include "source/game/WorldPositions.h"

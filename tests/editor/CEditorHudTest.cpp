@@ -1,10 +1,12 @@
 #include "source/editor/CEditorHud.h"
+#include "source/editor/CEditorQuests.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/sampledata/EditorLayouts.h"
 
 #include "corvalib/Events/WCommander.h"
+#include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Interface/WEditText.h"
 #include "corvalib/Io/WInput.h"
@@ -143,4 +145,33 @@ TEST_F(CEditorHudTest, ButtonsAndRowsDriveTheEditor)
     PickRow('butb', 12);
     EXPECT_EQ(mEditor->GetCardIndex(), 12);
     EXPECT_EQ(mEditor->GetMode(), kEditCardEffect);
+}
+
+TEST_F(CEditorHudTest, QuestButtonsWaitForAQuestAndAnUnchosenQuestChangesNothing)
+{
+    EXPECT_TRUE(mHud->FindChildByID('bopn')->IsVisible());
+    for (const uint32_t id : {'bsav', 'bgsi', 'bqri', 'bqdi', 'bgai', 'bgei', 'bgci', 'brwi'})
+    {
+        char text[8];
+        const auto* button = dynamic_cast<const WGraphic2D*>(mHud->FindChildByID(static_cast<int>(id)));
+        ASSERT_NE(button, nullptr) << FourCCToString(id, text);
+        EXPECT_FALSE(button->IsVisible()) << FourCCToString(id, text);
+        EXPECT_TRUE(mHud->IsOverPanels(static_cast<int>(button->GetXf()) + 4, 470)) << "clicks reach the button";
+    }
+
+    // No browser to ask (no screen manager): Open ends there and the editor keeps its map. Open
+    // makes the program-wide map and scenario lists; they go again at the end.
+    const ProgramListsGuard lists;
+    CEditorQuests quests(*mHud);
+    mEditor->SetMapName("ridge");
+    uint32_t open = CEditorQuests::kOpenButton;
+    EXPECT_TRUE(quests.HandleCommand(*mEditor, CEditorQuests::kCmdHudButton, &open));
+    EXPECT_FALSE(quests.HasScenario(*mEditor));
+    EXPECT_STREQ(mEditor->GetMapName(), "ridge");
+    EXPECT_FALSE(mHud->FindChildByID('bsav')->IsVisible());
+
+    // The chest slider's message is the panels'; others go on to the game mode.
+    int position = 0;
+    EXPECT_TRUE(quests.ListenToMessage(*mEditor, CEditorQuests::kChestScrollMessage, &position));
+    EXPECT_FALSE(quests.ListenToMessage(*mEditor, CEditorQuests::kChestScrollMessage + 1, &position));
 }

@@ -5,12 +5,17 @@
 #include "source/editor/CEditorHud.h"
 #include "source/editor/CFileBrowser.h"
 #include "source/editor/CVeskEditor.h"
+#include "source/editor/EditorMapFile.h"
+#include "source/editor/ScenarioExport.h"
 #include "source/game/CVeskApp.h"
+#include "tests/editor/EditorFixture.h"
 #include "tests/frontend/SampleFrontEndFixture.h"
 #include "tests/kit/ProgramRoadFixture.h"
 #include "tests/kit/WindowInput.h"
+#include "tools/sampledata/QuestSamples.h"
 
 #include "corvalib/Graphics/WGraphic2D.h"
+#include "corvalib/Interface/WButton.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "corvalib/Io/WWindowLayer.h"
@@ -25,6 +30,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -69,12 +75,15 @@ protected:
     {
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor,
                                      [] { return static_cast<CVeskGame*>(new CVeskEditor); });
+        mLists = std::make_unique<ProgramListsGuard>();
         ProgramRoadFixture::SetUp();
     }
     void TearDown() override
     {
         ProgramRoadFixture::TearDown();
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor, nullptr);
+        // The program-wide lists the run made (the front end's maps, quest loading's scenarios).
+        mLists.reset();
     }
 
     // The centre of a shown control, in window pixels (the window is the logical size).
@@ -133,27 +142,50 @@ protected:
 #endif
     }
     static CVeskEditor* Editor() { return dynamic_cast<CVeskEditor*>(gVeskGame); }
+    // The login screen's Map Editor button, until the editor runs with its HUD.
+    void StartEditor()
+    {
+        PlacePointer(kWidth / 2, kHeight / 2);
+        RunFrames(3);
+        ASSERT_NE(gFrontEnd, nullptr);
+        // The first click on the fresh screen may only take the focus.
+        for (int click = 0; click < 2 && !Editor(); ++click)
+        {
+            AddClickOn('edbt');
+            PlayAll();
+            RunFrames(3);
+        }
+        ASSERT_NE(Editor(), nullptr) << "the Map Editor button starts the editor";
+        RunFrames(5);
+        ASSERT_NE(Editor()->GetEditorHud(), nullptr);
+    }
+    static CFileBrowser* OpenBrowser()
+    {
+        WScreenManager* screens = gVeskGame ? gVeskGame->GetScreenManager() : nullptr;
+        return dynamic_cast<CFileBrowser*>(screens ? screens->GetCurrentScreen() : nullptr);
+    }
+    // A HUD button pressed as a click on it does: its command goes up the chain.
+    static void PressButton(int32_t id)
+    {
+        auto* button = gRootGraphic ? dynamic_cast<WButton*>(gRootGraphic->FindChildByID(id)) : nullptr;
+        ASSERT_NE(button, nullptr) << "no button " << id;
+        button->Click();
+    }
+    static bool IsShown(int32_t id)
+    {
+        auto* graphic = gRootGraphic ? gRootGraphic->FindChildByID(id) : nullptr;
+        return graphic && graphic->IsVisible();
+    }
 
     StepPlayer mPlayer;
+    std::unique_ptr<ProgramListsGuard> mLists;
 };
 } // namespace
 
 TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
 {
-    PlacePointer(kWidth / 2, kHeight / 2);
-    RunFrames(3);
-    ASSERT_NE(gFrontEnd, nullptr);
-    // The first click on the fresh screen may only take the focus.
-    for (int click = 0; click < 2 && !Editor(); ++click)
-    {
-        AddClickOn('edbt');
-        PlayAll();
-        RunFrames(3);
-    }
-    ASSERT_NE(Editor(), nullptr) << "the Map Editor button starts the editor";
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
     EXPECT_EQ(gFrontEnd, nullptr);
-    RunFrames(5);
-    ASSERT_NE(Editor()->GetEditorHud(), nullptr);
     SaveShot("editor_hud.bmp");
 
     // "Raise" from the height tools, then a drag over the map view.
@@ -218,4 +250,58 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     RunFrames(10);
     EXPECT_EQ(gVeskGame, nullptr);
     EXPECT_NE(gFrontEnd, nullptr);
+}
+
+TEST_F(EditorRoadTest, AQuestOpenedWithItsMapAndSavedWithItsExport)
+{
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+    EXPECT_TRUE(IsShown('bopn'));
+    EXPECT_FALSE(IsShown('bsav')) << "the quest buttons wait for a quest";
+    EXPECT_FALSE(IsShown('bgsi'));
+
+    // Open: the browser lists the scenarios; the sample quest's row, then OK.
+    mPlayer.mSteps.push_back([] { PressButton('bopn'); });
+    mPlayer.mSteps.push_back([] {});
+    mPlayer.mSteps.push_back([this] {
+        CFileBrowser* browser = OpenBrowser();
+        ASSERT_NE(browser, nullptr) << "Open asks for the quest";
+        const std::vector<std::string>& rows = browser->GetRows();
+        const auto row = std::find(rows.begin(), rows.end(), kSampleQuestFile);
+        if (row == rows.end())
+        {
+            ADD_FAILURE() << "the browser does not list " << kSampleQuestFile;
+            browser->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+            return;
+        }
+        const float rowY = 8.0f + 20.0f * static_cast<float>(row - rows.begin());
+        mPlayer.mSteps.push_front([this] { AddClickOn(CFileBrowser::kOkButton); });
+        mPlayer.mSteps.push_front([this, rowY] { AddClickOn(CFileBrowser::kList, 20.0f, rowY); });
+    });
+    ASSERT_TRUE(PlayAll());
+    RunFrames(3);
+    if (CFileBrowser* browser = OpenBrowser())
+    {
+        ADD_FAILURE() << "OK closes the browser";
+        browser->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+        RunFrames(3);
+    }
+    EXPECT_STREQ(Editor()->GetScenarioName(), kSampleQuestFile);
+    EXPECT_STREQ(Editor()->GetMapName(), kSampleQuestMap) << "the map that names the quest is loaded";
+    for (const int32_t id : {'bsav', 'bgsi', 'bqri', 'bqdi', 'bgai', 'bgei', 'bgci', 'brwi'})
+        EXPECT_TRUE(IsShown(id)) << "button " << id << " shows once a quest is loaded";
+    SaveShot("editor_quest.bmp");
+
+    // Save: the scenario export beside both map files.
+    const std::string exportPath = ScenarioExportPath(kSampleQuestFile);
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(EditorMapSavePaths(Editor()->GetMapName(), first, second));
+    for (const std::string& path : {exportPath, first, second})
+        std::filesystem::remove(path);
+    mPlayer.mSteps.push_back([] { PressButton('bsav'); });
+    ASSERT_TRUE(PlayAll());
+    RunFrames(3);
+    EXPECT_EQ(OpenBrowser(), nullptr) << "saving a quest's map asks for no name";
+    for (const std::string& path : {exportPath, first, second})
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }

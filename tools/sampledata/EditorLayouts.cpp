@@ -1,5 +1,6 @@
 #include "tools/sampledata/EditorLayouts.h"
 
+#include "tools/sampledata/QuestPanelLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/MapFileWriter.h"
@@ -11,6 +12,7 @@ using namespace sampleparts;
 namespace
 {
 constexpr int32_t kCmdToggle = 2000; // the HUD's buttons send their own id with it
+constexpr int32_t kCmdQuestButton = 1020; // so do the quest buttons, with this command
 constexpr int32_t kCmdAccept = 900;
 constexpr int32_t kCmdCancel = 901;
 constexpr int16_t kPanelWidth = 140;
@@ -88,9 +90,29 @@ std::vector<uint8_t> BuildEditorHudLayout()
     LayoutPane barBack = Panel(WFourCC("m2bk"), 0, 0, 640, 28);
     barBack.mParentId = bar;
     layout.AddPane(barBack);
-    LayoutPane status = Text(WFourCC("ctxt"), 8, 4, 620, 20, "");
+    LayoutPane status = Text(WFourCC("ctxt"), 8, 4, 128, 20, "");
     status.mParentId = bar;
     layout.AddPane(status);
+    // Beside it: loading a quest, saving, and the quest panels' buttons (hidden until a quest is
+    // loaded).
+    const struct
+    {
+        int32_t mId;
+        const char* mLabel;
+    } questButtons[] = {{'bopn', "Open"},    {'bsav', "Save"},   {'bgsi', "General"},
+                        {'bqri', "Require"}, {'bqdi', "Depend"}, {'bgai', "Actions"},
+                        {'bgei', "Events"},  {'bgci', "Ends"},   {'brwi', "Rewards"}};
+    int16_t questX = kPanelWidth;
+    for (const auto& entry : questButtons)
+    {
+        LayoutPane button = HudButton(entry.mId, questX, 1, 52, entry.mLabel, bar);
+        button.mCommand = kCmdQuestButton;
+        button.mVisible = entry.mId == 'bopn';
+        layout.AddPane(button);
+        questX = static_cast<int16_t>(questX + 55);
+    }
+
+    AddQuestPanels(layout);
     return layout.Build();
 }
 
