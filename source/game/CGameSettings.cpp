@@ -87,6 +87,9 @@ constexpr SettingKey kReadOnlyKeys[] = {
     {"GRAPHICS", "Adapter", &CGameSettings::mAdapter},
     {"VIEW", "ShowOrigin", &CGameSettings::mShowOrigin},
     {"GAME", "SkipLegal", &CGameSettings::mSkipLegal},
+    {"NETWORK", "TradeLoginFirst", &CGameSettings::mTradeLoginFirst},
+    {"NETWORK", "TradeLoginNation", &CGameSettings::mTradeLoginNation},
+    {"NETWORK", "TradeLoginThird", &CGameSettings::mTradeLoginThird},
 };
 
 constexpr struct
@@ -195,6 +198,9 @@ void CGameSettings::SetDefaults()
     mHideFlags = false;
     mMouseMovesCamera = true;
     mRestrictMouseToScreen = true;
+    mTradeLoginFirst = -1;
+    mTradeLoginNation = -1;
+    mTradeLoginThird = -1;
     for (const auto& host : kHostKeys)
         std::fill(std::begin(this->*host.member), std::end(this->*host.member), '\0');
     mAdapter = 0;

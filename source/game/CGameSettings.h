@@ -112,6 +112,11 @@ public:
     int32_t mRotationSpeed = 0;            // CAMERA RotationSpeed        112        25-200   W
     bool mInvertCameraX = false;           // CAMERA InvertCameraX        false               W
     bool mInvertCameraY = false;           // CAMERA InvertCameraY        false               W
+    // A market login without a login server's cookie (all three above 0): the cookie is built
+    // from the first and the third, the second is the nation.
+    int32_t mTradeLoginFirst = 0;          // NETWORK TradeLoginFirst     -1
+    int32_t mTradeLoginNation = 0;         // NETWORK TradeLoginNation    -1
+    int32_t mTradeLoginThird = 0;          // NETWORK TradeLoginThird     -1
 };
 
 // Null until the application's set-up creates it.

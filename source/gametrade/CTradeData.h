@@ -50,7 +50,7 @@ public:
     CTradeEntry GetOffer(int32_t index) const;
     const ResourcePriceList* GetPriceList() const { return mPriceList; }
 
-    bool mLoggedIn = false;
+    uint8_t mLoggedIn = 0; // the trade client's login answer (message 16) lands here
     std::vector<CTradeEntry> mTradesAvailableList;
     int32_t mRequestState = 0;
     int32_t mNumMyTrades = 0;
