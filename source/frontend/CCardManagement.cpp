@@ -619,16 +619,8 @@ int CCardManagement::HandleInputEvent(int type, WInputEventData data)
             ScrollTo(mFirstRow - data.mCode);
             return 1;
         }
-        WGraphic2D* pane = mViewer.GetPane();
-        if (pane && gInputHandler)
-        {
-            float rect[4];
-            pane->GetScreenRect(rect);
-            const float x = gInputHandler->GetMouseX();
-            const float y = gInputHandler->GetMouseY();
-            if (x >= rect[0] && y >= rect[1] && x < rect[0] + rect[2] && y < rect[1] + rect[3])
-                mViewer.Zoom(data.mCode);
-        }
+        if (mViewer.IsPointerOver())
+            mViewer.Zoom(data.mCode);
         return 1;
     }
     return WMenuScreen::HandleInputEvent(type, data);

@@ -1,6 +1,8 @@
 #include "source/game/CVeskViewerPane.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Graphics/WGraphic2D.h"
+#include "corvalib/Io/WInput.h"
 
 namespace
 {
@@ -37,4 +39,15 @@ void CVeskViewerPane::ShowUnit(const CARDDEF* card)
 void CVeskViewerPane::Zoom(int32_t steps)
 {
     mZoomDistance += static_cast<float>(steps) * kZoomUnitsPerStep;
+}
+
+bool CVeskViewerPane::IsPointerOver() const
+{
+    if (mPane == nullptr || gInputHandler == nullptr)
+        return false;
+    float rect[4];
+    mPane->GetScreenRect(rect);
+    const float x = gInputHandler->GetMouseX();
+    const float y = gInputHandler->GetMouseY();
+    return x >= rect[0] && y >= rect[1] && x < rect[0] + rect[2] && y < rect[1] + rect[3];
 }

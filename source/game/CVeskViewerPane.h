@@ -27,6 +27,8 @@ public:
     void Clear() { ShowUnit(nullptr); }
     // Moves the eye along the view direction by steps x kZoomUnitsPerStep.
     void Zoom(int32_t steps);
+    // True while the input handler's pointer lies inside the bound pane (wheel zoom goes there).
+    bool IsPointerOver() const;
 
     WGraphic2D* GetPane() const { return mPane; }
     const CARDDEF* GetShownCard() const { return mCard; }

@@ -14,7 +14,6 @@
 class BattleListing;
 class NetPacketReader;
 
-constexpr uint32_t PACKET_ID_LOGOUT = 8;
 constexpr uint32_t PACKET_ID_REQUEST_BATTLE_LIST = 1000;
 constexpr uint32_t PACKET_ID_BATTLE_LIST_UPDATE = 1001;
 constexpr uint32_t PACKET_ID_ADD_BATTLE_REQUEST = 1002;

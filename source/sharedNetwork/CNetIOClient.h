@@ -36,6 +36,7 @@ constexpr int32_t kNetStateRefused2 = 6;
 constexpr uint32_t PACKET_ID_PING = 5;
 constexpr uint32_t PACKET_ID_PONG = 6;
 constexpr uint32_t PACKET_ID_LOGIN_REQUEST = 7;
+constexpr uint32_t PACKET_ID_LOGOUT = 8; // a service server's logout
 
 // Requests are built here and sent at once; each request zeroes what it uses first.
 constexpr int32_t kPacketBufferSize = 32776;

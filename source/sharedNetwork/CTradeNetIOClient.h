@@ -78,6 +78,9 @@ public:
     void SetResultByte(uint32_t code, uint8_t* byte);
     // The login-result byte (code 16), 0 without one; 0 also raises gTradeLogInAgain.
     uint8_t GetLoginResultFlag() const;
+    // Who opened the client: 1 the market, 2 the item shop (0 none said).
+    void SetOwnerCode(int32_t code) { mOwnerCode = code; }
+    int32_t GetOwnerCode() const { return mOwnerCode; }
     // The item shop's data while its owner lends it (null: none).
     void SetShopOwner(ItemShopData* owner) { mShopOwner = owner; }
 
@@ -115,6 +118,7 @@ private:
     void HandleShopList(uint32_t id, const uint8_t* body, int32_t length);
 
     int32_t mValue = 1;
+    int32_t mOwnerCode = 0;
     uint8_t* mResults[10] = {};       // codes 13..22; lent, not owned
     ItemShopData* mShopOwner = nullptr; // lent, not owned
 };

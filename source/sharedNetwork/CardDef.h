@@ -79,7 +79,7 @@ struct CARDDEF
     int32_t cooldown;                      // 132: seconds
     int32_t resurrectCost;                 // 136: gold per resurrected troop
     int32_t Duration;                      // 140
-    int32_t reserved144;                   // 144
+    int32_t repeatCount;                   // 144: spell: times the effect repeats, its duration each
     int32_t buildingDefenseBonus;          // 148: percent, applied by the building AI
     int32_t reserved152[5];                // 152
     int32_t summonCount;                   // 172: units a summoning spell calls
