@@ -2,6 +2,7 @@
 
 #include "source/editor/CVeskEditor.h"
 #include "source/editor/EditorLists.h"
+#include "source/editor/QuestPanels.h"
 #include "source/game/CDoodadManager.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CCardList.h"
@@ -176,18 +177,26 @@ void CEditorHud::SetStatusText(const char* text)
 
 bool CEditorHud::IsOverPanels(int x, int y) const
 {
-    for (const int32_t id : {kPanel, kSecondPanel})
-    {
-        const auto* panel = dynamic_cast<const WGraphic2D*>(const_cast<CEditorHud*>(this)->FindChildByID(id));
-        WASSERT_TEXT(panel != nullptr, "container != NULL");
+    const auto contains = [x, y](const WGraphic* graphic) {
+        const auto* panel = dynamic_cast<const WGraphic2D*>(graphic);
         if (!panel || !panel->IsVisible())
-            continue;
+            return false;
         float rect[4];
         panel->GetScreenRect(rect);
-        if (x >= rect[0] && x < rect[0] + rect[2] && y >= rect[1] && y < rect[1] + rect[3])
+        return x >= rect[0] && x < rect[0] + rect[2] && y >= rect[1] && y < rect[1] + rect[3];
+    };
+    auto* self = const_cast<CEditorHud*>(this);
+    for (const int32_t id : {kPanel, kSecondPanel})
+    {
+        const WGraphic* panel = self->FindChildByID(id);
+        WASSERT_TEXT(panel != nullptr, "container != NULL");
+        if (contains(panel))
             return true;
     }
-    return false;
+    // An open quest panel covers the map too: its clicks are the panel's.
+    const std::vector<uint32_t> questPanels = QuestPanels::PanelIds();
+    return std::any_of(questPanels.begin(), questPanels.end(),
+                       [&](uint32_t id) { return contains(self->FindChildByID(static_cast<int32_t>(id))); });
 }
 
 std::string CEditorHud::GetBrushText() const

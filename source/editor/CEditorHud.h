@@ -53,7 +53,7 @@ public:
     void ShowNameField(bool show);
     bool NameFieldHasFocus() const;
     void SetStatusText(const char* text);
-    // Whether a screen point lies over the panels 'mnct' or 'mct2'.
+    // Whether a screen point lies over the panels 'mnct' or 'mct2' or an open quest panel.
     bool IsOverPanels(int x, int y) const;
     void FillBuildingList();
     void FillCardList();

@@ -23,12 +23,16 @@ public:
     explicit CEditorQuests(WGraphic2DGroup& hud);
 
     bool HasScenario(const CVeskEditor& editor) const override;
+    void DropScenario(CVeskEditor& editor) override;
     void ExportScenario(CVeskEditor& editor) override;
     bool HandleCommand(CVeskEditor& editor, int command, void* param) override;
     bool ListenToMessage(CVeskEditor& editor, int message, void* param) override;
 
     // Browser, quest, then its map; false when any step refused (the designer was shown why).
     bool LoadQuest(CVeskEditor& editor);
+    // The quest data file the designer chose, through the program-wide map and scenario lists,
+    // then its map: the scenario name follows a readable file; the map only a found one.
+    bool LoadChosenQuest(CVeskEditor& editor, const std::string& chosen);
     const QuestPanelsSession& GetSession() const { return mSession; }
 
 private:

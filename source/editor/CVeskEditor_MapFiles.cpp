@@ -124,7 +124,10 @@ bool CVeskEditor::LoadMapFile(const std::string& name)
     }
     if (!ReadMapFile(path))
         return false;
+    // The quest belonged to the map before; saving this one writes its map files only.
     mScenarioName[0] = '\0';
+    if (CEditorQuestHook* hook = GetQuestHook())
+        hook->DropScenario(*this);
     RebuildFromMap(true);
     return true;
 }
@@ -150,7 +153,7 @@ bool CVeskEditor::LoadQuestMap(const std::string& mapName)
         return false;
     if (!ReadMapFile(QuestRawPath(mapName)))
         return false;
-    SetMapName(mapName.c_str());
+    SetMapName(EditorMapNameFromListName(mapName).c_str());
     LoadMap(false);
     return true;
 }

@@ -1,12 +1,17 @@
 #include "source/editor/CEditorHud.h"
 #include "source/editor/CEditorQuests.h"
+#include "source/editor/EditorMapFile.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/FakeQuestControls.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/sampledata/EditorLayouts.h"
+#include "tools/sampledata/QuestSamples.h"
+#include "tools/writers/MapFileWriter.h"
 
 #include "corvalib/Events/WCommander.h"
 #include "corvalib/Graphics/WGraphic2D.h"
+#include "corvalib/Graphics/WGraphic2DGroup.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Interface/WEditText.h"
 #include "corvalib/Io/WInput.h"
@@ -15,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 
 using namespace EditorTypes;
@@ -174,4 +180,178 @@ TEST_F(CEditorHudTest, QuestButtonsWaitForAQuestAndAnUnchosenQuestChangesNothing
     int position = 0;
     EXPECT_TRUE(quests.ListenToMessage(*mEditor, CEditorQuests::kChestScrollMessage, &position));
     EXPECT_FALSE(quests.ListenToMessage(*mEditor, CEditorQuests::kChestScrollMessage + 1, &position));
+}
+
+namespace
+{
+// The editor's quest hook over the HUD, installed for one test and taken out after.
+class ScopedQuestHook
+{
+public:
+    explicit ScopedQuestHook(CEditorHud& hud) : mQuests(hud), mBefore(CVeskEditor::GetQuestHook())
+    {
+        CVeskEditor::SetQuestHook(&mQuests);
+    }
+    ~ScopedQuestHook() { CVeskEditor::SetQuestHook(mBefore); }
+    ScopedQuestHook(const ScopedQuestHook&) = delete;
+    ScopedQuestHook& operator=(const ScopedQuestHook&) = delete;
+
+    CEditorQuests mQuests;
+
+private:
+    CEditorQuestHook* mBefore;
+};
+
+// The sample quest's files and fresh program-wide lists of them (a ProgramListsGuard made before
+// deletes them and puts back the lists it found), the quest's map listed when told.
+void WriteQuestFiles(bool withMap)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteSampleQuestFiles(withMap));
+    ASSERT_TRUE(WriteWholeFile("battle/broken.slb", "not a data file"));
+    gMapList = new CMapList;
+    gMapList->Load();
+    gScenarioList = new CScenarioList;
+    gScenarioList->Load();
+}
+
+bool Shown(CEditorHud& hud, uint32_t id)
+{
+    const WGraphic* graphic = hud.FindChildByID(static_cast<int32_t>(id));
+    return graphic && graphic->IsVisible();
+}
+} // namespace
+
+// The quest the designer chose: its scenario name follows a readable file, its map (the ".raw"
+// in its 30-cell margins, under the editor's own name) only a found one.
+TEST_F(CEditorHudTest, AChosenQuestLoadsWithItsMapOrKeepsTheMapInHand)
+{
+    const struct
+    {
+        const char* mName;
+        bool mListed;
+        const char* mChosen;
+        bool mLoaded;
+        const char* mScenarioName;
+        const char* mMapName;
+        bool mHasScenario;
+        const char* mLogged;
+    } cases[] = {
+        {"found", true, kSampleQuestFile, true, kSampleQuestFile, "quest_vale.m2b", true, nullptr},
+        {"map not found", false, kSampleQuestFile, false, kSampleQuestFile, "ridge", true,
+         "Unable to load quest. Map not found."},
+        {"refused file", true, "battle/broken.slb", false, "", "ridge", false, nullptr},
+        {"missing file", true, "battle/none.slb", false, "", "ridge", false, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const ScopedQuestSelectors selectors;
+        const ProgramListsGuard lists;
+        ASSERT_NO_FATAL_FAILURE(WriteQuestFiles(c.mListed));
+        ScopedQuestHook hook(*mHud);
+        CEditorQuests& quests = hook.mQuests;
+        quests.DropScenario(*mEditor); // the case before may have shown the quest's buttons
+        mEditor->NewMap(20, 20);
+        mEditor->SetMapName("ridge");
+        mEditor->SetScenarioName("");
+
+        EXPECT_EQ(quests.LoadChosenQuest(*mEditor, c.mChosen), c.mLoaded);
+        EXPECT_STREQ(mEditor->GetScenarioName(), c.mScenarioName);
+        EXPECT_STREQ(mEditor->GetMapName(), c.mMapName);
+        EXPECT_EQ(quests.HasScenario(*mEditor), c.mHasScenario);
+        for (const uint32_t button : {'bsav', 'bgsi', 'brwi'})
+            EXPECT_EQ(Shown(*mHud, button), c.mLoaded) << "button shown only with the quest's map";
+        if (c.mLogged)
+            EXPECT_NE(ReadLog().find(c.mLogged), std::string::npos);
+        if (c.mLoaded)
+        {
+            EXPECT_EQ(gMap->GetSizeX(), MapFileWriter::kRawSide + 2 * CVeskEditor::kMapMargin);
+            EXPECT_EQ(gMap->GetCell(10 + CVeskEditor::kMapMargin, 20 + CVeskEditor::kMapMargin)->mHeight, 4);
+            std::string first;
+            std::string second;
+            ASSERT_TRUE(EditorMapSavePaths(mEditor->GetMapName(), first, second));
+            EXPECT_EQ(first, "rip/maps/quest_vale.m2a") << "the list's maps folder is the editor's own";
+            EXPECT_EQ(second, "maps/quest_vale.m2b");
+        }
+        else
+        {
+            EXPECT_EQ(gMap->GetSizeX(), 20 + 2 * CVeskEditor::kMapMargin) << "the map in hand stays";
+        }
+    }
+}
+
+// A map loaded over a quest ends the quest: its buttons and panels go, and saving no longer
+// exports (a nameless export went to "rip/.slk").
+TEST_F(CEditorHudTest, AMapLoadedOverAQuestEndsTheQuest)
+{
+    const ScopedQuestSelectors selectors;
+    const ProgramListsGuard lists;
+    ASSERT_NO_FATAL_FAILURE(WriteQuestFiles(true));
+    ScopedQuestHook hook(*mHud);
+    CEditorQuests& quests = hook.mQuests;
+    ASSERT_TRUE(quests.LoadChosenQuest(*mEditor, kSampleQuestFile));
+    uint32_t general = 'bgsi';
+    quests.HandleCommand(*mEditor, CEditorQuests::kCmdHudButton, &general);
+    ASSERT_TRUE(Shown(*mHud, 'gsip'));
+
+    mEditor->SetMapName("plain");
+    ASSERT_TRUE(mEditor->WriteMapFiles());
+    ASSERT_TRUE(mEditor->LoadMapFile("plain"));
+    EXPECT_STREQ(mEditor->GetScenarioName(), "");
+    EXPECT_FALSE(quests.HasScenario(*mEditor));
+    for (const uint32_t id : {'gsip', 'bsav', 'bgsi', 'bqri', 'bqdi', 'bgai', 'bgei', 'bgci', 'brwi'})
+        EXPECT_FALSE(Shown(*mHud, id)) << "quest control " << id << " goes with the quest";
+    EXPECT_TRUE(Shown(*mHud, 'bopn'));
+
+    std::filesystem::remove("rip/.slk");
+    mEditor->SaveMap(); // asks for a name: no browser here, so nothing is written
+    EXPECT_FALSE(std::filesystem::exists("rip/.slk"));
+}
+
+// Every quest panel is a group: hidden, it hides all it holds, and its controls lie inside it.
+// Open, it covers the map: a press inside it is the panel's.
+TEST_F(CEditorHudTest, QuestPanelsHoldTheirControlsAndCoverTheMapWhenOpen)
+{
+    const struct
+    {
+        uint32_t mPanel;
+        std::vector<uint32_t> mControls;
+    } panels[] = {
+        {'gsip', {'mcpi', 'trdb'}}, {'qrqp', {'qrge', 'qcxl', 'qrab'}}, {'qepr', {'QEee', 'qeDB'}},
+        {'qapr', {'qaTe', 'qaab'}}, {'Qapr', {'QaTe', 'QCTL', 'QCTR'}}, {'qdpr', {'qdce', 'qddt'}},
+        {'ripp', {'rigi', 'rchi', 'ridn', 'risl', 'risv', 'rict', 'scon', 'alhs'}},
+    };
+    auto* bar = dynamic_cast<WGraphic2D*>(mHud->FindChildByID(CEditorHud::kSecondPanel));
+    ASSERT_NE(bar, nullptr);
+    float barRect[4];
+    bar->GetScreenRect(barRect);
+    for (const auto& entry : panels)
+    {
+        char text[8];
+        SCOPED_TRACE(FourCCToString(entry.mPanel, text));
+        auto* panel = dynamic_cast<WGraphic2D*>(mHud->FindChildByID(static_cast<int32_t>(entry.mPanel)));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->IsGroup());
+        float rect[4];
+        panel->GetScreenRect(rect);
+        EXPECT_LE(rect[1] + rect[3], barRect[1]) << "the panel ends above the HUD's bottom bar";
+        for (const uint32_t id : entry.mControls)
+        {
+            const auto* control = dynamic_cast<const WGraphic2D*>(
+                static_cast<WGraphic2DGroup*>(panel)->FindChildByID(static_cast<int32_t>(id)));
+            ASSERT_NE(control, nullptr) << FourCCToString(id, text) << " lies in its panel";
+            float inner[4];
+            control->GetScreenRect(inner);
+            EXPECT_GE(inner[0], rect[0]);
+            EXPECT_GE(inner[1], rect[1]);
+            EXPECT_LE(inner[0] + inner[2], rect[0] + rect[2]) << FourCCToString(id, text);
+            EXPECT_LE(inner[1] + inner[3], rect[1] + rect[3]) << FourCCToString(id, text);
+        }
+        const int x = static_cast<int>(rect[0] + rect[2] / 2);
+        const int y = static_cast<int>(rect[1] + rect[3] / 2);
+        EXPECT_FALSE(mHud->IsOverPanels(x, y)) << "a hidden panel leaves the map";
+        panel->SetVisible(true);
+        EXPECT_TRUE(mHud->IsOverPanels(x, y)) << "an open panel takes its clicks";
+        panel->SetVisible(false);
+    }
 }

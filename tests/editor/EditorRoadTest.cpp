@@ -11,11 +11,11 @@
 #include "tests/editor/EditorFixture.h"
 #include "tests/frontend/SampleFrontEndFixture.h"
 #include "tests/kit/ProgramRoadFixture.h"
+#include "tests/kit/TestFiles.h"
 #include "tests/kit/WindowInput.h"
 #include "tools/sampledata/QuestSamples.h"
 
 #include "corvalib/Graphics/WGraphic2D.h"
-#include "corvalib/Interface/WButton.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "corvalib/Io/WWindowLayer.h"
@@ -122,9 +122,12 @@ protected:
     {
         mPlayer.mSteps.push_back([virtualKey] { PressWindowKey(virtualKey); });
     }
+    // Plays every step, then two frames more: the last step's messages are handled in them.
     bool PlayAll(int limit = 300)
     {
-        return RunUntil([this] { return mPlayer.mSteps.empty(); }, limit);
+        const bool played = RunUntil([this] { return mPlayer.mSteps.empty(); }, limit);
+        RunFrames(2);
+        return played;
     }
     void SaveShot(const char* name)
     {
@@ -164,13 +167,6 @@ protected:
         WScreenManager* screens = gVeskGame ? gVeskGame->GetScreenManager() : nullptr;
         return dynamic_cast<CFileBrowser*>(screens ? screens->GetCurrentScreen() : nullptr);
     }
-    // A HUD button pressed as a click on it does: its command goes up the chain.
-    static void PressButton(int32_t id)
-    {
-        auto* button = gRootGraphic ? dynamic_cast<WButton*>(gRootGraphic->FindChildByID(id)) : nullptr;
-        ASSERT_NE(button, nullptr) << "no button " << id;
-        button->Click();
-    }
     static bool IsShown(int32_t id)
     {
         auto* graphic = gRootGraphic ? gRootGraphic->FindChildByID(id) : nullptr;
@@ -204,6 +200,13 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_GT(highest, 1.0f) << "the drag raised the ground";
     EXPECT_NE(std::vector<float>(std::begin(gEditorHeights), std::end(gEditorHeights)), before);
     SaveShot("editor_raised.bmp");
+
+    // The panel's buttons take window clicks: the brush grows by one, the second faction's set.
+    AddClickOn('brup');
+    AddClickOn('fbt2');
+    ASSERT_TRUE(PlayAll());
+    EXPECT_EQ(Editor()->GetEditorHud()->GetBrushText(), "4");
+    EXPECT_EQ(Editor()->GetFaction(), 1);
 
     // A building from the first palette row, a doodad from the doodad list.
     AddClickOn('butb', 20.0f, 8.0f);
@@ -260,7 +263,7 @@ TEST_F(EditorRoadTest, AQuestOpenedWithItsMapAndSavedWithItsExport)
     EXPECT_FALSE(IsShown('bgsi'));
 
     // Open: the browser lists the scenarios; the sample quest's row, then OK.
-    mPlayer.mSteps.push_back([] { PressButton('bopn'); });
+    AddClickOn('bopn');
     mPlayer.mSteps.push_back([] {});
     mPlayer.mSteps.push_back([this] {
         CFileBrowser* browser = OpenBrowser();
@@ -286,22 +289,65 @@ TEST_F(EditorRoadTest, AQuestOpenedWithItsMapAndSavedWithItsExport)
         RunFrames(3);
     }
     EXPECT_STREQ(Editor()->GetScenarioName(), kSampleQuestFile);
-    EXPECT_STREQ(Editor()->GetMapName(), kSampleQuestMap) << "the map that names the quest is loaded";
+    EXPECT_EQ(Editor()->GetMapName(), EditorMapNameFromListName(kSampleQuestMap))
+        << "the map that names the quest is loaded";
     for (const int32_t id : {'bsav', 'bgsi', 'bqri', 'bqdi', 'bgai', 'bgei', 'bgci', 'brwi'})
         EXPECT_TRUE(IsShown(id)) << "button " << id << " shows once a quest is loaded";
+
+    // With Raise chosen, a drag inside an open panel is the panel's, not the map's.
+    AddClickOn('hitb', 20.0f, 8.0f);
+    AddClickOn('bgsi');
+    ASSERT_TRUE(PlayAll());
+    ASSERT_TRUE(IsShown('gsip'));
+    EXPECT_EQ(Editor()->GetTool(), kToolRaise);
+    int panelX = 0;
+    int panelY = 0;
+    ASSERT_TRUE(CentreOf('gsip', &panelX, &panelY, 10.0f, -1.0f));
+    const std::vector<float> before(std::begin(gEditorHeights), std::end(gEditorHeights));
+    mPlayer.mSteps.push_back([=] { PlacePointer(panelX, panelY); });
+    mPlayer.mSteps.push_back(
+        [=] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, Packed(panelX, panelY)); });
+    for (int i = 0; i < 10; ++i)
+        mPlayer.mSteps.push_back([=] { PlacePointer(panelX + i, panelY); });
+    mPlayer.mSteps.push_back([=] { PostWindowMessage(win32::WM_LBUTTONUP, 0, Packed(panelX + 10, panelY)); });
+    ASSERT_TRUE(PlayAll());
+    EXPECT_EQ(std::vector<float>(std::begin(gEditorHeights), std::end(gEditorHeights)), before)
+        << "the ground under the panel stays";
+
+    // The general settings: CP min 5, accepted. An AI action with a text, added and accepted.
+    AddClickOn('mcpi');
+    AddKey(win32::VK_END);
+    for (int i = 0; i < 4; ++i)
+        AddKey(win32::VK_BACK);
+    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_CHAR, u'5', 1); });
+    AddClickOn('trdb');
+    AddClickOn('bgai');
+    AddClickOn('qanb');
+    AddClickOn('qalb'); // back from the first record: the new one at the end
+    AddClickOn('qaTe');
+    for (const char16_t c : std::u16string(u"Hold"))
+        mPlayer.mSteps.push_back([c] { PostWindowMessage(win32::WM_CHAR, c, 1); });
+    AddClickOn('qaab');
+    ASSERT_TRUE(PlayAll());
     SaveShot("editor_quest.bmp");
 
-    // Save: the scenario export beside both map files.
+    // Save: the scenario export beside both map files, in the editor's own map folders.
     const std::string exportPath = ScenarioExportPath(kSampleQuestFile);
     std::string first;
     std::string second;
     ASSERT_TRUE(EditorMapSavePaths(Editor()->GetMapName(), first, second));
+    EXPECT_EQ(first, "rip/maps/quest_vale.m2a");
+    EXPECT_EQ(second, "maps/quest_vale.m2b");
     for (const std::string& path : {exportPath, first, second})
         std::filesystem::remove(path);
-    mPlayer.mSteps.push_back([] { PressButton('bsav'); });
+    AddClickOn('bsav');
     ASSERT_TRUE(PlayAll());
     RunFrames(3);
     EXPECT_EQ(OpenBrowser(), nullptr) << "saving a quest's map asks for no name";
+    const std::string sheet = ReadWholeFile(exportPath);
+    EXPECT_NE(sheet.find("F;Y15;X3\r\nC;K\"playerCPmin\"\r\nF;X4\r\nC;K\"5\"\r\n"), std::string::npos)
+        << "CP min 5 in row 15";
+    EXPECT_NE(sheet.find("C;K\"\"Hold\"\"\r\n"), std::string::npos) << "the action's text";
     for (const std::string& path : {exportPath, first, second})
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
