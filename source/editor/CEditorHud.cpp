@@ -23,7 +23,6 @@ namespace
 constexpr float kColumnWidth = 120.0f;
 constexpr float kRowHeight = 20.0f;
 constexpr int kCardRows = 154;
-constexpr int kFirstCardType = 110;
 constexpr const char* kHeightToolNames[] = {"Raise", "Lower", "Level", "Noise", "Smooth"};
 
 void FillTable(WTable* table, const std::vector<std::string>& rows)
@@ -98,7 +97,7 @@ void CEditorHud::FillCardList()
     std::vector<std::string> rows;
     for (int i = 0; i < kCardRows; ++i)
     {
-        const int32_t type = i + kFirstCardType;
+        const int32_t type = i + CVeskEditor::kFirstCardType;
         const bool known = gCardList && type < gCardList->GetNumCardsLoaded();
         const CARDDEF* card = known ? gCardList->GetCard(type) : nullptr;
         rows.emplace_back(card && card->name ? card->name.Get() : "");

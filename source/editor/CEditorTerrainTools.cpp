@@ -23,32 +23,50 @@ float Clamp(float h)
     return std::clamp(h, CEditorTerrainTools::kLowest, CEditorTerrainTools::kHighest);
 }
 
-// A draw in [0, 1] from the program's generator.
+// A draw in [0, 1] from the program's generator, by a multiply: a division here would hold up
+// every cell of a brush.
 float Uniform()
 {
-    return static_cast<float>(RandomReal());
+    return static_cast<float>(RandomInt()) * (1.0f / 4294967295.0f);
 }
 } // namespace
 
 template <typename Visit>
-void CEditorTerrainTools::ForBrush(int cx, int cy, float radius, Visit visit) const
+void CEditorTerrainTools::ForBrush(int cx, int cy, float radius, bool markVisited, Visit visit)
 {
-    const int sizeX = mTarget.mMap->GetSizeX();
-    const int sizeY = mTarget.mMap->GetSizeY();
-    for (int x = 0; x < sizeX && x < MAX_MAP_SIZE; ++x)
+    if (!(radius >= 0.0f))
+        return;
+    // Only the square around the circle can hold cells within reach.
+    const int reach = static_cast<int>(std::ceil(std::min(radius, static_cast<float>(2 * MAX_MAP_SIZE))));
+    const int lowX = std::max(0, cx - reach);
+    const int lowY = std::max(0, cy - reach);
+    const int highX = std::min({mTarget.mMap->GetSizeX() - 1, MAX_MAP_SIZE - 1, cx + reach});
+    const int highY = std::min({mTarget.mMap->GetSizeY() - 1, MAX_MAP_SIZE - 1, cy + reach});
+    int visited[4] = {highX + 1, highY + 1, -1, -1};
+    for (int x = lowX; x <= highX; ++x)
     {
-        for (int y = 0; y < sizeY && y < MAX_MAP_SIZE; ++y)
+        for (int y = lowY; y <= highY; ++y)
         {
             const float dx = static_cast<float>(x - cx);
             const float dy = static_cast<float>(y - cy);
             const float d = std::sqrt(dx * dx + dy * dy);
-            if (d <= radius)
-                visit(x, y, d);
+            if (d > radius)
+                continue;
+            visit(x, y, d);
+            visited[0] = std::min(visited[0], x);
+            visited[1] = std::min(visited[1], y);
+            visited[2] = std::max(visited[2], x);
+            visited[3] = std::max(visited[3], y);
         }
+    }
+    if (markVisited && visited[2] >= 0)
+    {
+        MarkDirty(visited[0], visited[1]);
+        MarkDirty(visited[2], visited[3]);
     }
 }
 
-void CEditorTerrainTools::WriteBack(int x, int y)
+void CEditorTerrainTools::StoreHeight(int x, int y)
 {
     MapCell* cell = mTarget.mMap->GetCell(x, y);
     MapCell* stored = mTarget.mMap->GetCellAt(x, y);
@@ -59,6 +77,13 @@ void CEditorTerrainTools::WriteBack(int x, int y)
     *stored = *cell;
     if (mTarget.mTerrain)
         mTarget.mTerrain->SetHeight(x, y, static_cast<uint8_t>(cell->mHeight + 127));
+}
+
+void CEditorTerrainTools::WriteBack(int x, int y)
+{
+    if (!mTarget.mMap->GetCell(x, y))
+        return;
+    StoreHeight(x, y);
     MarkDirty(x, y);
 }
 
@@ -95,38 +120,38 @@ void CEditorTerrainTools::MarkAllDirty()
 
 void CEditorTerrainTools::Raise(int cx, int cy, float radius, float strength)
 {
-    ForBrush(cx, cy, radius, [&](int x, int y, float d) {
+    ForBrush(cx, cy, radius, true, [&](int x, int y, float d) {
         float& h = Height(x, y);
         h = Clamp(h + (Uniform() * 0.5f - 0.25f) + std::sqrt(radius - d) * strength);
-        WriteBack(x, y);
+        StoreHeight(x, y);
     });
 }
 
 void CEditorTerrainTools::Level(int cx, int cy, float radius, float target, float frameSeconds)
 {
-    ForBrush(cx, cy, radius, [&](int x, int y, float d) {
+    ForBrush(cx, cy, radius, true, [&](int x, int y, float d) {
         float& h = Height(x, y);
         // A step longer than the distance would overshoot and, with wide brushes, swing further
         // out every frame.
         const float step = std::min(1.0f, frameSeconds * 2.0f * (radius - d));
         h = Clamp(h + (target - h) * step);
-        WriteBack(x, y);
+        StoreHeight(x, y);
     });
 }
 
 void CEditorTerrainTools::Noise(int cx, int cy, float radius, float amplitude)
 {
-    ForBrush(cx, cy, radius, [&](int x, int y, float) {
+    ForBrush(cx, cy, radius, true, [&](int x, int y, float) {
         float& h = Height(x, y);
         h = Clamp(h - amplitude + Uniform() * 2.0f * amplitude);
-        WriteBack(x, y);
+        StoreHeight(x, y);
     });
 }
 
 void CEditorTerrainTools::Smooth(int cx, int cy, float radius, float factor)
 {
     static constexpr int kNeighbours[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, -1}, {-1, 0}, {0, -1}, {1, -1}};
-    ForBrush(cx, cy, radius, [&](int x, int y, float) {
+    ForBrush(cx, cy, radius, false, [&](int x, int y, float) {
         const float b = Height(x, y);
         for (const auto& offset : kNeighbours)
         {
@@ -147,7 +172,7 @@ void CEditorTerrainTools::Paint(int cx, int cy, float radius, int layer, int fac
     if (!display || radius <= 0.0f || layer < 0 || layer >= display->GetTextureCount())
         return;
     const int firstStored = faction * kLayersPerFaction + 2;
-    ForBrush(cx, cy, radius, [&](int x, int y, float d) {
+    ForBrush(cx, cy, radius, true, [&](int x, int y, float d) {
         const float g = (1.0f - d / radius) * 0.2f;
         const float l = display->GetTextureWeight(x, y, layer) * kWeightScale;
         const float m = 1.0f - g;
@@ -163,7 +188,6 @@ void CEditorTerrainTools::Paint(int cx, int cy, float radius, int layer, int fac
             *stored = *cell;
         }
         display->SetTextureWeight(x, y, layer, o);
-        MarkDirty(x, y);
     });
 }
 

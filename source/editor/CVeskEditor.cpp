@@ -10,7 +10,13 @@
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CMap.h"
 
+#include "source/game/DomainFileList.h"
+
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Events/WEventMap.h"
+#include "corvalib/Graphics/WGraphic3D.h"
+#include "corvalib/Structure/WGameObject.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Terrain/WTerrain.h"
@@ -33,6 +39,7 @@ CVeskEditor::CVeskEditor()
 CVeskEditor::~CVeskEditor()
 {
     RemoveQuests();
+    RemoveArrow();
     DestroyBuildingCursor();
     DestroyDoodadCursor();
     ClearPlacedObjects();
@@ -145,6 +152,42 @@ void CVeskEditor::StartEditing()
     if (mHud)
         mHud->ShowFaction(1);
     SetMode(mode);
+    LoadEventMapSets();
+    CreateArrow();
+}
+
+void CVeskEditor::LoadEventMapSets()
+{
+    for (const std::string& name : ReadEventMapSetList(kMapSetList))
+    {
+        if (name.find("audio") == std::string::npos)
+            WEventMap::LoadMapSet(name.c_str(), false);
+    }
+}
+
+void CVeskEditor::CreateArrow()
+{
+    RemoveArrow();
+    WGraphic3D* model = WGraphic3D::Create(kArrowModel, 1.0f);
+    WASSERT_TEXT(model != nullptr, "graphic != NULL");
+    if (!model || !gWorld)
+    {
+        delete model;
+        return;
+    }
+    model->SetVisible(true);
+    mArrow = std::make_unique<WGameObject>();
+    mArrow->SetModel(model, true);
+    gWorld->AddSubObject(mArrow.get());
+    const float corner[3] = {30000.0f, 30000.0f, 200.0f};
+    mArrow->SetPosition(corner);
+}
+
+void CVeskEditor::RemoveArrow()
+{
+    if (mArrow && gWorld && gWorld->HasSubObject(mArrow.get()))
+        gWorld->RemoveSubObject(mArrow.get());
+    mArrow.reset();
 }
 
 void CVeskEditor::TearDown()
@@ -155,9 +198,10 @@ void CVeskEditor::TearDown()
 
 void CVeskEditor::StopEditing()
 {
-    // The cursors go with the world they stand in.
+    // The cursors and the arrow go with the world they stand in.
     DestroyBuildingCursor();
     DestroyDoodadCursor();
+    RemoveArrow();
     if (gMap)
         gMap->Clear(true, true, true);
     ClearPlacedObjects();

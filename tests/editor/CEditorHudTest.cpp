@@ -262,7 +262,9 @@ TEST_F(CEditorHudTest, AChosenQuestLoadsWithItsMapOrKeepsTheMapInHand)
         for (const uint32_t button : {'bsav', 'bgsi', 'brwi'})
             EXPECT_EQ(Shown(*mHud, button), c.mLoaded) << "button shown only with the quest's map";
         if (c.mLogged)
+        {
             EXPECT_NE(ReadLog().find(c.mLogged), std::string::npos);
+        }
         if (c.mLoaded)
         {
             EXPECT_EQ(gMap->GetSizeX(), MapFileWriter::kRawSide + 2 * CVeskEditor::kMapMargin);

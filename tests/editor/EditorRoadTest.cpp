@@ -122,6 +122,18 @@ protected:
     {
         mPlayer.mSteps.push_back([virtualKey] { PressWindowKey(virtualKey); });
     }
+    // The key with Control held on the keyboard.
+    void AddControlKey(int virtualKey)
+    {
+        mPlayer.mSteps.push_back([] { HoldControl(true); });
+        AddKey(virtualKey);
+        mPlayer.mSteps.push_back([] { HoldControl(false); });
+    }
+    void AddText(const std::u16string& text)
+    {
+        for (const char16_t c : text)
+            mPlayer.mSteps.push_back([c] { PostWindowMessage(win32::WM_CHAR, c, 1); });
+    }
     // Plays every step, then two frames more: the last step's messages are handled in them.
     bool PlayAll(int limit = 300)
     {
@@ -218,18 +230,15 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_FALSE(Editor()->GetDoodads().empty()) << "a doodad was placed";
 
     // Ctrl+S: the browser, a typed name, Enter.
-    mPlayer.mSteps.push_back([] { HoldControl(true); });
-    mPlayer.mSteps.push_back([] { PressWindowKey('S'); });
-    mPlayer.mSteps.push_back([] { HoldControl(false); });
+    AddControlKey('S');
     mPlayer.mSteps.push_back([] {});
     mPlayer.mSteps.push_back([] {
         WScreenManager* screens = gVeskGame ? gVeskGame->GetScreenManager() : nullptr;
         auto* browser = dynamic_cast<CFileBrowser*>(screens ? screens->GetCurrentScreen() : nullptr);
         EXPECT_NE(browser, nullptr) << "Ctrl+S opens the browser";
     });
-    for (const char16_t c : std::u16string(u"road"))
-        mPlayer.mSteps.push_back([c] { PostWindowMessage(win32::WM_CHAR, c, 1); });
-    mPlayer.mSteps.push_back([] { PressWindowKey(win32::VK_RETURN); });
+    AddText(u"road");
+    AddKey(win32::VK_RETURN);
     for (int i = 0; i < 3; ++i)
         mPlayer.mSteps.push_back([] {});
     mPlayer.mSteps.push_back([] {
@@ -244,6 +253,39 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     RunFrames(3);
     EXPECT_TRUE(std::filesystem::exists("rip/maps/road.m2a"));
     EXPECT_TRUE(std::filesystem::exists("maps/road.m2b"));
+
+    // Ctrl+N: the new-map dialog, sides of 20 typed, OK: an empty 20 × 20 map in its margins.
+    AddControlKey('N');
+    mPlayer.mSteps.push_back([] {});
+    AddClickOn('widt');
+    AddText(u"20");
+    AddClickOn('higt');
+    AddText(u"20");
+    AddClickOn('okay');
+    ASSERT_TRUE(PlayAll());
+    EXPECT_EQ(gMap->GetSizeX(), 20 + 2 * CVeskEditor::kMapMargin);
+    EXPECT_EQ(gMap->GetSizeY(), 20 + 2 * CVeskEditor::kMapMargin);
+    EXPECT_TRUE(Editor()->GetBuildings().empty()) << "a new map is empty";
+    SaveShot("editor_new_map.bmp");
+
+    // Ctrl+L: the browser, the saved name typed, Enter: the map comes back with its building.
+    AddControlKey('L');
+    mPlayer.mSteps.push_back([] {});
+    AddText(u"road");
+    AddKey(win32::VK_RETURN);
+    ASSERT_TRUE(PlayAll());
+    if (CFileBrowser* browser = OpenBrowser())
+    {
+        ADD_FAILURE() << "Enter in the name field loads";
+        browser->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+        RunFrames(3);
+    }
+    EXPECT_STREQ(Editor()->GetMapName(), "road");
+    EXPECT_EQ(gMap->GetSizeX(), CVeskEditor::kNewMapSide + 2 * CVeskEditor::kMapMargin);
+    EXPECT_FALSE(Editor()->GetBuildings().empty()) << "the saved building is back";
+    EXPECT_FALSE(Editor()->GetDoodads().empty()) << "the saved doodad is back";
+    EXPECT_NE(Editor()->GetArrow(), nullptr) << "the arrow marks the corner of the playable area";
+    SaveShot("editor_loaded.bmp");
 
     // Escape, YES: back to the front end.
     AddKey(win32::VK_ESCAPE);
@@ -325,8 +367,7 @@ TEST_F(EditorRoadTest, AQuestOpenedWithItsMapAndSavedWithItsExport)
     AddClickOn('qanb');
     AddClickOn('qalb'); // back from the first record: the new one at the end
     AddClickOn('qaTe');
-    for (const char16_t c : std::u16string(u"Hold"))
-        mPlayer.mSteps.push_back([c] { PostWindowMessage(win32::WM_CHAR, c, 1); });
+    AddText(u"Hold");
     AddClickOn('qaab');
     ASSERT_TRUE(PlayAll());
     SaveShot("editor_quest.bmp");

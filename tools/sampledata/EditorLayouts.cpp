@@ -2,6 +2,8 @@
 
 #include "tools/sampledata/QuestPanelLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
+#include "tools/writers/DomainFileListWriter.h"
+#include "tools/writers/EventMapSetWriter.h"
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/MapFileWriter.h"
 
@@ -182,8 +184,18 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> EditorSampleFiles()
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     files.emplace_back("gui/HUD/scr_mapeditor.slb", BuildEditorHudLayout());
-    files.emplace_back("gui/HUD/scr_editor_newmap.slb", BuildEditorNewMapLayout()); // found by any case
+    files.emplace_back("gui/hud/scr_editor_newmap.slb", BuildEditorNewMapLayout());
     files.emplace_back("gui/HUD/file_browser.slb", BuildFileBrowserLayout());
     files.emplace_back("rip/maps/ridge.m2a", BuildEditorSampleMap());
+    // The editor's mapsets: the card preview's (event 3000 writes a log line), and the common
+    // sounds, which the editor leaves out.
+    files.emplace_back("general/em_file_list.slb",
+                       BuildDomainFileList({kEditorCardMapSet, "audio/effects/em_audio_common.slb"}));
+    EventMapDesc preview;
+    preview.mEvent = 3000;
+    preview.Add(WEventActionKind::LogLine, EventMapSetWriter::LogLine("card effect preview", ""));
+    EventMapSetWriter cards;
+    cards.AddMap(preview);
+    files.emplace_back(kEditorCardMapSet, cards.Build());
     return files;
 }
