@@ -8,6 +8,7 @@
 #include "source/editor/QuestPanelsHud.h"
 #include "source/editor/QuestPanelsSession.h"
 
+class WControl;
 class WGraphic2DGroup;
 
 class CEditorQuests final : public CEditorQuestHook
@@ -17,7 +18,7 @@ public:
     static constexpr int kChestScrollMessage = 2100;
     static constexpr uint32_t kOpenButton = 'bopn';
     static constexpr uint32_t kSaveButton = 'bsav';
-    static constexpr uint32_t kChestSlider = 'scon';
+    static constexpr uint32_t kChestSlider = QuestPanelsHud::kChestSlider;
 
     // `hud` holds the quest panels and outlives this object.
     explicit CEditorQuests(WGraphic2DGroup& hud);
@@ -34,6 +35,8 @@ public:
     // then its map: the scenario name follows a readable file; the map only a found one.
     bool LoadChosenQuest(CVeskEditor& editor, const std::string& chosen);
     const QuestPanelsSession& GetSession() const { return mSession; }
+    // The chest pane's slider; null when the HUD lacks it.
+    WControl* GetChestSlider() const { return mControls.GetChestSlider(); }
 
 private:
     QuestPanelsHud mControls;

@@ -10,10 +10,13 @@
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CMap.h"
 
+#include "source/game/CGameCamera.h"
 #include "source/game/DomainFileList.h"
+#include "source/graphics/CSkyboxDisplay.h"
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Events/WEventMap.h"
+#include "corvalib/Graphics/WGfxEnvironment.h"
 #include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
@@ -28,6 +31,10 @@
 namespace
 {
 CEditorQuestHook* sQuestHook = nullptr;
+
+constexpr float kFreeCameraMaxDistance = 350000.0f;
+constexpr float kFreeCameraNear = 250.0f;
+constexpr float kFreeCameraFar = 400000.0f;
 } // namespace
 
 CVeskEditor::CVeskEditor()
@@ -89,6 +96,7 @@ void CVeskEditor::NewMap(int width, int height)
 {
     if (!gMap || !gMap->Reset(width, height, kMapMargin))
         return;
+    LimitCameraToMap();
     std::fill(std::begin(gEditorHeights), std::end(gEditorHeights), 0.0f);
     if (gTerrain)
         gTerrain->Flatten(127);
@@ -143,6 +151,7 @@ void CVeskEditor::StartEditing()
         return;
     }
     gMap->Reset(kNewMapSide, kNewMapSide, kMapMargin);
+    LimitCameraToMap();
     mTerrainTools.SetTarget({gMap, gEditorHeights, gTerrain, gTerrainDisp});
     mTerrainTools.ClearDirty();
     LoadMap(false);
@@ -154,6 +163,32 @@ void CVeskEditor::StartEditing()
     SetMode(mode);
     LoadEventMapSets();
     CreateArrow();
+}
+
+void CVeskEditor::SetUpCamera()
+{
+    CVeskGame::SetUpCamera();
+    CameraSettingsRecord record;
+    if (!mGameCamera && gGameCamera && LoadCameraSettings(kGameCameraFile, &record))
+    {
+        record.maxDistance = kFreeCameraMaxDistance;
+        gGameCamera->Init(record);
+        gGameCamera->SetNearFar(kFreeCameraNear, kFreeCameraFar);
+        WGfxEnvironment* environment = GetWorldEnvironment();
+        if (environment && environment->GetFogMode() != 0)
+            environment->SetFog(environment->GetFogColour(), kFreeCameraFar, kFreeCameraFar + 1.0f, 0.0f,
+                                environment->GetFogMode());
+    }
+    LimitCameraToMap();
+}
+
+void CVeskEditor::ToggleGameCamera()
+{
+    mGameCamera = !mGameCamera;
+    // A new camera: the drawing, the input and the events take it.
+    ActivateCamera();
+    if (gSkyboxDisplay)
+        gSkyboxDisplay->SetSkybox(mFaction, true);
 }
 
 void CVeskEditor::LoadEventMapSets()
@@ -227,7 +262,7 @@ void CVeskEditor::InstallQuests()
     RemoveQuests();
     mQuests = std::make_unique<CEditorQuests>(*mHud);
     SetQuestHook(mQuests.get());
-    if (auto* slider = dynamic_cast<WControl*>(mHud->FindChildByID(static_cast<int>(CEditorQuests::kChestSlider))))
+    if (WControl* slider = mQuests->GetChestSlider())
     {
         slider->SetValueMessage(CEditorQuests::kChestScrollMessage);
         slider->AddListener(this);

@@ -80,6 +80,13 @@ public:
     // Drops the cursors, the map's contents and everything placed.
     void StopEditing();
     void CycleUpdate() override;
+    // The base's camera; the free editor camera (the game-camera flag off) sees far: maximum
+    // distance 350000, clip range 250 .. 400000, any fog pushed out past it. Then the camera is
+    // kept over the map (its interior only with the flag on).
+    void SetUpCamera() override;
+    // Key c: between the free editor camera and the battle camera with its limits.
+    void ToggleGameCamera();
+    bool IsGameCamera() const { return mGameCamera; }
     void CreateHud() override;
     void DestroyHud() override;
     WCommander* GetHud() const override;
@@ -252,6 +259,7 @@ private:
     void LoadEventMapSets();
     void CreateArrow();
     void RemoveArrow();
+    void LimitCameraToMap() const;
     // Whether a screen point lies in the map view (the viewport, not over the HUD's panels).
     bool IsOverMapView(int x, int y) const;
     void PickBuilding(CBuilding* building);
@@ -289,6 +297,7 @@ private:
     std::unique_ptr<WGameObject> mArrow;    // in gWorld while the editor runs
     bool mLeftHeld = false;
     bool mShiftHeld = false;          // the editor's own, from Shift's key down and up
+    bool mGameCamera = false;         // the battle camera with its limits, not the free one
     int mMousePoint[2] = {};
     int32_t mDraggedRegion = -1;      // the region the current press appended
     float mRebuildCountdown = 0.0f;   // seconds until the next deferred display rebuild

@@ -29,16 +29,17 @@ bool HasLayer(const WTerrainDisplay* display, int layer)
     return display && layer >= 0 && layer < display->GetTextureCount();
 }
 
-void LimitCameraToMap()
+} // namespace
+
+void CVeskEditor::LimitCameraToMap() const
 {
     if (!gGameCamera || !gMap)
         return;
     float low[3];
     float high[3];
-    gMap->GetCameraBounds(false, low, high);
+    gMap->GetCameraBounds(mGameCamera, low, high);
     gGameCamera->SetBounds(low, high);
 }
-} // namespace
 
 void CVeskEditor::ShowFailure(const char* format, const char* file) const
 {

@@ -86,13 +86,6 @@ bool MouseRay(int x, int y, float* outNear, float* outFar)
     return GetMainWindow() && gRenderState &&
            gRenderState->Unproject(static_cast<float>(x), static_cast<float>(y), outNear, outFar, 0.2f, 0.999f);
 }
-
-void LogNotBuiltOnce(bool& logged, const char* what)
-{
-    if (!logged)
-        LogMessage("%s not built yet\n", what);
-    logged = true;
-}
 } // namespace
 
 void CVeskEditor::SetMode(EditorMode mode)
@@ -539,7 +532,6 @@ void CVeskEditor::DeletePicked()
 
 void CVeskEditor::HandleKeyDown(int key, bool* outPassOn)
 {
-    static bool sCameraLogged = false;
     *outPassOn = false;
     const bool control = IsControlHeld();
     switch (key)
@@ -588,7 +580,7 @@ void CVeskEditor::HandleKeyDown(int key, bool* outPassOn)
         }
         break;
     case kKeyC:
-        LogNotBuiltOnce(sCameraLogged, "Editor camera");
+        ToggleGameCamera();
         break;
     default: *outPassOn = true; break;
     }

@@ -13,7 +13,9 @@
 #include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Graphics/WGraphic2DGroup.h"
 #include "corvalib/Graphics/WTable.h"
+#include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WEditText.h"
+#include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Utils/WStringUtils.h"
 
@@ -82,7 +84,8 @@ protected:
 TEST_F(CEditorHudTest, TheLayoutHoldsEveryControlTheHudFinds)
 {
     for (const uint32_t id : {'butb', 'obtb', 'hitb', 'tetb', 'brdp', 'brdn', 'brup', 'rchk', 'rebt', 'ntxt', 'ctxt',
-                              'mnct', 'mct2', 'fbt1', 'fbt2', 'fbt3', 'fbt4', 'fbt5', 'fbt6'})
+                              'mnct', 'mct2', 'fbt1', 'fbt2', 'fbt3', 'fbt4', 'fbt5', 'fbt6', 'tcsb', 'tcso', 'tcst',
+                              'sli4', 'sli3'})
     {
         char text[8];
         EXPECT_NE(mHud->FindChildByID(static_cast<int>(id)), nullptr) << FourCCToString(id, text);
@@ -356,4 +359,77 @@ TEST_F(CEditorHudTest, QuestPanelsHoldTheirControlsAndCoverTheMapWhenOpen)
         EXPECT_TRUE(mHud->IsOverPanels(x, y)) << "an open panel takes its clicks";
         panel->SetVisible(false);
     }
+}
+
+namespace
+{
+float ViewOffset(CEditorHud& hud, int32_t view)
+{
+    const auto* scrolled = dynamic_cast<const WScrollView*>(hud.FindChildByID(view));
+    return scrolled ? scrolled->GetScrollOffsetY() : 1.0f;
+}
+
+WControl* BarIn(CEditorHud& hud, int32_t group)
+{
+    auto* holder = dynamic_cast<WGraphic2DGroup*>(hud.FindChildByID(group));
+    return holder ? dynamic_cast<WControl*>(holder->FindChildByID(CEditorHud::kScrollBar)) : nullptr;
+}
+} // namespace
+
+// The building and doodad lists scroll by their bars (messages 2000, 2001) and every list by a row
+// at a time (commands 1020, 1021 with the list's id), never past either end; a refill goes back
+// to the top. The quest chest slider keeps its own id apart from the lists' bars.
+TEST_F(CEditorHudTest, ListsScrollByTheirBarsAndByRows)
+{
+    // Twelve building rows of 20 in a view 100 high: 140 to scroll, 140 / 12 per bar step.
+    WControl* buildingBar = BarIn(*mHud, CEditorHud::kBuildingBarGroup);
+    ASSERT_NE(buildingBar, nullptr);
+    ASSERT_NE(BarIn(*mHud, CEditorHud::kDoodadBarGroup), nullptr);
+    const struct
+    {
+        int mMessage;
+        int mValue;
+        float mOffset; // after the message, from the top
+    } bars[] = {
+        {CEditorHud::kMsgBuildingScroll, 6, -70.0f},
+        {CEditorHud::kMsgBuildingScroll, 12, -140.0f},
+        {CEditorHud::kMsgBuildingScroll, 13, 0.0f},   // past the end: nothing
+        {CEditorHud::kMsgBuildingScroll, -1, 0.0f},   // before the top: nothing
+        {CEditorHud::kMsgDoodadScroll, 2, 0.0f},      // three doodad rows fit their view
+    };
+    for (const auto& c : bars)
+    {
+        SCOPED_TRACE(testing::Message() << c.mMessage << " " << c.mValue);
+        mHud->FillBuildingList(); // back to the top
+        EXPECT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), 0.0f);
+        int value = c.mValue;
+        mHud->ListenToMessage(c.mMessage, &value);
+        const int32_t view = c.mMessage == CEditorHud::kMsgBuildingScroll ? CEditorHud::kBuildingView : CEditorHud::kDoodadView;
+        EXPECT_FLOAT_EQ(ViewOffset(*mHud, view), c.mOffset);
+    }
+
+    const auto step = [&](int command, int32_t list) { return mHud->HandleCommand(command, &list); };
+    mHud->FillBuildingList();
+    EXPECT_EQ(step(CEditorHud::kCmdListUp, CEditorHud::kBuildingList), 1);
+    EXPECT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), 0.0f) << "the top stays the top";
+    for (int i = 0; i < 10; ++i)
+        step(CEditorHud::kCmdListDown, CEditorHud::kBuildingList);
+    EXPECT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), -140.0f) << "the last row stays at the bottom";
+    step(CEditorHud::kCmdListUp, CEditorHud::kBuildingList);
+    EXPECT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), -120.0f);
+    step(CEditorHud::kCmdListDown, CEditorHud::kDoodadList);
+    EXPECT_EQ(ViewOffset(*mHud, CEditorHud::kDoodadView), 0.0f) << "a list that fits does not move";
+
+    // Mode 8's card list: 154 rows, the view at its top and the bar's range the row count.
+    mEditor->SetMode(kEditCardEffect);
+    EXPECT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), 0.0f);
+    int value = 154;
+    mHud->ListenToMessage(CEditorHud::kMsgBuildingScroll, &value);
+    EXPECT_FLOAT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), -(154.0f * 20.0f - 100.0f));
+
+    // The chest slider is the one in the chest pane, not a list's bar.
+    CEditorQuests quests(*mHud);
+    ASSERT_NE(quests.GetChestSlider(), nullptr);
+    EXPECT_NE(quests.GetChestSlider(), buildingBar);
+    EXPECT_NE(quests.GetChestSlider(), BarIn(*mHud, CEditorHud::kDoodadBarGroup));
 }

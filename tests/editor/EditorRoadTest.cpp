@@ -7,6 +7,7 @@
 #include "source/editor/CVeskEditor.h"
 #include "source/editor/EditorMapFile.h"
 #include "source/editor/ScenarioExport.h"
+#include "source/game/CGameCamera.h"
 #include "source/game/CVeskApp.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/frontend/SampleFrontEndFixture.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -196,6 +198,30 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_EQ(gFrontEnd, nullptr);
     SaveShot("editor_hud.bmp");
 
+    // The free editor camera sees the whole map from far off; c gives the battle camera with its
+    // limits over the interior, and c again the free one over the whole map.
+    const auto cameraState = [] {
+        float low[3];
+        float high[3];
+        gGameCamera->GetBounds(low, high);
+        return std::tuple(gGameCamera->GetSettings().maxDistance, gGameCamera->GetNear(), gGameCamera->GetFar(), low[0]);
+    };
+    ASSERT_NE(gGameCamera, nullptr);
+    EXPECT_EQ(cameraState(), std::tuple(350000.0f, 250.0f, 400000.0f, 0.0f));
+    CameraSettingsRecord battle;
+    ASSERT_TRUE(LoadCameraSettings(kGameCameraFile, &battle));
+    AddKey('C');
+    ASSERT_TRUE(PlayAll());
+    EXPECT_TRUE(Editor()->IsGameCamera());
+    ASSERT_NE(gGameCamera, nullptr);
+    EXPECT_EQ(cameraState(), std::tuple(battle.maxDistance, battle.nearClip, battle.farClip,
+                                        static_cast<float>(CVeskEditor::kMapMargin) * 1000.0f));
+    AddKey('C');
+    ASSERT_TRUE(PlayAll());
+    EXPECT_FALSE(Editor()->IsGameCamera());
+    ASSERT_NE(gGameCamera, nullptr);
+    EXPECT_EQ(cameraState(), std::tuple(350000.0f, 250.0f, 400000.0f, 0.0f));
+
     // "Raise" from the height tools, then a drag over the map view.
     AddClickOn('hitb', 20.0f, 8.0f);
     ASSERT_TRUE(PlayAll());
@@ -266,6 +292,10 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_EQ(gMap->GetSizeX(), 20 + 2 * CVeskEditor::kMapMargin);
     EXPECT_EQ(gMap->GetSizeY(), 20 + 2 * CVeskEditor::kMapMargin);
     EXPECT_TRUE(Editor()->GetBuildings().empty()) << "a new map is empty";
+    float low[3];
+    float high[3];
+    gGameCamera->GetBounds(low, high);
+    EXPECT_FLOAT_EQ(high[0], (20.0f + 2 * CVeskEditor::kMapMargin) * 1000.0f - 0.1f) << "the camera keeps to the new map";
     SaveShot("editor_new_map.bmp");
 
     // Ctrl+L: the browser, the saved name typed, Enter: the map comes back with its building.

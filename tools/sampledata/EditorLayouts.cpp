@@ -43,6 +43,31 @@ LayoutPane List(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height,
     table.mParentId = parent;
     return table;
 }
+// A list in a scroll view, with a group beside it holding its scroll bar 'scon' and the two
+// texts 'slla' and 'shla' the HUD empties.
+void AddScrolledList(LayoutWriter& layout, int32_t list, int32_t view, int32_t barGroup, int16_t x, int16_t y,
+                     int16_t width, int16_t height, int32_t parent)
+{
+    LayoutPane scrolled = Typed("WScl", view, x, y, width, height);
+    scrolled.mParentId = parent;
+    layout.AddPane(scrolled);
+    layout.AddPane(List(list, 0, 0, width, height, view));
+    constexpr int16_t kBarWidth = 16;
+    LayoutPane group = LayoutWriter::Group(barGroup, static_cast<int16_t>(x + width + 2), y, kBarWidth, height);
+    group.mParentId = parent;
+    layout.AddPane(group);
+    LayoutPane bar = Typed("WSli", WFourCC("scon"), 0, 0, kBarWidth, height);
+    bar.mPaneFlags = 0x1; // vertical
+    bar.mColours[0] = kEdge;
+    bar.mParentId = barGroup;
+    layout.AddPane(bar);
+    for (const int32_t text : {WFourCC("slla"), WFourCC("shla")})
+    {
+        LayoutPane label = Text(text, 0, 0, kBarWidth, 1, "");
+        label.mParentId = barGroup;
+        layout.AddPane(label);
+    }
+}
 } // namespace
 
 std::vector<uint8_t> BuildEditorHudLayout()
@@ -59,16 +84,19 @@ std::vector<uint8_t> BuildEditorHudLayout()
     LayoutPane buildings = Text(WFourCC("bulb"), 6, 4, 128, 18, "$Editor.Buildings");
     buildings.mParentId = panel;
     layout.AddPane(buildings);
-    layout.AddPane(List(WFourCC("butb"), 6, 22, 128, 100, panel));
+    AddScrolledList(layout, WFourCC("butb"), WFourCC("tcsb"), WFourCC("sli4"), 6, 22, 110, 100, panel);
     LayoutPane doodads = Text(WFourCC("oblb"), 6, 124, 128, 18, "$Editor.Doodads");
     doodads.mParentId = panel;
     layout.AddPane(doodads);
-    layout.AddPane(List(WFourCC("obtb"), 6, 142, 128, 80, panel));
+    AddScrolledList(layout, WFourCC("obtb"), WFourCC("tcso"), WFourCC("sli3"), 6, 142, 110, 80, panel);
     LayoutPane terrain = Text(WFourCC("hilb"), 6, 224, 128, 18, "$Editor.Terrain");
     terrain.mParentId = panel;
     layout.AddPane(terrain);
     layout.AddPane(List(WFourCC("hitb"), 6, 242, 60, 100, panel));
-    layout.AddPane(List(WFourCC("tetb"), 70, 242, 64, 100, panel));
+    LayoutPane textures = Typed("WScl", WFourCC("tcst"), 70, 242, 64, 100);
+    textures.mParentId = panel;
+    layout.AddPane(textures);
+    layout.AddPane(List(WFourCC("tetb"), 0, 0, 64, 100, WFourCC("tcst")));
 
     layout.AddPane(HudButton(WFourCC("brdn"), 6, 348, 30, "-", panel));
     LayoutPane brush = Field(WFourCC("brdp"), 40, 350, 60, 0);
