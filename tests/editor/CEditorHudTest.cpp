@@ -381,7 +381,11 @@ WControl* BarIn(CEditorHud& hud, int32_t group)
 // to the top. The quest chest slider keeps its own id apart from the lists' bars.
 TEST_F(CEditorHudTest, ListsScrollByTheirBarsAndByRows)
 {
-    // Twelve building rows of 20 in a view 100 high: 140 to scroll, 140 / 12 per bar step.
+    // Twelve building rows of 20 in the view: 240 − its height to scroll, a twelfth per bar step.
+    const auto* buildingView = dynamic_cast<const WGraphic2D*>(mHud->FindChildByID(CEditorHud::kBuildingView));
+    ASSERT_NE(buildingView, nullptr);
+    const float range = 240.0f - buildingView->GetHeightf();
+    ASSERT_GT(range, 0.0f);
     WControl* buildingBar = BarIn(*mHud, CEditorHud::kBuildingBarGroup);
     ASSERT_NE(buildingBar, nullptr);
     ASSERT_NE(BarIn(*mHud, CEditorHud::kDoodadBarGroup), nullptr);
@@ -391,8 +395,8 @@ TEST_F(CEditorHudTest, ListsScrollByTheirBarsAndByRows)
         int mValue;
         float mOffset; // after the message, from the top
     } bars[] = {
-        {CEditorHud::kMsgBuildingScroll, 6, -70.0f},
-        {CEditorHud::kMsgBuildingScroll, 12, -140.0f},
+        {CEditorHud::kMsgBuildingScroll, 6, -range / 2.0f},
+        {CEditorHud::kMsgBuildingScroll, 12, -range},
         {CEditorHud::kMsgBuildingScroll, 13, 0.0f},   // past the end: nothing
         {CEditorHud::kMsgBuildingScroll, -1, 0.0f},   // before the top: nothing
         {CEditorHud::kMsgDoodadScroll, 2, 0.0f},      // three doodad rows fit their view
@@ -414,9 +418,9 @@ TEST_F(CEditorHudTest, ListsScrollByTheirBarsAndByRows)
     EXPECT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), 0.0f) << "the top stays the top";
     for (int i = 0; i < 10; ++i)
         step(CEditorHud::kCmdListDown, CEditorHud::kBuildingList);
-    EXPECT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), -140.0f) << "the last row stays at the bottom";
+    EXPECT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), -range) << "the last row stays at the bottom";
     step(CEditorHud::kCmdListUp, CEditorHud::kBuildingList);
-    EXPECT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), -120.0f);
+    EXPECT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), -range + 20.0f);
     step(CEditorHud::kCmdListDown, CEditorHud::kDoodadList);
     EXPECT_EQ(ViewOffset(*mHud, CEditorHud::kDoodadView), 0.0f) << "a list that fits does not move";
 
@@ -425,7 +429,7 @@ TEST_F(CEditorHudTest, ListsScrollByTheirBarsAndByRows)
     EXPECT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), 0.0f);
     int value = 154;
     mHud->ListenToMessage(CEditorHud::kMsgBuildingScroll, &value);
-    EXPECT_FLOAT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), -(154.0f * 20.0f - 100.0f));
+    EXPECT_FLOAT_EQ(ViewOffset(*mHud, CEditorHud::kBuildingView), -(154.0f * 20.0f - buildingView->GetHeightf()));
 
     // The chest slider is the one in the chest pane, not a list's bar.
     CEditorQuests quests(*mHud);
