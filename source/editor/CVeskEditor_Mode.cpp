@@ -7,6 +7,7 @@
 #include "source/frontend/CMsgDialog.h"
 #include "source/game/CDoodadManager.h"
 #include "source/game/WorldPositions.h"
+#include "source/graphics/CForestGenerator.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CCardList.h"
@@ -52,7 +53,6 @@ constexpr int kCmdYes = 910;
 constexpr float kRebuildInterval = 0.1f;
 constexpr float kBlockingInterval = 0.5f;
 constexpr float kCellUnits = 1000.0f;
-constexpr int kWholeMapSection = 255; // the forest of the whole map
 
 // The structure codes Tab steps through; 'None' names no type.
 constexpr uint32_t kStructureCodes[12] = {'None', 'Sthd', 'Keep', 'Tmpl', 'Pign', 'WStr',
@@ -486,7 +486,7 @@ void CVeskEditor::SwitchForest(bool release)
     if (release)
         gTerrainDisplay->ReleaseGraphics();
     else if (mMapName[0] != '\0')
-        gTerrainDisplay->GenerateForest(mMapName, gMap, kWholeMapSection, mFaction, true);
+        gTerrainDisplay->GenerateForest(mMapName, gMap, ForestGenerationInput::kWholeMap, mFaction, true);
 }
 
 void CVeskEditor::DeletePicked()

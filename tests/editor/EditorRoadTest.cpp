@@ -317,6 +317,12 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_NE(Editor()->GetArrow(), nullptr) << "the arrow marks the corner of the playable area";
     SaveShot("editor_loaded.bmp");
 
+    // F6 grows the named map's forest.
+    const size_t logBefore = ReadLog().size();
+    AddKey(win32::VK_F1 + 5); // F6
+    ASSERT_TRUE(PlayAll());
+    EXPECT_NE(ReadLog().find("Generating Forest...", logBefore), std::string::npos) << "F6 grows the forest";
+
     // Escape, YES: back to the front end.
     AddKey(win32::VK_ESCAPE);
     mPlayer.mSteps.push_back([] {});
