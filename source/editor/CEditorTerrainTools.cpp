@@ -45,6 +45,9 @@ void CEditorTerrainTools::ForBrush(int cx, int cy, float radius, bool markVisite
     int visited[4] = {highX + 1, highY + 1, -1, -1};
     for (int x = lowX; x <= highX; ++x)
     {
+        // A column's cells lie side by side in both grids.
+        MapCell* cells = mTarget.mMap->GetCell(x, 0);
+        MapCell* stored = mTarget.mMap->GetCellAt(x, 0);
         for (int y = lowY; y <= highY; ++y)
         {
             const float dx = static_cast<float>(x - cx);
@@ -52,7 +55,7 @@ void CEditorTerrainTools::ForBrush(int cx, int cy, float radius, bool markVisite
             const float d = std::sqrt(dx * dx + dy * dy);
             if (d > radius)
                 continue;
-            visit(x, y, d);
+            visit(x, y, d, cells[y], stored[y]);
             visited[0] = std::min(visited[0], x);
             visited[1] = std::min(visited[1], y);
             visited[2] = std::max(visited[2], x);
@@ -66,24 +69,21 @@ void CEditorTerrainTools::ForBrush(int cx, int cy, float radius, bool markVisite
     }
 }
 
-void CEditorTerrainTools::StoreHeight(int x, int y)
+void CEditorTerrainTools::StoreHeight(int x, int y, MapCell& cell, MapCell& stored)
+{
+    cell.mHeight = static_cast<int8_t>(static_cast<int>(Height(x, y)));
+    stored = cell;
+    if (mTarget.mTerrain)
+        mTarget.mTerrain->SetHeight(x, y, static_cast<uint8_t>(cell.mHeight + 127));
+}
+
+void CEditorTerrainTools::WriteBack(int x, int y)
 {
     MapCell* cell = mTarget.mMap->GetCell(x, y);
     MapCell* stored = mTarget.mMap->GetCellAt(x, y);
     if (!cell || !stored)
         return;
-    const float h = Height(x, y);
-    cell->mHeight = static_cast<int8_t>(static_cast<int>(h));
-    *stored = *cell;
-    if (mTarget.mTerrain)
-        mTarget.mTerrain->SetHeight(x, y, static_cast<uint8_t>(cell->mHeight + 127));
-}
-
-void CEditorTerrainTools::WriteBack(int x, int y)
-{
-    if (!mTarget.mMap->GetCell(x, y))
-        return;
-    StoreHeight(x, y);
+    StoreHeight(x, y, *cell, *stored);
     MarkDirty(x, y);
 }
 
@@ -120,38 +120,38 @@ void CEditorTerrainTools::MarkAllDirty()
 
 void CEditorTerrainTools::Raise(int cx, int cy, float radius, float strength)
 {
-    ForBrush(cx, cy, radius, true, [&](int x, int y, float d) {
+    ForBrush(cx, cy, radius, true, [&](int x, int y, float d, MapCell& cell, MapCell& stored) {
         float& h = Height(x, y);
         h = Clamp(h + (Uniform() * 0.5f - 0.25f) + std::sqrt(radius - d) * strength);
-        StoreHeight(x, y);
+        StoreHeight(x, y, cell, stored);
     });
 }
 
 void CEditorTerrainTools::Level(int cx, int cy, float radius, float target, float frameSeconds)
 {
-    ForBrush(cx, cy, radius, true, [&](int x, int y, float d) {
+    ForBrush(cx, cy, radius, true, [&](int x, int y, float d, MapCell& cell, MapCell& stored) {
         float& h = Height(x, y);
         // A step longer than the distance would overshoot and, with wide brushes, swing further
         // out every frame.
         const float step = std::min(1.0f, frameSeconds * 2.0f * (radius - d));
         h = Clamp(h + (target - h) * step);
-        StoreHeight(x, y);
+        StoreHeight(x, y, cell, stored);
     });
 }
 
 void CEditorTerrainTools::Noise(int cx, int cy, float radius, float amplitude)
 {
-    ForBrush(cx, cy, radius, true, [&](int x, int y, float) {
+    ForBrush(cx, cy, radius, true, [&](int x, int y, float, MapCell& cell, MapCell& stored) {
         float& h = Height(x, y);
         h = Clamp(h - amplitude + Uniform() * 2.0f * amplitude);
-        StoreHeight(x, y);
+        StoreHeight(x, y, cell, stored);
     });
 }
 
 void CEditorTerrainTools::Smooth(int cx, int cy, float radius, float factor)
 {
     static constexpr int kNeighbours[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, -1}, {-1, 0}, {0, -1}, {1, -1}};
-    ForBrush(cx, cy, radius, false, [&](int x, int y, float) {
+    ForBrush(cx, cy, radius, false, [&](int x, int y, float, MapCell&, MapCell&) {
         const float b = Height(x, y);
         for (const auto& offset : kNeighbours)
         {
@@ -172,21 +172,16 @@ void CEditorTerrainTools::Paint(int cx, int cy, float radius, int layer, int fac
     if (!display || radius <= 0.0f || layer < 0 || layer >= display->GetTextureCount())
         return;
     const int firstStored = faction * kLayersPerFaction + 2;
-    ForBrush(cx, cy, radius, true, [&](int x, int y, float d) {
+    ForBrush(cx, cy, radius, true, [&](int x, int y, float d, MapCell& cell, MapCell& stored) {
         const float g = (1.0f - d / radius) * 0.2f;
         const float l = display->GetTextureWeight(x, y, layer) * kWeightScale;
         const float m = 1.0f - g;
         const float o = std::clamp(g > l ? g + l : l / m, 0.0f, 1.0f);
         for (int above = layer + 1; above < display->GetTextureCount(); ++above)
             display->SetTextureWeight(x, y, above, m * (display->GetTextureWeight(x, y, above) * kWeightScale));
-        MapCell* cell = mTarget.mMap->GetCell(x, y);
-        MapCell* stored = mTarget.mMap->GetCellAt(x, y);
-        if (cell && stored)
-        {
-            for (int k = 0; k < kMapTextureCount; ++k)
-                cell->mTextureWeights[k] = display->GetTextureWeight(x, y, firstStored + k);
-            *stored = *cell;
-        }
+        for (int k = 0; k < kMapTextureCount; ++k)
+            cell.mTextureWeights[k] = display->GetTextureWeight(x, y, firstStored + k);
+        stored = cell;
         display->SetTextureWeight(x, y, layer, o);
     });
 }
