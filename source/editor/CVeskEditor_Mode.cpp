@@ -629,7 +629,8 @@ void CVeskEditor::OnMouseMove(int x, int y)
 
 bool CVeskEditor::OnMouseDown(int button, int x, int y)
 {
-    if (button != 0)
+    // A press on the HUD's panels (an open quest panel among them) picks nothing behind them.
+    if (button != 0 || !IsOverMapView(x, y))
         return true;
     if (mMode == kEditNone)
     {

@@ -437,3 +437,26 @@ TEST_F(CEditorHudTest, ListsScrollByTheirBarsAndByRows)
     EXPECT_NE(quests.GetChestSlider(), buildingBar);
     EXPECT_NE(quests.GetChestSlider(), BarIn(*mHud, CEditorHud::kDoodadBarGroup));
 }
+
+// A press over an open quest panel is the panel's: the region under it is not picked, and a card
+// effect is not played there; over the map view the same press picks it.
+TEST_F(CEditorHudTest, APressOnAnOpenPanelPicksNothingBehindIt)
+{
+    auto* panel = dynamic_cast<WGraphic2D*>(mHud->FindChildByID('gsip'));
+    ASSERT_NE(panel, nullptr);
+    float rect[4];
+    panel->GetScreenRect(rect);
+    const int insideX = static_cast<int>(rect[0] + 10.0f);
+    const int insideY = static_cast<int>(rect[1] + 10.0f);
+    mEditor->SetMode(kEditNone);
+    mEditor->AddRegionAt(40, 40);
+    mEditor->FinishLastRegion(44, 44, 'RGN1');
+    mEditor->SetMouseCell(42, 42);
+
+    panel->SetVisible(true);
+    mEditor->OnMouseDown(0, insideX, insideY);
+    EXPECT_EQ(mEditor->GetSelectedRegion(), -1) << "the open panel took the press";
+    panel->SetVisible(false);
+    mEditor->OnMouseDown(0, insideX, insideY);
+    EXPECT_EQ(mEditor->GetSelectedRegion(), 0) << "with the panel closed the press reaches the map";
+}
