@@ -2,6 +2,7 @@
 
 #include "source/editor/CVeskEditor.h"
 #include "source/editor/EditorLists.h"
+#include "source/editor/QuestPanels.h"
 #include "source/game/CDoodadManager.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CCardList.h"
@@ -10,19 +11,22 @@
 #include "corvalib/Events/WCommander.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Graphics/WGraphic2DGroup.h"
+#include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WEditText.h"
+#include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Utils/WStringUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
 constexpr float kColumnWidth = 120.0f;
 constexpr float kRowHeight = 20.0f;
 constexpr int kCardRows = 154;
-constexpr int kFirstCardType = 110;
 constexpr const char* kHeightToolNames[] = {"Raise", "Lower", "Level", "Noise", "Smooth"};
 
 void FillTable(WTable* table, const std::vector<std::string>& rows)
@@ -56,6 +60,8 @@ CEditorHud::~CEditorHud()
 void CEditorHud::OnScreenLoaded(ScreenData* data)
 {
     WMenuScreen::OnScreenLoaded(data);
+    mScrolled[0].mBar = BindScrollBar(kBuildingBarGroup, kMsgBuildingScroll, "mBuildingSlider != NULL");
+    mScrolled[1].mBar = BindScrollBar(kDoodadBarGroup, kMsgDoodadScroll, "mDoodadSlider != NULL");
     mBuildingTable = dynamic_cast<WTable*>(FindChildByID(kBuildingList));
     WASSERT_TEXT(mBuildingTable != nullptr, "m_BuildingTable != NULL");
     FillBuildingList();
@@ -80,6 +86,108 @@ void CEditorHud::OnScreenLoaded(ScreenData* data)
     mStatusText = dynamic_cast<WTextBox*>(FindChildByID(kStatusText));
 }
 
+WControl* CEditorHud::BindScrollBar(int32_t group, int message, const char* assertion)
+{
+    auto* holder = dynamic_cast<WGraphic2DGroup*>(FindChildByID(group));
+    auto* bar = holder ? dynamic_cast<WControl*>(holder->FindChildByID(kScrollBar)) : nullptr;
+    WASSERT_TEXT(bar != nullptr, assertion);
+    if (!bar)
+        return nullptr;
+    for (const int32_t text : {'slla', 'shla'})
+    {
+        if (auto* box = dynamic_cast<WTextBox*>(holder->FindChildByID(text)))
+            box->SetTextA("");
+    }
+    bar->SetValueMessage(message);
+    bar->AddListener(this);
+    return bar;
+}
+
+WScrollView* CEditorHud::View(const ScrolledList& list) const
+{
+    return dynamic_cast<WScrollView*>(const_cast<CEditorHud*>(this)->FindChildByID(list.mView));
+}
+
+std::pair<int, int> CEditorHud::ListRows(const ScrolledList& list) const
+{
+    const auto* table = dynamic_cast<const WTable*>(const_cast<CEditorHud*>(this)->FindChildByID(list.mList));
+    int columns = 0;
+    int rows = 0;
+    if (table)
+        table->GetDimensions(&columns, &rows);
+    if (columns <= 0 || rows <= 0)
+        return {0, 0};
+    return {rows, static_cast<int>(table->GetRowHeight(0))};
+}
+
+int CEditorHud::ScrollRange(const ScrolledList& list) const
+{
+    const WScrollView* view = View(list);
+    const auto [rows, rowHeight] = ListRows(list);
+    return view ? std::max(0, rows * rowHeight - view->GetHeight()) : 0;
+}
+
+CEditorHud::ScrolledList* CEditorHud::FindScrolledList(int32_t listId)
+{
+    for (ScrolledList& list : mScrolled)
+    {
+        if (list.mList == listId)
+            return &list;
+    }
+    return nullptr;
+}
+
+void CEditorHud::ResetScroll(const ScrolledList& list)
+{
+    if (WScrollView* view = View(list))
+        view->SetScrollOffset(0.0f, 0.0f);
+    if (list.mBar)
+    {
+        list.mBar->SetRange(0, ListRows(list).first);
+        list.mBar->SetValue(0);
+    }
+}
+
+void CEditorHud::StepList(const ScrolledList& list, bool down)
+{
+    WScrollView* view = View(list);
+    const auto [rows, rowHeight] = ListRows(list);
+    if (!view || rows == 0)
+        return;
+    // Offsets are 0 or negative: the list moves up as it scrolls down.
+    const float step = static_cast<float>(down ? -rowHeight : rowHeight);
+    const float offset = std::clamp(view->GetScrollOffsetY() + step, -static_cast<float>(ScrollRange(list)), 0.0f);
+    view->SetScrollOffset(view->GetScrollOffsetX(), offset);
+}
+
+void CEditorHud::ScrollToBar(const ScrolledList& list, int value)
+{
+    WScrollView* view = View(list);
+    const auto [rows, rowHeight] = ListRows(list);
+    // A list without rows has nothing to scroll (and nothing to divide by).
+    if (!view || rows == 0)
+        return;
+    const int range = ScrollRange(list);
+    const float offset = static_cast<float>(range) / static_cast<float>(rows) * static_cast<float>(value);
+    if (offset < 0.0f || offset > static_cast<float>(range))
+        return;
+    view->SetScrollOffset(view->GetScrollOffsetX(), -offset);
+    if (list.mBar)
+        list.mBar->SetValue(value);
+}
+
+void CEditorHud::ListenToMessage(int message, void* ioParam)
+{
+    if ((message == kMsgBuildingScroll || message == kMsgDoodadScroll) && ioParam)
+    {
+        int value = 0;
+        std::memcpy(&value, ioParam, sizeof(value));
+        ScrollToBar(mScrolled[message == kMsgBuildingScroll ? 0 : 1], value);
+        return;
+    }
+    WMenuScreen::ListenToMessage(message, ioParam);
+}
+
 void CEditorHud::FillBuildingList()
 {
     mCardRows = false;
@@ -89,6 +197,7 @@ void CEditorHud::FillBuildingList()
     for (int type = 0; type < count; ++type)
         rows.emplace_back(FourCCToString(gBuildingManager->GetTypeId(static_cast<int8_t>(type)), code));
     FillTable(mBuildingTable, rows);
+    ResetScroll(mScrolled[0]);
 }
 
 void CEditorHud::FillCardList()
@@ -97,12 +206,13 @@ void CEditorHud::FillCardList()
     std::vector<std::string> rows;
     for (int i = 0; i < kCardRows; ++i)
     {
-        const int32_t type = i + kFirstCardType;
+        const int32_t type = i + CVeskEditor::kFirstCardType;
         const bool known = gCardList && type < gCardList->GetNumCardsLoaded();
         const CARDDEF* card = known ? gCardList->GetCard(type) : nullptr;
         rows.emplace_back(card && card->name ? card->name.Get() : "");
     }
     FillTable(mBuildingTable, rows);
+    ResetScroll(mScrolled[0]);
 }
 
 void CEditorHud::FillDoodadList()
@@ -113,6 +223,7 @@ void CEditorHud::FillDoodadList()
     for (int i = 0; i < count; ++i)
         rows.emplace_back(FourCCToString(gDoodadManager->GetType(i)->id, code));
     FillTable(mDoodadTable, rows);
+    ResetScroll(mScrolled[1]);
 }
 
 void CEditorHud::FillHeightTools()
@@ -130,6 +241,7 @@ void CEditorHud::ShowFaction(uint32_t factionBit)
     for (int i = 0; i < CVeskEditor::kLayersPerFaction; ++i)
         rows.push_back(std::to_string(faction * CVeskEditor::kLayersPerFaction + 1 + i));
     FillTable(mTextureTable, rows);
+    ResetScroll(mScrolled[2]);
     for (int i = 0; i < 6; ++i)
     {
         if (WGraphic* button = FindChildByID(kFirstFactionButton + i))
@@ -176,18 +288,26 @@ void CEditorHud::SetStatusText(const char* text)
 
 bool CEditorHud::IsOverPanels(int x, int y) const
 {
-    for (const int32_t id : {kPanel, kSecondPanel})
-    {
-        const auto* panel = dynamic_cast<const WGraphic2D*>(const_cast<CEditorHud*>(this)->FindChildByID(id));
-        WASSERT_TEXT(panel != nullptr, "container != NULL");
+    const auto contains = [x, y](const WGraphic* graphic) {
+        const auto* panel = dynamic_cast<const WGraphic2D*>(graphic);
         if (!panel || !panel->IsVisible())
-            continue;
+            return false;
         float rect[4];
         panel->GetScreenRect(rect);
-        if (x >= rect[0] && x < rect[0] + rect[2] && y >= rect[1] && y < rect[1] + rect[3])
+        return x >= rect[0] && x < rect[0] + rect[2] && y >= rect[1] && y < rect[1] + rect[3];
+    };
+    auto* self = const_cast<CEditorHud*>(this);
+    for (const int32_t id : {kPanel, kSecondPanel})
+    {
+        const WGraphic* panel = self->FindChildByID(id);
+        WASSERT_TEXT(panel != nullptr, "container != NULL");
+        if (contains(panel))
             return true;
     }
-    return false;
+    // An open quest panel covers the map too: its clicks are the panel's.
+    const std::vector<uint32_t> questPanels = QuestPanels::PanelIds();
+    return std::any_of(questPanels.begin(), questPanels.end(),
+                       [&](uint32_t id) { return contains(self->FindChildByID(static_cast<int32_t>(id))); });
 }
 
 std::string CEditorHud::GetBrushText() const
@@ -240,6 +360,20 @@ int CEditorHud::HandleCommand(int command, void* ioParam)
 {
     switch (command)
     {
+    case kCmdListUp:
+    case kCmdListDown:
+    {
+        // Other values (the quest buttons' ids) are not lists: they go on.
+        int32_t listId = 0;
+        if (ioParam)
+            std::memcpy(&listId, ioParam, sizeof(listId));
+        if (const ScrolledList* list = FindScrolledList(listId))
+        {
+            StepList(*list, command == kCmdListDown);
+            return 1;
+        }
+        break;
+    }
     case kCmdRowConfirmed:
     case kCmdRowPicked:
     {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class CVeskEditor;
 class WEditText;
@@ -35,15 +36,30 @@ public:
     static constexpr int32_t kPanel = 'mnct';
     static constexpr int32_t kSecondPanel = 'mct2';
     static constexpr int32_t kFirstFactionButton = 'fbt1'; // .. 'fbt6': bits 1 .. 32
+    // The lists' scroll views, and the groups that hold the scroll bars 'scon' of two of them.
+    static constexpr int32_t kBuildingView = 'tcsb';
+    static constexpr int32_t kDoodadView = 'tcso';
+    static constexpr int32_t kTextureView = 'tcst';
+    static constexpr int32_t kBuildingBarGroup = 'sli4';
+    static constexpr int32_t kDoodadBarGroup = 'sli3';
+    static constexpr int32_t kScrollBar = 'scon';
     static constexpr int32_t kCmdToggle = 2000;
     static constexpr int32_t kCmdRowPicked = 801;
     static constexpr int32_t kCmdRowConfirmed = 800;
+    // With a list's id: its view one row up or down.
+    static constexpr int32_t kCmdListUp = 1020;
+    static constexpr int32_t kCmdListDown = 1021;
+    // The scroll bars' values.
+    static constexpr int kMsgBuildingScroll = 2000;
+    static constexpr int kMsgDoodadScroll = 2001;
 
     explicit CEditorHud(CVeskEditor& editor);
     ~CEditorHud() override;
 
     void OnScreenLoaded(ScreenData* data) override;
     int HandleCommand(int command, void* ioParam) override;
+    // A scroll bar's value v: its list's view to (list height − view height) / rows × v.
+    void ListenToMessage(int message, void* ioParam) override;
 
     void SetNameText(const char* text);
     // The code's four characters, bytes outside 32 .. 127 as '.'.
@@ -53,7 +69,7 @@ public:
     void ShowNameField(bool show);
     bool NameFieldHasFocus() const;
     void SetStatusText(const char* text);
-    // Whether a screen point lies over the panels 'mnct' or 'mct2'.
+    // Whether a screen point lies over the panels 'mnct' or 'mct2' or an open quest panel.
     bool IsOverPanels(int x, int y) const;
     void FillBuildingList();
     void FillCardList();
@@ -66,7 +82,24 @@ public:
     void StepBrush(bool up, bool shift);
 
 private:
+    struct ScrolledList
+    {
+        int32_t mList;
+        int32_t mView;
+        class WControl* mBar; // null: none
+    };
     void FillDoodadList();
+    class WControl* BindScrollBar(int32_t group, int message, const char* assertion);
+    // The list's view back to its top, its bar's range the row count.
+    void ResetScroll(const ScrolledList& list);
+    void StepList(const ScrolledList& list, bool down);
+    void ScrollToBar(const ScrolledList& list, int value);
+    // The list's row count and the first row's height (all rows are as high); 0, 0 when empty.
+    std::pair<int, int> ListRows(const ScrolledList& list) const;
+    class WScrollView* View(const ScrolledList& list) const;
+    // The view's height beyond the list: how far it scrolls (0 when it fits).
+    int ScrollRange(const ScrolledList& list) const;
+    ScrolledList* FindScrolledList(int32_t listId);
     void FillHeightTools();
     void OnRowPicked(int32_t listId, int row);
 
@@ -81,4 +114,7 @@ private:
     WGraphic2D* mRegionCheck = nullptr;
     bool mRegionCheckOn = false;
     bool mCardRows = false; // the building list shows the cards
+    ScrolledList mScrolled[3] = {{kBuildingList, kBuildingView, nullptr},
+                                 {kDoodadList, kDoodadView, nullptr},
+                                 {kTextureList, kTextureView, nullptr}};
 };

@@ -12,6 +12,8 @@ public:
 
     // Whether a quest scenario is loaded.
     virtual bool HasScenario(const CVeskEditor& editor) const = 0;
+    // Forgets the loaded scenario (another map was loaded): saving writes map files again.
+    virtual void DropScenario(CVeskEditor& editor) = 0;
     // Writes the loaded scenario (saving runs it in place of the map files).
     virtual void ExportScenario(CVeskEditor& editor) = 0;
     // A command of the quest editor's controls; false when it is none of theirs.

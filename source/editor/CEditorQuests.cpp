@@ -16,6 +16,11 @@ bool CEditorQuests::HasScenario(const CVeskEditor&) const
     return mSession.HasScenario();
 }
 
+void CEditorQuests::DropScenario(CVeskEditor&)
+{
+    mSession.DropQuest();
+}
+
 void CEditorQuests::ExportScenario(CVeskEditor& editor)
 {
     mSession.ExportScenario(editor.GetScenarioName());
@@ -56,16 +61,21 @@ bool CEditorQuests::LoadQuest(CVeskEditor& editor)
     if (!editor.AskFileName(CVeskEditor::kBrowseScenario))
         return false;
     const std::string chosen = editor.GetMapName();
+    // The browser wrote the quest's file name over the map name; the map in hand keeps its own
+    // until the quest's map loads.
+    editor.SetMapName(mapBefore.c_str());
+    return LoadChosenQuest(editor, chosen);
+}
 
+bool CEditorQuests::LoadChosenQuest(CVeskEditor& editor, const std::string& chosen)
+{
+    if (!gMapList || !gScenarioList)
+        return false;
     std::string mapName;
     const auto result = mSession.LoadQuest(chosen.c_str(), *gMapList, *gScenarioList, mapName);
     if (result != QuestPanelsSession::LoadResult::kRefused)
         editor.SetScenarioName(chosen.c_str());
     if (result != QuestPanelsSession::LoadResult::kLoaded)
-    {
-        // The browser wrote the quest's file name over the map name; the map in hand keeps its own.
-        editor.SetMapName(mapBefore.c_str());
         return false;
-    }
     return editor.LoadQuestMap(mapName);
 }

@@ -23,29 +23,58 @@ float Clamp(float h)
     return std::clamp(h, CEditorTerrainTools::kLowest, CEditorTerrainTools::kHighest);
 }
 
-// A draw in [0, 1] from the program's generator.
+// A draw in [0, 1] from the program's generator, by a multiply: a division here would hold up
+// every cell of a brush.
 float Uniform()
 {
-    return static_cast<float>(RandomReal());
+    return static_cast<float>(RandomInt()) * (1.0f / 4294967295.0f);
 }
 } // namespace
 
 template <typename Visit>
-void CEditorTerrainTools::ForBrush(int cx, int cy, float radius, Visit visit) const
+void CEditorTerrainTools::ForBrush(int cx, int cy, float radius, bool markVisited, Visit visit)
 {
-    const int sizeX = mTarget.mMap->GetSizeX();
-    const int sizeY = mTarget.mMap->GetSizeY();
-    for (int x = 0; x < sizeX && x < MAX_MAP_SIZE; ++x)
+    if (!(radius >= 0.0f))
+        return;
+    // Only the square around the circle can hold cells within reach.
+    const int reach = static_cast<int>(std::ceil(std::min(radius, static_cast<float>(2 * MAX_MAP_SIZE))));
+    const int lowX = std::max(0, cx - reach);
+    const int lowY = std::max(0, cy - reach);
+    const int highX = std::min({mTarget.mMap->GetSizeX() - 1, MAX_MAP_SIZE - 1, cx + reach});
+    const int highY = std::min({mTarget.mMap->GetSizeY() - 1, MAX_MAP_SIZE - 1, cy + reach});
+    int visited[4] = {highX + 1, highY + 1, -1, -1};
+    for (int x = lowX; x <= highX; ++x)
     {
-        for (int y = 0; y < sizeY && y < MAX_MAP_SIZE; ++y)
+        // A column's cells lie side by side in both grids.
+        MapCell* cells = mTarget.mMap->GetCell(x, 0);
+        MapCell* stored = mTarget.mMap->GetCellAt(x, 0);
+        for (int y = lowY; y <= highY; ++y)
         {
             const float dx = static_cast<float>(x - cx);
             const float dy = static_cast<float>(y - cy);
             const float d = std::sqrt(dx * dx + dy * dy);
-            if (d <= radius)
-                visit(x, y, d);
+            if (d > radius)
+                continue;
+            visit(x, y, d, cells[y], stored[y]);
+            visited[0] = std::min(visited[0], x);
+            visited[1] = std::min(visited[1], y);
+            visited[2] = std::max(visited[2], x);
+            visited[3] = std::max(visited[3], y);
         }
     }
+    if (markVisited && visited[2] >= 0)
+    {
+        MarkDirty(visited[0], visited[1]);
+        MarkDirty(visited[2], visited[3]);
+    }
+}
+
+void CEditorTerrainTools::StoreHeight(int x, int y, MapCell& cell, MapCell& stored)
+{
+    cell.mHeight = static_cast<int8_t>(static_cast<int>(Height(x, y)));
+    stored = cell;
+    if (mTarget.mTerrain)
+        mTarget.mTerrain->SetHeight(x, y, static_cast<uint8_t>(cell.mHeight + 127));
 }
 
 void CEditorTerrainTools::WriteBack(int x, int y)
@@ -54,11 +83,7 @@ void CEditorTerrainTools::WriteBack(int x, int y)
     MapCell* stored = mTarget.mMap->GetCellAt(x, y);
     if (!cell || !stored)
         return;
-    const float h = Height(x, y);
-    cell->mHeight = static_cast<int8_t>(static_cast<int>(h));
-    *stored = *cell;
-    if (mTarget.mTerrain)
-        mTarget.mTerrain->SetHeight(x, y, static_cast<uint8_t>(cell->mHeight + 127));
+    StoreHeight(x, y, *cell, *stored);
     MarkDirty(x, y);
 }
 
@@ -95,38 +120,38 @@ void CEditorTerrainTools::MarkAllDirty()
 
 void CEditorTerrainTools::Raise(int cx, int cy, float radius, float strength)
 {
-    ForBrush(cx, cy, radius, [&](int x, int y, float d) {
+    ForBrush(cx, cy, radius, true, [&](int x, int y, float d, MapCell& cell, MapCell& stored) {
         float& h = Height(x, y);
         h = Clamp(h + (Uniform() * 0.5f - 0.25f) + std::sqrt(radius - d) * strength);
-        WriteBack(x, y);
+        StoreHeight(x, y, cell, stored);
     });
 }
 
 void CEditorTerrainTools::Level(int cx, int cy, float radius, float target, float frameSeconds)
 {
-    ForBrush(cx, cy, radius, [&](int x, int y, float d) {
+    ForBrush(cx, cy, radius, true, [&](int x, int y, float d, MapCell& cell, MapCell& stored) {
         float& h = Height(x, y);
         // A step longer than the distance would overshoot and, with wide brushes, swing further
         // out every frame.
         const float step = std::min(1.0f, frameSeconds * 2.0f * (radius - d));
         h = Clamp(h + (target - h) * step);
-        WriteBack(x, y);
+        StoreHeight(x, y, cell, stored);
     });
 }
 
 void CEditorTerrainTools::Noise(int cx, int cy, float radius, float amplitude)
 {
-    ForBrush(cx, cy, radius, [&](int x, int y, float) {
+    ForBrush(cx, cy, radius, true, [&](int x, int y, float, MapCell& cell, MapCell& stored) {
         float& h = Height(x, y);
         h = Clamp(h - amplitude + Uniform() * 2.0f * amplitude);
-        WriteBack(x, y);
+        StoreHeight(x, y, cell, stored);
     });
 }
 
 void CEditorTerrainTools::Smooth(int cx, int cy, float radius, float factor)
 {
     static constexpr int kNeighbours[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, -1}, {-1, 0}, {0, -1}, {1, -1}};
-    ForBrush(cx, cy, radius, [&](int x, int y, float) {
+    ForBrush(cx, cy, radius, false, [&](int x, int y, float, MapCell&, MapCell&) {
         const float b = Height(x, y);
         for (const auto& offset : kNeighbours)
         {
@@ -147,23 +172,17 @@ void CEditorTerrainTools::Paint(int cx, int cy, float radius, int layer, int fac
     if (!display || radius <= 0.0f || layer < 0 || layer >= display->GetTextureCount())
         return;
     const int firstStored = faction * kLayersPerFaction + 2;
-    ForBrush(cx, cy, radius, [&](int x, int y, float d) {
+    ForBrush(cx, cy, radius, true, [&](int x, int y, float d, MapCell& cell, MapCell& stored) {
         const float g = (1.0f - d / radius) * 0.2f;
         const float l = display->GetTextureWeight(x, y, layer) * kWeightScale;
         const float m = 1.0f - g;
         const float o = std::clamp(g > l ? g + l : l / m, 0.0f, 1.0f);
         for (int above = layer + 1; above < display->GetTextureCount(); ++above)
             display->SetTextureWeight(x, y, above, m * (display->GetTextureWeight(x, y, above) * kWeightScale));
-        MapCell* cell = mTarget.mMap->GetCell(x, y);
-        MapCell* stored = mTarget.mMap->GetCellAt(x, y);
-        if (cell && stored)
-        {
-            for (int k = 0; k < kMapTextureCount; ++k)
-                cell->mTextureWeights[k] = display->GetTextureWeight(x, y, firstStored + k);
-            *stored = *cell;
-        }
+        for (int k = 0; k < kMapTextureCount; ++k)
+            cell.mTextureWeights[k] = display->GetTextureWeight(x, y, firstStored + k);
+        stored = cell;
         display->SetTextureWeight(x, y, layer, o);
-        MarkDirty(x, y);
     });
 }
 

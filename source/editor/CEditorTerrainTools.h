@@ -65,11 +65,15 @@ public:
     void MarkAllDirty();
 
 private:
-    // Calls visit(x, y, d) for every cell of the extents within radius of the centre.
+    // Calls visit(x, y, d, cell, stored) for every cell of the extents within radius of the
+    // centre, with its working and stored records; with `markVisited` the visited cells become
+    // dirty (one rectangle for the whole brush).
     template <typename Visit>
-    void ForBrush(int cx, int cy, float radius, Visit visit) const;
+    void ForBrush(int cx, int cy, float radius, bool markVisited, Visit visit);
     float& Height(int x, int y) const { return mTarget.mHeights[x * MAX_MAP_SIZE + y]; }
     // The cell's byte from its float height, copied to the stored grid and the terrain.
+    void StoreHeight(int x, int y, MapCell& cell, MapCell& stored);
+    // StoreHeight, and the cell becomes dirty.
     void WriteBack(int x, int y);
     void MarkDirty(int x, int y);
 

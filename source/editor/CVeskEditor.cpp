@@ -10,7 +10,16 @@
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CMap.h"
 
+#include "source/game/CGameCamera.h"
+#include "source/game/DomainFileList.h"
+#include "source/graphics/CSkyboxDisplay.h"
+
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Events/WEventMap.h"
+#include "corvalib/Graphics/WGfxEnvironment.h"
+#include "corvalib/Graphics/WGraphic3D.h"
+#include "corvalib/Structure/WGameObject.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Terrain/WTerrain.h"
@@ -22,6 +31,10 @@
 namespace
 {
 CEditorQuestHook* sQuestHook = nullptr;
+
+constexpr float kFreeCameraMaxDistance = 350000.0f;
+constexpr float kFreeCameraNear = 250.0f;
+constexpr float kFreeCameraFar = 400000.0f;
 } // namespace
 
 CVeskEditor::CVeskEditor()
@@ -33,6 +46,7 @@ CVeskEditor::CVeskEditor()
 CVeskEditor::~CVeskEditor()
 {
     RemoveQuests();
+    RemoveArrow();
     DestroyBuildingCursor();
     DestroyDoodadCursor();
     ClearPlacedObjects();
@@ -82,6 +96,7 @@ void CVeskEditor::NewMap(int width, int height)
 {
     if (!gMap || !gMap->Reset(width, height, kMapMargin))
         return;
+    LimitCameraToMap();
     std::fill(std::begin(gEditorHeights), std::end(gEditorHeights), 0.0f);
     if (gTerrain)
         gTerrain->Flatten(127);
@@ -136,6 +151,7 @@ void CVeskEditor::StartEditing()
         return;
     }
     gMap->Reset(kNewMapSide, kNewMapSide, kMapMargin);
+    LimitCameraToMap();
     mTerrainTools.SetTarget({gMap, gEditorHeights, gTerrain, gTerrainDisp});
     mTerrainTools.ClearDirty();
     LoadMap(false);
@@ -145,6 +161,68 @@ void CVeskEditor::StartEditing()
     if (mHud)
         mHud->ShowFaction(1);
     SetMode(mode);
+    LoadEventMapSets();
+    CreateArrow();
+}
+
+void CVeskEditor::SetUpCamera()
+{
+    CVeskGame::SetUpCamera();
+    CameraSettingsRecord record;
+    if (!mGameCamera && gGameCamera && LoadCameraSettings(kGameCameraFile, &record))
+    {
+        record.maxDistance = kFreeCameraMaxDistance;
+        gGameCamera->Init(record);
+        gGameCamera->SetNearFar(kFreeCameraNear, kFreeCameraFar);
+        WGfxEnvironment* environment = GetWorldEnvironment();
+        if (environment && environment->GetFogMode() != 0)
+            environment->SetFog(environment->GetFogColour(), kFreeCameraFar, kFreeCameraFar + 1.0f, 0.0f,
+                                environment->GetFogMode());
+    }
+    LimitCameraToMap();
+}
+
+void CVeskEditor::ToggleGameCamera()
+{
+    mGameCamera = !mGameCamera;
+    // A new camera: the drawing, the input and the events take it.
+    ActivateCamera();
+    if (gSkyboxDisplay)
+        gSkyboxDisplay->SetSkybox(mFaction, true);
+}
+
+void CVeskEditor::LoadEventMapSets()
+{
+    for (const std::string& name : ReadEventMapSetList(kMapSetList))
+    {
+        if (name.find("audio") == std::string::npos)
+            WEventMap::LoadMapSet(name.c_str(), false);
+    }
+}
+
+void CVeskEditor::CreateArrow()
+{
+    RemoveArrow();
+    WGraphic3D* model = WGraphic3D::Create(kArrowModel, 1.0f);
+    WASSERT_TEXT(model != nullptr, "graphic != NULL");
+    if (!model || !gWorld)
+    {
+        delete model;
+        return;
+    }
+    model->SetVisible(true);
+    mArrow = std::make_unique<WGameObject>();
+    mArrow->SetModel(model, true);
+    gWorld->AddSubObject(mArrow.get());
+    const float corner[3] = {30000.0f, 30000.0f, 200.0f};
+    mArrow->SetPosition(corner);
+}
+
+void CVeskEditor::RemoveArrow()
+{
+    if (mArrow && gWorld && gWorld->HasSubObject(mArrow.get()))
+        gWorld->RemoveSubObject(mArrow.get());
+    mArrow.reset();
 }
 
 void CVeskEditor::TearDown()
@@ -155,9 +233,10 @@ void CVeskEditor::TearDown()
 
 void CVeskEditor::StopEditing()
 {
-    // The cursors go with the world they stand in.
+    // The cursors and the arrow go with the world they stand in.
     DestroyBuildingCursor();
     DestroyDoodadCursor();
+    RemoveArrow();
     if (gMap)
         gMap->Clear(true, true, true);
     ClearPlacedObjects();
@@ -183,7 +262,7 @@ void CVeskEditor::InstallQuests()
     RemoveQuests();
     mQuests = std::make_unique<CEditorQuests>(*mHud);
     SetQuestHook(mQuests.get());
-    if (auto* slider = dynamic_cast<WControl*>(mHud->FindChildByID(static_cast<int>(CEditorQuests::kChestSlider))))
+    if (WControl* slider = mQuests->GetChestSlider())
     {
         slider->SetValueMessage(CEditorQuests::kChestScrollMessage);
         slider->AddListener(this);

@@ -25,6 +25,8 @@
 
 class CEditorQuestHook;
 class CEditorQuests;
+class WGameObject;
+struct CARDDEF;
 
 enum EditorMode : uint8_t
 {
@@ -59,6 +61,13 @@ public:
     // Layers of one faction's texture set in the terrain display: base layer f · 12 + 1, the ten
     // paintable ones after it.
     static constexpr int kLayersPerFaction = 12;
+    // The event a mode 8 press plays at the mouse, with the card type as its variant.
+    static constexpr int16_t kCardEffectEvent = 3000;
+    static constexpr int32_t kFirstCardType = 110;
+    // The event mapsets the editor loads (those with "audio" in their name are left out).
+    static constexpr const char* kMapSetList = "general/em_file_list.slb";
+    // A marker model standing at the corner of the playable area.
+    static constexpr const char* kArrowModel = "characters/weapons/arrow.glb";
 
     CVeskEditor();
     ~CVeskEditor() override;
@@ -71,6 +80,13 @@ public:
     // Drops the cursors, the map's contents and everything placed.
     void StopEditing();
     void CycleUpdate() override;
+    // The base's camera; the free editor camera (the game-camera flag off) sees far: maximum
+    // distance 350000, clip range 250 .. 400000, any fog pushed out past it. Then the camera is
+    // kept over the map (its interior only with the flag on).
+    void SetUpCamera() override;
+    // Key c: between the free editor camera and the battle camera with its limits.
+    void ToggleGameCamera();
+    bool IsGameCamera() const { return mGameCamera; }
     void CreateHud() override;
     void DestroyHud() override;
     WCommander* GetHud() const override;
@@ -207,6 +223,8 @@ public:
     int32_t GetSelectedRegion() const { return mSelectedRegion; }
     uint8_t GetOccupancy(int x, int y) const;
     CEditorTerrainTools& GetTerrainTools() { return mTerrainTools; }
+    // The arrow marker's object in the world; null when its model is missing.
+    const WGameObject* GetArrow() const { return mArrow.get(); }
 
 private:
     void ResetState();
@@ -233,6 +251,15 @@ private:
     void StepCard(bool backwards);
     void DeletePicked();
     void ShowCardName();
+    // The record of the card mode 8 shows; null when its type has none.
+    const CARDDEF* SelectedCard() const;
+    void PlayCardEffect();
+    // F6: the forest of the named map in the faction's trees, or with Shift its release.
+    void SwitchForest(bool release);
+    void LoadEventMapSets();
+    void CreateArrow();
+    void RemoveArrow();
+    void LimitCameraToMap() const;
     // Whether a screen point lies in the map view (the viewport, not over the HUD's panels).
     bool IsOverMapView(int x, int y) const;
     void PickBuilding(CBuilding* building);
@@ -267,8 +294,10 @@ private:
     CDoodad* mPickedDoodad = nullptr;     // in mDoodadList, or the cursor
     class CEditorHud* mHud = nullptr;
     std::unique_ptr<CEditorQuests> mQuests; // quest editing over the HUD, the installed hook while it lives
+    std::unique_ptr<WGameObject> mArrow;    // in gWorld while the editor runs
     bool mLeftHeld = false;
     bool mShiftHeld = false;          // the editor's own, from Shift's key down and up
+    bool mGameCamera = false;         // the battle camera with its limits, not the free one
     int mMousePoint[2] = {};
     int32_t mDraggedRegion = -1;      // the region the current press appended
     float mRebuildCountdown = 0.0f;   // seconds until the next deferred display rebuild

@@ -29,16 +29,17 @@ bool HasLayer(const WTerrainDisplay* display, int layer)
     return display && layer >= 0 && layer < display->GetTextureCount();
 }
 
-void LimitCameraToMap()
+} // namespace
+
+void CVeskEditor::LimitCameraToMap() const
 {
     if (!gGameCamera || !gMap)
         return;
     float low[3];
     float high[3];
-    gMap->GetCameraBounds(false, low, high);
+    gMap->GetCameraBounds(mGameCamera, low, high);
     gGameCamera->SetBounds(low, high);
 }
-} // namespace
 
 void CVeskEditor::ShowFailure(const char* format, const char* file) const
 {
@@ -124,7 +125,10 @@ bool CVeskEditor::LoadMapFile(const std::string& name)
     }
     if (!ReadMapFile(path))
         return false;
+    // The quest belonged to the map before; saving this one writes its map files only.
     mScenarioName[0] = '\0';
+    if (CEditorQuestHook* hook = GetQuestHook())
+        hook->DropScenario(*this);
     RebuildFromMap(true);
     return true;
 }
@@ -150,7 +154,7 @@ bool CVeskEditor::LoadQuestMap(const std::string& mapName)
         return false;
     if (!ReadMapFile(QuestRawPath(mapName)))
         return false;
-    SetMapName(mapName.c_str());
+    SetMapName(EditorMapNameFromListName(mapName).c_str());
     LoadMap(false);
     return true;
 }

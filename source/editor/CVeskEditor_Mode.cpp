@@ -7,12 +7,15 @@
 #include "source/frontend/CMsgDialog.h"
 #include "source/game/CDoodadManager.h"
 #include "source/game/WorldPositions.h"
+#include "source/graphics/CForestGenerator.h"
+#include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CMap.h"
 
 #include "corvalib/Crypto/WRandom.h"
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Events/WEventMap.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Io/WWindowLayer.h"
@@ -47,9 +50,9 @@ constexpr int kKeyShift = 178;
 
 constexpr int kCmdLeaveMode = 901;
 constexpr int kCmdYes = 910;
-constexpr int kFirstCardType = 110;
 constexpr float kRebuildInterval = 0.1f;
 constexpr float kBlockingInterval = 0.5f;
+constexpr float kCellUnits = 1000.0f;
 
 // The structure codes Tab steps through; 'None' names no type.
 constexpr uint32_t kStructureCodes[12] = {'None', 'Sthd', 'Keep', 'Tmpl', 'Pign', 'WStr',
@@ -82,13 +85,6 @@ bool MouseRay(int x, int y, float* outNear, float* outFar)
 {
     return GetMainWindow() && gRenderState &&
            gRenderState->Unproject(static_cast<float>(x), static_cast<float>(y), outNear, outFar, 0.2f, 0.999f);
-}
-
-void LogNotBuiltOnce(bool& logged, const char* what)
-{
-    if (!logged)
-        LogMessage("%s not built yet\n", what);
-    logged = true;
 }
 } // namespace
 
@@ -456,15 +452,41 @@ void CVeskEditor::StepCard(bool backwards)
     ShowCardName();
 }
 
+const CARDDEF* CVeskEditor::SelectedCard() const
+{
+    // Card type 264 (index 154) has no record.
+    const int32_t type = mCardIndex + kFirstCardType;
+    const bool known = gCardList && type >= 0 && type < gCardList->GetNumCardsLoaded();
+    return known ? gCardList->GetCard(type) : nullptr;
+}
+
 void CVeskEditor::ShowCardName()
 {
-    // Card type 264 (index 154) has no record: it shows no name.
-    const int32_t type = mCardIndex + kFirstCardType;
-    const bool known = gCardList && type < gCardList->GetNumCardsLoaded();
-    const CARDDEF* card = known ? gCardList->GetCard(type) : nullptr;
+    const CARDDEF* card = SelectedCard();
     const char* name = card && card->name ? card->name.Get() : "";
     if (mHud)
         mHud->SetNameText(name);
+}
+
+void CVeskEditor::PlayCardEffect()
+{
+    // A card without a record has no effect to play.
+    if (!SelectedCard())
+        return;
+    float point[3] = {mMouseCell[0] * kCellUnits, mMouseCell[1] * kCellUnits, 0.0f};
+    if (gMap)
+        point[2] = gMap->GetHeightAt(point);
+    WEventMap::TriggerEvent(kCardEffectEvent, point, nullptr, mCardIndex + kFirstCardType, -1);
+}
+
+void CVeskEditor::SwitchForest(bool release)
+{
+    if (!gTerrainDisplay)
+        return;
+    if (release)
+        gTerrainDisplay->ReleaseGraphics();
+    else if (mMapName[0] != '\0')
+        gTerrainDisplay->GenerateForest(mMapName, gMap, ForestGenerationInput::kWholeMap, mFaction, true);
 }
 
 void CVeskEditor::DeletePicked()
@@ -510,15 +532,13 @@ void CVeskEditor::DeletePicked()
 
 void CVeskEditor::HandleKeyDown(int key, bool* outPassOn)
 {
-    static bool sForestsLogged = false;
-    static bool sCameraLogged = false;
     *outPassOn = false;
     const bool control = IsControlHeld();
     switch (key)
     {
     case kKeyF11: SetMode(kEditCardEffect); break;
     case kKeyF5: RebuildBlocking(); break;
-    case kKeyF6: LogNotBuiltOnce(sForestsLogged, "Forest generation"); break;
+    case kKeyF6: SwitchForest(IsShiftKeyHeld()); break;
     case kKeyF1: ShowDebugMessage("%s", TileInfoText().c_str()); break;
     case kKeyShift: mShiftHeld = true; break;
     case kKeyF2: *outPassOn = true; break;
@@ -560,7 +580,7 @@ void CVeskEditor::HandleKeyDown(int key, bool* outPassOn)
         }
         break;
     case kKeyC:
-        LogNotBuiltOnce(sCameraLogged, "Editor camera");
+        ToggleGameCamera();
         break;
     default: *outPassOn = true; break;
     }
@@ -609,7 +629,8 @@ void CVeskEditor::OnMouseMove(int x, int y)
 
 bool CVeskEditor::OnMouseDown(int button, int x, int y)
 {
-    if (button != 0)
+    // A press on the HUD's panels (an open quest panel among them) picks nothing behind them.
+    if (button != 0 || !IsOverMapView(x, y))
         return true;
     if (mMode == kEditNone)
     {
@@ -642,8 +663,7 @@ bool CVeskEditor::OnMouseDown(int button, int x, int y)
     }
     else if (mMode == kEditCardEffect)
     {
-        static bool logged = false;
-        LogNotBuiltOnce(logged, "Card effect preview");
+        PlayCardEffect();
     }
     return true;
 }

@@ -104,6 +104,14 @@ bool EditorMapSavePaths(std::string_view name, std::string& outFirst, std::strin
     return true;
 }
 
+std::string EditorMapNameFromListName(std::string_view listName)
+{
+    const std::string_view folder = kEditorMapCopyFolder;
+    if (listName.size() > folder.size() && ComparePaths(listName.substr(0, folder.size()), folder) == 0)
+        listName.remove_prefix(folder.size());
+    return std::string(listName);
+}
+
 bool EditorMapLoadPath(std::string_view name, std::string& outPath)
 {
     if (!EditorIsSafeMapName(name))

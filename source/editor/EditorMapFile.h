@@ -37,6 +37,9 @@ bool EditorIsSafeMapName(std::string_view name);
 // The two files a map name is saved to, its extension replaced: "rip/maps/NAME.m2a" and
 // "maps/NAME.m2b". False for a name EditorIsSafeMapName refuses.
 bool EditorMapSavePaths(std::string_view name, std::string& outFirst, std::string& outSecond);
+// The editor's name of a map the game's map list names (a file below "rip/"): the list's "maps/"
+// folder is the editor's own map folder, so it goes; any other name is kept.
+std::string EditorMapNameFromListName(std::string_view listName);
 // The file a map name is loaded from: "rip/maps/NAME", with ".m2a" added when the name has no
 // extension. False for a name EditorIsSafeMapName refuses.
 bool EditorMapLoadPath(std::string_view name, std::string& outPath);

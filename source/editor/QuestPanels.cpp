@@ -72,6 +72,14 @@ void StepKeepOneList(uint32_t id, const KeepOneListIds& ids, std::vector<T>& lis
 }
 } // namespace
 
+std::vector<uint32_t> QuestPanels::PanelIds()
+{
+    std::vector<uint32_t> ids;
+    for (const auto& panel : kPanels)
+        ids.push_back(panel.mPanel);
+    return ids;
+}
+
 QuestPanels::QuestPanels(IniFile& defines, QuestTextControls& controls) : mControls(controls), mText(defines, controls)
 {
 }
@@ -84,11 +92,11 @@ void QuestPanels::SetScenario(ScenarioDataModel* scenario)
         mControls.SetVisible(panel.mPanel, false);
 }
 
-void QuestPanels::ShowQuestButtons()
+void QuestPanels::ShowQuestButtons(bool show)
 {
-    mControls.SetVisible('bsav', true);
+    mControls.SetVisible('bsav', show);
     for (const auto& panel : kPanels)
-        mControls.SetVisible(panel.mButton, true);
+        mControls.SetVisible(panel.mButton, show);
 }
 
 QuestCommandResult QuestPanels::HandleHudButton(uint32_t id)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 class IniFile;
 class QuestTextControls;
@@ -30,11 +31,15 @@ class QuestPanels
 public:
     QuestPanels(IniFile& defines, QuestTextControls& controls);
 
+    // The seven panels' ids ('gsip', 'qrqp', ...).
+    static std::vector<uint32_t> PanelIds();
+
     // The quest the panels edit, owned by the editor until its next load; null: none. Open
     // panels close and their working lists go: they belong to the quest before.
     void SetScenario(ScenarioDataModel* scenario);
-    // After a successful load: the seven panel buttons and 'bsav' become visible.
-    void ShowQuestButtons();
+    // After a successful load the seven panel buttons and 'bsav' become visible; they hide again
+    // when the quest goes.
+    void ShowQuestButtons(bool show = true);
 
     // Command 2000: a control inside a panel.
     QuestCommandResult HandleControl(uint32_t id);

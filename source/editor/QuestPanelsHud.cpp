@@ -42,7 +42,16 @@ std::string TextOf(const WTextBox& box)
 template <typename T>
 T* QuestPanelsHud::Find(uint32_t id) const
 {
-    return dynamic_cast<T*>(mHud.FindChildByID(static_cast<int>(id)));
+    // The HUD's list scroll bars share the chest slider's id: that one is looked for in its pane.
+    WGraphic2DGroup* scope = &mHud;
+    if (id == kChestSlider)
+        scope = dynamic_cast<WGraphic2DGroup*>(mHud.FindChildByID(static_cast<int>(kChestPane)));
+    return scope ? dynamic_cast<T*>(scope->FindChildByID(static_cast<int>(id))) : nullptr;
+}
+
+WControl* QuestPanelsHud::GetChestSlider() const
+{
+    return Find<WControl>(kChestSlider);
 }
 
 std::string QuestPanelsHud::GetText(uint32_t id) const

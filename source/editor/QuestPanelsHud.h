@@ -13,6 +13,9 @@ class WGraphic2DGroup;
 class QuestPanelsHud final : public QuestTextControls
 {
 public:
+    static constexpr uint32_t kChestPane = 'risl';
+    static constexpr uint32_t kChestSlider = 'scon';
+
     // `hud` holds the panels; it outlives this object.
     explicit QuestPanelsHud(WGraphic2DGroup& hud) : mHud(hud) {}
 
@@ -32,6 +35,9 @@ public:
     int GetHeight(uint32_t id) const override;
     int GetViewOffsetY(uint32_t id) const override;
     void SetViewOffset(uint32_t id, int x, int y) override;
+
+    // The chest pane's slider; null when the HUD lacks it.
+    class WControl* GetChestSlider() const;
 
 private:
     template <typename T>

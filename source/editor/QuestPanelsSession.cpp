@@ -27,6 +27,13 @@ QuestPanelsSession::LoadResult QuestPanelsSession::LoadQuest(const char* chosenF
     return LoadResult::kLoaded;
 }
 
+void QuestPanelsSession::DropQuest()
+{
+    mPanels.SetScenario(nullptr);
+    mPanels.ShowQuestButtons(false);
+    mScenario.reset();
+}
+
 bool QuestPanelsSession::ExportScenario(std::string_view scenarioName) const
 {
     return mScenario && ScenarioExportWrite(*mScenario, scenarioName);

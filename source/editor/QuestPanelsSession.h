@@ -42,6 +42,8 @@ public:
     // Loads the chosen scenario data file and finds the map whose scenario id names it.
     LoadResult LoadQuest(const char* chosenFile, const CMapList& maps, const CScenarioList& scenarios,
                          std::string& outMapName);
+    // Forgets the quest: its panels close and their buttons and 'bsav' hide.
+    void DropQuest();
     // Writes "rip/<scenarioName>.slk"; false (shown) when it could not. Nothing without a quest.
     bool ExportScenario(std::string_view scenarioName) const;
 

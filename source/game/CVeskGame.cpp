@@ -422,6 +422,12 @@ void CVeskGame::DropCamera()
     DeleteGameCamera();
 }
 
+WGfxEnvironment* CVeskGame::GetWorldEnvironment() const
+{
+    WSceneLayer* layer = mScene ? mScene->GetLayer(kWorldLayer) : nullptr;
+    return layer ? layer->GetEnvironment() : nullptr;
+}
+
 void CVeskGame::SetUpCamera()
 {
     DropCamera();

@@ -33,6 +33,7 @@ class CSkyboxDisplay;
 class WGameObjectGroup;
 class WImageSPA;
 class WPointEmitter;
+class WGfxEnvironment;
 class WScene;
 class WScreenManager;
 class WShaderEffect;
@@ -133,6 +134,9 @@ public:
     WPointEmitter* GetFloatingTextEmitter() const { return mFloatingTexts; }
 
 protected:
+    // The environment (lights, fog) of the mode's world layer; null outside SetUp .. TearDown.
+    WGfxEnvironment* GetWorldEnvironment() const;
+
     CDomainHud* mDomainHud = nullptr; // the domain mode's
     CBattleHud* mBattleHud = nullptr; // the battle mode's
     // Owned: four 2D flags (nations 0 to 3), then four 3D flags.

@@ -17,5 +17,11 @@ static_assert(sizeof(DomainFileListRoot) == 8, "the domain file list root is 8 b
 
 inline constexpr const char* kDomainFileListName = "general/em_domain_file_list.slb";
 
-// The names in the list; empty (logged) when the file is missing or does not hold what it says.
-std::vector<std::string> ReadDomainFileList();
+// The names in a mapset list of this layout; empty (logged) when the file is missing or does not
+// hold what it says.
+std::vector<std::string> ReadEventMapSetList(const char* fileName);
+// The domain mode's list.
+inline std::vector<std::string> ReadDomainFileList()
+{
+    return ReadEventMapSetList(kDomainFileListName);
+}

@@ -1,4 +1,10 @@
 #include "tests/editor/EditorFixture.h"
+#include "tests/kit/TestFiles.h"
+#include "tools/writers/CardListWriter.h"
+#include "tools/writers/DomainFileListWriter.h"
+#include "tools/writers/EventMapSetWriter.h"
+
+#include "corvalib/Events/WEventMap.h"
 
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Io/WInputEvent.h"
@@ -7,6 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace EditorTypes;
 
@@ -179,4 +188,148 @@ TEST_F(CVeskEditorModeTest, HoldingTheLeftButtonPlacesAndRaises)
     mEditor->CycleUpdate();
     Button(kInputMouseUp, 0);
     EXPECT_GT(gEditorHeights[70 * MAX_MAP_SIZE + 70], 0.25f);
+}
+
+namespace
+{
+struct Played
+{
+    int16_t mEvent;
+    int32_t mVariants[2];
+    float mPosition[3];
+};
+std::vector<Played> gPlayed;
+
+void RecordPlayed(const uint8_t*, int, const WEventDescription& event)
+{
+    gPlayed.push_back({event.mEvent,
+                       {event.mVariants[0], event.mVariants[1]},
+                       {event.mPosition[0], event.mPosition[1], event.mPosition[2]}});
+}
+
+// A map of `event` that reports what played it, for `variants` (none: any).
+EventMapDesc Reporter(int16_t event, std::vector<std::vector<int32_t>> variants = {})
+{
+    EventMapDesc map;
+    map.mEvent = event;
+    map.mVariantLists = std::move(variants);
+    map.Add(WEventActionKind::WorldEffect, EventMapSetWriter::WorldEffect({}));
+    return map;
+}
+
+// Mapsets loaded and the world effect callback set for one test; both go again after.
+class CVeskEditorEffectsTest : public CVeskEditorModeTest
+{
+protected:
+    void SetUp() override
+    {
+        CVeskEditorModeTest::SetUp();
+        gPlayed.clear();
+        WEventMap::SetWorldEffectCallback(RecordPlayed);
+    }
+    void TearDown() override
+    {
+        WEventMap::Clear(true);
+        WEventMap::SetWorldEffectCallback(nullptr);
+        gPlayed.clear();
+        gCardList = mSavedCards;
+        CVeskEditorModeTest::TearDown();
+    }
+    // A card list whose only record above the editor's first card type is `type`.
+    void UseCardList(int16_t type)
+    {
+        CardListWriter writer;
+        CardWriterEntry card;
+        card.mName = "Firestorm";
+        card.Values().Type = type;
+        writer.AddCard(card);
+        ASSERT_TRUE(writer.Save("cards/card_list.slb"));
+        mCards = std::make_unique<CCardList>();
+        ASSERT_TRUE(mCards->Load());
+        gCardList = mCards.get();
+    }
+
+    CCardList* mSavedCards = gCardList;
+    std::unique_ptr<CCardList> mCards;
+};
+} // namespace
+
+// Mode 8: a left press plays event 3000 at the mouse cell's ground point with the card type as
+// the variant; a card type without a record plays nothing, and so does a press in another mode.
+TEST_F(CVeskEditorEffectsTest, ALeftPressInModeEightPlaysTheCardsEffectAtTheMouse)
+{
+    ASSERT_NO_FATAL_FAILURE(UseCardList(115));
+    EventMapSetWriter mapset;
+    mapset.AddMap(Reporter(CVeskEditor::kCardEffectEvent));
+    ASSERT_TRUE(WriteWholeFile("effects/cards.slb", mapset.Build()));
+    ASSERT_GT(WEventMap::LoadMapSet("effects/cards.slb", false), -1);
+
+    const struct
+    {
+        EditorMode mMode;
+        int32_t mCardIndex;
+        int mButton;
+        bool mPlays;
+    } cases[] = {
+        {kEditCardEffect, 5, 0, true},     // type 115
+        {kEditCardEffect, 6, 0, false},    // type 116: no record
+        {kEditCardEffect, 154, 0, false},  // type 264: past the list
+        {kEditCardEffect, 5, 2, false},    // the right button turns, it plays nothing
+        {kEditNone, 5, 0, false},
+        {kEditHeightBrush, 5, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mMode) << " card " << c.mCardIndex);
+        gPlayed.clear();
+        mEditor->SetMode(c.mMode);
+        mEditor->SetCardIndex(c.mCardIndex);
+        mEditor->SetMouseCell(40, 45);
+        Button(kInputMouseDown, c.mButton);
+        Button(kInputMouseUp, c.mButton);
+        ASSERT_EQ(gPlayed.size(), c.mPlays ? 1u : 0u);
+        if (!c.mPlays)
+            continue;
+        EXPECT_EQ(gPlayed[0].mEvent, CVeskEditor::kCardEffectEvent);
+        EXPECT_EQ(gPlayed[0].mVariants[0], 115);
+        EXPECT_EQ(gPlayed[0].mVariants[1], -1);
+        float ground[3] = {40000.0f, 45000.0f, 0.0f};
+        EXPECT_FLOAT_EQ(gPlayed[0].mPosition[0], 40000.0f);
+        EXPECT_FLOAT_EQ(gPlayed[0].mPosition[1], 45000.0f);
+        EXPECT_FLOAT_EQ(gPlayed[0].mPosition[2], gMap->GetHeightAt(ground));
+    }
+}
+
+// Starting to edit loads the mapsets of the editor's list, but those named for audio.
+TEST_F(CVeskEditorEffectsTest, EditingLoadsTheListedMapSetsButTheAudioOnes)
+{
+    const struct
+    {
+        const char* mName;
+        int16_t mEvent;
+        bool mLoaded;
+    } mapsets[] = {
+        {"effects/em_cards.slb", 4001, true},
+        {"audio/effects/em_sounds.slb", 4002, false},
+        {"effects/em_audio_extra.slb", 4003, false},
+        {"effects/em_spells.slb", 4004, true},
+    };
+    std::vector<std::string> names;
+    for (const auto& m : mapsets)
+    {
+        EventMapSetWriter mapset;
+        mapset.AddMap(Reporter(m.mEvent));
+        ASSERT_TRUE(WriteWholeFile(m.mName, mapset.Build()));
+        names.emplace_back(m.mName);
+    }
+    names.emplace_back("effects/em_missing.slb"); // logged and passed over
+    ASSERT_TRUE(WriteWholeFile(CVeskEditor::kMapSetList, BuildDomainFileList(names)));
+
+    mEditor->StartEditing();
+    for (const auto& m : mapsets)
+    {
+        gPlayed.clear();
+        WEventMap::TriggerEvent(m.mEvent, nullptr, nullptr, -1, -1);
+        EXPECT_EQ(gPlayed.size(), m.mLoaded ? 1u : 0u) << m.mName;
+    }
 }

@@ -3,6 +3,13 @@
 #include "source/sharedNetwork/CMap.h"
 #include "tests/game/SampleDoodads.h"
 #include "tests/editor/EditorBuildingTypes.h"
+#include "tests/kit/TestFiles.h"
+#include "tools/sampledata/QuestSamples.h"
+#include "tools/writers/CampaignListWriter.h"
+#include "tools/writers/MapListWriter.h"
+#include "tools/writers/ScenarioListWriter.h"
+
+#include <gtest/gtest.h>
 
 #include "corvalib/Terrain/WTerrain.h"
 
@@ -10,6 +17,23 @@
 
 using namespace EditorTypes;
 
+void WriteSampleQuestFiles(bool withQuestMap)
+{
+    for (const auto& [path, bytes] : QuestSampleFiles())
+        ASSERT_TRUE(WriteWholeFile(path, bytes));
+    ScenarioListWriter scenarios;
+    AddSampleQuestScenario(scenarios);
+    ASSERT_TRUE(WriteWholeFile("battle/scenario_list.slb", scenarios.Build()));
+    ASSERT_TRUE(WriteWholeFile("battle/campaign.slb", CampaignListWriter().Build()));
+    MapListWriter maps;
+    MapListWriterEntry plain;
+    plain.mFileName = "maps/plain.m2b";
+    plain.mId = 1;
+    maps.AddMap(plain);
+    if (withQuestMap)
+        AddSampleQuestMap(maps);
+    ASSERT_TRUE(WriteWholeFile("maps/map_file_list.slb", maps.Build()));
+}
 
 void EditorFixture::SetUp()
 {

@@ -50,6 +50,11 @@ private:
     CScenarioList* mScenarios;
 };
 
+// Writes the sample quest's files (QuestSamples.h), the scenario and campaign lists, and a map
+// list holding a plain map and, when told, the quest's map. ASSERTs inside: call it through
+// ASSERT_NO_FATAL_FAILURE.
+void WriteSampleQuestFiles(bool withQuestMap);
+
 class EditorFixture : public NationFixture
 {
 protected:

@@ -7,15 +7,16 @@
 #include "source/editor/CVeskEditor.h"
 #include "source/editor/EditorMapFile.h"
 #include "source/editor/ScenarioExport.h"
+#include "source/game/CGameCamera.h"
 #include "source/game/CVeskApp.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/frontend/SampleFrontEndFixture.h"
 #include "tests/kit/ProgramRoadFixture.h"
+#include "tests/kit/TestFiles.h"
 #include "tests/kit/WindowInput.h"
 #include "tools/sampledata/QuestSamples.h"
 
 #include "corvalib/Graphics/WGraphic2D.h"
-#include "corvalib/Interface/WButton.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "corvalib/Io/WWindowLayer.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -122,9 +124,24 @@ protected:
     {
         mPlayer.mSteps.push_back([virtualKey] { PressWindowKey(virtualKey); });
     }
+    // The key with Control held on the keyboard.
+    void AddControlKey(int virtualKey)
+    {
+        mPlayer.mSteps.push_back([] { HoldControl(true); });
+        AddKey(virtualKey);
+        mPlayer.mSteps.push_back([] { HoldControl(false); });
+    }
+    void AddText(const std::u16string& text)
+    {
+        for (const char16_t c : text)
+            mPlayer.mSteps.push_back([c] { PostWindowMessage(win32::WM_CHAR, c, 1); });
+    }
+    // Plays every step, then two frames more: the last step's messages are handled in them.
     bool PlayAll(int limit = 300)
     {
-        return RunUntil([this] { return mPlayer.mSteps.empty(); }, limit);
+        const bool played = RunUntil([this] { return mPlayer.mSteps.empty(); }, limit);
+        RunFrames(2);
+        return played;
     }
     void SaveShot(const char* name)
     {
@@ -164,13 +181,6 @@ protected:
         WScreenManager* screens = gVeskGame ? gVeskGame->GetScreenManager() : nullptr;
         return dynamic_cast<CFileBrowser*>(screens ? screens->GetCurrentScreen() : nullptr);
     }
-    // A HUD button pressed as a click on it does: its command goes up the chain.
-    static void PressButton(int32_t id)
-    {
-        auto* button = gRootGraphic ? dynamic_cast<WButton*>(gRootGraphic->FindChildByID(id)) : nullptr;
-        ASSERT_NE(button, nullptr) << "no button " << id;
-        button->Click();
-    }
     static bool IsShown(int32_t id)
     {
         auto* graphic = gRootGraphic ? gRootGraphic->FindChildByID(id) : nullptr;
@@ -187,6 +197,30 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     ASSERT_NO_FATAL_FAILURE(StartEditor());
     EXPECT_EQ(gFrontEnd, nullptr);
     SaveShot("editor_hud.bmp");
+
+    // The free editor camera sees the whole map from far off; c gives the battle camera with its
+    // limits over the interior, and c again the free one over the whole map.
+    const auto cameraState = [] {
+        float low[3];
+        float high[3];
+        gGameCamera->GetBounds(low, high);
+        return std::tuple(gGameCamera->GetSettings().maxDistance, gGameCamera->GetNear(), gGameCamera->GetFar(), low[0]);
+    };
+    ASSERT_NE(gGameCamera, nullptr);
+    EXPECT_EQ(cameraState(), std::tuple(350000.0f, 250.0f, 400000.0f, 0.0f));
+    CameraSettingsRecord battle;
+    ASSERT_TRUE(LoadCameraSettings(kGameCameraFile, &battle));
+    AddKey('C');
+    ASSERT_TRUE(PlayAll());
+    EXPECT_TRUE(Editor()->IsGameCamera());
+    ASSERT_NE(gGameCamera, nullptr);
+    EXPECT_EQ(cameraState(), std::tuple(battle.maxDistance, battle.nearClip, battle.farClip,
+                                        static_cast<float>(CVeskEditor::kMapMargin) * 1000.0f));
+    AddKey('C');
+    ASSERT_TRUE(PlayAll());
+    EXPECT_FALSE(Editor()->IsGameCamera());
+    ASSERT_NE(gGameCamera, nullptr);
+    EXPECT_EQ(cameraState(), std::tuple(350000.0f, 250.0f, 400000.0f, 0.0f));
 
     // "Raise" from the height tools, then a drag over the map view.
     AddClickOn('hitb', 20.0f, 8.0f);
@@ -205,6 +239,13 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_NE(std::vector<float>(std::begin(gEditorHeights), std::end(gEditorHeights)), before);
     SaveShot("editor_raised.bmp");
 
+    // The panel's buttons take window clicks: the brush grows by one, the second faction's set.
+    AddClickOn('brup');
+    AddClickOn('fbt2');
+    ASSERT_TRUE(PlayAll());
+    EXPECT_EQ(Editor()->GetEditorHud()->GetBrushText(), "4");
+    EXPECT_EQ(Editor()->GetFaction(), 1);
+
     // A building from the first palette row, a doodad from the doodad list.
     AddClickOn('butb', 20.0f, 8.0f);
     AddClick(480, 150);
@@ -215,18 +256,15 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_FALSE(Editor()->GetDoodads().empty()) << "a doodad was placed";
 
     // Ctrl+S: the browser, a typed name, Enter.
-    mPlayer.mSteps.push_back([] { HoldControl(true); });
-    mPlayer.mSteps.push_back([] { PressWindowKey('S'); });
-    mPlayer.mSteps.push_back([] { HoldControl(false); });
+    AddControlKey('S');
     mPlayer.mSteps.push_back([] {});
     mPlayer.mSteps.push_back([] {
         WScreenManager* screens = gVeskGame ? gVeskGame->GetScreenManager() : nullptr;
         auto* browser = dynamic_cast<CFileBrowser*>(screens ? screens->GetCurrentScreen() : nullptr);
         EXPECT_NE(browser, nullptr) << "Ctrl+S opens the browser";
     });
-    for (const char16_t c : std::u16string(u"road"))
-        mPlayer.mSteps.push_back([c] { PostWindowMessage(win32::WM_CHAR, c, 1); });
-    mPlayer.mSteps.push_back([] { PressWindowKey(win32::VK_RETURN); });
+    AddText(u"road");
+    AddKey(win32::VK_RETURN);
     for (int i = 0; i < 3; ++i)
         mPlayer.mSteps.push_back([] {});
     mPlayer.mSteps.push_back([] {
@@ -241,6 +279,49 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     RunFrames(3);
     EXPECT_TRUE(std::filesystem::exists("rip/maps/road.m2a"));
     EXPECT_TRUE(std::filesystem::exists("maps/road.m2b"));
+
+    // Ctrl+N: the new-map dialog, sides of 20 typed, OK: an empty 20 × 20 map in its margins.
+    AddControlKey('N');
+    mPlayer.mSteps.push_back([] {});
+    AddClickOn('widt');
+    AddText(u"20");
+    AddClickOn('higt');
+    AddText(u"20");
+    AddClickOn('okay');
+    ASSERT_TRUE(PlayAll());
+    EXPECT_EQ(gMap->GetSizeX(), 20 + 2 * CVeskEditor::kMapMargin);
+    EXPECT_EQ(gMap->GetSizeY(), 20 + 2 * CVeskEditor::kMapMargin);
+    EXPECT_TRUE(Editor()->GetBuildings().empty()) << "a new map is empty";
+    float low[3];
+    float high[3];
+    gGameCamera->GetBounds(low, high);
+    EXPECT_FLOAT_EQ(high[0], (20.0f + 2 * CVeskEditor::kMapMargin) * 1000.0f - 0.1f) << "the camera keeps to the new map";
+    SaveShot("editor_new_map.bmp");
+
+    // Ctrl+L: the browser, the saved name typed, Enter: the map comes back with its building.
+    AddControlKey('L');
+    mPlayer.mSteps.push_back([] {});
+    AddText(u"road");
+    AddKey(win32::VK_RETURN);
+    ASSERT_TRUE(PlayAll());
+    if (CFileBrowser* browser = OpenBrowser())
+    {
+        ADD_FAILURE() << "Enter in the name field loads";
+        browser->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+        RunFrames(3);
+    }
+    EXPECT_STREQ(Editor()->GetMapName(), "road");
+    EXPECT_EQ(gMap->GetSizeX(), CVeskEditor::kNewMapSide + 2 * CVeskEditor::kMapMargin);
+    EXPECT_FALSE(Editor()->GetBuildings().empty()) << "the saved building is back";
+    EXPECT_FALSE(Editor()->GetDoodads().empty()) << "the saved doodad is back";
+    EXPECT_NE(Editor()->GetArrow(), nullptr) << "the arrow marks the corner of the playable area";
+    SaveShot("editor_loaded.bmp");
+
+    // F6 grows the named map's forest.
+    const size_t logBefore = ReadLog().size();
+    AddKey(win32::VK_F1 + 5); // F6
+    ASSERT_TRUE(PlayAll());
+    EXPECT_NE(ReadLog().find("Generating Forest...", logBefore), std::string::npos) << "F6 grows the forest";
 
     // Escape, YES: back to the front end.
     AddKey(win32::VK_ESCAPE);
@@ -260,7 +341,7 @@ TEST_F(EditorRoadTest, AQuestOpenedWithItsMapAndSavedWithItsExport)
     EXPECT_FALSE(IsShown('bgsi'));
 
     // Open: the browser lists the scenarios; the sample quest's row, then OK.
-    mPlayer.mSteps.push_back([] { PressButton('bopn'); });
+    AddClickOn('bopn');
     mPlayer.mSteps.push_back([] {});
     mPlayer.mSteps.push_back([this] {
         CFileBrowser* browser = OpenBrowser();
@@ -286,22 +367,64 @@ TEST_F(EditorRoadTest, AQuestOpenedWithItsMapAndSavedWithItsExport)
         RunFrames(3);
     }
     EXPECT_STREQ(Editor()->GetScenarioName(), kSampleQuestFile);
-    EXPECT_STREQ(Editor()->GetMapName(), kSampleQuestMap) << "the map that names the quest is loaded";
+    EXPECT_EQ(Editor()->GetMapName(), EditorMapNameFromListName(kSampleQuestMap))
+        << "the map that names the quest is loaded";
     for (const int32_t id : {'bsav', 'bgsi', 'bqri', 'bqdi', 'bgai', 'bgei', 'bgci', 'brwi'})
         EXPECT_TRUE(IsShown(id)) << "button " << id << " shows once a quest is loaded";
+
+    // With Raise chosen, a drag inside an open panel is the panel's, not the map's.
+    AddClickOn('hitb', 20.0f, 8.0f);
+    AddClickOn('bgsi');
+    ASSERT_TRUE(PlayAll());
+    ASSERT_TRUE(IsShown('gsip'));
+    EXPECT_EQ(Editor()->GetTool(), kToolRaise);
+    int panelX = 0;
+    int panelY = 0;
+    ASSERT_TRUE(CentreOf('gsip', &panelX, &panelY, 10.0f, -1.0f));
+    const std::vector<float> before(std::begin(gEditorHeights), std::end(gEditorHeights));
+    mPlayer.mSteps.push_back([=] { PlacePointer(panelX, panelY); });
+    mPlayer.mSteps.push_back(
+        [=] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, Packed(panelX, panelY)); });
+    for (int i = 0; i < 10; ++i)
+        mPlayer.mSteps.push_back([=] { PlacePointer(panelX + i, panelY); });
+    mPlayer.mSteps.push_back([=] { PostWindowMessage(win32::WM_LBUTTONUP, 0, Packed(panelX + 10, panelY)); });
+    ASSERT_TRUE(PlayAll());
+    EXPECT_EQ(std::vector<float>(std::begin(gEditorHeights), std::end(gEditorHeights)), before)
+        << "the ground under the panel stays";
+
+    // The general settings: CP min 5, accepted. An AI action with a text, added and accepted.
+    AddClickOn('mcpi');
+    AddKey(win32::VK_END);
+    for (int i = 0; i < 4; ++i)
+        AddKey(win32::VK_BACK);
+    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_CHAR, u'5', 1); });
+    AddClickOn('trdb');
+    AddClickOn('bgai');
+    AddClickOn('qanb');
+    AddClickOn('qalb'); // back from the first record: the new one at the end
+    AddClickOn('qaTe');
+    AddText(u"Hold");
+    AddClickOn('qaab');
+    ASSERT_TRUE(PlayAll());
     SaveShot("editor_quest.bmp");
 
-    // Save: the scenario export beside both map files.
+    // Save: the scenario export beside both map files, in the editor's own map folders.
     const std::string exportPath = ScenarioExportPath(kSampleQuestFile);
     std::string first;
     std::string second;
     ASSERT_TRUE(EditorMapSavePaths(Editor()->GetMapName(), first, second));
+    EXPECT_EQ(first, "rip/maps/quest_vale.m2a");
+    EXPECT_EQ(second, "maps/quest_vale.m2b");
     for (const std::string& path : {exportPath, first, second})
         std::filesystem::remove(path);
-    mPlayer.mSteps.push_back([] { PressButton('bsav'); });
+    AddClickOn('bsav');
     ASSERT_TRUE(PlayAll());
     RunFrames(3);
     EXPECT_EQ(OpenBrowser(), nullptr) << "saving a quest's map asks for no name";
+    const std::string sheet = ReadWholeFile(exportPath);
+    EXPECT_NE(sheet.find("F;Y15;X3\r\nC;K\"playerCPmin\"\r\nF;X4\r\nC;K\"5\"\r\n"), std::string::npos)
+        << "CP min 5 in row 15";
+    EXPECT_NE(sheet.find("C;K\"\"Hold\"\"\r\n"), std::string::npos) << "the action's text";
     for (const std::string& path : {exportPath, first, second})
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }

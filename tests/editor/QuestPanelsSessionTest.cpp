@@ -3,12 +3,10 @@
 #include "source/editor/QuestLoading.h"
 #include "source/sharedNetwork/CMapList.h"
 #include "source/sharedNetwork/CScenarioList.h"
+#include "tests/editor/EditorFixture.h"
 #include "tests/editor/FakeQuestControls.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/sampledata/QuestSamples.h"
-#include "tools/writers/CampaignListWriter.h"
-#include "tools/writers/MapListWriter.h"
-#include "tools/writers/ScenarioListWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +20,7 @@ protected:
     // The sample quest's files; its map in the map list unless told otherwise.
     void WriteSample(bool withMap)
     {
-        for (const auto& [path, bytes] : QuestSampleFiles())
-            ASSERT_TRUE(WriteWholeFile(path, bytes));
-        ScenarioListWriter scenarios;
-        AddSampleQuestScenario(scenarios);
-        ASSERT_TRUE(WriteWholeFile("battle/scenario_list.slb", scenarios.Build()));
-        ASSERT_TRUE(WriteWholeFile("battle/campaign.slb", CampaignListWriter().Build()));
-        MapListWriter maps;
-        MapListWriterEntry plain;
-        plain.mFileName = "maps/plain.m2b";
-        plain.mId = 1;
-        maps.AddMap(plain);
-        if (withMap)
-            AddSampleQuestMap(maps);
-        ASSERT_TRUE(WriteWholeFile("maps/map_file_list.slb", maps.Build()));
+        ASSERT_NO_FATAL_FAILURE(WriteSampleQuestFiles(withMap));
         mMaps.Load();
         mScenarios.Load();
     }

@@ -2,6 +2,8 @@
 
 #include "tools/sampledata/QuestPanelLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
+#include "tools/writers/DomainFileListWriter.h"
+#include "tools/writers/EventMapSetWriter.h"
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/MapFileWriter.h"
 
@@ -16,6 +18,7 @@ constexpr int32_t kCmdQuestButton = 1020; // so do the quest buttons, with this 
 constexpr int32_t kCmdAccept = 900;
 constexpr int32_t kCmdCancel = 901;
 constexpr int16_t kPanelWidth = 140;
+constexpr int16_t kBarTop = 430; // the bottom bar's top, the left panel's bottom
 
 // A button that tells the HUD its own id.
 LayoutPane HudButton(int32_t id, int16_t x, int16_t y, int16_t width, const std::string& key, int32_t parent)
@@ -41,6 +44,31 @@ LayoutPane List(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height,
     table.mParentId = parent;
     return table;
 }
+// A list in a scroll view, with a group beside it holding its scroll bar 'scon' and the two
+// texts 'slla' and 'shla' the HUD empties.
+void AddScrolledList(LayoutWriter& layout, int32_t list, int32_t view, int32_t barGroup, int16_t x, int16_t y,
+                     int16_t width, int16_t height, int32_t parent)
+{
+    LayoutPane scrolled = Typed("WScl", view, x, y, width, height);
+    scrolled.mParentId = parent;
+    layout.AddPane(scrolled);
+    layout.AddPane(List(list, 0, 0, width, height, view));
+    constexpr int16_t kBarWidth = 16;
+    LayoutPane group = LayoutWriter::Group(barGroup, static_cast<int16_t>(x + width + 2), y, kBarWidth, height);
+    group.mParentId = parent;
+    layout.AddPane(group);
+    LayoutPane bar = Typed("WSli", WFourCC("scon"), 0, 0, kBarWidth, height);
+    bar.mPaneFlags = 0x1; // vertical
+    bar.mColours[0] = kEdge;
+    bar.mParentId = barGroup;
+    layout.AddPane(bar);
+    for (const int32_t text : {WFourCC("slla"), WFourCC("shla")})
+    {
+        LayoutPane label = Text(text, 0, 0, kBarWidth, 1, "");
+        label.mParentId = barGroup;
+        layout.AddPane(label);
+    }
+}
 } // namespace
 
 std::vector<uint8_t> BuildEditorHudLayout()
@@ -50,47 +78,50 @@ std::vector<uint8_t> BuildEditorHudLayout()
     LayoutWriter layout;
     layout.SetRect(0, 0, 0, 640, 480);
     // The left panel: palettes, brush, factions, regions.
-    layout.AddPane(LayoutWriter::Group(panel, 0, 0, kPanelWidth, 452));
-    LayoutPane back = Panel(WFourCC("mnbk"), 0, 0, kPanelWidth, 452);
+    layout.AddPane(LayoutWriter::Group(panel, 0, 0, kPanelWidth, kBarTop));
+    LayoutPane back = Panel(WFourCC("mnbk"), 0, 0, kPanelWidth, kBarTop);
     back.mParentId = panel;
     layout.AddPane(back);
     LayoutPane buildings = Text(WFourCC("bulb"), 6, 4, 128, 18, "$Editor.Buildings");
     buildings.mParentId = panel;
     layout.AddPane(buildings);
-    layout.AddPane(List(WFourCC("butb"), 6, 22, 128, 100, panel));
-    LayoutPane doodads = Text(WFourCC("oblb"), 6, 124, 128, 18, "$Editor.Doodads");
+    AddScrolledList(layout, WFourCC("butb"), WFourCC("tcsb"), WFourCC("sli4"), 6, 22, 110, 80, panel);
+    LayoutPane doodads = Text(WFourCC("oblb"), 6, 104, 128, 18, "$Editor.Doodads");
     doodads.mParentId = panel;
     layout.AddPane(doodads);
-    layout.AddPane(List(WFourCC("obtb"), 6, 142, 128, 80, panel));
-    LayoutPane terrain = Text(WFourCC("hilb"), 6, 224, 128, 18, "$Editor.Terrain");
+    AddScrolledList(layout, WFourCC("obtb"), WFourCC("tcso"), WFourCC("sli3"), 6, 122, 110, 60, panel);
+    LayoutPane terrain = Text(WFourCC("hilb"), 6, 184, 128, 18, "$Editor.Terrain");
     terrain.mParentId = panel;
     layout.AddPane(terrain);
-    layout.AddPane(List(WFourCC("hitb"), 6, 242, 60, 100, panel));
-    layout.AddPane(List(WFourCC("tetb"), 70, 242, 64, 100, panel));
+    layout.AddPane(List(WFourCC("hitb"), 6, 202, 60, 100, panel));
+    LayoutPane textures = Typed("WScl", WFourCC("tcst"), 70, 202, 64, 100);
+    textures.mParentId = panel;
+    layout.AddPane(textures);
+    layout.AddPane(List(WFourCC("tetb"), 0, 0, 64, 100, WFourCC("tcst")));
 
-    layout.AddPane(HudButton(WFourCC("brdn"), 6, 348, 30, "-", panel));
-    LayoutPane brush = Field(WFourCC("brdp"), 40, 350, 60, 0);
+    layout.AddPane(HudButton(WFourCC("brdn"), 6, 306, 30, "-", panel));
+    LayoutPane brush = Field(WFourCC("brdp"), 40, 308, 60, 0);
     brush.mParentId = panel;
     layout.AddPane(brush);
-    layout.AddPane(HudButton(WFourCC("brup"), 104, 348, 30, "+", panel));
+    layout.AddPane(HudButton(WFourCC("brup"), 104, 306, 30, "+", panel));
     for (int i = 0; i < 6; ++i)
     {
         const int32_t id = static_cast<int32_t>(WFourCC("fbt0")) + i + 1; // 'fbt1'..'fbt6'
-        layout.AddPane(HudButton(id, static_cast<int16_t>(6 + (i % 3) * 44), static_cast<int16_t>(380 + (i / 3) * 28),
+        layout.AddPane(HudButton(id, static_cast<int16_t>(6 + (i % 3) * 44), static_cast<int16_t>(336 + (i / 3) * 28),
                                  40, std::string("$Editor.Faction") + static_cast<char>('1' + i), panel));
     }
-    layout.AddPane(HudButton(WFourCC("rebt"), 6, 424, 70, "$Editor.Regions", panel));
-    layout.AddPane(HudButton(WFourCC("rchk"), 80, 424, 26, "", panel));
-    LayoutPane name = Field(WFourCC("ntxt"), 110, 426, 28, 0);
+    layout.AddPane(HudButton(WFourCC("rebt"), 6, 394, 70, "$Editor.Regions", panel));
+    layout.AddPane(HudButton(WFourCC("rchk"), 80, 394, 26, "", panel));
+    LayoutPane name = Field(WFourCC("ntxt"), 110, 396, 28, 0);
     name.mParentId = panel;
     layout.AddPane(name);
 
-    // The bottom bar: the status line.
-    layout.AddPane(LayoutWriter::Group(bar, 0, 452, 640, 28));
-    LayoutPane barBack = Panel(WFourCC("m2bk"), 0, 0, 640, 28);
+    // The bottom bar: the status line over its whole width, the buttons below it.
+    layout.AddPane(LayoutWriter::Group(bar, 0, kBarTop, 640, 480 - kBarTop));
+    LayoutPane barBack = Panel(WFourCC("m2bk"), 0, 0, 640, 480 - kBarTop);
     barBack.mParentId = bar;
     layout.AddPane(barBack);
-    LayoutPane status = Text(WFourCC("ctxt"), 8, 4, 128, 20, "");
+    LayoutPane status = Text(WFourCC("ctxt"), 8, 2, 624, 20, "");
     status.mParentId = bar;
     layout.AddPane(status);
     // Beside it: loading a quest, saving, and the quest panels' buttons (hidden until a quest is
@@ -102,14 +133,14 @@ std::vector<uint8_t> BuildEditorHudLayout()
     } questButtons[] = {{'bopn', "Open"},    {'bsav', "Save"},   {'bgsi', "General"},
                         {'bqri', "Require"}, {'bqdi', "Depend"}, {'bgai', "Actions"},
                         {'bgei', "Events"},  {'bgci', "Ends"},   {'brwi', "Rewards"}};
-    int16_t questX = kPanelWidth;
+    int16_t questX = 8;
     for (const auto& entry : questButtons)
     {
-        LayoutPane button = HudButton(entry.mId, questX, 1, 52, entry.mLabel, bar);
+        LayoutPane button = HudButton(entry.mId, questX, 22, 64, entry.mLabel, bar);
         button.mCommand = kCmdQuestButton;
         button.mVisible = entry.mId == 'bopn';
         layout.AddPane(button);
-        questX = static_cast<int16_t>(questX + 55);
+        questX = static_cast<int16_t>(questX + 69);
     }
 
     AddQuestPanels(layout);
@@ -182,8 +213,18 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> EditorSampleFiles()
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     files.emplace_back("gui/HUD/scr_mapeditor.slb", BuildEditorHudLayout());
-    files.emplace_back("gui/HUD/scr_editor_newmap.slb", BuildEditorNewMapLayout()); // found by any case
+    files.emplace_back("gui/hud/scr_editor_newmap.slb", BuildEditorNewMapLayout());
     files.emplace_back("gui/HUD/file_browser.slb", BuildFileBrowserLayout());
     files.emplace_back("rip/maps/ridge.m2a", BuildEditorSampleMap());
+    // The editor's mapsets: the card preview's (event 3000 writes a log line), and the common
+    // sounds, which the editor leaves out.
+    files.emplace_back("general/em_file_list.slb",
+                       BuildDomainFileList({kEditorCardMapSet, "audio/effects/em_audio_common.slb"}));
+    EventMapDesc preview;
+    preview.mEvent = 3000;
+    preview.Add(WEventActionKind::LogLine, EventMapSetWriter::LogLine("card effect preview", ""));
+    EventMapSetWriter cards;
+    cards.AddMap(preview);
+    files.emplace_back(kEditorCardMapSet, cards.Build());
     return files;
 }

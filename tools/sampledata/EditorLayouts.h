@@ -15,4 +15,7 @@ std::vector<uint8_t> BuildFileBrowserLayout();
 // A map the editor lists and loads: "rip/maps/ridge.m2a".
 std::vector<uint8_t> BuildEditorSampleMap();
 // Every editor sample file with its path.
+// The sample mapset the editor plays card effects from.
+constexpr const char* kEditorCardMapSet = "effects/em_editor_cards.slb";
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> EditorSampleFiles();

@@ -9,7 +9,7 @@ class LayoutWriter;
 
 // Panels open here, in the HUD's layout units.
 constexpr int16_t kQuestPanelX = 200;
-constexpr int16_t kQuestPanelY = 40;
+constexpr int16_t kQuestPanelY = 16;
 
 // The command of every control inside a panel (its id goes with it).
 constexpr int32_t kQuestControlCommand = 2000;
