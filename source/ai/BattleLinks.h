@@ -13,6 +13,7 @@ class CBuildingAI;
 class CUnitAI;
 struct BUILDING;
 struct ChestRecord;
+struct Item;
 struct WQuat;
 
 // The battle client (CBattleNetIOClient while a battle runs).
@@ -109,6 +110,10 @@ public:
 
     // A troop drawn translucent (invisible to its enemies but seen by its own player), or normally.
     virtual void SetTroopTranslucent(int32_t /*id*/, int32_t /*troop*/, bool /*translucent*/) {}
+    // The troop's graphic wears an equipped item in its weapon or armour slot (the catalogue
+    // dresses the model, CItemManager::GetItemImage); `param` is the item's parameter.
+    virtual void AttachTroopItem(int32_t /*id*/, int32_t /*troop*/, const Item& /*item*/, uint16_t /*param*/,
+                                 bool /*weapon*/) {}
     // A new emitter id of the event particle system, which becomes its current one; ids grow.
     virtual int32_t NewEffectId() { return 0; }
 

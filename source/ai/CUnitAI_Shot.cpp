@@ -54,10 +54,7 @@ void CUnitAI::SetArcCurvature()
 int CUnitAI::ShotCheck(const float* from, const float* to, UnitShotArc& arc) const
 {
     const CMap* map = GetMap();
-    const float shotScale = mCard->Type == kCardTypeTrebuchet ? 1.0f : 0.5f;
-    float start = std::max(TerrainAt(map, from[0], from[1]), kWaterSurface) + mCardValues.shotHeight * 100.0f * shotScale;
-    if (IsFlying())
-        start += mAiStats.heightAboveGround * 100.0f;
+    const float start = std::max(TerrainAt(map, from[0], from[1]), kWaterSurface) + ShotHeight();
 
     const float sx = SnapToCell(from[0]);
     const float sy = SnapToCell(from[1]);

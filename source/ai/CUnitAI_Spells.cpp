@@ -1,5 +1,5 @@
 // Spell effects on a unit (their record machine, application and removal), revival, the lock,
-// the rout test, spell targets and equipment.
+// the rout test and spell targets.
 #include "source/ai/CUnitAI.h"
 
 #include "source/ai/CGameClientObject.h"
