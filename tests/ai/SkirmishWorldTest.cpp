@@ -17,7 +17,7 @@
 namespace
 {
 constexpr int32_t kClericCard = 10;
-constexpr uint32_t kTowerId = 500;
+constexpr uint32_t kTowerId = kSkirmishTowerId;
 
 float World(int cell)
 {
@@ -70,13 +70,13 @@ Outcome PlayWithBuildings()
     cleric->SetCommandable(true);
     cleric->SetPlayerControlled(true);
 
-    BUILDING* tower = harness.SpawnBuilding(kSampleTowerType, kSkirmishOrigin + 13, kSkirmishOrigin + 22, 0, kTowerId);
-    if (tower == nullptr || tower->buildingAI == nullptr)
+    // The file's server placed the tower and the chest.
+    BUILDING* tower = world.FindBuilding(kTowerId);
+    if (tower == nullptr || tower->buildingAI == nullptr || world.GetChests().size() != 1)
     {
-        out.error = "no tower AI";
+        out.error = "no tower AI or no chest from the file";
         return out;
     }
-    harness.SpawnChest(1, kSkirmishOrigin + 15, kSkirmishOrigin + 19, 25);
     harness.SetBuildingTarget(kTowerId, 1, 0);
     out.towerAimedAtTarget = tower->buildingAI->GetTarget() == harness.GetUnit(1, 0);
 
