@@ -11,6 +11,7 @@
 
 class CBuildingAI;
 class CUnitAI;
+class WSpriteButton;
 struct BUILDING;
 struct ChestRecord;
 struct Item;
@@ -196,6 +197,12 @@ public:
     virtual void TickUnitScripts(CUnitAI& unit, float dt) = 0;
     // Appends each script's hover line (UTF-16) to `text`.
     virtual void AppendUnitHoverText(CUnitAI& unit, std::u16string& text) = 0;
+    // The building's interface script sets up one of the HUD's building buttons (slot 0 to 5);
+    // false when it has none or it failed.
+    virtual bool SetupBuildingButton(CBuildingAI& /*building*/, WSpriteButton& /*button*/, int32_t /*slot*/)
+    {
+        return false;
+    }
 };
 
 // The three links of one battle world; any may be null.
