@@ -363,7 +363,8 @@ public:
     // 0 blocked, 1 arc clear, 2 straight line clear. Points are (x, y, own height).
     int ShotCheck(const float* from, const float* to, UnitShotArc& arc) const;
     int ShotCheckTo(const float* point);
-    bool IsSpecialReady() const;
+    // Ready when its cooldown ran out (the special script's, when it has one) and it stays.
+    bool IsSpecialReady();
     // ---- Combat (codes 18, 19, 21, 29/30) and specials (24 to 27) ----
     // The display animation every troop plays when the unit uses its special.
     static constexpr int kSpecialAnimation = 41;

@@ -101,9 +101,15 @@ int CUnitAI::ShotCheckTo(const float* point)
     return ShotCheck(from, point, mArc);
 }
 
-bool CUnitAI::IsSpecialReady() const
+bool CUnitAI::IsSpecialReady()
 {
-    // No script of this unit can provide a special yet, so the unit's own cooldown decides.
-    const float cooldown = IsSpell() ? mAiStats.cooldown : mSpecialCooldown;
+    // A special script keeps its own cooldown; without one the unit's decides.
+    float cooldown = IsSpell() ? mAiStats.cooldown : mSpecialCooldown;
+    if (HasSpecialScript())
+    {
+        float total = 0.0f;
+        cooldown = 0.0f;
+        GetCooldown(cooldown, total);
+    }
     return cooldown <= 0.0f && !mGone && !mLeaving;
 }
