@@ -171,6 +171,8 @@ public:
     // any other kind removes it. `code` is the id's four-character code.
     virtual void ClientText(uint32_t /*code*/, int32_t /*kind*/, float /*seconds*/, const std::u16string& /*text*/) {}
     // The HUD's loot display, awarded troop cards and loot list. A mode without them ignores them.
+    // ShowLoot adds a removed chest's contents to the HUD's loot totals (CBattleHud's
+    // AddLootRewards, which keeps no mana shards: the chest's floating text shows them).
     virtual void ShowLoot(int32_t /*gold*/, int32_t /*wood*/, int32_t /*stone*/, int32_t /*food*/,
                           int32_t /*manaShards*/, int32_t /*item*/) {}
     virtual void AddAwardedCard(int32_t /*cardType*/) {}
