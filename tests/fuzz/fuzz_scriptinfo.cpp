@@ -12,6 +12,7 @@
 #include "source/sharedNetwork/CMap.h"
 #include "tests/fuzz/FuzzBattleWorld.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzScripts.h"
 #include "tools/writers/CardListWriter.h"
 
 #include <cstddef>
@@ -102,10 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     cards.Load();
     gCardList = &cards;
     gFuzzMap = new CMap();
-    ScriptLimits limits = ScriptHost::GetLimits();
-    limits.mInstructions = 100000;
-    limits.mBackstopSeconds = 0.5;
-    ScriptHost::SetLimits(limits);
+    FuzzShortenScriptBudget();
     return 0;
 }
 

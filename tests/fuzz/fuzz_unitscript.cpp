@@ -10,6 +10,7 @@
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CMap.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzScripts.h"
 #include "tools/writers/CardListWriter.h"
 
 #include <cstddef>
@@ -43,11 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     cards.Load();
     gCardList = &cards;
     gFuzzMap = new CMap();
-    // A tenth of the battle's budget keeps each input short; the rules are the same.
-    ScriptLimits limits = ScriptHost::GetLimits();
-    limits.mInstructions = 100000;
-    limits.mBackstopSeconds = 0.5;
-    ScriptHost::SetLimits(limits);
+    FuzzShortenScriptBudget();
     return 0;
 }
 
