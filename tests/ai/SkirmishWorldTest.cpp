@@ -6,6 +6,7 @@
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
 #include "tests/kit/BattleSimHarness.h"
+#include "corvalib/Interface/WSpriteButton.h"
 #include "tests/kit/SampleDataFolder.h"
 #include "tools/sampledata/BattleSamples.h"
 
@@ -153,6 +154,21 @@ TEST(SkirmishWorldTest, TheFilesServerPlacesTheTowerAndChestAndHealsThroughASpec
     EXPECT_NE(tower->buildingAI, nullptr);
     ASSERT_EQ(world.GetChests().size(), 1u);
     EXPECT_EQ(world.GetChests()[0]->mGold, 25);
+    // The tower's type script hardens its arrows and installs its button panel for the HUD.
+    CBuildingAI& towerAi = *tower->buildingAI;
+    ASSERT_EQ(towerAi.GetDamageScripts().size(), 1u);
+    ASSERT_NE(towerAi.GetInterfaceScript(), nullptr);
+    IBattleScriptLink* scripts = world.GetLinks().mScripts;
+    ASSERT_NE(scripts, nullptr);
+    WSpriteButton militia;
+    WSpriteButton spare;
+    EXPECT_TRUE(scripts->SetupBuildingButton(towerAi, militia, 0));
+    EXPECT_TRUE(scripts->SetupBuildingButton(towerAi, spare, 1));
+    EXPECT_TRUE(militia.IsVisible());
+    EXPECT_EQ(militia.GetCommandParam(), 1);
+    ASSERT_TRUE(militia.IsHelpTextWide());
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(militia.GetHelpText())), u"Call out the peasant militia");
+    EXPECT_FALSE(spare.IsVisible());
 
     BattleScenarioExpectation healed;
     healed.mArmy = 0;

@@ -304,6 +304,7 @@ std::vector<uint8_t> SampleBuildingList()
             stats.attackTimes[0] = 20;
             stats.attackTimes[2] = 60;
             stats.buildingPoints = 3;
+            stats.scriptID = 1; // scripts/buildings/tower.lua, which installs its button panel
             for (int32_t v = 0; v < kNumBuildingVariants; ++v)
             {
                 info.Values().variants[v].faction = kFactionBits[v];
