@@ -400,7 +400,8 @@ public:
     // The item of the game information or ID_CMD_EQUIPITEM, with its parameter: its catalogue
     // multipliers change the statistics and every troop's graphic wears it. A later item of the
     // same slot first takes the earlier one's share back. An item the catalogue does not know
-    // (or no catalogue) changes nothing and is logged.
+    // (or no catalogue), or one with an effect that is not a number, changes nothing and is
+    // logged; sums beyond the 32-bit range stop at its ends.
     void EquipWeapon(const Item& item, uint16_t param);
     void EquipArmor(const Item& item, uint16_t param);
 

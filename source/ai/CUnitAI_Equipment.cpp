@@ -3,19 +3,24 @@
 #include "source/ai/CUnitAI.h"
 
 #include "source/ai/CGameClientObject.h"
+#include "source/ai/WholeNumber.h"
 #include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include "corvalib/Debug/WLog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
-int32_t Whole(float value)
+// a + sign × b within the 32-bit range (item data may be anything).
+int32_t AddWhole(int32_t a, int32_t b, int32_t sign)
 {
-    return static_cast<int32_t>(std::trunc(value));
+    const int64_t sum = static_cast<int64_t>(a) + static_cast<int64_t>(sign) * static_cast<int64_t>(b);
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 // Adds (sign 1) or takes back (sign -1) an item's share of the statistics.
@@ -24,10 +29,10 @@ void ChangeItemStats(UnitStats& stats, const UnitStats& share, float sign)
     const int32_t whole = sign < 0.0f ? -1 : 1;
     stats.attackRating += sign * share.attackRating;
     stats.defenseRating += sign * share.defenseRating;
-    stats.moraleBase += whole * share.moraleBase;
+    stats.moraleBase = AddWhole(stats.moraleBase, share.moraleBase, whole);
     stats.morale += sign * share.morale;
     stats.fatigueMax += sign * share.fatigueMax;
-    stats.maxHitPoints += whole * share.maxHitPoints;
+    stats.maxHitPoints = AddWhole(stats.maxHitPoints, share.maxHitPoints, whole);
     stats.movementSpeed += sign * share.movementSpeed;
     stats.attackRange += sign * share.attackRange;
     stats.specialBonus += sign * share.specialBonus;
@@ -67,6 +72,13 @@ void CUnitAI::Equip(UnitItemBlock& slot, const Item& item, uint16_t param, bool 
                    item.mQuality, item.mMaterial, item.mSpecial, mUnitIndex, mArmyIndex);
         return;
     }
+    for (int i = 0; i < 9; ++i)
+        if (!std::isfinite(filled[i]))
+        {
+            LogMessage("CUnitAI: %s item %u/%u/%u has an effect that is not a number; refused\n",
+                       weapon ? "weapon" : "armor", item.mQuality, item.mMaterial, item.mSpecial);
+            return;
+        }
     slot.accepted = true;
     slot.text = text.mName;
     for (int i = 0; i < 9; ++i)
@@ -79,11 +91,11 @@ void CUnitAI::Equip(UnitItemBlock& slot, const Item& item, uint16_t param, bool 
     share.attackRating = static_cast<float>(c.AttackRating) * m[0];
     share.defenseRating = static_cast<float>(c.DefenseRating) * m[1];
     if (weapon)
-        share.moraleBase = Whole(m[2] * static_cast<float>(c.Morale));
+        share.moraleBase = WholeNumber(m[2] * static_cast<float>(c.Morale));
     else
         share.morale = static_cast<float>(c.Morale) * m[2];
     share.fatigueMax = static_cast<float>(c.Fatigue) * m[3];
-    share.maxHitPoints = Whole(static_cast<float>(c.HitPoints) * m[4]);
+    share.maxHitPoints = WholeNumber(static_cast<float>(c.HitPoints) * m[4]);
     share.movementSpeed = static_cast<float>(c.MovementSpeed) * m[5];
     share.attackRange = static_cast<float>(c.AttackRange) * m[6];
     share.specialBonus = m[7];

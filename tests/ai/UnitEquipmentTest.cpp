@@ -1,6 +1,7 @@
 // A unit's weapon and armour: the catalogue's multipliers on the statistics, the troops' graphics,
 // the hover lines, and a second item in the same slot.
 #include "source/ai/CUnitAI.h"
+#include "source/ai/WholeNumber.h"
 #include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "tests/ai/BattleWorldFixture.h"
@@ -9,7 +10,9 @@
 #include "tools/writers/ItemListWriter.h"
 #include "tools/writers/LangFileWriter.h"
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace
@@ -18,6 +21,8 @@ constexpr uint16_t kIron = 5;          // weapon material: one effect of every i
 constexpr uint16_t kFine = 1;          // weapon quality: +10 % attack
 constexpr uint16_t kLeather = 10002;   // armour material: +30 % morale, +20 % defence
 constexpr uint16_t kKeen = 7;          // weapon enchantment: +25 % defence
+constexpr uint16_t kHuge = 6;          // weapon materials of values no item should have
+constexpr uint16_t kCursed = 8;
 
 class UnitEquipmentTest : public BattleWorldFixture
 {
@@ -35,6 +40,17 @@ protected:
             iron.mEffects.push_back({i, false, percents[i]});
         iron.mEffects.push_back({0, true, 1000}); // hidden: adds nothing
         ASSERT_TRUE(items.AddComponent(false, ItemListWriter::kMaterial, iron));
+        // Bad data: hundred-billion-fold hit points; an attack that is not a number.
+        ItemComponentEntry huge;
+        huge.mId = kHuge;
+        huge.mName = "Huge";
+        huge.mEffects = {{4, false, 1.0e13f}};
+        ASSERT_TRUE(items.AddComponent(false, ItemListWriter::kMaterial, huge));
+        ItemComponentEntry cursed;
+        cursed.mId = kCursed;
+        cursed.mName = "Cursed";
+        cursed.mEffects = {{0, false, std::numeric_limits<float>::quiet_NaN()}};
+        ASSERT_TRUE(items.AddComponent(false, ItemListWriter::kMaterial, cursed));
         ItemComponentEntry fine;
         fine.mId = kFine;
         fine.mName = "Fine";
@@ -207,5 +223,34 @@ TEST_F(UnitEquipmentTest, HoverLinesNameTheItemsAUnitCarries)
     unit->EquipArmor(Item{0, kLeather, 0}, 0);
     ExpectChange(before, StatsOf(*unit), {0.0f, -4.0f, -3.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0},
                  "the old armour's share is taken back");
+}
+
+TEST_F(UnitEquipmentTest, ItemValuesBeyondAnyRangeSaturateTheStatistics)
+{
+    struct Case
+    {
+        float mValue;
+        int32_t mWhole;
+    };
+    const Case cases[] = {{-7.9f, -7},       {7.9f, 7},
+                          {3.0e9f, 2147483647}, {-3.0e9f, -2147483647 - 1},
+                          {std::numeric_limits<float>::infinity(), 2147483647},
+                          {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(WholeNumber(c.mValue), c.mWhole) << c.mValue;
+
+    CUnitAI* unit = AddFieldedUnit(0, kArmedCard, 10000.0f, 10000.0f, 2);
+    const float attack = unit->GetStats().attackRating;
+    unit->EquipWeapon(Item{0, kHuge, 0}, 0);
+    EXPECT_EQ(unit->GetStats().maxHitPoints, 2147483647);
+    unit->EquipArmor(Item{0, kLeather, 0}, 0); // the other slot is untouched
+    EXPECT_EQ(unit->GetStats().maxHitPoints, 2147483647);
+
+    unit->EquipWeapon(Item{0, kCursed, 0}, 0);
+    EXPECT_NE(ReadLog().find("weapon item 0/8/0 has an effect that is not a number; refused"), std::string::npos);
+    EXPECT_EQ(unit->GetStats().attackRating, attack);
+    std::u16string text;
+    unit->GetWeaponText(text);
+    EXPECT_TRUE(text.empty());
 }
 } // namespace
