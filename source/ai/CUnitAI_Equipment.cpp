@@ -3,36 +3,28 @@
 #include "source/ai/CUnitAI.h"
 
 #include "source/ai/CGameClientObject.h"
-#include "source/ai/WholeNumber.h"
 #include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CardDef.h"
+#include "source/sharedNetwork/SaturatingInt.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include "corvalib/Debug/WLog.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace
 {
-// a + sign × b within the 32-bit range (item data may be anything).
-int32_t AddWhole(int32_t a, int32_t b, int32_t sign)
-{
-    const int64_t sum = static_cast<int64_t>(a) + static_cast<int64_t>(sign) * static_cast<int64_t>(b);
-    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-}
-
 // Adds (sign 1) or takes back (sign -1) an item's share of the statistics.
 void ChangeItemStats(UnitStats& stats, const UnitStats& share, float sign)
 {
     const int32_t whole = sign < 0.0f ? -1 : 1;
     stats.attackRating += sign * share.attackRating;
     stats.defenseRating += sign * share.defenseRating;
-    stats.moraleBase = AddWhole(stats.moraleBase, share.moraleBase, whole);
+    stats.moraleBase = ClampToInt32(int64_t{stats.moraleBase} + int64_t{whole} * share.moraleBase);
     stats.morale += sign * share.morale;
     stats.fatigueMax += sign * share.fatigueMax;
-    stats.maxHitPoints = AddWhole(stats.maxHitPoints, share.maxHitPoints, whole);
+    stats.maxHitPoints = ClampToInt32(int64_t{stats.maxHitPoints} + int64_t{whole} * share.maxHitPoints);
     stats.movementSpeed += sign * share.movementSpeed;
     stats.attackRange += sign * share.attackRange;
     stats.specialBonus += sign * share.specialBonus;
@@ -91,11 +83,11 @@ void CUnitAI::Equip(UnitItemBlock& slot, const Item& item, uint16_t param, bool 
     share.attackRating = static_cast<float>(c.AttackRating) * m[0];
     share.defenseRating = static_cast<float>(c.DefenseRating) * m[1];
     if (weapon)
-        share.moraleBase = WholeNumber(m[2] * static_cast<float>(c.Morale));
+        share.moraleBase = TruncateToInt32(m[2] * static_cast<float>(c.Morale));
     else
         share.morale = static_cast<float>(c.Morale) * m[2];
     share.fatigueMax = static_cast<float>(c.Fatigue) * m[3];
-    share.maxHitPoints = WholeNumber(static_cast<float>(c.HitPoints) * m[4]);
+    share.maxHitPoints = TruncateToInt32(static_cast<float>(c.HitPoints) * m[4]);
     share.movementSpeed = static_cast<float>(c.MovementSpeed) * m[5];
     share.attackRange = static_cast<float>(c.AttackRange) * m[6];
     share.specialBonus = m[7];

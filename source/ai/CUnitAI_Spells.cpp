@@ -4,8 +4,8 @@
 
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/SpellModifiers.h"
-#include "source/ai/WholeNumber.h"
 #include "source/sharedNetwork/CardDef.h"
+#include "source/sharedNetwork/SaturatingInt.h"
 
 #include "corvalib/Crypto/WRandom.h"
 #include "corvalib/Debug/WLog.h"
@@ -202,7 +202,7 @@ void CUnitAI::ApplySpellEffect(int index)
     }
 
     ChangeSpellStats(effect, 1.0f);
-    mAiStats.morale += ranked ? static_cast<float>(WholeNumber(static_cast<float>(values.moraleChange) *
+    mAiStats.morale += ranked ? static_cast<float>(TruncateToInt32(static_cast<float>(values.moraleChange) *
                                                          static_cast<float>(effect.power)))
                               : static_cast<float>(values.moraleChange);
     if (!ranked)
@@ -220,7 +220,7 @@ void CUnitAI::ChangeSpellStats(const SpellEffect& effect, float sign)
     const SpellModifiers values = SpellModifiersOf(*effect.spell, effect.rank);
     const float power = static_cast<float>(effect.power);
     auto change = [power, sign](int32_t percent, int32_t base) {
-        return sign * static_cast<float>(WholeNumber(static_cast<float>(percent) * 0.01f * static_cast<float>(base) * power));
+        return sign * static_cast<float>(TruncateToInt32(static_cast<float>(percent) * 0.01f * static_cast<float>(base) * power));
     };
     mAiStats.attackRating += change(values.attackPercent, card.AttackRating);
     mAiStats.attackRange += change(values.rangePercent, card.AttackRange);

@@ -1,8 +1,8 @@
 // A unit's weapon and armour: the catalogue's multipliers on the statistics, the troops' graphics,
 // the hover lines, and a second item in the same slot.
 #include "source/ai/CUnitAI.h"
-#include "source/ai/WholeNumber.h"
 #include "source/sharedNetwork/CItemManager.h"
+#include "source/sharedNetwork/SaturatingInt.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "tests/ai/BattleWorldFixture.h"
 #include "tests/kit/ScopedTextDatabase.h"
@@ -237,7 +237,7 @@ TEST_F(UnitEquipmentTest, ItemValuesBeyondAnyRangeSaturateTheStatistics)
                           {std::numeric_limits<float>::infinity(), 2147483647},
                           {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(WholeNumber(c.mValue), c.mWhole) << c.mValue;
+        EXPECT_EQ(TruncateToInt32(c.mValue), c.mWhole) << c.mValue;
 
     CUnitAI* unit = AddFieldedUnit(0, kArmedCard, 10000.0f, 10000.0f, 2);
     const float attack = unit->GetStats().attackRating;

@@ -80,16 +80,7 @@ void WriteCards()
 {
     CardListWriter writer;
     for (int type = 0; type < kCards; ++type)
-    {
-        CardWriterEntry card;
-        card.mName = "Card";
-        card.Values().Type = type;
-        card.Values().CPCost = 1;
-        card.Values().HitPoints = 10;
-        card.Values().MovementSpeed = 10;
-        card.Values().flagsTroops = CARDFLG_INFANTRY | CARDFLG_SPECIAL;
-        writer.AddCard(card);
-    }
+        writer.AddCard(FuzzScriptUnitCard(type, CARDFLG_INFANTRY | CARDFLG_SPECIAL));
     writer.Save("cards/card_list.slb");
 }
 } // namespace

@@ -25,13 +25,7 @@ CMap* gFuzzMap = nullptr;
 void WriteCards()
 {
     CardListWriter writer;
-    CardWriterEntry card;
-    card.mName = "Card";
-    card.Values().CPCost = 1;
-    card.Values().HitPoints = 10;
-    card.Values().MovementSpeed = 10;
-    card.Values().flagsTroops = CARDFLG_INFANTRY;
-    writer.AddCard(card);
+    writer.AddCard(FuzzScriptUnitCard(0, CARDFLG_INFANTRY));
     writer.Save("cards/card_list.slb");
 }
 } // namespace
