@@ -11,8 +11,10 @@
 
 class CBuildingAI;
 class CUnitAI;
+class WSpriteButton;
 struct BUILDING;
 struct ChestRecord;
+struct Item;
 struct WQuat;
 
 // The battle client (CBattleNetIOClient while a battle runs).
@@ -109,6 +111,10 @@ public:
 
     // A troop drawn translucent (invisible to its enemies but seen by its own player), or normally.
     virtual void SetTroopTranslucent(int32_t /*id*/, int32_t /*troop*/, bool /*translucent*/) {}
+    // The troop's graphic wears an equipped item in its weapon or armour slot (the catalogue
+    // dresses the model, CItemManager::GetItemImage); `param` is the item's parameter.
+    virtual void AttachTroopItem(int32_t /*id*/, int32_t /*troop*/, const Item& /*item*/, uint16_t /*param*/,
+                                 bool /*weapon*/) {}
     // A new emitter id of the event particle system, which becomes its current one; ids grow.
     virtual int32_t NewEffectId() { return 0; }
 
@@ -165,6 +171,8 @@ public:
     // any other kind removes it. `code` is the id's four-character code.
     virtual void ClientText(uint32_t /*code*/, int32_t /*kind*/, float /*seconds*/, const std::u16string& /*text*/) {}
     // The HUD's loot display, awarded troop cards and loot list. A mode without them ignores them.
+    // ShowLoot adds a removed chest's contents to the HUD's loot totals (CBattleHud's
+    // AddLootRewards, which keeps no mana shards: the chest's floating text shows them).
     virtual void ShowLoot(int32_t /*gold*/, int32_t /*wood*/, int32_t /*stone*/, int32_t /*food*/,
                           int32_t /*manaShards*/, int32_t /*item*/) {}
     virtual void AddAwardedCard(int32_t /*cardType*/) {}
@@ -191,6 +199,12 @@ public:
     virtual void TickUnitScripts(CUnitAI& unit, float dt) = 0;
     // Appends each script's hover line (UTF-16) to `text`.
     virtual void AppendUnitHoverText(CUnitAI& unit, std::u16string& text) = 0;
+    // The building's interface script sets up one of the HUD's building buttons (slot 0 to 5);
+    // false when it has none or it failed.
+    virtual bool SetupBuildingButton(CBuildingAI& /*building*/, WSpriteButton& /*button*/, int32_t /*slot*/)
+    {
+        return false;
+    }
 };
 
 // The three links of one battle world; any may be null.

@@ -4,11 +4,13 @@
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
+#include "source/ai/LineOfSight.h"
 #include "source/ai/ScriptBuildingScripts.h"
 #include "source/sharedNetwork/BuildingTypeInfo.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/CMap.h"
+#include "source/graphics/CProjectileArc.h"
 
 #include "corvalib/Crypto/WRandom.h"
 #include "corvalib/Debug/WLog.h"
@@ -207,4 +209,44 @@ void CBuildingAI::Launch(const CUnitAI& target, CGameClientObject* world) const
     if (launchCard != nullptr)
         display->TriggerEvent(static_cast<int16_t>(launchCard->projectileEvent), from, nullptr, launchCard->Type, 0);
     display->LaunchProjectile(from, to, mProjectileKind, mLaunchAngle, 0.0f, mArcCoefficient, nullptr, 0);
+}
+
+void CBuildingAI::PlotTrajectory(const CUnitAI& unit, DebugLineStrip& strip, CGameClientObject* world) const
+{
+    if (!LineOfSightShown() || mGameBuilding == nullptr)
+        return;
+    if (unit.GetTeam() == static_cast<int32_t>(mGameBuilding->TEAMID))
+        return;
+    float from[3];
+    BuildingCentre(*mGameBuilding, from);
+    float to[3] = {unit.GetPosition()[0], unit.GetPosition()[1], 0.0f};
+    const float reach = std::hypot(to[0] - from[0], to[1] - from[1]);
+    if (reach > static_cast<float>(mAiStats.AttackRange) * 100.0f)
+        return;
+
+    const BuildingStats* stats = Stats();
+    const float heightValue = stats != nullptr ? static_cast<float>(stats->launchHeight) : 0.0f;
+    CMap* map = world != nullptr ? &world->GetMap() : nullptr;
+    if (map != nullptr)
+    {
+        map->GetHeightAt(from);
+        map->GetHeightAt(to);
+    }
+    from[2] += heightValue * kLaunchHeightScale;
+    to[2] += unit.ShotHeight();
+
+    CProjectileArc arc;
+    arc.mCurvature = mArcCoefficient;
+    arc.Setup(from, to, mLaunchAngle);
+    // The unit's check back along the line: the colour says whether the unit can answer.
+    UnitShotArc checked;
+    const int shot = unit.ShotCheck(from, to, checked);
+    ResetLineOfSightStrip(strip, shot);
+    for (float t = 0.0f; t <= reach; t += 100.0f)
+    {
+        float offset[3];
+        arc.GetPoint(t, offset);
+        for (int i = 0; i < 3; ++i)
+            strip.mPoints.push_back(from[i] + offset[i]);
+    }
 }

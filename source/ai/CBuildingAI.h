@@ -13,6 +13,7 @@
 class CGameClientObject;
 class CUnitAI;
 struct BuildingStats;
+struct DebugLineStrip;
 struct BUILDING;
 struct ScriptRecord;
 
@@ -58,6 +59,10 @@ public:
     void Attack(CGameClientObject* world);
     // The damage scripts' say on one attack; returns the hit flag they leave.
     bool DoDamage(float& damage, bool hit, CUnitAI& target, CGameClientObject* world);
+    // The line-of-sight overlay at `unit`: the arc a shot of this building would fly, coloured by
+    // the unit's shot check back along it. Only while the setting is on, at an enemy in range;
+    // the strip is left untouched otherwise.
+    void PlotTrajectory(const CUnitAI& unit, DebugLineStrip& strip, CGameClientObject* world) const;
 
     BuildingAiStats& GetStats() { return mAiStats; }
     const BuildingAiStats& GetStats() const { return mAiStats; }

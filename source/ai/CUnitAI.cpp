@@ -180,17 +180,6 @@ void CUnitAI::CreateTroops(int count)
     }
 }
 
-void CUnitAI::NotBuiltYet(int which) const
-{
-    // Each missing piece says so once per run.
-    static bool said[4] = {};
-    static const char* const what[4] = {"unit scripts", "spell effects", "special abilities", "combat steps"};
-    if (which < 0 || which >= 4 || said[which])
-        return;
-    said[which] = true;
-    LogMessage("CUnitAI: %s are not built yet\n", what[which]);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Action stack
 

@@ -16,6 +16,7 @@
 
 #include "source/ai/CTroop.h"
 #include "source/ai/FormationTable.h"
+#include "source/sharedNetwork/ItemRecords.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,7 @@ class CMap;
 class CPathFind;
 struct BUILDING;
 struct CARDDEF;
+struct DebugLineStrip;
 struct ScriptRecord;
 struct WVector2D;
 
@@ -160,15 +162,18 @@ struct UnitCardValues
 };
 UnitCardValues UnitCardValuesOf(const CARDDEF& card);
 
-// An equipped item: its identifier, descriptive text and nine multipliers (attack, defence,
-// morale, fatigue, hit points, speed, range, bonus, damage).
+// An equipped item: the item (three component ids), its parameter (the enchantment), the
+// catalogue's name for it and its nine multipliers (attack, defence, morale, fatigue, hit
+// points, speed, range, bonus, damage). `applied` keeps what the item added to the statistics,
+// so that the next item of the slot takes exactly that back.
 struct UnitItemBlock
 {
-    std::string text;
-    uint32_t itemId = 0;
-    uint16_t part1 = 0xFFFF;
-    uint16_t part2 = 0xFFFF;
+    Item item;                       // material kItemNoId: nothing equipped
+    uint16_t param = 0;
+    std::u16string text;
     float multipliers[9] = {};
+    UnitStats applied;               // the statistics' share of this item (zero when none)
+    bool accepted = false;           // the catalogue knew the item
 };
 
 // A spell running on the unit; state 0 is a free slot. Kept as data here.
@@ -358,7 +363,8 @@ public:
     // 0 blocked, 1 arc clear, 2 straight line clear. Points are (x, y, own height).
     int ShotCheck(const float* from, const float* to, UnitShotArc& arc) const;
     int ShotCheckTo(const float* point);
-    bool IsSpecialReady() const;
+    // Ready when its cooldown ran out (the special script's, when it has one) and it stays.
+    bool IsSpecialReady();
     // ---- Combat (codes 18, 19, 21, 29/30) and specials (24 to 27) ----
     // The display animation every troop plays when the unit uses its special.
     static constexpr int kSpecialAnimation = 41;
@@ -391,12 +397,30 @@ public:
     // Seconds; 0 or less clears the lock, a longer lock replaces a shorter one.
     void SetLock(float seconds);
     void RoutCheck();
+    // The item of the game information or ID_CMD_EQUIPITEM, with its parameter: its catalogue
+    // multipliers change the statistics and every troop's graphic wears it. A later item of the
+    // same slot first takes the earlier one's share back. An item the catalogue does not know
+    // (or no catalogue), or one with an effect that is not a number, changes nothing and is
+    // logged; sums beyond the 32-bit range stop at its ends.
+    void EquipWeapon(const Item& item, uint16_t param);
+    void EquipArmor(const Item& item, uint16_t param);
 
     // ---- Display ----
     // Hover-box lines (UTF-16, each "$" key resolved and ended by "\n"): spell effects and scripts.
     void GetHoverText(std::u16string& text);
     // The card's effect line, when its effect flag bit 0 is set.
     void GetEffectText(std::u16string& text) const;
+    // "Weapon: <item name>" / "Armor: <item name>" (labels from the text database) when the slot
+    // holds an item the catalogue accepts.
+    void GetWeaponText(std::u16string& text) const;
+    void GetArmorText(std::u16string& text) const;
+    // The shot arc to a target (a unit, else a building) as a line strip, coloured by the shot
+    // check: only while the line-of-sight setting is on, for a ranged unit, at an enemy in reach.
+    // The strip is left untouched otherwise.
+    void PlotAttackTrajectory(const CUnitAI* targetUnit, const BUILDING* targetBuilding, DebugLineStrip& strip);
+    // Height of the unit's shots above its ground (world units): the card's shot height, full
+    // for a trebuchet and half otherwise, plus the flying height of a flyer.
+    float ShotHeight() const;
     // ID_CMD_SETINVIS: hidden from this client for another army's unit, translucent for its own;
     // icons follow, and units that target it let go when it turns invisible.
     void SetInvisible(bool on);
@@ -680,7 +704,6 @@ private:
     void ReportSettled();
     // Whether the unit could walk straight from one world point to another (its flying state).
     bool StraightWalkClear(const float* from, const float* to) const;
-    void NotBuiltYet(int which) const;
     // The attack steps' target: the unit the top record names (the log line when it is not the
     // resolved one); halts (null) when it cannot be fought.
     CUnitAI* CheckedAttackTarget(bool haltWhenOutOfAction);
@@ -688,6 +711,9 @@ private:
     void RepeatAfterSecond(float dt);
     // Adds (sign 1) or takes back (sign -1) one application's statistics of a spell.
     void ChangeSpellStats(const SpellEffect& effect, float sign);
+    // Takes the slot's earlier item back and equips `item` into it.
+    void Equip(UnitItemBlock& slot, const Item& item, uint16_t param, bool weapon);
+    static void AppendItemLine(const UnitItemBlock& slot, const char* label, std::u16string& text);
     float SpecialRange() const;               // hundreds of world units
     float SpecialCooldownValue();             // the rank's, else the card's
     void CarryOutSpecial(const float* point);

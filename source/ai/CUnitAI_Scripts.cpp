@@ -26,7 +26,6 @@ constexpr uint32_t kIdScriptInfo = 2097;
 constexpr int32_t kScriptInfoToServer = 6;
 constexpr int32_t kScriptMessageBytes = 36;
 constexpr size_t kScriptMessageNameBytes = 9;   // 8 characters and the terminator
-constexpr int kEventTroopEffect = 3002;
 
 enum StartupArguments
 {

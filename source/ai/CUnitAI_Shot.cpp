@@ -54,10 +54,7 @@ void CUnitAI::SetArcCurvature()
 int CUnitAI::ShotCheck(const float* from, const float* to, UnitShotArc& arc) const
 {
     const CMap* map = GetMap();
-    const float shotScale = mCard->Type == kCardTypeTrebuchet ? 1.0f : 0.5f;
-    float start = std::max(TerrainAt(map, from[0], from[1]), kWaterSurface) + mCardValues.shotHeight * 100.0f * shotScale;
-    if (IsFlying())
-        start += mAiStats.heightAboveGround * 100.0f;
+    const float start = std::max(TerrainAt(map, from[0], from[1]), kWaterSurface) + ShotHeight();
 
     const float sx = SnapToCell(from[0]);
     const float sy = SnapToCell(from[1]);
@@ -104,9 +101,15 @@ int CUnitAI::ShotCheckTo(const float* point)
     return ShotCheck(from, point, mArc);
 }
 
-bool CUnitAI::IsSpecialReady() const
+bool CUnitAI::IsSpecialReady()
 {
-    // No script of this unit can provide a special yet, so the unit's own cooldown decides.
-    const float cooldown = IsSpell() ? mAiStats.cooldown : mSpecialCooldown;
+    // A special script keeps its own cooldown; without one the unit's decides.
+    float cooldown = IsSpell() ? mAiStats.cooldown : mSpecialCooldown;
+    if (HasSpecialScript())
+    {
+        float total = 0.0f;
+        cooldown = 0.0f;
+        GetCooldown(cooldown, total);
+    }
     return cooldown <= 0.0f && !mGone && !mLeaving;
 }

@@ -1,10 +1,11 @@
 // Spell effects on a unit (their record machine, application and removal), revival, the lock,
-// the rout test, spell targets and equipment.
+// the rout test and spell targets.
 #include "source/ai/CUnitAI.h"
 
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/SpellModifiers.h"
 #include "source/sharedNetwork/CardDef.h"
+#include "source/sharedNetwork/SaturatingInt.h"
 
 #include "corvalib/Crypto/WRandom.h"
 #include "corvalib/Debug/WLog.h"
@@ -16,11 +17,6 @@ namespace
 {
 constexpr int32_t kSpellFireball = 162;
 constexpr int32_t kSpellZeppelin = 59;
-
-int32_t Whole(float value)
-{
-    return static_cast<int32_t>(std::trunc(value));
-}
 } // namespace
 
 SpellModifiers SpellModifiersOf(const CARDDEF& spell, int32_t rank)
@@ -206,7 +202,7 @@ void CUnitAI::ApplySpellEffect(int index)
     }
 
     ChangeSpellStats(effect, 1.0f);
-    mAiStats.morale += ranked ? static_cast<float>(Whole(static_cast<float>(values.moraleChange) *
+    mAiStats.morale += ranked ? static_cast<float>(TruncateToInt32(static_cast<float>(values.moraleChange) *
                                                          static_cast<float>(effect.power)))
                               : static_cast<float>(values.moraleChange);
     if (!ranked)
@@ -224,7 +220,7 @@ void CUnitAI::ChangeSpellStats(const SpellEffect& effect, float sign)
     const SpellModifiers values = SpellModifiersOf(*effect.spell, effect.rank);
     const float power = static_cast<float>(effect.power);
     auto change = [power, sign](int32_t percent, int32_t base) {
-        return sign * static_cast<float>(Whole(static_cast<float>(percent) * 0.01f * static_cast<float>(base) * power));
+        return sign * static_cast<float>(TruncateToInt32(static_cast<float>(percent) * 0.01f * static_cast<float>(base) * power));
     };
     mAiStats.attackRating += change(values.attackPercent, card.AttackRating);
     mAiStats.attackRange += change(values.rangePercent, card.AttackRange);

@@ -52,3 +52,8 @@ void ScriptBattleHost::AppendUnitHoverText(CUnitAI& unit, std::u16string& text)
         text += u"\n";
     }
 }
+
+bool ScriptBattleHost::SetupBuildingButton(CBuildingAI& building, WSpriteButton& button, int32_t slot)
+{
+    return ScriptBuildingSetupButton(building, button, slot);
+}

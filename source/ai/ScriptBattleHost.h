@@ -13,4 +13,5 @@ public:
     void TickUnitScripts(CUnitAI& unit, float dt) override;
     // Each script's GetHoverText of two or more characters, UTF-8 made UTF-16, one line each.
     void AppendUnitHoverText(CUnitAI& unit, std::u16string& text) override;
+    bool SetupBuildingButton(CBuildingAI& building, WSpriteButton& button, int32_t slot) override;
 };

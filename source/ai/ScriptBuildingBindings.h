@@ -6,6 +6,8 @@
 #include "source/ai/ScriptBuildingScripts.h"
 #include "source/ai/ScriptNumber.h"
 
+#include "corvalib/Interface/WSpriteButton.h"
+
 #include <tolua++.h>
 
 // The generator keeps this marker of functions bound as methods in the code it writes.

@@ -5,6 +5,9 @@
 #include "source/ai/ScriptHost.h"
 #include "source/ai/ScriptNumber.h"
 #include "source/ai/ScriptRecord.h"
+#include "source/sharedNetwork/NetText.h"
+
+#include "corvalib/Interface/WSpriteButton.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,6 +15,7 @@
 namespace
 {
 constexpr const char* kInterfaceName = "INTERFAC";
+constexpr size_t kMaxHelpTextChars = 255;
 
 bool AddWith(CBuildingAI* self, const char* fileName, int numbers, double a, double b)
 {
@@ -100,6 +104,60 @@ void ScriptBuildingSetInterfaceScript(CBuildingAI* self, const char* fileName)
     startup.AddObject(self, "CBuildingAI");
     if (!startup.Run(0))
         LogMessage("AddScript Error: %s\n", startup.Error().c_str());
+}
+
+bool ScriptBuildingSetupButton(CBuildingAI& building, WSpriteButton& button, int slot)
+{
+    ScriptRecord* script = building.GetInterfaceScript();
+    if (script == nullptr || script->state == nullptr)
+        return false;
+    ScriptCall setup(script->state, "SetupButton");
+    setup.AddObject(&button, "WSpriteButton").AddNumber(slot);
+    if (!setup.Run(0))
+    {
+        LogMessage("Setup Button lua error: %s\n", setup.Error().c_str());
+        return false;
+    }
+    return true;
+}
+
+void ScriptButtonSetVisible(WSpriteButton* self, bool visible)
+{
+    if (self != nullptr)
+        self->SetVisible(visible);
+}
+
+void ScriptButtonSetHelpText(WSpriteButton* self, const char* text, bool /*copy*/)
+{
+    if (self == nullptr)
+        return;
+    const std::u16string wide = NetUtf8ToWideCut(text != nullptr ? text : "", kMaxHelpTextChars);
+    self->SetHelpText(wide.c_str(), true);
+}
+
+void ScriptButtonSetEnabled(WSpriteButton* self, bool enabled)
+{
+    if (self != nullptr)
+        self->SetEnabled(enabled);
+}
+
+void ScriptButtonSetValueCommandInfo(WSpriteButton* self, double value)
+{
+    if (self != nullptr)
+        self->SetCommandParam(ScriptNumberTo<int32_t>(value));
+}
+
+void ScriptButtonSetSpriteImage(WSpriteButton* self, const char* fileName)
+{
+    if (self == nullptr || fileName == nullptr)
+        return;
+    // Script data names the image: the same name rules as a script file.
+    if (!ScriptHost::IsFileNameAllowed(fileName))
+    {
+        LogMessage("SetSpriteImage refused: %.124s\n", fileName);
+        return;
+    }
+    self->SetImage(fileName);
 }
 
 void ScriptBuildingTick(CBuildingAI& building, float dt)

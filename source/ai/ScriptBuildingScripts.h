@@ -6,6 +6,7 @@
 
 class CBuildingAI;
 class CUnitAI;
+class WSpriteButton;
 struct lua_State;
 
 // Loads an attack script; Startup gets the AI and the numbers given. False when the file or its
@@ -15,6 +16,17 @@ bool ScriptBuildingAddScript(CBuildingAI* self, const char* fileName, double a);
 bool ScriptBuildingAddScript(CBuildingAI* self, const char* fileName, double a, double b);
 // Replaces the interface script ("INTERFAC"); its Startup runs even when the file failed.
 void ScriptBuildingSetInterfaceScript(CBuildingAI* self, const char* fileName);
+// The interface script's SetupButton(button, slot) for one of the HUD's building buttons (slot 0
+// to 5); an error is logged. False without an interface script or when the call failed.
+bool ScriptBuildingSetupButton(CBuildingAI& building, WSpriteButton& button, int slot);
+// What an interface script may do to a button. The help text is UTF-8, shown as UTF-16 and
+// always copied (the script's string does not outlive the call); the command value is a script
+// number cut to an integer.
+void ScriptButtonSetVisible(WSpriteButton* self, bool visible);
+void ScriptButtonSetHelpText(WSpriteButton* self, const char* text, bool copy);
+void ScriptButtonSetEnabled(WSpriteButton* self, bool enabled);
+void ScriptButtonSetValueCommandInfo(WSpriteButton* self, double value);
+void ScriptButtonSetSpriteImage(WSpriteButton* self, const char* fileName);
 // Each tick script's Tick(dt).
 void ScriptBuildingTick(CBuildingAI& building, float dt);
 // Each damage script's DoDamage in list order, each seeing the one before's values; the hit flag.

@@ -1,6 +1,7 @@
 #include "source/sharedNetwork/CDomainServerConstants.h"
 
 #include "source/sharedNetwork/Factions.h"
+#include "source/sharedNetwork/SaturatingInt.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include "corvalib/Debug/WLog.h"
@@ -30,25 +31,6 @@ LoadedValues& Loaded()
     // Never destroyed: the file system may be gone by the time static objects are.
     static auto* loaded = new LoadedValues();
     return *loaded;
-}
-
-int32_t ClampToInt32(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-// Truncation toward zero, as a plain conversion does for values in range; values past the range
-// (huge curve factors) stop at its ends instead of being undefined.
-int32_t TruncateToInt32(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
 }
 
 void BuildExperienceTables(const DomainServerValues& values, LoadedValues& loaded)

@@ -1,20 +1,12 @@
 #include "source/sharedNetwork/CardArmy.h"
 
 #include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/SaturatingInt.h"
 
 #include "corvalib/Debug/WLog.h"
 
 #include <algorithm>
 #include <limits>
-
-namespace
-{
-int32_t ClampToInt32(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-} // namespace
 
 CardArmy::CardArmy()
 {

@@ -54,7 +54,27 @@ BattleScenario FullScenario()
     BattleScenarioCommand retreat;
     retreat.mTime = 2.5;
     retreat.mVerb = BattleCommandVerb::kRetreat;
-    scenario.mCommands = {deploy, attack, formation, stack, retreat};
+    scenario.mBuildings = {{4294967295u, 255, {0, 128}, 1}, {500, 1, {43, 52}, 0}};
+    scenario.mChests = {{0, {128, 0}, 2147483647}, {7, {45, 49}, 25}};
+    BattleScenarioCommand special;
+    special.mTime = 3.0;
+    special.mVerb = BattleCommandVerb::kSpecial;
+    special.mUnit = 1;
+    special.mPoint[0] = 12000.25f;
+    special.mPoint[1] = -3.0f;
+    BattleScenarioCommand cast;
+    cast.mTime = 3.0;
+    cast.mVerb = BattleCommandVerb::kCast;
+    BattleScenarioCommand target;
+    target.mTime = 4.0;
+    target.mVerb = BattleCommandVerb::kTarget;
+    target.mArmy = 1;
+    target.mObjectId = 4294967295u;
+    BattleScenarioCommand pickup;
+    pickup.mTime = 4.0;
+    pickup.mVerb = BattleCommandVerb::kPickup;
+    pickup.mObjectId = 7;
+    scenario.mCommands = {deploy, attack, formation, stack, retreat, special, cast, target, pickup};
     BattleScenarioExpectation near;
     near.mTime = 30.0;
     near.mCheck = BattleCheckKind::kNear;
@@ -70,7 +90,20 @@ BattleScenario FullScenario()
     gone.mTime = 33.0;
     gone.mUnit = 1;
     gone.mCheck = BattleCheckKind::kGone;
-    scenario.mExpectations = {near, troops, gone};
+    BattleScenarioExpectation hitPoints;
+    hitPoints.mTime = 34.0;
+    hitPoints.mCheck = BattleCheckKind::kMaxHitPoints;
+    hitPoints.mTroops = 2147483647;
+    BattleScenarioExpectation shotAt;
+    shotAt.mTime = 35.0;
+    shotAt.mArmy = 1;
+    shotAt.mCheck = BattleCheckKind::kShotAt;
+    shotAt.mObjectId = 500;
+    BattleScenarioExpectation picked;
+    picked.mTime = 36.0;
+    picked.mCheck = BattleCheckKind::kPicked;
+    picked.mObjectId = 0;
+    scenario.mExpectations = {near, troops, gone, hitPoints, shotAt, picked};
     return scenario;
 }
 
@@ -138,6 +171,21 @@ TEST(BattleScenarioFileTest, BadLinesRefuseTheFileNamingTheLine)
         {"unknown check", "expect 1 0 0 happy", "unknown check 'happy'"},
         {"negative radius", "expect 1 0 0 near 0 0 -5", "a radius below 0"},
         {"troops check with no count", "expect 1 0 0 troops", "troops takes 1 value, not 0"},
+        {"building of an undeclared army", "building 1 1 5 5 2", "army '2'"},
+        {"building type out of range", "building 1 256 5 5 0", "building type '256'"},
+        {"building off the grid", "building 1 1 129 5 0", "cell x '129'"},
+        {"building placed twice", "building 9 1 5 5 0\nbuilding 9 1 8 8 1", "line 8: building 9 is placed twice"},
+        {"building cut short", "building 1 1 5 5", "building takes 5 values, not 4"},
+        {"chest off the grid", "chest 1 5 -1 10", "cell y '-1'"},
+        {"chest with negative gold", "chest 1 5 5 -10", "gold '-10'"},
+        {"chest placed twice", "chest 3 1 1 0\nchest 3 2 2 0", "line 8: chest 3 is placed twice"},
+        {"target of a building not placed", "at 1 target 0 0 500", "building 500 is not placed above"},
+        {"pickup of a chest not placed", "chest 1 5 5 0\nat 1 pickup 0 0 2", "chest 2 is not placed above"},
+        {"cast with a value", "at 1 cast 0 0 5", "cast takes 0 values, not 1"},
+        {"special without a point", "at 1 special 0 0 5", "special takes 2 values, not 1"},
+        {"shot check of a building not placed", "expect 1 0 0 shotat 3", "building 3 is not placed above"},
+        {"picked check without a chest", "expect 1 0 0 picked", "picked takes 1 value, not 0"},
+        {"negative hit points", "expect 1 0 0 maxhp -1", "hit points '-1'"},
     };
     for (const Case& c : cases)
     {

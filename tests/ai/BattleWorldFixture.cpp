@@ -70,6 +70,15 @@ void WriteCards()
             values.reserved176[6] = 2;   // hit points per troop
             card.mBattleEffectText = "$Spells.Heal";
             break;
+        case kArmedCard:
+            values.flagsTroops = CARDFLG_RANGED;
+            values.AttackRating = 40;
+            values.DefenseRating = 20;
+            values.Fatigue = 50;
+            values.AttackRange = 30;
+            values.Damage[0] = 4;
+            values.Damage[1] = 8;
+            break;
         default:
             break;
         }

@@ -37,6 +37,8 @@ enum BattleFixtureCard : int32_t
     kHeavyCard = 10,       // CPCost 30: 25 troops occupy 755 command points
     kHealerCard = 11,      // special: area 10 on its own team, cooldown 9, duration 4, morale +3,
                            // hit points +2 per troop
+    kArmedCard = 12,       // ranged, rating 40, defence 20, morale 10, fatigue 50, hit points 10,
+                           // speed 10, range 30, damage 4 to 8: every value an item multiplies
     kFixtureCardCount,
 };
 

@@ -9,6 +9,8 @@
 #include "tests/ai/ScriptTestSupport.h"
 #include "tests/kit/TestFiles.h"
 
+#include "corvalib/Interface/WSpriteButton.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -129,5 +131,60 @@ TEST_F(BuildingScriptTest, BindingsReportArgumentAndSelfErrors)
     EXPECT_NE(ScriptAnswer(state, "BadSelf").find("in function 'AddScript'"), std::string::npos)
         << ScriptAnswer(state, "BadSelf");
     EXPECT_NE(ScriptAnswer(state, "BadAssignment").find("invalid type in variable assignment."), std::string::npos);
+}
+
+TEST_F(BuildingScriptTest, TheInterfaceScriptSetsUpTheHudsBuildingButtons)
+{
+    // Slot 0 shows a summon button; slot 1 hides; slot 2 asks for an image outside the data;
+    // slot 3 breaks.
+    WriteScript("buttons.lua",
+                "function Startup(ai) end\n"
+                "function SetupButton(button, slot)\n"
+                "  if slot == 3 then error('no such button') end\n"
+                "  button:SetVisible(slot ~= 1)\n"
+                "  button:SetEnabled(slot == 0)\n"
+                "  local text = 'Peasants \\195\\188ber ' .. slot\n"
+                "  button:SetHelpText(text, false)\n"
+                "  button:SetValueCommandInfo(-7.9 - slot)\n"
+                "  if slot == 2 then button:SetSpriteImage('../secret.spa') end\n"
+                "end\n");
+    WSpriteButton noInterface;
+    EXPECT_FALSE(mHost.SetupBuildingButton(mAi, noInterface, 0)) << "no interface script yet";
+    ScriptBuildingSetInterfaceScript(&mAi, "buttons.lua");
+
+    struct Case
+    {
+        int mSlot;
+        bool mResult;
+        bool mVisible;
+        bool mEnabled;
+        const char16_t* mHelp;
+        int32_t mCommandParam;
+    };
+    const Case cases[] = {
+        {0, true, true, true, u"Peasants \u00FCber 0", -7},
+        {1, true, false, false, u"Peasants \u00FCber 1", -8},
+        {2, true, true, false, u"Peasants \u00FCber 2", -9},
+        {3, false, true, true, nullptr, 0},
+    };
+    for (const Case& c : cases)
+    {
+        WSpriteButton button;
+        EXPECT_EQ(mHost.SetupBuildingButton(mAi, button, c.mSlot), c.mResult) << c.mSlot;
+        EXPECT_EQ(button.IsVisible(), c.mVisible) << c.mSlot;
+        EXPECT_EQ(button.IsEnabled(), c.mEnabled) << c.mSlot;
+        EXPECT_EQ(button.GetCommandParam(), c.mCommandParam) << c.mSlot;
+        if (c.mHelp == nullptr)
+        {
+            EXPECT_EQ(button.GetHelpText(), nullptr) << c.mSlot;
+            continue;
+        }
+        // Kept as its own wide copy: the script's string is gone once the call returns.
+        ASSERT_TRUE(button.IsHelpTextWide()) << c.mSlot;
+        EXPECT_EQ(std::u16string(static_cast<const char16_t*>(button.GetHelpText())), c.mHelp) << c.mSlot;
+    }
+    EXPECT_NE(ReadLog().find("SetSpriteImage refused: ../secret.spa"), std::string::npos);
+    EXPECT_NE(ReadLog().find("Setup Button lua error: "), std::string::npos);
+    EXPECT_NE(ReadLog().find("no such button"), std::string::npos);
 }
 } // namespace

@@ -6,18 +6,20 @@
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
 #include "tests/kit/BattleSimHarness.h"
+#include "corvalib/Interface/WSpriteButton.h"
 #include "tests/kit/SampleDataFolder.h"
 #include "tools/sampledata/BattleSamples.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace
 {
 constexpr int32_t kClericCard = 10;
-constexpr uint32_t kTowerId = 500;
+constexpr uint32_t kTowerId = kSkirmishTowerId;
 
 float World(int cell)
 {
@@ -70,13 +72,13 @@ Outcome PlayWithBuildings()
     cleric->SetCommandable(true);
     cleric->SetPlayerControlled(true);
 
-    BUILDING* tower = harness.SpawnBuilding(kSampleTowerType, kSkirmishOrigin + 13, kSkirmishOrigin + 22, 0, kTowerId);
-    if (tower == nullptr || tower->buildingAI == nullptr)
+    // The file's server placed the tower and the chest.
+    BUILDING* tower = world.FindBuilding(kTowerId);
+    if (tower == nullptr || tower->buildingAI == nullptr || world.GetChests().size() != 1)
     {
-        out.error = "no tower AI";
+        out.error = "no tower AI or no chest from the file";
         return out;
     }
-    harness.SpawnChest(1, kSkirmishOrigin + 15, kSkirmishOrigin + 19, 25);
     harness.SetBuildingTarget(kTowerId, 1, 0);
     out.towerAimedAtTarget = tower->buildingAI->GetTarget() == harness.GetUnit(1, 0);
 
@@ -112,5 +114,74 @@ TEST(SkirmishWorldTest, TowerFiresAtTheCommandedTargetTheHealAppliesAndTheChestG
     const Outcome second = PlayWithBuildings();
     EXPECT_EQ(first.trace, second.trace);
     EXPECT_EQ(first.launches, second.launches);
+}
+
+TEST(SkirmishWorldTest, TheFilesServerPlacesTheTowerAndChestAndHealsThroughASpecialCommand)
+{
+    ASSERT_FALSE(SampleDataFolder().empty());
+    BattleScenario scenario;
+    ASSERT_TRUE(ReadBattleScenarioFile((SampleDataFolder() / kSkirmishBattleFile).string(), scenario));
+    ASSERT_EQ(scenario.mBuildings.size(), 1u);
+    ASSERT_EQ(scenario.mChests.size(), 1u);
+    // A cleric joins the western host a cell from the longbowmen (unit 1) and heals around
+    // itself at 5 s.
+    const int32_t cleric = static_cast<int32_t>(scenario.UnitsOf(0).size());
+    scenario.mUnits.push_back({0, kClericCard, 5, 1});
+    BattleScenarioCommand deploy;
+    deploy.mVerb = BattleCommandVerb::kDeploy;
+    deploy.mUnit = cleric;
+    deploy.mPoint[0] = World(5);
+    deploy.mPoint[1] = World(21);
+    scenario.mCommands.insert(scenario.mCommands.begin(), deploy);
+    BattleScenarioCommand heal;
+    heal.mTime = 5.0;
+    heal.mVerb = BattleCommandVerb::kSpecial;
+    heal.mUnit = cleric;
+    heal.mPoint[0] = World(5);
+    heal.mPoint[1] = World(21);
+    const auto later = std::upper_bound(scenario.mCommands.begin(), scenario.mCommands.end(), heal.mTime,
+                                        [](double time, const BattleScenarioCommand& c) { return time < c.mTime; });
+    scenario.mCommands.insert(later, heal);
+
+    BattleSimHarness harness;
+    std::string error;
+    ASSERT_TRUE(harness.Load(SampleDataFolder(), scenario, error)) << error;
+    CGameClientObject& world = harness.GetWorld();
+    const BUILDING* tower = world.FindBuilding(kTowerId);
+    ASSERT_NE(tower, nullptr);
+    EXPECT_EQ(tower->POSX, static_cast<uint32_t>(kSkirmishOrigin + 13));
+    EXPECT_EQ(tower->POSY, static_cast<uint32_t>(kSkirmishOrigin + 22));
+    EXPECT_NE(tower->buildingAI, nullptr);
+    ASSERT_EQ(world.GetChests().size(), 1u);
+    EXPECT_EQ(world.GetChests()[0]->mGold, 25);
+    // The tower's type script hardens its arrows and installs its button panel for the HUD.
+    CBuildingAI& towerAi = *tower->buildingAI;
+    ASSERT_EQ(towerAi.GetDamageScripts().size(), 1u);
+    ASSERT_NE(towerAi.GetInterfaceScript(), nullptr);
+    IBattleScriptLink* scripts = world.GetLinks().mScripts;
+    ASSERT_NE(scripts, nullptr);
+    WSpriteButton militia;
+    WSpriteButton spare;
+    EXPECT_TRUE(scripts->SetupBuildingButton(towerAi, militia, 0));
+    EXPECT_TRUE(scripts->SetupBuildingButton(towerAi, spare, 1));
+    EXPECT_TRUE(militia.IsVisible());
+    EXPECT_EQ(militia.GetCommandParam(), 1);
+    ASSERT_TRUE(militia.IsHelpTextWide());
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(militia.GetHelpText())), u"Call out the peasant militia");
+    EXPECT_FALSE(spare.IsVisible());
+
+    BattleScenarioExpectation healed;
+    healed.mArmy = 0;
+    healed.mUnit = 1;
+    healed.mCheck = BattleCheckKind::kMaxHitPoints;
+    healed.mTroops = harness.GetUnit(0, 1)->GetStats().maxHitPoints + 5;
+    harness.RunUntil(4.0);
+    EXPECT_NE(harness.Check(healed), "") << "not before the special";
+    harness.RunUntil(8.0);
+    EXPECT_EQ(harness.Check(healed), "") << "within the heal's 8 seconds";
+    // Every expectation of the file still holds with the cleric on the field, and the heal ends.
+    const std::vector<std::string> failures = harness.Play(1.0);
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_NE(harness.Check(healed), "");
 }
 } // namespace

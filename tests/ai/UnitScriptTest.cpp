@@ -286,6 +286,29 @@ TEST_F(UnitScriptTest, SpecialScriptCallsReachTheSelectedScript)
     EXPECT_EQ(Unit()->GetCurSpecial(), 0);
 }
 
+TEST_F(UnitScriptTest, ASpecialScriptsCooldownDecidesWhetherTheSpecialIsReady)
+{
+    ASSERT_TRUE(Add("cd.lua", Script("cd", "1,0,0,0,0",
+                                     "left = 2\nfunction GetCooldown() return left, 10 end\n"
+                                     "function Set(v) left = v end")));
+    struct Case
+    {
+        double mScriptCooldown;
+        float mUnitCooldown;  // not the one that counts while the script is there
+        bool mReady;
+    };
+    const Case cases[] = {{2.0, 0.0f, false}, {0.0, 5.0f, true}, {-1.0, 0.0f, true}, {0.01, 0.0f, false}};
+    lua_State* state = Unit()->FindScript("cd")->state;
+    for (const Case& c : cases)
+    {
+        ScriptCall set(state, "Set");
+        set.AddNumber(c.mScriptCooldown);
+        ASSERT_TRUE(set.Run(0));
+        Unit()->SetSpecialCooldown(c.mUnitCooldown);
+        EXPECT_EQ(Unit()->IsSpecialReady(), c.mReady) << c.mScriptCooldown;
+    }
+}
+
 TEST_F(UnitScriptTest, CommandToScriptChoosesTheFunctionByItsOrigin)
 {
     ASSERT_TRUE(Add("cmd.lua", Script("cmd", "0,0,0,0,0",

@@ -1,6 +1,6 @@
 // Server values fed to the battle world's building, chest, loot and command operations: the
 // input is a list of operations, each taking raw values (types, cells, army indexes, ids,
-// hit points, chest indexes, players, command codes and parameters, paths of any length and
+// hit points, chest indexes, players, command codes and parameters, equipped items, paths of any length and
 // floats of any bit pattern) from the bytes after it. Each input gets a fresh world of two armies
 // with fielded units, one of them a special caster, on one map that lives for the run.
 #include "source/ai/BattleBuilding.h"
@@ -10,15 +10,18 @@
 #include "source/sharedNetwork/BuildingTypeInfo.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CMap.h"
 #include "tests/fuzz/FuzzBattleWorld.h"
 #include "tests/fuzz/FuzzFiles.h"
 #include "tests/fuzz/FuzzReader.h"
 #include "tools/writers/BuildingListWriter.h"
 #include "tools/writers/CardListWriter.h"
+#include "tools/writers/ItemListWriter.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -76,6 +79,20 @@ void WriteTables()
         buildings.AddStats(stats);
     }
     buildings.Save("buildings/building_list.slb");
+
+    // Two weapons and an armour, with effects on every multiplier and an enchantment.
+    ItemListWriter items;
+    for (uint16_t id : {1, 2, 10001})
+    {
+        ItemComponentEntry material;
+        material.mId = id;
+        material.mName = "M";
+        for (uint8_t effect = 0; effect < 10; ++effect)
+            material.mEffects.push_back({effect, effect == 3, 10.0f * effect - 20.0f});
+        items.AddComponent(id >= 10000, ItemListWriter::kMaterial, material);
+    }
+    items.AddEnchant(false, ItemEnchantEntry{4, "E", {{1, false, 50.0f}}});
+    items.Save("cards/item_list.slb");
 }
 
 CUnitAI* PickUnit(CGameClientObject& world, FuzzReader& in)
@@ -88,7 +105,7 @@ CUnitAI* PickUnit(CGameClientObject& world, FuzzReader& in)
 void RunOperation(CGameClientObject& world, FuzzReader& in)
 {
     const uint8_t op = in.Take<uint8_t>();
-    switch (op % 14)
+    switch (op % 15)
     {
     case 0:
     {
@@ -183,6 +200,25 @@ void RunOperation(CGameClientObject& world, FuzzReader& in)
         if (CUnitAI* unit = PickUnit(world, in))
             unit->KillTroop(in.Take<int32_t>());
         break;
+    case 13:
+        // ID_CMD_EQUIPITEM: slot, the item's three ids, its level.
+        if (CUnitAI* unit = PickUnit(world, in))
+        {
+            const int32_t slot = in.Take<int32_t>();
+            Item item;
+            item.mQuality = static_cast<uint16_t>(in.Take<int16_t>());
+            item.mMaterial = static_cast<uint16_t>(in.Take<int16_t>());
+            item.mSpecial = static_cast<uint16_t>(in.Take<int16_t>());
+            const uint16_t level = in.Take<uint16_t>();
+            if (slot == 1)
+                unit->EquipWeapon(item, level);
+            else
+                unit->EquipArmor(item, level);
+            std::u16string text;
+            unit->GetWeaponText(text);
+            unit->GetArmorText(text);
+        }
+        break;
     default:
         world.Update(static_cast<float>(in.Take<uint8_t>()) * (0.5f / 255.0f));
         break;
@@ -200,6 +236,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static CBuildingManager buildings;
     buildings.Load();
     gBuildingManager = &buildings;
+    static CItemManager itemCatalogue;
+    itemCatalogue.Load(false, false);
+    gItemManager = &itemCatalogue;
     gFuzzMap = new CMap();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CMap.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzScripts.h"
 #include "tools/writers/CardListWriter.h"
 
 #include <cstddef>
@@ -24,13 +25,7 @@ CMap* gFuzzMap = nullptr;
 void WriteCards()
 {
     CardListWriter writer;
-    CardWriterEntry card;
-    card.mName = "Card";
-    card.Values().CPCost = 1;
-    card.Values().HitPoints = 10;
-    card.Values().MovementSpeed = 10;
-    card.Values().flagsTroops = CARDFLG_INFANTRY;
-    writer.AddCard(card);
+    writer.AddCard(FuzzScriptUnitCard(0, CARDFLG_INFANTRY));
     writer.Save("cards/card_list.slb");
 }
 } // namespace
@@ -43,11 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     cards.Load();
     gCardList = &cards;
     gFuzzMap = new CMap();
-    // A tenth of the battle's budget keeps each input short; the rules are the same.
-    ScriptLimits limits = ScriptHost::GetLimits();
-    limits.mInstructions = 100000;
-    limits.mBackstopSeconds = 0.5;
-    ScriptHost::SetLimits(limits);
+    FuzzShortenScriptBudget();
     return 0;
 }
 

@@ -21,6 +21,8 @@ constexpr VerbSpec kVerbs[] = {
     {BattleCommandVerb::kAttack, "attack"},       {BattleCommandVerb::kFormation, "formation"},
     {BattleCommandVerb::kHalt, "halt"},           {BattleCommandVerb::kRetreat, "retreat"},
     {BattleCommandVerb::kPosition, "position"},   {BattleCommandVerb::kStack, "stack"},
+    {BattleCommandVerb::kSpecial, "special"},     {BattleCommandVerb::kCast, "cast"},
+    {BattleCommandVerb::kTarget, "target"},       {BattleCommandVerb::kPickup, "pickup"},
 };
 
 struct CheckSpec
@@ -31,6 +33,8 @@ struct CheckSpec
 constexpr CheckSpec kChecks[] = {
     {BattleCheckKind::kNear, "near"}, {BattleCheckKind::kIdle, "idle"},     {BattleCheckKind::kGone, "gone"},
     {BattleCheckKind::kPresent, "present"}, {BattleCheckKind::kTroops, "troops"},
+    {BattleCheckKind::kMaxHitPoints, "maxhp"}, {BattleCheckKind::kShotAt, "shotat"},
+    {BattleCheckKind::kPicked, "picked"},
 };
 
 constexpr int kMaxFormation = 3;
@@ -146,6 +150,10 @@ public:
             return ReadArmy();
         if (keyword == "unit")
             return ReadUnit();
+        if (keyword == "building")
+            return ReadBuilding();
+        if (keyword == "chest")
+            return ReadChest();
         if (keyword == "at")
             return ReadCommand();
         if (keyword == "expect")
@@ -256,6 +264,72 @@ private:
         return true;
     }
 
+    bool Cell(size_t i, const char* what, int32_t& out) const
+    {
+        int64_t cell = 0;
+        if (!Int(i, 0, BattleScenario::kMaxCell, what, cell))
+            return false;
+        out = static_cast<int32_t>(cell);
+        return true;
+    }
+
+    bool ReadBuilding() const
+    {
+        BattleScenarioBuilding building;
+        int64_t id = 0;
+        int64_t type = 0;
+        int64_t army = 0;
+        if (!WantValues(1, 5, "building") || !Int(1, 0, 0xFFFFFFFFll, "building id", id)
+            || !Int(2, 0, 255, "building type", type) || !Cell(3, "cell x", building.mCell[0])
+            || !Cell(4, "cell y", building.mCell[1]) || !Army(5, army))
+            return false;
+        for (const BattleScenarioBuilding& other : mOut.mBuildings)
+            if (other.mId == static_cast<uint32_t>(id))
+                return Refuse(std::string("building ") + std::to_string(id) + " is placed twice");
+        building.mId = static_cast<uint32_t>(id);
+        building.mType = static_cast<int32_t>(type);
+        building.mArmy = static_cast<int32_t>(army);
+        mOut.mBuildings.push_back(building);
+        return true;
+    }
+
+    bool ReadChest() const
+    {
+        BattleScenarioChest chest;
+        int64_t id = 0;
+        int64_t gold = 0;
+        if (!WantValues(1, 4, "chest") || !Int(1, 0, 0x7FFFFFFF, "chest id", id)
+            || !Cell(2, "cell x", chest.mCell[0]) || !Cell(3, "cell y", chest.mCell[1])
+            || !Int(4, 0, 0x7FFFFFFF, "gold", gold))
+            return false;
+        for (const BattleScenarioChest& other : mOut.mChests)
+            if (other.mId == static_cast<int32_t>(id))
+                return Refuse(std::string("chest ") + std::to_string(id) + " is placed twice");
+        chest.mId = static_cast<int32_t>(id);
+        chest.mGold = static_cast<int32_t>(gold);
+        mOut.mChests.push_back(chest);
+        return true;
+    }
+
+    // A building or chest declared above, by its id.
+    bool ObjectId(size_t i, bool building, uint32_t& out) const
+    {
+        int64_t id = 0;
+        if (!Int(i, 0, building ? 0xFFFFFFFFll : 0x7FFFFFFF, building ? "building id" : "chest id", id))
+            return false;
+        bool found = false;
+        if (building)
+            for (const BattleScenarioBuilding& placed : mOut.mBuildings)
+                found = found || placed.mId == static_cast<uint32_t>(id);
+        else
+            for (const BattleScenarioChest& placed : mOut.mChests)
+                found = found || placed.mId == static_cast<int32_t>(id);
+        if (!found)
+            return Refuse(std::string(building ? "building " : "chest ") + std::to_string(id) + " is not placed above");
+        out = static_cast<uint32_t>(id);
+        return true;
+    }
+
     // An army declared above.
     bool Army(size_t i, int64_t& out) const
     {
@@ -307,7 +381,14 @@ private:
         case BattleCommandVerb::kDeploy:
         case BattleCommandVerb::kMove:
         case BattleCommandVerb::kPosition:
+        case BattleCommandVerb::kSpecial:
             if (!WantValues(5, 2, Word(2)) || !Float(5, "x", command.mPoint[0]) || !Float(6, "y", command.mPoint[1]))
+                return false;
+            break;
+        case BattleCommandVerb::kTarget:
+        case BattleCommandVerb::kPickup:
+            if (!WantValues(5, 1, Word(2))
+                || !ObjectId(5, command.mVerb == BattleCommandVerb::kTarget, command.mObjectId))
                 return false;
             break;
         case BattleCommandVerb::kAttack:
@@ -330,6 +411,7 @@ private:
         }
         case BattleCommandVerb::kHalt:
         case BattleCommandVerb::kRetreat:
+        case BattleCommandVerb::kCast:
             if (!WantValues(5, 0, Word(2)))
                 return false;
             break;
@@ -387,6 +469,20 @@ private:
             expectation.mTroops = static_cast<int32_t>(troops);
             break;
         }
+        case BattleCheckKind::kMaxHitPoints:
+        {
+            int64_t hitPoints = 0;
+            if (!WantValues(5, 1, Word(4)) || !Int(5, 0, 0x7FFFFFFF, "hit points", hitPoints))
+                return false;
+            expectation.mTroops = static_cast<int32_t>(hitPoints);
+            break;
+        }
+        case BattleCheckKind::kShotAt:
+        case BattleCheckKind::kPicked:
+            if (!WantValues(5, 1, Word(4))
+                || !ObjectId(5, expectation.mCheck == BattleCheckKind::kShotAt, expectation.mObjectId))
+                return false;
+            break;
         default:
             if (!WantValues(5, 0, Word(4)))
                 return false;
@@ -425,6 +521,14 @@ std::string FloatText(float value)
     return text;
 }
 } // namespace
+
+const char* BattleCheckWord(BattleCheckKind check)
+{
+    for (const CheckSpec& spec : kChecks)
+        if (spec.mCheck == check)
+            return spec.mWord;
+    return "?";
+}
 
 std::vector<BattleScenarioUnit> BattleScenario::UnitsOf(int army) const
 {
@@ -477,6 +581,11 @@ std::string WriteBattleScenario(const BattleScenario& scenario)
             << army.mName << '\n';
     for (const BattleScenarioUnit& unit : scenario.mUnits)
         out << "unit " << unit.mArmy << ' ' << unit.mCardId << ' ' << unit.mTroops << ' ' << unit.mLevel << '\n';
+    for (const BattleScenarioBuilding& building : scenario.mBuildings)
+        out << "building " << building.mId << ' ' << building.mType << ' ' << building.mCell[0] << ' '
+            << building.mCell[1] << ' ' << building.mArmy << '\n';
+    for (const BattleScenarioChest& chest : scenario.mChests)
+        out << "chest " << chest.mId << ' ' << chest.mCell[0] << ' ' << chest.mCell[1] << ' ' << chest.mGold << '\n';
     for (const BattleScenarioCommand& command : scenario.mCommands)
     {
         const char* verb = "";
@@ -489,7 +598,12 @@ std::string WriteBattleScenario(const BattleScenario& scenario)
         case BattleCommandVerb::kDeploy:
         case BattleCommandVerb::kMove:
         case BattleCommandVerb::kPosition:
+        case BattleCommandVerb::kSpecial:
             out << ' ' << FloatText(command.mPoint[0]) << ' ' << FloatText(command.mPoint[1]);
+            break;
+        case BattleCommandVerb::kTarget:
+        case BattleCommandVerb::kPickup:
+            out << ' ' << command.mObjectId;
             break;
         case BattleCommandVerb::kAttack:
             out << ' ' << command.mTargetArmy << ' ' << command.mTargetUnit;
@@ -509,17 +623,16 @@ std::string WriteBattleScenario(const BattleScenario& scenario)
     }
     for (const BattleScenarioExpectation& expectation : scenario.mExpectations)
     {
-        const char* check = "";
-        for (const CheckSpec& spec : kChecks)
-            if (spec.mCheck == expectation.mCheck)
-                check = spec.mWord;
+        const char* check = BattleCheckWord(expectation.mCheck);
         out << "expect " << TimeText(expectation.mTime) << ' ' << expectation.mArmy << ' ' << expectation.mUnit
             << ' ' << check;
         if (expectation.mCheck == BattleCheckKind::kNear)
             out << ' ' << FloatText(expectation.mPoint[0]) << ' ' << FloatText(expectation.mPoint[1])
                 << ' ' << FloatText(expectation.mRadius);
-        else if (expectation.mCheck == BattleCheckKind::kTroops)
+        else if (expectation.mCheck == BattleCheckKind::kTroops || expectation.mCheck == BattleCheckKind::kMaxHitPoints)
             out << ' ' << expectation.mTroops;
+        else if (expectation.mCheck == BattleCheckKind::kShotAt || expectation.mCheck == BattleCheckKind::kPicked)
+            out << ' ' << expectation.mObjectId;
         out << '\n';
     }
     return out.str();

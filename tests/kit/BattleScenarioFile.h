@@ -20,6 +20,13 @@
 //                                      units are numbered 0, 1, ... within their army in file
 //                                      order (at most 40 an army); card id 0 to 65534; troops 1 to
 //                                      25; level 0 to 255
+//   building <id> <type> <cell x> <cell y> <army>
+//                                      a building the server places at the start: id 0 to
+//                                      4294967295, type 0 to 255, cells 0 to 128 (the map's own
+//                                      cells), owned by an army declared above
+//   chest <id> <cell x> <cell y> <gold>
+//                                      a chest the server places at the start: id and gold 0 to
+//                                      2147483647, cells 0 to 128
 //   at <time> <verb> <army> <unit> <values...>
 //                                      a command; times never go down from one command to the
 //                                      next. Verbs and their values:
@@ -33,6 +40,14 @@
 //                                        stack <code> <x> <y> ...
 //                                                              the server's action stack, bottom
 //                                                              first, one or more records
+//                                        special <x> <y>       the server's special command at
+//                                                              the point
+//                                        cast                  the server accepted the spell
+//                                                              unit's cast: its effect runs
+//                                        target <building id>  the building's attack aims at
+//                                                              the unit
+//                                        pickup <chest id>     the unit picked the chest up: the
+//                                                              server removes it
 //   expect <time> <army> <unit> <check> <values...>
 //                                      an outcome to check at that time. Checks:
 //                                        near <x> <y> <radius> the unit stands within radius
@@ -40,6 +55,10 @@
 //                                        gone                  the unit has left the battle
 //                                        present               the unit is on the field
 //                                        troops <n>            living troops
+//                                        maxhp <n>             hit points per troop
+//                                        shotat <building id>  the building aims at the unit and
+//                                                              has launched
+//                                        picked <chest id>     the chest is off the map
 //
 // A line that breaks these rules refuses the whole file: the reader logs
 // "BattleScenarioFile: line N: <reason>" and answers false. Writing and reading back gives the
@@ -57,6 +76,25 @@ struct BattleScenarioArmy
     std::string mName; // UTF-8
 
     bool operator==(const BattleScenarioArmy&) const = default;
+};
+
+struct BattleScenarioBuilding
+{
+    uint32_t mId = 0;
+    int32_t mType = 0;
+    int32_t mCell[2] = {};
+    int32_t mArmy = 0;
+
+    bool operator==(const BattleScenarioBuilding&) const = default;
+};
+
+struct BattleScenarioChest
+{
+    int32_t mId = 0;
+    int32_t mCell[2] = {};
+    int32_t mGold = 0;
+
+    bool operator==(const BattleScenarioChest&) const = default;
 };
 
 struct BattleScenarioUnit
@@ -79,6 +117,10 @@ enum class BattleCommandVerb
     kRetreat,
     kPosition,
     kStack,
+    kSpecial,
+    kCast,
+    kTarget,
+    kPickup,
 };
 
 // One record of a server action stack.
@@ -100,6 +142,7 @@ struct BattleScenarioCommand
     int32_t mTargetArmy = 0;       // attack
     int32_t mTargetUnit = 0;
     int32_t mFormation = 0;        // formation
+    uint32_t mObjectId = 0;        // target: the building; pickup: the chest
     std::vector<BattleStackRecord> mStack; // stack, bottom first
 
     bool operator==(const BattleScenarioCommand&) const = default;
@@ -112,6 +155,9 @@ enum class BattleCheckKind
     kGone,
     kPresent,
     kTroops,
+    kMaxHitPoints,
+    kShotAt,
+    kPicked,
 };
 
 struct BattleScenarioExpectation
@@ -122,7 +168,8 @@ struct BattleScenarioExpectation
     BattleCheckKind mCheck = BattleCheckKind::kPresent;
     float mPoint[2] = {};          // near
     float mRadius = 0.0f;          // near
-    int32_t mTroops = 0;           // troops
+    int32_t mTroops = 0;           // troops; maxhp: the hit points
+    uint32_t mObjectId = 0;        // shotat: the building; picked: the chest
 
     bool operator==(const BattleScenarioExpectation&) const = default;
 };
@@ -132,12 +179,15 @@ struct BattleScenario
     static constexpr int kMaxArmies = 4;
     static constexpr int kMaxUnitsPerArmy = 40;
     static constexpr int kMaxTroops = 25;
+    static constexpr int kMaxCell = 128;
 
     uint32_t mScenarioId = 0;       // four-character code
     uint32_t mMapId = 0;            // four-character code
     uint32_t mSeed = 1;
     std::vector<BattleScenarioArmy> mArmies;
     std::vector<BattleScenarioUnit> mUnits;       // in file order
+    std::vector<BattleScenarioBuilding> mBuildings; // in file order
+    std::vector<BattleScenarioChest> mChests;       // in file order
     std::vector<BattleScenarioCommand> mCommands; // in time order
     std::vector<BattleScenarioExpectation> mExpectations;
 
@@ -146,6 +196,9 @@ struct BattleScenario
 
     bool operator==(const BattleScenario&) const = default;
 };
+
+// The file's word of a check ("near", "idle", ...).
+const char* BattleCheckWord(BattleCheckKind check);
 
 // Reads a scenario; false (with the log line) when any line is refused, `out` then unspecified.
 bool ReadBattleScenario(std::string_view text, BattleScenario& out);

@@ -1,6 +1,8 @@
 #include "tests/kit/BattleSimHarness.h"
 
+#include "source/ai/BattleBuilding.h"
 #include "source/ai/CBattleArmy.h"
+#include "source/ai/CBuildingAI.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CPathFind.h"
 #include "source/ai/CUnitAI.h"
@@ -66,23 +68,6 @@ CommandView ReadCommand(const std::vector<uint8_t>& message)
     return view;
 }
 
-const char* CheckName(BattleCheckKind kind)
-{
-    switch (kind)
-    {
-    case BattleCheckKind::kNear:
-        return "near";
-    case BattleCheckKind::kIdle:
-        return "idle";
-    case BattleCheckKind::kGone:
-        return "gone";
-    case BattleCheckKind::kPresent:
-        return "present";
-    case BattleCheckKind::kTroops:
-        return "troops";
-    }
-    return "?";
-}
 } // namespace
 
 BattleSimHarness::BattleSimHarness(float frameTime)
@@ -223,6 +208,15 @@ bool BattleSimHarness::Load(const std::filesystem::path& sampleData, const Battl
     mWorld->LinkEnemyArmies();
     mWorld->SetMapOnArmies();
     mWorld->SetArmiesFlag(1);
+    for (const BattleScenarioBuilding& building : scenario.mBuildings)
+        if (!SpawnBuilding(static_cast<uint32_t>(building.mType), static_cast<uint32_t>(building.mCell[0]),
+                           static_cast<uint32_t>(building.mCell[1]), building.mArmy, building.mId))
+        {
+            outError = "building " + std::to_string(building.mId) + " was not placed";
+            return false;
+        }
+    for (const BattleScenarioChest& chest : scenario.mChests)
+        SpawnChest(chest.mId, chest.mCell[0], chest.mCell[1], chest.mGold);
     mMode.mBattleStarted = true;
     mClient.mOnLocalCommand = [this](const RecordingClientLink::LocalCommand& command) { ApplyLocalCommand(command); };
     return true;
@@ -267,7 +261,7 @@ std::vector<std::string> BattleSimHarness::Play(double extraSeconds)
         if (!found.empty())
             failures.push_back("at " + std::to_string(expectation.mTime) + " s army " +
                                std::to_string(expectation.mArmy) + " unit " + std::to_string(expectation.mUnit) +
-                               " " + CheckName(expectation.mCheck) + ": " + found);
+                               " " + BattleCheckWord(expectation.mCheck) + ": " + found);
         end = std::max(end, expectation.mTime);
     }
     RunUntil(end + extraSeconds);
@@ -300,6 +294,24 @@ std::string BattleSimHarness::Check(const BattleScenarioExpectation& expectation
         return unit->GetTroopsAlive() == expectation.mTroops
                    ? ""
                    : std::to_string(unit->GetTroopsAlive()) + " troops alive";
+    case BattleCheckKind::kMaxHitPoints:
+        return unit->GetStats().maxHitPoints == expectation.mTroops
+                   ? ""
+                   : std::to_string(unit->GetStats().maxHitPoints) + " hit points a troop";
+    case BattleCheckKind::kShotAt:
+    {
+        const BUILDING* building = mWorld->FindBuilding(expectation.mObjectId);
+        if (!building || !building->buildingAI)
+            return "no such attacking building";
+        if (building->buildingAI->GetTarget() != unit)
+            return "the building aims elsewhere";
+        return mDisplay.mLaunches.empty() ? "nothing launched" : "";
+    }
+    case BattleCheckKind::kPicked:
+        for (const auto& chest : mWorld->GetChests())
+            if (chest->mId == static_cast<int32_t>(expectation.mObjectId))
+                return chest->mActive == 0 ? "" : "the chest is still there";
+        return "no such chest";
     }
     return "unknown check";
 }
@@ -323,6 +335,24 @@ void BattleSimHarness::Apply(const BattleScenarioCommand& command)
         unit->SetServerPos(command.mPoint[0], command.mPoint[1]);
         mClient.mPositionsAge = 0.0f;
         return;
+    case BattleCommandVerb::kSpecial:
+        mWorld->DoUnitCommand(unit, UAI_SPECIAL_VS_LOCATION, false, command.mPoint, 1, false);
+        return;
+    case BattleCommandVerb::kCast:
+        if (unit->IsSpell())
+            mWorld->CastSpellEffect(*unit, 0);
+        return;
+    case BattleCommandVerb::kTarget:
+        SetBuildingTarget(command.mObjectId, command.mArmy, command.mUnit);
+        return;
+    case BattleCommandVerb::kPickup:
+    {
+        const auto& chests = mWorld->GetChests();
+        for (size_t i = 0; i < chests.size(); ++i)
+            if (chests[i]->mId == static_cast<int32_t>(command.mObjectId) && chests[i]->mActive != 0)
+                RemoveChest(static_cast<int32_t>(i));
+        return;
+    }
     case BattleCommandVerb::kStack:
     {
         std::vector<UnitAction> records;

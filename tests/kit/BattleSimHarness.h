@@ -12,6 +12,11 @@
 //              (every order reaches its unit through the world's DoUnitCommand)
 //   position   the unit's server position; the positions age starts again at 0
 //   stack      the server's action stack for the unit
+//   special    the server's special command at the point; cast: the spell unit's accepted cast
+//   target     the server's building-attack command: the building aims at the unit
+//   pickup     the server takes the chest off the map
+// The scenario's buildings and chests are placed as the server places them, once the armies
+// stand.
 //
 // The harness records every request sent and every display and battle-mode call (its links),
 // keeps a trace line per unit for every whole second, and checks the scenario's expectations at

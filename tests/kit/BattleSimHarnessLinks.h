@@ -4,6 +4,7 @@
 // each call is kept in order with its arguments. Main thread only.
 #include "source/ai/BattleBuilding.h"
 #include "source/ai/BattleLinks.h"
+#include "source/sharedNetwork/ItemRecords.h"
 
 #include <algorithm>
 
@@ -115,6 +116,10 @@ public:
     {
         mGateAnimations.emplace_back(set, animation);
     }
+    void AttachTroopItem(int32_t id, int32_t troop, const Item& item, uint16_t param, bool weapon) override
+    {
+        mAttachedItems.push_back({id, troop, item.mMaterial, param, weapon});
+    }
     void ShowChest(const ChestRecord& chest, const float*) override { mChestsShown.push_back(chest.mId); }
     void RemoveChest(const ChestRecord& chest) override { mChestsRemoved.push_back(chest.mId); }
     void AddTroopIcon(int32_t id, int32_t troop, int32_t layerMask, uint32_t colour) override;
@@ -146,7 +151,16 @@ public:
         int32_t mPoint = 0;
         int32_t mIntensity = 0;
     };
+    struct AttachedItem
+    {
+        int32_t mDisplayId = -1;
+        int32_t mTroop = -1;
+        uint16_t mMaterial = 0;
+        uint16_t mParam = 0;
+        bool mWeapon = false;
+    };
     std::vector<Launch> mLaunches;
+    std::vector<AttachedItem> mAttachedItems;
     int32_t mTroopsHidden = 0;               // graphics hidden
     int32_t mTroopsTranslucent = 0;          // graphics made translucent
     int32_t mIconsRemoved = 0;               // troop icons removed

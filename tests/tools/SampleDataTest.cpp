@@ -122,7 +122,7 @@ TEST_F(SampleDataTest, GameTablesLoad)
 
     CScriptList buildingScripts;
     EXPECT_TRUE(buildingScripts.Load("buildings/script_list.slb"));
-    EXPECT_EQ(buildingScripts.GetEntries().size(), 3u) << "two scripts and the trailing null";
+    EXPECT_EQ(buildingScripts.GetEntries().size(), 4u) << "three scripts and the trailing null";
 
     ASSERT_TRUE(LoadDomainServerValues());
     ASSERT_NE(gDomainServerValues, nullptr);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace
 {
@@ -157,6 +158,8 @@ BattleScenario SkirmishBattle()
         c.mUnit = unit;
         return c;
     };
+    battle.mBuildings = {{kSkirmishTowerId, kSampleTowerType, {kSkirmishOrigin + 13, kSkirmishOrigin + 22}, 0}};
+    battle.mChests = {{kSkirmishChestId, {kSkirmishOrigin + 15, kSkirmishOrigin + 19}, 25}};
     const auto at = [&](double time, BattleCommandVerb verb, int army, int unit, int u, int v) {
         BattleScenarioCommand c = command(time, verb, army, unit);
         c.mPoint[0] = World(u);
@@ -180,6 +183,15 @@ BattleScenario SkirmishBattle()
     battle.mCommands.push_back(rangedDefense);
     battle.mCommands.push_back(at(3.0, BattleCommandVerb::kMove, 0, 2, 17, 20));
     battle.mCommands.push_back(command(5.0, BattleCommandVerb::kRetreat, 1, 2));
+    // The western tower fires at the first eastern unit, the Fireball is cast and leaves the
+    // field, and the knights pick the chest up on their way.
+    BattleScenarioCommand towerTarget = command(5.0, BattleCommandVerb::kTarget, 1, 0);
+    towerTarget.mObjectId = kSkirmishTowerId;
+    battle.mCommands.push_back(towerTarget);
+    battle.mCommands.push_back(command(6.0, BattleCommandVerb::kCast, 0, 3));
+    BattleScenarioCommand pickup = command(9.0, BattleCommandVerb::kPickup, 0, 2);
+    pickup.mObjectId = kSkirmishChestId;
+    battle.mCommands.push_back(pickup);
 
     const auto near = [](double time, int army, int unit, int u, int v) {
         BattleScenarioExpectation e;
@@ -200,8 +212,16 @@ BattleScenario SkirmishBattle()
         e.mCheck = kind;
         return e;
     };
+    const auto about = [&](double time, int army, int unit, BattleCheckKind kind, uint32_t object) {
+        BattleScenarioExpectation e = check(time, army, unit, kind);
+        e.mObjectId = object;
+        return e;
+    };
     battle.mExpectations = {
         check(8.0, 1, 2, BattleCheckKind::kGone),
+        about(10.0, 1, 0, BattleCheckKind::kShotAt, kSkirmishTowerId),
+        about(10.0, 0, 2, BattleCheckKind::kPicked, kSkirmishChestId),
+        check(12.0, 0, 3, BattleCheckKind::kGone),
         near(60.0, 0, 0, 26, 9),
         check(60.0, 0, 0, BattleCheckKind::kIdle),
         near(60.0, 1, 0, 14, 32),
@@ -234,6 +254,22 @@ void AddBattleScenarios(ScenarioListWriter& scenarios)
 
 namespace
 {
+// The English name of a sample building type (the type records' names, which logs show).
+std::string SampleBuildingName(int32_t type)
+{
+    if (type == kSampleKeepType)
+        return "Keep";
+    if (type == kSampleTowerType)
+        return "Tower";
+    if (type == kSampleGatehouseType)
+        return "Gatehouse";
+    if (type >= kSampleFirstWallType && type < kSampleFirstWallType + 4)
+        return "Wall Piece " + std::to_string(type - kSampleFirstWallType + 1);
+    if (type == kSampleRuinsType)
+        return "Ruins";
+    return "Cottage " + std::to_string(type);
+}
+
 std::vector<uint8_t> SampleBuildingList()
 {
     constexpr int32_t kFactionBits[kNumBuildingVariants] = {1, 2, 4, 8, 16, 32, 64};
@@ -268,6 +304,7 @@ std::vector<uint8_t> SampleBuildingList()
             stats.attackTimes[0] = 20;
             stats.attackTimes[2] = 60;
             stats.buildingPoints = 3;
+            stats.scriptID = 1; // scripts/buildings/tower.lua, which installs its button panel
             for (int32_t v = 0; v < kNumBuildingVariants; ++v)
             {
                 info.Values().variants[v].faction = kFactionBits[v];
@@ -297,6 +334,7 @@ std::vector<uint8_t> SampleBuildingList()
             for (int32_t v = 0; v < kNumBuildingVariants; ++v)
                 info.Values().variants[v].faction = kFactionBits[v];
         }
+        info.mName = SampleBuildingName(type);
         info.Values().typeId = stats.id;
         writer.AddType(info);
         writer.AddStats(stats);

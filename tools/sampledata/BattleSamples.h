@@ -27,6 +27,9 @@ constexpr uint32_t kSkirmishScenarioId = 'PSKR';
 constexpr const char* kSkirmishMapName = "maps/skirmish";
 constexpr const char* kSkirmishScenarioFile = "battle/skirmish.slb";
 constexpr const char* kSkirmishBattleFile = "battles/skirmish.txt";
+// The tower and the chest the skirmish's server places at the start.
+constexpr uint32_t kSkirmishTowerId = 500;
+constexpr int32_t kSkirmishChestId = 1;
 // The file cell of playable cell 0.
 constexpr int kSkirmishOrigin = MapFileWriter::kM2bMargin;
 constexpr int kSkirmishSide = 40;

@@ -4,6 +4,7 @@ function Register() return 1, 0 end
 
 function Startup(ai, bonus)
     extra = bonus or 2
+    ai:SetInterfaceScript("scripts/buildings/tower_panel.lua")
 end
 
 function DoDamage(damage, hit, target)
