@@ -89,7 +89,7 @@ public:
     void SetTroopScale(int32_t, int32_t, float) override {}
     bool GetTroopBonePosition(int32_t, int32_t, const char*, float*) const override { return false; }
     void LaunchProjectile(const float* from, const float* to, int32_t kind, float speed, float, float arc,
-                          const BUILDING*, int32_t) override
+                          const BUILDING*, int32_t effectValue) override
     {
         ++mProjectiles;
         Launch launch;
@@ -98,6 +98,7 @@ public:
         launch.mKind = kind;
         launch.mSpeed = speed;
         launch.mArc = arc;
+        launch.mEffectValue = effectValue;
         mLaunches.push_back(launch);
     }
     int32_t NewEffectId() override { return ++mLastEffectId; }
@@ -139,6 +140,7 @@ public:
         int32_t mKind = 0;
         float mSpeed = 0.0f;
         float mArc = 0.0f;
+        int32_t mEffectValue = 0;
     };
     struct BuildingEffect
     {
