@@ -3,7 +3,6 @@
 #include "corvalib/Anim/WAnim.h"
 #include "corvalib/Anim/WAnimList.h"
 #include "corvalib/Anim/WAnimSet.h"
-#include "corvalib/Events/WEventMap.h"
 #include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Utils/WDeltaTime.h"
@@ -15,9 +14,9 @@
 #include "tests/game/NationFixture.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
+#include "tests/kit/WorldEffectRecorder.h"
 #include "tools/writers/AnimListWriter.h"
 #include "tools/writers/BuildingListWriter.h"
-#include "tools/writers/EventMapSetWriter.h"
 #include "tools/writers/WamWriter.h"
 
 #include <gtest/gtest.h>
@@ -389,68 +388,26 @@ TEST_F(BuildingModelTest, AModelLevelOutsideTheFileRefusesTheTable)
 
 // Creation raises 7065 with the type and faction at the object; 12001 follows only with building
 // particles on.
-class BuildingEventsTest : public BuildingModelTest
+TEST_F(BuildingModelTest, CreationRaisesItsEventAndParticlesOnlyWhenShown)
 {
-protected:
-    struct Firing
-    {
-        int16_t mEvent;
-        int32_t mFirst, mSecond;
-        float mPosition[3];
-    };
-    static inline std::vector<Firing> sFirings;
-
-    static void Record(const uint8_t*, int, const WEventDescription& event)
-    {
-        sFirings.push_back({event.mEvent, event.mVariants[0], event.mVariants[1],
-                            {event.mPosition[0], event.mPosition[1], event.mPosition[2]}});
-    }
-
-    void SetUp() override
-    {
-        BuildingModelTest::SetUp();
-        WEventMap::Init();
-        WEventMap::SetWorldEffectCallback(Record);
-        sFirings.clear();
-        EventMapSetWriter writer;
-        for (int16_t event : {kBuildingCreatedEvent, kBuildingParticlesEvent})
-        {
-            EventMapDesc map;
-            map.mEvent = event;
-            map.Add(WEventActionKind::WorldEffect, EventMapSetWriter::WorldEffect({}));
-            writer.AddMap(map);
-        }
-        ASSERT_TRUE(WriteWholeFile("buildings/events.slb", writer.Build()));
-        WEventMap::LoadMapSet("buildings/events.slb", false);
-    }
-
-    void TearDown() override
-    {
-        WEventMap::SetWorldEffectCallback(nullptr);
-        WEventMap::Shutdown();
-        sFirings.clear();
-        BuildingModelTest::TearDown();
-    }
-};
-
-TEST_F(BuildingEventsTest, CreationRaisesItsEventAndParticlesOnlyWhenShown)
-{
+    WorldEffectRecorder events({kBuildingCreatedEvent, kBuildingParticlesEvent});
     for (const bool particles : {false, true})
     {
-        sFirings.clear();
+        events.Clear();
         mSettings.mShowBuildingParticles = particles;
         WGameObject* house = Create(kHouse, 1);
-        ASSERT_EQ(sFirings.size(), particles ? 2u : 1u) << particles;
-        EXPECT_EQ(sFirings[0].mEvent, kBuildingCreatedEvent);
-        EXPECT_EQ(sFirings[0].mFirst, kHouse);
-        EXPECT_EQ(sFirings[0].mSecond, 1);
+        const auto& firings = events.GetFirings();
+        ASSERT_EQ(firings.size(), particles ? 2u : 1u) << particles;
+        EXPECT_EQ(firings[0].mEvent, kBuildingCreatedEvent);
+        EXPECT_EQ(firings[0].mFirst, kHouse);
+        EXPECT_EQ(firings[0].mSecond, 1);
         for (int axis = 0; axis < 3; ++axis)
-            EXPECT_FLOAT_EQ(sFirings[0].mPosition[axis], house->GetPosition()[axis]);
+            EXPECT_FLOAT_EQ(firings[0].mPosition[axis], house->GetPosition()[axis]);
         if (particles)
         {
-            EXPECT_EQ(sFirings[1].mEvent, kBuildingParticlesEvent);
-            EXPECT_EQ(sFirings[1].mFirst, kHouse);
-            EXPECT_EQ(sFirings[1].mSecond, 1);
+            EXPECT_EQ(firings[1].mEvent, kBuildingParticlesEvent);
+            EXPECT_EQ(firings[1].mFirst, kHouse);
+            EXPECT_EQ(firings[1].mSecond, 1);
         }
         EXPECT_TRUE(mShown.RemoveBuilding(house));
     }

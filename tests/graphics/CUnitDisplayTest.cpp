@@ -4,6 +4,9 @@
 
 #include "source/graphics/CUnitDisplay.h"
 
+#include "source/graphics/CBattleWorldDisplay.h"
+#include "source/graphics/CProjectileDisplay.h"
+
 #include "corvalib/Anim/WAnimList.h"
 #include "corvalib/Anim/WAnimSet.h"
 #include "corvalib/Graphics/WGraphic3D.h"
@@ -25,6 +28,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -308,4 +312,62 @@ TEST_F(CUnitDisplaySampleTest, SampleTroopsLoadWithTheirHumanoidAnimations)
     EXPECT_GE(gUnitDisplay->SetTroopAnimation(id, 3, 12), 0);
     EXPECT_GE(gUnitDisplay->SetTroopAnimation(id, 3, 5), 0);
     EXPECT_EQ(ReadLog().find("Can't find file"), std::string::npos);
+}
+
+// The battle world's display link over the unit and projectile displays.
+TEST_F(CUnitDisplayTest, TheBattleLinkReachesTheTroopsOfItsUnitsAndNothingElse)
+{
+    CProjectileDisplay projectiles;
+    CBattleWorldDisplay link(gUnitDisplay, &projectiles);
+    UnitDisplaySetup setup;
+    setup.mTroopType = 12;
+    setup.mTroopCount = 2;
+    setup.mAddToWorld = true;
+    const int32_t id = link.CreateUnit(setup);
+    ASSERT_EQ(id, 111);
+
+    const float at[3] = {300.0f, 400.0f, 50.0f};
+    link.PlaceTroop(id, 1, at, 90.0f);
+    EXPECT_FLOAT_EQ(gUnitDisplay->GetTroopGraphic(id, 1)->GetPosition()[0], 300.0f);
+    EXPECT_GE(link.SetTroopAnimation(id, 0, 12), 0);
+    EXPECT_EQ(gUnitDisplay->GetTroopAction(id, 0), 12);
+
+    link.SetTroopScale(id, 1, 2.5f);
+    EXPECT_FLOAT_EQ(link.GetTroopScale(id, 1), 2.5f);
+    EXPECT_FLOAT_EQ(link.GetTroopScale(id, 0), 1.0f);
+    float bone[3];
+    EXPECT_TRUE(link.GetTroopBonePosition(id, 0, "root", bone));
+    EXPECT_FALSE(link.GetTroopBonePosition(id, 0, "no such bone", bone));
+
+    link.SetTroopVisibility(id, 0, false, false);
+    EXPECT_FALSE(gUnitDisplay->GetTroopGraphic(id, 0)->IsVisible());
+    link.SetTroopVisibility(id, 0, true, true);
+    EXPECT_TRUE(gUnitDisplay->GetTroopGraphic(id, 0)->IsVisible());
+    // A killed unit's troops stay down whatever the simulation asks.
+    link.KillUnit(id);
+    link.SetTroopVisibility(id, 0, true, true);
+    EXPECT_FALSE(gUnitDisplay->GetTroopGraphic(id, 0)->IsVisible());
+
+    // Unknown ids and troops answer as nothing.
+    for (const auto& [unit, troop] : {std::pair{-1, 0}, std::pair{id + 1, 0}, std::pair{id, 2}})
+    {
+        EXPECT_FLOAT_EQ(link.GetTroopScale(unit, troop), 0.0f) << unit << "/" << troop;
+        EXPECT_FALSE(link.TriggerTroopEvent(unit, troop, 3070, 1, 0)) << unit << "/" << troop;
+        EXPECT_FALSE(link.GetTroopBonePosition(unit, troop, "root", bone)) << unit << "/" << troop;
+        link.SetTroopScale(unit, troop, 3.0f);
+        link.SetTroopGraphicVisible(unit, troop, false);
+    }
+
+    const float from[3] = {0.0f, 0.0f, 0.0f};
+    const float to[3] = {3000.0f, 0.0f, 0.0f};
+    link.LaunchProjectile(from, to, 3052, 10.0f, 0.0f, 0.0f, nullptr, 12);
+    EXPECT_EQ(projectiles.GetActiveCount(CProjectileDisplay::FindPool(3052)), 1);
+
+    // Without displays every call is harmless; a banner stands at the lift above the point.
+    CBattleWorldDisplay bare(nullptr);
+    EXPECT_EQ(bare.CreateUnit(setup), -1);
+    EXPECT_FLOAT_EQ(bare.UpdateBanner(id, at, 20.0f, 1, 1, 100, 100), 70.0f);
+    bare.LaunchProjectile(from, to, 3052, 10.0f, 0.0f, 0.0f, nullptr, -1);
+    bare.PlaceTroop(id, 0, at, 0.0f);
+    EXPECT_EQ(gUnitDisplay->GetUnitCount(), 1);
 }

@@ -1,0 +1,294 @@
+// The mini-map on a small battle map without drawing: icon layers, blinking and pings, which
+// icons are drawn, the scale and drawn square, the pointer's cell and the camera click.
+
+#include "source/graphics/CMiniMap.h"
+
+#include "corvalib/Events/WCommander.h"
+#include "corvalib/Graphics/WCamera.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "source/sharedNetwork/CMap.h"
+#include "tests/kit/ScopedGlobals.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr MiniMapColour kRed{255, 255, 0, 0};
+constexpr MiniMapColour kBlue{255, 0, 0, 255};
+
+// A mini-map whose pointer the test moves.
+class TestMiniMap final : public CMiniMap
+{
+public:
+    float mPointer[2] = {};
+    bool mLeftDown = false;
+
+protected:
+    bool ReadPointer(float* outPoint, bool* outLeftDown) const override
+    {
+        outPoint[0] = mPointer[0];
+        outPoint[1] = mPointer[1];
+        *outLeftDown = mLeftDown;
+        return true;
+    }
+};
+
+class RecordingTarget final : public WCommander
+{
+public:
+    int HandleCommand(int command, void* ioParam) override
+    {
+        const auto* point = static_cast<const float*>(ioParam);
+        mCommands.push_back({command, point[0], point[1]});
+        return 1;
+    }
+    struct Command
+    {
+        int mId;
+        float mX, mY;
+    };
+    std::vector<Command> mCommands;
+};
+
+// A 36 × 36 map (32 cells and a margin of 2) in a 128-pixel square at (10, 20).
+class CMiniMapTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mMap = std::make_unique<CMap>();
+        ASSERT_TRUE(mMap->Reset(32, 32, 2));
+        gMap = mMap.get();
+        CAMERA = nullptr;
+        gFrameDeltaSeconds = 0.05f;
+        mMiniMap.Setup(10.0f, 20.0f, 128, 1.0f, nullptr);
+        mMiniMap.SetCommandTarget(&mTarget);
+        mMiniMap.BuildImage(true);
+    }
+
+    // Runs the blink steps for `seconds` of the test clock.
+    void Run(float seconds)
+    {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += gFrameDeltaSeconds)
+            mMiniMap.Update();
+    }
+
+    ScopedGlobal<CMap*> mSavedMap{gMap};
+    ScopedGlobal<WCamera*> mSavedCamera{CAMERA};
+    ScopedGlobal<float> mDelta{gFrameDeltaSeconds};
+    std::unique_ptr<CMap> mMap;
+    RecordingTarget mTarget;
+    TestMiniMap mMiniMap;
+};
+
+TEST_F(CMiniMapTest, LayerMasksChooseTheSizeLayerAndAZeroMaskIsRefused)
+{
+    const struct
+    {
+        int32_t mMask;
+        int mLayer;
+    } cases[] = {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {8, 2}, {0x40000000, 2}, {-1, 2}};
+    std::vector<std::array<float, 3>> keys(std::size(cases) + 1);
+    for (size_t n = 0; n < std::size(cases); ++n)
+    {
+        mMiniMap.AddIcon(cases[n].mMask, keys[n].data(), kRed);
+        ASSERT_FALSE(mMiniMap.GetLayer(cases[n].mLayer).empty()) << cases[n].mMask;
+        EXPECT_EQ(mMiniMap.GetLayer(cases[n].mLayer).back().mKey, keys[n].data()) << cases[n].mMask;
+    }
+    mMiniMap.AddIcon(0, keys.back().data(), kRed);
+    EXPECT_EQ(mMiniMap.FindIcon(keys.back().data()), nullptr);
+    EXPECT_EQ(mMiniMap.GetLayer(0).size() + mMiniMap.GetLayer(1).size() + mMiniMap.GetLayer(2).size(),
+              std::size(cases));
+    mMiniMap.ClearIcons();
+    for (int layer = 0; layer < kMiniMapLayers; ++layer)
+        EXPECT_TRUE(mMiniMap.GetLayer(layer).empty());
+}
+
+TEST_F(CMiniMapTest, FindAndRemoveTakeTheFirstIconInLayerOrderAndTheLastFillsItsPlace)
+{
+    float shared[3] = {};
+    float other[3] = {};
+    float last[3] = {};
+    mMiniMap.AddIcon(4, shared, kBlue);     // layer 2
+    mMiniMap.AddIcon(2, shared, kRed);      // layer 1: found first
+    mMiniMap.AddIcon(2, other, kRed);
+    mMiniMap.AddIcon(2, last, kRed);
+    EXPECT_EQ(mMiniMap.FindIcon(shared)->mColour, kRed);
+    mMiniMap.RemoveIcon(shared);
+    ASSERT_EQ(mMiniMap.GetLayer(1).size(), 2u);
+    EXPECT_EQ(mMiniMap.GetLayer(1)[0].mKey, last);
+    EXPECT_EQ(mMiniMap.GetLayer(1)[1].mKey, other);
+    EXPECT_EQ(mMiniMap.FindIcon(shared)->mColour, kBlue);
+    mMiniMap.RemoveIcon(shared);
+    EXPECT_EQ(mMiniMap.FindIcon(shared), nullptr);
+    mMiniMap.RemoveIcon(shared); // nothing left to remove
+    EXPECT_EQ(mMiniMap.GetLayer(1).size(), 2u);
+}
+
+// Each two steps make one colour swap, 0.25 s apart after the first delay: an odd number of swaps
+// ends on the blink colour.
+TEST_F(CMiniMapTest, ABlinkEndsOnTheBlinkColourAfterOneSecondAndOnItsOwnAfterTwo)
+{
+    const struct
+    {
+        float mSeconds;
+        MiniMapColour mEnd;
+        int mSwaps;
+    } cases[] = {{1.0f, kBlue, 1}, {2.0f, kRed, 2}, {3.0f, kBlue, 3}, {0.0f, kRed, 0}};
+    for (const auto& c : cases)
+    {
+        float key[3] = {};
+        mMiniMap.AddIcon(1, key, kRed);
+        ASSERT_TRUE(mMiniMap.BlinkIcon(key, kBlue, c.mSeconds, 0.5f));
+        int swaps = 0;
+        MiniMapColour seen = kRed;
+        for (int frame = 0; frame < 100; ++frame)
+        {
+            mMiniMap.Update();
+            if (!(mMiniMap.FindIcon(key)->mColour == seen))
+            {
+                seen = mMiniMap.FindIcon(key)->mColour;
+                ++swaps;
+            }
+        }
+        const MiniMapIcon* icon = mMiniMap.FindIcon(key);
+        ASSERT_NE(icon, nullptr) << c.mSeconds << ": only pings go when their blink ends";
+        EXPECT_EQ(icon->mColour, c.mEnd) << c.mSeconds;
+        EXPECT_EQ(swaps, c.mSwaps) << c.mSeconds;
+        EXPECT_EQ(icon->mBlinking, 0) << c.mSeconds;
+        mMiniMap.RemoveIcon(key);
+    }
+    float none[3] = {};
+    EXPECT_FALSE(mMiniMap.BlinkIcon(none, kBlue, 1.0f, 0.0f));
+}
+
+TEST_F(CMiniMapTest, APingBlinksAtItsCellAndRemovesItselfAndANewOneMovesIt)
+{
+    mMiniMap.Ping(10, 12, 4, 1);
+    const MiniMapIcon* ping = mMiniMap.FindIcon(mMiniMap.GetPingPoint());
+    ASSERT_NE(ping, nullptr);
+    EXPECT_EQ(ping->mColour, kPingColour);
+    EXPECT_EQ(mMiniMap.GetLayer(2).size(), 1u);
+    EXPECT_FLOAT_EQ(mMiniMap.GetPingPoint()[0], 10000.0f);
+    EXPECT_FLOAT_EQ(mMiniMap.GetPingPoint()[1], 12000.0f);
+
+    Run(0.5f);
+    // A second ping while the first still blinks: one icon, at the new cell, starting again.
+    mMiniMap.Ping(3, 4, 4, 1);
+    EXPECT_EQ(mMiniMap.GetLayer(2).size(), 1u);
+    EXPECT_FLOAT_EQ(mMiniMap.GetPingPoint()[0], 3000.0f);
+    EXPECT_EQ(mMiniMap.FindIcon(mMiniMap.GetPingPoint())->mColour, kPingColour);
+    EXPECT_EQ(mMiniMap.FindIcon(mMiniMap.GetPingPoint())->mToggles, 8);
+    Run(1.5f);
+    EXPECT_NE(mMiniMap.FindIcon(mMiniMap.GetPingPoint()), nullptr) << "eight steps take two seconds";
+    Run(1.0f);
+    EXPECT_EQ(mMiniMap.FindIcon(mMiniMap.GetPingPoint()), nullptr);
+    EXPECT_TRUE(mMiniMap.GetLayer(2).empty());
+}
+
+TEST_F(CMiniMapTest, HiddenIconsAndIconsOnTheMarginAreNotDrawn)
+{
+    const struct
+    {
+        const char* mName;
+        float mX, mY;
+        uint8_t mAlpha;
+        bool mDrawn;
+    } cases[] = {
+        {"inside", 10000.0f, 10000.0f, 255, true},
+        {"hidden by alpha", 10000.0f, 10000.0f, 0, false},
+        {"first inner cell", 2000.0f, 2000.0f, 255, true},
+        {"on the low margin", 1999.0f, 10000.0f, 255, false},
+        {"on the high margin", 10000.0f, 34000.0f, 255, false},
+        {"last inner cell", 33999.0f, 33999.0f, 255, true},
+    };
+    for (const bool useMargin : {true, false})
+    {
+        mMiniMap.BuildImage(useMargin);
+        for (const auto& c : cases)
+        {
+            MiniMapIcon icon;
+            const float key[3] = {c.mX, c.mY, 0.0f};
+            icon.mKey = key;
+            icon.mColour = {c.mAlpha, 255, 255, 255};
+            EXPECT_EQ(mMiniMap.IsIconDrawn(icon), c.mDrawn) << c.mName << " margin " << useMargin;
+        }
+    }
+}
+
+TEST_F(CMiniMapTest, TheMapFillsTheSquareCentredAndAMapWithoutInnerCellsBuildsNoScale)
+{
+    // 32 inner cells over 128 pixels: 4 a cell, the whole square.
+    EXPECT_FLOAT_EQ(mMiniMap.GetPixelsPerCell(), 4.0f);
+    const float* drawn = mMiniMap.GetDrawnRect();
+    EXPECT_FLOAT_EQ(drawn[0], 10.0f);
+    EXPECT_FLOAT_EQ(drawn[1], 20.0f);
+    EXPECT_FLOAT_EQ(drawn[2], 128.0f);
+    EXPECT_FLOAT_EQ(drawn[3], 128.0f);
+    float at[2];
+    mMiniMap.WorldToScreen(2000.0f, 34000.0f, at); // the top left inner corner
+    EXPECT_FLOAT_EQ(at[0], 10.0f);
+    EXPECT_FLOAT_EQ(at[1], 20.0f);
+
+    // A narrower map sits in the middle of the square.
+    ASSERT_TRUE(mMap->Reset(32, 16, 2));
+    mMiniMap.BuildImage(true);
+    EXPECT_FLOAT_EQ(mMiniMap.GetDrawnRect()[3], 64.0f);
+    EXPECT_FLOAT_EQ(mMiniMap.GetDrawnRect()[1], 20.0f + 32.0f);
+
+    // All margin: no cells to show, the scale stays as it was.
+    ASSERT_TRUE(mMap->Reset(0, 0, 2));
+    mMiniMap.SetScale(true);
+    EXPECT_FLOAT_EQ(mMiniMap.GetPixelsPerCell(), 4.0f);
+}
+
+TEST_F(CMiniMapTest, ScreenToMapTakesTheEdgesAndGivesThePointersCell)
+{
+    const struct
+    {
+        float mX, mY;
+        bool mInside;
+    } cases[] = {{10.0f, 20.0f, true},   {138.0f, 148.0f, true}, {9.99f, 50.0f, false},
+                 {50.0f, 148.01f, false}, {74.0f, 84.0f, true}};
+    for (const auto& c : cases)
+    {
+        const float point[2] = {c.mX, c.mY};
+        EXPECT_EQ(mMiniMap.ScreenToMap(point, nullptr), c.mInside) << c.mX << "," << c.mY;
+    }
+    // The pointer 10 cells right of the left edge and 6 down from the top: cell (12, 28).
+    mMiniMap.mPointer[0] = 10.0f + 40.0f;
+    mMiniMap.mPointer[1] = 20.0f + 24.0f;
+    int16_t cell[2] = {};
+    const float anywhere[2] = {0.0f, 0.0f};
+    EXPECT_FALSE(mMiniMap.ScreenToMap(anywhere, cell));
+    EXPECT_EQ(cell[0], 12);
+    EXPECT_EQ(cell[1], 28);
+}
+
+TEST_F(CMiniMapTest, ALeftClickInsideSendsTheGroundPointToTheModeWhileACameraExists)
+{
+    WCamera camera;
+    mMiniMap.mPointer[0] = 10.0f + 40.0f;
+    mMiniMap.mPointer[1] = 20.0f + 24.0f;
+    mMiniMap.mLeftDown = true;
+    mMiniMap.Update();
+    EXPECT_TRUE(mTarget.mCommands.empty()) << "no camera";
+
+    CAMERA = &camera;
+    mMiniMap.Update();
+    ASSERT_EQ(mTarget.mCommands.size(), 1u);
+    EXPECT_EQ(mTarget.mCommands[0].mId, kMiniMapMoveCameraCommand);
+    EXPECT_FLOAT_EQ(mTarget.mCommands[0].mX, 12000.0f);
+    EXPECT_FLOAT_EQ(mTarget.mCommands[0].mY, 28000.0f);
+
+    mMiniMap.mLeftDown = false;
+    mMiniMap.Update();
+    mMiniMap.mLeftDown = true;
+    mMiniMap.mPointer[0] = 5.0f;
+    mMiniMap.Update();
+    EXPECT_EQ(mTarget.mCommands.size(), 1u) << "button up, then outside";
+}
+} // namespace
