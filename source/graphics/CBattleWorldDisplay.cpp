@@ -5,6 +5,7 @@
 #include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "source/game/CVeskGame.h"
+#include "source/graphics/CMiniMap.h"
 #include "source/graphics/CProjectileDisplay.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/graphics/CUnitDisplay.h"
@@ -56,8 +57,17 @@ void CBattleWorldDisplay::SetFlagTint(int32_t, float)
 
 void CBattleWorldDisplay::KillUnit(int32_t id)
 {
-    if (mUnits)
-        mUnits->KillUnit(id);
+    if (!mUnits)
+        return;
+    // The dead troops' icons go with them.
+    for (int32_t troop = 0; gMiniMap; ++troop)
+    {
+        const WGameObject* object = Troop(id, troop);
+        if (!object)
+            break;
+        gMiniMap->RemoveIcon(object->GetPosition());
+    }
+    mUnits->KillUnit(id);
 }
 
 void CBattleWorldDisplay::SetUnitVisible(int32_t id, bool visible)
@@ -69,8 +79,12 @@ void CBattleWorldDisplay::SetUnitVisible(int32_t id, bool visible)
 void CBattleWorldDisplay::SetTroopVisibility(int32_t id, int32_t troop, bool visible, bool)
 {
     // A troop the unit display took down (KillUnit) stays hidden.
-    if (mUnits && mUnits->IsTroopShown(id, troop))
-        SetTroopGraphicVisible(id, troop, visible);
+    if (!mUnits || !mUnits->IsTroopShown(id, troop))
+        return;
+    SetTroopGraphicVisible(id, troop, visible);
+    const WGameObject* object = Troop(id, troop);
+    if (MiniMapIcon* icon = gMiniMap && object ? gMiniMap->FindIcon(object->GetPosition()) : nullptr)
+        icon->mColour.alpha = visible ? 255 : 0;
 }
 
 bool CBattleWorldDisplay::TriggerTroopEvent(int32_t id, int32_t troop, int16_t event, int32_t first, int32_t second)
@@ -114,11 +128,44 @@ void CBattleWorldDisplay::LaunchProjectile(const float* from, const float* to, i
         mProjectiles->LaunchProjectile(from, to, projectileType, speed, delay, curvature, targetBuilding, effectValue);
 }
 
-// The mini-map is not built yet: its icons are not kept.
-void CBattleWorldDisplay::AddTroopIcon(int32_t, int32_t, int32_t, uint32_t) {}
-void CBattleWorldDisplay::RemoveTroopIcon(int32_t, int32_t) {}
-void CBattleWorldDisplay::AddPositionIcon(const float*, int32_t, uint32_t) {}
-void CBattleWorldDisplay::BlinkPositionIcon(const float*, uint32_t, float) {}
+namespace
+{
+// A chest's or portal's icon starts blinking a second after it appears.
+constexpr float kPositionBlinkDelay = 1.0f;
+
+// The link's red-green-blue-alpha word as the mini-map's bytes.
+MiniMapColour FromWord(uint32_t colour)
+{
+    return {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 24), static_cast<uint8_t>(colour >> 16),
+            static_cast<uint8_t>(colour >> 8)};
+}
+} // namespace
+
+void CBattleWorldDisplay::AddTroopIcon(int32_t id, int32_t troop, int32_t layerMask, uint32_t colour)
+{
+    const WGameObject* object = Troop(id, troop);
+    if (gMiniMap && object)
+        gMiniMap->AddIcon(layerMask, object->GetPosition(), FromWord(colour));
+}
+
+void CBattleWorldDisplay::RemoveTroopIcon(int32_t id, int32_t troop)
+{
+    const WGameObject* object = Troop(id, troop);
+    if (gMiniMap && object)
+        gMiniMap->RemoveIcon(object->GetPosition());
+}
+
+void CBattleWorldDisplay::AddPositionIcon(const float* position, int32_t layerMask, uint32_t colour)
+{
+    if (gMiniMap && position)
+        gMiniMap->AddIcon(layerMask, position, FromWord(colour));
+}
+
+void CBattleWorldDisplay::BlinkPositionIcon(const float* position, uint32_t colour, float seconds)
+{
+    if (gMiniMap && position)
+        gMiniMap->BlinkIcon(position, FromWord(colour), seconds, kPositionBlinkDelay);
+}
 
 void CBattleWorldDisplay::FillTextureLayer(int32_t layer, float weight)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The world display the battle simulation calls (IBattleDisplayLink): unit display calls go to
-// the unit display, projectiles to the battle's projectile display, map events to the event map,
-// floating texts and terrain texture layers to the game mode's. Parts not built yet (the mini-map
-// icons, battle building models, chests) do nothing. The battle mode owns one and hands it to its
+// the unit display, projectiles to the battle's projectile display, icons to the mini-map
+// (gMiniMap), map events to the event map, floating texts and terrain texture layers to the game
+// mode's. Battle building models and chests are not shown yet. The battle mode owns one and hands it to its
 // world; each display it names may be null (then those calls do nothing). Main thread only.
 
 #include "source/ai/BattleLinks.h"

@@ -5,6 +5,7 @@
 #include "source/graphics/CUnitDisplay.h"
 
 #include "source/graphics/CBattleWorldDisplay.h"
+#include "source/graphics/CMiniMap.h"
 #include "source/graphics/CProjectileDisplay.h"
 
 #include "corvalib/Anim/WAnimList.h"
@@ -339,14 +340,38 @@ TEST_F(CUnitDisplayTest, TheBattleLinkReachesTheTroopsOfItsUnitsAndNothingElse)
     EXPECT_TRUE(link.GetTroopBonePosition(id, 0, "root", bone));
     EXPECT_FALSE(link.GetTroopBonePosition(id, 0, "no such bone", bone));
 
+    // Troop icons follow the troop's graphic, hide with it and go when the unit dies.
+    CMiniMap miniMap;
+    ScopedGlobal<CMiniMap*> savedMiniMap(gMiniMap);
+    gMiniMap = &miniMap;
+    const float* troopKey = gUnitDisplay->GetTroopGraphic(id, 0)->GetPosition();
+    link.AddTroopIcon(id, 0, 1, 0xFF8000FFu);
+    link.AddTroopIcon(id, 1, 1, 0x0000FFFFu);
+    link.AddTroopIcon(id + 1, 0, 1, 0xFFFFFFFFu); // no such unit: no icon
+    ASSERT_NE(miniMap.FindIcon(troopKey), nullptr);
+    EXPECT_EQ(miniMap.FindIcon(troopKey)->mColour, (MiniMapColour{255, 255, 128, 0}));
+    EXPECT_EQ(miniMap.GetLayer(0).size(), 2u);
+
     link.SetTroopVisibility(id, 0, false, false);
     EXPECT_FALSE(gUnitDisplay->GetTroopGraphic(id, 0)->IsVisible());
+    EXPECT_EQ(miniMap.FindIcon(troopKey)->mColour.alpha, 0);
     link.SetTroopVisibility(id, 0, true, true);
     EXPECT_TRUE(gUnitDisplay->GetTroopGraphic(id, 0)->IsVisible());
-    // A killed unit's troops stay down whatever the simulation asks.
+    EXPECT_EQ(miniMap.FindIcon(troopKey)->mColour.alpha, 255);
+    // A killed unit's troops stay down whatever the simulation asks, and their icons are gone.
     link.KillUnit(id);
     link.SetTroopVisibility(id, 0, true, true);
     EXPECT_FALSE(gUnitDisplay->GetTroopGraphic(id, 0)->IsVisible());
+    EXPECT_TRUE(miniMap.GetLayer(0).empty());
+
+    // A position icon blinks after a second.
+    const float chest[2] = {5000.0f, 6000.0f};
+    link.AddPositionIcon(chest, 2, 0xFFBF00FFu);
+    link.BlinkPositionIcon(chest, 0xFFFF80FFu, 9999999.0f);
+    ASSERT_NE(miniMap.FindIcon(chest), nullptr);
+    EXPECT_EQ(miniMap.FindIcon(chest)->mBlinking, 1);
+    EXPECT_FLOAT_EQ(miniMap.FindIcon(chest)->mTimer, 1.0f);
+    EXPECT_EQ(miniMap.FindIcon(chest)->mColourB, (MiniMapColour{255, 255, 255, 128}));
 
     // Unknown ids and troops answer as nothing.
     for (const auto& [unit, troop] : {std::pair{-1, 0}, std::pair{id + 1, 0}, std::pair{id, 2}})
