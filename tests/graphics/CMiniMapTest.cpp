@@ -6,11 +6,17 @@
 #include "corvalib/Events/WCommander.h"
 #include "corvalib/Graphics/WCamera.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "corvalib/Terrain/WTerrain.h"
+#include "corvalib/Terrain/WTerrainDisplay.h"
+#include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CMap.h"
 #include "tests/kit/ScopedGlobals.h"
+#include "tools/writers/TerrainTableWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -290,5 +296,58 @@ TEST_F(CMiniMapTest, ALeftClickInsideSendsTheGroundPointToTheModeWhileACameraExi
     mMiniMap.mPointer[0] = 5.0f;
     mMiniMap.Update();
     EXPECT_EQ(mTarget.mCommands.size(), 1u) << "button up, then outside";
+}
+// The image: per cell the terrain layers' mini-map colours by weight (the last full layer covers
+// those under it), a third of the water tint under water, lit from straight down.
+TEST_F(CMiniMapTest, TheImageMixesTheLayersColoursAndTintsWater)
+{
+    ScopedGlobal<WTerrain*> savedTerrain(gTerrain);
+    ScopedGlobal<WTerrainDisplay*> savedTerrainDisp(gTerrainDisp);
+    ScopedGlobal<CTerrainDisplay*> savedDisplay(gTerrainDisplay);
+    TerrainTableWriter table;
+    table.mRecords.resize(TerrainTable::kRecordCount);
+    table.mRecords[0].mMiniMapColour[1] = 255; // red
+    table.mRecords[1].mMiniMapColour[3] = 255; // blue
+    std::filesystem::create_directories("terrain");
+    ASSERT_TRUE(table.Save("terrain/terrain.slb"));
+    {
+        CTerrainDisplay terrain;
+        terrain.Setup();
+        gTerrainDisplay = &terrain;
+        ASSERT_NE(gTerrainDisp, nullptr);
+        for (int layer = 0; layer < gTerrainDisp->GetTextureCount(); ++layer)
+            gTerrainDisp->FillTextureLayer(layer, 0.0f);
+        gTerrainDisp->FillTextureLayer(0, 1.0f);
+        gTerrainDisp->SetTextureWeightByte(5, 6, 1, 255);
+        gTerrainDisp->SetTextureWeightByte(7, 6, 1, 128);
+        mMap->GetCell(9, 6)->mHeight = -6;
+        mMap->GetCell(10, 6)->mHeight = -5;
+        mMiniMap.BuildImage(true);
+        gTerrainDisplay = nullptr;
+    }
+    const struct
+    {
+        const char* mName;
+        int mX, mY;
+        uint8_t mRgb[3];
+    } cases[] = {
+        {"red ground", 3, 3, {255, 0, 0}},             // lit 1.35 times, clamped
+        {"a full blue layer covers", 5, 6, {0, 0, 255}},
+        {"half blue over red", 7, 6, {229, 0, 115}},
+        {"under water", 9, 6, {255, 15, 52}},
+        {"at the water's height", 10, 6, {255, 0, 0}},
+    };
+    const std::vector<uint8_t>& pixels = mMiniMap.GetImagePixels();
+    ASSERT_EQ(pixels.size(), 128u * 128u * 3u);
+    for (const auto& c : cases)
+    {
+        // Margin 2: cell (x, y) is pixel (x - 2, y - 2).
+        const size_t at = static_cast<size_t>((c.mY - 2) * 384 + (c.mX - 2) * 3);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixels[at + static_cast<size_t>(channel)], c.mRgb[channel], 1) << c.mName << " " << channel;
+    }
+    // Nothing is written outside the map's inner cells.
+    EXPECT_EQ(pixels[static_cast<size_t>(32 * 3)], 0);
+    EXPECT_EQ(pixels[static_cast<size_t>(32 * 384)], 0);
 }
 } // namespace
