@@ -152,7 +152,11 @@ void CMiniMap::BuildImage(bool useMargin)
                          true, 1))
         mImage.reset();
     else
+    {
         mImage->SetWrap(WPixmap::kWrapClamp, WPixmap::kWrapClamp);
+        // Each cell a solid square under its icons.
+        mImage->SetFilter(WPixmap::kFilterNearest);
+    }
 
     std::copy(mRequested, mRequested + 4, mDrawn);
     mOffset[0] = 0.0f;
@@ -436,11 +440,18 @@ void CMiniMap::Draw()
 
     if (mImage)
     {
+        // Pixel (0, 0) is the first inner cell, at the drawn square's lower left corner; rows go
+        // up the screen as the map's y does, so each cell lies under its icons.
+        const float left = mOffset[0] + mDrawn[0];
+        const float bottom = mOffset[1] + mDrawn[1] + mDrawn[3];
+        const float side = static_cast<float>(kMiniMapImageSize) * mPixelsPerCell;
+        const float lowerLeft[3] = {left, bottom, 0.0f};
+        const float upperLeft[3] = {left, bottom - side, 0.0f};
+        const float upperRight[3] = {left + side, bottom - side, 0.0f};
+        const float lowerRight[3] = {left + side, bottom, 0.0f};
         gRenderState->SetColor(MiniMapColour{255, 255, 255, 255}.Word());
         mImage->BeginDraw(true);
-        mImage->DrawScaled(mOffset[0] + mDrawn[0] - mPixelsPerCell,
-                           mOffset[1] + mDrawn[1] + mDrawn[3] - kMiniMapImageSize * mPixelsPerCell + mPixelsPerCell,
-                           0.0f, mPixelsPerCell, mPixelsPerCell);
+        mImage->DrawQuad(lowerLeft, upperLeft, upperRight, lowerRight);
     }
 
     glDisable(GL_TEXTURE_2D);

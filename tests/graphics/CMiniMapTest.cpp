@@ -10,6 +10,7 @@
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CMap.h"
+#include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tools/writers/TerrainTableWriter.h"
 
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +74,30 @@ protected:
         gFrameDeltaSeconds = 0.05f;
         mMiniMap.Setup(10.0f, 20.0f, 128, 1.0f, nullptr);
         mMiniMap.SetCommandTarget(&mTarget);
+        mMiniMap.BuildImage(true);
+    }
+
+    // Builds the image over a terrain whose layer 0 is red ground everywhere and layer 1 blue;
+    // `paint` sets the weights and heights of the cells the test looks at.
+    void BuildImageOnLayers(const std::function<void()>& paint)
+    {
+        ScopedGlobal<WTerrain*> savedTerrain(gTerrain);
+        ScopedGlobal<WTerrainDisplay*> savedTerrainDisp(gTerrainDisp);
+        ScopedGlobal<CTerrainDisplay*> savedDisplay(gTerrainDisplay);
+        TerrainTableWriter table;
+        table.mRecords.resize(TerrainTable::kRecordCount);
+        table.mRecords[0].mMiniMapColour[1] = 255; // red
+        table.mRecords[1].mMiniMapColour[3] = 255; // blue
+        std::filesystem::create_directories("terrain");
+        ASSERT_TRUE(table.Save("terrain/terrain.slb"));
+        CTerrainDisplay terrain;
+        terrain.Setup();
+        gTerrainDisplay = &terrain;
+        ASSERT_NE(gTerrainDisp, nullptr);
+        for (int layer = 0; layer < gTerrainDisp->GetTextureCount(); ++layer)
+            gTerrainDisp->FillTextureLayer(layer, 0.0f);
+        gTerrainDisp->FillTextureLayer(0, 1.0f);
+        paint();
         mMiniMap.BuildImage(true);
     }
 
@@ -301,30 +327,12 @@ TEST_F(CMiniMapTest, ALeftClickInsideSendsTheGroundPointToTheModeWhileACameraExi
 // those under it), a third of the water tint under water, lit from straight down.
 TEST_F(CMiniMapTest, TheImageMixesTheLayersColoursAndTintsWater)
 {
-    ScopedGlobal<WTerrain*> savedTerrain(gTerrain);
-    ScopedGlobal<WTerrainDisplay*> savedTerrainDisp(gTerrainDisp);
-    ScopedGlobal<CTerrainDisplay*> savedDisplay(gTerrainDisplay);
-    TerrainTableWriter table;
-    table.mRecords.resize(TerrainTable::kRecordCount);
-    table.mRecords[0].mMiniMapColour[1] = 255; // red
-    table.mRecords[1].mMiniMapColour[3] = 255; // blue
-    std::filesystem::create_directories("terrain");
-    ASSERT_TRUE(table.Save("terrain/terrain.slb"));
-    {
-        CTerrainDisplay terrain;
-        terrain.Setup();
-        gTerrainDisplay = &terrain;
-        ASSERT_NE(gTerrainDisp, nullptr);
-        for (int layer = 0; layer < gTerrainDisp->GetTextureCount(); ++layer)
-            gTerrainDisp->FillTextureLayer(layer, 0.0f);
-        gTerrainDisp->FillTextureLayer(0, 1.0f);
+    BuildImageOnLayers([this] {
         gTerrainDisp->SetTextureWeightByte(5, 6, 1, 255);
         gTerrainDisp->SetTextureWeightByte(7, 6, 1, 128);
         mMap->GetCell(9, 6)->mHeight = -6;
         mMap->GetCell(10, 6)->mHeight = -5;
-        mMiniMap.BuildImage(true);
-        gTerrainDisplay = nullptr;
-    }
+    });
     const struct
     {
         const char* mName;
@@ -349,5 +357,55 @@ TEST_F(CMiniMapTest, TheImageMixesTheLayersColoursAndTintsWater)
     // Nothing is written outside the map's inner cells.
     EXPECT_EQ(pixels[static_cast<size_t>(32 * 3)], 0);
     EXPECT_EQ(pixels[static_cast<size_t>(32 * 384)], 0);
+}
+// Drawn: black around the map, the image with each cell under its icons (the map's y up the
+// screen), icons as squares of 1, 2 or 4 cells, none for a hidden one.
+TEST_F(CMiniMapTest, DrawingShowsTheGroundUnderItsIconsInTheirSizes)
+{
+    GlTestWindow window(160, 160);
+    if (!window.IsReady())
+        GTEST_SKIP() << "no OpenGL window";
+    mMiniMap.Setup(16.0f, 16.0f, 128, 1.0f, nullptr);
+    BuildImageOnLayers([] { gTerrainDisp->SetTextureWeightByte(5, 33, 1, 255); });
+    const float big[3] = {20500.0f, 20500.0f, 0.0f};
+    const float small[3] = {10500.0f, 10500.0f, 0.0f};
+    const float hidden[3] = {15500.0f, 15500.0f, 0.0f};
+    mMiniMap.AddIcon(4, big, {255, 0, 255, 0});
+    mMiniMap.AddIcon(1, small, {255, 255, 255, 0});
+    mMiniMap.AddIcon(1, hidden, {0, 255, 255, 255});
+
+    window.Begin2D(PackColour(0, 0, 80, 255));
+    mMiniMap.Draw();
+    const uint32_t red = PackColour(255, 0, 0, 255);
+    const uint32_t green = PackColour(0, 255, 0, 255);
+    const uint32_t yellow = PackColour(255, 255, 0, 255);
+    const struct
+    {
+        const char* mName;
+        float mWorldX, mWorldY;  // a world point, or -1 for a window pixel
+        int mDx, mDy;            // offset from it in pixels
+        uint32_t mColour;
+    } cases[] = {
+        {"the blue cell at the top", 5500.0f, 33500.0f, 0, 0, PackColour(0, 0, 255, 255)},
+        {"red ground", 25500.0f, 5500.0f, 0, 0, red},
+        {"the big icon's centre", 20500.0f, 20500.0f, 0, 0, green},
+        {"the big icon spans four cells", 20500.0f, 20500.0f, 7, 7, green},
+        {"but not five", 20500.0f, 20500.0f, 10, 0, red},
+        {"the small icon", 10500.0f, 10500.0f, 0, 0, yellow},
+        {"the small icon spans one cell", 10500.0f, 10500.0f, 3, 0, red},
+        {"the hidden icon is not drawn", 15500.0f, 15500.0f, 0, 0, red},
+        {"the image fills the square to its corner", -1.0f, -1.0f, 17, 17, red},
+    };
+    for (const auto& c : cases)
+    {
+        float at[2] = {0.0f, 0.0f};
+        if (c.mWorldX >= 0.0f)
+            mMiniMap.WorldToScreen(c.mWorldX, c.mWorldY, at);
+        const uint32_t pixel = window.ReadPixel(static_cast<int>(at[0]) + c.mDx, static_cast<int>(at[1]) + c.mDy);
+        EXPECT_TRUE(ColoursNearRgb(pixel, c.mColour, 8)) << c.mName << ": " << DescribeColour(pixel);
+    }
+    // Outside the square nothing is drawn.
+    EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(8, 8), PackColour(0, 0, 80, 255), 8));
+    EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(150, 150), PackColour(0, 0, 80, 255), 8));
 }
 } // namespace
