@@ -50,24 +50,16 @@ float CBattleWorldDisplay::UpdateBanner(int32_t id, const float* position, float
     return mUnits ? mUnits->UpdateBanner(id, position, lift, green, red, middle, bottom) : position[2] + lift;
 }
 
-void CBattleWorldDisplay::SetFlagTint(int32_t, float)
+void CBattleWorldDisplay::SetFlagTint(int32_t id, float value)
 {
-    // Banners are not built yet: nothing to tint.
+    if (mUnits)
+        mUnits->SetFlagTint(id, value);
 }
 
 void CBattleWorldDisplay::KillUnit(int32_t id)
 {
-    if (!mUnits)
-        return;
-    // The dead troops' icons go with them.
-    for (int32_t troop = 0; gMiniMap; ++troop)
-    {
-        const WGameObject* object = Troop(id, troop);
-        if (!object)
-            break;
-        gMiniMap->RemoveIcon(object->GetPosition());
-    }
-    mUnits->KillUnit(id);
+    if (mUnits)
+        mUnits->KillUnit(id);
 }
 
 void CBattleWorldDisplay::SetUnitVisible(int32_t id, bool visible)
@@ -76,15 +68,10 @@ void CBattleWorldDisplay::SetUnitVisible(int32_t id, bool visible)
         mUnits->SetUnitVisible(id, visible);
 }
 
-void CBattleWorldDisplay::SetTroopVisibility(int32_t id, int32_t troop, bool visible, bool)
+void CBattleWorldDisplay::SetTroopVisibility(int32_t id, int32_t troop, bool visible, bool barsVisible)
 {
-    // A troop the unit display took down (KillUnit) stays hidden.
-    if (!mUnits || !mUnits->IsTroopShown(id, troop))
-        return;
-    SetTroopGraphicVisible(id, troop, visible);
-    const WGameObject* object = Troop(id, troop);
-    if (MiniMapIcon* icon = gMiniMap && object ? gMiniMap->FindIcon(object->GetPosition()) : nullptr)
-        icon->mColour.alpha = visible ? 255 : 0;
+    if (mUnits)
+        mUnits->SetTroopVisibility(id, troop, visible, barsVisible);
 }
 
 bool CBattleWorldDisplay::TriggerTroopEvent(int32_t id, int32_t troop, int16_t event, int32_t first, int32_t second)

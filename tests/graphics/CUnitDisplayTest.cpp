@@ -7,12 +7,16 @@
 #include "source/graphics/CBattleWorldDisplay.h"
 #include "source/graphics/CMiniMap.h"
 #include "source/graphics/CProjectileDisplay.h"
+#include "source/graphics/CTerrainDisplay.h"
 
 #include "corvalib/Anim/WAnimList.h"
 #include "corvalib/Anim/WAnimSet.h"
+#include "corvalib/Graphics/WFillBar3D.h"
 #include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
+#include "corvalib/Terrain/WTerrain.h"
+#include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskGame.h"
@@ -395,4 +399,99 @@ TEST_F(CUnitDisplayTest, TheBattleLinkReachesTheTroopsOfItsUnitsAndNothingElse)
     bare.LaunchProjectile(from, to, 3052, 10.0f, 0.0f, 0.0f, nullptr, -1);
     bare.PlaceTroop(id, 0, at, 0.0f);
     EXPECT_EQ(gUnitDisplay->GetUnitCount(), 1);
+}
+
+// The banner: the flag at the lift above the unit, the middle bar 453.5 above it by the bars'
+// scale and the top and bottom bars 19 above and below; the scale comes from the camera's
+// distance (at least 0.2) on the next update.
+TEST_F(CUnitDisplayTest, TheBannerStandsAboveTheUnitByItsScaleAndIsLeftOutWithHiddenFlags)
+{
+    const int32_t id = Create(12, 2);
+    const UnitDisplayInfo* unit = gUnitDisplay->GetUnit(id);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(unit->mFlag, nullptr);
+    ASSERT_NE(unit->mTopBar, nullptr);
+    EXPECT_EQ(unit->mFlag->GetParent(), gWorld);
+    const float at[3] = {100.0f, 200.0f, 50.0f};
+    // Without a camera the distance is 0: (0 - 4000) / 5500 + 1.
+    for (const float scale : {1.0f, 1.0f - 4000.0f / 5500.0f})
+    {
+        if (scale != 1.0f)
+            gUnitDisplay->Update();
+        const float z0 = 70.0f;
+        const float middle = z0 + scale * kBannerMiddleLift;
+        EXPECT_NEAR(gUnitDisplay->UpdateBanner(id, at, 20.0f, 0.75f, 0.25f, 40.0f, 60.0f), middle - scale * 19.0f,
+                    1e-3f)
+            << scale;
+        EXPECT_FLOAT_EQ(unit->mFlag->GetPosition()[2], z0);
+        EXPECT_FLOAT_EQ(unit->mFlag->GetPosition()[0], 100.0f);
+        EXPECT_NEAR(unit->mMiddleBar->GetPosition()[2], middle, 1e-3f) << scale;
+        EXPECT_NEAR(unit->mTopBar->GetPosition()[2], middle + scale * 19.0f, 1e-3f) << scale;
+        EXPECT_NEAR(unit->mBottomBar->GetPosition()[2], middle - scale * 19.0f, 1e-3f) << scale;
+    }
+    const auto* top = dynamic_cast<const WFillBar3D*>(unit->mTopBar->GetModel());
+    ASSERT_NE(top, nullptr);
+    EXPECT_FLOAT_EQ(top->GetFill(1)->mTarget, 0.25f) << "red";
+    EXPECT_FLOAT_EQ(top->GetFill(2)->mTarget, 0.75f) << "green";
+
+    gUnitDisplay->KillUnit(id);
+    for (const WGameObject* part : {unit->mFlag, unit->mTopBar, unit->mMiddleBar, unit->mBottomBar})
+        EXPECT_FALSE(part->IsVisible());
+
+    CGameSettings settings;
+    settings.mHideFlags = true;
+    gGameSettings = &settings;
+    const int32_t plain = Create(12, 1);
+    EXPECT_EQ(gUnitDisplay->GetUnit(plain)->mFlag, nullptr);
+    EXPECT_EQ(gUnitDisplay->GetUnit(plain)->mTopBar, nullptr);
+    EXPECT_FLOAT_EQ(gUnitDisplay->UpdateBanner(plain, at, 20.0f, 1, 1, 100, 100), 70.0f);
+    gUnitDisplay->SetFlagTint(plain, 0.5f);
+    gUnitDisplay->SetFlagVisible(plain, false);
+    gGameSettings = nullptr;
+}
+
+// Blobs lie under their troops, hidden until the unit is shown, and go down with them; the
+// unit's bars and blobs follow the troop's invisibility.
+TEST_F(CUnitDisplayTest, BlobsFollowTheirTroopsAndHideWithThem)
+{
+    ScopedGlobal<WTerrain*> savedTerrain(gTerrain);
+    ScopedGlobal<WTerrainDisplay*> savedTerrainDisp(gTerrainDisp);
+    ScopedGlobal<CTerrainDisplay*> savedDisplay(gTerrainDisplay);
+    CTerrainDisplay terrain;
+    gTerrainDisplay = &terrain;
+    const int32_t id = Create(12, 2);
+    const UnitDisplayInfo* unit = gUnitDisplay->GetUnit(id);
+    const OverlayEntry* blob = unit->mTroops[1].mBlob;
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(blob->mHidden, 1);
+    EXPECT_EQ(blob->mColour[0], 180);
+    // Both troops share the one blob set.
+    EXPECT_EQ(terrain.GetOverlayLists().size(), 1u);
+    EXPECT_EQ(terrain.GetOverlayLists().front().mEntries.size(), 2u);
+
+    const float at[3] = {3000.0f, 4000.0f, 10.0f};
+    gUnitDisplay->PlaceTroop(id, 1, at, 0.0f);
+    EXPECT_FLOAT_EQ(blob->mX, 3000.0f);
+    EXPECT_FLOAT_EQ(blob->mY, 4000.0f);
+    gUnitDisplay->SetUnitVisible(id, true);
+    EXPECT_EQ(blob->mHidden, 0);
+
+    const struct
+    {
+        bool mVisible, mBars;
+        uint8_t mBlobHidden;
+    } cases[] = {{false, true, 0}, {true, false, 1}, {false, false, 1}, {true, true, 0}};
+    for (const auto& c : cases)
+    {
+        gUnitDisplay->SetTroopVisibility(id, 1, c.mVisible, c.mBars);
+        EXPECT_EQ(gUnitDisplay->GetTroopGraphic(id, 1)->IsVisible(), c.mVisible);
+        EXPECT_EQ(blob->mHidden, c.mBlobHidden) << c.mVisible << c.mBars;
+        EXPECT_EQ(unit->mTopBar->IsVisible(), c.mBars);
+    }
+    gUnitDisplay->KillUnit(id);
+    EXPECT_EQ(blob->mHidden, 1);
+    gUnitDisplay->SetTroopVisibility(id, 1, true, true);
+    EXPECT_EQ(blob->mHidden, 1) << "a dead troop stays down";
+    gUnitDisplay->Reset();
+    gTerrainDisplay = nullptr;
 }
