@@ -11,10 +11,10 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WQuat.h"
 #include "source/game/CBuilding.h"
-#include "source/game/CGameCamera.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskGame.h"
 #include "source/game/WorldPositions.h"
+#include "source/graphics/CUnitDisplay.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 
@@ -37,32 +37,6 @@ constexpr uint32_t kWoodenGatehouseCode = 'GHs1';
 bool ShadowsAbove(int level)
 {
     return gGameSettings && gGameSettings->mShadowLevel > level;
-}
-
-// The flags face the camera across the ground and grow as it draws away.
-void FlagFacing(WQuat& outOrientation, float& outScale)
-{
-    float direction[3] = {0.0f, 1.0f, 0.0f};
-    float distance = 0.0f;
-    if (gGameCamera)
-    {
-        float eye[3];
-        float target[3];
-        gGameCamera->GetEye(eye);
-        gGameCamera->GetTarget(target);
-        const float dx = target[0] - eye[0];
-        const float dy = target[1] - eye[1];
-        const float length = std::sqrt(dx * dx + dy * dy);
-        if (length > 0.0f)
-        {
-            direction[0] = dx / length;
-            direction[1] = dy / length;
-        }
-        distance = gGameCamera->GetDistance();
-    }
-    const float up[3] = {0.0f, 1.0f, 0.0f};
-    QuatRotationBetween(outOrientation, up, direction);
-    outScale = std::max(0.2f, (distance - 4000.0f) / 5500.0f + 1.0f);
 }
 
 void PlaceFlag(WGameObject& flag, const WQuat& orientation, float scale, float height)
@@ -260,7 +234,7 @@ void CBuildingDisplay::Update()
         return;
     WQuat orientation;
     float scale = 1.0f;
-    FlagFacing(orientation, scale);
+    CUnitDisplay::BannerFacing(orientation, scale);
 
     if (mClockStarted)
         mClock += static_cast<uint32_t>(gRealDeltaSeconds * 1000.0f);

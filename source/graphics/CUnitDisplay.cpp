@@ -240,8 +240,13 @@ const TroopGfxInfo* CUnitDisplay::FindBossGraphicsInfo(uint32_t type) const
 
 int CUnitDisplay::FindUnit(int32_t id) const
 {
-    if (id == -1)
+    if (id == -1 || mUnits.empty())
         return -1;
+    // Ids are handed out in list order and never reused, so the list is in id order without
+    // gaps: the battle's per-troop calls find their unit at once.
+    const int64_t guess = static_cast<int64_t>(id) - mUnits.front()->mId;
+    if (guess >= 0 && guess < static_cast<int64_t>(mUnits.size()) && mUnits[static_cast<size_t>(guess)]->mId == id)
+        return static_cast<int>(guess);
     for (int i = static_cast<int>(mUnits.size()) - 1; i >= 0; --i)
         if (mUnits[static_cast<size_t>(i)]->mId == id)
             return i;
@@ -410,11 +415,15 @@ void CUnitDisplay::Update()
 {
     if (!mSetUp || IsLoading())
         return;
+    // Every banner faces the camera the same way.
+    WQuat facing;
+    float scale = 1.0f;
+    BannerFacing(facing, scale);
     for (int u = static_cast<int>(mUnits.size()) - 1; u >= 0; --u)
     {
         UnitDisplayInfo& unit = *mUnits[static_cast<size_t>(u)];
         if (unit.mFlag)
-            TurnBanner(unit);
+            TurnBanner(unit, facing, scale);
         mIdleTimer -= gFrameDeltaSeconds;
         if (mIdleTimer >= 0.0f || (gVeskGame && gVeskGame->IsPaused()))
             continue;
@@ -594,7 +603,7 @@ float CUnitDisplay::UpdateBanner(int32_t id, const float* position, float lift, 
     return zb;
 }
 
-void CUnitDisplay::TurnBanner(UnitDisplayInfo& unit)
+void CUnitDisplay::BannerFacing(WQuat& outOrientation, float& outScale)
 {
     float direction[3] = {0.0f, 1.0f, 0.0f};
     float distance = 0.0f;
@@ -613,9 +622,12 @@ void CUnitDisplay::TurnBanner(UnitDisplayInfo& unit)
         distance = gGameCamera->GetDistance();
     }
     const float up[3] = {0.0f, 1.0f, 0.0f};
-    WQuat orientation;
-    QuatRotationBetween(orientation, up, direction);
-    const float scale = std::max(0.2f, (distance - 4000.0f) / 5500.0f + 1.0f);
+    QuatRotationBetween(outOrientation, up, direction);
+    outScale = std::max(0.2f, (distance - 4000.0f) / 5500.0f + 1.0f);
+}
+
+void CUnitDisplay::TurnBanner(UnitDisplayInfo& unit, const WQuat& orientation, float scale)
+{
     for (WGameObject* part : {unit.mFlag, unit.mTopBar, unit.mMiddleBar, unit.mBottomBar})
     {
         part->SetOrientation(orientation);

@@ -24,6 +24,7 @@ class WGameObject;
 class WGraphic3D;
 class WImageSPA;
 struct OverlayEntry;
+struct WQuat;
 struct OverlayList;
 
 // One troop of a displayed unit.
@@ -84,7 +85,7 @@ public:
     bool IsSetUp() const { return mSetUp; }
 
     int32_t CreateUnit(const UnitDisplaySetup& setup);
-    int FindUnit(int32_t id) const;          // index, searched last to first, or -1
+    int FindUnit(int32_t id) const;          // index in the unit list, or -1
     const TroopGfxInfo* FindGraphicsInfo(uint32_t type) const;
     const TroopGfxInfo* FindBossGraphicsInfo(uint32_t type) const;
     WGameObject* GetTroopGraphic(int32_t id, int troop) const;
@@ -126,6 +127,10 @@ public:
     WAnimList* FindAnimList(const char* name) const;
     void FreeAnimLists();
 
+    // The banners' orientation across the ground towards the camera's view, and their scale
+    // (at least 0.2, growing with the camera's distance); building flags share it.
+    static void BannerFacing(WQuat& outOrientation, float& outScale);
+
     // The action a troop of this type plays for `action`: the record's first matching remap
     // pair, then 50 becomes 12.
     static int16_t RemapAction(const TroopGfxInfo& gfxInfo, int action);
@@ -143,7 +148,7 @@ private:
     int PlayAction(TroopDisplayInfo& troop, int requested);
     void CreateBanner(UnitDisplayInfo& unit, const UnitDisplaySetup& setup);
     OverlayList* BlobList();
-    void TurnBanner(UnitDisplayInfo& unit);
+    static void TurnBanner(UnitDisplayInfo& unit, const WQuat& orientation, float scale);
 
     bool mSetUp = false;
     std::vector<std::unique_ptr<UnitDisplayInfo>> mUnits;
