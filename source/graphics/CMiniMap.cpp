@@ -390,8 +390,13 @@ void CMiniMap::UpdateViewOutline()
     ProjectCorner(pack(width - 5, height - 5), mOutline[2]);
     ProjectCorner(pack(4, height - 5), mOutline[3]);
 
-    float u[2] = {mOutline[0][0] - mOutline[3][0], mOutline[0][1] - mOutline[3][1]};
-    float v[2] = {mOutline[2][0] - mOutline[3][0], mOutline[2][1] - mOutline[3][1]};
+    ShapeOutline(mOutline, CAMERA ? CAMERA->GetFov() : 45.0f);
+}
+
+void CMiniMap::ShapeOutline(float (&corners)[4][3], float fovDegrees)
+{
+    float u[2] = {corners[0][0] - corners[3][0], corners[0][1] - corners[3][1]};
+    float v[2] = {corners[2][0] - corners[3][0], corners[2][1] - corners[3][1]};
     const float lengthU = std::hypot(u[0], u[1]);
     const float lengthV = std::hypot(v[0], v[1]);
     // A corner pair on one point gives no direction: the outline stays as projected.
@@ -403,8 +408,7 @@ void CMiniMap::UpdateViewOutline()
         v[i] /= lengthV;
     }
     const float d = u[0] * v[0] + u[1] * v[1];
-    const float fov = CAMERA ? CAMERA->GetFov() : 45.0f;
-    const float a = (fov * 0.5f + 90.0f) * std::numbers::pi_v<float> / 180.0f;
+    const float a = (fovDegrees * 0.5f + 90.0f) * std::numbers::pi_v<float> / 180.0f;
     if (d <= 0.0f && std::cos(a) <= d)
         return;
     const float length = std::cos(a) > d ? lengthU : 500.0f;
@@ -414,12 +418,12 @@ void CMiniMap::UpdateViewOutline()
     };
     float side[2];
     turn(v, -a, side);
-    mOutline[0][0] = mOutline[3][0] + length * side[0];
-    mOutline[0][1] = mOutline[3][1] + length * side[1];
+    corners[0][0] = corners[3][0] + length * side[0];
+    corners[0][1] = corners[3][1] + length * side[1];
     const float back[2] = {-v[0], -v[1]};
     turn(back, a, side);
-    mOutline[1][0] = mOutline[2][0] + length * side[0];
-    mOutline[1][1] = mOutline[2][1] + length * side[1];
+    corners[1][0] = corners[2][0] + length * side[0];
+    corners[1][1] = corners[2][1] + length * side[1];
 }
 
 void CMiniMap::Draw()

@@ -95,6 +95,11 @@ public:
     bool IsIconDrawn(const MiniMapIcon& icon) const;
     // The camera's view outline from the four screen corners' ground points.
     void UpdateViewOutline();
+    // Corners far left, far right, near right, near left: when the far side does not open out
+    // from the near one within the field of view (half the angle beyond a right angle), the far
+    // corners are put back along those side lines, as long as the left side (500 when it is
+    // folded in).
+    static void ShapeOutline(float (&corners)[4][3], float fovDegrees);
 
     const std::vector<MiniMapIcon>& GetLayer(int layer) const { return mLayers[static_cast<size_t>(layer)]; }
     const float* GetDrawnRect() const { return mDrawn; }

@@ -408,4 +408,40 @@ TEST_F(CMiniMapTest, DrawingShowsTheGroundUnderItsIconsInTheirSizes)
     EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(8, 8), PackColour(0, 0, 80, 255), 8));
     EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(150, 150), PackColour(0, 0, 80, 255), 8));
 }
+// The view outline in mini-map pixels (y down): near corners at the bottom, far ones at the top.
+TEST_F(CMiniMapTest, TheViewOutlineKeepsAnOpeningViewAndRebuildsAFoldedOrTooWideOne)
+{
+    const struct
+    {
+        const char* mName;
+        float mFarLeft[2];
+        float mFarRight[2];
+        float mExpectedLeft[2];
+        float mExpectedRight[2];
+    } cases[] = {
+        // Opening out within 112.5 degrees at a field of view of 45: kept as projected.
+        {"opening", {-2.0f, 0.0f}, {12.0f, 0.0f}, {-2.0f, 0.0f}, {12.0f, 0.0f}},
+        // Folded in (past the horizon): 500 along the field of view's side lines.
+        {"folded", {5.0f, 0.0f}, {6.0f, 0.0f}, {-191.34f, -451.94f}, {201.34f, -451.94f}},
+        // Wider than the field of view: as long as the left side, along the side lines.
+        {"too wide", {-30.0f, 0.0f}, {40.0f, 0.0f}, {-12.10f, -19.21f}, {22.10f, -19.21f}},
+        // The near side has no length: nothing to go by.
+        {"degenerate", {3.0f, 3.0f}, {4.0f, 4.0f}, {3.0f, 3.0f}, {4.0f, 4.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        const bool degenerate = c.mName[0] == 'd';
+        float corners[4][3] = {{c.mFarLeft[0], c.mFarLeft[1], 0.0f},
+                               {c.mFarRight[0], c.mFarRight[1], 0.0f},
+                               {degenerate ? 0.0f : 10.0f, 10.0f, 0.0f},
+                               {0.0f, 10.0f, 0.0f}};
+        CMiniMap::ShapeOutline(corners, 45.0f);
+        EXPECT_NEAR(corners[0][0], c.mExpectedLeft[0], 0.05f) << c.mName;
+        EXPECT_NEAR(corners[0][1], c.mExpectedLeft[1], 0.05f) << c.mName;
+        EXPECT_NEAR(corners[1][0], c.mExpectedRight[0], 0.05f) << c.mName;
+        EXPECT_NEAR(corners[1][1], c.mExpectedRight[1], 0.05f) << c.mName;
+        EXPECT_FLOAT_EQ(corners[3][0], 0.0f) << c.mName << ": the near side stays";
+        EXPECT_FLOAT_EQ(corners[2][1], 10.0f) << c.mName;
+    }
+}
 } // namespace
