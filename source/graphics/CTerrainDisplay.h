@@ -2,8 +2,8 @@
 // The game side of the map's ground: makes the engine terrain (gTerrain, gTerrainDisp), draws it
 // while a map is shown, with the cell overlay's grid or cell colours, keeps the ground decal sets
 // other displays fill, and its forests and grass. Its textures come from the terrain table
-// ("terrain/terrain.slb"). The water plane draws with the fixed pipeline; its shader, side walls
-// and shore waves are not built yet and log once.
+// ("terrain/terrain.slb"). The water plane, its side walls and the shore waves along the water
+// rectangle draw with the fixed pipeline; the water shader is not built yet and logs once.
 
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "source/graphics/TerrainTable.h"
@@ -121,6 +121,9 @@ public:
     const TerrainForestState& GetForestState() const { return *mForest; }
 
     float GetWaterTime() const { return mWaterTime; }
+    float GetWaveTime() const { return mWaveTime; }
+    // The shore wave strips of the last draw (none without a water rectangle).
+    int GetShoreStripsDrawn() const { return mShoreStripsDrawn; }
     // The territory border sets (horizontal, vertical); null until first shown.
     OverlayList* GetBorderList(int which) const { return mBorderLists[which]; }
 
@@ -144,6 +147,13 @@ private:
     void DrawOverlayList(const OverlayList& list) const;
     // The two water quads over the map, with the fixed pipeline.
     void DrawWaterPlane() const;
+    // Along the four map edges, from the ground up to just over the water.
+    void DrawSideWalls() const;
+    // A quad strip standing on the cell line `line` from cell `from` to `to` (either order): its
+    // top `height` over the ground, `depth` deep; the texture's v ripples with `phase`.
+    void DrawStrip(bool alongX, int line, int from, int to, float height, float depth, float phase) const;
+    // Additive waves along the water rectangle's four edges.
+    void DrawShoreWaves();
     // Each strip not drawn yet, once.
     void DrawDebugLines();
     // The terrain height at grid point (x, y), in world units.
@@ -156,6 +166,8 @@ private:
     uint8_t mCellOverlayOn = 1;
     uint8_t mCellOverlayMode = 0;
     float mWaterTime = 0.0f;
+    float mWaveTime = 0.0f;
+    int mShoreStripsDrawn = 0;
     std::list<OverlayList> mOverlayLists;
     std::vector<DebugLineStrip> mDebugLines;
     WImageSPA* mBorderImages[2] = {nullptr, nullptr};

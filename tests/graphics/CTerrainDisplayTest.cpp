@@ -4,6 +4,7 @@
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
+#include "corvalib/Utils/WDeltaTime.h"
 #include "source/sharedNetwork/CMap.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScopedGlobals.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -507,6 +509,56 @@ TEST_F(TerrainDisplayTest, BlackCurtainsHangBelowTheMapEdges)
         EXPECT_TRUE(ColoursNearRgb(actual, shown ? GroundView::kBlack : kWhite, 8))
             << shown << ": " << DescribeColour(actual);
     }
+    display.Shutdown();
+}
+
+// Shore waves stand along the water rectangle's edges, added onto what lies behind them, and only
+// while the map has a rectangle.
+TEST_F(TerrainDisplayTest, ShoreWavesRunAlongTheWaterRectangleOnly)
+{
+    // From inside the rectangle's x = 10 edge, level with the higher waves only, looking across it.
+    GroundView view({14000.0f, 20500.0f, 450.0f}, {10000.0f, 20500.0f, 450.0f}, {0.0f, 0.0f, 1.0f});
+    ASSERT_TRUE(view.IsReady());
+    ScopedGlobal<CMap*> savedMap(gMap);
+    WriteTerrainTable(89);
+    std::filesystem::create_directories("terrain/textures");
+    for (const auto& [name, rgb] : {std::pair{"terrain/textures/ground86.spa", std::array<uint8_t, 3>{0, 0, 255}},
+                                   std::pair{"terrain/textures/ground88.spa", std::array<uint8_t, 3>{200, 0, 0}}})
+    {
+        std::vector<uint8_t> pixels;
+        for (int k = 0; k < 4; ++k)
+            pixels.insert(pixels.end(), {rgb[0], rgb[1], rgb[2], 255});
+        SpaWriter image;
+        image.AddSingleImageFrame(2, 2, 2, pixels);
+        ASSERT_TRUE(image.Save(name));
+    }
+    CMap map;
+    gMap = &map;
+    ASSERT_TRUE(map.Reset(40, 40, 0));
+    CTerrainDisplay display;
+    display.Setup();
+    display.SetMapShown(true);
+    const WaterRect rect{10, 10, 30, 30, 1};
+    struct Case
+    {
+        const WaterRect* mRect;
+        int mStrips;
+        uint32_t mExpected;
+    };
+    const Case cases[] = {{&rect, 8, 0x0000C8FF}, {nullptr, 0, GroundView::kBlack}};
+    for (const Case& c : cases)
+    {
+        display.SetWaterRect(c.mRect);
+        const uint32_t actual = view.PixelAfterDrawing(display, 10000.0f, 20500.0f, 450.0f);
+        EXPECT_EQ(display.GetShoreStripsDrawn(), c.mStrips);
+        EXPECT_TRUE(ColoursNearRgb(actual, c.mExpected, 8)) << c.mStrips << ": " << DescribeColour(actual);
+    }
+    // The waves' own clock runs at a tenth of the frame time.
+    const float before = display.GetWaveTime();
+    ScopedGlobal<float> savedDelta(gFrameDeltaSeconds);
+    gFrameDeltaSeconds = 0.5f;
+    display.Update();
+    EXPECT_FLOAT_EQ(display.GetWaveTime() - before, 0.05f);
     display.Shutdown();
 }
 
