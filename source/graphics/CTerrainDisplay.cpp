@@ -9,7 +9,9 @@
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WMemInit.h"
+#include "source/game/CGameSettings.h"
 #include "source/graphics/CTerrainDisplay_Forest.h"
+#include "source/graphics/CWaterEffect.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CMap.h"
 
@@ -66,6 +68,7 @@ constexpr float kLowerWaterShift = 0.3f;
 // The map's water cells lie at or below this height.
 constexpr float kWaterLevel = static_cast<float>(CMap::kWaterHeight) * kHeightStep;
 constexpr float kWallTopLift = 8.0f;
+constexpr const char* kWaterEffectFile = "./terrain/water.fx";
 constexpr float kWaveTimeRate = 0.1f;
 constexpr float kWaveHeight = 300.0f;
 constexpr float kSurfHeight = 600.0f;
@@ -73,15 +76,6 @@ constexpr float kSurfHeight = 600.0f;
 constexpr float kSteepNormal = 0.9f;
 
 } // namespace
-
-void CTerrainDisplay::LogNotBuiltOnce(NotBuilt what, const char* name)
-{
-    const unsigned bit = 1u << static_cast<unsigned>(what);
-    if (mNotBuiltLogged & bit)
-        return;
-    mNotBuiltLogged |= bit;
-    LogMessage("%s not built yet\n", name);
-}
 
 OverlayEntry& OverlayList::Add()
 {
@@ -91,7 +85,8 @@ OverlayEntry& OverlayList::Add()
 }
 
 CTerrainDisplay::CTerrainDisplay()
-    : mForest(std::make_unique<TerrainForestState>())
+    : mWaterEffect(std::make_unique<CWaterEffect>())
+    , mForest(std::make_unique<TerrainForestState>())
 {
     if (!gTerrainDisp)
         gTerrainDisp = new WTerrainDisplay(kTerrainTextureSlots);
@@ -151,6 +146,23 @@ void CTerrainDisplay::Setup()
     }
     LoadSlotTextures();
     SetupGrass();
+    SetupWater();
+}
+
+void CTerrainDisplay::SetupWater()
+{
+    LogMessage("- Water\n");
+    mWaterEffect->Release();
+    if (!gGameSettings || !gGameSettings->mUseShaders)
+        return;
+    if (mWaterEffect->Load(kWaterEffectFile, {}))
+    {
+        // A release (the set-up before) leaves the effect switched off.
+        mWaterEffect->SetEnabled(true);
+        LogMessage("  - Shader Loaded Successfully!\n");
+    }
+    else
+        LogMessage("  - Shader Compile Error: %s", mWaterEffect->GetLoadError().c_str());
 }
 
 void CTerrainDisplay::LoadSpecialTextures()
@@ -214,6 +226,7 @@ void CTerrainDisplay::ReleaseSpecialTextures()
 
 void CTerrainDisplay::Shutdown()
 {
+    mWaterEffect->Release();
     ReleaseSpecialTextures();
     for (WImageSPA*& image : mBorderImages)
         WGraphicUtils::ReleaseImage(image);
@@ -315,7 +328,6 @@ void CTerrainDisplay::DrawWaterAndDecals()
     DrawWaterPlane();
     DrawShoreWaves();
     glPopAttrib();
-    LogNotBuiltOnce(NotBuilt::WaterAndDecals, "Water shader");
 }
 
 float CTerrainDisplay::GroundHeight(int x, int y)
@@ -399,6 +411,7 @@ void CTerrainDisplay::DrawWaterPlane() const
     WPixmap* pixmap = image->GetFramePixmap(frame);
     if (!pixmap)
         return;
+    const bool shaded = gGameSettings && gGameSettings->mUseShaders && mWaterEffect->Begin(mForest->mWorldTime);
     glEnable(GL_TEXTURE_2D);
     pixmap->Bind();
     glColor4ub(255, 255, 255, 255);
@@ -434,6 +447,8 @@ void CTerrainDisplay::DrawWaterPlane() const
         glVertex3f(c.mX, c.mY, kWaterLevel);
     }
     glEnd();
+    if (shaded)
+        mWaterEffect->End();
 }
 
 void CTerrainDisplay::DrawSideWalls() const

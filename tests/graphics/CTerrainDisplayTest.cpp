@@ -5,6 +5,7 @@
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "source/game/CGameSettings.h"
 #include "source/sharedNetwork/CMap.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScopedGlobals.h"
@@ -560,6 +561,59 @@ TEST_F(TerrainDisplayTest, ShoreWavesRunAlongTheWaterRectangleOnly)
     display.Update();
     EXPECT_FLOAT_EQ(display.GetWaveTime() - before, 0.05f);
     display.Shutdown();
+}
+
+// With shaders on, the water draws through "./terrain/water.fx": the surface tinted 30 % towards
+// the fog colour. A water.fx that does not compile is logged and the plain surface is drawn.
+TEST_F(TerrainDisplayTest, TheWaterShaderTintsTheSurfaceAndABrokenOneLeavesItPlain)
+{
+    GroundView view;
+    ASSERT_TRUE(view.IsReady());
+    ScopedGlobal<CMap*> savedMap(gMap);
+    ScopedGlobal<CGameSettings*> savedSettings(gGameSettings);
+    CGameSettings settings;
+    settings.mUseShaders = true;
+    gGameSettings = &settings;
+    WriteTerrainTable(89);
+    std::vector<uint8_t> pixels;
+    for (int k = 0; k < 4; ++k)
+        pixels.insert(pixels.end(), {0, 0, 255, 255});
+    SpaWriter water;
+    water.AddSingleImageFrame(2, 2, 2, pixels);
+    std::filesystem::create_directories("terrain/textures");
+    ASSERT_TRUE(water.Save("terrain/textures/ground86.spa"));
+    CMap map;
+    gMap = &map;
+    ASSERT_TRUE(map.Reset(40, 40, 0));
+    const std::string shader = ReadWholeFile(std::filesystem::path(VESK_SOURCE_DIR) / "data/terrain/water.fx");
+    ASSERT_FALSE(shader.empty());
+    const struct
+    {
+        const char* mName;
+        std::string mEffect;
+        const char* mLogged;
+        uint32_t mExpected;
+    } cases[] = {
+        {"compiled", shader, "  - Shader Loaded Successfully!", PackColour(77, 0, 178, 255)},
+        {"broken", "technique Water { pass { fragment { void main() { oops } } } }", "  - Shader Compile Error: ",
+         PackColour(0, 0, 255, 255)},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(WriteWholeFile("terrain/water.fx", c.mEffect));
+        const size_t before = ReadLog().size();
+        CTerrainDisplay display;
+        display.Setup();
+        display.SetMapShown(true);
+        EXPECT_NE(ReadLog().find(c.mLogged, before), std::string::npos) << c.mName;
+        const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        glFogfv(GL_FOG_COLOR, red);
+        glFogf(GL_FOG_START, 0.0f);
+        glFogf(GL_FOG_END, 0.0f);
+        const uint32_t actual = view.PixelAfterDrawing(display, 20500.0f, 20500.0f, -375.0f);
+        EXPECT_TRUE(ColoursNearRgb(actual, c.mExpected, 10)) << c.mName << ": " << DescribeColour(actual);
+        display.Shutdown();
+    }
 }
 
 } // namespace
