@@ -164,17 +164,22 @@ bool CBuildingDisplay::RemoveBuilding(WGameObject* model)
     return true;
 }
 
-WGameObject* CBuildingDisplay::CreateFactionFlag(int32_t, uint32_t)
+WGameObject* CBuildingDisplay::CreateFactionFlag(int32_t army, uint32_t factionFlags)
 {
-    if (!mFlagsLogged)
-        LogMessage("Building flags and troop markers not built yet\n");
-    mFlagsLogged = true;
-    return nullptr;
+    if (!gUnitDisplay)
+        return nullptr;
+    WGameObject* flag = gUnitDisplay->CreateFactionFlag(army, static_cast<int32_t>(factionFlags));
+    // The building puts it into the world once it has placed it.
+    if (WGameObject* parent = flag ? flag->GetParent() : nullptr)
+        parent->RemoveSubObject(flag);
+    return flag;
 }
 
 void CBuildingDisplay::MakeTroopMarker(WGameObject*, int32_t)
 {
-    CreateFactionFlag(-1, 0);
+    if (!mMarkersLogged)
+        LogMessage("Building troop markers not built yet\n");
+    mMarkersLogged = true;
 }
 
 bool CBuildingDisplay::IsInWorld(const WGameObject* object) const

@@ -5,10 +5,12 @@
 #include "corvalib/Anim/WAnimSet.h"
 #include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Structure/WGameObject.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WQuat.h"
 #include "source/game/CBuilding.h"
 #include "source/game/CGameSettings.h"
+#include "source/game/CVeskGame.h"
 #include "source/game/WorldPositions.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "tests/game/NationFixture.h"
@@ -106,13 +108,26 @@ TEST_F(CBuildingDisplayTest, StrangersAreRefusedAndEntriesKeepTheirFlagAndMarker
     EXPECT_TRUE(mShown.GetBuildings().empty());
 }
 
-TEST_F(CBuildingDisplayTest, FlagsAreNotMadeAndSayItOnce)
+TEST_F(CBuildingDisplayTest, FlagsComeFromTheUnitDisplayOutsideTheWorldAndMarkersSayTheyAreNotBuilt)
 {
+    WGameObjectGroup world;
+    ScopedGlobal<WGameObjectGroup*> savedWorld(gWorld);
+    gWorld = &world;
+    WGameObject* flag = mShown.CreateFactionFlag(1, 4);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->GetParent(), nullptr) << "the building places it first";
+    EXPECT_FALSE(mShown.IsInWorld(flag));
+    mShown.SetInWorld(flag, true);
+    EXPECT_EQ(flag->GetParent(), &world);
+    EXPECT_TRUE(mShown.IsInWorld(flag));
+    mShown.DeleteObject(flag);
+    EXPECT_EQ(world.GetSubObjectCount(), 0);
+
     const size_t mark = LogMark();
-    EXPECT_EQ(mShown.CreateFactionFlag(0, 1), nullptr);
-    EXPECT_EQ(mShown.CreateFactionFlag(1, 2), nullptr);
-    mShown.MakeTroopMarker(nullptr, 3);
-    EXPECT_EQ(CountOf(LogSince(mark), "Building flags and troop markers not built yet"), 1u);
+    WGameObject marker;
+    mShown.MakeTroopMarker(&marker, 3);
+    mShown.MakeTroopMarker(&marker, 4);
+    EXPECT_EQ(CountOf(LogSince(mark), "Building troop markers not built yet"), 1u);
 }
 
 // Buildings of a table with models: type 0 a house (footprint 2, flag height 6) shown by faction
