@@ -131,6 +131,9 @@ bool CUnitDisplay::Setup()
     LoadAnimList(kHumanoidAnimList);
     for (const TroopGfxInfo* info : gTroopGraphicsList.GetRecords())
         LoadAnimList(TroopGfxAnimListName(*info));
+    // A boss record may name a list no ordinary record does; its troops would have none.
+    for (const TroopGfxInfo* info : sBossGraphicsList.GetRecords())
+        LoadAnimList(TroopGfxAnimListName(*info));
     mBlobImage = WGraphicUtils::LoadImage(kBlobImage, 2);
     return true;
 }

@@ -77,7 +77,8 @@ public:
     // each unit about every 0.1 s of game time. Nothing before Setup or while loading.
     void Update() override;
     // Loads both graphics tables (false, nothing else done, when either is missing), the
-    // humanoid animation list and every ordinary record's list; resets the id counter.
+    // humanoid animation list and every record's list (the boss records' too) and the blob
+    // image; resets the id counter.
     bool Setup();
     void Shutdown();
     // Drops every unit record (their objects go with the world).

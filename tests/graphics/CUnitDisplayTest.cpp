@@ -39,6 +39,7 @@ namespace
 {
 constexpr const char* kKnightList = "animations/knight/knight_anims.slb";
 constexpr const char* kSkeleton = "animations/humanoid/skeleton.whe";
+constexpr const char* kBossList = "animations/boss/boss_anims.slb";
 
 // Action, seconds long, looping.
 struct TestAnim
@@ -113,7 +114,7 @@ protected:
     {
         if (!Prepare(""))
             GTEST_SKIP() << "no OpenGL window";
-        for (const char* folder : {"characters", "animations/humanoid", "animations/knight"})
+        for (const char* folder : {"characters", "animations/humanoid", "animations/knight", "animations/boss"})
             std::filesystem::create_directories(folder);
         for (const char* model : {"characters/troop_0.glb", "characters/troop_1.glb"})
         {
@@ -128,6 +129,7 @@ protected:
         ASSERT_TRUE(skeleton.Save(kSkeleton));
         WriteAnimList(kHumanoidAnimList, "animations/humanoid/a");
         WriteAnimList(kKnightList, "animations/knight/k");
+        WriteAnimList(kBossList, "animations/boss/b");
 
         TroopGfxWriter chars;
         chars.AddType(Troop(45, ""));
@@ -137,6 +139,7 @@ protected:
         ASSERT_TRUE(chars.Save("characters/chargraphics.slb"));
         TroopGfxWriter bosses;
         bosses.AddType(Troop(900, ""));
+        bosses.AddType(Troop(901, kBossList));
         ASSERT_TRUE(bosses.Save("characters/bossgraphics.slb"));
 
         gFrameDeltaSeconds = 0.02f;
@@ -199,6 +202,11 @@ TEST_F(CUnitDisplayTest, UnknownTypeUsesType45WithAWarning)
     EXPECT_EQ(CountOf(ReadLog(), "No graphics info"), 1u);
     EXPECT_EQ(gUnitDisplay->FindGraphicsInfo(900), nullptr);
     EXPECT_NE(gUnitDisplay->FindBossGraphicsInfo(900), nullptr);
+    // A boss record's own list is loaded with the others: its troops animate.
+    EXPECT_NE(gUnitDisplay->FindAnimList(kBossList), nullptr);
+    const int32_t boss = Create(901, 1, true);
+    EXPECT_GE(gUnitDisplay->SetTroopAnimation(boss, 0, 12), 0);
+    EXPECT_EQ(CountOf(ReadLog(), "No graphics info"), 1u);
 }
 
 TEST_F(CUnitDisplayTest, ActionsPlayTheirRemappedAnimation)
