@@ -42,11 +42,7 @@ bool CWaterEffect::Begin(float worldTime)
     // The constants go to the program the pass binds.
     if (!IsLoaded() || !IsEnabled() || !BeginPass(0))
         return false;
-    float modelview[16];
-    float projection[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    CIdvEffect::StoreModelviewProjection(projection, modelview);
+    StoreCurrentMatrices();
     GetConstant(Constant::ModelViewProj).SetModelviewMatrix();
 
     float fog[4] = {};

@@ -210,6 +210,18 @@ void WriteTerrainTable(int records)
     ASSERT_TRUE(writer.Save("terrain/terrain.slb"));
 }
 
+// A 2 x 2 texture of one colour, "terrain/textures/<name>.spa" as the table names it.
+void WriteFlatTexture(const std::string& name, uint8_t red, uint8_t green, uint8_t blue)
+{
+    std::vector<uint8_t> pixels;
+    for (int k = 0; k < 4; ++k)
+        pixels.insert(pixels.end(), {red, green, blue, 255});
+    SpaWriter image;
+    image.AddSingleImageFrame(2, 2, 2, pixels);
+    std::filesystem::create_directories("terrain/textures");
+    ASSERT_TRUE(image.Save("terrain/textures/" + name + ".spa"));
+}
+
 TEST_F(TerrainDisplayTest, SetUpLogsItsStepsInOrderAndTakesTheTablesScales)
 {
     WriteTerrainTable(89);
@@ -458,13 +470,7 @@ TEST_F(TerrainDisplayTest, WaterCoversTheMapInItsSurfaceTexture)
     ASSERT_TRUE(view.IsReady());
     ScopedGlobal<CMap*> savedMap(gMap);
     WriteTerrainTable(89);
-    std::vector<uint8_t> pixels;
-    for (int k = 0; k < 4; ++k)
-        pixels.insert(pixels.end(), {0, 0, 255, 255});
-    SpaWriter water;
-    water.AddSingleImageFrame(2, 2, 2, pixels);
-    std::filesystem::create_directories("terrain/textures");
-    ASSERT_TRUE(water.Save("terrain/textures/ground86.spa"));
+    WriteFlatTexture("ground86", 0, 0, 255);
     CMap map;
     gMap = &map;
     ASSERT_TRUE(map.Reset(40, 40, 0));
@@ -522,17 +528,8 @@ TEST_F(TerrainDisplayTest, ShoreWavesRunAlongTheWaterRectangleOnly)
     ASSERT_TRUE(view.IsReady());
     ScopedGlobal<CMap*> savedMap(gMap);
     WriteTerrainTable(89);
-    std::filesystem::create_directories("terrain/textures");
-    for (const auto& [name, rgb] : {std::pair{"terrain/textures/ground86.spa", std::array<uint8_t, 3>{0, 0, 255}},
-                                   std::pair{"terrain/textures/ground88.spa", std::array<uint8_t, 3>{200, 0, 0}}})
-    {
-        std::vector<uint8_t> pixels;
-        for (int k = 0; k < 4; ++k)
-            pixels.insert(pixels.end(), {rgb[0], rgb[1], rgb[2], 255});
-        SpaWriter image;
-        image.AddSingleImageFrame(2, 2, 2, pixels);
-        ASSERT_TRUE(image.Save(name));
-    }
+    WriteFlatTexture("ground86", 0, 0, 255);
+    WriteFlatTexture("ground88", 200, 0, 0);
     CMap map;
     gMap = &map;
     ASSERT_TRUE(map.Reset(40, 40, 0));
@@ -575,13 +572,7 @@ TEST_F(TerrainDisplayTest, TheWaterShaderTintsTheSurfaceAndABrokenOneLeavesItPla
     settings.mUseShaders = true;
     gGameSettings = &settings;
     WriteTerrainTable(89);
-    std::vector<uint8_t> pixels;
-    for (int k = 0; k < 4; ++k)
-        pixels.insert(pixels.end(), {0, 0, 255, 255});
-    SpaWriter water;
-    water.AddSingleImageFrame(2, 2, 2, pixels);
-    std::filesystem::create_directories("terrain/textures");
-    ASSERT_TRUE(water.Save("terrain/textures/ground86.spa"));
+    WriteFlatTexture("ground86", 0, 0, 255);
     CMap map;
     gMap = &map;
     ASSERT_TRUE(map.Reset(40, 40, 0));
