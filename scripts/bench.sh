@@ -80,6 +80,8 @@ bench_BattleUpdateBench|BM_ScriptedUpdate/50/1|BM_ScriptedUpdate/50/0|2|battle w
 bench_BattleUpdateBench|BM_ScriptedUpdate/200/1|BM_ScriptedUpdate/200/0|2|battle world update with one ticked script per unit against none, 200 units
 bench_PathFindBench|BM_PathFind/0|BM_PlainAStar/0|3|battle path finding against a plain A*, 1000 searches of at most 60 steps
 bench_PathFindBench|BM_PathFind/1|BM_PlainAStar/1|3|battle path finding against a plain A*, 1000 searches of 61 to 250 steps
+bench_UnitDisplayBench|DisplayTick/48|PlainTick/48|3|unit display tick (place, action, banner, update) against placing the same objects, 48 units of 25
+bench_UnitDisplayBench|DisplayTick/12|PlainTick/12|-|unit display tick against placing the same objects, 12 units of 25
 '
 
 export VESK_HEADLESS=1

@@ -55,6 +55,9 @@ struct UnitDisplaySetup
     bool mAddToWorld = false;
 };
 
+// The effect value of a projectile without a trail effect.
+constexpr int32_t kNoProjectileEffect = -1;
+
 // The world display of the battle: unit display, projectiles, mini-map, map events and floating
 // texts. Display ids come from CreateUnit; -1 or an unknown id makes an operation do nothing.
 // Positions are world units (x, y, z); colours are red-green-blue-alpha words.

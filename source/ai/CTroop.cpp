@@ -497,5 +497,5 @@ void CTroop::FireShot()
     float start[3] = {mPosition[0], mPosition[1], mPosition[2] + values.heightValue * 0.5f * 100.0f};
     if (values.specialProjectile)
         ShowLaunchEffect();
-    mUnit->LaunchProjectile(start, mShotTarget, mTargetBuilding, mUnit->IsFromBossList() ? 0 : GetCard().Type);
+    mUnit->LaunchProjectile(start, mShotTarget, mTargetBuilding);
 }

@@ -594,7 +594,9 @@ public:
     float DisplayGetTroopScale(int troopIndex) const;
     void DisplaySetTroopScale(int troopIndex, float scale);
     void SoundEvent(int eventId, const float* position, int value);
-    void LaunchProjectile(const float* from, const float* to, BUILDING* building, int cardType);
+    // The shot's trail effect carries the card type; a boss-list unit's type is no card type,
+    // so its shot carries none (kNoProjectileEffect).
+    void LaunchProjectile(const float* from, const float* to, BUILDING* building);
     bool IsBattleStarted() const;
     // The battle building record as the unit reads it: anchor cell, footprint in cells (0 when
     // its type is unknown) and height stat (hundreds of world units).

@@ -288,10 +288,11 @@ void CUnitAI::SoundEvent(int eventId, const float* position, int value)
         display->TriggerEvent(static_cast<int16_t>(eventId), position, nullptr, value, 0);
 }
 
-void CUnitAI::LaunchProjectile(const float* from, const float* to, BUILDING* building, int cardType)
+void CUnitAI::LaunchProjectile(const float* from, const float* to, BUILDING* building)
 {
     IBattleDisplayLink* display = DisplayOf(mWorld);
+    const int32_t effectValue = mFromBossList || mCard == nullptr ? kNoProjectileEffect : mCard->Type;
     if (display != nullptr)
         display->LaunchProjectile(from, to, mCardValues.projectileType, mCardValues.projectileSpeed,
-                                  kProjectileFifth, mArc.curvature, building, cardType);
+                                  kProjectileFifth, mArc.curvature, building, effectValue);
 }

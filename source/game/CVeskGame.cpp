@@ -31,6 +31,7 @@
 #include "source/game/LoadingDepth.h"
 #include "source/graphics/CBuildingDisplay.h"
 #include "source/graphics/CDoodadDisplay.h"
+#include "source/graphics/CMiniMap.h"
 #include "source/graphics/CSkyboxDisplay.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/graphics/CUnitDisplay.h"
@@ -353,6 +354,11 @@ void CVeskGame::TearDown()
 
 void CVeskGame::ReleaseDisplaysAndManagers()
 {
+    // The HUD that showed the mini-map made it; the mode that ends takes it down.
+    if (gMiniMap)
+        gMiniMap->ReleaseImage();
+    delete gMiniMap;
+    gMiniMap = nullptr;
     if (gSkyboxDisplay == mSkyboxDisplay.get())
         gSkyboxDisplay = nullptr;
     mSkyboxDisplay.reset();

@@ -1,31 +1,150 @@
 #include "source/graphics/CBuildingDisplay.h"
 
+#include "corvalib/Anim/WAnimList.h"
+#include "corvalib/Anim/WAnimSet.h"
 #include "corvalib/Debug/WLog.h"
-#include "corvalib/Structure/WGameObject.h"
+#include "corvalib/Graphics/WGraphic3D.h"
+#include "corvalib/Graphics/WGraphicLOD.h"
+#include "corvalib/Graphics/WGraphicPiece.h"
+#include "corvalib/Particles/WParticleSystem.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "corvalib/Utils/WQuat.h"
 #include "source/game/CBuilding.h"
+#include "source/game/CGameSettings.h"
+#include "source/game/CVeskGame.h"
 #include "source/game/WorldPositions.h"
+#include "source/graphics/CUnitDisplay.h"
+#include "source/sharedNetwork/CBuildingManager.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+constexpr const char* kGateAnimLists[kGateAnimListCount] = {
+    "animations/gates/light_gate_anims.slb",    "animations/gates/nature_gate_anims.slb",
+    "animations/gates/magic_gate_anims.slb",    "animations/gates/war_gate_anims.slb",
+    "animations/gates/machines_gate_anims.slb", "animations/gates/light_gate_anims.slb",
+    "animations/gates/wooden_gate_anims.slb",   "animations/gates/wooden_gate_anims.slb",
+};
+constexpr const char* kWoodenGateSkeleton = "animations/gates/skeleton_gate_wood.whe";
+constexpr uint32_t kWoodenGatehouseCode = 'GHs1';
+
+bool ShadowsAbove(int level)
+{
+    return gGameSettings && gGameSettings->mShadowLevel > level;
+}
+
+void PlaceFlag(WGameObject& flag, const WQuat& orientation, float scale, float height)
+{
+    flag.SetOrientation(orientation);
+    if (WGraphic3D* model = flag.GetModel())
+        model->SetScale(scale);
+    const float* at = flag.GetPosition();
+    flag.SetPositionXYZ(at[0], at[1], height);
+}
+} // namespace
+
+CBuildingDisplay::CBuildingDisplay() = default;
+
+CBuildingDisplay::~CBuildingDisplay() = default;
 
 void CBuildingDisplay::Setup()
 {
     mBuildings.clear();
+    for (int i = 0; i < kGateAnimListCount; ++i)
+    {
+        mGateAnims[static_cast<size_t>(i)] = std::make_unique<WAnimList>();
+        if (!mGateAnims[static_cast<size_t>(i)]->Load(kGateAnimLists[i]))
+            LogMessage("Building display: gate animations %s could not be loaded\n", kGateAnimLists[i]);
+    }
 }
 
 void CBuildingDisplay::Shutdown()
 {
     mBuildings.clear();
+    for (auto& list : mGateAnims)
+        list.reset();
+}
+
+const WAnimList* CBuildingDisplay::GetGateAnimList(int bitIndex) const
+{
+    if (bitIndex < 0 || bitIndex >= kGateAnimListCount)
+        return nullptr;
+    return mGateAnims[static_cast<size_t>(bitIndex)].get();
+}
+
+WGraphic3D* CBuildingDisplay::BuildModel(const BuildingDisplaySetUp& setUp, const BuildingTypeInfo* info)
+{
+    const BuildingVariant* variant =
+        info ? CBuildingManager::FindFactionVariant(info, static_cast<uint8_t>(setUp.variantMask)) : nullptr;
+    if (!variant || variant->numDetailLevels < 1)
+        return nullptr;
+    return WGraphicPiece::Create(variant->numDetailLevels, variant->detailLevels.Get(), true, nullptr);
+}
+
+void CBuildingDisplay::AddGateAnimation(WGraphic3D& model, const BuildingTypeInfo& info, uint32_t factionBits)
+{
+    const int bitIndex = factionBits == 0 ? -1 : std::countr_zero(factionBits);
+    const WAnimList* list = GetGateAnimList(bitIndex);
+    WAnim* anim = list ? list->GetEntry(0, nullptr) : nullptr;
+    WASSERT_TEXT(anim != nullptr, "anim != NULL");
+    if (!anim)
+        return;
+    char skeleton[128];
+    if (info.typeId == kWoodenGatehouseCode)
+        std::snprintf(skeleton, sizeof skeleton, "%s", kWoodenGateSkeleton);
+    else
+        std::snprintf(skeleton, sizeof skeleton, "animations/gates/skeleton_gate_%s.whe",
+                      GetFactionName(1u << bitIndex));
+    auto* animSet = new WAnimSet;
+    if (!animSet->LoadSkeleton(skeleton))
+        LogMessage("Building display: gate skeleton %s could not be loaded\n", skeleton);
+    // Played once from its start; the set holds the last pose.
+    animSet->AddSource(anim, MIX_REPLACE, 0.0f, false, false);
+    model.SetAnimation(animSet, true);
 }
 
 WGameObject* CBuildingDisplay::CreateBuilding(const BuildingDisplaySetUp& setUp, bool placed)
 {
+    const BuildingTypeInfo* info =
+        gBuildingManager ? gBuildingManager->GetTypeInfo(static_cast<int8_t>(setUp.type)) : nullptr;
+    WGraphic3D* model = BuildModel(setUp, info);
+    if (!model && !mNoModelLogged)
+    {
+        LogMessage("Building display: type %d has no model for faction bits %u; it stands without one\n", setUp.type,
+                   setUp.variantMask);
+        mNoModelLogged = true;
+    }
+
     float position[3] = {};
     GetBuildingWorldPosition(setUp.cellX, setUp.cellY, GetBuildingFootprint(setUp.footprintType), position);
     auto* object = new WGameObject();
     object->SetPosition(position);
     object->SetOrientationEuler(0.0f, 0.0f, static_cast<float>(setUp.rotation) * 90.0f);
+    if (model)
+    {
+        object->SetModel(model, true);
+        object->PlaceModel();
+        if (ShadowsAbove(0))
+            model->BuildShadowCasters();
+        if (info && CBuildingManager::IsType28To31(setUp.type))
+            AddGateAnimation(*model, *info, setUp.variantMask);
+    }
     if (placed)
-        mInWorld.insert(object);
+        SetInWorld(object, true);
+
+    WQuat orientation;
+    object->GetOrientation(orientation);
+    object->TriggerEvent2(kBuildingCreatedEvent, position, &orientation, setUp.type,
+                          static_cast<int32_t>(setUp.variantMask));
+    if (gGameSettings && gGameSettings->mShowBuildingParticles)
+        object->TriggerEventHere2(kBuildingParticlesEvent, setUp.type, static_cast<int32_t>(setUp.variantMask));
+
     BuildingDisplayInfo& record = mBuildings.emplace_back();
     record.mGraphic = object;
     record.mType = static_cast<uint8_t>(setUp.type);
@@ -39,21 +158,28 @@ bool CBuildingDisplay::RemoveBuilding(WGameObject* model)
     if (!model || found == mBuildings.rend())
         return false;
     mBuildings.erase(std::next(found).base());
+    if (const int32_t handle = model->GetFirstParticleHandle())
+        WParticleSystem::KillEmittersEverywhere(handle);
     DeleteObject(model);
     return true;
 }
 
-WGameObject* CBuildingDisplay::CreateFactionFlag(int32_t, uint32_t)
+WGameObject* CBuildingDisplay::CreateFactionFlag(int32_t army, uint32_t factionFlags)
 {
-    if (!mFlagsLogged)
-        LogMessage("Building flags and troop markers not built yet\n");
-    mFlagsLogged = true;
-    return nullptr;
+    if (!gUnitDisplay)
+        return nullptr;
+    WGameObject* flag = gUnitDisplay->CreateFactionFlag(army, static_cast<int32_t>(factionFlags));
+    // The building puts it into the world once it has placed it.
+    if (WGameObject* parent = flag ? flag->GetParent() : nullptr)
+        parent->RemoveSubObject(flag);
+    return flag;
 }
 
 void CBuildingDisplay::MakeTroopMarker(WGameObject*, int32_t)
 {
-    CreateFactionFlag(-1, 0);
+    if (!mMarkersLogged)
+        LogMessage("Building troop markers not built yet\n");
+    mMarkersLogged = true;
 }
 
 bool CBuildingDisplay::IsInWorld(const WGameObject* object) const
@@ -66,15 +192,23 @@ void CBuildingDisplay::SetInWorld(WGameObject* object, bool inWorld)
     if (!object)
         return;
     if (inWorld)
+    {
         mInWorld.insert(object);
+        if (gWorld && object->GetParent() != gWorld)
+            gWorld->AddSubObject(object);
+    }
     else
+    {
         mInWorld.erase(object);
+        if (gWorld && object->GetParent() == gWorld)
+            gWorld->RemoveSubObject(object);
+    }
 }
 
 void CBuildingDisplay::DeleteObject(WGameObject* object)
 {
     mInWorld.erase(object);
-    delete object;
+    delete object; // leaves its parent on the way
 }
 
 void CBuildingDisplay::SetEntryFlag(WGameObject* model, WGameObject* flag)
@@ -97,4 +231,42 @@ BuildingDisplayInfo* CBuildingDisplay::FindBuilding(const WGameObject* graphic)
     const auto found = std::find_if(mBuildings.begin(), mBuildings.end(),
                                     [graphic](const BuildingDisplayInfo& record) { return record.mGraphic == graphic; });
     return found == mBuildings.end() ? nullptr : &*found;
+}
+
+void CBuildingDisplay::Update()
+{
+    if (gGameSettings && gGameSettings->mHideFlags)
+        return;
+    WQuat orientation;
+    float scale = 1.0f;
+    CUnitDisplay::BannerFacing(orientation, scale);
+
+    if (mClockStarted)
+        mClock += static_cast<uint32_t>(gRealDeltaSeconds * 1000.0f);
+    mClockStarted = true;
+    if (mClock > 1000)
+        mClock %= 1000;
+
+    for (BuildingDisplayInfo& record : mBuildings)
+    {
+        const BuildingStats* stats = GetBuildingTypeStats(record.mType);
+        if (!stats || !record.mGraphic)
+            continue;
+        const float top = record.mGraphic->GetPosition()[2] + static_cast<float>(stats->launchHeight) * 100.0f;
+        const float progress = record.mSwapProgress;
+        const bool swapping = progress >= 0.0f && progress <= 100.0f;
+        if (record.mFlag)
+        {
+            const float sink = record.mSecondFlag && swapping ? progress / 100.0f * kFlagSwapDrop : 0.0f;
+            PlaceFlag(*record.mFlag, orientation, scale, top - sink);
+        }
+        if (record.mSecondFlag && record.mSecondFlag->IsVisible())
+        {
+            const float* at = record.mSecondFlag->GetPosition();
+            const float height = swapping ? top - (100.0f - progress) / 100.0f * kFlagSwapDrop : at[2];
+            PlaceFlag(*record.mSecondFlag, orientation, scale + 0.2f, height);
+        }
+        if (progress > 0.0f)
+            record.mSwapProgress = std::min(100.0f, progress + gFrameDeltaSeconds * kFlagSwapRate);
+    }
 }

@@ -1,11 +1,14 @@
 #pragma once
-// The map's decoration objects. Until models are built, each doodad is a model-less WGameObject
-// standing where its model would stand; the display holds the objects it made.
+// The map's decoration objects: each doodad's model in the variant for the faction, standing
+// where its type places it, in the world (gWorld) when there is one. The display holds the
+// objects it made.
 
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "source/game/CDoodadDisplayLink.h"
 
 #include <vector>
+
+constexpr int16_t kDoodadCreatedEvent = 12000;
 
 class CDoodadDisplay : public WCycleUpdater, public CDoodadDisplayLink
 {

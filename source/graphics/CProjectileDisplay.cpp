@@ -7,6 +7,7 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WQuat.h"
 #include "source/ai/BattleBuilding.h"
+#include "source/ai/BattleLinks.h"
 #include "source/game/CVeskGame.h"
 #include "source/game/LoadingDepth.h"
 #include "source/sharedNetwork/CBuildingManager.h"
@@ -157,6 +158,8 @@ bool CProjectileDisplay::LaunchProjectile(const float* start, const float* targe
     WQuat orientation;
     QuatFromAxisAngle(orientation, 0.0f, 0.0f, 1.0f, launchAngle + std::numbers::pi_v<float> / 2.0f);
     slot->mObject->SetOrientation(orientation);
+    if (type == kBurningRockType)
+        slot->mObject->TriggerEventHere2(kProjectileTrailEvent, kBurningTrailValue, -1);
     slot->mActive = 1;
     return true;
 }
@@ -178,7 +181,11 @@ void CProjectileDisplay::Advance(ProjectileSlot& slot, float frameTime)
     if (slot.mDelay > 0.0f)
         return;
     if (waiting && !slot.mObject->IsVisible())
+    {
+        if (slot.mEffectValue != kNoProjectileEffect)
+            slot.mObject->TriggerEventHere2(kProjectileTrailEvent, slot.mEffectValue, -1);
         slot.mObject->SetVisible(true);
+    }
 
     slot.mTimeLeft -= frameTime;
     const float s = (slot.mArc.mFlightTime - slot.mTimeLeft) * slot.mArc.mHorizontalSpeed;

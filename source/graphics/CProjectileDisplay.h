@@ -34,6 +34,10 @@ struct ProjectileSlot
 // Impact events: at the target building, or anywhere else.
 constexpr int16_t kProjectileBuildingImpactEvent = 3050;
 constexpr int16_t kProjectileGroundImpactEvent = 3051;
+// The trail effect attached to a flying projectile; the burning rock's own trail value.
+constexpr int16_t kProjectileTrailEvent = 3070;
+constexpr int32_t kBurningRockType = 3057;
+constexpr int32_t kBurningTrailValue = 107;
 constexpr float kProjectileSpeedScale = 100.0f;       // launch speeds are in hundreds a second
 constexpr float kProjectileBelowGround = 100.0f;      // this far under the map it has landed
 constexpr float kProjectileParkedHeight = -100000.0f; // where spent projectiles wait

@@ -9,7 +9,9 @@
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WMemInit.h"
+#include "source/game/CGameSettings.h"
 #include "source/graphics/CTerrainDisplay_Forest.h"
+#include "source/graphics/CWaterEffect.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CMap.h"
 
@@ -65,19 +67,15 @@ constexpr float kLowerWaterDrop = 2.0f;
 constexpr float kLowerWaterShift = 0.3f;
 // The map's water cells lie at or below this height.
 constexpr float kWaterLevel = static_cast<float>(CMap::kWaterHeight) * kHeightStep;
+constexpr float kWallTopLift = 8.0f;
+constexpr const char* kWaterEffectFile = "./terrain/water.fx";
+constexpr float kWaveTimeRate = 0.1f;
+constexpr float kWaveHeight = 300.0f;
+constexpr float kSurfHeight = 600.0f;
 // Cells whose normal leans further than this from the vertical count as steep.
 constexpr float kSteepNormal = 0.9f;
 
 } // namespace
-
-void CTerrainDisplay::LogNotBuiltOnce(NotBuilt what, const char* name)
-{
-    const unsigned bit = 1u << static_cast<unsigned>(what);
-    if (mNotBuiltLogged & bit)
-        return;
-    mNotBuiltLogged |= bit;
-    LogMessage("%s not built yet\n", name);
-}
 
 OverlayEntry& OverlayList::Add()
 {
@@ -87,7 +85,8 @@ OverlayEntry& OverlayList::Add()
 }
 
 CTerrainDisplay::CTerrainDisplay()
-    : mForest(std::make_unique<TerrainForestState>())
+    : mWaterEffect(std::make_unique<CWaterEffect>())
+    , mForest(std::make_unique<TerrainForestState>())
 {
     if (!gTerrainDisp)
         gTerrainDisp = new WTerrainDisplay(kTerrainTextureSlots);
@@ -101,6 +100,7 @@ CTerrainDisplay::~CTerrainDisplay()
 void CTerrainDisplay::Update()
 {
     mWaterTime += gFrameDeltaSeconds * kWaterTimeRate;
+    mWaveTime += gFrameDeltaSeconds * kWaveTimeRate;
 }
 
 void CTerrainDisplay::Setup()
@@ -146,6 +146,23 @@ void CTerrainDisplay::Setup()
     }
     LoadSlotTextures();
     SetupGrass();
+    SetupWater();
+}
+
+void CTerrainDisplay::SetupWater()
+{
+    LogMessage("- Water\n");
+    mWaterEffect->Release();
+    if (!gGameSettings || !gGameSettings->mUseShaders)
+        return;
+    if (mWaterEffect->Load(kWaterEffectFile, {}))
+    {
+        // A release (the set-up before) leaves the effect switched off.
+        mWaterEffect->SetEnabled(true);
+        LogMessage("  - Shader Loaded Successfully!\n");
+    }
+    else
+        LogMessage("  - Shader Compile Error: %s", mWaterEffect->GetLoadError().c_str());
 }
 
 void CTerrainDisplay::LoadSpecialTextures()
@@ -209,6 +226,7 @@ void CTerrainDisplay::ReleaseSpecialTextures()
 
 void CTerrainDisplay::Shutdown()
 {
+    mWaterEffect->Release();
     ReleaseSpecialTextures();
     for (WImageSPA*& image : mBorderImages)
         WGraphicUtils::ReleaseImage(image);
@@ -308,8 +326,8 @@ void CTerrainDisplay::DrawWaterAndDecals()
         DrawOverlayList(list);
     DrawDebugLines();
     DrawWaterPlane();
+    DrawShoreWaves();
     glPopAttrib();
-    LogNotBuiltOnce(NotBuilt::WaterAndDecals, "Water shader, side walls and shore waves");
 }
 
 float CTerrainDisplay::GroundHeight(int x, int y)
@@ -393,9 +411,11 @@ void CTerrainDisplay::DrawWaterPlane() const
     WPixmap* pixmap = image->GetFramePixmap(frame);
     if (!pixmap)
         return;
+    const bool shaded = gGameSettings && gGameSettings->mUseShaders && mWaterEffect->Begin(mForest->mWorldTime);
     glEnable(GL_TEXTURE_2D);
     pixmap->Bind();
     glColor4ub(255, 255, 255, 255);
+    DrawSideWalls();
     const float t = mWaterTime * kWaterScroll;
     const float left = kWaterInset;
     const float bottom = kWaterInset;
@@ -427,6 +447,129 @@ void CTerrainDisplay::DrawWaterPlane() const
         glVertex3f(c.mX, c.mY, kWaterLevel);
     }
     glEnd();
+    if (shaded)
+        mWaterEffect->End();
+}
+
+void CTerrainDisplay::DrawSideWalls() const
+{
+    // From the ground (never above the water) up to just over the water, so no view along the
+    // map's edge sees under the water's surface.
+    const int width = gMap->GetSizeX();
+    const int height = gMap->GetSizeY();
+    glDisable(GL_CULL_FACE);
+    const auto wall = [](int cells, const auto& point) {
+        glBegin(GL_QUAD_STRIP);
+        for (int cell = 0; cell <= cells; ++cell)
+        {
+            float x = 0.0f;
+            float y = 0.0f;
+            float ground = 0.0f;
+            point(cell, x, y, ground);
+            ground = std::min(ground, kWaterLevel);
+            const auto u = static_cast<float>(cell);
+            glTexCoord2f(u, (kWaterLevel - ground) * 0.001f);
+            glVertex3f(x, y, ground);
+            glTexCoord2f(u, 0.0f);
+            glVertex3f(x, y, kWaterLevel + kWallTopLift);
+        }
+        glEnd();
+    };
+    const float right = static_cast<float>(width) * kCellSize - kWaterInset;
+    const float top = static_cast<float>(height) * kCellSize - kWaterInset;
+    const int lastX = std::min(width, ROAMSIZE - 1);
+    const int lastY = std::min(height, ROAMSIZE - 1);
+    wall(lastY, [&](int cell, float& x, float& y, float& ground) {
+        x = kWaterInset;
+        y = static_cast<float>(cell) * kCellSize;
+        ground = GroundHeight(0, cell);
+    });
+    wall(lastY, [&](int cell, float& x, float& y, float& ground) {
+        x = right;
+        y = static_cast<float>(cell) * kCellSize;
+        ground = GroundHeight(lastX, cell);
+    });
+    wall(lastX, [&](int cell, float& x, float& y, float& ground) {
+        x = static_cast<float>(cell) * kCellSize;
+        y = kWaterInset;
+        ground = GroundHeight(cell, 0);
+    });
+    wall(lastX, [&](int cell, float& x, float& y, float& ground) {
+        x = static_cast<float>(cell) * kCellSize;
+        y = top;
+        ground = GroundHeight(cell, lastY);
+    });
+}
+
+void CTerrainDisplay::DrawStrip(bool alongX, int line, int from, int to, float height, float depth,
+                                float phase) const
+{
+    if (from > to)
+        std::swap(from, to);
+    const int limit = ROAMSIZE - 1;
+    if (line < 0 || line > limit)
+        return;
+    from = std::clamp(from, 0, limit);
+    to = std::clamp(to, 0, limit);
+    glBegin(GL_QUAD_STRIP);
+    for (int cell = from; cell <= to; ++cell)
+    {
+        const int gx = alongX ? cell : line;
+        const int gy = alongX ? line : cell;
+        const float x = static_cast<float>(gx) * kCellSize;
+        const float y = static_cast<float>(gy) * kCellSize;
+        const float ground = GroundHeight(gx, gy);
+        const float top = ground + height;
+        float bottom = top - depth;
+        if (height == 0.0f && ground >= kWaterLevel + depth)
+            bottom = kWaterLevel;
+        const float u = static_cast<float>(cell - from);
+        const float v = phase != 0.0f
+                            ? 0.5f + 0.15f * std::sin((static_cast<float>(cell) + phase + static_cast<float>(line)) * 10.0f)
+                            : 1.0f;
+        glTexCoord2f(u, v);
+        glVertex3f(x, y, bottom);
+        glTexCoord2f(u, 0.0f);
+        glVertex3f(x, y, top);
+    }
+    glEnd();
+}
+
+void CTerrainDisplay::DrawShoreWaves()
+{
+    mShoreStripsDrawn = 0;
+    if (mWaterRect.mWaterId == -1)
+        return;
+    WImageSPA* image = mSpecialTextures[TerrainTable::kShoreWaves - TerrainTable::kFirstSpecial];
+    WPixmap* pixmap = image ? image->GetFramePixmap(0) : nullptr;
+    if (!pixmap)
+        return;
+    glEnable(GL_TEXTURE_2D);
+    pixmap->Bind();
+    // Thin sheets seen from either side.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glColor4ub(255, 255, 255, 255);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    const float w = mWaveTime;
+    const WaterRect& r = mWaterRect;
+    const auto waves = [&](bool alongX, int line, int from, int to) {
+        DrawStrip(alongX, line, from, to, kSurfHeight, kSurfHeight, w);
+        DrawStrip(alongX, line, from, to, kWaveHeight, kWaveHeight, 3.0f * w);
+        mShoreStripsDrawn += 2;
+    };
+    glTranslatef(0.5f * w, 0.0f, 0.0f);
+    waves(false, r.mX1, r.mY1, r.mY2);
+    waves(true, r.mY2, r.mX2, r.mX1);
+    glTranslatef(-w, 0.0f, 0.0f);
+    waves(false, r.mX2, r.mY2, r.mY1);
+    waves(true, r.mY1, r.mX1, r.mX2);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glDepthMask(GL_TRUE);
 }
 
 void CTerrainDisplay::DrawDebugLines()

@@ -2,8 +2,9 @@
 // The game side of the map's ground: makes the engine terrain (gTerrain, gTerrainDisp), draws it
 // while a map is shown, with the cell overlay's grid or cell colours, keeps the ground decal sets
 // other displays fill, and its forests and grass. Its textures come from the terrain table
-// ("terrain/terrain.slb"). The water plane draws with the fixed pipeline; its shader, side walls
-// and shore waves are not built yet and log once.
+// ("terrain/terrain.slb"). The water plane and its side walls draw through the water shader
+// ("./terrain/water.fx") while shaders are on and it compiled, else with the fixed pipeline; shore
+// waves run along the water rectangle.
 
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "source/graphics/TerrainTable.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 class CMap;
+class CWaterEffect;
 class WImageSPA;
 struct STreeInstanceRecord;
 struct STreeTypeRecord;
@@ -121,16 +123,13 @@ public:
     const TerrainForestState& GetForestState() const { return *mForest; }
 
     float GetWaterTime() const { return mWaterTime; }
+    float GetWaveTime() const { return mWaveTime; }
+    // The shore wave strips of the last draw (none without a water rectangle).
+    int GetShoreStripsDrawn() const { return mShoreStripsDrawn; }
     // The territory border sets (horizontal, vertical); null until first shown.
     OverlayList* GetBorderList(int which) const { return mBorderLists[which]; }
 
 private:
-    enum class NotBuilt
-    {
-        WaterAndDecals,
-        Forests,
-    };
-    void LogNotBuiltOnce(NotBuilt what, const char* name);
     void LoadSpecialTextures();
     void LoadSlotTextures();
     // The table record's image from "terrain/textures/", or null without a name.
@@ -142,8 +141,17 @@ private:
     // Black walls from the ground down along the four map edges, so no view sees under the map.
     void DrawEdgeCurtains() const;
     void DrawOverlayList(const OverlayList& list) const;
-    // The two water quads over the map, with the fixed pipeline.
+    // The water effect, with UseShaders on.
+    void SetupWater();
+    // The side walls and the two water quads over the map.
     void DrawWaterPlane() const;
+    // Along the four map edges, from the ground up to just over the water.
+    void DrawSideWalls() const;
+    // A quad strip standing on the cell line `line` from cell `from` to `to` (either order): its
+    // top `height` over the ground, `depth` deep; the texture's v ripples with `phase`.
+    void DrawStrip(bool alongX, int line, int from, int to, float height, float depth, float phase) const;
+    // Additive waves along the water rectangle's four edges.
+    void DrawShoreWaves();
     // Each strip not drawn yet, once.
     void DrawDebugLines();
     // The terrain height at grid point (x, y), in world units.
@@ -151,11 +159,12 @@ private:
     // The overlay colour of map cell (x, y) in the current mode.
     uint32_t CellColour(int x, int y) const;
 
-    unsigned mNotBuiltLogged = 0;
     uint8_t mMapShown = 0;
     uint8_t mCellOverlayOn = 1;
     uint8_t mCellOverlayMode = 0;
     float mWaterTime = 0.0f;
+    float mWaveTime = 0.0f;
+    int mShoreStripsDrawn = 0;
     std::list<OverlayList> mOverlayLists;
     std::vector<DebugLineStrip> mDebugLines;
     WImageSPA* mBorderImages[2] = {nullptr, nullptr};
@@ -163,6 +172,7 @@ private:
     WaterRect mWaterRect;
     TerrainTable mTable;
     WImageSPA* mSpecialTextures[4] = {nullptr, nullptr, nullptr, nullptr}; // records 85 to 88
+    std::unique_ptr<CWaterEffect> mWaterEffect;
     std::unique_ptr<TerrainForestState> mForest;
 };
 

@@ -4,16 +4,26 @@
 #include "corvalib/Anim/WAnimSet.h"
 #include "corvalib/Crypto/WRandom.h"
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Graphics/WColorF.h"
+#include "corvalib/Graphics/WFillBar3D.h"
 #include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Graphics/WGraphicPiece.h"
+#include "corvalib/Graphics/WGraphicUtils.h"
+#include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WQuat.h"
+#include "source/game/CGameCamera.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskGame.h"
 #include "source/game/LoadingDepth.h"
+#include "source/graphics/CMiniMap.h"
+#include "source/graphics/CTerrainDisplay.h"
+#include "source/sharedNetwork/CCardList.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <numbers>
 #include <strings.h>
 
@@ -31,6 +41,61 @@ constexpr const char* kBossGraphicsFile = "characters/bossgraphics.slb";
 constexpr int16_t kActionAlias = 50;       // plays as kActionAliasTarget
 constexpr int16_t kActionAliasTarget = 12;
 constexpr float kOffMap[3] = {1000000.0f, 1000000.0f, -1000000.0f};
+constexpr const char* kBlobImage = "characters/blob.spa";
+constexpr float kBlobLift = 3.0f;
+constexpr uint8_t kBlobColour[4] = {180, 255, 255, 255}; // alpha, red, green, blue
+constexpr uint32_t kCardOnWaterFlag = 1u << 20;
+constexpr const char* kFactionFlags[] = {
+    "flags/factions/light/lightflag.glb",       "flags/factions/nature/natureflag.glb",
+    "flags/factions/magic/magicflag.glb",       "flags/factions/war/warflag.glb",
+    "flags/factions/machines/machinesflag.glb", "flags/factions/undead/undeadflag.glb",
+};
+constexpr const char* kPlainFlag = "flags/flag.glb";
+constexpr const char* kFlagSwapMaterial = "flag_swap";
+
+bool FlagsHidden()
+{
+    return gGameSettings && gGameSettings->mHideFlags;
+}
+
+// Colours of the banner bars, packed as the bars take them (alpha low, then red, green, blue).
+constexpr uint32_t Argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b)
+{
+    return static_cast<uint32_t>(a) | static_cast<uint32_t>(r) << 8 | static_cast<uint32_t>(g) << 16 |
+           static_cast<uint32_t>(b) << 24;
+}
+
+WGameObject* MakeBar(int fills, const uint32_t* colours)
+{
+    auto* bar = new WFillBar3D;
+    bar->SetSize(90.0f, 12.0f);
+    bar->SetDepth(-12.0f);
+    bar->SetFillCount(fills);
+    for (int i = 0; i < fills; ++i)
+        bar->SetFill(i, 1.0f, &colours[i], false);
+    auto* object = new WGameObject;
+    object->SetModel(bar, true);
+    if (gWorld)
+        gWorld->AddSubObject(object);
+    return object;
+}
+
+WFillBar3D* BarOf(WGameObject* object)
+{
+    return object ? dynamic_cast<WFillBar3D*>(object->GetModel()) : nullptr;
+}
+
+float ModelScale(const WGameObject* object)
+{
+    const WGraphic3D* model = object ? object->GetModel() : nullptr;
+    return model ? model->GetScaleX() : 1.0f;
+}
+
+void SetIconShown(const WGameObject* object, bool shown)
+{
+    if (MiniMapIcon* icon = gMiniMap && object ? gMiniMap->FindIcon(object->GetPosition()) : nullptr)
+        icon->mColour.alpha = shown ? 255 : 0;
+}
 
 float RandomPhase()
 {
@@ -66,6 +131,10 @@ bool CUnitDisplay::Setup()
     LoadAnimList(kHumanoidAnimList);
     for (const TroopGfxInfo* info : gTroopGraphicsList.GetRecords())
         LoadAnimList(TroopGfxAnimListName(*info));
+    // A boss record may name a list no ordinary record does; its troops would have none.
+    for (const TroopGfxInfo* info : sBossGraphicsList.GetRecords())
+        LoadAnimList(TroopGfxAnimListName(*info));
+    mBlobImage = WGraphicUtils::LoadImage(kBlobImage, 2);
     return true;
 }
 
@@ -75,12 +144,68 @@ void CUnitDisplay::Shutdown()
     FreeAnimLists();
     gTroopGraphicsList.Free();
     sBossGraphicsList.Free();
+    WGraphicUtils::ReleaseImage(mBlobImage);
     mSetUp = false;
 }
 
 void CUnitDisplay::Reset()
 {
     mUnits.clear();
+    // The terrain display owns the list and goes with the mode.
+    mBlobList = nullptr;
+}
+
+OverlayList* CUnitDisplay::BlobList()
+{
+    if (!mBlobList && gTerrainDisplay)
+        mBlobList = gTerrainDisplay->CreateLineSet(kBlobLift, mBlobImage, 0);
+    return mBlobList;
+}
+
+void CUnitDisplay::CreateBanner(UnitDisplayInfo& unit, const UnitDisplaySetup& setup)
+{
+    if (FlagsHidden())
+        return;
+    unit.mFlag = CreateFactionFlag(setup.mNationIndex, setup.mFactionBits);
+    const uint32_t top[3] = {Argb(255, 0, 0, 0), Argb(255, 224, 50, 50), Argb(255, 50, 160, 50)};
+    const uint32_t middle[2] = {Argb(255, 0, 0, 0), Argb(255, 255, 196, 0)};
+    const uint32_t bottom[2] = {Argb(255, 0, 0, 0), Argb(255, 224, 50, 224)};
+    unit.mTopBar = MakeBar(3, top);
+    unit.mMiddleBar = MakeBar(2, middle);
+    unit.mBottomBar = MakeBar(2, bottom);
+}
+
+WGameObject* CUnitDisplay::CreateFactionFlag(int32_t nation, int32_t factionBits)
+{
+    const char* file = kPlainFlag;
+    for (size_t bit = 0; bit < std::size(kFactionFlags); ++bit)
+        if (static_cast<uint32_t>(factionBits) & (1u << bit))
+        {
+            file = kFactionFlags[bit];
+            break;
+        }
+    auto* object = new WGameObject;
+    if (WGraphic3D* model = WGraphic3D::Create(file, 1.0f))
+    {
+        WColorF white;
+        white.r = white.g = white.b = white.a = 1.0f;
+        model->SetAllMaterialsDiffuse(white);
+        const int material = model->FindMaterial(kFlagSwapMaterial);
+        WASSERT_TEXT(material != WGraphic3D::kInvalidMaterial, "flagMatIndex != WGraphic3D::kInvalidMaterial");
+        WImageSPA* image = gVeskGame ? gVeskGame->GetNationFlag(nation, true) : nullptr;
+        if (material != WGraphic3D::kInvalidMaterial && image)
+            model->SetMaterialTexture(material, image, 0, false);
+        object->SetModel(model, true);
+    }
+    if (gWorld)
+        gWorld->AddSubObject(object);
+    return object;
+}
+
+const UnitDisplayInfo* CUnitDisplay::GetUnit(int32_t id) const
+{
+    const int index = FindUnit(id);
+    return index < 0 ? nullptr : mUnits[static_cast<size_t>(index)].get();
 }
 
 void CUnitDisplay::LoadAnimList(const char* name)
@@ -118,8 +243,13 @@ const TroopGfxInfo* CUnitDisplay::FindBossGraphicsInfo(uint32_t type) const
 
 int CUnitDisplay::FindUnit(int32_t id) const
 {
-    if (id == -1)
+    if (id == -1 || mUnits.empty())
         return -1;
+    // Ids are handed out in list order and never reused, so the list is in id order without
+    // gaps: the battle's per-troop calls find their unit at once.
+    const int64_t guess = static_cast<int64_t>(id) - mUnits.front()->mId;
+    if (guess >= 0 && guess < static_cast<int64_t>(mUnits.size()) && mUnits[static_cast<size_t>(guess)]->mId == id)
+        return static_cast<int>(guess);
     for (int i = static_cast<int>(mUnits.size()) - 1; i >= 0; --i)
         if (mUnits[static_cast<size_t>(i)]->mId == id)
             return i;
@@ -152,6 +282,7 @@ int32_t CUnitDisplay::CreateUnit(const UnitDisplaySetup& setup)
     auto unit = std::make_unique<UnitDisplayInfo>();
     unit->mId = mNextId++;
     unit->mOwner = setup.mOwner;
+    CreateBanner(*unit, setup);
     const auto type = static_cast<uint32_t>(setup.mTroopType);
     const TroopGfxInfo* gfxInfo = setup.mBoss ? FindBossGraphicsInfo(type) : FindGraphicsInfo(type);
     if (!gfxInfo)
@@ -194,6 +325,19 @@ bool CUnitDisplay::CreateTroop(const UnitDisplaySetup& setup, const TroopGfxInfo
     object->SetID(index);
     out.mObject = object;
     out.mGfxInfo = &gfxInfo;
+
+    const CARDDEF* card = !gCardList ? nullptr
+                          : setup.mBoss ? gCardList->GetBossCard(static_cast<uint32_t>(setup.mTroopType))
+                                        : gCardList->GetCard(setup.mTroopType);
+    if (OverlayList* blobs = BlobList())
+    {
+        OverlayEntry& blob = blobs->Add();
+        blob.mHidden = 1;
+        std::copy(std::begin(kBlobColour), std::end(kBlobColour), blob.mColour);
+        blob.mSize = card ? card->modelScale * card->unitSize * 100.0f * 0.5f : 0.0f;
+        blob.mOnWater = card && (card->flagsTroops & kCardOnWaterFlag) ? 1 : 0;
+        out.mBlob = &blob;
+    }
 
     auto* animSet = new WAnimSet;
     const char* skeleton = gfxInfo.skeleton.Get();
@@ -274,9 +418,15 @@ void CUnitDisplay::Update()
 {
     if (!mSetUp || IsLoading())
         return;
+    // Every banner faces the camera the same way.
+    WQuat facing;
+    float scale = 1.0f;
+    BannerFacing(facing, scale);
     for (int u = static_cast<int>(mUnits.size()) - 1; u >= 0; --u)
     {
         UnitDisplayInfo& unit = *mUnits[static_cast<size_t>(u)];
+        if (unit.mFlag)
+            TurnBanner(unit, facing, scale);
         mIdleTimer -= gFrameDeltaSeconds;
         if (mIdleTimer >= 0.0f || (gVeskGame && gVeskGame->IsPaused()))
             continue;
@@ -317,6 +467,11 @@ void CUnitDisplay::PlaceTroop(int32_t id, int troop, const float* position, floa
     TroopDisplayInfo* info = FindTroop(id, troop);
     if (!info || !info->mShown)
         return;
+    if (info->mBlob)
+    {
+        info->mBlob->mX = position[0];
+        info->mBlob->mY = position[1];
+    }
     info->mObject->SetPosition(position);
     WQuat orientation;
     QuatFromAxisAngle(orientation, 0.0f, 0.0f, 1.0f,
@@ -339,15 +494,42 @@ bool CUnitDisplay::IsTroopShown(int32_t id, int troop) const
 void CUnitDisplay::SetTroopVisible(TroopDisplayInfo& troop, bool visible)
 {
     troop.mObject->SetVisible(visible);
+    if (troop.mBlob)
+        troop.mBlob->mHidden = visible ? 0 : 1;
+    SetIconShown(troop.mObject, visible);
 }
+
+namespace
+{
+void SetBannerVisible(const UnitDisplayInfo& unit, bool visible, bool withFlag)
+{
+    for (WGameObject* part : {withFlag ? unit.mFlag : nullptr, unit.mTopBar, unit.mMiddleBar, unit.mBottomBar})
+        if (part)
+            part->SetVisible(visible);
+}
+} // namespace
 
 void CUnitDisplay::SetUnitVisible(int32_t id, bool visible)
 {
     const int index = FindUnit(id);
     if (index < 0)
         return;
-    for (TroopDisplayInfo& troop : mUnits[static_cast<size_t>(index)]->mTroops)
+    UnitDisplayInfo& unit = *mUnits[static_cast<size_t>(index)];
+    if (unit.mFlag)
+        SetBannerVisible(unit, visible, true);
+    for (TroopDisplayInfo& troop : unit.mTroops)
         SetTroopVisible(troop, visible);
+}
+
+void CUnitDisplay::SetTroopVisibility(int32_t id, int troop, bool visible, bool barsVisible)
+{
+    TroopDisplayInfo* info = FindTroop(id, troop);
+    if (!info || !info->mShown)
+        return;
+    SetTroopVisible(*info, visible);
+    if (info->mBlob)
+        info->mBlob->mHidden = barsVisible ? 0 : 1;
+    SetBannerVisible(*mUnits[static_cast<size_t>(FindUnit(id))], barsVisible, false);
 }
 
 void CUnitDisplay::KillUnit(int32_t id)
@@ -355,18 +537,104 @@ void CUnitDisplay::KillUnit(int32_t id)
     const int index = FindUnit(id);
     if (index < 0)
         return;
-    for (TroopDisplayInfo& troop : mUnits[static_cast<size_t>(index)]->mTroops)
+    UnitDisplayInfo& unit = *mUnits[static_cast<size_t>(index)];
+    for (TroopDisplayInfo& troop : unit.mTroops)
     {
         if (!troop.mShown)
             continue;
+        if (gMiniMap)
+            gMiniMap->RemoveIcon(troop.mObject->GetPosition());
         troop.mObject->StopAllParticleSystems();
         troop.mObject->SetVisible(false);
+        if (troop.mBlob)
+            troop.mBlob->mHidden = 1;
         troop.mShown = 0;
     }
+    if (unit.mFlag)
+        SetBannerVisible(unit, false, true);
 }
 
-float CUnitDisplay::UpdateBanner(int32_t id, const float* position, float lift, float, float, float, float)
+void CUnitDisplay::SetFlagVisible(int32_t id, bool visible)
 {
-    (void)id;
-    return position[2] + lift;
+    const int index = FindUnit(id);
+    if (index < 0 || FlagsHidden() || !mUnits[static_cast<size_t>(index)]->mFlag)
+        return;
+    mUnits[static_cast<size_t>(index)]->mFlag->SetVisible(visible);
+}
+
+void CUnitDisplay::SetFlagTint(int32_t id, float value)
+{
+    const int index = FindUnit(id);
+    WGameObject* flag = index < 0 || FlagsHidden() ? nullptr : mUnits[static_cast<size_t>(index)]->mFlag;
+    WGraphic3D* model = flag ? flag->GetModel() : nullptr;
+    if (!model)
+        return;
+    WColorF tint;
+    tint.r = 1.0f;
+    tint.g = value;
+    tint.b = value;
+    tint.a = 1.0f;
+    model->SetAllMaterialsDiffuse(tint);
+}
+
+float CUnitDisplay::UpdateBanner(int32_t id, const float* position, float lift, float green, float red, float middle,
+                                 float bottom)
+{
+    const float z0 = position[2] + lift;
+    const int index = FindUnit(id);
+    if (index < 0)
+        return z0;
+    UnitDisplayInfo& unit = *mUnits[static_cast<size_t>(index)];
+    if (!unit.mFlag)
+        return z0;
+    unit.mFlag->SetPositionXYZ(position[0], position[1], z0);
+    const float zm = z0 + ModelScale(unit.mMiddleBar) * kBannerMiddleLift;
+    const float zb = zm - ModelScale(unit.mBottomBar) * kBannerBarStep;
+    unit.mMiddleBar->SetPositionXYZ(position[0], position[1], zm);
+    unit.mTopBar->SetPositionXYZ(position[0], position[1], zm + ModelScale(unit.mTopBar) * kBannerBarStep);
+    unit.mBottomBar->SetPositionXYZ(position[0], position[1], zb);
+    if (WFillBar3D* top = BarOf(unit.mTopBar))
+    {
+        top->SetFill(0, 1.0f, nullptr, true);
+        top->SetFill(1, red, nullptr, true);
+        top->SetFill(2, green, nullptr, true);
+    }
+    if (WFillBar3D* bar = BarOf(unit.mMiddleBar))
+        bar->SetFillFraction(100.0f, middle, true);
+    if (WFillBar3D* bar = BarOf(unit.mBottomBar))
+        bar->SetFillFraction(100.0f, bottom, true);
+    return zb;
+}
+
+void CUnitDisplay::BannerFacing(WQuat& outOrientation, float& outScale)
+{
+    float direction[3] = {0.0f, 1.0f, 0.0f};
+    float distance = 0.0f;
+    if (gGameCamera)
+    {
+        float eye[3];
+        float target[3];
+        gGameCamera->GetEye(eye);
+        gGameCamera->GetTarget(target);
+        const float length = std::hypot(target[0] - eye[0], target[1] - eye[1]);
+        if (length > 0.0f)
+        {
+            direction[0] = (target[0] - eye[0]) / length;
+            direction[1] = (target[1] - eye[1]) / length;
+        }
+        distance = gGameCamera->GetDistance();
+    }
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    QuatRotationBetween(outOrientation, up, direction);
+    outScale = std::max(0.2f, (distance - 4000.0f) / 5500.0f + 1.0f);
+}
+
+void CUnitDisplay::TurnBanner(UnitDisplayInfo& unit, const WQuat& orientation, float scale)
+{
+    for (WGameObject* part : {unit.mFlag, unit.mTopBar, unit.mMiddleBar, unit.mBottomBar})
+    {
+        part->SetOrientation(orientation);
+        if (WGraphic3D* model = part->GetModel())
+            model->SetScale(scale);
+    }
 }

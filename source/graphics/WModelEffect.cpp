@@ -2,8 +2,6 @@
 
 #include "corvalib/Utils/WMatrixMath.h"
 
-#include <GL/glew.h>
-
 WModelEffect gModelEffect;
 
 const std::array<const char*, static_cast<size_t>(WModelEffect::Constant::Count)> WModelEffect::kConstantNames = {
@@ -39,11 +37,7 @@ void WModelEffect::Release()
 
 void WModelEffect::SetDrawMatrices()
 {
-    float modelview[16];
-    float projection[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    CIdvEffect::StoreModelviewProjection(projection, modelview);
+    StoreCurrentMatrices();
     GetConstant(Constant::ModelViewProj).SetModelviewMatrix();
     // The engine's rows become the columns OpenGL expects; the stored matrix is left alone.
     float columns[16];

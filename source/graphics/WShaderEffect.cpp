@@ -1,5 +1,7 @@
 #include "source/graphics/WShaderEffect.h"
 
+#include <GL/glew.h>
+
 WShaderEffect::WShaderEffect()
     : mModelMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
 {
@@ -55,4 +57,13 @@ void WShaderEffect::SetTechnique(CIdvTechnique* technique)
         return;
     }
     mCurrentTechnique = technique;
+}
+
+void WShaderEffect::StoreCurrentMatrices()
+{
+    float modelview[16];
+    float projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    CIdvEffect::StoreModelviewProjection(projection, modelview);
 }

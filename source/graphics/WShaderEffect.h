@@ -48,6 +48,9 @@ public:
     const float* GetModelMatrix() const { return mModelMatrix; }
 
 protected:
+    // OpenGL's current model-view and projection to CIdvEffect::StoreModelviewProjection, for
+    // a model-view-projection constant set while a pass runs.
+    static void StoreCurrentMatrices();
     // Looks the subclass's techniques and constants up in the loaded effect.
     virtual void BindConstants() = 0;
     void SetLoaded(bool loaded) { mLoaded = loaded; }

@@ -4,13 +4,14 @@
 // type info record in the file. Bytes no code here gives a meaning are carried unchanged under
 // reserved names.
 
+#include "corvalib/Graphics/WGraphicPiece.h"
 #include "corvalib/Io/RelPtr.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// A detail level of a variant's display model; the building display defines it.
-struct BuildingDetailLevel;
+// A detail level of a variant's display model (a piece level, built by the building display).
+using BuildingDetailLevel = WPieceLevel;
 
 // One faction's form of a building type.
 struct BuildingVariant

@@ -49,6 +49,29 @@ void CBuildingManager::Load()
     mScripts.Load(kScriptFileName);
 }
 
+namespace
+{
+// A variant's model levels with their pieces, model names and bindings, inside the file.
+bool HoldsDetailLevels(const WSlkImage& file, const BuildingVariant& variant)
+{
+    if (variant.numDetailLevels == 0)
+        return true;
+    if (!file.HoldsRecords(variant.detailLevels.Get(), variant.numDetailLevels))
+        return false;
+    for (int32_t level = 0; level < variant.numDetailLevels; ++level)
+    {
+        const WPieceDescription* piece = variant.detailLevels[level].pieces.Get();
+        if (!file.HoldsRecords(piece, 1) || !TableHoldsText(file, piece->modelName) ||
+            !file.HoldsRecords(piece->bindings.Get(), piece->bindingCount))
+            return false;
+        for (uint32_t binding = 0; binding < piece->bindingCount; ++binding)
+            if (!TableHoldsText(file, piece->bindings[binding].name))
+                return false;
+    }
+    return true;
+}
+} // namespace
+
 bool CBuildingManager::LoadBuildingFile()
 {
     WSlkImage file;
@@ -75,10 +98,10 @@ bool CBuildingManager::LoadBuildingFile()
         const BuildingTypeInfo& info = root->buildingTypeInfo[i];
         bool textsInside = TableHoldsText(file, info.name);
         for (const BuildingVariant& variant : info.variants)
-            textsInside = textsInside && TableHoldsText(file, variant.pointFile);
+            textsInside = textsInside && TableHoldsText(file, variant.pointFile) && HoldsDetailLevels(file, variant);
         if (!textsInside)
         {
-            LogMessage("Building file %s: type %d: a text lies outside the file\n", kBuildingFileName, i);
+            LogMessage("Building file %s: type %d: a text or model level lies outside the file\n", kBuildingFileName, i);
             return false;
         }
     }

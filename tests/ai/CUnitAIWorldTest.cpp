@@ -281,3 +281,38 @@ TEST_F(CUnitAIWorldTest, AWalkToAFriendlyBuildingStopsWhenTheBuildingIsLostOrDes
     EXPECT_EQ(other->GetCurrentActionCode(), UAI_IDLE);
 }
 } // namespace
+
+namespace
+{
+// A shot's trail effect is keyed by the card type; a boss-list type is no card type and must not
+// pick an ordinary card's trail.
+TEST_F(CUnitAIWorldTest, AShotCarriesItsCardTypeAsTrailEffectAndABossShotNone)
+{
+    struct Case
+    {
+        int32_t mCard;
+        bool mBoss;
+        int32_t mEffectValue;
+    };
+    const Case cases[] = {
+        {kArcherCard, false, kArcherCard},
+        {kFootCard, false, kFootCard},
+        {kArcherCard, true, kNoProjectileEffect},
+    };
+    const float from[3] = {5000, 5000, 100};
+    const float to[3] = {7000, 5000, 0};
+    for (const Case& c : cases)
+    {
+        CUnitAI::CreateParams params;
+        params.cardId = c.mCard;
+        params.troopCount = 1;
+        params.fromBossList = c.mBoss;
+        CUnitAI unit(params, CUnitAI::FindCard(c.mCard, false), mWorld.get());
+        const size_t before = mDisplay.mLaunches.size();
+        unit.LaunchProjectile(from, to, nullptr);
+        ASSERT_EQ(mDisplay.mLaunches.size(), before + 1) << c.mCard;
+        EXPECT_EQ(mDisplay.mLaunches.back().mEffectValue, c.mEffectValue) << c.mCard << " boss " << c.mBoss;
+        EXPECT_EQ(mDisplay.mLaunches.back().mTo[0], 7000.0f);
+    }
+}
+} // namespace

@@ -1,6 +1,6 @@
 // The building types: any bytes as "buildings/building_list.slb" (no point lists, no script
-// list). Every type of a file that is taken is read through the manager: its name and variants'
-// point files whole, its matched stats, the type looked up by its code.
+// list). Every type of a file that is taken is read through the manager: its name, variants'
+// point files and model levels whole, its matched stats, the type looked up by its code.
 
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "tests/fuzz/FuzzFiles.h"
@@ -33,6 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             FuzzTouchText(variant.pointFile.Get());
             buildings.GetVariantPoints(&variant);
+            // The model levels the building display builds from: pieces, names and bindings.
+            for (int32_t level = 0; level < variant.numDetailLevels; ++level)
+            {
+                const WPieceDescription& piece = *variant.detailLevels[level].pieces.Get();
+                FuzzTouchText(piece.modelName.Get());
+                for (uint32_t binding = 0; binding < piece.bindingCount; ++binding)
+                    FuzzTouchText(piece.bindings[binding].name.Get());
+            }
         }
         if (const BuildingStats* stats = buildings.GetTypeStats(info))
             if (stats->id != info->typeId)

@@ -1,12 +1,33 @@
 #include "source/graphics/CBuildingDisplay.h"
 
+#include "corvalib/Anim/WAnim.h"
+#include "corvalib/Anim/WAnimList.h"
+#include "corvalib/Anim/WAnimSet.h"
+#include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Structure/WGameObject.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "corvalib/Utils/WQuat.h"
 #include "source/game/CBuilding.h"
+#include "source/game/CGameSettings.h"
+#include "source/game/CVeskGame.h"
 #include "source/game/WorldPositions.h"
+#include "source/sharedNetwork/CBuildingManager.h"
 #include "tests/game/NationFixture.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
+#include "tests/kit/WorldEffectRecorder.h"
+#include "tools/writers/AnimListWriter.h"
+#include "tools/writers/BuildingListWriter.h"
+#include "tools/writers/WamWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -87,13 +108,324 @@ TEST_F(CBuildingDisplayTest, StrangersAreRefusedAndEntriesKeepTheirFlagAndMarker
     EXPECT_TRUE(mShown.GetBuildings().empty());
 }
 
-TEST_F(CBuildingDisplayTest, FlagsAreNotMadeAndSayItOnce)
+TEST_F(CBuildingDisplayTest, FlagsComeFromTheUnitDisplayOutsideTheWorldAndMarkersSayTheyAreNotBuilt)
+{
+    WGameObjectGroup world;
+    ScopedGlobal<WGameObjectGroup*> savedWorld(gWorld);
+    gWorld = &world;
+    WGameObject* flag = mShown.CreateFactionFlag(1, 4);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->GetParent(), nullptr) << "the building places it first";
+    EXPECT_FALSE(mShown.IsInWorld(flag));
+    mShown.SetInWorld(flag, true);
+    EXPECT_EQ(flag->GetParent(), &world);
+    EXPECT_TRUE(mShown.IsInWorld(flag));
+    mShown.DeleteObject(flag);
+    EXPECT_EQ(world.GetSubObjectCount(), 0);
+
+    const size_t mark = LogMark();
+    WGameObject marker;
+    mShown.MakeTroopMarker(&marker, 3);
+    mShown.MakeTroopMarker(&marker, 4);
+    EXPECT_EQ(CountOf(LogSince(mark), "Building troop markers not built yet"), 1u);
+}
+
+// Buildings of a table with models: type 0 a house (footprint 2, flag height 6) shown by faction
+// bit 1 only; types 28 and 29 gatehouses ('GHs1' the wooden one) for the seven faction bits; type
+// 30 a gatehouse for the eighth bit. The gate lists' first entries differ in length, so the list a
+// gate plays is known by its animation.
+class BuildingModelTest : public NationFixture
+{
+protected:
+    static constexpr int kHouse = 0;
+    static constexpr int kGate = 28;
+    static constexpr int kWoodenGate = 29;
+    static constexpr int kEighthGate = 30;
+    static constexpr float kHouseTop = 600.0f;
+
+    struct GateList
+    {
+        const char* mFile;
+        float mLength;
+    };
+    static constexpr GateList kGateLists[] = {
+        {"animations/gates/light_gate_anims.slb", 1.0f},    {"animations/gates/nature_gate_anims.slb", 2.0f},
+        {"animations/gates/magic_gate_anims.slb", 3.0f},    {"animations/gates/war_gate_anims.slb", 4.0f},
+        {"animations/gates/machines_gate_anims.slb", 5.0f}, {"animations/gates/wooden_gate_anims.slb", 6.0f},
+    };
+
+    void SetUp() override
+    {
+        NationFixture::SetUp();
+        WriteTable();
+        std::filesystem::create_directories("animations/gates");
+        for (const GateList& list : kGateLists)
+        {
+            const std::string anim = std::string(list.mFile) + ".wam";
+            WamWriter wam(list.mLength);
+            wam.AddChannel("leaf", 2, 0, {{0.0f, {0, 0, 0, 0}}, {list.mLength, {0, 1, 0, 0}}});
+            ASSERT_TRUE(wam.Save(anim));
+            AnimListWriter writer;
+            writer.AddRecord(0, anim);
+            ASSERT_TRUE(writer.Save(list.mFile));
+        }
+        mManager.Load();
+        ASSERT_NE(mManager.GetTypeInfo(kEighthGate), nullptr);
+        gBuildingManager = &mManager;
+        gGameSettings = &mSettings;
+        mShown.Setup();
+        gBuildingDisplayLink = &mShown;
+    }
+
+    void TearDown() override
+    {
+        gBuildingDisplayLink = &mDisplay;
+        mShown.Shutdown();
+        gBuildingManager = mBuildings.get();
+        mManager.FreePointLists();
+        NationFixture::TearDown();
+    }
+
+    static void WriteTable()
+    {
+        BuildingListWriter writer;
+        for (int type = 0; type <= kEighthGate; ++type)
+        {
+            BuildingWriterType info;
+            BuildingStats stats{};
+            stats.id = type == kWoodenGate ? 'GHs1' : 'T000' + static_cast<uint32_t>(type);
+            stats.footprint = type == kHouse ? 2 : 1;
+            stats.launchHeight = 6;
+            info.Values().typeId = stats.id;
+            if (type == kHouse)
+            {
+                info.Values().variants[0].faction = 1;
+                info.mModels[0] = {"buildings/house.glb", "buildings/house_far.glb"};
+            }
+            if (type == kGate || type == kWoodenGate)
+                for (int v = 0; v < kNumBuildingVariants; ++v)
+                {
+                    info.Values().variants[v].faction = 1 << v;
+                    info.mModels[static_cast<size_t>(v)] = {"buildings/gate.glb"};
+                }
+            if (type == kEighthGate)
+            {
+                info.Values().variants[0].faction = 128;
+                info.mModels[0] = {"buildings/gate.glb"};
+            }
+            writer.AddType(info);
+            writer.AddStats(stats);
+        }
+        ASSERT_TRUE(writer.Save("buildings/building_list.slb"));
+    }
+
+    WGameObject* Create(int type, uint32_t faction, bool placed = true)
+    {
+        return mShown.CreateBuilding({4, 5, type, type, 1, faction}, placed);
+    }
+
+    CBuildingManager mManager;
+    CGameSettings mSettings;
+    ScopedGlobal<CGameSettings*> mSavedSettings{gGameSettings};
+    ScopedGlobal<float> mFrameTime{gFrameDeltaSeconds};
+    ScopedGlobal<float> mRealTime{gRealDeltaSeconds};
+    CBuildingDisplay mShown;
+};
+
+TEST_F(BuildingModelTest, AModelIsBuiltFromTheFactionsVariantAndAnotherFactionStandsWithout)
 {
     const size_t mark = LogMark();
-    EXPECT_EQ(mShown.CreateFactionFlag(0, 1), nullptr);
-    EXPECT_EQ(mShown.CreateFactionFlag(1, 2), nullptr);
-    mShown.MakeTroopMarker(nullptr, 3);
-    EXPECT_EQ(CountOf(LogSince(mark), "Building flags and troop markers not built yet"), 1u);
+    WGameObject* shown = Create(kHouse, 1);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->GetModel(), nullptr);
+    float expected[3];
+    GetBuildingWorldPosition(4, 5, 2, expected);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_FLOAT_EQ(shown->GetPosition()[axis], expected[axis]) << axis;
+    EXPECT_EQ(shown->GetModel()->GetAnimation(), nullptr) << "not a gatehouse";
+
+    // Faction bit 2 has no variant: the object stands where the model would, saying why once.
+    WGameObject* bare = Create(kHouse, 2);
+    WGameObject* bareAgain = Create(kHouse, 4);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->GetModel(), nullptr);
+    EXPECT_EQ(bareAgain->GetModel(), nullptr);
+    EXPECT_EQ(CountOf(LogSince(mark), "has no model for faction bits"), 1u);
+    EXPECT_EQ(mShown.GetBuildings().size(), 3u);
+    for (WGameObject* object : {shown, bare, bareAgain})
+        EXPECT_TRUE(mShown.RemoveBuilding(object));
+}
+
+TEST_F(BuildingModelTest, GatehousesPlayTheFirstEntryOfTheirFactionsGateListWithTheirSkeleton)
+{
+    const struct
+    {
+        int mType;
+        uint32_t mFaction;
+        float mLength;          // of the list's first entry
+        const char* mSkeleton;
+    } cases[] = {
+        {kGate, 1, 1.0f, "skeleton_gate_Light.whe"},
+        {kGate, 2, 2.0f, "skeleton_gate_Nature.whe"},
+        {kGate, 16, 5.0f, "skeleton_gate_Machines.whe"},
+        {kGate, 32, 1.0f, "skeleton_gate_Undead.whe"},      // the sixth bit: the light gates
+        {kGate, 64, 6.0f, "skeleton_gate_Neutral.whe"},     // the seventh: wooden
+        {kEighthGate, 128, 6.0f, "skeleton_gate_.whe"},     // the eighth: wooden, no faction name
+        {kWoodenGate, 8, 4.0f, "skeleton_gate_wood.whe"},   // 'GHs1': the wooden skeleton
+    };
+    for (const auto& c : cases)
+    {
+        const size_t mark = LogMark();
+        WGameObject* gate = Create(c.mType, c.mFaction);
+        ASSERT_NE(gate, nullptr) << c.mFaction;
+        ASSERT_NE(gate->GetModel(), nullptr) << c.mFaction;
+        const WAnimSet* animSet = gate->GetModel()->GetAnimation();
+        ASSERT_NE(animSet, nullptr) << c.mFaction;
+        ASSERT_EQ(animSet->GetSourceCount(), 1) << c.mFaction;
+        EXPECT_FLOAT_EQ(animSet->GetSourceTimeLeft(0, false), c.mLength) << c.mFaction << " plays from its start";
+        // No skeletons are written here: the name asked for shows in the log.
+        EXPECT_EQ(CountOf(LogSince(mark), std::string("animations/gates/") + c.mSkeleton + " could not be loaded"),
+                  1u)
+            << c.mFaction;
+        EXPECT_TRUE(mShown.RemoveBuilding(gate));
+    }
+    EXPECT_EQ(mShown.GetGateAnimList(kGateAnimListCount), nullptr);
+    EXPECT_EQ(mShown.GetGateAnimList(-1), nullptr);
+}
+
+// The first flag sinks by 500 while the second rises by 500, 3 % of the swap a second; both
+// face the camera's way across the ground.
+TEST_F(BuildingModelTest, FlagsSwapAt3PercentASecondAndStayStillWhileFlagsAreHidden)
+{
+    WGameObject* house = Create(kHouse, 1);
+    const float ground = house->GetPosition()[2];
+    WGameObject first;
+    WGameObject second;
+    first.SetPositionXYZ(10.0f, 20.0f, 0.0f);
+    second.SetPositionXYZ(10.0f, 20.0f, 0.0f);
+    mShown.SetEntryFlag(house, &first);
+    BuildingDisplayInfo* record = mShown.FindBuilding(house);
+    ASSERT_NE(record, nullptr);
+
+    // A lone flag stands at the type's flag height, also with a swap under way.
+    gFrameDeltaSeconds = 1.0f;
+    record->mSwapProgress = 50.0f;
+    mShown.Update();
+    EXPECT_FLOAT_EQ(first.GetPosition()[2], ground + kHouseTop);
+    EXPECT_FLOAT_EQ(first.GetPosition()[0], 10.0f);
+
+    record->mSecondFlag = &second;
+    const struct
+    {
+        float mProgress, mDt, mFirst, mSecond, mProgressAfter;
+    } cases[] = {
+        {0.0f, 10.0f, 0.0f, -500.0f, 0.0f},       // idle: nothing moves on
+        {1.0f, 1.0f, -5.0f, -495.0f, 4.0f},
+        {50.0f, 2.0f, -250.0f, -250.0f, 56.0f},
+        {99.0f, 1.0f, -495.0f, -5.0f, 100.0f},    // stops at 100
+        {100.0f, 5.0f, -500.0f, 0.0f, 100.0f},
+    };
+    for (const auto& c : cases)
+    {
+        record->mSwapProgress = c.mProgress;
+        gFrameDeltaSeconds = c.mDt;
+        mShown.Update();
+        EXPECT_FLOAT_EQ(first.GetPosition()[2], ground + kHouseTop + c.mFirst) << c.mProgress;
+        EXPECT_FLOAT_EQ(second.GetPosition()[2], ground + kHouseTop + c.mSecond) << c.mProgress;
+        EXPECT_FLOAT_EQ(record->mSwapProgress, c.mProgressAfter) << c.mProgress;
+    }
+
+    // From 0 to 100 over about 33 seconds.
+    record->mSwapProgress = 0.001f;
+    gFrameDeltaSeconds = 0.5f;
+    int frames = 0;
+    for (; record->mSwapProgress < 100.0f && frames < 1000; ++frames)
+        mShown.Update();
+    EXPECT_NEAR(frames * 0.5f, 33.3f, 0.5f);
+
+    // Hidden flags: no movement, no turning, no swap.
+    mSettings.mHideFlags = true;
+    record->mSwapProgress = 10.0f;
+    first.SetPositionXYZ(1.0f, 2.0f, 3.0f);
+    WQuat turned;
+    QuatFromAxisAngle(turned, 0.0f, 0.0f, 1.0f, 1.0f);
+    first.SetOrientation(turned);
+    mShown.Update();
+    EXPECT_FLOAT_EQ(first.GetPosition()[2], 3.0f);
+    EXPECT_FLOAT_EQ(record->mSwapProgress, 10.0f);
+    WQuat after;
+    first.GetOrientation(after);
+    EXPECT_FLOAT_EQ(after.w, turned.w);
+    EXPECT_FLOAT_EQ(after.z, turned.z);
+    mShown.SetEntryFlag(house, nullptr);
+    record->mSecondFlag = nullptr;
+    EXPECT_TRUE(mShown.RemoveBuilding(house));
+}
+
+TEST_F(BuildingModelTest, TheClockCountsRealMillisecondsAndWrapsPastASecond)
+{
+    gRealDeltaSeconds = 0.4f;
+    const uint32_t expected[] = {0, 400, 800, 200, 600, 1000, 400};
+    for (size_t frame = 0; frame < std::size(expected); ++frame)
+    {
+        mShown.Update();
+        EXPECT_EQ(mShown.GetClock(), expected[frame]) << frame;
+    }
+}
+
+// A model level or piece pointing outside the file refuses the file, as a text outside does.
+TEST_F(BuildingModelTest, AModelLevelOutsideTheFileRefusesTheTable)
+{
+    BuildingListWriter writer;
+    BuildingWriterType info;
+    info.Values().typeId = 'T000';
+    info.Values().variants[0].faction = 1;
+    info.mModels[0] = {"buildings/house.glb"};
+    writer.AddType(info);
+    BuildingStats stats{};
+    stats.id = 'T000';
+    writer.AddStats(stats);
+    std::vector<uint8_t> bytes = writer.Build();
+    // The level count is the variant's word at 24; claim far more levels than the file holds.
+    const size_t typeRecord = 16; // the root is first, the type records follow it
+    const size_t count = typeRecord + offsetof(BuildingTypeInfo, variants) + offsetof(BuildingVariant, numDetailLevels);
+    ASSERT_LT(count + 4, bytes.size());
+    const int32_t tooMany = 100000;
+    std::memcpy(bytes.data() + count, &tooMany, sizeof tooMany);
+    ASSERT_TRUE(WriteWholeFile("buildings/building_list.slb", bytes));
+
+    const size_t mark = LogMark();
+    CBuildingManager manager;
+    manager.Load();
+    EXPECT_EQ(manager.GetTypeInfo(0), nullptr);
+    EXPECT_NE(LogSince(mark).find("a text or model level lies outside the file"), std::string::npos);
+}
+
+// Creation raises 7065 with the type and faction at the object; 12001 follows only with building
+// particles on.
+TEST_F(BuildingModelTest, CreationRaisesItsEventAndParticlesOnlyWhenShown)
+{
+    WorldEffectRecorder events({kBuildingCreatedEvent, kBuildingParticlesEvent});
+    for (const bool particles : {false, true})
+    {
+        events.Clear();
+        mSettings.mShowBuildingParticles = particles;
+        WGameObject* house = Create(kHouse, 1);
+        const auto& firings = events.GetFirings();
+        ASSERT_EQ(firings.size(), particles ? 2u : 1u) << particles;
+        EXPECT_EQ(firings[0].mEvent, kBuildingCreatedEvent);
+        EXPECT_EQ(firings[0].mFirst, kHouse);
+        EXPECT_EQ(firings[0].mSecond, 1);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_FLOAT_EQ(firings[0].mPosition[axis], house->GetPosition()[axis]);
+        if (particles)
+        {
+            EXPECT_EQ(firings[1].mEvent, kBuildingParticlesEvent);
+            EXPECT_EQ(firings[1].mFirst, kHouse);
+            EXPECT_EQ(firings[1].mSecond, 1);
+        }
+        EXPECT_TRUE(mShown.RemoveBuilding(house));
+    }
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "source/graphics/CDoodadDisplay.h"
 
 #include "corvalib/Structure/WGameObject.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
+#include "source/game/CVeskGame.h"
 #include "source/game/CDoodad.h"
 #include "source/game/CDoodadManager.h"
 #include "tests/game/NationFixture.h"
 #include "tests/game/SampleDoodads.h"
 #include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/WorldEffectRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,39 @@ TEST_F(CDoodadDisplayTest, ReleasedDoodadsLeaveTheListAndStrangersAreLeftAlone)
     EXPECT_TRUE(mShown.GetObjects().empty());
     gDoodadDisplayLink = nullptr;
     second.ReleaseGameObject();
+}
+
+// Each doodad gets its variant's model, joins the world and raises 12000 with its type; removing
+// it takes it out of the world.
+TEST_F(CDoodadDisplayTest, DoodadsJoinTheWorldWithTheirModelAndSayTheyAreThere)
+{
+    WGameObjectGroup world;
+    ScopedGlobal<WGameObjectGroup*> savedWorld(gWorld);
+    gWorld = &world;
+    WorldEffectRecorder events({kDoodadCreatedEvent});
+    const MapDoodad records[] = {{4, 6, 1, 1, {0, 0}}, {8, 6, 0, 2, {0, 0}}};
+    std::vector<WGameObject*> objects;
+    for (const MapDoodad& record : records)
+    {
+        WGameObject* object = mShown.CreateDoodad(record, 1);
+        ASSERT_NE(object, nullptr);
+        EXPECT_NE(object->GetModel(), nullptr) << int{record.mType};
+        EXPECT_EQ(object->GetParent(), &world) << int{record.mType};
+        objects.push_back(object);
+    }
+    const auto& firings = events.GetFirings();
+    ASSERT_EQ(firings.size(), 2u);
+    for (size_t n = 0; n < 2; ++n)
+    {
+        EXPECT_EQ(firings[n].mEvent, kDoodadCreatedEvent);
+        EXPECT_EQ(firings[n].mFirst, records[n].mType);
+        EXPECT_EQ(firings[n].mSecond, -1);
+        EXPECT_FLOAT_EQ(firings[n].mPosition[0], objects[n]->GetPosition()[0]);
+    }
+    mShown.RemoveDoodad(objects[0]);
+    EXPECT_EQ(world.GetSubObjectCount(), 1);
+    mShown.Shutdown(true);
+    EXPECT_EQ(world.GetSubObjectCount(), 0);
 }
 
 } // namespace

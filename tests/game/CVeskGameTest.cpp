@@ -23,6 +23,7 @@
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskApp.h"
 #include "source/game/GameModeSeams.h"
+#include "source/graphics/CMiniMap.h"
 #include "source/graphics/CSkyboxDisplay.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBuildingManager.h"
@@ -252,7 +253,10 @@ TEST_F(CVeskGameTest, AModeBuildsItsWorldAndLeavesNoGlobalBehind)
     EXPECT_EQ(CAMERA, gGameCamera);
     EXPECT_EQ(mode.GetPauseLevel(), 0);
 
+    // A HUD's mini-map goes with the mode.
+    gMiniMap = new CMiniMap;
     EndMode();
+    EXPECT_EQ(gMiniMap, nullptr);
     EXPECT_EQ(gVeskGame, nullptr);
     EXPECT_EQ(gWorld, nullptr);
     EXPECT_EQ(gGameCamera, nullptr);

@@ -6,11 +6,13 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "source/ai/BattleLinks.h"
 #include "source/game/CVeskGame.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CMap.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
+#include "tests/kit/WorldEffectRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,4 +114,27 @@ TEST_F(CProjectileDisplayTest, ArcsWithoutDistanceOrSpeedLandOnTheFirstFrame)
     ASSERT_TRUE(mDisplay->LaunchProjectile(from, away, kArrow, 0.0f, 0.0f, 0.001f, nullptr, -1));
     Step(1);
     EXPECT_EQ(mDisplay->GetActiveCount(0), 0);
+}
+
+// A projectile's trail effect: the launch's effect value once it shows, none for -1, and the
+// burning rock's own trail from its launch.
+TEST_F(CProjectileDisplayTest, TheTrailEffectCarriesTheEffectValueOnceTheProjectileShows)
+{
+    WorldEffectRecorder events({kProjectileTrailEvent});
+    const float from[3] = {0.0f, 0.0f, 0.0f};
+    const float to[3] = {5000.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(mDisplay->LaunchProjectile(from, to, kArrow, 1.0f, 0.5f, 0.0f, nullptr, 12));
+    ASSERT_TRUE(mDisplay->LaunchProjectile(from, to, kArrow, 1.0f, 0.0f, 0.0f, nullptr, kNoProjectileEffect));
+    Step(9);
+    EXPECT_TRUE(events.GetFirings().empty()) << "still waiting";
+    Step(1);
+    ASSERT_EQ(events.GetFirings().size(), 1u);
+    EXPECT_EQ(events.GetFirings()[0].mFirst, 12);
+    Step(5);
+    EXPECT_EQ(events.GetFirings().size(), 1u) << "attached once";
+
+    events.Clear();
+    ASSERT_TRUE(mDisplay->LaunchProjectile(from, to, kBurningRockType, 1.0f, 0.0f, 0.0f, nullptr, kNoProjectileEffect));
+    ASSERT_EQ(events.GetFirings().size(), 1u);
+    EXPECT_EQ(events.GetFirings()[0].mFirst, kBurningTrailValue);
 }

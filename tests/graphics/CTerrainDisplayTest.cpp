@@ -4,6 +4,8 @@
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "source/game/CGameSettings.h"
 #include "source/sharedNetwork/CMap.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScopedGlobals.h"
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -205,6 +208,18 @@ void WriteTerrainTable(int records)
     }
     std::filesystem::create_directories("terrain");
     ASSERT_TRUE(writer.Save("terrain/terrain.slb"));
+}
+
+// A 2 x 2 texture of one colour, "terrain/textures/<name>.spa" as the table names it.
+void WriteFlatTexture(const std::string& name, uint8_t red, uint8_t green, uint8_t blue)
+{
+    std::vector<uint8_t> pixels;
+    for (int k = 0; k < 4; ++k)
+        pixels.insert(pixels.end(), {red, green, blue, 255});
+    SpaWriter image;
+    image.AddSingleImageFrame(2, 2, 2, pixels);
+    std::filesystem::create_directories("terrain/textures");
+    ASSERT_TRUE(image.Save("terrain/textures/" + name + ".spa"));
 }
 
 TEST_F(TerrainDisplayTest, SetUpLogsItsStepsInOrderAndTakesTheTablesScales)
@@ -455,13 +470,7 @@ TEST_F(TerrainDisplayTest, WaterCoversTheMapInItsSurfaceTexture)
     ASSERT_TRUE(view.IsReady());
     ScopedGlobal<CMap*> savedMap(gMap);
     WriteTerrainTable(89);
-    std::vector<uint8_t> pixels;
-    for (int k = 0; k < 4; ++k)
-        pixels.insert(pixels.end(), {0, 0, 255, 255});
-    SpaWriter water;
-    water.AddSingleImageFrame(2, 2, 2, pixels);
-    std::filesystem::create_directories("terrain/textures");
-    ASSERT_TRUE(water.Save("terrain/textures/ground86.spa"));
+    WriteFlatTexture("ground86", 0, 0, 255);
     CMap map;
     gMap = &map;
     ASSERT_TRUE(map.Reset(40, 40, 0));
@@ -508,6 +517,94 @@ TEST_F(TerrainDisplayTest, BlackCurtainsHangBelowTheMapEdges)
             << shown << ": " << DescribeColour(actual);
     }
     display.Shutdown();
+}
+
+// Shore waves stand along the water rectangle's edges, added onto what lies behind them, and only
+// while the map has a rectangle.
+TEST_F(TerrainDisplayTest, ShoreWavesRunAlongTheWaterRectangleOnly)
+{
+    // From inside the rectangle's x = 10 edge, level with the higher waves only, looking across it.
+    GroundView view({14000.0f, 20500.0f, 450.0f}, {10000.0f, 20500.0f, 450.0f}, {0.0f, 0.0f, 1.0f});
+    ASSERT_TRUE(view.IsReady());
+    ScopedGlobal<CMap*> savedMap(gMap);
+    WriteTerrainTable(89);
+    WriteFlatTexture("ground86", 0, 0, 255);
+    WriteFlatTexture("ground88", 200, 0, 0);
+    CMap map;
+    gMap = &map;
+    ASSERT_TRUE(map.Reset(40, 40, 0));
+    CTerrainDisplay display;
+    display.Setup();
+    display.SetMapShown(true);
+    const WaterRect rect{10, 10, 30, 30, 1};
+    struct Case
+    {
+        const WaterRect* mRect;
+        int mStrips;
+        uint32_t mExpected;
+    };
+    const Case cases[] = {{&rect, 8, 0x0000C8FF}, {nullptr, 0, GroundView::kBlack}};
+    for (const Case& c : cases)
+    {
+        display.SetWaterRect(c.mRect);
+        const uint32_t actual = view.PixelAfterDrawing(display, 10000.0f, 20500.0f, 450.0f);
+        EXPECT_EQ(display.GetShoreStripsDrawn(), c.mStrips);
+        EXPECT_TRUE(ColoursNearRgb(actual, c.mExpected, 8)) << c.mStrips << ": " << DescribeColour(actual);
+    }
+    // The waves' own clock runs at a tenth of the frame time.
+    const float before = display.GetWaveTime();
+    ScopedGlobal<float> savedDelta(gFrameDeltaSeconds);
+    gFrameDeltaSeconds = 0.5f;
+    display.Update();
+    EXPECT_FLOAT_EQ(display.GetWaveTime() - before, 0.05f);
+    display.Shutdown();
+}
+
+// With shaders on, the water draws through "./terrain/water.fx": the surface tinted 30 % towards
+// the fog colour. A water.fx that does not compile is logged and the plain surface is drawn.
+TEST_F(TerrainDisplayTest, TheWaterShaderTintsTheSurfaceAndABrokenOneLeavesItPlain)
+{
+    GroundView view;
+    ASSERT_TRUE(view.IsReady());
+    ScopedGlobal<CMap*> savedMap(gMap);
+    ScopedGlobal<CGameSettings*> savedSettings(gGameSettings);
+    CGameSettings settings;
+    settings.mUseShaders = true;
+    gGameSettings = &settings;
+    WriteTerrainTable(89);
+    WriteFlatTexture("ground86", 0, 0, 255);
+    CMap map;
+    gMap = &map;
+    ASSERT_TRUE(map.Reset(40, 40, 0));
+    const std::string shader = ReadWholeFile(std::filesystem::path(VESK_SOURCE_DIR) / "data/terrain/water.fx");
+    ASSERT_FALSE(shader.empty());
+    const struct
+    {
+        const char* mName;
+        std::string mEffect;
+        const char* mLogged;
+        uint32_t mExpected;
+    } cases[] = {
+        {"compiled", shader, "  - Shader Loaded Successfully!", PackColour(77, 0, 178, 255)},
+        {"broken", "technique Water { pass { fragment { void main() { oops } } } }", "  - Shader Compile Error: ",
+         PackColour(0, 0, 255, 255)},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(WriteWholeFile("terrain/water.fx", c.mEffect));
+        const size_t before = ReadLog().size();
+        CTerrainDisplay display;
+        display.Setup();
+        display.SetMapShown(true);
+        EXPECT_NE(ReadLog().find(c.mLogged, before), std::string::npos) << c.mName;
+        const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        glFogfv(GL_FOG_COLOR, red);
+        glFogf(GL_FOG_START, 0.0f);
+        glFogf(GL_FOG_END, 0.0f);
+        const uint32_t actual = view.PixelAfterDrawing(display, 20500.0f, 20500.0f, -375.0f);
+        EXPECT_TRUE(ColoursNearRgb(actual, c.mExpected, 10)) << c.mName << ": " << DescribeColour(actual);
+        display.Shutdown();
+    }
 }
 
 } // namespace

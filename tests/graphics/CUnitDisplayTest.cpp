@@ -4,11 +4,19 @@
 
 #include "source/graphics/CUnitDisplay.h"
 
+#include "source/graphics/CBattleWorldDisplay.h"
+#include "source/graphics/CMiniMap.h"
+#include "source/graphics/CProjectileDisplay.h"
+#include "source/graphics/CTerrainDisplay.h"
+
 #include "corvalib/Anim/WAnimList.h"
 #include "corvalib/Anim/WAnimSet.h"
+#include "corvalib/Graphics/WFillBar3D.h"
 #include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
+#include "corvalib/Terrain/WTerrain.h"
+#include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskGame.h"
@@ -25,11 +33,13 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace
 {
 constexpr const char* kKnightList = "animations/knight/knight_anims.slb";
 constexpr const char* kSkeleton = "animations/humanoid/skeleton.whe";
+constexpr const char* kBossList = "animations/boss/boss_anims.slb";
 
 // Action, seconds long, looping.
 struct TestAnim
@@ -104,7 +114,7 @@ protected:
     {
         if (!Prepare(""))
             GTEST_SKIP() << "no OpenGL window";
-        for (const char* folder : {"characters", "animations/humanoid", "animations/knight"})
+        for (const char* folder : {"characters", "animations/humanoid", "animations/knight", "animations/boss"})
             std::filesystem::create_directories(folder);
         for (const char* model : {"characters/troop_0.glb", "characters/troop_1.glb"})
         {
@@ -119,6 +129,7 @@ protected:
         ASSERT_TRUE(skeleton.Save(kSkeleton));
         WriteAnimList(kHumanoidAnimList, "animations/humanoid/a");
         WriteAnimList(kKnightList, "animations/knight/k");
+        WriteAnimList(kBossList, "animations/boss/b");
 
         TroopGfxWriter chars;
         chars.AddType(Troop(45, ""));
@@ -128,6 +139,7 @@ protected:
         ASSERT_TRUE(chars.Save("characters/chargraphics.slb"));
         TroopGfxWriter bosses;
         bosses.AddType(Troop(900, ""));
+        bosses.AddType(Troop(901, kBossList));
         ASSERT_TRUE(bosses.Save("characters/bossgraphics.slb"));
 
         gFrameDeltaSeconds = 0.02f;
@@ -190,6 +202,11 @@ TEST_F(CUnitDisplayTest, UnknownTypeUsesType45WithAWarning)
     EXPECT_EQ(CountOf(ReadLog(), "No graphics info"), 1u);
     EXPECT_EQ(gUnitDisplay->FindGraphicsInfo(900), nullptr);
     EXPECT_NE(gUnitDisplay->FindBossGraphicsInfo(900), nullptr);
+    // A boss record's own list is loaded with the others: its troops animate.
+    EXPECT_NE(gUnitDisplay->FindAnimList(kBossList), nullptr);
+    const int32_t boss = Create(901, 1, true);
+    EXPECT_GE(gUnitDisplay->SetTroopAnimation(boss, 0, 12), 0);
+    EXPECT_EQ(CountOf(ReadLog(), "No graphics info"), 1u);
 }
 
 TEST_F(CUnitDisplayTest, ActionsPlayTheirRemappedAnimation)
@@ -308,4 +325,181 @@ TEST_F(CUnitDisplaySampleTest, SampleTroopsLoadWithTheirHumanoidAnimations)
     EXPECT_GE(gUnitDisplay->SetTroopAnimation(id, 3, 12), 0);
     EXPECT_GE(gUnitDisplay->SetTroopAnimation(id, 3, 5), 0);
     EXPECT_EQ(ReadLog().find("Can't find file"), std::string::npos);
+}
+
+// The battle world's display link over the unit and projectile displays.
+TEST_F(CUnitDisplayTest, TheBattleLinkReachesTheTroopsOfItsUnitsAndNothingElse)
+{
+    CProjectileDisplay projectiles;
+    CBattleWorldDisplay link(gUnitDisplay, &projectiles);
+    UnitDisplaySetup setup;
+    setup.mTroopType = 12;
+    setup.mTroopCount = 2;
+    setup.mAddToWorld = true;
+    const int32_t id = link.CreateUnit(setup);
+    ASSERT_EQ(id, 111);
+
+    const float at[3] = {300.0f, 400.0f, 50.0f};
+    link.PlaceTroop(id, 1, at, 90.0f);
+    EXPECT_FLOAT_EQ(gUnitDisplay->GetTroopGraphic(id, 1)->GetPosition()[0], 300.0f);
+    EXPECT_GE(link.SetTroopAnimation(id, 0, 12), 0);
+    EXPECT_EQ(gUnitDisplay->GetTroopAction(id, 0), 12);
+
+    link.SetTroopScale(id, 1, 2.5f);
+    EXPECT_FLOAT_EQ(link.GetTroopScale(id, 1), 2.5f);
+    EXPECT_FLOAT_EQ(link.GetTroopScale(id, 0), 1.0f);
+    float bone[3];
+    EXPECT_TRUE(link.GetTroopBonePosition(id, 0, "root", bone));
+    EXPECT_FALSE(link.GetTroopBonePosition(id, 0, "no such bone", bone));
+
+    // Troop icons follow the troop's graphic, hide with it and go when the unit dies.
+    CMiniMap miniMap;
+    ScopedGlobal<CMiniMap*> savedMiniMap(gMiniMap);
+    gMiniMap = &miniMap;
+    const float* troopKey = gUnitDisplay->GetTroopGraphic(id, 0)->GetPosition();
+    link.AddTroopIcon(id, 0, 1, 0xFF8000FFu);
+    link.AddTroopIcon(id, 1, 1, 0x0000FFFFu);
+    link.AddTroopIcon(id + 1, 0, 1, 0xFFFFFFFFu); // no such unit: no icon
+    ASSERT_NE(miniMap.FindIcon(troopKey), nullptr);
+    EXPECT_EQ(miniMap.FindIcon(troopKey)->mColour, (MiniMapColour{255, 255, 128, 0}));
+    EXPECT_EQ(miniMap.GetLayer(0).size(), 2u);
+
+    link.SetTroopVisibility(id, 0, false, false);
+    EXPECT_FALSE(gUnitDisplay->GetTroopGraphic(id, 0)->IsVisible());
+    EXPECT_EQ(miniMap.FindIcon(troopKey)->mColour.alpha, 0);
+    link.SetTroopVisibility(id, 0, true, true);
+    EXPECT_TRUE(gUnitDisplay->GetTroopGraphic(id, 0)->IsVisible());
+    EXPECT_EQ(miniMap.FindIcon(troopKey)->mColour.alpha, 255);
+    // A killed unit's troops stay down whatever the simulation asks, and their icons are gone.
+    link.KillUnit(id);
+    link.SetTroopVisibility(id, 0, true, true);
+    EXPECT_FALSE(gUnitDisplay->GetTroopGraphic(id, 0)->IsVisible());
+    EXPECT_TRUE(miniMap.GetLayer(0).empty());
+
+    // A position icon blinks after a second.
+    const float chest[2] = {5000.0f, 6000.0f};
+    link.AddPositionIcon(chest, 2, 0xFFBF00FFu);
+    link.BlinkPositionIcon(chest, 0xFFFF80FFu, 9999999.0f);
+    ASSERT_NE(miniMap.FindIcon(chest), nullptr);
+    EXPECT_EQ(miniMap.FindIcon(chest)->mBlinking, 1);
+    EXPECT_FLOAT_EQ(miniMap.FindIcon(chest)->mTimer, 1.0f);
+    EXPECT_EQ(miniMap.FindIcon(chest)->mColourB, (MiniMapColour{255, 255, 255, 128}));
+
+    // Unknown ids and troops answer as nothing.
+    for (const auto& [unit, troop] : {std::pair{-1, 0}, std::pair{id + 1, 0}, std::pair{id, 2}})
+    {
+        EXPECT_FLOAT_EQ(link.GetTroopScale(unit, troop), 0.0f) << unit << "/" << troop;
+        EXPECT_FALSE(link.TriggerTroopEvent(unit, troop, 3070, 1, 0)) << unit << "/" << troop;
+        EXPECT_FALSE(link.GetTroopBonePosition(unit, troop, "root", bone)) << unit << "/" << troop;
+        link.SetTroopScale(unit, troop, 3.0f);
+        link.SetTroopGraphicVisible(unit, troop, false);
+    }
+
+    const float from[3] = {0.0f, 0.0f, 0.0f};
+    const float to[3] = {3000.0f, 0.0f, 0.0f};
+    link.LaunchProjectile(from, to, 3052, 10.0f, 0.0f, 0.0f, nullptr, 12);
+    EXPECT_EQ(projectiles.GetActiveCount(CProjectileDisplay::FindPool(3052)), 1);
+
+    // Without displays every call is harmless; a banner stands at the lift above the point.
+    CBattleWorldDisplay bare(nullptr);
+    EXPECT_EQ(bare.CreateUnit(setup), -1);
+    EXPECT_FLOAT_EQ(bare.UpdateBanner(id, at, 20.0f, 1, 1, 100, 100), 70.0f);
+    bare.LaunchProjectile(from, to, 3052, 10.0f, 0.0f, 0.0f, nullptr, -1);
+    bare.PlaceTroop(id, 0, at, 0.0f);
+    EXPECT_EQ(gUnitDisplay->GetUnitCount(), 1);
+}
+
+// The banner: the flag at the lift above the unit, the middle bar 453.5 above it by the bars'
+// scale and the top and bottom bars 19 above and below; the scale comes from the camera's
+// distance (at least 0.2) on the next update.
+TEST_F(CUnitDisplayTest, TheBannerStandsAboveTheUnitByItsScaleAndIsLeftOutWithHiddenFlags)
+{
+    const int32_t id = Create(12, 2);
+    const UnitDisplayInfo* unit = gUnitDisplay->GetUnit(id);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(unit->mFlag, nullptr);
+    ASSERT_NE(unit->mTopBar, nullptr);
+    EXPECT_EQ(unit->mFlag->GetParent(), gWorld);
+    const float at[3] = {100.0f, 200.0f, 50.0f};
+    // Without a camera the distance is 0: (0 - 4000) / 5500 + 1.
+    for (const float scale : {1.0f, 1.0f - 4000.0f / 5500.0f})
+    {
+        if (scale != 1.0f)
+            gUnitDisplay->Update();
+        const float z0 = 70.0f;
+        const float middle = z0 + scale * kBannerMiddleLift;
+        EXPECT_NEAR(gUnitDisplay->UpdateBanner(id, at, 20.0f, 0.75f, 0.25f, 40.0f, 60.0f), middle - scale * 19.0f,
+                    1e-3f)
+            << scale;
+        EXPECT_FLOAT_EQ(unit->mFlag->GetPosition()[2], z0);
+        EXPECT_FLOAT_EQ(unit->mFlag->GetPosition()[0], 100.0f);
+        EXPECT_NEAR(unit->mMiddleBar->GetPosition()[2], middle, 1e-3f) << scale;
+        EXPECT_NEAR(unit->mTopBar->GetPosition()[2], middle + scale * 19.0f, 1e-3f) << scale;
+        EXPECT_NEAR(unit->mBottomBar->GetPosition()[2], middle - scale * 19.0f, 1e-3f) << scale;
+    }
+    const auto* top = dynamic_cast<const WFillBar3D*>(unit->mTopBar->GetModel());
+    ASSERT_NE(top, nullptr);
+    EXPECT_FLOAT_EQ(top->GetFill(1)->mTarget, 0.25f) << "red";
+    EXPECT_FLOAT_EQ(top->GetFill(2)->mTarget, 0.75f) << "green";
+
+    gUnitDisplay->KillUnit(id);
+    for (const WGameObject* part : {unit->mFlag, unit->mTopBar, unit->mMiddleBar, unit->mBottomBar})
+        EXPECT_FALSE(part->IsVisible());
+
+    CGameSettings settings;
+    settings.mHideFlags = true;
+    gGameSettings = &settings;
+    const int32_t plain = Create(12, 1);
+    EXPECT_EQ(gUnitDisplay->GetUnit(plain)->mFlag, nullptr);
+    EXPECT_EQ(gUnitDisplay->GetUnit(plain)->mTopBar, nullptr);
+    EXPECT_FLOAT_EQ(gUnitDisplay->UpdateBanner(plain, at, 20.0f, 1, 1, 100, 100), 70.0f);
+    gUnitDisplay->SetFlagTint(plain, 0.5f);
+    gUnitDisplay->SetFlagVisible(plain, false);
+    gGameSettings = nullptr;
+}
+
+// Blobs lie under their troops, hidden until the unit is shown, and go down with them; the
+// unit's bars and blobs follow the troop's invisibility.
+TEST_F(CUnitDisplayTest, BlobsFollowTheirTroopsAndHideWithThem)
+{
+    ScopedGlobal<WTerrain*> savedTerrain(gTerrain);
+    ScopedGlobal<WTerrainDisplay*> savedTerrainDisp(gTerrainDisp);
+    ScopedGlobal<CTerrainDisplay*> savedDisplay(gTerrainDisplay);
+    CTerrainDisplay terrain;
+    gTerrainDisplay = &terrain;
+    const int32_t id = Create(12, 2);
+    const UnitDisplayInfo* unit = gUnitDisplay->GetUnit(id);
+    const OverlayEntry* blob = unit->mTroops[1].mBlob;
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(blob->mHidden, 1);
+    EXPECT_EQ(blob->mColour[0], 180);
+    // Both troops share the one blob set.
+    EXPECT_EQ(terrain.GetOverlayLists().size(), 1u);
+    EXPECT_EQ(terrain.GetOverlayLists().front().mEntries.size(), 2u);
+
+    const float at[3] = {3000.0f, 4000.0f, 10.0f};
+    gUnitDisplay->PlaceTroop(id, 1, at, 0.0f);
+    EXPECT_FLOAT_EQ(blob->mX, 3000.0f);
+    EXPECT_FLOAT_EQ(blob->mY, 4000.0f);
+    gUnitDisplay->SetUnitVisible(id, true);
+    EXPECT_EQ(blob->mHidden, 0);
+
+    const struct
+    {
+        bool mVisible, mBars;
+        uint8_t mBlobHidden;
+    } cases[] = {{false, true, 0}, {true, false, 1}, {false, false, 1}, {true, true, 0}};
+    for (const auto& c : cases)
+    {
+        gUnitDisplay->SetTroopVisibility(id, 1, c.mVisible, c.mBars);
+        EXPECT_EQ(gUnitDisplay->GetTroopGraphic(id, 1)->IsVisible(), c.mVisible);
+        EXPECT_EQ(blob->mHidden, c.mBlobHidden) << c.mVisible << c.mBars;
+        EXPECT_EQ(unit->mTopBar->IsVisible(), c.mBars);
+    }
+    gUnitDisplay->KillUnit(id);
+    EXPECT_EQ(blob->mHidden, 1);
+    gUnitDisplay->SetTroopVisibility(id, 1, true, true);
+    EXPECT_EQ(blob->mHidden, 1) << "a dead troop stays down";
+    gUnitDisplay->Reset();
+    gTerrainDisplay = nullptr;
 }

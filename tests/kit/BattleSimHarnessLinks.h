@@ -90,7 +90,7 @@ public:
     void SetTroopScale(int32_t, int32_t, float) override {}
     bool GetTroopBonePosition(int32_t, int32_t, const char*, float*) const override { return false; }
     void LaunchProjectile(const float* from, const float* to, int32_t kind, float speed, float, float arc,
-                          const BUILDING*, int32_t) override
+                          const BUILDING*, int32_t effectValue) override
     {
         ++mProjectiles;
         Launch launch;
@@ -99,6 +99,7 @@ public:
         launch.mKind = kind;
         launch.mSpeed = speed;
         launch.mArc = arc;
+        launch.mEffectValue = effectValue;
         mLaunches.push_back(launch);
     }
     int32_t NewEffectId() override { return ++mLastEffectId; }
@@ -144,6 +145,7 @@ public:
         int32_t mKind = 0;
         float mSpeed = 0.0f;
         float mArc = 0.0f;
+        int32_t mEffectValue = 0;
     };
     struct BuildingEffect
     {

@@ -336,6 +336,13 @@ std::vector<uint8_t> SampleBuildingList()
         }
         info.mName = SampleBuildingName(type);
         info.Values().typeId = stats.id;
+        // Every faction shows the type as a box on its footprint, a coarser box further away.
+        for (int32_t v = 0; v < kNumBuildingVariants; ++v)
+        {
+            info.Values().variants[v].faction = kFactionBits[v];
+            info.mModels[static_cast<size_t>(v)] = {"models/cube.glb", "models/cube.glb"};
+        }
+        info.mModelScale = 400.0f * static_cast<float>(stats.footprint);
         writer.AddType(info);
         writer.AddStats(stats);
     }

@@ -67,20 +67,25 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> TerrainFiles(const std
         outError = "terrain/ground.txt: [ground] needs size (1..4096), check, colour1 and colour2, and [effect] a file";
         return {};
     }
-    const std::string effectPath = effect->Get("file");
-    std::ifstream effectFile(fs::path(sourceFolder) / effectPath, std::ios::binary);
-    if (!effectFile)
-    {
-        outError = "terrain/ground.txt: cannot read " + effectPath;
-        return {};
-    }
-    std::vector<uint8_t> effectBytes((std::istreambuf_iterator<char>(effectFile)), std::istreambuf_iterator<char>());
-
     const std::vector<uint8_t> image =
         GroundCheckerImage(static_cast<int>(size), static_cast<int>(check), colour1, colour2);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     files.emplace_back(ground->Get("file"),
                        DdsWriter::Build(DdsWriter::Format::DXT1, image, static_cast<int>(size), static_cast<int>(size)));
-    files.emplace_back(effectPath, std::move(effectBytes));
+    // Every [effect] is copied as it stands.
+    for (const SampleSource::Section& section : source.GetSections())
+    {
+        if (section.mName != "effect")
+            continue;
+        const std::string effectPath = section.Get("file");
+        std::ifstream effectFile(fs::path(sourceFolder) / effectPath, std::ios::binary);
+        if (!effectFile)
+        {
+            outError = "terrain/ground.txt: cannot read " + effectPath;
+            return {};
+        }
+        files.emplace_back(effectPath, std::vector<uint8_t>((std::istreambuf_iterator<char>(effectFile)),
+                                                            std::istreambuf_iterator<char>()));
+    }
     return files;
 }

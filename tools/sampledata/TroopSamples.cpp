@@ -2,7 +2,10 @@
 
 #include "tools/writers/GlbWriter.h"
 #include "tools/writers/SlbWriter.h"
+#include "tools/writers/SpaWriter.h"
 #include "tools/writers/TroopGfxWriter.h"
+
+#include <cmath>
 
 namespace
 {
@@ -39,6 +42,40 @@ std::vector<uint8_t> ProjectileModel()
     return writer.Build();
 }
 
+// A banner cloth: a flat box whose material "flag_swap" takes the nation's flag image.
+std::vector<uint8_t> FlagModel(uint8_t red, uint8_t green, uint8_t blue)
+{
+    GlbWriter writer;
+    GlbWriter::Material cloth;
+    cloth.diffuse[0] = red;
+    cloth.diffuse[1] = green;
+    cloth.diffuse[2] = blue;
+    cloth.texture = "flag_swap";
+    const auto material = static_cast<int16_t>(writer.AddMaterial(cloth));
+    GlbWriter::Group banner = GlbWriter::Cube("cloth", 30.0f, material);
+    for (GlbWriter::Vertex& vertex : banner.vertices)
+        vertex.position[1] *= 0.1f;
+    writer.AddGroup(banner);
+    return writer.Build();
+}
+
+// The shadow under a troop: black, opaque in the middle and fading to the rim.
+std::vector<uint8_t> BlobImage()
+{
+    constexpr int kSide = 32;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kSide) * kSide * 4, 0);
+    const double centre = (kSide - 1) / 2.0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+        {
+            const double d = std::hypot(x - centre, y - centre) / centre;
+            pixels[(static_cast<size_t>(y) * kSide + x) * 4 + 3] = static_cast<uint8_t>(d >= 1.0 ? 0 : (1.0 - d) * 200.0);
+        }
+    SpaWriter spa;
+    spa.AddSingleImageFrame(2, kSide, kSide, pixels);
+    return spa.Build();
+}
+
 TroopGfxWriterType Troop(uint32_t type)
 {
     TroopGfxWriterType troop;
@@ -66,7 +103,21 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> TroopSampleFiles()
         {kDetailedModel, TroopModel(true)},
         {kPlainModel, TroopModel(false)},
         {"general/ProjectileValues.slb", projectileValues.Finish()},
+        {"characters/blob.spa", BlobImage()},
+        {"flags/flag.glb", FlagModel(200, 200, 200)},
     };
+    const struct
+    {
+        const char* mFile;
+        uint8_t mRgb[3];
+    } flags[] = {
+        {"flags/factions/light/lightflag.glb", {240, 230, 160}}, {"flags/factions/nature/natureflag.glb", {60, 160, 60}},
+        {"flags/factions/magic/magicflag.glb", {120, 60, 200}},  {"flags/factions/war/warflag.glb", {190, 40, 40}},
+        {"flags/factions/machines/machinesflag.glb", {150, 150, 160}},
+        {"flags/factions/undead/undeadflag.glb", {60, 60, 70}},
+    };
+    for (const auto& flag : flags)
+        files.emplace_back(flag.mFile, FlagModel(flag.mRgb[0], flag.mRgb[1], flag.mRgb[2]));
     for (const char* name : {"arrow", "spear_b_02", "giantspear", "bottle_02", "rock_01", "rock_fire_01", "arrow_big",
                              "rocket"})
         files.emplace_back(std::string("characters/weapons/") + name + ".glb", ProjectileModel());

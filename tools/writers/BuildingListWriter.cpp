@@ -1,5 +1,6 @@
 #include "tools/writers/BuildingListWriter.h"
 
+#include "tools/writers/PieceLevelWriter.h"
 #include "tools/writers/SlbWriter.h"
 #include "tools/writers/TableWriterFiles.h"
 
@@ -48,12 +49,15 @@ std::vector<uint8_t> BuildingListWriter::Build() const
                 writer.SetPointer(at + offsetof(BuildingTypeInfo, name), writer.AddString(type.mName));
             for (size_t v = 0; v < type.mPointFiles.size(); ++v)
             {
-                if (type.mPointFiles[v].empty())
-                    continue;
-                const uint32_t slot = at + static_cast<uint32_t>(offsetof(BuildingTypeInfo, variants) +
-                                                                 v * sizeof(BuildingVariant) +
-                                                                 offsetof(BuildingVariant, pointFile));
-                writer.SetPointer(slot, writer.AddString(type.mPointFiles[v]));
+                const uint32_t variant =
+                    at + static_cast<uint32_t>(offsetof(BuildingTypeInfo, variants) + v * sizeof(BuildingVariant));
+                if (!type.mPointFiles[v].empty())
+                    writer.SetPointer(variant + offsetof(BuildingVariant, pointFile),
+                                      writer.AddString(type.mPointFiles[v]));
+                writer.WriteValue(variant + offsetof(BuildingVariant, numDetailLevels),
+                                  static_cast<int32_t>(type.mModels[v].size()));
+                if (const uint32_t levels = WritePieceLevels(writer, type.mModels[v], type.mModelScale))
+                    writer.SetPointer(variant + offsetof(BuildingVariant, detailLevels), levels);
             }
         }
     }

@@ -1,9 +1,8 @@
 #pragma once
 // Writes the building data file ("buildings/building_list.slb"): a root with the type info and
 // stat counts and pointers, the 1268-byte type info records with their names and point-list file
-// names, and the 72-byte stat records (BuildingTypeInfo.h). The two counts may differ, as files
-// in the field sometimes do. The variants' model detail levels are the building display's to
-// write; these records leave them empty.
+// names, the variants' model levels (one piece each), and the 72-byte stat records
+// (BuildingTypeInfo.h). The two counts may differ, as files in the field sometimes do.
 
 #include "source/sharedNetwork/BuildingTypeInfo.h"
 
@@ -12,7 +11,7 @@
 #include <string>
 #include <vector>
 
-// One building type: its values, its name and each variant's point-list file name.
+// One building type: its values, its name, each variant's point-list file name and model files.
 class BuildingWriterType
 {
 public:
@@ -23,6 +22,9 @@ public:
 
     std::string mName;                                          // empty: a null name
     std::array<std::string, kNumBuildingVariants> mPointFiles;  // empty: a null field
+    // Each variant's model, one file per level of detail (most detailed first); none: no levels.
+    std::array<std::vector<std::string>, kNumBuildingVariants> mModels;
+    float mModelScale = 1.0f;
 
 private:
     std::vector<uint8_t> mBytes; // sizeof(BuildingTypeInfo) bytes, zero to start

@@ -1,6 +1,7 @@
 #include "tools/writers/TroopGfxWriter.h"
 
 #include "source/graphics/TroopGfxInfo.h"
+#include "tools/writers/PieceLevelWriter.h"
 #include "tools/writers/SlbWriter.h"
 #include "tools/writers/TableWriterFiles.h"
 
@@ -21,21 +22,9 @@ void WriteText(SlbWriter& writer, uint32_t slot, const std::string& text)
 
 void WriteLevels(SlbWriter& writer, uint32_t at, const TroopGfxWriterType& type)
 {
-    const auto count = static_cast<int32_t>(type.mLodModels.size());
-    writer.WriteValue(at + offsetof(TroopGfxInfo, lodCount), count);
-    if (count == 0)
-        return;
-    const uint32_t levels = writer.AddRecord(sizeof(WPieceLevel) * type.mLodModels.size());
-    writer.SetPointer(at + offsetof(TroopGfxInfo, lods), levels);
-    for (size_t i = 0; i < type.mLodModels.size(); ++i)
-    {
-        const uint32_t level = levels + static_cast<uint32_t>(i * sizeof(WPieceLevel));
-        const uint32_t piece = writer.AddRecord(sizeof(WPieceDescription));
-        writer.SetPointer(level + offsetof(WPieceLevel, pieces), piece);
-        writer.WriteValue(level + offsetof(WPieceLevel, distance), 1000.0f * static_cast<float>(i + 1));
-        writer.WriteValue(piece + offsetof(WPieceDescription, scale), type.mScale);
-        WriteText(writer, piece + offsetof(WPieceDescription, modelName), type.mLodModels[i]);
-    }
+    writer.WriteValue(at + offsetof(TroopGfxInfo, lodCount), static_cast<int32_t>(type.mLodModels.size()));
+    if (const uint32_t levels = WritePieceLevels(writer, type.mLodModels, type.mScale))
+        writer.SetPointer(at + offsetof(TroopGfxInfo, lods), levels);
 }
 } // namespace
 
