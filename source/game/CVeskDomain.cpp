@@ -24,6 +24,8 @@
 #include "source/gameiface/CDomainHud.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
 #include "source/game/WorldPositions.h"
+#include "source/graphics/CForestGenerator.h"
+#include "source/graphics/CSkyboxDisplay.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
@@ -142,6 +144,8 @@ void CVeskDomain::SetUp()
 {
     CVeskGame::SetUp();
     LogMessage("---------------\nStart Domain Mode Setup\n");
+    if (gSkyboxDisplay)
+        gSkyboxDisplay->SetSkybox(domain::FactionIndex(FactionByte()), false);
     LogMessage("---------------\nMap\n");
     if (gMap)
     {
@@ -167,7 +171,7 @@ void CVeskDomain::TearDown()
     CancelPlacement();
     SelectBuilding(nullptr, false);
     mHovered = nullptr;
-    mDoodads.clear();
+    ReleaseDoodads();
     mNation->ReleaseAll(true);
     RaiseInputBlock(false);
     CVeskGame::TearDown();
@@ -190,6 +194,14 @@ void CVeskDomain::DestroyHud()
 WCommander* CVeskDomain::GetHud() const
 {
     return dynamic_cast<CDomainHud*>(mHud);
+}
+
+void CVeskDomain::ReleaseDoodads()
+{
+    // A doodad's model belongs to the doodad display, which outlives the map.
+    for (const std::unique_ptr<CDoodad>& doodad : mDoodads)
+        doodad->ReleaseGameObject();
+    mDoodads.clear();
 }
 
 void CVeskDomain::RaiseInputBlock(bool raised)
@@ -365,7 +377,7 @@ bool CVeskDomain::ReloadTerritory(int32_t territory)
     mHovered = nullptr;
     mSelected = nullptr;
     mNation->ReleaseAll(false);
-    mDoodads.clear();
+    ReleaseDoodads();
     if (gTerrainDisplay)
         gTerrainDisplay->ReleaseGraphics();
     const bool loaded = LoadMap(true);
@@ -496,6 +508,11 @@ bool CVeskDomain::LoadMap(bool placeBuildings)
         SetProgress(mProgress + doodadStep);
         if (++made % 4 == 0)
             RunFrame();
+    }
+    if (gTerrainDisplay)
+    {
+        gTerrainDisplay->GenerateForest(MapFileName(*entry).c_str(), gMap, ForestGenerationInput::kWholeMap, faction, true);
+        gTerrainDisplay->ShowTerritoryBorders(true);
     }
     LogMessage("success!\n");
     SetInfoText(nullptr);

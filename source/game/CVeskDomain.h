@@ -243,6 +243,7 @@ private:
     void FinderStep();
     void ShowAlertMails();
     void RaiseInputBlock(bool raised);
+    void ReleaseDoodads();
     void ShowRange(const CBuilding& building, uint32_t colour);
     void RefreshRange(const CBuilding* building, uint32_t colour);
     void RequestTerritory(int32_t territory);

@@ -12,6 +12,7 @@
 #include "tests/frontend/SampleFrontEndFixture.h"
 #include "tests/kit/ProgramRoadFixture.h"
 #include "tests/kit/WindowInput.h"
+#include "tests/kit/WindowSteps.h"
 #include "tools/sampledata/QuestSamples.h"
 
 #include "corvalib/Graphics/WGraphic2D.h"
@@ -34,21 +35,6 @@
 
 namespace
 {
-// Plays one step a frame, also inside the frames of modal dialogs.
-class StepPlayer final : public WCycleUpdater
-{
-public:
-    void Update() override
-    {
-        if (mSteps.empty())
-            return;
-        const std::function<void()> step = std::move(mSteps.front());
-        mSteps.pop_front();
-        step();
-    }
-    std::deque<std::function<void()>> mSteps;
-};
-
 // Control held or let go on the keyboard itself: the key state the editor reads comes from the
 // keyboard, not from key messages.
 void HoldControl(bool down)
@@ -63,11 +49,6 @@ void HoldControl(bool down)
     SDL_PushEvent(&event);
 }
 
-int Packed(int x, int y)
-{
-    return (y << 16) | (x & 0xFFFF);
-}
-
 class EditorRoadTest : public ProgramRoadFixture
 {
 protected:
@@ -75,56 +56,17 @@ protected:
     {
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor,
                                      [] { return static_cast<CVeskGame*>(new CVeskEditor); });
-        mLists = std::make_unique<ProgramListsGuard>();
         ProgramRoadFixture::SetUp();
     }
     void TearDown() override
     {
         ProgramRoadFixture::TearDown();
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor, nullptr);
-        // The program-wide lists the run made (the front end's maps, quest loading's scenarios).
-        mLists.reset();
     }
 
-    // The centre of a shown control, in window pixels (the window is the logical size).
-    static bool CentreOf(int32_t id, int* outX, int* outY, float dx = -1.0f, float dy = -1.0f)
-    {
-        auto* graphic = gRootGraphic ? dynamic_cast<WGraphic2D*>(gRootGraphic->FindChildByID(id)) : nullptr;
-        if (!graphic)
-            return false;
-        float rect[4] = {0.0f, 0.0f, graphic->GetWidthf(), graphic->GetHeightf()};
-        graphic->LocalToScreenRect(rect);
-        *outX = static_cast<int>(rect[0] + (dx < 0.0f ? rect[2] / 2.0f : dx));
-        *outY = static_cast<int>(rect[1] + (dy < 0.0f ? rect[3] / 2.0f : dy));
-        return true;
-    }
-    // Steps of a left click at a window pixel: the pointer rests a frame first.
-    void AddClick(int x, int y)
-    {
-        mPlayer.mSteps.push_back([x, y] { PlacePointer(x, y); });
-        mPlayer.mSteps.push_back([x, y] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, Packed(x, y)); });
-        mPlayer.mSteps.push_back([x, y] { PostWindowMessage(win32::WM_LBUTTONUP, 0, Packed(x, y)); });
-    }
-    void AddClickOn(int32_t id, float dx = -1.0f, float dy = -1.0f)
-    {
-        mPlayer.mSteps.push_back([this, id, dx, dy] {
-            int x = 0;
-            int y = 0;
-            ASSERT_TRUE(CentreOf(id, &x, &y, dx, dy)) << "no control " << id;
-            mPlayer.mSteps.push_front([x, y] { PostWindowMessage(win32::WM_LBUTTONUP, 0, Packed(x, y)); });
-            mPlayer.mSteps.push_front(
-                [x, y] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, Packed(x, y)); });
-            mPlayer.mSteps.push_front([] {});
-            PlacePointer(x, y);
-        });
-    }
-    void AddKey(int virtualKey)
-    {
-        mPlayer.mSteps.push_back([virtualKey] { PressWindowKey(virtualKey); });
-    }
     bool PlayAll(int limit = 300)
     {
-        return RunUntil([this] { return mPlayer.mSteps.empty(); }, limit);
+        return RunUntil([this] { return mPlayer.IsDone(); }, limit);
     }
     void SaveShot(const char* name)
     {
@@ -151,7 +93,7 @@ protected:
         // The first click on the fresh screen may only take the focus.
         for (int click = 0; click < 2 && !Editor(); ++click)
         {
-            AddClickOn('edbt');
+            mPlayer.AddClickOn('edbt');
             PlayAll();
             RunFrames(3);
         }
@@ -177,8 +119,7 @@ protected:
         return graphic && graphic->IsVisible();
     }
 
-    StepPlayer mPlayer;
-    std::unique_ptr<ProgramListsGuard> mLists;
+    WindowStepPlayer mPlayer;
 };
 } // namespace
 
@@ -189,16 +130,16 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     SaveShot("editor_hud.bmp");
 
     // "Raise" from the height tools, then a drag over the map view.
-    AddClickOn('hitb', 20.0f, 8.0f);
+    mPlayer.AddClickOn('hitb', 20.0f, 8.0f);
     ASSERT_TRUE(PlayAll());
     EXPECT_EQ(Editor()->GetMode(), kEditHeightBrush);
     EXPECT_EQ(Editor()->GetTool(), kToolRaise);
     const std::vector<float> before(std::begin(gEditorHeights), std::end(gEditorHeights));
     mPlayer.mSteps.push_back([] { PlacePointer(400, 200); });
-    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, Packed(400, 200)); });
+    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, PackedWindowPoint(400, 200)); });
     for (int i = 0; i < 30; ++i)
         mPlayer.mSteps.push_back([i] { PlacePointer(400 + i, 200); });
-    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONUP, 0, Packed(430, 200)); });
+    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONUP, 0, PackedWindowPoint(430, 200)); });
     ASSERT_TRUE(PlayAll());
     const float highest = *std::max_element(std::begin(gEditorHeights), std::end(gEditorHeights));
     EXPECT_GT(highest, 1.0f) << "the drag raised the ground";
@@ -206,10 +147,10 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     SaveShot("editor_raised.bmp");
 
     // A building from the first palette row, a doodad from the doodad list.
-    AddClickOn('butb', 20.0f, 8.0f);
-    AddClick(480, 150);
-    AddClickOn('obtb', 20.0f, 8.0f);
-    AddClick(520, 300);
+    mPlayer.AddClickOn('butb', 20.0f, 8.0f);
+    mPlayer.AddClick(480, 150);
+    mPlayer.AddClickOn('obtb', 20.0f, 8.0f);
+    mPlayer.AddClick(520, 300);
     ASSERT_TRUE(PlayAll());
     EXPECT_FALSE(Editor()->GetBuildings().empty()) << "a building was placed";
     EXPECT_FALSE(Editor()->GetDoodads().empty()) << "a doodad was placed";
@@ -243,9 +184,9 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_TRUE(std::filesystem::exists("maps/road.m2b"));
 
     // Escape, YES: back to the front end.
-    AddKey(win32::VK_ESCAPE);
+    mPlayer.AddKey(win32::VK_ESCAPE);
     mPlayer.mSteps.push_back([] {});
-    mPlayer.mSteps.push_back([this] { AddClickOn(kMessageButton0Id + 1); }); // NO, YES
+    mPlayer.mSteps.push_back([this] { mPlayer.AddClickOn(kMessageButton0Id + 1); }); // NO, YES
     ASSERT_TRUE(PlayAll());
     RunFrames(10);
     EXPECT_EQ(gVeskGame, nullptr);
@@ -274,8 +215,8 @@ TEST_F(EditorRoadTest, AQuestOpenedWithItsMapAndSavedWithItsExport)
             return;
         }
         const float rowY = 8.0f + 20.0f * static_cast<float>(row - rows.begin());
-        mPlayer.mSteps.push_front([this] { AddClickOn(CFileBrowser::kOkButton); });
-        mPlayer.mSteps.push_front([this, rowY] { AddClickOn(CFileBrowser::kList, 20.0f, rowY); });
+        mPlayer.mSteps.push_front([this] { mPlayer.AddClickOn(CFileBrowser::kOkButton); });
+        mPlayer.mSteps.push_front([this, rowY] { mPlayer.AddClickOn(CFileBrowser::kList, 20.0f, rowY); });
     });
     ASSERT_TRUE(PlayAll());
     RunFrames(3);
