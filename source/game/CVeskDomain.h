@@ -187,8 +187,7 @@ public:
     bool HandleDomainHotkey(int key);
     CHotkeys& GetHotkeys() { return mHotkeys; }
 
-    // The labour rate's step table and multiplier of the domain rules (repair costs).
-    void SetLabourRules(std::vector<domain::LabourStep> steps, float multiplier);
+    // What repairing costs at the nation's happiness, by the domain rule values' labour steps.
     domain::Costs RepairCostOf(const BuildingInfo& building) const;
     bool IsPointerInWorld() const;
 
@@ -302,6 +301,4 @@ private:
     float mCircleRadius = 0.0f;
     bool mOwnsClient = false;
     bool mOwnsFinder = false;
-    std::vector<domain::LabourStep> mLabourSteps;
-    float mLabourMultiplier = 1.0f;
 };

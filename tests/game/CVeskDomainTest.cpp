@@ -1,6 +1,7 @@
 // The domain mode on the nation fixture, without a world: its connection cycle against a scripted
 // domain connection (or none), placement, selection and the building commands. Dialogs, chat
 // lines, tips and events are recorded instead of shown; the HUD is a recording one.
+#include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/game/CVeskDomain.h"
 
 #include "corvalib/Io/WInput.h"
@@ -400,7 +401,13 @@ TEST_F(DomainModeTest, DemolishingAsksWithTheRefundAndSendsTheIdTakenBefore)
 TEST_F(DomainModeTest, RepairIsRefusedWhenAnyResourceIsShort)
 {
     Connect();
-    mMode->SetLabourRules({{50, 2}, {0, 1}}, 1.0f);
+    DomainServerValues rules{};
+    rules.labourStepCount = 2;
+    rules.labourSteps[0] = {50, 2};
+    rules.labourSteps[1] = {0, 1};
+    rules.labourMultiplier = 1.0f;
+    const ScopedGlobal<const DomainServerValues*> savedRules(gDomainServerValues);
+    gDomainServerValues = &rules;
     BuildingInfo record = Building(kTower, 40, 40, 93);
     record.damage = 50.0f;
     CBuilding* tower = mMode->GetNation()->AddBuilding(record, true);
