@@ -3,6 +3,7 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Events/WEventMap.h"
+#include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
@@ -179,15 +180,24 @@ void CVeskDomain::TearDown()
 
 void CVeskDomain::CreateHud()
 {
+    // The HUD is the mode's current screen: the world takes the pointer only where the current
+    // screen's controls do not.
+    WScreenManager* manager = GetScreenManager();
+    if (!manager)
+        return;
+    if (mHud)
+        manager->CloseAllScreens();
     auto* const hud = new CDomainHud(nullptr);
-    WMenuScreen::LoadScreen(CDomainHud::kLayout, dynamic_cast<WGraphicGroup*>(gRootGraphic), hud, false);
-    hud->SetSuperCommander(this);
     mHud = hud;
+    manager->PushScreen(CDomainHud::kLayout, hud);
+    hud->SetSuperCommander(this);
 }
 
 void CVeskDomain::DestroyHud()
 {
-    delete dynamic_cast<CDomainHud*>(mHud);
+    // The screen manager owns the HUD's screen.
+    if (WScreenManager* manager = GetScreenManager(); manager && mHud)
+        manager->CloseAllScreens();
     mHud = nullptr;
 }
 

@@ -163,9 +163,8 @@ public:
     void PlaceBuilding();
     CBuilding* GetPlacementBuilding() const { return mPlacement.get(); }
     void SetPointerCell(int16_t x, int16_t y);
-    // The cursor the mode asks for this frame (3 over a building, else 0); the camera's request
-    // and the interface's shape come first.
-    int GetRequestedCursor() const { return mRequestedCursor; }
+    // 3 over a building, else 0.
+    int GetRequestedCursor() const override { return mRequestedCursor; }
 
     // Selection and commands.
     CBuilding* PickBuilding(int x, int y) const;

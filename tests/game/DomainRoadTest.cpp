@@ -5,6 +5,9 @@
 // of the map go to the build's artefacts.
 #include "source/frontend/CLoginScreen.h"
 #include "source/frontend/CNationManagement.h"
+#include "corvalib/Interface/WCursorManager.h"
+#include "corvalib/Io/WInput.h"
+#include "source/game/CBuilding.h"
 #include "source/game/CGameCamera.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskDomain.h"
@@ -18,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <utility>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -233,3 +238,59 @@ TEST_P(DomainForestRoadTest, TheHomeMapShowsLeavesOnlyWhenTreesAreOn)
 
 INSTANTIATE_TEST_SUITE_P(TreesOnAndOff, DomainForestRoadTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Trees" : "NoTrees"; });
+
+// The mode's own cursor reaches the screen: the building cursor while the pointer rests on one of
+// the home buildings, the arrow beside it.
+TEST_F(DomainRoadTest, APointerOnABuildingShowsTheBuildingCursor)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    CVeskDomain* const domain = Domain();
+    std::deque<CBuilding>* buildings = domain->GetNation()->GetTerritoryBuildings(true, 0);
+    ASSERT_TRUE(buildings && !buildings->empty());
+    ASSERT_NE(buildings->front().GetGameObject(), nullptr) << "the home buildings stand on the map";
+    domain->FocusBuilding(&buildings->front(), false);
+    RunFrames(3);
+
+    // Where the building lies on the screen: the first point of a walk out from the centre that
+    // picks it.
+    int hoveredX = -1;
+    int hoveredY = -1;
+    int clearX = -1;
+    int clearY = -1;
+    for (int ring = 0; ring <= 8 && (hoveredX < 0 || clearX < 0); ++ring)
+        for (const auto [dx, dy] : {std::pair{ring, 0}, std::pair{-ring, 0}, std::pair{0, ring}, std::pair{0, -ring}})
+        {
+            const int x = kWidth / 2 + 20 * dx;
+            const int y = kHeight / 2 + 20 * dy;
+            PlacePointer(x, y);
+            RunFrames(2);
+            const bool hovered = domain->GetHoveredBuilding() != nullptr;
+            if (hovered && hoveredX < 0)
+            {
+                hoveredX = x;
+                hoveredY = y;
+            }
+            if (!hovered && clearX < 0)
+            {
+                clearX = x;
+                clearY = y;
+            }
+        }
+    ASSERT_GE(hoveredX, 0) << "the focused building lies near the centre";
+    ASSERT_GE(clearX, 0);
+    ASSERT_NE(gCursorManager, nullptr);
+
+    struct Case
+    {
+        int x;
+        int y;
+        int cursor;
+    };
+    for (const Case& c : {Case{hoveredX, hoveredY, 3}, Case{clearX, clearY, 0}, Case{hoveredX, hoveredY, 3}})
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        PlacePointer(c.x, c.y);
+        RunFrames(3);
+        EXPECT_EQ(gCursorManager->GetCurrentIndex(), c.cursor);
+    }
+}
