@@ -9,6 +9,7 @@
 #include "corvalib/Io/WInput.h"
 #include "source/game/CBuilding.h"
 #include "source/game/CGameCamera.h"
+#include "source/game/CSoundtrack.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskDomain.h"
 #include "corvalib/Utils/WDeltaTime.h"
@@ -30,6 +31,7 @@
 
 namespace
 {
+constexpr uint32_t kServiceLogin = 7; // a client's login to one of the realm's service servers
 constexpr NetClientKind kRealmClients[] = {NetClientKind::Domain, NetClientKind::BattleFinder, NetClientKind::Chat,
                                            NetClientKind::Trade};
 
@@ -148,6 +150,7 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
     EXPECT_EQ(gFrontEnd, nullptr);
     EXPECT_TRUE(domain->AreEffectsLoaded());
     EXPECT_FALSE(domain->GetSpotMarkers().empty()) << "the home map's reserved spots are marked";
+    EXPECT_EQ(mApp.GetPlaylistKind(), static_cast<int32_t>(PlaylistKind::kDomain));
     // The after-battle tip waits for the first battle's tip.
     EXPECT_EQ(mTips.mShown, 1) << "the home tip, closed by its OK";
 
@@ -293,4 +296,32 @@ TEST_F(DomainRoadTest, APointerOnABuildingShowsTheBuildingCursor)
         RunFrames(3);
         EXPECT_EQ(gCursorManager->GetCurrentIndex(), c.cursor);
     }
+}
+
+// Once the domain has loaded, a dropped connection is taken up again without a word to the
+// player: a new connection, a new login, the mode still running on the same map.
+TEST_F(DomainRoadTest, ALostConnectionAfterLoadingReconnectsSilently)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    CVeskDomain* const domain = Domain();
+    FakeDomainServer& server = mRealm.GetDomainServer();
+    ASSERT_TRUE(RunUntil([&server] { return !server.GetLoggedInSlots().empty(); }, 50));
+    const size_t loginsBefore = server.GetReceivedWithId(kServiceLogin).size();
+
+    server.DisconnectAll();
+    ASSERT_TRUE(RunUntil([domain] { return domain->GetState() != CVeskDomain::kRunning; }, 100))
+        << "the mode sees the loss";
+    ASSERT_TRUE(RunUntil(
+        [&server, domain, loginsBefore] {
+            return domain->GetState() == CVeskDomain::kRunning && server.GetReceivedWithId(kServiceLogin).size() > loginsBefore;
+        },
+        600))
+        << "a new login brings the mode back to running";
+    EXPECT_EQ(Domain(), domain) << "the mode was not left";
+    EXPECT_EQ(gFrontEnd, nullptr);
+    EXPECT_FALSE(server.GetLoggedInSlots().empty());
+
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("Connection lost (Domain)\n"), std::string::npos);
+    EXPECT_EQ(log.find("Error.Connection Lost"), std::string::npos) << "no box for a reconnection";
 }
