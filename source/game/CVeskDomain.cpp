@@ -24,6 +24,7 @@
 #include "source/game/DomainRules.h"
 #include "source/gameiface/CDomainHud.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
+#include "corvalib/Graphics/WGraphicUtils.h"
 #include "source/game/WorldPositions.h"
 #include "source/graphics/CForestGenerator.h"
 #include "source/graphics/CSkyboxDisplay.h"
@@ -79,6 +80,10 @@ struct LoadingSection
     LoadingSection& operator=(const LoadingSection&) = delete;
 };
 
+constexpr int kOverlayImageWrap = 2; // clamped both ways
+constexpr uint32_t kSquareColour = 0xC400FF00;
+constexpr uint32_t kCircleColour = 0xFF405AFF;
+
 // The reserved building spots and their marker colours (alpha, red, green, blue).
 uint32_t SpotColour(uint8_t type)
 {
@@ -95,6 +100,9 @@ uint32_t SpotColour(uint8_t type)
 
 CVeskDomain::CVeskDomain() : mNation(std::make_unique<CNation>()), mDialog(std::make_unique<CMsgDialog>())
 {
+    SetOverlayColour(mSquareAlone, kSquareColour);
+    SetOverlayColour(mCircleAlone, kCircleColour);
+    mCircleAlone.mOnWater = 1; // the range ring's style
     mNation->SetHost(this);
     if (!gUserInfo)
         gUserInfo = new UserInfo{};
@@ -119,6 +127,7 @@ CVeskDomain::~CVeskDomain()
     mSelected = nullptr;
     mHovered = nullptr;
     mDoodads.clear();
+    ReleaseOverlays();
     mNation.reset();
 }
 
@@ -174,6 +183,7 @@ void CVeskDomain::TearDown()
     mHovered = nullptr;
     ReleaseDoodads();
     mNation->ReleaseAll(true);
+    ReleaseOverlays();
     RaiseInputBlock(false);
     CVeskGame::TearDown();
 }
@@ -212,6 +222,56 @@ void CVeskDomain::ReleaseDoodads()
     for (const std::unique_ptr<CDoodad>& doodad : mDoodads)
         doodad->ReleaseGameObject();
     mDoodads.clear();
+}
+
+void CVeskDomain::CreateOverlays()
+{
+    if (mMarkerList)
+    {
+        mMarkerList->Clear();
+        return;
+    }
+    if (!gTerrainDisplay)
+        return;
+    static constexpr const char* kImages[3] = {"buildings/selection_square.spa", "terrain/range_circle.spa",
+                                               "buildings/buildable_square.spa"};
+    for (int i = 0; i < 3; ++i)
+        mOverlayImages[i] = WGraphicUtils::LoadImage(kImages[i], kOverlayImageWrap);
+    // The lists' lifts: 4 for the square and the circle, 3 for the markers below them.
+    mOverlayLists[0] = gTerrainDisplay->CreateLineSet(4.0f, mOverlayImages[0], 0);
+    mOverlayLists[1] = gTerrainDisplay->CreateLineSet(4.0f, mOverlayImages[1], 0);
+    mMarkerList = gTerrainDisplay->CreateLineSet(3.0f, mOverlayImages[2], 0);
+    mMarkerList->mHidden = mBuildMode ? 1 : 0;
+    OverlayEntry* const shown[2] = {&mOverlayLists[0]->Add(), &mOverlayLists[1]->Add()};
+    OverlayEntry* const alone[2] = {&mSquareAlone, &mCircleAlone};
+    for (int i = 0; i < 2; ++i)
+    {
+        const int32_t number = shown[i]->mNumber;
+        *shown[i] = *alone[i];
+        shown[i]->mNumber = number;
+    }
+    mSquare = shown[0];
+    mCircle = shown[1];
+}
+
+void CVeskDomain::ReleaseOverlays()
+{
+    // The entries come back to the mode first: the terrain display keeps its line sets until it
+    // goes, emptied and showing nothing of this mode.
+    mSquareAlone = *mSquare;
+    mCircleAlone = *mCircle;
+    mSquare = &mSquareAlone;
+    mCircle = &mCircleAlone;
+    for (OverlayList* list : {mOverlayLists[0], mOverlayLists[1], mMarkerList})
+        if (list)
+        {
+            list->Clear();
+            list->mHidden = 1;
+            list->mTexture = nullptr;
+        }
+    mOverlayLists[0] = mOverlayLists[1] = mMarkerList = nullptr;
+    for (WImageSPA*& image : mOverlayImages)
+        WGraphicUtils::ReleaseImage(image);
 }
 
 void CVeskDomain::RaiseInputBlock(bool raised)
@@ -431,6 +491,7 @@ bool CVeskDomain::LoadMap(bool placeBuildings)
         gTerrainDisp->FillTextureLayer(12 * faction + 1, 1.0f);
 
     mSpotMarkers.clear();
+    CreateOverlays();
     SetInfoText("$Gui.Loading.Loading Terrain");
     LogMessage("Loading Terrain\n");
     const std::deque<CBuilding>* buildings = CurrentBuildings();
@@ -455,6 +516,16 @@ bool CVeskDomain::LoadMap(bool placeBuildings)
                 marker.colour = colour;
                 marker.type = cell->mBuilding;
                 mSpotMarkers.push_back(marker);
+                if (mMarkerList)
+                {
+                    OverlayEntry& entry = mMarkerList->Add();
+                    entry.mHidden = 0;
+                    entry.mX = marker.position[0];
+                    entry.mY = marker.position[1];
+                    entry.mSize = marker.size;
+                    entry.mRotation = 0;
+                    SetOverlayColour(entry, colour);
+                }
             }
             if (gTerrainDisp)
                 for (int k = 0; k < kMapTextureCount; ++k)

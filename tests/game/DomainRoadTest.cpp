@@ -12,6 +12,8 @@
 #include "source/game/CSoundtrack.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskDomain.h"
+#include "source/game/WorldPositions.h"
+#include "source/graphics/CTerrainDisplay.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tools/sampledata/DomainSamples.h"
 #include "source/sharedNetwork/CMapList.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <list>
 #include <utility>
 #include <filesystem>
 #include <memory>
@@ -150,6 +153,26 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
     EXPECT_EQ(gFrontEnd, nullptr);
     EXPECT_TRUE(domain->AreEffectsLoaded());
     EXPECT_FALSE(domain->GetSpotMarkers().empty()) << "the home map's reserved spots are marked";
+    // The markers are the terrain display's ground overlay, with their image, shown outside build
+    // mode, one entry a spot in its spot's colour.
+    const OverlayList* markers = domain->GetMarkerOverlay();
+    ASSERT_NE(markers, nullptr);
+    EXPECT_NE(markers->mTexture, nullptr);
+    EXPECT_EQ(markers->mHidden, 0);
+    ASSERT_EQ(markers->mEntries.size(), domain->GetSpotMarkers().size());
+    auto entry = markers->mEntries.begin();
+    for (const CVeskDomain::SpotMarker& spot : domain->GetSpotMarkers())
+    {
+        SCOPED_TRACE(static_cast<int>(spot.type));
+        EXPECT_EQ(entry->mHidden, 0);
+        EXPECT_EQ(entry->mX, spot.position[0]);
+        EXPECT_EQ(entry->mY, spot.position[1]);
+        EXPECT_EQ(entry->mSize, spot.size);
+        EXPECT_EQ((uint32_t{entry->mColour[0]} << 24) | (uint32_t{entry->mColour[1]} << 16) |
+                      (uint32_t{entry->mColour[2]} << 8) | entry->mColour[3],
+                  spot.colour);
+        ++entry;
+    }
     EXPECT_EQ(mApp.GetPlaylistKind(), static_cast<int32_t>(PlaylistKind::kDomain));
     // The after-battle tip waits for the first battle's tip.
     EXPECT_EQ(mTips.mShown, 1) << "the home tip, closed by its OK";
@@ -296,6 +319,27 @@ TEST_F(DomainRoadTest, APointerOnABuildingShowsTheBuildingCursor)
         RunFrames(3);
         EXPECT_EQ(gCursorManager->GetCurrentIndex(), c.cursor);
     }
+
+    // A click on it selects it: the selection square and the range ring stand around it on the
+    // ground, as entries of the terrain display's overlays.
+    EXPECT_FALSE(domain->IsSquareShown());
+    mPlayer.AddClick(hoveredX, hoveredY);
+    mPlayer.AddPause(2);
+    ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, 20));
+    ASSERT_EQ(domain->GetSelectedBuilding(), &buildings->front());
+    EXPECT_TRUE(domain->IsSquareShown());
+    float centre[3] = {};
+    const BuildingInfo& info = buildings->front().GetInfo();
+    GetBuildingWorldPosition(info.cellX, info.cellY, GetBuildingFootprint(info.type), centre);
+    EXPECT_EQ(domain->GetSquare().mX, centre[0]);
+    EXPECT_EQ(domain->GetSquare().mY, centre[1]);
+    const std::list<OverlayList>& lists = gTerrainDisplay->GetOverlayLists();
+    const bool squareOnTheGround = std::any_of(lists.begin(), lists.end(), [domain](const OverlayList& list) {
+        return list.mHidden == 0 && std::any_of(list.mEntries.begin(), list.mEntries.end(), [domain](const OverlayEntry& e) {
+                   return &e == &domain->GetSquare();
+               });
+    });
+    EXPECT_TRUE(squareOnTheGround);
 }
 
 // Once the domain has loaded, a dropped connection is taken up again without a word to the
