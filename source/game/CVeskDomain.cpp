@@ -5,6 +5,7 @@
 #include "corvalib/Events/WEventMap.h"
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Io/WInput.h"
+#include "corvalib/Io/WFile.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WDeltaTime.h"
@@ -31,6 +32,8 @@
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
+#include "source/sharedNetwork/CChatClient.h"
+#include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/CMapList.h"
 #include "source/sharedNetwork/TextDatabase.h"
@@ -79,6 +82,41 @@ struct LoadingSection
     LoadingSection(const LoadingSection&) = delete;
     LoadingSection& operator=(const LoadingSection&) = delete;
 };
+
+// A file load's callback that services network clients, never inside itself (a client's handler
+// may load files).
+template <typename Service>
+void ServiceOnce(Service service)
+{
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    service();
+    running = false;
+}
+
+// While the domain loads files between frames, the login and chat connections are answered. No
+// time passes for their timers: the load is not a frame.
+void ServiceClientsDuringLoad()
+{
+    ServiceOnce([] {
+        if (gCLoginNetIO)
+            gCLoginNetIO->Update(0.0f);
+        if (gChatClient)
+            gChatClient->Update(0.0f);
+    });
+}
+
+// While the domain's effects load, the domain connection is answered (inside the loading section
+// its messages wait; its pings are answered).
+void ServiceDomainDuringLoad()
+{
+    ServiceOnce([] {
+        if (gCDomainNetIO)
+            gCDomainNetIO->Update(0.0f);
+    });
+}
 
 constexpr int kOverlayImageWrap = 2; // clamped both ways
 constexpr uint32_t kSquareColour = 0xC400FF00;
@@ -156,6 +194,7 @@ void CVeskDomain::SetUp()
     LogMessage("---------------\nStart Domain Mode Setup\n");
     if (gSkyboxDisplay)
         gSkyboxDisplay->SetSkybox(domain::FactionIndex(FactionByte()), false);
+    WFile::SetLoadCallback(ServiceClientsDuringLoad);
     LogMessage("---------------\nMap\n");
     if (gMap)
     {
@@ -172,6 +211,8 @@ void CVeskDomain::SetUp()
 void CVeskDomain::TearDown()
 {
     LogMessage("Shutting down domain mode.\n");
+    if (WFile::GetLoadCallback() == ServiceClientsDuringLoad)
+        WFile::SetLoadCallback(nullptr);
     DestroyHud();
     if (gCDomainNetIO && mOwnsClient && gCDomainNetIO->IsConnected())
         gCDomainNetIO->Logout();
@@ -365,8 +406,11 @@ void CVeskDomain::LoadDomainEffects()
     mEffectsLoaded = true;
     {
         LoadingSection loading;
+        const WFile::LoadCallback previous = WFile::GetLoadCallback();
+        WFile::SetLoadCallback(ServiceDomainDuringLoad);
         for (const std::string& name : ReadDomainFileList())
             WEventMap::LoadMapSet(name.c_str(), false);
+        WFile::SetLoadCallback(previous);
     }
     RunFrame();
 }
@@ -596,6 +640,7 @@ bool CVeskDomain::LoadMap(bool placeBuildings)
         gTerrainDisplay->ShowTerritoryBorders(true);
     }
     LogMessage("success!\n");
+    WFile::SetLoadCallback(nullptr);
     SetInfoText(nullptr);
     FlashWindow();
     return true;
@@ -757,6 +802,7 @@ void CVeskDomain::DomainStep(bool tick)
             mReconnect = true;
             mState = kRunning;
             LoadMap(true);
+            WFile::SetLoadCallback(nullptr);
             if (gVeskGame != this)
                 return;
             if (CVeskApp* app = App())

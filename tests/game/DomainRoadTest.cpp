@@ -6,6 +6,7 @@
 #include "source/frontend/CLoginScreen.h"
 #include "source/frontend/CNationManagement.h"
 #include "corvalib/Interface/WCursorManager.h"
+#include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WInput.h"
 #include "source/game/CBuilding.h"
 #include "source/game/CGameCamera.h"
@@ -174,6 +175,7 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
         ++entry;
     }
     EXPECT_EQ(mApp.GetPlaylistKind(), static_cast<int32_t>(PlaylistKind::kDomain));
+    EXPECT_EQ(WFile::GetLoadCallback(), nullptr) << "the loading's callback goes with the loading";
     // The after-battle tip waits for the first battle's tip.
     EXPECT_EQ(mTips.mShown, 1) << "the home tip, closed by its OK";
 
