@@ -9,6 +9,7 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WInput.h"
 #include "source/game/CBuilding.h"
+#include "source/sharedNetwork/CBuildingManager.h"
 #include "source/game/CGameCamera.h"
 #include "source/game/CSoundtrack.h"
 #include "source/game/CTutorialTips.h"
@@ -153,6 +154,13 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
     CVeskDomain* const domain = Domain();
     EXPECT_EQ(gFrontEnd, nullptr);
     EXPECT_TRUE(domain->AreEffectsLoaded());
+    // The camera starts on the home's stronghold.
+    const CBuilding* centred = domain->PickBuilding(kWidth / 2, kHeight / 2);
+    ASSERT_NE(centred, nullptr) << "a building under the window's centre";
+    ASSERT_NE(gBuildingManager, nullptr);
+    const BuildingTypeInfo* centredType = gBuildingManager->GetTypeInfo(static_cast<int8_t>(centred->GetInfo().type));
+    ASSERT_NE(centredType, nullptr);
+    EXPECT_EQ(centredType->typeId, static_cast<uint32_t>('Sthd'));
     EXPECT_FALSE(domain->GetSpotMarkers().empty()) << "the home map's reserved spots are marked";
     // The markers are the terrain display's ground overlay, with their image, shown outside build
     // mode, one entry a spot in its spot's colour.
@@ -329,6 +337,7 @@ TEST_F(DomainRoadTest, APointerOnABuildingShowsTheBuildingCursor)
     mPlayer.AddPause(2);
     ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, 20));
     ASSERT_EQ(domain->GetSelectedBuilding(), &buildings->front());
+    EXPECT_EQ(mTips.mShown, 2) << "the stronghold's tip, on its first selection, after the home tip";
     EXPECT_TRUE(domain->IsSquareShown());
     float centre[3] = {};
     const BuildingInfo& info = buildings->front().GetInfo();

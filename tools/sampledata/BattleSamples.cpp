@@ -275,6 +275,10 @@ std::vector<uint8_t> SampleBuildingList()
             for (int32_t v = 0; v < kNumBuildingVariants; ++v)
                 info.mPointFiles[static_cast<size_t>(v)] = kSampleTowerPoints;
         }
+        else if (type == kSampleStrongholdType)
+        {
+            stats.id = 'Sthd';
+        }
         else if (type == kSampleGatehouseType)
         {
             stats.id = 'gate';

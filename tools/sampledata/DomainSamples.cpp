@@ -59,8 +59,13 @@ std::vector<uint8_t> RingImage(int side)
     spa.AddSingleImageFrame(2, static_cast<int16_t>(side), static_cast<int16_t>(side), pixels);
     return spa.Build();
 }
-// The tips the domain shows on arriving home: a panel with the tip's title and text, and OK.
-constexpr const char* kHomeTips[] = {"home", "post_battle"};
+// The tips the domain and its HUD show: on arriving home, on selecting a building of a kind
+// (the selection feedback table's tips) and from the HUD. Each is a panel with the tip's title
+// and text, and OK.
+constexpr const char* kDomainTips[] = {"home",  "post_battle", "territories", "buy_boosters", "farm",
+                                       "gold",  "house",       "mill",        "mana_mine",    "market",
+                                       "roost", "othertower",  "stone",       "stronghold",   "temple",
+                                       "university", "watchtower"};
 
 std::vector<uint8_t> BuildTipLayout(const std::string& tip)
 {
@@ -126,7 +131,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainSampleFiles()
     files.emplace_back("buildings/selection_square.spa", FlatImage(32, 0));
     files.emplace_back("buildings/buildable_square.spa", FlatImage(32, 96));
     files.emplace_back("terrain/range_circle.spa", RingImage(64));
-    for (const char* tip : kHomeTips)
+    for (const char* tip : kDomainTips)
         files.emplace_back("gui/HUD/scr_tip_" + std::string(tip) + ".slb", BuildTipLayout(tip));
     return files;
 }

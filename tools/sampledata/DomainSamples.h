@@ -2,7 +2,7 @@
 // The domain mode's sample files: a hilly map for every sample home city (with reserved building
 // spots of types 8, 9, 10 and 32 and a few doodads), the list of the domain's event mapsets with
 // its mapset, the three overlay images of placement and selection, and the layouts of the tips
-// shown on arriving home.
+// the domain and its HUD show.
 
 #include <cstdint>
 #include <string>
