@@ -23,6 +23,7 @@
 #include "source/game/CVeskApp.h"
 #include "source/game/DomainModeHud.h"
 #include "source/game/DomainRules.h"
+#include "source/gameiface/CChatBox.h"
 #include "source/gameiface/CDomainHud.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
 #include "corvalib/Graphics/WGraphicUtils.h"
@@ -813,6 +814,8 @@ void CVeskDomain::DomainStep(bool tick)
                 gGameCamera->MoveTo(centre);
             }
             FocusBuildingOfKind('Sthd', false);
+            if (auto* chat = dynamic_cast<CChatBox*>(gChatBox))
+                chat->Connect();
             if (gInputHandler)
                 gInputHandler->ResetMouse();
             RaiseInputBlock(false);

@@ -112,6 +112,16 @@ protected:
 #endif
     }
 
+    // Of what the road reaches, only the world display's water is still to come.
+    static void ExpectOnlyTheWaterStillToCome(const std::string& log)
+    {
+        for (size_t at = log.find("not built yet"); at != std::string::npos; at = log.find("not built yet", at + 1))
+        {
+            const size_t line = log.rfind('\n', at) + 1;
+            EXPECT_EQ(log.compare(line, 6, "Water "), 0) << log.substr(line, at - line);
+        }
+    }
+
     // The share of the window's centre that is not the clear colour.
     static double GroundShare(const std::vector<uint32_t>& pixels)
     {
@@ -202,20 +212,17 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
     EXPECT_NE(CentrePixels(ReadDrawnFrame()), still) << "the ground moved under the centre";
     SaveShot("domain_home_scrolled.bmp");
 
-    // The battle finder logs in beside the domain.
+    // The battle finder logs in beside the domain, and the chat.
     EXPECT_TRUE(RunUntil([this] { return !mRealm.GetFinderServer().GetLoggedInSlots().empty(); }, 1500))
         << "the finder login reached the realm";
     EXPECT_FALSE(mRealm.GetDomainServer().GetLoggedInSlots().empty());
+    EXPECT_TRUE(RunUntil([this] { return !mRealm.GetChatServer().GetLoggedInSlots().empty(); }, 300))
+        << "the chat box connects once the domain has loaded";
 
     const std::string log = ReadLog();
     EXPECT_NE(log.find("Domain Loaded...\n"), std::string::npos);
     EXPECT_EQ(log.find("Can't find file"), std::string::npos) << log;
-    // Only the world display's water is still to come.
-    for (size_t at = log.find("not built yet"); at != std::string::npos; at = log.find("not built yet", at + 1))
-    {
-        const size_t line = log.rfind('\n', at) + 1;
-        EXPECT_EQ(log.compare(line, 6, "Water "), 0) << log.substr(line, at - line);
-    }
+    ExpectOnlyTheWaterStillToCome(log);
     EXPECT_NE(log.find("Opening tutorial popup: home\n"), std::string::npos);
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("Failed to load map"), std::string::npos);
@@ -269,6 +276,7 @@ TEST_P(DomainForestRoadTest, TheHomeMapShowsLeavesOnlyWhenTreesAreOn)
 
     const std::string log = ReadLog();
     EXPECT_EQ(log.find("Forest generated!") != std::string::npos, trees);
+    ExpectOnlyTheWaterStillToCome(log);
     EXPECT_EQ(log.find("Can't find file"), std::string::npos) << log;
 }
 
