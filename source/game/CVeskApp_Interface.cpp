@@ -2,6 +2,7 @@
 // tooltip, made at set-up and destroyed at shut-down.
 
 #include "source/game/CVeskApp.h"
+#include "source/game/CVeskGame.h"
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WGraphic2D.h"
@@ -47,14 +48,15 @@ void CVeskApp::DestroyCursors()
 int CVeskApp::ChooseCursor() const
 {
     // The interface's pointer-shape requests first: 1 over a button, table or slider, 2 over a
-    // text entry field; then the game camera's scrolling cursors (4 to 11).
+    // text entry field; then the game camera's scrolling cursors (4 to 11); then the mode's own
+    // (a fixed arrow here would overwrite both).
     if (gMouseOverControl == 1)
         return WCursorManager::kCursorControl;
     if (gMouseOverControl == 2)
         return WCursorManager::kCursorText;
     if (gGameCamera && gGameCamera->GetScrollCursor() != kScrollCursorNone)
         return gGameCamera->GetScrollCursor();
-    return 0;
+    return gVeskGame ? gVeskGame->GetRequestedCursor() : 0;
 }
 
 void CVeskApp::DrawCursor(int number)

@@ -3,7 +3,9 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Events/WEventMap.h"
+#include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Io/WInput.h"
+#include "corvalib/Io/WFile.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WDeltaTime.h"
@@ -21,12 +23,18 @@
 #include "source/game/CVeskApp.h"
 #include "source/game/DomainModeHud.h"
 #include "source/game/DomainRules.h"
+#include "source/gameiface/CChatBox.h"
 #include "source/gameiface/CDomainHud.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
+#include "corvalib/Graphics/WGraphicUtils.h"
 #include "source/game/WorldPositions.h"
+#include "source/graphics/CForestGenerator.h"
+#include "source/graphics/CSkyboxDisplay.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
+#include "source/sharedNetwork/CChatClient.h"
+#include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/CMapList.h"
 #include "source/sharedNetwork/TextDatabase.h"
@@ -76,6 +84,45 @@ struct LoadingSection
     LoadingSection& operator=(const LoadingSection&) = delete;
 };
 
+// A file load's callback that services network clients, never inside itself (a client's handler
+// may load files).
+template <typename Service>
+void ServiceOnce(Service service)
+{
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    service();
+    running = false;
+}
+
+// While the domain loads files between frames, the login and chat connections are answered. No
+// time passes for their timers: the load is not a frame.
+void ServiceClientsDuringLoad()
+{
+    ServiceOnce([] {
+        if (gCLoginNetIO)
+            gCLoginNetIO->Update(0.0f);
+        if (gChatClient)
+            gChatClient->Update(0.0f);
+    });
+}
+
+// While the domain's effects load, the domain connection is answered (inside the loading section
+// its messages wait; its pings are answered).
+void ServiceDomainDuringLoad()
+{
+    ServiceOnce([] {
+        if (gCDomainNetIO)
+            gCDomainNetIO->Update(0.0f);
+    });
+}
+
+constexpr int kOverlayImageWrap = 2; // clamped both ways
+constexpr uint32_t kSquareColour = 0xC400FF00;
+constexpr uint32_t kCircleColour = 0xFF405AFF;
+
 // The reserved building spots and their marker colours (alpha, red, green, blue).
 uint32_t SpotColour(uint8_t type)
 {
@@ -92,6 +139,9 @@ uint32_t SpotColour(uint8_t type)
 
 CVeskDomain::CVeskDomain() : mNation(std::make_unique<CNation>()), mDialog(std::make_unique<CMsgDialog>())
 {
+    SetOverlayColour(mSquareAlone, kSquareColour);
+    SetOverlayColour(mCircleAlone, kCircleColour);
+    mCircleAlone.mOnWater = 1; // the range ring's style
     mNation->SetHost(this);
     if (!gUserInfo)
         gUserInfo = new UserInfo{};
@@ -116,6 +166,7 @@ CVeskDomain::~CVeskDomain()
     mSelected = nullptr;
     mHovered = nullptr;
     mDoodads.clear();
+    ReleaseOverlays();
     mNation.reset();
 }
 
@@ -142,6 +193,9 @@ void CVeskDomain::SetUp()
 {
     CVeskGame::SetUp();
     LogMessage("---------------\nStart Domain Mode Setup\n");
+    if (gSkyboxDisplay)
+        gSkyboxDisplay->SetSkybox(domain::FactionIndex(FactionByte()), false);
+    WFile::SetLoadCallback(ServiceClientsDuringLoad);
     LogMessage("---------------\nMap\n");
     if (gMap)
     {
@@ -158,6 +212,8 @@ void CVeskDomain::SetUp()
 void CVeskDomain::TearDown()
 {
     LogMessage("Shutting down domain mode.\n");
+    if (WFile::GetLoadCallback() == ServiceClientsDuringLoad)
+        WFile::SetLoadCallback(nullptr);
     DestroyHud();
     if (gCDomainNetIO && mOwnsClient && gCDomainNetIO->IsConnected())
         gCDomainNetIO->Logout();
@@ -167,29 +223,97 @@ void CVeskDomain::TearDown()
     CancelPlacement();
     SelectBuilding(nullptr, false);
     mHovered = nullptr;
-    mDoodads.clear();
+    ReleaseDoodads();
     mNation->ReleaseAll(true);
+    ReleaseOverlays();
     RaiseInputBlock(false);
     CVeskGame::TearDown();
 }
 
 void CVeskDomain::CreateHud()
 {
+    // The HUD is the mode's current screen: the world takes the pointer only where the current
+    // screen's controls do not.
+    WScreenManager* manager = GetScreenManager();
+    if (!manager)
+        return;
+    if (mHud)
+        manager->CloseAllScreens();
     auto* const hud = new CDomainHud(nullptr);
-    WMenuScreen::LoadScreen(CDomainHud::kLayout, dynamic_cast<WGraphicGroup*>(gRootGraphic), hud, false);
-    hud->SetSuperCommander(this);
     mHud = hud;
+    manager->PushScreen(CDomainHud::kLayout, hud);
+    hud->SetSuperCommander(this);
 }
 
 void CVeskDomain::DestroyHud()
 {
-    delete dynamic_cast<CDomainHud*>(mHud);
+    // The screen manager owns the HUD's screen.
+    if (WScreenManager* manager = GetScreenManager(); manager && mHud)
+        manager->CloseAllScreens();
     mHud = nullptr;
 }
 
 WCommander* CVeskDomain::GetHud() const
 {
     return dynamic_cast<CDomainHud*>(mHud);
+}
+
+void CVeskDomain::ReleaseDoodads()
+{
+    // A doodad's model belongs to the doodad display, which outlives the map.
+    for (const std::unique_ptr<CDoodad>& doodad : mDoodads)
+        doodad->ReleaseGameObject();
+    mDoodads.clear();
+}
+
+void CVeskDomain::CreateOverlays()
+{
+    if (mMarkerList)
+    {
+        mMarkerList->Clear();
+        return;
+    }
+    if (!gTerrainDisplay)
+        return;
+    static constexpr const char* kImages[3] = {"buildings/selection_square.spa", "terrain/range_circle.spa",
+                                               "buildings/buildable_square.spa"};
+    for (int i = 0; i < 3; ++i)
+        mOverlayImages[i] = WGraphicUtils::LoadImage(kImages[i], kOverlayImageWrap);
+    // The lists' lifts: 4 for the square and the circle, 3 for the markers below them.
+    mOverlayLists[0] = gTerrainDisplay->CreateLineSet(4.0f, mOverlayImages[0], 0);
+    mOverlayLists[1] = gTerrainDisplay->CreateLineSet(4.0f, mOverlayImages[1], 0);
+    mMarkerList = gTerrainDisplay->CreateLineSet(3.0f, mOverlayImages[2], 0);
+    mMarkerList->mHidden = mBuildMode ? 1 : 0;
+    OverlayEntry* const shown[2] = {&mOverlayLists[0]->Add(), &mOverlayLists[1]->Add()};
+    OverlayEntry* const alone[2] = {&mSquareAlone, &mCircleAlone};
+    for (int i = 0; i < 2; ++i)
+    {
+        const int32_t number = shown[i]->mNumber;
+        *shown[i] = *alone[i];
+        shown[i]->mNumber = number;
+    }
+    mSquare = shown[0];
+    mCircle = shown[1];
+}
+
+void CVeskDomain::ReleaseOverlays()
+{
+    // The entries come back to the mode first: the terrain display keeps its line sets until it
+    // goes, emptied and showing nothing of this mode.
+    mSquareAlone = *mSquare;
+    mCircleAlone = *mCircle;
+    mSquare = &mSquareAlone;
+    mCircle = &mCircleAlone;
+    for (OverlayList* list : {mOverlayLists[0], mOverlayLists[1], mMarkerList})
+        if (list)
+        {
+            list->Clear();
+            list->mHidden = 1;
+            list->mTexture = nullptr;
+        }
+    mOverlayLists[0] = mOverlayLists[1] = mMarkerList = nullptr;
+    for (WImageSPA*& image : mOverlayImages)
+        WGraphicUtils::ReleaseImage(image);
 }
 
 void CVeskDomain::RaiseInputBlock(bool raised)
@@ -283,8 +407,11 @@ void CVeskDomain::LoadDomainEffects()
     mEffectsLoaded = true;
     {
         LoadingSection loading;
+        const WFile::LoadCallback previous = WFile::GetLoadCallback();
+        WFile::SetLoadCallback(ServiceDomainDuringLoad);
         for (const std::string& name : ReadDomainFileList())
             WEventMap::LoadMapSet(name.c_str(), false);
+        WFile::SetLoadCallback(previous);
     }
     RunFrame();
 }
@@ -365,7 +492,7 @@ bool CVeskDomain::ReloadTerritory(int32_t territory)
     mHovered = nullptr;
     mSelected = nullptr;
     mNation->ReleaseAll(false);
-    mDoodads.clear();
+    ReleaseDoodads();
     if (gTerrainDisplay)
         gTerrainDisplay->ReleaseGraphics();
     const bool loaded = LoadMap(true);
@@ -409,6 +536,7 @@ bool CVeskDomain::LoadMap(bool placeBuildings)
         gTerrainDisp->FillTextureLayer(12 * faction + 1, 1.0f);
 
     mSpotMarkers.clear();
+    CreateOverlays();
     SetInfoText("$Gui.Loading.Loading Terrain");
     LogMessage("Loading Terrain\n");
     const std::deque<CBuilding>* buildings = CurrentBuildings();
@@ -433,6 +561,16 @@ bool CVeskDomain::LoadMap(bool placeBuildings)
                 marker.colour = colour;
                 marker.type = cell->mBuilding;
                 mSpotMarkers.push_back(marker);
+                if (mMarkerList)
+                {
+                    OverlayEntry& entry = mMarkerList->Add();
+                    entry.mHidden = 0;
+                    entry.mX = marker.position[0];
+                    entry.mY = marker.position[1];
+                    entry.mSize = marker.size;
+                    entry.mRotation = 0;
+                    SetOverlayColour(entry, colour);
+                }
             }
             if (gTerrainDisp)
                 for (int k = 0; k < kMapTextureCount; ++k)
@@ -497,7 +635,13 @@ bool CVeskDomain::LoadMap(bool placeBuildings)
         if (++made % 4 == 0)
             RunFrame();
     }
+    if (gTerrainDisplay)
+    {
+        gTerrainDisplay->GenerateForest(MapFileName(*entry).c_str(), gMap, ForestGenerationInput::kWholeMap, faction, true);
+        gTerrainDisplay->ShowTerritoryBorders(true);
+    }
     LogMessage("success!\n");
+    WFile::SetLoadCallback(nullptr);
     SetInfoText(nullptr);
     FlashWindow();
     return true;
@@ -659,6 +803,7 @@ void CVeskDomain::DomainStep(bool tick)
             mReconnect = true;
             mState = kRunning;
             LoadMap(true);
+            WFile::SetLoadCallback(nullptr);
             if (gVeskGame != this)
                 return;
             if (CVeskApp* app = App())
@@ -669,6 +814,8 @@ void CVeskDomain::DomainStep(bool tick)
                 gGameCamera->MoveTo(centre);
             }
             FocusBuildingOfKind('Sthd', false);
+            if (auto* chat = dynamic_cast<CChatBox*>(gChatBox))
+                chat->Connect();
             if (gInputHandler)
                 gInputHandler->ResetMouse();
             RaiseInputBlock(false);

@@ -22,6 +22,7 @@
 #include "source/game/CNationHost.h"
 #include "source/game/CVeskGame.h"
 #include "source/game/DomainRules.h"
+#include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/DomainClientSeams.h"
 
 #include <cstdint>
@@ -163,9 +164,8 @@ public:
     void PlaceBuilding();
     CBuilding* GetPlacementBuilding() const { return mPlacement.get(); }
     void SetPointerCell(int16_t x, int16_t y);
-    // The cursor the mode asks for this frame (3 over a building, else 0); the camera's request
-    // and the interface's shape come first.
-    int GetRequestedCursor() const { return mRequestedCursor; }
+    // 3 over a building, else 0.
+    int GetRequestedCursor() const override { return mRequestedCursor; }
 
     // Selection and commands.
     CBuilding* PickBuilding(int x, int y) const;
@@ -187,8 +187,7 @@ public:
     bool HandleDomainHotkey(int key);
     CHotkeys& GetHotkeys() { return mHotkeys; }
 
-    // The labour rate's step table and multiplier of the domain rules (repair costs).
-    void SetLabourRules(std::vector<domain::LabourStep> steps, float multiplier);
+    // What repairing costs at the nation's happiness, by the domain rule values' labour steps.
     domain::Costs RepairCostOf(const BuildingInfo& building) const;
     bool IsPointerInWorld() const;
 
@@ -209,13 +208,18 @@ public:
     };
     const std::vector<SpotMarker>& GetSpotMarkers() const { return mSpotMarkers; }
     bool AreSpotMarkersShown() const { return !mBuildMode; }
-    // The placement overlays: the square around a building and its range circle.
-    bool IsSquareShown() const { return mSquareShown; }
-    uint32_t GetSquareColour() const { return mSquareColour; }
-    float GetSquareSize() const { return mSquareSize; }
-    int GetSquareTurns() const { return mSquareTurns; }
-    bool IsCircleShown() const { return mCircleShown; }
-    float GetCircleRadius() const { return mCircleRadius; }
+    // The placement overlays: the square around a building and its range circle. Entries of the
+    // terrain display's ground overlays once a map has loaded; the mode's own until then.
+    bool IsSquareShown() const { return mSquare->mHidden == 0; }
+    uint32_t GetSquareColour() const;
+    float GetSquareSize() const { return mSquare->mSize; }
+    int GetSquareTurns() const { return mSquare->mRotation; }
+    bool IsCircleShown() const { return mCircle->mHidden == 0; }
+    float GetCircleRadius() const { return mCircle->mSize; }
+    const OverlayEntry& GetSquare() const { return *mSquare; }
+    const OverlayEntry& GetCircle() const { return *mCircle; }
+    // The ground overlay of the spot markers, or null before the first map.
+    const OverlayList* GetMarkerOverlay() const { return mMarkerList; }
 
 protected:
     // A message box with one or two buttons (key texts; a null second button shows one): the
@@ -243,6 +247,14 @@ private:
     void FinderStep();
     void ShowAlertMails();
     void RaiseInputBlock(bool raised);
+    void ReleaseDoodads();
+    // The ground overlays of the square, the circle and the spot markers: made with the first
+    // map, emptied (markers) on later ones, handed back before the terrain display goes.
+    void CreateOverlays();
+    void ReleaseOverlays();
+    void HideRange();
+    // Alpha, red, green and blue bytes of an overlay entry from an alpha-red-green-blue word.
+    static void SetOverlayColour(OverlayEntry& entry, uint32_t colour);
     void ShowRange(const CBuilding& building, uint32_t colour);
     void RefreshRange(const CBuilding* building, uint32_t colour);
     void RequestTerritory(int32_t territory);
@@ -293,14 +305,13 @@ private:
     int mRequestedCursor = 0;
     std::vector<SpotMarker> mSpotMarkers;
     std::vector<std::unique_ptr<CDoodad>> mDoodads;
-    bool mSquareShown = false;
-    float mSquareSize = 0.0f;
-    int mSquareTurns = 0;
-    bool mCircleShown = false;
-    uint32_t mSquareColour = 0;
-    float mCircleRadius = 0.0f;
+    OverlayEntry mSquareAlone;
+    OverlayEntry mCircleAlone;
+    OverlayEntry* mSquare = &mSquareAlone;
+    OverlayEntry* mCircle = &mCircleAlone;
+    OverlayList* mOverlayLists[2] = {};   // square, circle
+    OverlayList* mMarkerList = nullptr;
+    WImageSPA* mOverlayImages[3] = {};    // square, circle, marker
     bool mOwnsClient = false;
     bool mOwnsFinder = false;
-    std::vector<domain::LabourStep> mLabourSteps;
-    float mLabourMultiplier = 1.0f;
 };

@@ -80,11 +80,12 @@ bool CVeskDomain::IsShiftHeld() const
 void CVeskDomain::SetBuildMode(bool on)
 {
     mSelected = nullptr;
-    mSquareShown = false;
-    mCircleShown = false;
+    HideRange();
     if (mHud)
         mHud->ShowBuildPanel(on);
     mBuildMode = on;
+    if (mMarkerList)
+        mMarkerList->mHidden = on ? 1 : 0;
     if (on)
     {
         if (gTerrainDisplay)
@@ -163,8 +164,7 @@ void CVeskDomain::CancelPlacement()
         mPlacement.reset();
     }
     WParticleSystem::KillEmittersEverywhere(static_cast<int32_t>('MINE'));
-    mSquareShown = false;
-    mCircleShown = false;
+    HideRange();
 }
 
 bool CVeskDomain::CanPlace(int32_t type, int x, int y, int /*rotation*/)
@@ -308,9 +308,9 @@ void CVeskDomain::ShowRange(const CBuilding& building, uint32_t colour)
         return;
     }
     const int footprint = GetBuildingFootprint(type);
-    mSquareShown = true;
-    mSquareColour = colour;
-    mSquareSize = 0.12f * 1000.0f * footprint + 0.5f * 1000.0f * footprint;
+    mSquare->mHidden = 0;
+    SetOverlayColour(*mSquare, colour);
+    mSquare->mSize = 0.12f * 1000.0f * footprint + 0.5f * 1000.0f * footprint;
     RefreshRange(&building, colour);
 }
 
@@ -318,19 +318,44 @@ void CVeskDomain::RefreshRange(const CBuilding* building, uint32_t colour)
 {
     if (!building)
     {
-        mSquareShown = false;
-        mCircleShown = false;
+        HideRange();
         return;
     }
-    const int32_t type = building->GetInfo().type;
+    const BuildingInfo& info = building->GetInfo();
+    const int32_t type = info.type;
     if (colour != 0)
-        mSquareColour = colour;
-    const int rotation = building->GetInfo().Rotation();
+        SetOverlayColour(*mSquare, colour);
+    const int rotation = info.Rotation();
     const bool wall = CBuildingManager::IsGroupedType(type) || CBuildingManager::IsType28To31(type);
-    mSquareTurns = wall ? domain::TurnQuarter(rotation, 1) : rotation;
+    mSquare->mRotation = static_cast<uint8_t>(wall ? domain::TurnQuarter(rotation, 1) : rotation);
+    float centre[3] = {};
+    GetBuildingWorldPosition(info.cellX, info.cellY, GetBuildingFootprint(type), centre);
+    for (OverlayEntry* entry : {mSquare, mCircle})
+    {
+        entry->mX = centre[0];
+        entry->mY = centre[1];
+    }
     const BuildingStats* stats = StatsOf(type);
-    mCircleRadius = stats ? 100.0f * static_cast<float>(stats->attackRange) + 100.0f : 0.0f;
-    mCircleShown = mSquareShown && mCircleRadius > 0.0f;
+    mCircle->mSize = stats ? 100.0f * static_cast<float>(stats->attackRange) + 100.0f : 0.0f;
+    mCircle->mHidden = mSquare->mHidden == 0 && mCircle->mSize > 0.0f ? 0 : 1;
+}
+
+void CVeskDomain::HideRange()
+{
+    mSquare->mHidden = 1;
+    mCircle->mHidden = 1;
+}
+
+void CVeskDomain::SetOverlayColour(OverlayEntry& entry, uint32_t colour)
+{
+    for (int i = 0; i < 4; ++i)
+        entry.mColour[i] = static_cast<uint8_t>(colour >> (24 - 8 * i));
+}
+
+uint32_t CVeskDomain::GetSquareColour() const
+{
+    const uint8_t* bytes = mSquare->mColour;
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
 }
 
 CBuilding* CVeskDomain::PickBuilding(int x, int y) const
@@ -412,8 +437,7 @@ void CVeskDomain::SelectBuilding(CBuilding* building, bool feedback)
     if (building == mSelected)
         return;
     mSelected = building;
-    mSquareShown = false;
-    mCircleShown = false;
+    HideRange();
     if (mHud)
         mHud->HideBuildingOptions();
     if (!building)

@@ -1,6 +1,8 @@
 // The domain mode's building commands, dialog requests, mouse, keys and hotkeys.
 #include "source/game/CVeskDomain.h"
 
+#include "source/sharedNetwork/CDomainServerConstants.h"
+
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Structure/WGameObject.h"
@@ -53,12 +55,6 @@ domain::Costs CVeskDomain::CostsOfType(int32_t /*type*/) const
 {
     // The building records carry no construction costs; the build dialog's price list does.
     return {};
-}
-
-void CVeskDomain::SetLabourRules(std::vector<domain::LabourStep> steps, float multiplier)
-{
-    mLabourSteps = std::move(steps);
-    mLabourMultiplier = multiplier;
 }
 
 void CVeskDomain::RedrawBuilding(CBuilding& building)
@@ -157,7 +153,7 @@ domain::Costs CVeskDomain::RepairCostOf(const BuildingInfo& building) const
 {
     const NationInfo* nation = mNation->GetNation();
     const float happiness = nation ? nation->mResources[kResHappiness] : 0.0f;
-    const float rate = domain::LabourRate(mLabourSteps, happiness, mLabourMultiplier);
+    const float rate = domain::LabourRate(GetLabourSteps(), happiness, GetLabourMultiplier());
     static const float kNoBonus[12] = {};
     return domain::RepairCost(CostsOfType(building.type), GetBuildingFullHitPoints(building.type), building.damage, rate,
                               std::span<const float, 12>(nation ? nation->mBonus : kNoBonus));

@@ -78,6 +78,9 @@ public:
     virtual void ClearPauseLevel() { mPauseLevel = 0; }
     virtual bool IsPaused() const { return mPauseLevel != 0; }
     virtual int GetPauseLevel() const { return mPauseLevel; }
+    // The cursor the mode asks for this frame (0: the arrow); the interface's shapes and the
+    // camera's scrolling come first.
+    virtual int GetRequestedCursor() const { return 0; }
 
     // Each mode makes and destroys its own HUD; the base has none.
     virtual void CreateHud() {}

@@ -4,6 +4,8 @@
 // moving to the safe lands give back or cost, and what selecting a building shows. The mode
 // applies them to its map, nation and buildings (CVeskDomain).
 
+#include "source/sharedNetwork/DomainServerValues.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -72,12 +74,8 @@ struct Costs
     float stone = 0.0f;
 };
 
-// One entry of the labour rate's step table: the rate that holds from the happiness threshold on.
-struct LabourStep
-{
-    float threshold;
-    float value;
-};
+// One entry of the labour rate's step table (the domain rule values').
+using LabourStep = DomainLabourStep;
 // The first entry whose threshold is at most the happiness, else the last; 0 for an empty table.
 float LabourRate(std::span<const LabourStep> steps, float happiness, float multiplier);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <cmath>
 #include <limits>
 
@@ -119,6 +120,12 @@ bool LoadDomainServerValues()
     values->scaledRate = values->baseRate * 0.010416667f;
     WASSERT_TEXT(MAX_PLAYER_LEVELS >= values->PlayerMaxLevel, "MAX_PLAYER_LEVELS >= values->PlayerMaxLevel");
     WASSERT_TEXT(MAX_PLAYER_LEVELS >= values->UnitMaxLevel, "MAX_PLAYER_LEVELS >= values->UnitMaxLevel");
+    if (values->labourStepCount < 0 || values->labourStepCount > kMaxLabourSteps)
+    {
+        LogMessage("Domain rule values: %d labour steps refused (at most %d); repairs take no labour rate\n",
+                   values->labourStepCount, kMaxLabourSteps);
+        values->labourStepCount = 0;
+    }
     BuildExperienceTables(*values, loaded);
     gDomainServerValues = values;
     return true;
@@ -128,6 +135,19 @@ void UnloadDomainServerValues()
 {
     gDomainServerValues = nullptr;
     Loaded().mFile.Free();
+}
+
+std::span<const DomainLabourStep> GetLabourSteps()
+{
+    const DomainServerValues* values = gDomainServerValues;
+    if (!values || values->labourStepCount <= 0 || values->labourStepCount > kMaxLabourSteps)
+        return {};
+    return {values->labourSteps, static_cast<size_t>(values->labourStepCount)};
+}
+
+float GetLabourMultiplier()
+{
+    return gDomainServerValues ? gDomainServerValues->labourMultiplier : 0.0f;
 }
 
 int32_t GetPlayerXPForLevel(int32_t levelIndex)

@@ -8,6 +8,7 @@
 #include "source/sharedNetwork/DomainServerValues.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 // Entries of each experience table; level limits above it are logged and looked up as this.
@@ -23,6 +24,11 @@ extern const DomainServerValues* gDomainServerValues;
 // the record is loaded.
 bool LoadDomainServerValues();
 void UnloadDomainServerValues();
+
+// The labour rate's step table in use (empty without the record) and its multiplier (0 without
+// the record). A count outside 0..kMaxLabourSteps is refused at load, logged, and leaves it empty.
+std::span<const DomainLabourStep> GetLabourSteps();
+float GetLabourMultiplier();
 
 // Cumulative experience of a player or unit level index (0 to 99; 0 outside, logged). Index 0
 // needs none.

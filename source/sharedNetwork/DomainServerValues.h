@@ -6,6 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// One step of the labour rate's table: the rate that holds from the happiness threshold on.
+struct DomainLabourStep
+{
+    float threshold;
+    float value;
+};
+static_assert(sizeof(DomainLabourStep) == 8, "a labour step is 8 bytes");
+constexpr int32_t kMaxLabourSteps = 8;
+
 struct DomainServerValues
 {
     int32_t playerXPMultiplier;       // 0: player experience curve, integer factor
@@ -26,7 +35,11 @@ struct DomainServerValues
     float scaledRate;                 // 60: set at load to baseRate / 96
     int32_t reserved64[7];            // 64
     int32_t type32Limit;              // 92: limit of building type 32 outside the wilderness
-    int32_t reserved96[74];           // 96
+    int32_t reserved96;               // 96
+    int32_t labourStepCount;          // 100: entries of the labour step table in use
+    DomainLabourStep labourSteps[kMaxLabourSteps]; // 104: thresholds descending (repair costs)
+    float labourMultiplier;           // 168: factor on the labour step's value
+    int32_t reserved172[55];          // 172
     float surrenderMorale;            // 392: morale a unit gains when its target surrenders
     float killMorale;                 // 396: morale a unit gains per kill of its troops in one tick
     int32_t reserved400[49];          // 400
@@ -35,4 +48,5 @@ struct DomainServerValues
 };
 static_assert(sizeof(DomainServerValues) == 676, "the domain rule record is 676 bytes");
 static_assert(offsetof(DomainServerValues, scaledRate) == 60 && offsetof(DomainServerValues, type32Limit) == 92);
+static_assert(offsetof(DomainServerValues, labourSteps) == 104 && offsetof(DomainServerValues, labourMultiplier) == 168);
 static_assert(offsetof(DomainServerValues, surrenderMorale) == 392 && offsetof(DomainServerValues, favourPerXP) == 596);

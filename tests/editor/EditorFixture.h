@@ -9,6 +9,7 @@
 #include "source/sharedNetwork/CMapList.h"
 #include "source/sharedNetwork/CScenarioList.h"
 #include "tests/game/NationFixture.h"
+#include "tests/kit/ProgramListsGuard.h"
 
 #include "corvalib/Crypto/WRandom.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
@@ -26,29 +27,6 @@ constexpr int kTypeCount = 12;
 constexpr int kTree = 0;    // doodads
 constexpr int kRock = 1;    // large, side 2
 } // namespace EditorTypes
-
-// Puts back the program-wide map and scenario lists as they were, deleting any made meanwhile
-// (quest loading makes them).
-class ProgramListsGuard
-{
-public:
-    ProgramListsGuard() : mMaps(gMapList), mScenarios(gScenarioList) {}
-    ~ProgramListsGuard()
-    {
-        if (gMapList != mMaps)
-            delete gMapList;
-        gMapList = mMaps;
-        if (gScenarioList != mScenarios)
-            delete gScenarioList;
-        gScenarioList = mScenarios;
-    }
-    ProgramListsGuard(const ProgramListsGuard&) = delete;
-    ProgramListsGuard& operator=(const ProgramListsGuard&) = delete;
-
-private:
-    CMapList* mMaps;
-    CScenarioList* mScenarios;
-};
 
 // Writes the sample quest's files (QuestSamples.h), the scenario and campaign lists, and a map
 // list holding a plain map and, when told, the quest's map. ASSERTs inside: call it through

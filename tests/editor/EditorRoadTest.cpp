@@ -14,6 +14,7 @@
 #include "tests/kit/ProgramRoadFixture.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/WindowInput.h"
+#include "tests/kit/WindowSteps.h"
 #include "tools/sampledata/QuestSamples.h"
 
 #include "corvalib/Graphics/WGraphic2D.h"
@@ -36,21 +37,6 @@
 
 namespace
 {
-// Plays one step a frame, also inside the frames of modal dialogs.
-class StepPlayer final : public WCycleUpdater
-{
-public:
-    void Update() override
-    {
-        if (mSteps.empty())
-            return;
-        const std::function<void()> step = std::move(mSteps.front());
-        mSteps.pop_front();
-        step();
-    }
-    std::deque<std::function<void()>> mSteps;
-};
-
 // Control held or let go on the keyboard itself: the key state the editor reads comes from the
 // keyboard, not from key messages.
 void HoldControl(bool down)
@@ -65,11 +51,6 @@ void HoldControl(bool down)
     SDL_PushEvent(&event);
 }
 
-int Packed(int x, int y)
-{
-    return (y << 16) | (x & 0xFFFF);
-}
-
 class EditorRoadTest : public ProgramRoadFixture
 {
 protected:
@@ -77,53 +58,17 @@ protected:
     {
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor,
                                      [] { return static_cast<CVeskGame*>(new CVeskEditor); });
-        mLists = std::make_unique<ProgramListsGuard>();
         ProgramRoadFixture::SetUp();
     }
     void TearDown() override
     {
         ProgramRoadFixture::TearDown();
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor, nullptr);
-        // The program-wide lists the run made (the front end's maps, quest loading's scenarios).
-        mLists.reset();
     }
 
-    // The centre of a shown control, in window pixels (the window is the logical size).
-    static bool CentreOf(int32_t id, int* outX, int* outY, float dx = -1.0f, float dy = -1.0f)
-    {
-        auto* graphic = gRootGraphic ? dynamic_cast<WGraphic2D*>(gRootGraphic->FindChildByID(id)) : nullptr;
-        if (!graphic)
-            return false;
-        float rect[4] = {0.0f, 0.0f, graphic->GetWidthf(), graphic->GetHeightf()};
-        graphic->LocalToScreenRect(rect);
-        *outX = static_cast<int>(rect[0] + (dx < 0.0f ? rect[2] / 2.0f : dx));
-        *outY = static_cast<int>(rect[1] + (dy < 0.0f ? rect[3] / 2.0f : dy));
-        return true;
-    }
-    // Steps of a left click at a window pixel: the pointer rests a frame first.
-    void AddClick(int x, int y)
-    {
-        mPlayer.mSteps.push_back([x, y] { PlacePointer(x, y); });
-        mPlayer.mSteps.push_back([x, y] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, Packed(x, y)); });
-        mPlayer.mSteps.push_back([x, y] { PostWindowMessage(win32::WM_LBUTTONUP, 0, Packed(x, y)); });
-    }
-    void AddClickOn(int32_t id, float dx = -1.0f, float dy = -1.0f)
-    {
-        mPlayer.mSteps.push_back([this, id, dx, dy] {
-            int x = 0;
-            int y = 0;
-            ASSERT_TRUE(CentreOf(id, &x, &y, dx, dy)) << "no control " << id;
-            mPlayer.mSteps.push_front([x, y] { PostWindowMessage(win32::WM_LBUTTONUP, 0, Packed(x, y)); });
-            mPlayer.mSteps.push_front(
-                [x, y] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, Packed(x, y)); });
-            mPlayer.mSteps.push_front([] {});
-            PlacePointer(x, y);
-        });
-    }
-    void AddKey(int virtualKey)
-    {
-        mPlayer.mSteps.push_back([virtualKey] { PressWindowKey(virtualKey); });
-    }
+    void AddClick(int x, int y) { mPlayer.AddClick(x, y); }
+    void AddClickOn(int32_t id, float dx = -1.0f, float dy = -1.0f) { mPlayer.AddClickOn(id, dx, dy); }
+    void AddKey(int virtualKey) { mPlayer.AddKey(virtualKey); }
     // The key with Control held on the keyboard.
     void AddControlKey(int virtualKey)
     {
@@ -131,15 +76,11 @@ protected:
         AddKey(virtualKey);
         mPlayer.mSteps.push_back([] { HoldControl(false); });
     }
-    void AddText(const std::u16string& text)
-    {
-        for (const char16_t c : text)
-            mPlayer.mSteps.push_back([c] { PostWindowMessage(win32::WM_CHAR, c, 1); });
-    }
+    void AddText(const std::u16string& text) { mPlayer.AddText(text); }
     // Plays every step, then two frames more: the last step's messages are handled in them.
     bool PlayAll(int limit = 300)
     {
-        const bool played = RunUntil([this] { return mPlayer.mSteps.empty(); }, limit);
+        const bool played = RunUntil([this] { return mPlayer.IsDone(); }, limit);
         RunFrames(2);
         return played;
     }
@@ -187,8 +128,7 @@ protected:
         return graphic && graphic->IsVisible();
     }
 
-    StepPlayer mPlayer;
-    std::unique_ptr<ProgramListsGuard> mLists;
+    WindowStepPlayer mPlayer;
 };
 } // namespace
 
@@ -229,10 +169,10 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_EQ(Editor()->GetTool(), kToolRaise);
     const std::vector<float> before(std::begin(gEditorHeights), std::end(gEditorHeights));
     mPlayer.mSteps.push_back([] { PlacePointer(400, 200); });
-    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, Packed(400, 200)); });
+    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, PackedWindowPoint(400, 200)); });
     for (int i = 0; i < 30; ++i)
         mPlayer.mSteps.push_back([i] { PlacePointer(400 + i, 200); });
-    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONUP, 0, Packed(430, 200)); });
+    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONUP, 0, PackedWindowPoint(430, 200)); });
     ASSERT_TRUE(PlayAll());
     const float highest = *std::max_element(std::begin(gEditorHeights), std::end(gEditorHeights));
     EXPECT_GT(highest, 1.0f) << "the drag raised the ground";
@@ -380,14 +320,14 @@ TEST_F(EditorRoadTest, AQuestOpenedWithItsMapAndSavedWithItsExport)
     EXPECT_EQ(Editor()->GetTool(), kToolRaise);
     int panelX = 0;
     int panelY = 0;
-    ASSERT_TRUE(CentreOf('gsip', &panelX, &panelY, 10.0f, -1.0f));
+    ASSERT_TRUE(ControlPoint('gsip', &panelX, &panelY, 10.0f, -1.0f));
     const std::vector<float> before(std::begin(gEditorHeights), std::end(gEditorHeights));
     mPlayer.mSteps.push_back([=] { PlacePointer(panelX, panelY); });
     mPlayer.mSteps.push_back(
-        [=] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, Packed(panelX, panelY)); });
+        [=] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, PackedWindowPoint(panelX, panelY)); });
     for (int i = 0; i < 10; ++i)
         mPlayer.mSteps.push_back([=] { PlacePointer(panelX + i, panelY); });
-    mPlayer.mSteps.push_back([=] { PostWindowMessage(win32::WM_LBUTTONUP, 0, Packed(panelX + 10, panelY)); });
+    mPlayer.mSteps.push_back([=] { PostWindowMessage(win32::WM_LBUTTONUP, 0, PackedWindowPoint(panelX + 10, panelY)); });
     ASSERT_TRUE(PlayAll());
     EXPECT_EQ(std::vector<float>(std::begin(gEditorHeights), std::end(gEditorHeights)), before)
         << "the ground under the panel stays";

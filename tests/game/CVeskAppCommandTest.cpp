@@ -10,6 +10,7 @@
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/UserInfo.h"
+#include "tests/kit/ProgramListsGuard.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/LangFileWriter.h"
 
@@ -83,6 +84,7 @@ class CVeskAppCommandTest : public testing::Test
 {
 protected:
     ScopedGlobal<bool> mAppDone{gAppDone}; // a command may quit
+    ProgramListsGuard mLists;              // the front end makes the map list
     void SetUp() override
     {
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kDomain, [] { return static_cast<CVeskGame*>(new ProbeMode("domain")); });

@@ -1,6 +1,10 @@
 // The domain mode on the nation fixture, without a world: its connection cycle against a scripted
 // domain connection (or none), placement, selection and the building commands. Dialogs, chat
 // lines, tips and events are recorded instead of shown; the HUD is a recording one.
+#include "corvalib/Events/WEventMap.h"
+#include "corvalib/Io/WFile.h"
+#include "tools/writers/EventMapSetWriter.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/game/CVeskDomain.h"
 
 #include "corvalib/Io/WInput.h"
@@ -400,7 +404,13 @@ TEST_F(DomainModeTest, DemolishingAsksWithTheRefundAndSendsTheIdTakenBefore)
 TEST_F(DomainModeTest, RepairIsRefusedWhenAnyResourceIsShort)
 {
     Connect();
-    mMode->SetLabourRules({{50, 2}, {0, 1}}, 1.0f);
+    DomainServerValues rules{};
+    rules.labourStepCount = 2;
+    rules.labourSteps[0] = {50, 2};
+    rules.labourSteps[1] = {0, 1};
+    rules.labourMultiplier = 1.0f;
+    const ScopedGlobal<const DomainServerValues*> savedRules(gDomainServerValues);
+    gDomainServerValues = &rules;
     BuildingInfo record = Building(kTower, 40, 40, 93);
     record.damage = 50.0f;
     CBuilding* tower = mMode->GetNation()->AddBuilding(record, true);
@@ -607,6 +617,39 @@ TEST_F(DomainMapTest, TheRequestedTerritoryReloadsAndAnAlertMailShowsOncePerBox)
     Step(0.0f);
     EXPECT_EQ(mMode->mBoxes, (std::vector<std::string>{"wide first", "wide second", "wide third"}));
     EXPECT_EQ(mMode->GetAlertMailCount(), 0u);
+}
+
+int gOuterLoadCalls = 0;
+void CountOuterLoad()
+{
+    ++gOuterLoadCalls;
+}
+
+// The domain's effects load under a callback of their own (the domain connection answered) and
+// give the one before back.
+TEST_F(DomainModeTest, EffectsLoadUnderTheirOwnCallbackAndGiveThePreviousOneBack)
+{
+    std::filesystem::create_directories("general");
+    std::filesystem::create_directories("events");
+    const auto save = [](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    save(kDomainFileListName, BuildDomainFileList({"events/em_one.slb", "events/em_two.slb"}));
+    save("events/em_one.slb", EventMapSetWriter::BuildQuiet());
+    save("events/em_two.slb", EventMapSetWriter::BuildQuiet());
+    const WFile::LoadCallback saved = WFile::GetLoadCallback();
+    WFile::SetLoadCallback(CountOuterLoad);
+    gOuterLoadCalls = 0;
+
+    mMode->LoadDomainEffects();
+    EXPECT_TRUE(mMode->AreEffectsLoaded());
+    EXPECT_EQ(gOuterLoadCalls, 0) << "the effects' files load under the domain's callback";
+    EXPECT_EQ(WFile::GetLoadCallback(), &CountOuterLoad);
+    mMode->LoadDomainEffects();
+    EXPECT_EQ(WFile::GetLoadCallback(), &CountOuterLoad) << "once per mode";
+    WFile::SetLoadCallback(saved);
+    WEventMap::Clear(true);
 }
 
 TEST(DomainFileListTest, TheListReadsBackAndABrokenOneIsRefused)

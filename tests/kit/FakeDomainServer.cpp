@@ -62,6 +62,7 @@ FakeDomainServer::Nation& FakeDomainServer::NationOf(const ServiceAccount& accou
     nation.mLevel = account.mLevel;
     nation.mMapIds.fill(kNoMap);
     nation.mMapIds[0] = account.mCity;
+    // The stronghold (type 4 of the sample building list) and a tower.
     nation.mBuildings[0] = {Building{4, 20, 20, 0, kFullHitPoints, 0.0f, mNextBuilding++},
                             Building{1, 10, 12, 1, kFullHitPoints, 0.0f, mNextBuilding++}};
     nation.mUnits = {Unit{mNextUnit++, 120, 1, 2, 0, "Home Guard"}};

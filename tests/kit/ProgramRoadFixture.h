@@ -19,6 +19,7 @@
 #include "source/game/CVeskApp.h"
 #include "source/game/CVeskGame.h"
 #include "source/sharedNetwork/CNetIOClient.h"
+#include "tests/kit/ProgramListsGuard.h"
 #include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/ScopedFrontEndState.h"
 #include "tests/kit/ScopedGlobals.h"
@@ -40,9 +41,11 @@
 
 // What a run of the program sets, put back when the guards go: the frame loop's end, the
 // window's application, the per-user folder's root, the front end's first-start state, the
-// languages, the interface scaling and the pointer (moved only by the test).
+// languages, the interface scaling, the pointer (moved only by the test) and the map and
+// scenario lists (the front end makes the map list and keeps a list it finds, loaded or not).
 struct ProgramRunGuards
 {
+    ProgramListsGuard mLists;
     ScopedGlobal<bool> mAppDone{gAppDone};
     ScopedEnvironmentVariable mDataHome{"XDG_DATA_HOME"};
     ScopedFrontEndState mFrontEndState;
@@ -53,9 +56,9 @@ struct ProgramRunGuards
 };
 
 // The sample data set in the working folder, the per-user folder under it and a settings.ini
-// there asking for a 640 x 480 window (plus `extraGameSettings` lines of section GAME). False
-// when the sample data is not built.
-inline bool LayOutSampleProgram(const std::string& extraGameSettings = "")
+// there asking for a 640 x 480 window (plus `extraGameSettings` lines of section GAME and
+// `extraGraphicsSettings` of section GRAPHICS). False when the sample data is not built.
+inline bool LayOutSampleProgram(const std::string& extraGameSettings = "", const std::string& extraGraphicsSettings = "")
 {
     namespace fs = std::filesystem;
     const fs::path sample = SampleDataFolder();
@@ -65,7 +68,8 @@ inline bool LayOutSampleProgram(const std::string& extraGameSettings = "")
     fs::copy(sample, fs::current_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     return WriteWholeFile(fs::current_path() / "Quillfen Interactive" / "VESK" / "settings.ini",
                           "[GAME]\r\n" + extraGameSettings +
-                              "[GRAPHICS]\r\nFullScreen=0\r\nUseDesktopRes=0\r\nXScreenRes=640\r\nYScreenRes=480\r\n");
+                              "[GRAPHICS]\r\nFullScreen=0\r\nUseDesktopRes=0\r\nXScreenRes=640\r\nYScreenRes=480\r\n" +
+                              extraGraphicsSettings);
 }
 
 // A frame drawn as the program draws it (the mode's world, then the 2D display tree) in a window
@@ -97,7 +101,7 @@ protected:
     // Derived SetUps call this first and return when IsSkipped() or HasFatalFailure().
     void SetUp() override
     {
-        if (!LayOutSampleProgram("SkipLegal=1\r\n"))
+        if (!LayOutSampleProgram("SkipLegal=1\r\n", mGraphicsSettings))
             GTEST_SKIP() << "no sample data: build the sampledata target first";
         ASSERT_TRUE(mRealm.IsListening());
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, mRealm.GetPort());
@@ -169,6 +173,8 @@ protected:
         int mFrames = 0;
     };
 
+    // Lines of the settings' section GRAPHICS a derived fixture sets before SetUp.
+    std::string mGraphicsSettings;
     ProgramRunGuards mGuards;
     TestRealm mRealm{0, [](const std::string&) {}};
     TestRealmUpdater mRealmUpdater{mRealm};

@@ -107,6 +107,42 @@ TEST_F(CDomainServerConstantsTest, LevelLimitsOutsideTheTablesAreLoggedAndKeptIn
     EXPECT_TRUE(LoggedSince(mark, "values->UnitMaxLevel > 0"));
 }
 
+// The labour steps travel through the writer and the file; a count the table cannot hold is
+// refused at load rather than read past the record's eight entries.
+TEST_F(CDomainServerConstantsTest, LabourStepsAreReadWithinTheirTable)
+{
+    struct Case
+    {
+        int32_t count;
+        size_t expectedSteps;
+        bool refused;
+    };
+    const Case cases[] = {{0, 0, false}, {3, 3, false}, {kMaxLabourSteps, kMaxLabourSteps, false},
+                          {kMaxLabourSteps + 1, 0, true}, {-1, 0, true}, {kInt32Max, 0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        for (int32_t i = 0; i < kMaxLabourSteps; ++i)
+            mValues.labourSteps[i] = {100.0f - 10.0f * static_cast<float>(i), 1.0f + static_cast<float>(i)};
+        mValues.labourStepCount = c.count;
+        mValues.labourMultiplier = 1.25f;
+        const size_t mark = ReadLog().size();
+        SaveAndLoad();
+        EXPECT_EQ(LoggedSince(mark, "labour steps refused"), c.refused);
+        const std::span<const DomainLabourStep> steps = GetLabourSteps();
+        ASSERT_EQ(steps.size(), c.expectedSteps);
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            EXPECT_EQ(steps[i].threshold, mValues.labourSteps[i].threshold);
+            EXPECT_EQ(steps[i].value, mValues.labourSteps[i].value);
+        }
+        EXPECT_EQ(GetLabourMultiplier(), 1.25f);
+        UnloadDomainServerValues();
+    }
+    EXPECT_TRUE(GetLabourSteps().empty());
+    EXPECT_EQ(GetLabourMultiplier(), 0.0f);
+}
+
 TEST_F(CDomainServerConstantsTest, HugeCurvesStopAtTheTopOfTheRange)
 {
     mValues.playerXPFactor = 1.0e30f;

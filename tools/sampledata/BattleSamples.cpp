@@ -282,6 +282,10 @@ std::vector<uint8_t> SampleBuildingList()
         stats.footprint = 1;
         stats.launchHeight = 6;
         stats.id = 'b000' + static_cast<uint32_t>(type % 10) + 256u * static_cast<uint32_t>(type / 10);
+        // Every type stands for every faction: the domain and the battle look a building up by
+        // the nation's faction.
+        for (int32_t v = 0; v < kNumBuildingVariants; ++v)
+            info.Values().variants[v].faction = kFactionBits[v];
         if (type == kSampleKeepType)
         {
             stats.id = 'keep';
@@ -306,10 +310,11 @@ std::vector<uint8_t> SampleBuildingList()
             stats.buildingPoints = 3;
             stats.scriptID = 1; // scripts/buildings/tower.lua, which installs its button panel
             for (int32_t v = 0; v < kNumBuildingVariants; ++v)
-            {
-                info.Values().variants[v].faction = kFactionBits[v];
                 info.mPointFiles[static_cast<size_t>(v)] = kSampleTowerPoints;
-            }
+        }
+        else if (type == kSampleStrongholdType)
+        {
+            stats.id = 'Sthd';
         }
         else if (type == kSampleGatehouseType)
         {
@@ -331,8 +336,6 @@ std::vector<uint8_t> SampleBuildingList()
             stats.fullHitPoints = 100;
             stats.footprint = 2;
             stats.buildingPoints = 1;
-            for (int32_t v = 0; v < kNumBuildingVariants; ++v)
-                info.Values().variants[v].faction = kFactionBits[v];
         }
         info.mName = SampleBuildingName(type);
         info.Values().typeId = stats.id;

@@ -47,6 +47,9 @@ constexpr int kSkirmishFords[2][2] = {{8, 10}, {29, 31}};
 constexpr int32_t kSampleKeepType = 0;
 constexpr int32_t kSampleTowerType = 1;
 constexpr int32_t kSampleGatehouseType = 2;
+// A 1-cell filler that is the domain's stronghold ('Sthd'), the building the domain's camera
+// starts on; the test realm's home territories hold one.
+constexpr int32_t kSampleStrongholdType = 4;
 constexpr int32_t kSampleFirstWallType = 28;
 constexpr int32_t kSampleRuinsType = 34;
 constexpr const char* kSampleBuildingList = "buildings/building_list.slb";

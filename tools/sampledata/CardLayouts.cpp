@@ -164,11 +164,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CardLayoutFiles()
     files.emplace_back("gui/front_end/row_carditem.slb", BuildCellLayout());
     files.emplace_back("gui/front_end/scr_troop_info.slb", BuildTroopPane());
     files.emplace_back("gui/front_end/scr_spell_info.slb", BuildSpellPane());
-    // A mapset holds at least one map; one generic map without actions does nothing.
-    EventMapSetWriter quiet;
-    EventMapDesc quietMap;
-    quietMap.mEvent = 1;
-    quiet.AddMap(quietMap);
+    const std::vector<uint8_t> quiet = EventMapSetWriter::BuildQuiet();
     for (const char* name :
          {"particles/em_misc.slb", "audio/effects/common/em_audio_spell_cast.slb",
           "audio/effects/light/em_audio_spell_cast.slb", "audio/effects/nature/em_audio_spell_cast.slb",
@@ -177,6 +173,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CardLayoutFiles()
           "particles/em_magic_weapons.slb", "particles/em_magic_armor.slb", "particles/em_spells_light.slb",
           "particles/em_spells_nature.slb", "particles/em_spells_magic.slb", "particles/em_spells_war.slb",
           "particles/em_spells_machine.slb"})
-        files.emplace_back(name, quiet.Build());
+        files.emplace_back(name, quiet);
     return files;
 }

@@ -2,8 +2,10 @@
 
 #include "source/game/DomainFileList.h"
 #include "tools/sampledata/BattleSamples.h"
+#include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/DomainFileListWriter.h"
 #include "tools/writers/EventMapSetWriter.h"
+#include "tools/writers/LayoutWriter.h"
 #include "tools/writers/MapFileWriter.h"
 #include "tools/writers/SpaWriter.h"
 
@@ -57,6 +59,27 @@ std::vector<uint8_t> RingImage(int side)
     spa.AddSingleImageFrame(2, static_cast<int16_t>(side), static_cast<int16_t>(side), pixels);
     return spa.Build();
 }
+// The tips the domain and its HUD show: on arriving home, on selecting a building of a kind
+// (the selection feedback table's tips) and from the HUD. Each is a panel with the tip's title
+// and text, and OK.
+constexpr const char* kDomainTips[] = {"home",  "post_battle", "territories", "buy_boosters", "farm",
+                                       "gold",  "house",       "mill",        "mana_mine",    "market",
+                                       "roost", "othertower",  "stone",       "stronghold",   "temple",
+                                       "university", "watchtower"};
+
+std::vector<uint8_t> BuildTipLayout(const std::string& tip)
+{
+    using namespace sampleparts;
+    constexpr int16_t kWidth = 320;
+    constexpr int16_t kHeight = 160;
+    LayoutWriter layout;
+    layout.SetRect(0, 160, 160, kWidth, kHeight);
+    layout.AddPane(Panel(WFourCC("back"), 0, 0, kWidth, kHeight));
+    layout.AddPane(Title(WFourCC("titl"), 12, 10, kWidth - 24, "$Tips." + tip + ".Title"));
+    layout.AddPane(Text(WFourCC("text"), 12, 44, kWidth - 24, 60, "$Tips." + tip + ".Text"));
+    layout.AddPane(Button(kTipOkButtonId, kWidth / 2 - 55, kHeight - 38, 110, 900, "$Common.OK"));
+    return layout.Build();
+}
 } // namespace
 
 MapFileWriter DomainCityMap(int faction, int city)
@@ -104,9 +127,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainSampleFiles()
             files.emplace_back("maps/city_" + std::string(kFactionNames[faction]) + "_" + std::to_string(city + 1) + ".m2b",
                                DomainCityMap(faction, city).BuildM2b());
     files.emplace_back(kDomainFileListName, BuildDomainFileList({kDomainMapSet}));
-    files.emplace_back(kDomainMapSet, EventMapSetWriter().Build());
+    files.emplace_back(kDomainMapSet, EventMapSetWriter::BuildQuiet());
     files.emplace_back("buildings/selection_square.spa", FlatImage(32, 0));
     files.emplace_back("buildings/buildable_square.spa", FlatImage(32, 96));
     files.emplace_back("terrain/range_circle.spa", RingImage(64));
+    for (const char* tip : kDomainTips)
+        files.emplace_back("gui/HUD/scr_tip_" + std::string(tip) + ".slb", BuildTipLayout(tip));
     return files;
 }

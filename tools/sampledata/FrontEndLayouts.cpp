@@ -275,12 +275,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> FrontEndFiles()
     files.emplace_back("battle/campaign.slb", CampaignListWriter().Build());
     for (auto& file : NationFiles())
         files.push_back(std::move(file));
-    // A mapset holds at least one map; one generic map without actions does nothing.
-    EventMapSetWriter quietMapSet;
-    EventMapDesc quietMap;
-    quietMap.mEvent = 1;
-    quietMapSet.AddMap(quietMap);
-    files.emplace_back("gui/em_interface.slb", quietMapSet.Build());
-    files.emplace_back("audio/effects/em_audio_common.slb", quietMapSet.Build());
+    files.emplace_back("gui/em_interface.slb", EventMapSetWriter::BuildQuiet());
+    files.emplace_back("audio/effects/em_audio_common.slb", EventMapSetWriter::BuildQuiet());
     return files;
 }

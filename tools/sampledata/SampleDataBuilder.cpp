@@ -285,7 +285,20 @@ constexpr DomainFloatField kDomainFloatFields[] = {
     {"surrenderMorale", &DomainServerValues::surrenderMorale},
     {"killMorale", &DomainServerValues::killMorale},
     {"favourPerXP", &DomainServerValues::favourPerXP},
+    {"labourMultiplier", &DomainServerValues::labourMultiplier},
 };
+
+// "labourStep = threshold value": the next entry of the labour step table.
+bool AddLabourStep(const std::string& text, DomainServerValues& values)
+{
+    const size_t space = text.find(' ');
+    DomainLabourStep step{};
+    if (space == std::string::npos || values.labourStepCount < 0 || values.labourStepCount >= kMaxLabourSteps ||
+        !ParseFloat(text.substr(0, space), step.threshold) || !ParseFloat(text.substr(space + 1), step.value))
+        return false;
+    values.labourSteps[values.labourStepCount++] = step;
+    return true;
+}
 
 // The soundtrack list's entry names, in the record's order: the front end, then per music kind
 // (1, 16, 4, 2, 8, 32) the battle list and the domain list.
@@ -927,6 +940,13 @@ bool SampleDataBuilder::BuildDomainValues()
             const auto floatField =
                 std::find_if(std::begin(kDomainFloatFields), std::end(kDomainFloatFields),
                              [&](const DomainFloatField& field) { return line.mKey == field.mKey; });
+            if (line.mKey == "labourStep")
+            {
+                if (!AddLabourStep(line.mValue, values))
+                    ok = Fail(Where(source, line) + "a labour step is a threshold and a value, at most " +
+                              std::to_string(kMaxLabourSteps) + " of them");
+                continue;
+            }
             const bool read = intField != std::end(kDomainIntFields)
                                   ? ParseInt(line.mValue, values.*(intField->mMember))
                                   : floatField != std::end(kDomainFloatFields) &&

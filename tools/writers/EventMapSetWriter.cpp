@@ -53,6 +53,15 @@ void AddArray(SlbWriter& writer, uint32_t field, const std::vector<T>& values)
 }
 } // namespace
 
+std::vector<uint8_t> EventMapSetWriter::BuildQuiet()
+{
+    EventMapSetWriter quiet;
+    EventMapDesc map;
+    map.mEvent = 1;
+    quiet.AddMap(map);
+    return quiet.Build();
+}
+
 void EventMapSetWriter::SetDebug(int16_t event, int32_t variant)
 {
     mDebugEvent = event;

@@ -58,6 +58,9 @@ public:
     void AddMap(const EventMapDesc& map);
     // The whole file.
     std::vector<uint8_t> Build() const;
+    // A mapset that does nothing: a mapset holds at least one map, so one generic map without
+    // actions.
+    static std::vector<uint8_t> BuildQuiet();
 
     // Entries of each kind.
     static EventActionEntry DelayedEvent(const WEventDelayedEntry& entry);

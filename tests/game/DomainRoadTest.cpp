@@ -1,0 +1,390 @@
+// The domain mode reached as a player reaches it, through the running program beside the whole
+// test realm: the demo account typed into the login screen, Start pressed on the nation list,
+// the domain server's set-up, nation and home territory loaded ("Domain Loaded..."), the home
+// map drawn and scrolled at the window's edge, the battle finder logged in beside it. Pictures
+// of the map go to the build's artefacts.
+#include "source/frontend/CLoginScreen.h"
+#include "source/frontend/CNationManagement.h"
+#include "corvalib/Interface/WCursorManager.h"
+#include "corvalib/Io/WFile.h"
+#include "corvalib/Io/WInput.h"
+#include "source/game/CBuilding.h"
+#include "source/sharedNetwork/CBuildingManager.h"
+#include "source/game/CGameCamera.h"
+#include "source/game/CSoundtrack.h"
+#include "source/game/CTutorialTips.h"
+#include "source/game/CVeskDomain.h"
+#include "source/game/WorldPositions.h"
+#include "source/graphics/CTerrainDisplay.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "tools/sampledata/DomainSamples.h"
+#include "source/sharedNetwork/CMapList.h"
+#include "tests/kit/FrameBmp.h"
+#include "tests/kit/ProgramRoadFixture.h"
+#include "tests/kit/WindowSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <list>
+#include <utility>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kServiceLogin = 7; // a client's login to one of the realm's service servers
+constexpr NetClientKind kRealmClients[] = {NetClientKind::Domain, NetClientKind::BattleFinder, NetClientKind::Chat,
+                                           NetClientKind::Trade};
+
+// A frame clock that moves a tenth of a second at each frame: the domain's five-second ticks
+// come after fifty frames however fast the machine draws.
+int64_t sRoadMilliseconds = 0;
+int64_t RoadClock()
+{
+    return sRoadMilliseconds += 100;
+}
+
+class DomainRoadTest : public ProgramRoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetFrameClock(&RoadClock, 1000);
+        ProgramRoadFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const TestRealmPorts ports = mRealm.GetPorts();
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Domain, ports.mDomain);
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::BattleFinder, ports.mFinder);
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Chat, ports.mChat);
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, ports.mTrade);
+    }
+    void TearDown() override
+    {
+        ProgramRoadFixture::TearDown();
+        for (const NetClientKind kind : kRealmClients)
+            CNetIOClient::SetPortOverrideForTest(kind, 0);
+        SetFrameClock(nullptr, 0);
+        InitFrameTime();
+    }
+
+    static CVeskDomain* Domain() { return dynamic_cast<CVeskDomain*>(gVeskGame); }
+    static bool IsDomainRunning()
+    {
+        CVeskDomain* domain = Domain();
+        return domain && domain->GetState() == CVeskDomain::kRunning && domain->IsTerritoryLoaded(0);
+    }
+
+    // From the login screen to the running domain mode, by window input only.
+    void EnterTheDemoNation()
+    {
+        PlacePointer(kWidth / 2, kHeight / 2);
+        RunFrames(3);
+        ASSERT_NE(dynamic_cast<CLoginScreen*>(CurrentScreen()), nullptr) << "the run starts on the login screen";
+        // The first click on the fresh screen may only take the focus.
+        mPlayer.AddClickOn(static_cast<int32_t>(CLoginScreen::kNameTextId));
+        mPlayer.AddClickOn(static_cast<int32_t>(CLoginScreen::kNameTextId));
+        mPlayer.AddText(u"demo");
+        mPlayer.AddClickOn(static_cast<int32_t>(CLoginScreen::kPasswordTextId));
+        mPlayer.AddText(u"demo");
+        mPlayer.AddPause(1);
+        mPlayer.AddClickOn(static_cast<int32_t>(CLoginScreen::kOkButtonId));
+        ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, 100));
+        ASSERT_TRUE(RunUntil([this] { return dynamic_cast<CNationManagement*>(CurrentScreen()) != nullptr; }, 600))
+            << "the typed login reaches the nation list";
+        RunFrames(3);
+
+        mPlayer.AddClickOn(CNationManagement::kStartButtonId);
+        ASSERT_TRUE(RunUntil([] { return Domain() != nullptr; }, 100)) << "Start enters the domain mode";
+        ASSERT_TRUE(RunUntil(IsDomainRunning, 2000)) << "the domain loads its home territory";
+    }
+
+    void SaveShot(const char* name) const
+    {
+#ifdef VESK_ARTIFACTS_DIR
+        EXPECT_TRUE(SaveBmp(std::filesystem::path(VESK_ARTIFACTS_DIR) / name, kWidth, kHeight, ReadDrawnFrame()));
+#else
+        (void)name;
+#endif
+    }
+
+    // Of what the road reaches, only the world display's water is still to come.
+    static void ExpectOnlyTheWaterStillToCome(const std::string& log)
+    {
+        for (size_t at = log.find("not built yet"); at != std::string::npos; at = log.find("not built yet", at + 1))
+        {
+            const size_t line = log.rfind('\n', at) + 1;
+            EXPECT_EQ(log.compare(line, 6, "Water "), 0) << log.substr(line, at - line);
+        }
+    }
+
+    // The share of the window's centre that is not the clear colour.
+    static double GroundShare(const std::vector<uint32_t>& pixels)
+    {
+        const auto ground = std::count_if(pixels.begin(), pixels.end(), [](uint32_t pixel) { return pixel != 0; });
+        return static_cast<double>(ground) / static_cast<double>(pixels.size());
+    }
+
+    // Closes each tip that shows (modal, in frames of its own) with its OK button, as a player
+    // does, and counts them.
+    class TipCloser final : public WCycleUpdater
+    {
+    public:
+        explicit TipCloser(WindowStepPlayer& player) : mPlayer(player) {}
+        void Update() override
+        {
+            const bool showing = gTutorialTips.IsShowing();
+            if (showing && !mWasShowing)
+            {
+                ++mShown;
+                mPlayer.AddPause(2);
+                mPlayer.AddClickOn(kTipOkButtonId);
+            }
+            mWasShowing = showing;
+        }
+        int mShown = 0;
+
+    private:
+        WindowStepPlayer& mPlayer;
+        bool mWasShowing = false;
+    };
+
+    WindowStepPlayer mPlayer;
+    TipCloser mTips{mPlayer};
+};
+} // namespace
+
+TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    CVeskDomain* const domain = Domain();
+    EXPECT_EQ(gFrontEnd, nullptr);
+    EXPECT_TRUE(domain->AreEffectsLoaded());
+    // The camera starts on the home's stronghold.
+    const CBuilding* centred = domain->PickBuilding(kWidth / 2, kHeight / 2);
+    ASSERT_NE(centred, nullptr) << "a building under the window's centre";
+    ASSERT_NE(gBuildingManager, nullptr);
+    const BuildingTypeInfo* centredType = gBuildingManager->GetTypeInfo(static_cast<int8_t>(centred->GetInfo().type));
+    ASSERT_NE(centredType, nullptr);
+    EXPECT_EQ(centredType->typeId, static_cast<uint32_t>('Sthd'));
+    EXPECT_FALSE(domain->GetSpotMarkers().empty()) << "the home map's reserved spots are marked";
+    // The markers are the terrain display's ground overlay, with their image, shown outside build
+    // mode, one entry a spot in its spot's colour.
+    const OverlayList* markers = domain->GetMarkerOverlay();
+    ASSERT_NE(markers, nullptr);
+    EXPECT_NE(markers->mTexture, nullptr);
+    EXPECT_EQ(markers->mHidden, 0);
+    ASSERT_EQ(markers->mEntries.size(), domain->GetSpotMarkers().size());
+    auto entry = markers->mEntries.begin();
+    for (const CVeskDomain::SpotMarker& spot : domain->GetSpotMarkers())
+    {
+        SCOPED_TRACE(static_cast<int>(spot.type));
+        EXPECT_EQ(entry->mHidden, 0);
+        EXPECT_EQ(entry->mX, spot.position[0]);
+        EXPECT_EQ(entry->mY, spot.position[1]);
+        EXPECT_EQ(entry->mSize, spot.size);
+        EXPECT_EQ((uint32_t{entry->mColour[0]} << 24) | (uint32_t{entry->mColour[1]} << 16) |
+                      (uint32_t{entry->mColour[2]} << 8) | entry->mColour[3],
+                  spot.colour);
+        ++entry;
+    }
+    EXPECT_EQ(mApp.GetPlaylistKind(), static_cast<int32_t>(PlaylistKind::kDomain));
+    EXPECT_EQ(WFile::GetLoadCallback(), nullptr) << "the loading's callback goes with the loading";
+    // The after-battle tip waits for the first battle's tip.
+    EXPECT_EQ(mTips.mShown, 1) << "the home tip, closed by its OK";
+
+    // The map under the resting pointer fills the centre.
+    PlacePointer(kWidth / 2, kHeight / 2);
+    RunFrames(5);
+    const std::vector<uint32_t> still = CentrePixels(ReadDrawnFrame());
+    EXPECT_GT(GroundShare(still), 0.5) << "the home map fills the centre, not the clear colour";
+    SaveShot("domain_home.bmp");
+
+    // The pointer resting on the right edge scrolls the view.
+    PlacePointer(kWidth - 1, kHeight / 2);
+    RunFrames(20);
+    ASSERT_NE(gGameCamera, nullptr);
+    EXPECT_EQ(gGameCamera->GetScrollCursor(), kScrollCursorRight);
+    EXPECT_NE(CentrePixels(ReadDrawnFrame()), still) << "the ground moved under the centre";
+    SaveShot("domain_home_scrolled.bmp");
+
+    // The battle finder logs in beside the domain, and the chat.
+    EXPECT_TRUE(RunUntil([this] { return !mRealm.GetFinderServer().GetLoggedInSlots().empty(); }, 1500))
+        << "the finder login reached the realm";
+    EXPECT_FALSE(mRealm.GetDomainServer().GetLoggedInSlots().empty());
+    EXPECT_TRUE(RunUntil([this] { return !mRealm.GetChatServer().GetLoggedInSlots().empty(); }, 300))
+        << "the chat box connects once the domain has loaded";
+
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("Domain Loaded...\n"), std::string::npos);
+    EXPECT_EQ(log.find("Can't find file"), std::string::npos) << log;
+    ExpectOnlyTheWaterStillToCome(log);
+    EXPECT_NE(log.find("Opening tutorial popup: home\n"), std::string::npos);
+    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Failed to load map"), std::string::npos);
+}
+
+namespace
+{
+// The home map with its forest grown (trees on or off in the settings; grass off in both, so
+// that only leaves can show leaf colour).
+class DomainForestRoadTest : public DomainRoadTest, public testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        mGraphicsSettings = std::string("ShowTrees=") + (GetParam() ? "1" : "0") + "\r\nShowGrass=0\r\n";
+        DomainRoadTest::SetUp();
+    }
+
+    // Pixels below the HUD's top bar in the leaves' green: green well above red and blue.
+    static int LeafPixels(const Frame& frame)
+    {
+        int leaves = 0;
+        for (int y = 80; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const uint32_t pixel = RgbAt(frame, x, y);
+                const int red = static_cast<int>(pixel >> 16);
+                const int green = static_cast<int>((pixel >> 8) & 0xFF);
+                const int blue = static_cast<int>(pixel & 0xFF);
+                leaves += green >= 60 && green * 10 > red * 14 && green * 10 > blue * 14 ? 1 : 0;
+            }
+        return leaves;
+    }
+};
+} // namespace
+
+TEST_P(DomainForestRoadTest, TheHomeMapShowsLeavesOnlyWhenTreesAreOn)
+{
+    const bool trees = GetParam();
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    PlacePointer(kWidth / 2, kHeight / 2);
+    RunFrames(5);
+    const Frame frame = ReadDrawnFrame();
+    SaveShot(trees ? "domain_trees_on.bmp" : "domain_trees_off.bmp");
+
+    const int leaves = LeafPixels(frame);
+    if (trees)
+        EXPECT_GT(leaves, 200) << "planted trees show their leaves";
+    else
+        EXPECT_EQ(leaves, 0) << "no tree without ShowTrees";
+
+    const std::string log = ReadLog();
+    EXPECT_EQ(log.find("Forest generated!") != std::string::npos, trees);
+    ExpectOnlyTheWaterStillToCome(log);
+    EXPECT_EQ(log.find("Can't find file"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(TreesOnAndOff, DomainForestRoadTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Trees" : "NoTrees"; });
+
+// The mode's own cursor reaches the screen: the building cursor while the pointer rests on one of
+// the home buildings, the arrow beside it.
+TEST_F(DomainRoadTest, APointerOnABuildingShowsTheBuildingCursor)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    CVeskDomain* const domain = Domain();
+    std::deque<CBuilding>* buildings = domain->GetNation()->GetTerritoryBuildings(true, 0);
+    ASSERT_TRUE(buildings && !buildings->empty());
+    ASSERT_NE(buildings->front().GetGameObject(), nullptr) << "the home buildings stand on the map";
+    domain->FocusBuilding(&buildings->front(), false);
+    RunFrames(3);
+
+    // Where the building lies on the screen: the first point of a walk out from the centre that
+    // picks it.
+    int hoveredX = -1;
+    int hoveredY = -1;
+    int clearX = -1;
+    int clearY = -1;
+    for (int ring = 0; ring <= 8 && (hoveredX < 0 || clearX < 0); ++ring)
+        for (const auto [dx, dy] : {std::pair{ring, 0}, std::pair{-ring, 0}, std::pair{0, ring}, std::pair{0, -ring}})
+        {
+            const int x = kWidth / 2 + 20 * dx;
+            const int y = kHeight / 2 + 20 * dy;
+            PlacePointer(x, y);
+            RunFrames(2);
+            const bool hovered = domain->GetHoveredBuilding() != nullptr;
+            if (hovered && hoveredX < 0)
+            {
+                hoveredX = x;
+                hoveredY = y;
+            }
+            if (!hovered && clearX < 0)
+            {
+                clearX = x;
+                clearY = y;
+            }
+        }
+    ASSERT_GE(hoveredX, 0) << "the focused building lies near the centre";
+    ASSERT_GE(clearX, 0);
+    ASSERT_NE(gCursorManager, nullptr);
+
+    struct Case
+    {
+        int x;
+        int y;
+        int cursor;
+    };
+    for (const Case& c : {Case{hoveredX, hoveredY, 3}, Case{clearX, clearY, 0}, Case{hoveredX, hoveredY, 3}})
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        PlacePointer(c.x, c.y);
+        RunFrames(3);
+        EXPECT_EQ(gCursorManager->GetCurrentIndex(), c.cursor);
+    }
+
+    // A click on it selects it: the selection square and the range ring stand around it on the
+    // ground, as entries of the terrain display's overlays.
+    EXPECT_FALSE(domain->IsSquareShown());
+    mPlayer.AddClick(hoveredX, hoveredY);
+    mPlayer.AddPause(2);
+    ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, 20));
+    ASSERT_EQ(domain->GetSelectedBuilding(), &buildings->front());
+    EXPECT_EQ(mTips.mShown, 2) << "the stronghold's tip, on its first selection, after the home tip";
+    EXPECT_TRUE(domain->IsSquareShown());
+    float centre[3] = {};
+    const BuildingInfo& info = buildings->front().GetInfo();
+    GetBuildingWorldPosition(info.cellX, info.cellY, GetBuildingFootprint(info.type), centre);
+    EXPECT_EQ(domain->GetSquare().mX, centre[0]);
+    EXPECT_EQ(domain->GetSquare().mY, centre[1]);
+    const std::list<OverlayList>& lists = gTerrainDisplay->GetOverlayLists();
+    const bool squareOnTheGround = std::any_of(lists.begin(), lists.end(), [domain](const OverlayList& list) {
+        return list.mHidden == 0 && std::any_of(list.mEntries.begin(), list.mEntries.end(), [domain](const OverlayEntry& e) {
+                   return &e == &domain->GetSquare();
+               });
+    });
+    EXPECT_TRUE(squareOnTheGround);
+}
+
+// Once the domain has loaded, a dropped connection is taken up again without a word to the
+// player: a new connection, a new login, the mode still running on the same map.
+TEST_F(DomainRoadTest, ALostConnectionAfterLoadingReconnectsSilently)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    CVeskDomain* const domain = Domain();
+    FakeDomainServer& server = mRealm.GetDomainServer();
+    ASSERT_TRUE(RunUntil([&server] { return !server.GetLoggedInSlots().empty(); }, 50));
+    const size_t loginsBefore = server.GetReceivedWithId(kServiceLogin).size();
+
+    server.DisconnectAll();
+    ASSERT_TRUE(RunUntil([domain] { return domain->GetState() != CVeskDomain::kRunning; }, 100))
+        << "the mode sees the loss";
+    ASSERT_TRUE(RunUntil(
+        [&server, domain, loginsBefore] {
+            return domain->GetState() == CVeskDomain::kRunning && server.GetReceivedWithId(kServiceLogin).size() > loginsBefore;
+        },
+        600))
+        << "a new login brings the mode back to running";
+    EXPECT_EQ(Domain(), domain) << "the mode was not left";
+    EXPECT_EQ(gFrontEnd, nullptr);
+    EXPECT_FALSE(server.GetLoggedInSlots().empty());
+
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("Connection lost (Domain)\n"), std::string::npos);
+    EXPECT_EQ(log.find("Error.Connection Lost"), std::string::npos) << "no box for a reconnection";
+}
