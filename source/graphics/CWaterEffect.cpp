@@ -1,6 +1,7 @@
 #include "source/graphics/CWaterEffect.h"
 
 #include "corvalib/Graphics/WCamera.h"
+#include "platform/cg/CgRuntime.h"
 
 #include <GL/gl.h>
 
@@ -75,4 +76,7 @@ void CWaterEffect::End()
 {
     if (IsPassRunning())
         EndPass();
+    // Ending a pass leaves its program bound: what draws next (the decals, the interface, the next
+    // frame's ground) would go through the water's shader.
+    cg::cgGLDisablePrograms();
 }

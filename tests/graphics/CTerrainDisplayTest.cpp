@@ -603,6 +603,10 @@ TEST_F(TerrainDisplayTest, TheWaterShaderTintsTheSurfaceAndABrokenOneLeavesItPla
         glFogf(GL_FOG_END, 0.0f);
         const uint32_t actual = view.PixelAfterDrawing(display, 20500.0f, 20500.0f, -375.0f);
         EXPECT_TRUE(ColoursNearRgb(actual, c.mExpected, 10)) << c.mName << ": " << DescribeColour(actual);
+        // What draws next (the interface, the next frame's ground) must not go through the water.
+        GLint program = -1;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        EXPECT_EQ(program, 0) << c.mName;
         display.Shutdown();
     }
 }
