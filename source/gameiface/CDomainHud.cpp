@@ -16,6 +16,8 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
 #include "source/frontend/CMsgDialog.h"
+#include "source/gameiface/CBuildDialog.h"
+#include "source/gameiface/CHistoryDialog.h"
 #include "source/game/CBuilding.h"
 #include "source/game/CNation.h"
 #include "source/game/CTutorialTips.h"
@@ -32,6 +34,7 @@
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -82,6 +85,13 @@ CDomainHud::~CDomainHud()
     for (WMenuScreen* dialog : mDialogs)
         mClosedDialogs.push_back(dialog);
     mDialogs.clear();
+    // The build panel hangs under this HUD: taken out first, so the HUD's children do not name
+    // it once it is gone.
+    if (mBuildDialog != nullptr)
+    {
+        Detach(*mBuildDialog);
+        mClosedDialogs.push_back(std::exchange(mBuildDialog, nullptr));
+    }
     DeleteClosedDialogs();
 }
 
@@ -156,10 +166,12 @@ WMenuScreen* CDomainHud::ShowDialog(WMenuScreen* dialog, bool animate)
     WMenuScreen* const below = GetTopDialog();
     if (below != nullptr)
         below->SetVisible(false);
-    if (gRootGraphic != nullptr)
+    // Moved for real: a dialog left in its loader's child list would be named there after the
+    // stack deleted it.
+    if (auto* const root = dynamic_cast<WGraphicGroup*>(gRootGraphic))
     {
-        dialog->SetOwner(nullptr);
-        dialog->SetOwner(dynamic_cast<WGraphicGroup*>(gRootGraphic));
+        Detach(*dialog);
+        root->AddChild(dialog);
     }
     dialog->SetSuperCommander(this);
     dialog->SetVisible(true);
@@ -215,7 +227,7 @@ WMenuScreen* CDomainHud::CloseTopDialog()
     WMenuScreen* const top = mDialogs.back();
     mDialogs.pop_back();
     top->SetVisible(false);
-    top->SetOwner(nullptr);
+    Detach(*top);
     top->SetSuperCommander(nullptr);
     // The dialog may be the one whose button is being handled, deep in its own handler: it is
     // deleted on the next frame, after that chain has returned.
@@ -232,6 +244,13 @@ WMenuScreen* CDomainHud::CloseTopDialog()
 WMenuScreen* CDomainHud::GetTopDialog() const
 {
     return mDialogs.empty() ? nullptr : mDialogs.back();
+}
+
+void CDomainHud::Detach(WGraphic& graphic)
+{
+    if (WGraphicGroup* const owner = graphic.GetOwner())
+        owner->RemoveChild(&graphic);
+    graphic.SetOwner(nullptr);
 }
 
 void CDomainHud::DeleteClosedDialogs()
@@ -307,13 +326,62 @@ bool CDomainHud::ShowMainMenu(bool on)
 void CDomainHud::ShowBuildPanel(bool on)
 {
     TogglePanel(on, kBuildButton, 0);
-    if (on)
-        LogMessage("Build panel not built yet\n");
 }
 
 bool CDomainHud::EndBuildPlacement()
 {
-    return false; // no build panel exists yet
+    if (mBuildDialog == nullptr)
+        return false;
+    if (CVeskDomain* const mode = Mode())
+        mode->SetBuildMode(false);
+    // The panel may be ending from its own 901: it is deleted on the next frame, after that
+    // handler chain has returned.
+    CBuildDialog* const panel = std::exchange(mBuildDialog, nullptr);
+    panel->SetVisible(false);
+    Detach(*panel);
+    panel->SetSuperCommander(nullptr);
+    mClosedDialogs.push_back(panel);
+    if (WGraphic* const button = FindChildByID(kBuildButton))
+        button->SetSelected(false);
+    return true;
+}
+
+bool CDomainHud::IsBuildPanelShown() const
+{
+    return mBuildDialog != nullptr && mBuildDialog->IsVisible();
+}
+
+void CDomainHud::ToggleBuildPanel()
+{
+    HideBuildingOptions();
+    CVeskDomain* const mode = Mode();
+    if (mBuildDialog != nullptr)
+    {
+        const bool show = !mBuildDialog->IsVisible();
+        mBuildDialog->SetVisible(show);
+        if (mode != nullptr)
+            mode->SetBuildMode(show);
+        mBuildDialog->RefreshList();
+        if (show)
+        {
+            OpenDialog(nullptr);
+            if (gCDomainNetIO != nullptr)
+                gCDomainNetIO->RequestGifts();
+        }
+        ShowBuildPanel(show);
+        return;
+    }
+    mBuildDialog = new CBuildDialog(this);
+    if (gCDomainNetIO != nullptr)
+        gCDomainNetIO->RequestGifts();
+    WMenuScreen::LoadScreen(CBuildDialog::kLayout, nullptr, mBuildDialog, false);
+    mBuildDialog->SetSuperCommander(this);
+    mBuildDialog->BeginBuildMode();
+    mBuildDialog->RefreshList();
+    OpenDialog(nullptr);
+    if (WGraphic* const button = FindChildByID(kBuildButton))
+        button->SetSelected(true);
+    mBuildDialog->SetVisible(true);
 }
 
 bool CDomainHud::HideBuildingOptions()
@@ -358,13 +426,15 @@ bool CDomainHud::TestPointer(float x, float y)
             return true;
     }
     return PointInside(FindChildByID(kOwnControls), x, y) || PointInside(FindChildByID(kTerritoryPanel), x, y) ||
-           PointInside(FindChildByID(kMenuPanel), x, y);
+           PointInside(FindChildByID(kMenuPanel), x, y) || PointInside(mBuildDialog, x, y);
 }
 
 void CDomainHud::Update()
 {
     DeleteClosedDialogs();
     WMenuScreen::Update();
+    if (mBuildDialog != nullptr)
+        mBuildDialog->RefreshList();
     mPointerTimer += gFrameDeltaSeconds;
     if (mPointerTimer < kPointerRefreshSeconds)
         return;
@@ -432,6 +502,11 @@ int CDomainHud::HandleCommand(int command, void* ioParam)
         {
             mLastDialogResult = value == 0 && command == kCmdCancel ? kCmdCancel : value;
             CloseTopDialog();
+            return 1;
+        }
+        if (IsBuildPanelShown())
+        {
+            EndBuildPlacement();
             return 1;
         }
         break;
@@ -527,6 +602,15 @@ void CDomainHud::OpenUnitManagement()
 
 void CDomainHud::HandleCode(uint32_t code)
 {
+    if (code == 'bldS')
+    {
+        ToggleBuildPanel();
+        if (CVeskDomain* const mode = Mode())
+            mode->ClearPauseLevel();
+        return;
+    }
+    if (IsBuildPanelShown())
+        HandleCode('bldS');
     for (int i = 0; i < kTerritoryCount; ++i)
     {
         if (kTerritoryButtonIds[i] == code)
@@ -577,7 +661,9 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'TOUR':
         OpenTournamentDialog();
         break;
-    case 'bldS':
+    case 'hstS':
+        OpenHistory();
+        break;
     case 'BLDS':
     case 'MANP':
     case 'RESO':
@@ -586,7 +672,6 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'RAID':
     case 'CARD':
     case 'grvS':
-    case 'hstS':
     case 'STOR':
     case 'TSTR':
     case 'FRND':
@@ -603,6 +688,18 @@ void CDomainHud::HandleCode(uint32_t code)
     }
     if (CVeskDomain* const mode = Mode())
         mode->ClearPauseLevel();
+}
+
+void CDomainHud::OpenHistory()
+{
+    CVeskDomain* const mode = Mode();
+    if (mode == nullptr || mode->GetScreenManager() == nullptr)
+        return;
+    mode->SetPauseLevel(1);
+    mode->GetScreenManager()->ShowModal(CHistoryDialog::kLayout, new CHistoryDialog(nullptr), kNoScreenID);
+    // The mode may have ended during the modal run.
+    if (CVeskDomain* const after = Mode())
+        after->ClearPauseLevel();
 }
 
 void CDomainHud::MoveCurrentTerritory()

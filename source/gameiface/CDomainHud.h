@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CBuildDialog;
 class CVeskDomain;
 class WFillBar;
 class WGraphic;
@@ -74,6 +75,9 @@ public:
     void SetExperience(int32_t experience, const std::vector<int32_t>& levelTable, int32_t level);
     // A territory's button shows exactly when its code is not 0; the current one is disabled.
     void RefreshTerritoryButtons(const int32_t (&codes)[kTerritoryCount], int32_t current);
+
+    // The build panel ('bldS'), or null before its first use and after it ended.
+    CBuildDialog* GetBuildDialog() const { return mBuildDialog; }
 
     // The happiness face's frame for a set of `frameCount` frames.
     static int HappinessFrame(float happiness, int frameCount);
@@ -148,9 +152,17 @@ private:
     // Command 1107: moves the current territory between Safe Lands and Wilderness.
     void MoveCurrentTerritory();
     void DeleteClosedDialogs();
+    // Takes the graphic out of its owner's children.
+    static void Detach(WGraphic& graphic);
+    // 'bldS': creates the build panel on first use, else shows or hides it.
+    void ToggleBuildPanel();
+    bool IsBuildPanelShown() const;
+    // Modal, through the mode's screen manager, with the mode paused.
+    void OpenHistory();
 
     std::vector<WMenuScreen*> mDialogs;
     std::vector<WMenuScreen*> mClosedDialogs;
+    CBuildDialog* mBuildDialog = nullptr;
     WFillBar* mProgressBar = nullptr;
     WGraphic* mTerritoryButtons[kTerritoryCount] = {};
     WGraphic* mTournamentGroup = nullptr;

@@ -12,6 +12,15 @@ constexpr int16_t kScreenWidth = 800;
 constexpr int16_t kScreenHeight = 600;
 constexpr uint32_t kBarFill = 0x40B040FF;
 constexpr uint32_t kBarBack = 0x101010FF;
+constexpr int32_t kCmdClose = 901;
+constexpr int32_t kCmdPanelCode = 1102;
+constexpr int32_t kCmdPreviousPage = 2100;
+constexpr int32_t kCmdNextPage = 2101;
+constexpr int32_t kCmdLineUp = 1020;
+constexpr int32_t kCmdLineDown = 1021;
+constexpr int16_t kBuildPanelWidth = 210;
+constexpr int16_t kBuildGridWidth = 202; // four columns of 50
+constexpr int16_t kBuildGridHeight = 150; // three rows a page
 
 // A button sending 1051 with its own id.
 LayoutPane CodeButton(int32_t id, int16_t x, int16_t y, int16_t width, const std::string& key)
@@ -75,7 +84,9 @@ std::vector<uint8_t> BuildDomainHudLayout()
     layout.AddPane(Child(Text(WFourCC("expT"), 190, 42, 200, 14, ""), own));
     layout.AddPane(Child(Text(WFourCC("lvlT"), 400, 30, 80, 14, ""), own));
     layout.AddPane(Child(CodeButton(WFourCC("bnTR"), 490, 30, 96, "$Domain Hud.Territories"), own));
-    layout.AddPane(Child(CodeButton(WFourCC("bnBD"), 590, 30, 96, "$Domain Hud.Build"), own));
+    LayoutPane build = CodeButton(WFourCC("bnBD"), 590, 30, 96, "$Domain Hud.Build");
+    build.mCommandParam = WFourCC("bldS"); // the build panel's toggle
+    layout.AddPane(Child(build, own));
     layout.AddPane(Child(CodeButton(WFourCC("bnMU"), 690, 30, 96, "$Domain Hud.Menu"), own));
     layout.AddPane(Child(CodeButton(WFourCC("mbid"), 740, 4, 56, "$Domain Hud.Mail"), own));
 
@@ -94,10 +105,11 @@ std::vector<uint8_t> BuildDomainHudLayout()
 
     // The main menu.
     const int32_t menu = WFourCC("mnuC");
-    layout.AddPane(Group(menu, 640, 64, 150, 80, false));
-    layout.AddPane(Child(Panel(WFourCC("mnuP"), 0, 0, 150, 80), menu));
+    layout.AddPane(Group(menu, 640, 64, 150, 118, false));
+    layout.AddPane(Child(Panel(WFourCC("mnuP"), 0, 0, 150, 118), menu));
     layout.AddPane(Child(CodeButton(WFourCC("optS"), 6, 6, 138, "$Domain Hud.Options"), menu));
-    layout.AddPane(Child(CodeButton(WFourCC("NMGT"), 6, 44, 138, "$Domain Hud.Leave"), menu));
+    layout.AddPane(Child(CodeButton(WFourCC("hstS"), 6, 44, 138, "$Domain Hud.History"), menu));
+    layout.AddPane(Child(CodeButton(WFourCC("NMGT"), 6, 82, 138, "$Domain Hud.Leave"), menu));
 
     layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));
     layout.AddPane(Child(Text(WFourCC("banT"), 0, 0, 200, 16, ""), WFourCC("banH")));
@@ -119,7 +131,63 @@ std::vector<uint8_t> BuildDomainHudLayout()
     return layout.Build();
 }
 
+std::vector<uint8_t> BuildBuildPanelLayout(std::span<const uint32_t> codes)
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 4, 110, kBuildPanelWidth, 246);
+    layout.AddPane(Panel(WFourCC("bdbg"), 0, 0, kBuildPanelWidth, 246));
+    layout.AddPane(Text(WFourCC("bltx"), 6, 4, 170, 32, ""));
+    layout.AddPane(Button(WFourCC("clos"), 180, 4, 26, kCmdClose, "$Domain Hud.Close Panel"));
+    const int32_t container = WFourCC("coct");
+    layout.AddPane(Group(container, 4, 40, kBuildGridWidth, kBuildGridHeight));
+    layout.AddPane(Child(Typed("WScl", WFourCC("btct"), 0, 0, kBuildGridWidth, kBuildGridHeight), container));
+    // The standard types' buttons, each carrying its type's code; the panel lays them out.
+    for (size_t i = 0; i < codes.size(); ++i)
+    {
+        LayoutPane button = Typed("WSBt", static_cast<int32_t>(codes[i]),
+                                  static_cast<int16_t>((i % 4) * 50), static_cast<int16_t>((i / 4) * 50), 48, 48);
+        button.mType = kPaneSpriteButton;
+        button.mCommandParam = static_cast<int32_t>(codes[i]);
+        button.mBorderMode = 1;
+        button.mBorderColour = kEdge;
+        button.mParentId = WFourCC("btct");
+        layout.AddPane(button);
+    }
+    const int32_t page = WFourCC("Page");
+    layout.AddPane(Group(page, 4, 194, kBuildGridWidth, 20));
+    layout.AddPane(Child(Button(WFourCC("pglf"), 0, 0, 40, kCmdPreviousPage, "$Domain Hud.Previous"), page));
+    layout.AddPane(Child(Text(WFourCC("ptxt"), 80, 4, 50, 14, ""), page));
+    layout.AddPane(Child(Button(WFourCC("pgri"), 162, 0, 40, kCmdNextPage, "$Domain Hud.Next"), page));
+    LayoutPane undo = Button(WFourCC("undo"), 6, 218, 96, kCmdPanelCode, "$Domain Hud.Undo");
+    undo.mCommandParam = WFourCC("undo");
+    layout.AddPane(undo);
+    LayoutPane clear = Button(WFourCC("Rest"), 108, 218, 96, kCmdPanelCode, "$Domain Hud.Clear");
+    clear.mCommandParam = WFourCC("Rest");
+    layout.AddPane(clear);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildHistoryLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 150, 100, 500, 400);
+    layout.AddPane(Panel(WFourCC("hsbg"), 0, 0, 500, 400));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, 476, "$Domain Hud.History"));
+    layout.AddPane(Typed("WScl", WFourCC("HisS"), 12, 40, 440, 300));
+    LayoutPane text = Child(Text(WFourCC("HisT"), 0, 0, 440, 1200, ""), WFourCC("HisS"));
+    text.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(text);
+    layout.AddPane(Typed("WSli", WFourCC("sldr"), 462, 40, 20, 300));
+    layout.AddPane(Button(WFourCC("lnup"), 12, 354, 100, kCmdLineUp, "$Domain Hud.Up"));
+    layout.AddPane(Button(WFourCC("lndn"), 120, 354, 100, kCmdLineDown, "$Domain Hud.Down"));
+    layout.AddPane(Button(WFourCC("clos"), 388, 354, 100, kCmdClose, "$Domain Hud.Close"));
+    layout.AddInputMap(WFourCC("clos"));
+    return layout.Build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainHudLayoutFiles()
 {
-    return {{"gui/HUD/domain_hud.slb", BuildDomainHudLayout()}};
+    return {{"gui/HUD/domain_hud.slb", BuildDomainHudLayout()},
+            {"gui/HUD/scr_build.slb", BuildBuildPanelLayout()},
+            {"gui/HUD/history_dialog.slb", BuildHistoryLayout()}};
 }
