@@ -12,11 +12,13 @@
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Structure/WApplication.h"
+#include "corvalib/Interface/WSpriteButton.h"
 #include "corvalib/Interface/WSpriteSet.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
 #include "source/frontend/CMsgDialog.h"
 #include "source/gameiface/CBuildDialog.h"
+#include "source/gameiface/CBuildingOptionsList.h"
 #include "source/gameiface/CHistoryDialog.h"
 #include "source/game/CBuilding.h"
 #include "source/game/CNation.h"
@@ -179,6 +181,7 @@ WMenuScreen* CDomainHud::ShowDialog(WMenuScreen* dialog, bool animate)
     if (mDialogs.size() == 1)
     {
         ShowTerritoryPanel(false);
+        HideBuildingOptions();
         ShowBanners(false);
     }
     if (animate)
@@ -386,12 +389,26 @@ void CDomainHud::ToggleBuildPanel()
 
 bool CDomainHud::HideBuildingOptions()
 {
-    return false; // no building options list exists yet
+    if (mBuildingOptions == nullptr || !mBuildingOptions->IsVisible())
+        return false;
+    mBuildingOptions->SetVisible(false);
+    return true;
 }
 
-void CDomainHud::ShowBuildingOptions(const BuildingInfo&)
+void CDomainHud::ShowBuildingOptions(const BuildingInfo& building)
 {
-    LogMessage("Building options not built yet\n");
+    if (mBuildingOptions != nullptr)
+    {
+        mBuildingOptions->Clear();
+    }
+    else
+    {
+        mBuildingOptions = new CBuildingOptionsList(nullptr);
+        WMenuScreen::LoadScreen(CBuildingOptionsList::kLayout, this, mBuildingOptions, false);
+        mBuildingOptions->SetSuperCommander(this);
+    }
+    mBuildingOptions->SetVisible(true);
+    mBuildingOptions->SetBuilding(building);
 }
 
 bool CDomainHud::CloseDialogs()
@@ -426,7 +443,8 @@ bool CDomainHud::TestPointer(float x, float y)
             return true;
     }
     return PointInside(FindChildByID(kOwnControls), x, y) || PointInside(FindChildByID(kTerritoryPanel), x, y) ||
-           PointInside(FindChildByID(kMenuPanel), x, y) || PointInside(mBuildDialog, x, y);
+           PointInside(FindChildByID(kMenuPanel), x, y) || PointInside(mBuildingOptions, x, y) ||
+           PointInside(mBuildDialog, x, y);
 }
 
 void CDomainHud::Update()
@@ -630,6 +648,9 @@ void CDomainHud::HandleCode(uint32_t code)
             LogMessage("Domain dialog 'QUST' not built yet\n");
         return;
     case 'TRAD':
+        if (mBuildingOptions != nullptr)
+            if (WGraphic* const market = mBuildingOptions->Button(0))
+                market->SetEnabled(false);
         LogMessage("Domain dialog 'TRAD' not built yet\n");
         return;
     case kCmdStoreCode:

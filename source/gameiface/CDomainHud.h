@@ -15,6 +15,7 @@
 #include <vector>
 
 class CBuildDialog;
+class CBuildingOptionsList;
 class CVeskDomain;
 class WFillBar;
 class WGraphic;
@@ -78,6 +79,8 @@ public:
 
     // The build panel ('bldS'), or null before its first use and after it ended.
     CBuildDialog* GetBuildDialog() const { return mBuildDialog; }
+    // The selected building's options, or null before the first selection.
+    CBuildingOptionsList* GetBuildingOptions() const { return mBuildingOptions; }
 
     // The happiness face's frame for a set of `frameCount` frames.
     static int HappinessFrame(float happiness, int frameCount);
@@ -163,6 +166,7 @@ private:
     std::vector<WMenuScreen*> mDialogs;
     std::vector<WMenuScreen*> mClosedDialogs;
     CBuildDialog* mBuildDialog = nullptr;
+    CBuildingOptionsList* mBuildingOptions = nullptr; // a child of the HUD: goes with it
     WFillBar* mProgressBar = nullptr;
     WGraphic* mTerritoryButtons[kTerritoryCount] = {};
     WGraphic* mTournamentGroup = nullptr;

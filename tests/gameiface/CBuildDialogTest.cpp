@@ -3,58 +3,22 @@
 // chosen type's line, its commands, and the HUD's toggle and ending of the panel.
 #include "source/gameiface/CBuildDialog.h"
 
-#include "corvalib/Graphics/WFont2d.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WSpriteButton.h"
-#include "corvalib/Net/WNetNode.h"
-#include "source/game/CNation.h"
-#include "source/game/CVeskDomain.h"
-#include "source/game/LoadingDepth.h"
-#include "source/gameiface/CDomainHud.h"
-#include "source/sharedNetwork/CDomainNetIOClient.h"
-#include "source/sharedNetwork/UserInfo.h"
-#include "tests/game/NationFixture.h"
-#include "tests/gameiface/DialogTestSupport.h"
-#include "tests/kit/ScriptedNetCon.h"
-#include "tools/sampledata/DomainHudLayouts.h"
-#include "tools/writers/LangFileWriter.h"
-#include "tools/writers/WriterFiles.h"
+#include "tests/gameiface/DomainDialogTestSupport.h"
 
 #include <array>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
-using namespace NationTypes;
+using namespace domaindialogs;
 
-// The fixture's type codes: 'BT' and two digits.
-constexpr uint32_t CodeOf(int type)
-{
-    return uint32_t{'B'} << 24 | uint32_t{'T'} << 16 | uint32_t('0' + type / 10) << 8 | uint32_t('0' + type % 10);
-}
 // The panel's own buttons: nine standard types, three rows of the four-column grid.
 const std::vector<uint32_t> kPanelCodes = {CodeOf(6),  CodeOf(7),  CodeOf(8),  CodeOf(9), CodeOf(10),
                                            CodeOf(12), CodeOf(15), CodeOf(16), CodeOf(17)};
-
-class TestDomain final : public CVeskDomain
-{
-public:
-    int32_t ShowBox(const char* subject, const char*, const char*, int32_t, const char*, int32_t command2) override
-    {
-        mBoxes.emplace_back(subject);
-        return command2 != 0 ? command2 : kCommandOk;
-    }
-    void ShowChatText(const char* key) override { mChat.emplace_back(key); }
-    void ShowTip(const char*) override {}
-    void TriggerEvent(int16_t, const float*, int32_t) override {}
-    void RunFrame() override {}
-    std::vector<std::string> mBoxes;
-    std::vector<std::string> mChat;
-};
 
 // A panel whose types cost what the test says.
 class PricedBuildDialog final : public CBuildDialog
@@ -66,104 +30,31 @@ public:
 protected:
     domain::Costs CostsOf(int32_t) const override { return mCosts; }
 };
-
-// The nation fixture, run from the dialog fixture.
-class Nation final : public NationFixture
-{
-public:
-    void TestBody() override {}
-    void Begin() { SetUp(); }
-    void End() { TearDown(); }
-    NationInfo& Record() { return *mNation; }
-};
-
-std::string Narrow(const std::u16string& text)
-{
-    std::string out;
-    for (const char16_t c : text)
-        out += c < 0x80 ? static_cast<char>(c) : '~';
-    return out;
-}
-
-std::string Colour(uint32_t colour)
-{
-    return Narrow(WFont2d::ColorCodeW(&colour));
-}
 } // namespace
 
-class CBuildDialogTest : public DialogTest
+class CBuildDialogTest : public DomainDialogTest
 {
 protected:
     void SetUp() override
     {
-        // The nation's set-up restarts the file layer: it goes before the fonts are loaded.
-        mNationData.Begin();
-        mNationBegun = true;
-        ASSERT_FALSE(HasFatalFailure());
-        DialogTest::SetUp();
+        DomainDialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        WriteTexts();
-        mHadUserInfo = gUserInfo != nullptr;
-        WNetStartUp();
-        mNationData.Record().mValue16 = 1;
-        mNationData.Record().mResources[kResGold] = 1000.0f;
-        mNationData.Record().mResources[kResWood] = 1000.0f;
-        mNationData.Record().mResources[kResStone] = 1000.0f;
-        mMode = std::make_unique<TestDomain>();
-        ASSERT_NE(gCDomainNetIO, nullptr);
-        auto connection = std::make_unique<ScriptedNetCon>(mSent);
-        gCDomainNetIO->GetNode()->AddConnection(std::move(connection));
-        std::filesystem::create_directories("gui/HUD");
+        LoadTexts({{"General", "Common", "Build Something", "Build #structure#"},
+                   {"General", "Common", "Num Free Remaining", "#number# free"},
+                   {"General", "Common", "Limit Reached", "At limit"},
+                   {"General", "Resources", "Gold", "gold"},
+                   {"General", "Resources", "Wood", "wood"},
+                   {"General", "Resources", "Stone", "stone"},
+                   {"Gui", "Domain.Build Errors", "Out of Bounds", "Outside"},
+                   {"Gui", "Domain.Build Errors", "Invalid Location", "Invalid"},
+                   {"Gui", "Domain.Build Errors", "Location Occupied", "Occupied"}});
         ASSERT_TRUE(WriterSaveBytes(CBuildDialog::kLayout, BuildBuildPanelLayout(kPanelCodes)));
     }
-    void TearDown() override
+    void DeleteDialogs() override
     {
-        if (mMode != nullptr)
-        {
-            delete mDialog;
-            mDialog = nullptr;
-            mMode->SetHud(nullptr);
-            delete mHud;
-            mHud = nullptr;
-            mMode.reset();
-            if (!mHadUserInfo)
-                DeleteUserInfo();
-            ResetLoading();
-            WNetShutDown();
-        }
-        DialogTest::TearDown();
-        if (mNationBegun)
-            mNationData.End();
-    }
-
-    static void WriteTexts()
-    {
-        std::filesystem::create_directories("Language/English");
-        LangFileWriter general;
-        general.BeginNamespace("Common");
-        general.AddItem("Build Something", "Build #structure#");
-        general.AddItem("Num Free Remaining", "#number# free");
-        general.AddItem("Limit Reached", "At limit");
-        general.EndNamespace();
-        general.BeginNamespace("Resources");
-        general.AddItem("Gold", "gold");
-        general.AddItem("Wood", "wood");
-        general.AddItem("Stone", "stone");
-        general.EndNamespace();
-        ASSERT_TRUE(general.Save("Language/English/General.lang"));
-        LangFileWriter gui;
-        gui.BeginNamespace("Domain");
-        gui.BeginNamespace("Build Errors");
-        gui.AddItem("Out of Bounds", "Outside");
-        gui.AddItem("Invalid Location", "Invalid");
-        gui.AddItem("Location Occupied", "Occupied");
-        gui.AddItem("Adjacent In a Row", "Only #number# in a row");
-        gui.EndNamespace();
-        gui.EndNamespace();
-        ASSERT_TRUE(gui.Save("Language/English/Gui.lang"));
-        gTextDatabase.LoadLanguages("Language", "English");
-        gTextDatabase.SetLanguage("English");
+        delete mDialog;
+        mDialog = nullptr;
     }
 
     // A panel loaded on the harness root, outside any HUD.
@@ -192,12 +83,7 @@ protected:
     }
     std::string Tooltip(int type) const
     {
-        const WSpriteButton* const button = ButtonOf(type);
-        if (button == nullptr || button->GetHelpText() == nullptr)
-            return {};
-        if (!button->IsHelpTextWide())
-            return static_cast<const char*>(button->GetHelpText());
-        return Narrow(static_cast<const char16_t*>(button->GetHelpText()));
+        return HelpTextOf(ButtonOf(type));
     }
     std::string ChosenText() const
     {
@@ -221,40 +107,8 @@ protected:
         uint32_t packet[2] = {DomainMsg::kGifts, 0};
         mDialog->OnNetMessage(reinterpret_cast<const uint8_t*>(packet), sizeof(packet), kNetSourceDomain);
     }
-    std::vector<uint32_t> SentIds() const { return SentMessageIds(mSent); }
-    void AddBuilding(int type, int x, int32_t id, int32_t territory = 0)
-    {
-        BuildingInfo info{};
-        info.type = static_cast<uint8_t>(type);
-        info.cellX = static_cast<uint8_t>(x);
-        info.cellY = 5;
-        info.hitPoints = kFullHitPoints;
-        info.id = id;
-        info.territoryIdx = territory;
-        mMode->GetNation()->AddBuilding(info, true);
-    }
-    CDomainHud& MakeHud()
-    {
-        std::filesystem::create_directories("gui/HUD");
-        EXPECT_TRUE(WriterSaveBytes(CDomainHud::kLayout, BuildDomainHudLayout()));
-        mHud = new CDomainHud(nullptr);
-        WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), mHud, false);
-        mMode->SetHud(mHud);
-        return *mHud;
-    }
-    void Code(uint32_t code)
-    {
-        uint32_t value = code;
-        mHud->HandleCommand(CDomainHud::kCmdCode, &value);
-    }
 
-    Nation mNationData;
-    bool mNationBegun = false;
-    bool mHadUserInfo = false;
-    std::unique_ptr<TestDomain> mMode;
-    std::vector<ScriptedSent> mSent;
     PricedBuildDialog* mDialog = nullptr;
-    CDomainHud* mHud = nullptr;
 };
 
 TEST(CBuildDialogRules, StandardTypesErrorKeysAndGrid)
@@ -438,7 +292,7 @@ TEST_F(CBuildDialogTest, ButtonsAreUsableByLimitFreeBuildingsAndCosts)
     panel.RefreshList();
 
     const std::string red = Colour(0xFF342AFF);
-    const std::string reset = Narrow(WFont2d::ColorResetCodeW());
+    const std::string reset = ColourReset();
     // At its limit without a gift: disabled, saying so.
     EXPECT_FALSE(ButtonOf(7)->IsEnabled());
     EXPECT_NE(Tooltip(7).find(red + "At limit" + reset), std::string::npos) << Tooltip(7);
@@ -493,7 +347,7 @@ TEST_F(CBuildDialogTest, ChosenTypeLineCountsAgainstTheLimitAndShowsThePlacement
     std::u16string error;
     gTextDatabase.Localize(key, error);
     panel.RefreshList();
-    EXPECT_EQ(ChosenText(), " (1/2)\n" + Colour(0xFF0000FF) + Narrow(error) + Narrow(WFont2d::ColorResetCodeW()));
+    EXPECT_EQ(ChosenText(), " (1/2)\n" + Colour(0xFF0000FF) + Narrow(error) + ColourReset());
 
     // Once the chosen type becomes unusable it is deselected.
     panel.mCosts = {5000.0f, 0.0f, 0.0f};

@@ -1,6 +1,7 @@
 #include "tools/sampledata/DomainHudLayouts.h"
 
 #include "tools/sampledata/SampleLayoutParts.h"
+#include "tools/writers/BuildingOptionTableWriter.h"
 #include "tools/writers/LayoutWriter.h"
 
 using namespace sampleparts;
@@ -18,6 +19,8 @@ constexpr int32_t kCmdPreviousPage = 2100;
 constexpr int32_t kCmdNextPage = 2101;
 constexpr int32_t kCmdLineUp = 1020;
 constexpr int32_t kCmdLineDown = 1021;
+constexpr uint32_t kCmdUpgrade = 1104;
+constexpr uint32_t kCmdMoveTerritory = 1107;
 constexpr int16_t kBuildPanelWidth = 210;
 constexpr int16_t kBuildGridWidth = 202; // four columns of 50
 constexpr int16_t kBuildGridHeight = 150; // three rows a page
@@ -185,9 +188,49 @@ std::vector<uint8_t> BuildHistoryLayout()
     return layout.Build();
 }
 
+std::vector<uint8_t> BuildBuildingOptionsLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 556, 404, 240, 192);
+    layout.AddPane(Panel(WFourCC("bobg"), 0, 0, 240, 192));
+    layout.AddPane(Text(WFourCC("bltx"), 8, 6, 224, 16, ""));
+    layout.AddPane(FillBar(WFourCC("hlbr"), 8, 26, 224, 8));
+    LayoutPane marker = Text(WFourCC("uctx"), 8, 38, 224, 14, "$Domain Hud.Under Construction");
+    layout.AddPane(marker);
+    LayoutPane figures = Text(WFourCC("txid"), 8, 56, 224, 60, "");
+    figures.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(figures);
+    // 'btnA' .. 'btnH': two rows of four.
+    for (int k = 0; k < 8; ++k)
+    {
+        LayoutPane button = Button(WFourCC("btnA") + k, static_cast<int16_t>(8 + (k % 4) * 57),
+                                   static_cast<int16_t>(122 + (k / 4) * 32), 53, 0, "");
+        button.mType = kPaneSpriteButton;
+        layout.AddPane(button);
+    }
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildSampleBuildingOptionTable()
+{
+    BuildingOptionWriterRecord keep;
+    keep.mTypeId = WFourCC("keep");
+    keep.mOptions[0] = {"$Domain.Building Buttons.Move To Wilderness", "", 1, kCmdMoveTerritory,
+                        "$Domain.Building Buttons.Move To Wilderness Tip", {}};
+    keep.mOptions[1] = {"$Domain.Building Buttons.Upgrade", "", 1, kCmdUpgrade, "$Domain.Building Buttons.Upgrade Tip",
+                        {{"level", "2"}}};
+    BuildingOptionWriterRecord farm;
+    farm.mTypeId = WFourCC("b007");
+    farm.mOptions[0] = {"$Domain.Building Buttons.Upgrade", "", 1, kCmdUpgrade, "$Domain.Building Buttons.Upgrade Tip",
+                        {{"level", "2"}}};
+    return BuildBuildingOptionTable({keep, farm});
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainHudLayoutFiles()
 {
     return {{"gui/HUD/domain_hud.slb", BuildDomainHudLayout()},
             {"gui/HUD/scr_build.slb", BuildBuildPanelLayout()},
-            {"gui/HUD/history_dialog.slb", BuildHistoryLayout()}};
+            {"gui/HUD/history_dialog.slb", BuildHistoryLayout()},
+            {"gui/HUD/scr_building_options.slb", BuildBuildingOptionsLayout()},
+            {"gui/HUD/button_list.slb", BuildSampleBuildingOptionTable()}};
 }

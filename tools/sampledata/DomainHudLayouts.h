@@ -30,5 +30,11 @@ std::vector<uint8_t> BuildBuildPanelLayout(std::span<const uint32_t> codes = kBu
 // 'sldr', line buttons (1020 up, 1021 down) and close (901).
 std::vector<uint8_t> BuildHistoryLayout();
 
+// "gui/HUD/scr_building_options.slb": name 'bltx', hit-point bar 'hlbr', marker 'uctx', figures
+// 'txid' and the sprite buttons 'btnA' .. 'btnH'.
+std::vector<uint8_t> BuildBuildingOptionsLayout();
+// "gui/HUD/button_list.slb": the keep's move and upgrade options, the farm's upgrade.
+std::vector<uint8_t> BuildSampleBuildingOptionTable();
+
 // Every layout above with the path the game loads it from.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainHudLayoutFiles();
