@@ -19,6 +19,7 @@
 #include "source/frontend/CMsgDialog.h"
 #include "source/gameiface/CBuildDialog.h"
 #include "source/gameiface/CBuildingOptionsList.h"
+#include "source/gameiface/CGraveyardDialog.h"
 #include "source/gameiface/CHistoryDialog.h"
 #include "source/game/CBuilding.h"
 #include "source/game/CNation.h"
@@ -685,6 +686,9 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'hstS':
         OpenHistory();
         break;
+    case 'grvS':
+        OpenLayout(new CGraveyardDialog(nullptr), CGraveyardDialog::kLayout);
+        break;
     case 'BLDS':
     case 'MANP':
     case 'RESO':
@@ -692,7 +696,6 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'pmnS':
     case 'RAID':
     case 'CARD':
-    case 'grvS':
     case 'STOR':
     case 'TSTR':
     case 'FRND':
@@ -709,6 +712,12 @@ void CDomainHud::HandleCode(uint32_t code)
     }
     if (CVeskDomain* const mode = Mode())
         mode->ClearPauseLevel();
+}
+
+void CDomainHud::OpenLayout(WMenuScreen* dialog, const char* layout)
+{
+    WMenuScreen::LoadScreen(layout, nullptr, dialog, false);
+    OpenDialog(dialog);
 }
 
 void CDomainHud::OpenHistory()

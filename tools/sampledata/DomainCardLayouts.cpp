@@ -1,0 +1,119 @@
+#include "tools/sampledata/DomainCardLayouts.h"
+
+#include "tools/sampledata/SampleLayoutParts.h"
+#include "tools/writers/LayoutWriter.h"
+
+using namespace sampleparts;
+
+namespace
+{
+constexpr int32_t kCmdAccept = 900;
+constexpr int32_t kCmdClose = 901;
+constexpr int16_t kListWidth = 260;
+constexpr int16_t kListHeight = 300;
+constexpr int16_t kRowWidth = kListWidth;
+
+LayoutPane Sprite(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
+{
+    LayoutPane sprite;
+    sprite.mType = kPaneSprite;
+    sprite.mId = id;
+    sprite.mX = x;
+    sprite.mY = y;
+    sprite.mWidth = width;
+    sprite.mHeight = height;
+    sprite.mColours[0] = kText;
+    return sprite;
+}
+
+// A label and its value text below `parent`, two to a line.
+void AddStat(LayoutWriter& layout, int32_t parent, int index, int32_t id, const std::string& key)
+{
+    const auto x = static_cast<int16_t>((index % 2) * 140);
+    const auto y = static_cast<int16_t>((index / 2) * 16);
+    layout.AddPane(Child(Text(0, x, y, 80, 14, key), parent));
+    layout.AddPane(Child(Text(id, static_cast<int16_t>(x + 82), y, 56, 14, ""), parent));
+}
+
+// The card information pane at (x, y): 290 wide, 330 high.
+void AddCardInfo(LayoutWriter& layout, int16_t x, int16_t y)
+{
+    layout.AddPane(Sprite(WFourCC("cdbg"), x, y, 120, 160));
+    layout.AddPane(Sprite(WFourCC("cdbr"), x, y, 120, 160));
+    layout.AddPane(Typed("WV3D", WFourCC("uvid"), static_cast<int16_t>(x + 130), y, 160, 160));
+    layout.AddPane(Text(WFourCC("nmtx"), x, static_cast<int16_t>(y + 166), 290, 16, ""));
+    LayoutPane kind = Text(WFourCC("spdt"), x, static_cast<int16_t>(y + 184), 290, 30, "");
+    kind.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(kind);
+    const int32_t troop = WFourCC("Tsci");
+    layout.AddPane(LayoutWriter::Group(troop, x, static_cast<int16_t>(y + 218), 290, 112));
+    const std::pair<int32_t, const char*> stats[] = {
+        {'atdp', "$Domain Hud.Card.Attack"},   {'dedp', "$Domain Hud.Card.Defence"},
+        {'dmdp', "$Domain Hud.Card.Damage"},   {'rand', "$Domain Hud.Card.Range"},
+        {'aprd', "$Domain Hud.Card.Rate"},     {'hpdp', "$Domain Hud.Card.Hit Points"},
+        {'movd', "$Domain Hud.Card.Movement"}, {'fatd', "$Domain Hud.Card.Fatigue"},
+        {'mord', "$Domain Hud.Card.Morale"},   {'ared', "$Domain Hud.Card.Area"},
+        {'ucdp', "$Domain Hud.Card.Points"},   {'rard', "$Domain Hud.Card.Rarity"},
+    };
+    int index = 0;
+    for (const auto& [id, key] : stats)
+        AddStat(layout, troop, index++, id, key);
+    layout.AddPane(Child(Text(WFourCC("spad"), 0, 96, 290, 14, ""), troop));
+}
+
+LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key)
+{
+    LayoutPane button = Button(id, x, y, width, command, key);
+    button.mType = kPaneSpriteButton;
+    return button;
+}
+} // namespace
+
+std::vector<uint8_t> BuildGraveyardLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 90, 70, 620, 420);
+    layout.AddPane(Panel(WFourCC("gvbg"), 0, 0, 620, 420));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, 596, "$Domain Hud.Graveyard"));
+    const int32_t list = WFourCC("TScr");
+    layout.AddPane(Typed("WScl", list, 12, 40, kListWidth, kListHeight));
+    layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, kListWidth, kListHeight), list));
+    const int32_t sliderGroup = WFourCC("Slid");
+    layout.AddPane(LayoutWriter::Group(sliderGroup, 276, 40, 24, kListHeight));
+    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, kListHeight), sliderGroup));
+    AddCardInfo(layout, 314, 40);
+    layout.AddPane(SpriteButton(WFourCC("rsbt"), 12, 380, 200, kCmdAccept, "$Domain.Graveyard.Resurrect"));
+    layout.AddPane(Button(WFourCC("clos"), 508, 380, 100, kCmdClose, "$Domain Hud.Close"));
+    layout.AddInputMap(WFourCC("clos"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildGraveyardAllRowLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, kRowWidth, 24);
+    const int32_t row = WFourCC("garw");
+    layout.AddPane(LayoutWriter::Group(row, 0, 0, kRowWidth, 24));
+    layout.AddPane(Child(Text(0, 4, 4, 150, 16, "$Domain.Graveyard.All"), row));
+    layout.AddPane(Child(Text(WFourCC("cost"), 160, 4, 96, 16, ""), row));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildGraveyardRowLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, kRowWidth, 40);
+    const int32_t row = WFourCC("gcrw");
+    layout.AddPane(LayoutWriter::Group(row, 0, 0, kRowWidth, 40));
+    layout.AddPane(Child(Sprite(WFourCC("cico"), 2, 2, 36, 36), row));
+    layout.AddPane(Child(Text(WFourCC("quan"), 44, 12, 60, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("cost"), 110, 12, 146, 16, ""), row));
+    return layout.Build();
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainCardLayoutFiles()
+{
+    return {{"gui/HUD/scr_graveyard.slb", BuildGraveyardLayout()},
+            {"gui/HUD/graveyard_all_row.slb", BuildGraveyardAllRowLayout()},
+            {"gui/HUD/graveyard_row.slb", BuildGraveyardRowLayout()}};
+}
