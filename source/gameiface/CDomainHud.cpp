@@ -19,6 +19,7 @@
 #include "source/frontend/CMsgDialog.h"
 #include "source/gameiface/CBuildDialog.h"
 #include "source/gameiface/CBuildingOptionsList.h"
+#include "source/gameiface/CCardManagementDialog.h"
 #include "source/gameiface/CGraveyardDialog.h"
 #include "source/gameiface/CHistoryDialog.h"
 #include "source/game/CBuilding.h"
@@ -689,13 +690,15 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'grvS':
         OpenLayout(new CGraveyardDialog(nullptr), CGraveyardDialog::kLayout);
         break;
+    case 'CARD':
+        OpenLayout(new CCardManagementDialog(nullptr), CCardManagementDialog::kLayout);
+        break;
     case 'BLDS':
     case 'MANP':
     case 'RESO':
     case 'UUPG':
     case 'pmnS':
     case 'RAID':
-    case 'CARD':
     case 'STOR':
     case 'TSTR':
     case 'FRND':

@@ -375,7 +375,7 @@ TEST_F(CDomainHudTest, PanelCodesActAndOpenersOfMissingDialogsOnlySaySo)
     };
     const Case cases[] = {
         {"DMNU", false, true, false}, {"DMNU", true, false, false}, {"optS", true, false, true},
-        {"CARD", false, false, true}, {"MANP", false, false, true}, {"BLDS", false, false, true},
+        {"RESO", false, false, true}, {"MANP", false, false, true}, {"BLDS", false, false, true},
         {"zzzz", true, true, false},
     };
     for (const Case& c : cases)

@@ -12,6 +12,7 @@ constexpr int32_t kCmdClose = 901;
 constexpr int16_t kListWidth = 260;
 constexpr int16_t kListHeight = 300;
 constexpr int16_t kRowWidth = kListWidth;
+constexpr int16_t kGridWidth = 250; // five cells of 50
 
 LayoutPane Sprite(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
 {
@@ -36,7 +37,7 @@ void AddStat(LayoutWriter& layout, int32_t parent, int index, int32_t id, const 
 }
 
 // The card information pane at (x, y): 290 wide, 330 high.
-void AddCardInfo(LayoutWriter& layout, int16_t x, int16_t y)
+void AddCardInfo(LayoutWriter& layout, int16_t x, int16_t y, bool withSpells)
 {
     layout.AddPane(Sprite(WFourCC("cdbg"), x, y, 120, 160));
     layout.AddPane(Sprite(WFourCC("cdbr"), x, y, 120, 160));
@@ -59,6 +60,32 @@ void AddCardInfo(LayoutWriter& layout, int16_t x, int16_t y)
     for (const auto& [id, key] : stats)
         AddStat(layout, troop, index++, id, key);
     layout.AddPane(Child(Text(WFourCC("spad"), 0, 96, 290, 14, ""), troop));
+    if (!withSpells)
+        return;
+    const int32_t spell = WFourCC("Ssci");
+    layout.AddPane(LayoutWriter::Group(spell, x, static_cast<int16_t>(y + 218), 290, 112));
+    const std::pair<int32_t, const char*> spellStats[] = {
+        {'swud', "$Domain Hud.Card.Warm Up"},  {'scdd', "$Domain Hud.Card.Cool Down"},
+        {'sdud', "$Domain Hud.Card.Duration"}, {'saed', "$Domain Hud.Card.Area"},
+        {'scpd', "$Domain Hud.Card.Points"},   {'sgfd', "$Domain Hud.Card.Favour"},
+        {'ucdp', "$Domain Hud.Card.Points"},   {'rard', "$Domain Hud.Card.Rarity"},
+    };
+    index = 0;
+    for (const auto& [id, key] : spellStats)
+        AddStat(layout, spell, index++, id, key);
+    layout.AddPane(Child(Text(WFourCC("sdid"), 0, 96, 290, 14, ""), spell));
+}
+
+// The card grid at (12, 40): the scroll view 'tscr' with the table 'tabl' and the slider 'scon'
+// in 'slid'.
+void AddCardGrid(LayoutWriter& layout)
+{
+    const int32_t grid = WFourCC("tscr");
+    layout.AddPane(Typed("WScl", grid, 12, 40, kGridWidth, kListHeight));
+    layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, kGridWidth, kListHeight), grid));
+    const int32_t sliderGroup = WFourCC("slid");
+    layout.AddPane(LayoutWriter::Group(sliderGroup, 16 + kGridWidth, 40, 24, kListHeight));
+    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, kListHeight), sliderGroup));
 }
 
 LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key)
@@ -81,10 +108,59 @@ std::vector<uint8_t> BuildGraveyardLayout()
     const int32_t sliderGroup = WFourCC("Slid");
     layout.AddPane(LayoutWriter::Group(sliderGroup, 276, 40, 24, kListHeight));
     layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, kListHeight), sliderGroup));
-    AddCardInfo(layout, 314, 40);
+    AddCardInfo(layout, 314, 40, false);
     layout.AddPane(SpriteButton(WFourCC("rsbt"), 12, 380, 200, kCmdAccept, "$Domain.Graveyard.Resurrect"));
     layout.AddPane(Button(WFourCC("clos"), 508, 380, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildCardManagementLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 90, 70, 620, 440);
+    layout.AddPane(Panel(WFourCC("cmbg"), 0, 0, 620, 440));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, 596, "$Domain Hud.Cards"));
+    AddCardGrid(layout);
+    AddCardInfo(layout, 314, 40, true);
+    const std::pair<int32_t, const char*> holdings[] = {{'dtot', "$Domain Hud.Card.Total"},
+                                                        {'dava', "$Domain Hud.Card.Available"},
+                                                        {'dass', "$Domain Hud.Card.Assigned"},
+                                                        {'dbou', "$Domain Hud.Card.Bound"},
+                                                        {'ddea', "$Domain Hud.Card.Dead"}};
+    int16_t x = 12;
+    for (const auto& [id, key] : holdings)
+    {
+        layout.AddPane(Text(0, x, 350, 70, 14, key));
+        layout.AddPane(Text(id, x, 366, 70, 14, ""));
+        x = static_cast<int16_t>(x + 76);
+    }
+    layout.AddPane(Button(WFourCC("clos"), 508, 400, 100, kCmdClose, "$Domain Hud.Close"));
+    layout.AddInputMap(WFourCC("clos"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildCreateUnitLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 90, 70, 620, 440);
+    layout.AddPane(Panel(WFourCC("cubg"), 0, 0, 620, 440));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, 596, "$Domain Hud.Create Unit"));
+    AddCardGrid(layout);
+    AddCardInfo(layout, 314, 40, true);
+    const std::pair<int32_t, const char*> points[] = {{'TACP', "$Domain Hud.Card.Capacity"},
+                                                      {'FLCP', "$Domain Hud.Card.Limit"},
+                                                      {'TUCP', "$Domain Hud.Card.In Use"}};
+    int16_t x = 12;
+    for (const auto& [id, key] : points)
+    {
+        layout.AddPane(Text(0, x, 350, 90, 14, key));
+        layout.AddPane(Text(id, x, 366, 90, 14, ""));
+        x = static_cast<int16_t>(x + 96);
+    }
+    layout.AddPane(Button(WFourCC("okay"), 388, 400, 100, kCmdAccept, "$Domain Hud.Create"));
+    layout.AddPane(Button(WFourCC("clos"), 508, 400, 100, kCmdClose, "$Domain Hud.Close"));
+    layout.AddInputMap(WFourCC("okay"));
     return layout.Build();
 }
 
@@ -113,7 +189,9 @@ std::vector<uint8_t> BuildGraveyardRowLayout()
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainCardLayoutFiles()
 {
-    return {{"gui/HUD/scr_graveyard.slb", BuildGraveyardLayout()},
+    return {{"gui/HUD/scr_card_management.slb", BuildCardManagementLayout()},
+            {"gui/HUD/scr_create_unit.slb", BuildCreateUnitLayout()},
+            {"gui/HUD/scr_graveyard.slb", BuildGraveyardLayout()},
             {"gui/HUD/graveyard_all_row.slb", BuildGraveyardAllRowLayout()},
             {"gui/HUD/graveyard_row.slb", BuildGraveyardRowLayout()}};
 }

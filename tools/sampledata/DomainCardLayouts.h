@@ -1,6 +1,6 @@
 #pragma once
 // The domain's card dialogs' layouts, built here for the sample data set and for the dialogs'
-// tests: the graveyard "gui/HUD/scr_graveyard.slb" with its rows "gui/HUD/graveyard_all_row.slb"
+// tests: card management, create unit and the graveyard "gui/HUD/scr_graveyard.slb" with its rows "gui/HUD/graveyard_all_row.slb"
 // and "gui/HUD/graveyard_row.slb". Each card dialog carries the card information pane: name
 // 'nmtx', kind 'spdt', background 'cdbg', frame 'cdbr', 3D view 'uvid', the troop pane 'Tsci'
 // with its statistics and the rarity 'rard'.
@@ -10,6 +10,13 @@
 #include <utility>
 #include <vector>
 
+// Card management "gui/HUD/scr_card_management.slb": the grid 'tscr' with the table 'tabl', the
+// slider 'scon' in 'slid', the spell pane 'Ssci' beside the troop pane, the holdings 'dtot',
+// 'dava', 'dass', 'dbou', 'ddea' and close 'clos' (901).
+std::vector<uint8_t> BuildCardManagementLayout();
+// Create unit "gui/HUD/scr_create_unit.slb": the same grid and pane, the command points 'TACP',
+// 'FLCP', 'TUCP', create 'okay' (900) and close 'clos' (901).
+std::vector<uint8_t> BuildCreateUnitLayout();
 // The graveyard: the list 'TScr' holding the table 'tabl', the slider 'scon' in 'Slid', the
 // resurrect button 'rsbt' (900) and close 'clos' (901).
 std::vector<uint8_t> BuildGraveyardLayout();
