@@ -7,6 +7,7 @@
 #include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Graphics/WGraphicAnimator.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
+#include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WFillBar.h"
 #include "corvalib/Interface/WScreenManager.h"
@@ -17,6 +18,8 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
 #include "source/frontend/CMsgDialog.h"
+#include "source/frontend/FrontEndGlobals.h"
+#include "source/frontend/NationRules.h"
 #include "source/gameiface/CBuildDialog.h"
 #include "source/gameiface/CBuildingOptionsList.h"
 #include "source/gameiface/CCardManagementDialog.h"
@@ -52,6 +55,8 @@ constexpr int32_t kOwnControls = 'DomG';
 constexpr int32_t kInfoBox = 'nfoG';
 constexpr int32_t kInfoText = 'conT';
 constexpr int32_t kMailButton = 'mbid';
+constexpr int32_t kFlagSprite = 'flag';
+constexpr const char* kFlagImage = "flags/flag_swap_2.spa";
 constexpr int16_t kNewMailEvent = 7004;
 constexpr int kCmdQuit = 100;
 // Chat commands also handled by the chat box.
@@ -146,6 +151,10 @@ void CDomainHud::OnScreenLoaded(ScreenData* data)
     {
         if (auto* const name = dynamic_cast<WTextBox*>(FindChildByID('nnme')))
             name->SetTextW(gpCurrNationRef->mName);
+        auto* const flag = dynamic_cast<WSprite*>(FindChildByID(kFlagSprite));
+        WASSERT_TEXT(flag != nullptr, "flagSprite");
+        if (flag != nullptr)
+            flag->SetImage(MakeNationFlagImage(GetNationFlag(*gpCurrNationRef), kFlagImage), true, false);
     }
     RefreshGuildName();
 }

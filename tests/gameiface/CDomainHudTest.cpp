@@ -2,11 +2,16 @@
 
 #include "corvalib/Graphics/WGraphic.h"
 #include "corvalib/Graphics/WGraphic2D.h"
+#include "corvalib/Graphics/WImageSPA.h"
+#include "corvalib/Graphics/WPixmap.h"
+#include "corvalib/Graphics/WSprite.h"
+#include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WFillBar.h"
 #include "source/game/CVeskDomain.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tools/sampledata/DomainHudLayouts.h"
+#include "tools/writers/SpaWriter.h"
 #include "tools/writers/WriterFiles.h"
 
 #include <algorithm>
@@ -438,4 +443,34 @@ TEST_F(CDomainHudTest, OnlyADialogOpenedOverNoneSlidesDownFromOneFirstPaneHigher
     mHud->OpenDialog(replacing);
     EXPECT_EQ(replacing->GetAnimator(), nullptr);
     EXPECT_FLOAT_EQ(replacing->GetYf(), 120.0f);
+}
+
+TEST_F(CDomainHudTest, TheNationsNameAndFlagShowOnTheHud)
+{
+    // The flag cloth: 64 x 128, white.
+    SpaWriter cloth(3);
+    cloth.AddSingleImageFrame(2, 64, 128, std::vector<uint8_t>(64 * 128 * 4, 255));
+    std::filesystem::create_directories("flags");
+    ASSERT_TRUE(cloth.Save("flags/flag_swap_2.spa"));
+    auto nation = std::make_unique<NationInfo>();
+    std::copy_n(u"Avalon", 7, nation->mName);
+    NationInfo* const saved = std::exchange(gpCurrNationRef, nation.get());
+    auto* const hud = new CDomainHud(nullptr);
+    WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), hud, false);
+    gpCurrNationRef = saved;
+    char name[32] = {};
+    dynamic_cast<WTextBox*>(hud->FindChildByID(WFourCC("nnme")))->GetText(name, sizeof name);
+    EXPECT_STREQ(name, "Avalon");
+    auto* const flag = dynamic_cast<WSprite*>(hud->FindChildByID(WFourCC("flag")));
+    ASSERT_NE(flag, nullptr);
+    ASSERT_NE(flag->GetImage(), nullptr) << "the sprite owns the composed flag";
+    ASSERT_GE(flag->GetImage()->GetFrameCount(), 1);
+    const WPixmap* const picture = flag->GetImage()->GetFramePixmap(0);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), 64);
+    EXPECT_EQ(picture->GetHeight(), 128);
+    delete hud;
+    // The test's own HUD is the HUD again for the fixture's tear-down.
+    gDomainHud = mHud;
+    gDomainHudTournament = mHud;
 }
