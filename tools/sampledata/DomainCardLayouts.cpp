@@ -2,6 +2,9 @@
 
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/LayoutWriter.h"
+#include "tools/writers/SpaWriter.h"
+
+#include <array>
 
 using namespace sampleparts;
 
@@ -185,6 +188,68 @@ std::vector<uint8_t> BuildGraveyardRowLayout()
     layout.AddPane(Child(Text(WFourCC("quan"), 44, 12, 60, 16, ""), row));
     layout.AddPane(Child(Text(WFourCC("cost"), 110, 12, 146, 16, ""), row));
     return layout.Build();
+}
+
+namespace
+{
+// A frame of one colour, red-green-blue-alpha bytes.
+void AddSolidFrame(SpaWriter& spa, int16_t width, int16_t height, std::array<uint8_t, 4> colour)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        std::copy(colour.begin(), colour.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i));
+    spa.AddSingleImageFrame(2, width, height, pixels);
+}
+
+std::vector<uint8_t> SolidImage(int16_t width, int16_t height, std::array<uint8_t, 4> colour)
+{
+    SpaWriter spa(3);
+    AddSolidFrame(spa, width, height, colour);
+    return spa.Build();
+}
+
+// A card frame: a coloured border around a clear middle.
+std::vector<uint8_t> FrameImage(std::array<uint8_t, 4> colour)
+{
+    constexpr int16_t kWidth = 120;
+    constexpr int16_t kHeight = 160;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (x < 4 || y < 4 || x >= kWidth - 4 || y >= kHeight - 4)
+                std::copy(colour.begin(), colour.end(),
+                          pixels.begin() + static_cast<std::ptrdiff_t>((y * kWidth + x) * 4));
+    SpaWriter spa(3);
+    spa.AddSingleImageFrame(2, kWidth, kHeight, pixels);
+    return spa.Build();
+}
+} // namespace
+
+std::vector<uint8_t> BuildHappinessFaces()
+{
+    // Happiest first: green through yellow to red.
+    constexpr std::array<std::array<uint8_t, 4>, 5> kFaces = {
+        {{40, 200, 40, 255}, {140, 210, 40, 255}, {230, 210, 40, 255}, {230, 130, 40, 255}, {220, 40, 40, 255}}};
+    SpaWriter spa(3);
+    for (const auto& colour : kFaces)
+        AddSolidFrame(spa, 20, 20, colour);
+    return spa.Build();
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainCardImageFiles()
+{
+    return {{"gui/general/card_neutral.spa", SolidImage(120, 160, {150, 150, 150, 255})},
+            {"gui/general/card_light.spa", SolidImage(120, 160, {240, 230, 170, 255})},
+            {"gui/general/card_nature.spa", SolidImage(120, 160, {90, 170, 80, 255})},
+            {"gui/general/card_magic.spa", SolidImage(120, 160, {110, 90, 200, 255})},
+            {"gui/general/card_war.spa", SolidImage(120, 160, {190, 60, 50, 255})},
+            {"gui/general/card_machines.spa", SolidImage(120, 160, {130, 120, 100, 255})},
+            {"gui/general/card_undead.spa", SolidImage(120, 160, {70, 80, 70, 255})},
+            {"gui/general/card_rare.spa", FrameImage({220, 190, 60, 255})},
+            {"gui/general/card_ultra_rare.spa", FrameImage({200, 80, 220, 255})},
+            {"cards/images/card_neutral.spa", SolidImage(100, 140, {160, 160, 160, 255})},
+            {"cards/images/common_back.spa", SolidImage(100, 140, {60, 50, 110, 255})},
+            {"gui/HUD/happiness.spa", BuildHappinessFaces()}};
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainCardLayoutFiles()

@@ -25,3 +25,10 @@ std::vector<uint8_t> BuildGraveyardAllRowLayout();
 std::vector<uint8_t> BuildGraveyardRowLayout();
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainCardLayoutFiles();
+
+// "gui/HUD/happiness.spa": the HUD's happiness faces, five frames from the happiest.
+std::vector<uint8_t> BuildHappinessFaces();
+// The card pictures the domain's card dialogs and the card button show: the faction backgrounds
+// "gui/general/card_*.spa", the rarity frames, the neutral card and the card back
+// "cards/images/card_neutral.spa", "cards/images/common_back.spa", and the happiness faces.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainCardImageFiles();

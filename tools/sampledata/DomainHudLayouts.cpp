@@ -71,6 +71,7 @@ std::vector<uint8_t> BuildDomainHudLayout()
         layout.AddPane(Child(Text(resource.mId, resource.mX, 6, 76, 16, ""), own));
     LayoutPane face;
     face = Typed("WSSt", WFourCC("hapi"), 636, 4, 20, 20);
+    face.mText = "gui/HUD/happiness.spa";
     layout.AddPane(Child(face, own));
     LayoutPane flag;
     flag.mType = kPaneSprite;

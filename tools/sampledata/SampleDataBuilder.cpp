@@ -334,6 +334,8 @@ bool SampleDataBuilder::Build()
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : DomainCardLayoutFiles())
         Put(path, std::move(bytes));
+    for (auto& [path, bytes] : DomainCardImageFiles())
+        Put(path, std::move(bytes));
     for (auto& [path, bytes] : CommunityLayoutFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : LoginLayoutFiles())
