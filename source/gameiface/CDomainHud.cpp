@@ -17,13 +17,16 @@
 #include "corvalib/Interface/WSpriteSet.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
+#include "source/frontend/CFrontEnd.h"
 #include "source/frontend/CMsgDialog.h"
+#include "source/frontend/COptionsScreen.h"
 #include "source/frontend/FrontEndGlobals.h"
 #include "source/frontend/NationRules.h"
 #include "source/gameiface/CBuildDialog.h"
 #include "source/gameiface/CBuildingOptionsList.h"
 #include "source/gameiface/CCardManagementDialog.h"
 #include "source/gameiface/CGraveyardDialog.h"
+#include "source/gameiface/CHelpMenu.h"
 #include "source/gameiface/CHistoryDialog.h"
 #include "source/game/CBuilding.h"
 #include "source/game/CNation.h"
@@ -672,7 +675,10 @@ void CDomainHud::HandleCode(uint32_t code)
         break;
     case 'optS':
         ShowMainMenu(false);
-        LogMessage("Domain dialog 'optS' not built yet\n");
+        OpenLayout(new COptionsScreen(nullptr), CFrontEnd::kOptionsLayout);
+        break;
+    case 'HLPM':
+        OpenLayout(new CHelpMenu(nullptr), CHelpMenu::kLayout);
         break;
     case 'RDML':
         ShowNewMailButton(false);
@@ -716,7 +722,6 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'CHAT':
     case 'GLDB':
     case 'SDML':
-    case 'HLPM':
         LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
         break;
     default:

@@ -34,40 +34,13 @@ constexpr int32_t kGolem = 9;   // every faction, ultra-rare
 
 void WriteCards()
 {
-    struct Spec
-    {
-        int32_t type;
-        uint32_t factions;
-        uint32_t flags;
-        int32_t status;
-        int32_t rarity;
-        int32_t tier;
-        const char* name;
-    };
-    const Spec specs[] = {{kPike, 1, 0, 1, 3, 0, "$Cards.Names.Pike"}, {kKnight, 1 | 8, 0, 1, 5, 53, "Knight"},
-                          {kDruid, 2, 0, 1, 3, 0, "Druid"},            {kBolt, 1, CARDFLG_SPELL, 1, 4, 0, "Bolt"},
-                          {kRelic, 1, 0, 0, 3, 0, "Relic"},            {kGolem, 0x7F, 0, 1, 6, 0, "Golem"}};
-    CardListWriter writer;
-    for (const Spec& spec : specs)
-    {
-        CardWriterEntry card;
-        card.mName = spec.name;
-        card.Values().Type = spec.type;
-        card.Values().factions = spec.factions;
-        card.Values().flagsTroops = spec.flags;
-        card.Values().status = spec.status;
-        card.Values().rarity = spec.rarity;
-        card.Values().tierCode = spec.tier;
-        card.Values().AttackRating = 10 + spec.type;
-        card.Values().CoolUp = 30 + spec.type;
-        card.Values().gfCost = 2.5f;
-        card.Values().CPCost = spec.type;
-        card.Values().Damage[0] = 3;
-        card.Values().Damage[1] = 7;
-        writer.AddCard(card);
-    }
-    ASSERT_TRUE(writer.Save("cards/card_list.slb"));
-    ASSERT_TRUE(gCardList->Load());
+    // Type, factions, flags, status, rarity, tier, resurrection, attack slots, name.
+    WriteCardTable({{kPike, 1, 0, 1, 3, 0, 0, 0, "$Cards.Names.Pike"},
+                    {kKnight, 1 | 8, 0, 1, 5, 53, 0, 0, "Knight"},
+                    {kDruid, 2, 0, 1, 3, 0, 0, 0, "Druid"},
+                    {kBolt, 1, CARDFLG_SPELL, 1, 4, 0, 0, 0, "Bolt"},
+                    {kRelic, 1, 0, 0, 3, 0, 0, 0, "Relic"},
+                    {kGolem, 0x7F, 0, 1, 6, 0, 0, 0, "Golem"}});
 }
 } // namespace
 

@@ -10,7 +10,11 @@
 #include "source/game/CVeskDomain.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "tests/gameiface/DialogTestSupport.h"
+#include "source/frontend/COptionsScreen.h"
+#include "source/gameiface/CHelpMenu.h"
+#include "tools/sampledata/CommunityLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
+#include "tools/sampledata/OptionsLayouts.h"
 #include "tools/writers/SpaWriter.h"
 #include "tools/writers/WriterFiles.h"
 
@@ -379,7 +383,7 @@ TEST_F(CDomainHudTest, PanelCodesActAndOpenersOfMissingDialogsOnlySaySo)
         bool saysNotBuilt;
     };
     const Case cases[] = {
-        {"DMNU", false, true, false}, {"DMNU", true, false, false}, {"optS", true, false, true},
+        {"DMNU", false, true, false}, {"DMNU", true, false, false}, {"UUPG", true, true, true},
         {"RESO", false, false, true}, {"MANP", false, false, true}, {"BLDS", false, false, true},
         {"zzzz", true, true, false},
     };
@@ -473,4 +477,34 @@ TEST_F(CDomainHudTest, TheNationsNameAndFlagShowOnTheHud)
     // The test's own HUD is the HUD again for the fixture's tear-down.
     gDomainHud = mHud;
     gDomainHudTournament = mHud;
+}
+
+TEST_F(CDomainHudTest, OptionsAndHelpOpenOnTheStack)
+{
+    for (const auto& [path, bytes] : OptionsLayoutFiles())
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(WriterSaveBytes(path, bytes)) << path;
+    }
+    for (const auto& [path, bytes] : CommunityLayoutFiles())
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(WriterSaveBytes(path, bytes)) << path;
+    }
+    mHud->ShowMainMenu(true);
+    uint32_t code = WFourCC("optS");
+    mHud->HandleCommand(CDomainHud::kCmdCode, &code);
+    EXPECT_FALSE(Shown("mnuC")) << "the menu closes first";
+    ASSERT_EQ(mHud->DialogCount(), 1u);
+    EXPECT_NE(dynamic_cast<COptionsScreen*>(mHud->GetTopDialog()), nullptr);
+    // Cancel closes it through the stack.
+    mHud->GetTopDialog()->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+    EXPECT_EQ(mHud->DialogCount(), 0u);
+
+    code = WFourCC("HLPM");
+    mHud->HandleCommand(CDomainHud::kCmdCode, &code);
+    ASSERT_EQ(mHud->DialogCount(), 1u);
+    EXPECT_NE(dynamic_cast<CHelpMenu*>(mHud->GetTopDialog()), nullptr);
+    mHud->CloseDialogs();
+    mHud->Update();
 }

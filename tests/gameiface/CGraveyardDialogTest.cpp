@@ -110,37 +110,13 @@ constexpr int32_t kLast = 9;     // Light troop, 5; the table reaches type 9 lik
 
 void WriteCards()
 {
-    struct Spec
-    {
-        int32_t type;
-        uint32_t factions;
-        uint32_t flags;
-        int32_t status;
-        int32_t resurrect;
-        int32_t rarity;
-    };
-    const Spec specs[] = {{kPike, 1, 0, 1, 40, 3},       {kKnight, 1 | 8, 0, 1, 100, 5},
-                          {kDruid, 2, 0, 1, 10, 3},      {kBolt, 1, CARDFLG_SPELL, 1, 20, 4},
-                          {kRelic, 1, 0, 0, 8, 3},       {kLast, 1, 0, 1, 5, 6}};
-    CardListWriter writer;
-    for (const Spec& spec : specs)
-    {
-        CardWriterEntry card;
-        card.mName = "Card " + std::to_string(spec.type);
-        card.Values().Type = spec.type;
-        card.Values().factions = spec.factions;
-        card.Values().flagsTroops = spec.flags;
-        card.Values().status = spec.status;
-        card.Values().resurrectCost = spec.resurrect;
-        card.Values().rarity = spec.rarity;
-        card.Values().AttackRating = 10 + spec.type;
-        card.Values().attacks[0] = 1;
-        card.Values().attacks[2] = 1;
-        card.Values().CPCost = spec.type;
-        writer.AddCard(card);
-    }
-    ASSERT_TRUE(writer.Save("cards/card_list.slb"));
-    ASSERT_TRUE(gCardList->Load());
+    // Type, factions, flags, status, rarity, tier, resurrection, attack slots.
+    WriteCardTable({{kPike, 1, 0, 1, 3, 0, 40, 2, "Card 1"},
+                    {kKnight, 1 | 8, 0, 1, 5, 0, 100, 2, "Card 2"},
+                    {kDruid, 2, 0, 1, 3, 0, 10, 2, "Card 3"},
+                    {kBolt, 1, CARDFLG_SPELL, 1, 4, 0, 20, 2, "Card 4"},
+                    {kRelic, 1, 0, 0, 3, 0, 8, 2, "Card 5"},
+                    {kLast, 1, 0, 1, 6, 0, 5, 2, "Card 9"}});
 }
 
 class RecordingGraveyard final : public CGraveyardDialog

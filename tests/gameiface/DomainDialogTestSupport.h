@@ -15,6 +15,8 @@
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tests/kit/ScriptedNetCon.h"
 #include "tools/sampledata/DomainHudLayouts.h"
+#include "source/sharedNetwork/CCardList.h"
+#include "tools/writers/CardListWriter.h"
 #include "tools/writers/LangFileWriter.h"
 #include "tools/writers/WriterFiles.h"
 
@@ -78,6 +80,50 @@ inline std::string HelpTextOf(const WGraphic2D* graphic)
     if (!graphic->IsHelpTextWide())
         return static_cast<const char*>(graphic->GetHelpText());
     return Narrow(static_cast<const char16_t*>(graphic->GetHelpText()));
+}
+
+// One card of a test's card table; the statistics the dialogs show follow from the type:
+// attack rating 10 + type, command points = type, warm-up 30 + type, damage 3-7, god favour 2.5.
+struct CardSpec
+{
+    int32_t type;
+    uint32_t factions;
+    uint32_t flags = 0;
+    int32_t status = 1;        // 0: not a collection card
+    int32_t rarity = 3;
+    int32_t tier = 0;
+    int32_t resurrect = 0;
+    int attackSlots = 0;       // the first slots set
+    std::string name = "Card";
+};
+// Writes the card table and loads it into gCardList.
+inline void WriteCardTable(const std::vector<CardSpec>& specs)
+{
+    CardListWriter writer;
+    for (const CardSpec& spec : specs)
+    {
+        CardWriterEntry card;
+        card.mName = spec.name;
+        CARDDEF& values = card.Values();
+        values.Type = spec.type;
+        values.factions = spec.factions;
+        values.flagsTroops = spec.flags;
+        values.status = spec.status;
+        values.rarity = spec.rarity;
+        values.tierCode = spec.tier;
+        values.resurrectCost = spec.resurrect;
+        values.AttackRating = 10 + spec.type;
+        values.CPCost = spec.type;
+        values.CoolUp = 30 + spec.type;
+        values.gfCost = 2.5f;
+        values.Damage[0] = 3;
+        values.Damage[1] = 7;
+        for (int slot = 0; slot < spec.attackSlots && slot < 4; ++slot)
+            values.attacks[slot] = 1;
+        writer.AddCard(card);
+    }
+    ASSERT_TRUE(writer.Save("cards/card_list.slb"));
+    ASSERT_TRUE(gCardList->Load());
 }
 
 inline std::string ColourReset()

@@ -17,19 +17,6 @@ constexpr int16_t kListHeight = 300;
 constexpr int16_t kRowWidth = kListWidth;
 constexpr int16_t kGridWidth = 250; // five cells of 50
 
-LayoutPane Sprite(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
-{
-    LayoutPane sprite;
-    sprite.mType = kPaneSprite;
-    sprite.mId = id;
-    sprite.mX = x;
-    sprite.mY = y;
-    sprite.mWidth = width;
-    sprite.mHeight = height;
-    sprite.mColours[0] = kText;
-    return sprite;
-}
-
 // A label and its value text below `parent`, two to a line.
 void AddStat(LayoutWriter& layout, int32_t parent, int index, int32_t id, const std::string& key)
 {
