@@ -33,7 +33,9 @@
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskApp.h"
 #include "source/gameiface/CChatBox.h"
+#include "source/game/CGameSettings.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
+#include "source/sharedNetwork/CChatClient.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "source/game/CVeskDomain.h"
@@ -59,6 +61,7 @@ constexpr int32_t kInfoBox = 'nfoG';
 constexpr int32_t kInfoText = 'conT';
 constexpr int32_t kMailButton = 'mbid';
 constexpr int32_t kFlagSprite = 'flag';
+constexpr char16_t kHudChatChannel = u'1';
 constexpr const char* kFlagImage = "flags/flag_swap_2.spa";
 constexpr int16_t kNewMailEvent = 7004;
 constexpr int kCmdQuit = 100;
@@ -138,17 +141,25 @@ void CDomainHud::OnScreenLoaded(ScreenData* data)
             pane->SetVisible(false);
         }
     }
+    if (gChatClient != nullptr)
+        gChatClient->SelectChannelById(kHudChatChannel);
     mTournamentGroup = FindChildByID('touG');
     mTournamentText = FindChildByID('touT');
     mTournamentButton = FindChildByID('pytr');
     WASSERT_TEXT(mTournamentGroup && mTournamentText && mTournamentButton,
                  "mTournamentGroup && mTournamentText && mTournamentButton");
     SetTournamentText("", 0);
-    if (auto* const tip = dynamic_cast<WTextBox*>(FindChildByID('tipT')))
+    std::u16string tip;
+    GetRandomTip(tip);
+    if (auto* const tipText = dynamic_cast<WTextBox*>(FindChildByID('tipT')))
+        tipText->SetTextW(tip.c_str());
+    if (chat != nullptr)
     {
-        std::u16string text;
-        GetRandomTip(text);
-        tip->SetTextW(text.c_str());
+        std::u16string label;
+        gTextDatabase.Localize("$Gui.Common.Tip", label);
+        chat->AddSystemLine(label + u": " + tip);
+        if (gGameSettings == nullptr || !gGameSettings->mHideHelpChat)
+            chat->ShowHelpChat(true);
     }
     if (gpCurrNationRef != nullptr)
     {
@@ -603,6 +614,8 @@ void CDomainHud::BackToFrontEnd()
     CVeskDomain* const mode = Mode();
     if (answer == kCmdCancel || mode == nullptr)
         return;
+    if (auto* const chat = dynamic_cast<CChatBox*>(gChatBox))
+        chat->ClearTabs(true);
     ReportToSuper(kCmdQuit);
     mode->HandleCommand(kCmdCancel, nullptr);
 }
