@@ -226,8 +226,9 @@ WSpriteButton* CBuildDialog::SetupBuildButton(int32_t type, int32_t count, WSpri
     if (mButtonContainer == nullptr || gBuildingManager == nullptr)
         return nullptr;
     type = ShownType(type);
-    const BuildingTypeInfo* const info = gBuildingManager->GetTypeInfo(static_cast<int8_t>(type));
-    if (info == nullptr || type < 0 || type > INT8_MAX)
+    const BuildingTypeInfo* const info =
+        type >= 0 && type <= INT8_MAX ? gBuildingManager->GetTypeInfo(static_cast<int8_t>(type)) : nullptr;
+    if (info == nullptr)
     {
         LogMessage("Build panel: no building type %d\n", type);
         return nullptr;

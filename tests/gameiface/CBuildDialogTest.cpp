@@ -448,3 +448,25 @@ TEST_F(CBuildDialogTest, EveryWidgetThePanelFindsIsInTheSampleLayoutWithAnArea)
         EXPECT_NE(panel->FindChildByID(static_cast<int>(code)), nullptr);
     delete panel;
 }
+
+TEST_F(CBuildDialogTest, ByClicksTheBuildButtonOpensThePanelATypeIsChosenAndCloseEndsIt)
+{
+    CDomainHud& hud = MakeHud(true);
+    mHarness.Wait(2);
+    mHarness.ClickById('bnBD');
+    mHarness.Wait(2);
+    ASSERT_TRUE(mHarness.RunScript());
+    ASSERT_NE(hud.GetBuildDialog(), nullptr) << "the build button opened the panel";
+    EXPECT_TRUE(mMode->IsBuildMode());
+
+    mHarness.ClickById(static_cast<int32_t>(CodeOf(9)));
+    mHarness.Wait(2);
+    ASSERT_TRUE(mHarness.RunScript());
+    EXPECT_EQ(mMode->GetBuildType(), 9) << "the clicked type is chosen";
+
+    mHarness.ClickById('clos');
+    mHarness.Wait(2);
+    ASSERT_TRUE(mHarness.RunScript());
+    EXPECT_EQ(hud.GetBuildDialog(), nullptr);
+    EXPECT_FALSE(mMode->IsBuildMode());
+}

@@ -240,11 +240,15 @@ protected:
         info.territoryIdx = territory;
         return mMode->GetNation()->AddBuilding(info, true);
     }
-    CDomainHud& MakeHud()
+    // The HUD on its sample layout; `onDisplay`: under the display root, where the window's
+    // input reaches it.
+    CDomainHud& MakeHud(bool onDisplay = false)
     {
         EXPECT_TRUE(WriterSaveBytes(CDomainHud::kLayout, BuildDomainHudLayout()));
         mHud = new CDomainHud(nullptr);
-        WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), mHud, false);
+        auto* const displayRoot = dynamic_cast<WGraphicGroup*>(gRootGraphic);
+        WMenuScreen::LoadScreen(CDomainHud::kLayout, onDisplay && displayRoot != nullptr ? displayRoot : mHarness.GetRoot(),
+                                mHud, false);
         mMode->SetHud(mHud);
         return *mHud;
     }
