@@ -934,8 +934,16 @@ int CDomainHud::HappinessFrame(float happiness, int frameCount)
 
 void CDomainHud::SetHappiness(float happiness)
 {
-    if (auto* const face = dynamic_cast<WSpriteSet*>(FindChildByID('hapi')))
-        face->SetSpriteFrame(0, HappinessFrame(happiness, face->GetImage() != nullptr ? face->GetImage()->GetFrameCount() : 1));
+    // A face without frames (its picture missing) shows nothing to change.
+    auto* const face = dynamic_cast<WSpriteSet*>(FindChildByID('hapi'));
+    const int frames = face != nullptr && face->GetImage() != nullptr ? face->GetImage()->GetFrameCount() : 0;
+    if (frames > 0)
+    {
+        // The set shows one face.
+        if (face->GetCount() < 1)
+            face->SetCount(1);
+        face->SetSpriteFrame(0, HappinessFrame(happiness, frames));
+    }
     SetResourceText('hapT', static_cast<int32_t>(happiness));
 }
 

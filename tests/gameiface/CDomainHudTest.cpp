@@ -12,7 +12,9 @@
 #include "tests/gameiface/DialogTestSupport.h"
 #include "source/frontend/COptionsScreen.h"
 #include "source/gameiface/CHelpMenu.h"
+#include "corvalib/Interface/WSpriteSet.h"
 #include "tools/sampledata/CommunityLayouts.h"
+#include "tools/sampledata/DomainCardLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/OptionsLayouts.h"
 #include "tools/writers/SpaWriter.h"
@@ -507,4 +509,24 @@ TEST_F(CDomainHudTest, OptionsAndHelpOpenOnTheStack)
     EXPECT_NE(dynamic_cast<CHelpMenu*>(mHud->GetTopDialog()), nullptr);
     mHud->CloseDialogs();
     mHud->Update();
+}
+
+TEST_F(CDomainHudTest, TheHappinessFaceShowsTheFrameOfTheHappiness)
+{
+    ASSERT_TRUE(WriterSaveBytes("gui/HUD/happiness.spa", BuildHappinessFaces()));
+    auto* const hud = new CDomainHud(nullptr);
+    WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), hud, false);
+    auto* const face = dynamic_cast<WSpriteSet*>(hud->FindChildByID(WFourCC("hapi")));
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(face->GetImage(), nullptr);
+    ASSERT_EQ(face->GetImage()->GetFrameCount(), 5);
+    for (const auto& [happiness, frame] : {std::pair{100.0f, 0}, {85.0f, 1}, {75.0f, 2}, {65.0f, 3}, {10.0f, 4}})
+    {
+        hud->SetHappiness(happiness);
+        ASSERT_EQ(face->GetCount(), 1);
+        EXPECT_EQ(face->GetSprite(0)->GetFrame(), frame) << happiness;
+    }
+    delete hud;
+    gDomainHud = mHud;
+    gDomainHudTournament = mHud;
 }

@@ -6,6 +6,7 @@
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WSpriteButton.h"
+#include "source/gameiface/CCardManagementDialog.h"
 #include "source/gameiface/CardInfoPane.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CardDef.h"
@@ -379,4 +380,35 @@ TEST_F(CGraveyardDialogTest, EveryWidgetTheGraveyardFindsIsInTheSampleLayoutWith
     }
     for (const int32_t id : {'cico', 'quan', 'cost'})
         EXPECT_NE(Table().GetCellGraphic(0, 1)->FindChildByID(id), nullptr) << id;
+}
+
+TEST_F(CGraveyardDialogTest, ByClicksTheMenuOpensTheGraveyardAResurrectionIsSentOnClose)
+{
+    CDomainHud& hud = MakeHud(true);
+    const auto click = [this](int32_t id) {
+        mHarness.ClickById(id);
+        mHarness.Wait(2);
+        ASSERT_TRUE(mHarness.RunScript());
+    };
+    mHarness.Wait(2);
+    click('bnMU');
+    ASSERT_TRUE(hud.FindChildByID('mnuC')->IsVisible()) << "the menu button opens the menu";
+    click('grvS');
+    ASSERT_NE(dynamic_cast<CGraveyardDialog*>(hud.GetTopDialog()), nullptr);
+    // The pike's row, then the resurrect button.
+    auto* const graveyard = dynamic_cast<CGraveyardDialog*>(hud.GetTopDialog());
+    WTableSelection selection;
+    selection.mRow = 1;
+    graveyard->HandleCommand(WTable::kCmdSelectionChanged, &selection);
+    click('rsbt');
+    EXPECT_EQ(Dead(kPike), 1);
+    click('clos');
+    EXPECT_EQ(hud.DialogCount(), 0u);
+    EXPECT_EQ(Sent4021(), 1u) << "one batch when it closes";
+
+    // The menu stays open beside the dialogs.
+    click('CARD');
+    EXPECT_NE(dynamic_cast<CCardManagementDialog*>(hud.GetTopDialog()), nullptr);
+    click('clos');
+    EXPECT_EQ(hud.DialogCount(), 0u);
 }

@@ -87,11 +87,17 @@ std::vector<uint8_t> BuildDomainHudLayout()
     layout.AddPane(Child(FillBar(WFourCC("xpbr"), 190, 30, 200, 10), own));
     layout.AddPane(Child(Text(WFourCC("expT"), 190, 42, 200, 14, ""), own));
     layout.AddPane(Child(Text(WFourCC("lvlT"), 400, 30, 80, 14, ""), own));
-    layout.AddPane(Child(CodeButton(WFourCC("bnTR"), 490, 30, 96, "$Domain Hud.Territories"), own));
+    // The territory button flips its panel through the panel command.
+    LayoutPane territoryButton = CodeButton(WFourCC("bnTR"), 490, 30, 96, "$Domain Hud.Territories");
+    territoryButton.mCommand = kCmdPanelCode;
+    territoryButton.mCommandParam = WFourCC("mpid");
+    layout.AddPane(Child(territoryButton, own));
     LayoutPane build = CodeButton(WFourCC("bnBD"), 590, 30, 96, "$Domain Hud.Build");
     build.mCommandParam = WFourCC("bldS"); // the build panel's toggle
     layout.AddPane(Child(build, own));
-    layout.AddPane(Child(CodeButton(WFourCC("bnMU"), 690, 30, 96, "$Domain Hud.Menu"), own));
+    LayoutPane menuButton = CodeButton(WFourCC("bnMU"), 690, 30, 96, "$Domain Hud.Menu");
+    menuButton.mCommandParam = WFourCC("DMNU"); // the menu's toggle
+    layout.AddPane(Child(menuButton, own));
     layout.AddPane(Child(CodeButton(WFourCC("mbid"), 740, 4, 56, "$Domain Hud.Mail"), own));
 
     // The territory panel: the capital in the middle, the outer territories around it.
@@ -109,11 +115,20 @@ std::vector<uint8_t> BuildDomainHudLayout()
 
     // The main menu.
     const int32_t menu = WFourCC("mnuC");
-    layout.AddPane(Group(menu, 640, 64, 150, 118, false));
-    layout.AddPane(Child(Panel(WFourCC("mnuP"), 0, 0, 150, 118), menu));
-    layout.AddPane(Child(CodeButton(WFourCC("optS"), 6, 6, 138, "$Domain Hud.Options"), menu));
-    layout.AddPane(Child(CodeButton(WFourCC("hstS"), 6, 44, 138, "$Domain Hud.History"), menu));
-    layout.AddPane(Child(CodeButton(WFourCC("NMGT"), 6, 82, 138, "$Domain Hud.Leave"), menu));
+    const std::pair<int32_t, const char*> entries[] = {{'optS', "$Domain Hud.Options"},
+                                                       {'CARD', "$Domain Hud.Cards"},
+                                                       {'grvS', "$Domain Hud.Graveyard"},
+                                                       {'hstS', "$Domain Hud.History"},
+                                                       {'NMGT', "$Domain Hud.Leave"}};
+    constexpr int16_t kMenuHeight = 6 + 5 * 38;
+    layout.AddPane(Group(menu, 640, 64, 150, kMenuHeight, false));
+    layout.AddPane(Child(Panel(WFourCC("mnuP"), 0, 0, 150, kMenuHeight), menu));
+    int16_t entryY = 6;
+    for (const auto& [code, key] : entries)
+    {
+        layout.AddPane(Child(CodeButton(code, 6, entryY, 138, key), menu));
+        entryY = static_cast<int16_t>(entryY + 38);
+    }
 
     layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));
     layout.AddPane(Child(Text(WFourCC("banT"), 0, 0, 200, 16, ""), WFourCC("banH")));

@@ -11,8 +11,9 @@
 
 // "gui/HUD/domain_hud.slb": the resource bar along the top (texts 'stnT' .. 'hapT', the happiness
 // face 'hapi', experience 'xpbr' 'expT' 'lvlT'), flag 'flag', names 'nnme' 'gnme', the HUD's own
-// controls 'DomG' with the panel buttons 'bnTR' 'bnBD' 'bnMU' (1051 with their ids), the territory
-// panel 'mpid' with 'ctbt' and 't1bt'..'t8bt', the main menu 'mnuC', banners 'banH', chat pane
+// controls 'DomG' with the panel buttons 'bnTR' (1102 'mpid'), 'bnBD' (1051 'bldS') and 'bnMU'
+// (1051 'DMNU'), the territory panel 'mpid' with 'ctbt' and 't1bt'..'t8bt', the main menu 'mnuC'
+// ('optS', 'CARD', 'grvS', 'hstS', 'NMGT', each 1051 with its id), banners 'banH', chat pane
 // 'chat', mail button 'mbid', info box 'nfoG' with 'conT', progress bar 'pbid', tip 'tipT' and the
 // tournament indicator 'touG' 'touT' 'pytr'.
 std::vector<uint8_t> BuildDomainHudLayout();
