@@ -534,6 +534,11 @@ int CDomainHud::HandleCommand(int command, void* ioParam)
     case kCmdCancel:
     case kCmdReport:
     {
+        if (mLoadingDialog != nullptr)
+        {
+            mLoadRefused = true;
+            return 1;
+        }
         const int32_t value = ioParam != nullptr ? *static_cast<const int32_t*>(ioParam) : 0;
         if (value == kCmdBattle)
         {
@@ -746,7 +751,19 @@ void CDomainHud::HandleCode(uint32_t code)
 
 void CDomainHud::OpenLayout(WMenuScreen* dialog, const char* layout)
 {
+    // A dialog that closes itself while it loads (its layout lacks what it needs) is not opened.
+    mLoadingDialog = dialog;
+    mLoadRefused = false;
+    dialog->SetSuperCommander(this);
     WMenuScreen::LoadScreen(layout, nullptr, dialog, false);
+    mLoadingDialog = nullptr;
+    if (mLoadRefused)
+    {
+        LogMessage("Domain dialog \"%s\" closed while loading; not opened\n", layout);
+        dialog->SetSuperCommander(nullptr);
+        mClosedDialogs.push_back(dialog);
+        return;
+    }
     OpenDialog(dialog);
 }
 

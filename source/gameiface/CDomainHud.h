@@ -169,6 +169,8 @@ private:
     std::vector<WMenuScreen*> mClosedDialogs;
     CBuildDialog* mBuildDialog = nullptr;
     CBuildingOptionsList* mBuildingOptions = nullptr; // a child of the HUD: goes with it
+    WMenuScreen* mLoadingDialog = nullptr;  // being loaded by OpenLayout
+    bool mLoadRefused = false;              // it reported a close while loading
     WFillBar* mProgressBar = nullptr;
     WGraphic* mTerritoryButtons[kTerritoryCount] = {};
     WGraphic* mTournamentGroup = nullptr;

@@ -13,7 +13,9 @@
 #include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tests/kit/NetBody.h"
 #include "tools/sampledata/DomainCardLayouts.h"
+#include "tests/kit/TestFiles.h"
 #include "tools/writers/CardListWriter.h"
+#include "tools/writers/LayoutWriter.h"
 
 #include <cstring>
 #include <string>
@@ -411,4 +413,23 @@ TEST_F(CGraveyardDialogTest, ByClicksTheMenuOpensTheGraveyardAResurrectionIsSent
     EXPECT_NE(dynamic_cast<CCardManagementDialog*>(hud.GetTopDialog()), nullptr);
     click('clos');
     EXPECT_EQ(hud.DialogCount(), 0u);
+}
+
+TEST_F(CGraveyardDialogTest, AGraveyardLayoutWithoutItsListIsNotOpened)
+{
+    LayoutWriter broken;
+    broken.SetRect(0, 0, 0, 200, 100);
+    broken.AddPane(LayoutWriter::TextBox(WFourCC("nmtx"), 0, 0, 200, 20, ""));
+    ASSERT_TRUE(broken.Save(CGraveyardDialog::kLayout));
+    CDomainHud& hud = MakeHud();
+    const size_t mark = ReadLog().size();
+    Code('grvS');
+    EXPECT_EQ(hud.DialogCount(), 0u);
+    EXPECT_NE(ReadLog().substr(mark).find("closed while loading; not opened"), std::string::npos);
+    hud.Update(); // deleted on the next frame
+    // Nothing is left half-open: another dialog opens normally.
+    for (const auto& [path, bytes] : DomainCardLayoutFiles())
+        ASSERT_TRUE(WriterSaveBytes(path, bytes));
+    Code('grvS');
+    EXPECT_EQ(hud.DialogCount(), 1u);
 }
