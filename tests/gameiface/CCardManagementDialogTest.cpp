@@ -11,6 +11,7 @@
 #include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tests/kit/CommandRecorder.h"
 #include "tests/kit/NetBody.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/DomainCardLayouts.h"
 #include "tools/writers/CardListWriter.h"
@@ -266,6 +267,24 @@ TEST_F(CardDialogTest, EveryWidgetTheCardDialogsFindIsInTheSampleLayoutsWithAnAr
             EXPECT_GT(graphic->GetWidth(), 0) << id;
             EXPECT_GT(graphic->GetHeight(), 0) << id;
         }
+        DeleteDialogs();
+    }
+}
+
+TEST_F(CardDialogTest, OutsideTheDomainTheDialogsCloseAtOnce)
+{
+    ScopedGlobal<CVeskGame*> noMode{gVeskGame};
+    gVeskGame = nullptr;
+    for (const char* layout : {CCardManagementDialog::kLayout, CCreateUnitDialog::kLayout})
+    {
+        mRecorder.mCommands.clear();
+        mRecorder.mParams.clear();
+        CCardManagementDialog& dialog = std::string(layout) == CCreateUnitDialog::kLayout
+                                            ? Load<CCreateUnitDialog>(layout)
+                                            : Load<CCardManagementDialog>(layout);
+        ASSERT_EQ(mRecorder.mCommands, std::vector<int>{WMenuScreen::kCmdReport}) << layout;
+        EXPECT_EQ(mRecorder.mParams.back(), 0);
+        EXPECT_EQ(dialog.GetCellCount(), 0);
         DeleteDialogs();
     }
 }
