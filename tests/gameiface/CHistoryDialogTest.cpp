@@ -44,8 +44,13 @@ protected:
 TEST_F(CHistoryDialogTest, LineCommandsAndTheSliderMoveEachOtherAndStopAtTheEnds)
 {
     CHistoryDialog& dialog = Load();
-    ASSERT_NE(mDialog->FindChildByID('sldr'), nullptr);
-    ASSERT_NE(mDialog->FindChildByID('HisS'), nullptr);
+    for (const int32_t id : {'sldr', 'HisS', 'HisT'})
+    {
+        const auto* const graphic = dynamic_cast<const WGraphic2D*>(mDialog->FindChildByID(id));
+        ASSERT_NE(graphic, nullptr) << id;
+        EXPECT_GT(graphic->GetWidth(), 0) << id;
+        EXPECT_GT(graphic->GetHeight(), 0) << id;
+    }
     const int32_t height = dialog.GetLineHeight();
     ASSERT_GT(height, 0);
     const int32_t last = dialog.GetLastLine();
