@@ -433,3 +433,21 @@ TEST_F(CGraveyardDialogTest, AGraveyardLayoutWithoutItsListIsNotOpened)
     Code('grvS');
     EXPECT_EQ(hud.DialogCount(), 1u);
 }
+
+TEST_F(CGraveyardDialogTest, AHudGoingWithTheGraveyardOpenDeletesItAndSendsWhatIsPending)
+{
+    CDomainHud& hud = MakeHud();
+    Code('grvS');
+    auto* const graveyard = dynamic_cast<CGraveyardDialog*>(hud.GetTopDialog());
+    ASSERT_NE(graveyard, nullptr);
+    WTableSelection selection;
+    selection.mRow = 2;
+    graveyard->HandleCommand(WTable::kCmdSelectionChanged, &selection);
+    graveyard->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
+    EXPECT_EQ(Dead(kKnight), 0);
+    // The mode ends: its HUD goes, and the open dialog with it.
+    mMode->SetHud(nullptr);
+    delete std::exchange(mHud, nullptr);
+    EXPECT_EQ(Sent4021(), 1u);
+    EXPECT_EQ(CountSent(mSent, NetBody(DomainMsg::kResurrectRequest).U16(2).U32(kKnight).U32(1).Get()), 1);
+}
