@@ -84,7 +84,7 @@ inline std::string HelpTextOf(const WGraphic2D* graphic)
 
 // One card of a test's card table; the statistics the dialogs show follow from the type:
 // attack rating 10 + type, command points = type, warm-up 30 + type, damage 3-7, god favour 2.5.
-struct CardSpec
+struct TestCard
 {
     int32_t type;
     uint32_t factions;
@@ -97,28 +97,28 @@ struct CardSpec
     std::string name = "Card";
 };
 // Writes the card table and loads it into gCardList.
-inline void WriteCardTable(const std::vector<CardSpec>& specs)
+inline void WriteCardTable(const std::vector<TestCard>& cards)
 {
     CardListWriter writer;
-    for (const CardSpec& spec : specs)
+    for (const TestCard& entry : cards)
     {
         CardWriterEntry card;
-        card.mName = spec.name;
+        card.mName = entry.name;
         CARDDEF& values = card.Values();
-        values.Type = spec.type;
-        values.factions = spec.factions;
-        values.flagsTroops = spec.flags;
-        values.status = spec.status;
-        values.rarity = spec.rarity;
-        values.tierCode = spec.tier;
-        values.resurrectCost = spec.resurrect;
-        values.AttackRating = 10 + spec.type;
-        values.CPCost = spec.type;
-        values.CoolUp = 30 + spec.type;
+        values.Type = entry.type;
+        values.factions = entry.factions;
+        values.flagsTroops = entry.flags;
+        values.status = entry.status;
+        values.rarity = entry.rarity;
+        values.tierCode = entry.tier;
+        values.resurrectCost = entry.resurrect;
+        values.AttackRating = 10 + entry.type;
+        values.CPCost = entry.type;
+        values.CoolUp = 30 + entry.type;
         values.gfCost = 2.5f;
         values.Damage[0] = 3;
         values.Damage[1] = 7;
-        for (int slot = 0; slot < spec.attackSlots && slot < 4; ++slot)
+        for (int slot = 0; slot < entry.attackSlots && slot < 4; ++slot)
             values.attacks[slot] = 1;
         writer.AddCard(card);
     }
