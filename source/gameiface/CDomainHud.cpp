@@ -680,10 +680,7 @@ void CDomainHud::HandleCode(uint32_t code)
             LogMessage("Domain dialog 'QUST' not built yet\n");
         return;
     case 'TRAD':
-        if (mBuildingOptions != nullptr)
-            if (WGraphic* const market = mBuildingOptions->Button(0))
-                market->SetEnabled(false);
-        LogMessage("Domain dialog 'TRAD' not built yet\n");
+        RequestTradeMarket();
         return;
     case kCmdStoreCode:
         HandleCode('STOR');
@@ -747,6 +744,19 @@ void CDomainHud::HandleCode(uint32_t code)
     }
     if (CVeskDomain* const mode = Mode())
         mode->ClearPauseLevel();
+}
+
+void CDomainHud::RequestTradeMarket()
+{
+    // The market button stays off until the server's answer opens the market.
+    if (mBuildingOptions != nullptr)
+        if (WGraphic* const market = mBuildingOptions->Button(0))
+            market->SetEnabled(false);
+    if (gCDomainNetIO == nullptr)
+        return;
+    if (gCDomainNetIO->IsInTrade())
+        gCDomainNetIO->RequestExitTrade();
+    gCDomainNetIO->RequestEnterTrade();
 }
 
 void CDomainHud::OpenLayout(WMenuScreen* dialog, const char* layout)

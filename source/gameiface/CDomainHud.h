@@ -160,6 +160,8 @@ private:
     // 'bldS': creates the build panel on first use, else shows or hides it.
     void ToggleBuildPanel();
     bool IsBuildPanelShown() const;
+    // 'TRAD': asks the server to let the nation into the market (leaving it first when inside).
+    void RequestTradeMarket();
     // Loads the dialog's layout and opens it over every other dialog.
     void OpenLayout(WMenuScreen* dialog, const char* layout);
     // Modal, through the mode's screen manager, with the mode paused.

@@ -435,9 +435,12 @@ TEST_F(CBuildingOptionsListTest, TheHudShowsReusesAndHidesTheList)
     EXPECT_FALSE(hud.TestPointer(rect[0] - 20.0f, rect[1] - 20.0f));
     EXPECT_TRUE(hud.TestPointer(rect[0] + 2.0f, rect[1] + 2.0f)) << "the pointer over the list claims it";
 
-    // 'TRAD' disables the market button.
+    // 'TRAD' disables the market button and asks to enter the market.
+    mSent.clear();
     Code('TRAD');
     EXPECT_FALSE(list->Button(0)->IsEnabled());
+    gCDomainNetIO->Update(0.0f);
+    EXPECT_EQ(SentIds(), std::vector<uint32_t>{DomainMsg::kEnterTrade});
 
     EXPECT_TRUE(hud.HideBuildingOptions());
     EXPECT_FALSE(hud.HideBuildingOptions());
