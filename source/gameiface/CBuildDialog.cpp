@@ -16,6 +16,7 @@
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/NationInfo.h"
+#include "source/sharedNetwork/NetText.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
@@ -58,16 +59,11 @@ std::u16string Localized(const char* key)
     return text;
 }
 
-std::u16string Widen(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
 std::u16string ButtonText(const WSpriteButton& button)
 {
     char text[32] = {};
     button.GetText(text, sizeof(text));
-    return Widen(text);
+    return NetUtf8ToWide(text);
 }
 
 std::u16string TypeName(const BuildingTypeInfo* info)
@@ -410,7 +406,7 @@ std::u16string CBuildDialog::TooltipOf(WSpriteButton& button, int32_t type, bool
             const float stock = record != nullptr ? record->mResources[cost.resource] : 0.0f;
             const std::u16string lead = first ? u"\n\n" : u"\n";
             first = false;
-            const std::u16string line = Widen(std::to_string(amount)) + u" " + Localized(cost.key);
+            const std::u16string line = NetUtf8ToWide(std::to_string(amount)) + u" " + Localized(cost.key);
             if (static_cast<float>(amount) > stock)
             {
                 tooltip += lead + Colour(kShortColour) + line + ColourReset();
@@ -473,7 +469,7 @@ void CBuildDialog::RefreshChosenType()
     const CNation* const nation = Nation();
     const int32_t limit = nation != nullptr ? nation->GetBuildingLimit(nation->GetCurrentTerritory(), type) : 0;
     if (limit != kNoLimit)
-        line += Widen(" (" + std::to_string(CountInTerritory(type)) + "/" + std::to_string(limit) + ")");
+        line += NetUtf8ToWide(" (" + std::to_string(CountInTerritory(type)) + "/" + std::to_string(limit) + ")");
     const BuildingStats* const stats = GetBuildingTypeStats(type);
     const char* const errorKey =
         PlacementErrorKey(mDomain->GetLastPlacementResult(), stats != nullptr ? stats->footprint : 0);

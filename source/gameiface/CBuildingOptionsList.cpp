@@ -12,6 +12,7 @@
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/NationInfo.h"
+#include "source/sharedNetwork/NetText.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <cmath>
@@ -54,11 +55,6 @@ constexpr ResourceBuilding kResourceBuildings[] = {
     {9, 'wood', 1, kWoodMultiplier, "$Gui.Domain.Building Text.Lumber Mill"},
     {10, 'ston', 2, kStoneMultiplier, "$Gui.Domain.Building Text.Stone Quarry"},
 };
-
-std::u16string Widen(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
 
 std::u16string Red()
 {
@@ -214,9 +210,9 @@ const char* CBuildingOptionsList::FillFigures(const CNation& nation, int32_t typ
         input.storehouses = nation.CountBuildings(kStorehouseType);
         input.happiness = record.mResources[kResHappiness];
         const buildingfigures::Production production = buildingfigures::ComputeProduction(mRules, input);
-        const std::u16string workers = (production.overCapacity ? Red() : u"") + Widen(std::to_string(input.workers)) +
+        const std::u16string workers = (production.overCapacity ? Red() : u"") + NetUtf8ToWide(std::to_string(input.workers)) +
                                        (production.overCapacity ? std::u16string(WFont2d::ColorResetCodeW()) : u"") +
-                                       u"/" + Widen(std::to_string(input.capacity));
+                                       u"/" + NetUtf8ToWide(std::to_string(input.capacity));
         params.push_back(WideParam("workers", workers));
         params.emplace_back("production", CParamValue::FromInt(production.produced));
         if (type == kResourceBuildings[0].type)
@@ -226,7 +222,7 @@ const char* CBuildingOptionsList::FillFigures(const CNation& nation, int32_t typ
             const bool short_ = static_cast<float>(production.produced) <
                                 mRules.foodPerPerson * static_cast<float>(population);
             params.emplace_back("consumed", CParamValue::FromInt(buildingfigures::FoodConsumed(mRules, population)));
-            params.push_back(WideParam("leftover", (short_ ? Red() : u"") + Widen(std::to_string(leftover)) +
+            params.push_back(WideParam("leftover", (short_ ? Red() : u"") + NetUtf8ToWide(std::to_string(leftover)) +
                                                        (short_ ? std::u16string(WFont2d::ColorResetCodeW()) : u"")));
         }
         return resource.key;
@@ -237,7 +233,7 @@ const char* CBuildingOptionsList::FillFigures(const CNation& nation, int32_t typ
     case kAllBonusType:
     {
         const int32_t percent = buildingfigures::StorehouseBonusPercent(mRules, count);
-        params.push_back(WideParam("bonus", Widen((percent >= 0 ? "+" : "") + std::to_string(percent) + "%")));
+        params.push_back(WideParam("bonus", NetUtf8ToWide((percent >= 0 ? "+" : "") + std::to_string(percent) + "%")));
         return type == kStorehouseType ? "$Gui.Domain.Building Text.Storehouse"
                                        : "$Gui.Domain.Building Text.Bonus To All";
     }
@@ -247,7 +243,7 @@ const char* CBuildingOptionsList::FillFigures(const CNation& nation, int32_t typ
         const int32_t cap = buildingfigures::HousingCap(mRules, buildingfigures::WorkersPerBuilding(mRules, type), count);
         const bool crowded = population > cap;
         params.push_back(WideParam("population", (crowded ? Red() : u"") +
-                                                     Widen(std::to_string(population) + "/" + std::to_string(cap)) +
+                                                     NetUtf8ToWide(std::to_string(population) + "/" + std::to_string(cap)) +
                                                      (crowded ? std::u16string(WFont2d::ColorResetCodeW()) : u"")));
         return "$Gui.Domain.Building Text.House";
     }

@@ -21,6 +21,7 @@
 #include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/NationInfo.h"
+#include "source/sharedNetwork/NetText.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
@@ -42,11 +43,6 @@ constexpr int32_t kTroopPaneId = 'Tsci';
 int32_t CardCount()
 {
     return gCardList != nullptr ? gCardList->GetNumCardsLoaded() : 0;
-}
-
-std::u16string Widen(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
 }
 
 // The text in red when `red`.
@@ -180,7 +176,7 @@ void CGraveyardDialog::FillTable()
     if (WGraphic2D* const all = WMenuScreen::LoadPanes(kAllRowLayout, mScrollView, this))
     {
         mScrollView->RemoveChild(all);
-        SetText(all, 'cost', Coloured(Widen(std::to_string(mTotalCost)), static_cast<float>(mTotalCost) > gold),
+        SetText(all, 'cost', Coloured(NetUtf8ToWide(std::to_string(mTotalCost)), static_cast<float>(mTotalCost) > gold),
                 "textBox");
         rows.push_back(all);
     }
@@ -198,10 +194,10 @@ void CGraveyardDialog::FillTable()
         if (icon != nullptr && gTroopPictures != nullptr)
             if (const char* const picture = gTroopPictures->FindTroopPicture(type))
                 icon->LoadImage(picture);
-        SetText(row, 'quan', Widen(std::to_string(nation->GetNation()->mCards.GetDead(type))), "textBox");
+        SetText(row, 'quan', NetUtf8ToWide(std::to_string(nation->GetNation()->mCards.GetDead(type))), "textBox");
         const int32_t one = ResurrectCost(card);
         SetText(row, 'cost',
-                Coloured(Widen(std::to_string(one) + "/" + std::to_string(mTypeCost[static_cast<size_t>(type)])),
+                Coloured(NetUtf8ToWide(std::to_string(one) + "/" + std::to_string(mTypeCost[static_cast<size_t>(type)])),
                          static_cast<float>(one) > gold),
                 "textBox");
         rows.push_back(row);

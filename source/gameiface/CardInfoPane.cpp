@@ -5,6 +5,7 @@
 #include "corvalib/Graphics/WTextBox.h"
 #include "source/game/CVeskViewerPane.h"
 #include "source/game/GameLabels.h"
+#include "source/gameiface/TextboxHelpers.h"
 #include "source/sharedNetwork/CardArmy.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/TextDatabase.h"
@@ -41,8 +42,7 @@ void SetKeyText(int32_t id, const char* key, WGraphic* container)
 
 void SetIntText(int32_t id, int32_t value, WGraphic* container)
 {
-    if (WTextBox* const text = TextIn(id, container))
-        text->SetTextA(std::to_string(value).c_str());
+    SetTextboxInt(dynamic_cast<WGraphicGroup*>(container), static_cast<uint32_t>(id), value);
 }
 
 void SetFloatText(int32_t id, float value, WGraphic* container)
@@ -52,8 +52,7 @@ void SetFloatText(int32_t id, float value, WGraphic* container)
     // The digit after the point is 0: the point goes with it.
     if (char* const point = std::strchr(line, '.'); point != nullptr && point[1] == '0')
         *point = '\0';
-    if (WTextBox* const text = TextIn(id, container))
-        text->SetTextA(line);
+    SetTextboxText(dynamic_cast<WGraphicGroup*>(container), static_cast<uint32_t>(id), line);
 }
 
 RarityLook RarityOf(int32_t rarity, int32_t tierCode)

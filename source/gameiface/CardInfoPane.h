@@ -16,7 +16,8 @@ namespace cardinfo
 {
 // A text box of `container` set to "%d"; a missing one is skipped.
 void SetIntText(int32_t id, int32_t value, WGraphic* container);
-// "%.1f" without a ".0" (2.0 shows 2, 2.5 shows 2.5); a missing text box is skipped.
+// "%.1f" (rounded, unlike SetTextboxFloat's cut) without a ".0" (2.0 shows 2, 2.5 shows 2.5); a
+// missing text box is skipped.
 void SetFloatText(int32_t id, float value, WGraphic* container);
 
 // The rarity's text key and frame image (null: none). A rare card whose tier code is 53 shows as
