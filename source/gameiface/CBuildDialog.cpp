@@ -12,6 +12,7 @@
 #include "source/game/CNation.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskDomain.h"
+#include "source/gameiface/TextboxHelpers.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/CTextParam.h"
@@ -41,16 +42,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kFreeColour = 0x80FF80FF;
 constexpr uint32_t kShortColour = 0xFF342AFF;
 constexpr uint32_t kErrorColour = 0xFF0000FF;
-
-std::u16string Colour(uint32_t colour)
-{
-    return WFont2d::ColorCodeW(&colour);
-}
-
-std::u16string ColourReset()
-{
-    return WFont2d::ColorResetCodeW();
-}
 
 std::u16string Localized(const char* key)
 {
@@ -379,12 +370,12 @@ std::u16string CBuildDialog::TooltipOf(WSpriteButton& button, int32_t type, bool
         std::u16string remaining;
         gTextDatabase.LocalizeWithParams("$General.Common.Num Free Remaining", remaining,
                                          {CTextParam("number", CParamValue(std::u16string_view(freeText)))});
-        tooltip += u"\n" + Colour(kFreeColour) + remaining + ColourReset();
+        tooltip += u"\n" + ColouredText(remaining, kFreeColour);
     }
     const int32_t limit = nation != nullptr ? nation->GetBuildingLimit(nation->GetCurrentTerritory(), type) : 0;
     if (count >= limit)
     {
-        tooltip += u"\n" + Colour(kShortColour) + Localized("$General.Common.Limit Reached") + ColourReset();
+        tooltip += u"\n" + ColouredText(Localized("$General.Common.Limit Reached"), kShortColour);
         outUsable = free;
     }
     if (!free || IsStandardBuildType(type))
@@ -409,7 +400,7 @@ std::u16string CBuildDialog::TooltipOf(WSpriteButton& button, int32_t type, bool
             const std::u16string line = NetUtf8ToWide(std::to_string(amount)) + u" " + Localized(cost.key);
             if (static_cast<float>(amount) > stock)
             {
-                tooltip += lead + Colour(kShortColour) + line + ColourReset();
+                tooltip += lead + ColouredText(line, kShortColour);
                 outUsable = free;
             }
             else
@@ -480,7 +471,7 @@ void CBuildDialog::RefreshChosenType()
             gTextDatabase.LocalizeWithParams(errorKey, error, {CTextParam("number", CParamValue::FromInt(3))});
         else
             gTextDatabase.Localize(errorKey, error);
-        line += u"\n" + Colour(kErrorColour) + error + ColourReset();
+        line += u"\n" + ColouredText(error, kErrorColour);
     }
     text->SetTextW(line.c_str());
 }

@@ -9,6 +9,7 @@
 #include "source/game/CNation.h"
 #include "source/game/CVeskGame.h"
 #include "source/game/CVeskDomain.h"
+#include "source/gameiface/TextboxHelpers.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/NationInfo.h"
@@ -55,12 +56,6 @@ constexpr ResourceBuilding kResourceBuildings[] = {
     {9, 'wood', 1, kWoodMultiplier, "$Gui.Domain.Building Text.Lumber Mill"},
     {10, 'ston', 2, kStoneMultiplier, "$Gui.Domain.Building Text.Stone Quarry"},
 };
-
-std::u16string Red()
-{
-    const uint32_t colour = kShortColour;
-    return WFont2d::ColorCodeW(&colour);
-}
 
 CTextParam WideParam(const char* name, const std::u16string& text)
 {
@@ -210,9 +205,9 @@ const char* CBuildingOptionsList::FillFigures(const CNation& nation, int32_t typ
         input.storehouses = nation.CountBuildings(kStorehouseType);
         input.happiness = record.mResources[kResHappiness];
         const buildingfigures::Production production = buildingfigures::ComputeProduction(mRules, input);
-        const std::u16string workers = (production.overCapacity ? Red() : u"") + NetUtf8ToWide(std::to_string(input.workers)) +
-                                       (production.overCapacity ? std::u16string(WFont2d::ColorResetCodeW()) : u"") +
-                                       u"/" + NetUtf8ToWide(std::to_string(input.capacity));
+        const std::u16string workers =
+            ColouredText(NetUtf8ToWide(std::to_string(input.workers)), kShortColour, production.overCapacity) + u"/" +
+            NetUtf8ToWide(std::to_string(input.capacity));
         params.push_back(WideParam("workers", workers));
         params.emplace_back("production", CParamValue::FromInt(production.produced));
         if (type == kResourceBuildings[0].type)
@@ -222,8 +217,8 @@ const char* CBuildingOptionsList::FillFigures(const CNation& nation, int32_t typ
             const bool short_ = static_cast<float>(production.produced) <
                                 mRules.foodPerPerson * static_cast<float>(population);
             params.emplace_back("consumed", CParamValue::FromInt(buildingfigures::FoodConsumed(mRules, population)));
-            params.push_back(WideParam("leftover", (short_ ? Red() : u"") + NetUtf8ToWide(std::to_string(leftover)) +
-                                                       (short_ ? std::u16string(WFont2d::ColorResetCodeW()) : u"")));
+            params.push_back(
+                WideParam("leftover", ColouredText(NetUtf8ToWide(std::to_string(leftover)), kShortColour, short_)));
         }
         return resource.key;
     }
@@ -242,9 +237,9 @@ const char* CBuildingOptionsList::FillFigures(const CNation& nation, int32_t typ
         const auto population = static_cast<int32_t>(record.mResources[kResPopulation]);
         const int32_t cap = buildingfigures::HousingCap(mRules, buildingfigures::WorkersPerBuilding(mRules, type), count);
         const bool crowded = population > cap;
-        params.push_back(WideParam("population", (crowded ? Red() : u"") +
-                                                     NetUtf8ToWide(std::to_string(population) + "/" + std::to_string(cap)) +
-                                                     (crowded ? std::u16string(WFont2d::ColorResetCodeW()) : u"")));
+        params.push_back(WideParam(
+            "population",
+            ColouredText(NetUtf8ToWide(std::to_string(population) + "/" + std::to_string(cap)), kShortColour, crowded)));
         return "$Gui.Domain.Building Text.House";
     }
     default:

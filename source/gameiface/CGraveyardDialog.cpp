@@ -16,6 +16,7 @@
 #include "source/game/CVeskDomain.h"
 #include "source/game/GameModeSeams.h"
 #include "source/gameiface/CardInfoPane.h"
+#include "source/gameiface/TextboxHelpers.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/CTextParam.h"
@@ -43,15 +44,6 @@ constexpr int32_t kTroopPaneId = 'Tsci';
 int32_t CardCount()
 {
     return gCardList != nullptr ? gCardList->GetNumCardsLoaded() : 0;
-}
-
-// The text in red when `red`.
-std::u16string Coloured(const std::u16string& text, bool red)
-{
-    if (!red)
-        return text;
-    const uint32_t colour = CGraveyardDialog::kShortColour;
-    return WFont2d::ColorCodeW(&colour) + text + WFont2d::ColorResetCodeW();
 }
 
 void SetText(WGraphic* container, int32_t id, const std::u16string& text, const char* assertion)
@@ -176,7 +168,9 @@ void CGraveyardDialog::FillTable()
     if (WGraphic2D* const all = WMenuScreen::LoadPanes(kAllRowLayout, mScrollView, this))
     {
         mScrollView->RemoveChild(all);
-        SetText(all, 'cost', Coloured(NetUtf8ToWide(std::to_string(mTotalCost)), static_cast<float>(mTotalCost) > gold),
+        SetText(all, 'cost',
+                ColouredText(NetUtf8ToWide(std::to_string(mTotalCost)), kShortColour,
+                             static_cast<float>(mTotalCost) > gold),
                 "textBox");
         rows.push_back(all);
     }
@@ -197,8 +191,8 @@ void CGraveyardDialog::FillTable()
         SetText(row, 'quan', NetUtf8ToWide(std::to_string(nation->GetNation()->mCards.GetDead(type))), "textBox");
         const int32_t one = ResurrectCost(card);
         SetText(row, 'cost',
-                Coloured(NetUtf8ToWide(std::to_string(one) + "/" + std::to_string(mTypeCost[static_cast<size_t>(type)])),
-                         static_cast<float>(one) > gold),
+                ColouredText(NetUtf8ToWide(std::to_string(one) + "/" + std::to_string(mTypeCost[static_cast<size_t>(type)])),
+                             kShortColour, static_cast<float>(one) > gold),
                 "textBox");
         rows.push_back(row);
         mRowStep = row->GetHeightf();
