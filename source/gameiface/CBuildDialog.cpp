@@ -1,7 +1,6 @@
 #include "source/gameiface/CBuildDialog.h"
 
 #include "corvalib/Debug/WLog.h"
-#include "corvalib/Graphics/WFont2d.h"
 #include "corvalib/Graphics/WFontManager2d.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WScrollView.h"

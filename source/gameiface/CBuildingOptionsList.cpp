@@ -1,7 +1,6 @@
 #include "source/gameiface/CBuildingOptionsList.h"
 
 #include "corvalib/Debug/WLog.h"
-#include "corvalib/Graphics/WFont2d.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WFillBar.h"
 #include "corvalib/Interface/WSpriteButton.h"
