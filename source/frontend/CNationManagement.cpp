@@ -110,12 +110,9 @@ void SetHost(char (&host)[CGameSettings::kHostSize], const char (&from)[16])
 }
 } // namespace
 
-// The flag the rows and the creation screen show: the 3D swap image multiplied by the flag.
-WImageSPA* MakeNationFlagImage(const FlagData& flag);
-
-WImageSPA* MakeNationFlagImage(const FlagData& flag)
+WImageSPA* MakeNationFlagImage(const FlagData& flag, const char* swapImage)
 {
-    auto* image = new WImageSPA("flags/flag_swap_3d.spa", true);
+    auto* image = new WImageSPA(swapImage, true);
     WPixmap* const flagPixmap = CreateFlagPixmap(&flag, true, true);
     WPixmap* const product = WPixmap::Combine(image->GetFramePixmap(0), flagPixmap);
     delete flagPixmap;
@@ -125,7 +122,7 @@ WImageSPA* MakeNationFlagImage(const FlagData& flag)
         image->MakeFromPixmap(product, 32);
     }
     else
-        LogMessage("Nation flag: \"flags/flag_swap_3d.spa\" missing or not 64 x 128; the plain image is shown.\n");
+        LogMessage("Nation flag: \"%s\" missing or not 64 x 128; the plain image is shown.\n", swapImage);
     return image;
 }
 

@@ -27,8 +27,6 @@
 
 std::vector<MapListEntry> gCityFactionList;
 
-WImageSPA* MakeNationFlagImage(const FlagData& flag);
-
 namespace
 {
 constexpr uint8_t kGodBackgroundAlpha = 48;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <span>
 
+class WImageSPA;
 class WPixmap;
 
 // The god list as loaded. The god index is the faction index (god 0 belongs to Light).
@@ -120,6 +121,10 @@ void DrawFlagPixels(const FlagData& flagData, bool drawFlag, bool drawSymbol,
 // once (needs the GL context). The caller owns and deletes it. A null description draws
 // nothing (the assertion "flagData" is logged).
 WPixmap* CreateFlagPixmap(const FlagData* flagData, bool drawFlag, bool drawSymbol);
+
+// The flag swap image (64 x 128) multiplied by the nation's flag, as a new image the caller owns;
+// the plain swap image when it is missing or of another size (logged).
+WImageSPA* MakeNationFlagImage(const FlagData& flag, const char* swapImage = "flags/flag_swap_3d.spa");
 
 // How many times the byte halves before it is 1 or less: the index of its highest set bit
 // (0 and 1 give 0, 32 gives 5, 255 gives 7). Turns faction bits into faction indexes.

@@ -7,21 +7,35 @@
 #include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Graphics/WGraphicAnimator.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
+#include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WFillBar.h"
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Structure/WApplication.h"
+#include "corvalib/Interface/WSpriteButton.h"
 #include "corvalib/Interface/WSpriteSet.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
+#include "source/frontend/CFrontEnd.h"
 #include "source/frontend/CMsgDialog.h"
+#include "source/frontend/COptionsScreen.h"
+#include "source/frontend/FrontEndGlobals.h"
+#include "source/frontend/NationRules.h"
+#include "source/gameiface/CBuildDialog.h"
+#include "source/gameiface/CBuildingOptionsList.h"
+#include "source/gameiface/CCardManagementDialog.h"
+#include "source/gameiface/CGraveyardDialog.h"
+#include "source/gameiface/CHelpMenu.h"
+#include "source/gameiface/CHistoryDialog.h"
 #include "source/game/CBuilding.h"
 #include "source/game/CNation.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskApp.h"
 #include "source/gameiface/CChatBox.h"
+#include "source/game/CGameSettings.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
+#include "source/sharedNetwork/CChatClient.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "source/game/CVeskDomain.h"
@@ -32,6 +46,7 @@
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -45,6 +60,9 @@ constexpr int32_t kOwnControls = 'DomG';
 constexpr int32_t kInfoBox = 'nfoG';
 constexpr int32_t kInfoText = 'conT';
 constexpr int32_t kMailButton = 'mbid';
+constexpr int32_t kFlagSprite = 'flag';
+constexpr char16_t kHudChatChannel = u'1';
+constexpr const char* kFlagImage = "flags/flag_swap_2.spa";
 constexpr int16_t kNewMailEvent = 7004;
 constexpr int kCmdQuit = 100;
 // Chat commands also handled by the chat box.
@@ -82,6 +100,13 @@ CDomainHud::~CDomainHud()
     for (WMenuScreen* dialog : mDialogs)
         mClosedDialogs.push_back(dialog);
     mDialogs.clear();
+    // The build panel hangs under this HUD: taken out first, so the HUD's children do not name
+    // it once it is gone.
+    if (mBuildDialog != nullptr)
+    {
+        Detach(*mBuildDialog);
+        mClosedDialogs.push_back(std::exchange(mBuildDialog, nullptr));
+    }
     DeleteClosedDialogs();
 }
 
@@ -116,22 +141,34 @@ void CDomainHud::OnScreenLoaded(ScreenData* data)
             pane->SetVisible(false);
         }
     }
+    if (gChatClient != nullptr)
+        gChatClient->SelectChannelById(kHudChatChannel);
     mTournamentGroup = FindChildByID('touG');
     mTournamentText = FindChildByID('touT');
     mTournamentButton = FindChildByID('pytr');
     WASSERT_TEXT(mTournamentGroup && mTournamentText && mTournamentButton,
                  "mTournamentGroup && mTournamentText && mTournamentButton");
     SetTournamentText("", 0);
-    if (auto* const tip = dynamic_cast<WTextBox*>(FindChildByID('tipT')))
+    std::u16string tip;
+    GetRandomTip(tip);
+    if (auto* const tipText = dynamic_cast<WTextBox*>(FindChildByID('tipT')))
+        tipText->SetTextW(tip.c_str());
+    if (chat != nullptr)
     {
-        std::u16string text;
-        GetRandomTip(text);
-        tip->SetTextW(text.c_str());
+        std::u16string label;
+        gTextDatabase.Localize("$Gui.Common.Tip", label);
+        chat->AddSystemLine(label + u": " + tip);
+        if (gGameSettings == nullptr || !gGameSettings->mHideHelpChat)
+            chat->ShowHelpChat(true);
     }
     if (gpCurrNationRef != nullptr)
     {
         if (auto* const name = dynamic_cast<WTextBox*>(FindChildByID('nnme')))
             name->SetTextW(gpCurrNationRef->mName);
+        auto* const flag = dynamic_cast<WSprite*>(FindChildByID(kFlagSprite));
+        WASSERT_TEXT(flag != nullptr, "flagSprite");
+        if (flag != nullptr)
+            flag->SetImage(MakeNationFlagImage(GetNationFlag(*gpCurrNationRef), kFlagImage), true, false);
     }
     RefreshGuildName();
 }
@@ -156,10 +193,12 @@ WMenuScreen* CDomainHud::ShowDialog(WMenuScreen* dialog, bool animate)
     WMenuScreen* const below = GetTopDialog();
     if (below != nullptr)
         below->SetVisible(false);
-    if (gRootGraphic != nullptr)
+    // Moved for real: a dialog left in its loader's child list would be named there after the
+    // stack deleted it.
+    if (auto* const root = dynamic_cast<WGraphicGroup*>(gRootGraphic))
     {
-        dialog->SetOwner(nullptr);
-        dialog->SetOwner(dynamic_cast<WGraphicGroup*>(gRootGraphic));
+        Detach(*dialog);
+        root->AddChild(dialog);
     }
     dialog->SetSuperCommander(this);
     dialog->SetVisible(true);
@@ -167,6 +206,7 @@ WMenuScreen* CDomainHud::ShowDialog(WMenuScreen* dialog, bool animate)
     if (mDialogs.size() == 1)
     {
         ShowTerritoryPanel(false);
+        HideBuildingOptions();
         ShowBanners(false);
     }
     if (animate)
@@ -215,7 +255,7 @@ WMenuScreen* CDomainHud::CloseTopDialog()
     WMenuScreen* const top = mDialogs.back();
     mDialogs.pop_back();
     top->SetVisible(false);
-    top->SetOwner(nullptr);
+    Detach(*top);
     top->SetSuperCommander(nullptr);
     // The dialog may be the one whose button is being handled, deep in its own handler: it is
     // deleted on the next frame, after that chain has returned.
@@ -232,6 +272,13 @@ WMenuScreen* CDomainHud::CloseTopDialog()
 WMenuScreen* CDomainHud::GetTopDialog() const
 {
     return mDialogs.empty() ? nullptr : mDialogs.back();
+}
+
+void CDomainHud::Detach(WGraphic& graphic)
+{
+    if (WGraphicGroup* const owner = graphic.GetOwner())
+        owner->RemoveChild(&graphic);
+    graphic.SetOwner(nullptr);
 }
 
 void CDomainHud::DeleteClosedDialogs()
@@ -307,23 +354,86 @@ bool CDomainHud::ShowMainMenu(bool on)
 void CDomainHud::ShowBuildPanel(bool on)
 {
     TogglePanel(on, kBuildButton, 0);
-    if (on)
-        LogMessage("Build panel not built yet\n");
 }
 
 bool CDomainHud::EndBuildPlacement()
 {
-    return false; // no build panel exists yet
+    if (mBuildDialog == nullptr)
+        return false;
+    if (CVeskDomain* const mode = Mode())
+        mode->SetBuildMode(false);
+    // The panel may be ending from its own 901: it is deleted on the next frame, after that
+    // handler chain has returned.
+    CBuildDialog* const panel = std::exchange(mBuildDialog, nullptr);
+    panel->SetVisible(false);
+    Detach(*panel);
+    panel->SetSuperCommander(nullptr);
+    mClosedDialogs.push_back(panel);
+    if (WGraphic* const button = FindChildByID(kBuildButton))
+        button->SetSelected(false);
+    return true;
+}
+
+bool CDomainHud::IsBuildPanelShown() const
+{
+    return mBuildDialog != nullptr && mBuildDialog->IsVisible();
+}
+
+void CDomainHud::ToggleBuildPanel()
+{
+    HideBuildingOptions();
+    CVeskDomain* const mode = Mode();
+    if (mBuildDialog != nullptr)
+    {
+        const bool show = !mBuildDialog->IsVisible();
+        mBuildDialog->SetVisible(show);
+        if (mode != nullptr)
+            mode->SetBuildMode(show);
+        mBuildDialog->RefreshList();
+        if (show)
+        {
+            OpenDialog(nullptr);
+            if (gCDomainNetIO != nullptr)
+                gCDomainNetIO->RequestGifts();
+        }
+        ShowBuildPanel(show);
+        return;
+    }
+    mBuildDialog = new CBuildDialog(this);
+    if (gCDomainNetIO != nullptr)
+        gCDomainNetIO->RequestGifts();
+    WMenuScreen::LoadScreen(CBuildDialog::kLayout, nullptr, mBuildDialog, false);
+    mBuildDialog->SetSuperCommander(this);
+    mBuildDialog->BeginBuildMode();
+    mBuildDialog->RefreshList();
+    OpenDialog(nullptr);
+    if (WGraphic* const button = FindChildByID(kBuildButton))
+        button->SetSelected(true);
+    mBuildDialog->SetVisible(true);
 }
 
 bool CDomainHud::HideBuildingOptions()
 {
-    return false; // no building options list exists yet
+    if (mBuildingOptions == nullptr || !mBuildingOptions->IsVisible())
+        return false;
+    mBuildingOptions->SetVisible(false);
+    return true;
 }
 
-void CDomainHud::ShowBuildingOptions(const BuildingInfo&)
+void CDomainHud::ShowBuildingOptions(const BuildingInfo& building)
 {
-    LogMessage("Building options not built yet\n");
+    if (mBuildingOptions != nullptr)
+    {
+        mBuildingOptions->Clear();
+    }
+    else
+    {
+        mBuildingOptions = new CBuildingOptionsList(nullptr);
+        WMenuScreen::LoadScreen(CBuildingOptionsList::kLayout, this, mBuildingOptions, false);
+        mBuildingOptions->SetSuperCommander(this);
+    }
+    mBuildingOptions->SetVisible(true);
+    mBuildingOptions->SetBuilding(building);
 }
 
 bool CDomainHud::CloseDialogs()
@@ -358,13 +468,16 @@ bool CDomainHud::TestPointer(float x, float y)
             return true;
     }
     return PointInside(FindChildByID(kOwnControls), x, y) || PointInside(FindChildByID(kTerritoryPanel), x, y) ||
-           PointInside(FindChildByID(kMenuPanel), x, y);
+           PointInside(FindChildByID(kMenuPanel), x, y) || PointInside(mBuildingOptions, x, y) ||
+           PointInside(mBuildDialog, x, y);
 }
 
 void CDomainHud::Update()
 {
     DeleteClosedDialogs();
     WMenuScreen::Update();
+    if (mBuildDialog != nullptr)
+        mBuildDialog->RefreshList();
     mPointerTimer += gFrameDeltaSeconds;
     if (mPointerTimer < kPointerRefreshSeconds)
         return;
@@ -421,6 +534,11 @@ int CDomainHud::HandleCommand(int command, void* ioParam)
     case kCmdCancel:
     case kCmdReport:
     {
+        if (mLoadingDialog != nullptr)
+        {
+            mLoadRefused = true;
+            return 1;
+        }
         const int32_t value = ioParam != nullptr ? *static_cast<const int32_t*>(ioParam) : 0;
         if (value == kCmdBattle)
         {
@@ -432,6 +550,11 @@ int CDomainHud::HandleCommand(int command, void* ioParam)
         {
             mLastDialogResult = value == 0 && command == kCmdCancel ? kCmdCancel : value;
             CloseTopDialog();
+            return 1;
+        }
+        if (IsBuildPanelShown())
+        {
+            EndBuildPlacement();
             return 1;
         }
         break;
@@ -496,6 +619,8 @@ void CDomainHud::BackToFrontEnd()
     CVeskDomain* const mode = Mode();
     if (answer == kCmdCancel || mode == nullptr)
         return;
+    if (auto* const chat = dynamic_cast<CChatBox*>(gChatBox))
+        chat->ClearTabs(true);
     ReportToSuper(kCmdQuit);
     mode->HandleCommand(kCmdCancel, nullptr);
 }
@@ -527,6 +652,15 @@ void CDomainHud::OpenUnitManagement()
 
 void CDomainHud::HandleCode(uint32_t code)
 {
+    if (code == 'bldS')
+    {
+        ToggleBuildPanel();
+        if (CVeskDomain* const mode = Mode())
+            mode->ClearPauseLevel();
+        return;
+    }
+    if (IsBuildPanelShown())
+        HandleCode('bldS');
     for (int i = 0; i < kTerritoryCount; ++i)
     {
         if (kTerritoryButtonIds[i] == code)
@@ -546,7 +680,7 @@ void CDomainHud::HandleCode(uint32_t code)
             LogMessage("Domain dialog 'QUST' not built yet\n");
         return;
     case 'TRAD':
-        LogMessage("Domain dialog 'TRAD' not built yet\n");
+        RequestTradeMarket();
         return;
     case kCmdStoreCode:
         HandleCode('STOR');
@@ -556,7 +690,10 @@ void CDomainHud::HandleCode(uint32_t code)
         break;
     case 'optS':
         ShowMainMenu(false);
-        LogMessage("Domain dialog 'optS' not built yet\n");
+        OpenLayout(new COptionsScreen(nullptr), CFrontEnd::kOptionsLayout);
+        break;
+    case 'HLPM':
+        OpenLayout(new CHelpMenu(nullptr), CHelpMenu::kLayout);
         break;
     case 'RDML':
         ShowNewMailButton(false);
@@ -577,16 +714,21 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'TOUR':
         OpenTournamentDialog();
         break;
-    case 'bldS':
+    case 'hstS':
+        OpenHistory();
+        break;
+    case 'grvS':
+        OpenLayout(new CGraveyardDialog(nullptr), CGraveyardDialog::kLayout);
+        break;
+    case 'CARD':
+        OpenLayout(new CCardManagementDialog(nullptr), CCardManagementDialog::kLayout);
+        break;
     case 'BLDS':
     case 'MANP':
     case 'RESO':
     case 'UUPG':
     case 'pmnS':
     case 'RAID':
-    case 'CARD':
-    case 'grvS':
-    case 'hstS':
     case 'STOR':
     case 'TSTR':
     case 'FRND':
@@ -595,7 +737,6 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'CHAT':
     case 'GLDB':
     case 'SDML':
-    case 'HLPM':
         LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
         break;
     default:
@@ -603,6 +744,49 @@ void CDomainHud::HandleCode(uint32_t code)
     }
     if (CVeskDomain* const mode = Mode())
         mode->ClearPauseLevel();
+}
+
+void CDomainHud::RequestTradeMarket()
+{
+    // The market button stays off until the server's answer opens the market.
+    if (mBuildingOptions != nullptr)
+        if (WGraphic* const market = mBuildingOptions->Button(0))
+            market->SetEnabled(false);
+    if (gCDomainNetIO == nullptr)
+        return;
+    if (gCDomainNetIO->IsInTrade())
+        gCDomainNetIO->RequestExitTrade();
+    gCDomainNetIO->RequestEnterTrade();
+}
+
+void CDomainHud::OpenLayout(WMenuScreen* dialog, const char* layout)
+{
+    // A dialog that closes itself while it loads (its layout lacks what it needs) is not opened.
+    mLoadingDialog = dialog;
+    mLoadRefused = false;
+    dialog->SetSuperCommander(this);
+    WMenuScreen::LoadScreen(layout, nullptr, dialog, false);
+    mLoadingDialog = nullptr;
+    if (mLoadRefused)
+    {
+        LogMessage("Domain dialog \"%s\" closed while loading; not opened\n", layout);
+        dialog->SetSuperCommander(nullptr);
+        mClosedDialogs.push_back(dialog);
+        return;
+    }
+    OpenDialog(dialog);
+}
+
+void CDomainHud::OpenHistory()
+{
+    CVeskDomain* const mode = Mode();
+    if (mode == nullptr || mode->GetScreenManager() == nullptr)
+        return;
+    mode->SetPauseLevel(1);
+    mode->GetScreenManager()->ShowModal(CHistoryDialog::kLayout, new CHistoryDialog(nullptr), kNoScreenID);
+    // The mode may have ended during the modal run.
+    if (CVeskDomain* const after = Mode())
+        after->ClearPauseLevel();
 }
 
 void CDomainHud::MoveCurrentTerritory()
@@ -777,8 +961,16 @@ int CDomainHud::HappinessFrame(float happiness, int frameCount)
 
 void CDomainHud::SetHappiness(float happiness)
 {
-    if (auto* const face = dynamic_cast<WSpriteSet*>(FindChildByID('hapi')))
-        face->SetSpriteFrame(0, HappinessFrame(happiness, face->GetImage() != nullptr ? face->GetImage()->GetFrameCount() : 1));
+    // A face without frames (its picture missing) shows nothing to change.
+    auto* const face = dynamic_cast<WSpriteSet*>(FindChildByID('hapi'));
+    const int frames = face != nullptr && face->GetImage() != nullptr ? face->GetImage()->GetFrameCount() : 0;
+    if (frames > 0)
+    {
+        // The set shows one face.
+        if (face->GetCount() < 1)
+            face->SetCount(1);
+        face->SetSpriteFrame(0, HappinessFrame(happiness, frames));
+    }
     SetResourceText('hapT', static_cast<int32_t>(happiness));
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class CBuildDialog;
+class CBuildingOptionsList;
 class CVeskDomain;
 class WFillBar;
 class WGraphic;
@@ -74,6 +76,11 @@ public:
     void SetExperience(int32_t experience, const std::vector<int32_t>& levelTable, int32_t level);
     // A territory's button shows exactly when its code is not 0; the current one is disabled.
     void RefreshTerritoryButtons(const int32_t (&codes)[kTerritoryCount], int32_t current);
+
+    // The build panel ('bldS'), or null before its first use and after it ended.
+    CBuildDialog* GetBuildDialog() const { return mBuildDialog; }
+    // The selected building's options, or null before the first selection.
+    CBuildingOptionsList* GetBuildingOptions() const { return mBuildingOptions; }
 
     // The happiness face's frame for a set of `frameCount` frames.
     static int HappinessFrame(float happiness, int frameCount);
@@ -148,9 +155,24 @@ private:
     // Command 1107: moves the current territory between Safe Lands and Wilderness.
     void MoveCurrentTerritory();
     void DeleteClosedDialogs();
+    // Takes the graphic out of its owner's children.
+    static void Detach(WGraphic& graphic);
+    // 'bldS': creates the build panel on first use, else shows or hides it.
+    void ToggleBuildPanel();
+    bool IsBuildPanelShown() const;
+    // 'TRAD': asks the server to let the nation into the market (leaving it first when inside).
+    void RequestTradeMarket();
+    // Loads the dialog's layout and opens it over every other dialog.
+    void OpenLayout(WMenuScreen* dialog, const char* layout);
+    // Modal, through the mode's screen manager, with the mode paused.
+    void OpenHistory();
 
     std::vector<WMenuScreen*> mDialogs;
     std::vector<WMenuScreen*> mClosedDialogs;
+    CBuildDialog* mBuildDialog = nullptr;
+    CBuildingOptionsList* mBuildingOptions = nullptr; // a child of the HUD: goes with it
+    WMenuScreen* mLoadingDialog = nullptr;  // being loaded by OpenLayout
+    bool mLoadRefused = false;              // it reported a close while loading
     WFillBar* mProgressBar = nullptr;
     WGraphic* mTerritoryButtons[kTerritoryCount] = {};
     WGraphic* mTournamentGroup = nullptr;

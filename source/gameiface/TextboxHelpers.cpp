@@ -1,5 +1,6 @@
 #include "source/gameiface/TextboxHelpers.h"
 
+#include "corvalib/Graphics/WFont2d.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
 #include "corvalib/Graphics/WTextBox.h"
 
@@ -65,4 +66,11 @@ void SetTextboxFloat(WGraphicGroup* screen, uint32_t id, float value, WGraphicGr
     if (FindTextbox(screen, id, other) == nullptr)
         return;
     SetTextboxText(screen, id, FormatTextboxFloat(value).c_str(), other);
+}
+
+std::u16string ColouredText(std::u16string_view text, uint32_t colour, bool coloured)
+{
+    if (!coloured)
+        return std::u16string(text);
+    return WFont2d::ColorCodeW(&colour) + std::u16string(text) + WFont2d::ColorResetCodeW();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class WGraphicGroup;
 
@@ -18,3 +19,7 @@ void SetTextboxFloat(WGraphicGroup* screen, uint32_t id, float value, WGraphicGr
 
 // The text SetTextboxFloat writes.
 std::string FormatTextboxFloat(float value);
+
+// The text between a colour escape (red-green-blue-alpha word) and a colour reset; unchanged when
+// `coloured` is false.
+std::u16string ColouredText(std::u16string_view text, uint32_t colour, bool coloured = true);

@@ -10,6 +10,7 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
 #include "source/game/CGameSettings.h"
+#include "source/gameiface/CDomainHud.h"
 #include "source/game/PerUserFolder.h"
 #include "source/game/TextFilters.h"
 #include "source/sharedNetwork/CChatClient.h"
@@ -20,11 +21,14 @@
 #include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/ScriptedNetCon.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/writers/LangFileWriter.h"
+#include "tools/writers/WriterFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -676,4 +680,23 @@ TEST_F(ChatBoxFixture, BattleChatIsJoinedWhenLoggedIn)
     mSent.clear();
     mBox->SetBattleChannel(0);
     EXPECT_TRUE(mSent.empty());
+}
+
+TEST_F(ChatBoxFixture, TheDomainHudHostsTheBoxWithTheTipOnTheDomainsChannel)
+{
+    CChatClient* const client = GiveClient(true);
+    std::filesystem::create_directories("gui/HUD");
+    ASSERT_TRUE(WriterSaveBytes(CDomainHud::kLayout, BuildDomainHudLayout()));
+    // A player who hid the help chat keeps it hidden.
+    mBox->ShowHelpChat(false);
+    const size_t before = mBox->GetTabLines(0).size();
+    auto hud = std::make_unique<CDomainHud>(nullptr);
+    WMenuScreen::LoadScreen(CDomainHud::kLayout, nullptr, hud.get(), false);
+    EXPECT_EQ(client->GetChannelLetter(), u'1') << "the domain's channel";
+    ASSERT_EQ(mBox->GetTabLines(0).size(), before + 1) << "the tip is a system line";
+    EXPECT_EQ(mBox->GetTabLines(0).back()->mChannel, u'E');
+    EXPECT_NE(mBox->GetTabLines(0).back()->mText.find(u": "), std::u16string::npos);
+    EXPECT_FALSE(mBox->IsHelpVisible());
+    EXPECT_TRUE(mSettings.mHideHelpChat);
+    mBox->Attach(nullptr, false);
 }

@@ -2,11 +2,22 @@
 
 #include "corvalib/Graphics/WGraphic.h"
 #include "corvalib/Graphics/WGraphic2D.h"
+#include "corvalib/Graphics/WImageSPA.h"
+#include "corvalib/Graphics/WPixmap.h"
+#include "corvalib/Graphics/WSprite.h"
+#include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WFillBar.h"
 #include "source/game/CVeskDomain.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "tests/gameiface/DialogTestSupport.h"
+#include "source/frontend/COptionsScreen.h"
+#include "source/gameiface/CHelpMenu.h"
+#include "corvalib/Interface/WSpriteSet.h"
+#include "tools/sampledata/CommunityLayouts.h"
+#include "tools/sampledata/DomainCardLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
+#include "tools/sampledata/OptionsLayouts.h"
+#include "tools/writers/SpaWriter.h"
 #include "tools/writers/WriterFiles.h"
 
 #include <algorithm>
@@ -374,8 +385,8 @@ TEST_F(CDomainHudTest, PanelCodesActAndOpenersOfMissingDialogsOnlySaySo)
         bool saysNotBuilt;
     };
     const Case cases[] = {
-        {"DMNU", false, true, false}, {"DMNU", true, false, false}, {"optS", true, false, true},
-        {"CARD", false, false, true}, {"grvS", false, false, true}, {"hstS", false, false, true},
+        {"DMNU", false, true, false}, {"DMNU", true, false, false}, {"UUPG", true, true, true},
+        {"RESO", false, false, true}, {"MANP", false, false, true}, {"BLDS", false, false, true},
         {"zzzz", true, true, false},
     };
     for (const Case& c : cases)
@@ -438,4 +449,84 @@ TEST_F(CDomainHudTest, OnlyADialogOpenedOverNoneSlidesDownFromOneFirstPaneHigher
     mHud->OpenDialog(replacing);
     EXPECT_EQ(replacing->GetAnimator(), nullptr);
     EXPECT_FLOAT_EQ(replacing->GetYf(), 120.0f);
+}
+
+TEST_F(CDomainHudTest, TheNationsNameAndFlagShowOnTheHud)
+{
+    // The flag cloth: 64 x 128, white.
+    SpaWriter cloth(3);
+    cloth.AddSingleImageFrame(2, 64, 128, std::vector<uint8_t>(64 * 128 * 4, 255));
+    std::filesystem::create_directories("flags");
+    ASSERT_TRUE(cloth.Save("flags/flag_swap_2.spa"));
+    auto nation = std::make_unique<NationInfo>();
+    std::copy_n(u"Avalon", 7, nation->mName);
+    NationInfo* const saved = std::exchange(gpCurrNationRef, nation.get());
+    auto* const hud = new CDomainHud(nullptr);
+    WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), hud, false);
+    gpCurrNationRef = saved;
+    char name[32] = {};
+    dynamic_cast<WTextBox*>(hud->FindChildByID(WFourCC("nnme")))->GetText(name, sizeof name);
+    EXPECT_STREQ(name, "Avalon");
+    auto* const flag = dynamic_cast<WSprite*>(hud->FindChildByID(WFourCC("flag")));
+    ASSERT_NE(flag, nullptr);
+    ASSERT_NE(flag->GetImage(), nullptr) << "the sprite owns the composed flag";
+    ASSERT_GE(flag->GetImage()->GetFrameCount(), 1);
+    const WPixmap* const picture = flag->GetImage()->GetFramePixmap(0);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), 64);
+    EXPECT_EQ(picture->GetHeight(), 128);
+    delete hud;
+    // The test's own HUD is the HUD again for the fixture's tear-down.
+    gDomainHud = mHud;
+    gDomainHudTournament = mHud;
+}
+
+TEST_F(CDomainHudTest, OptionsAndHelpOpenOnTheStack)
+{
+    for (const auto& [path, bytes] : OptionsLayoutFiles())
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(WriterSaveBytes(path, bytes)) << path;
+    }
+    for (const auto& [path, bytes] : CommunityLayoutFiles())
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(WriterSaveBytes(path, bytes)) << path;
+    }
+    mHud->ShowMainMenu(true);
+    uint32_t code = WFourCC("optS");
+    mHud->HandleCommand(CDomainHud::kCmdCode, &code);
+    EXPECT_FALSE(Shown("mnuC")) << "the menu closes first";
+    ASSERT_EQ(mHud->DialogCount(), 1u);
+    EXPECT_NE(dynamic_cast<COptionsScreen*>(mHud->GetTopDialog()), nullptr);
+    // Cancel closes it through the stack.
+    mHud->GetTopDialog()->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+    EXPECT_EQ(mHud->DialogCount(), 0u);
+
+    code = WFourCC("HLPM");
+    mHud->HandleCommand(CDomainHud::kCmdCode, &code);
+    ASSERT_EQ(mHud->DialogCount(), 1u);
+    EXPECT_NE(dynamic_cast<CHelpMenu*>(mHud->GetTopDialog()), nullptr);
+    mHud->CloseDialogs();
+    mHud->Update();
+}
+
+TEST_F(CDomainHudTest, TheHappinessFaceShowsTheFrameOfTheHappiness)
+{
+    ASSERT_TRUE(WriterSaveBytes("gui/HUD/happiness.spa", BuildHappinessFaces()));
+    auto* const hud = new CDomainHud(nullptr);
+    WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), hud, false);
+    auto* const face = dynamic_cast<WSpriteSet*>(hud->FindChildByID(WFourCC("hapi")));
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(face->GetImage(), nullptr);
+    ASSERT_EQ(face->GetImage()->GetFrameCount(), 5);
+    for (const auto& [happiness, frame] : {std::pair{100.0f, 0}, {85.0f, 1}, {75.0f, 2}, {65.0f, 3}, {10.0f, 4}})
+    {
+        hud->SetHappiness(happiness);
+        ASSERT_EQ(face->GetCount(), 1);
+        EXPECT_EQ(face->GetSprite(0)->GetFrame(), frame) << happiness;
+    }
+    delete hud;
+    gDomainHud = mHud;
+    gDomainHudTournament = mHud;
 }

@@ -68,6 +68,7 @@ FakeDomainServer::Nation& FakeDomainServer::NationOf(const ServiceAccount& accou
     nation.mUnits = {Unit{mNextUnit++, 120, 1, 2, 0, "Home Guard"}};
     nation.mGifts = {{77, 7, 0, 0, 0, 0, 0, 0, 0, std::bit_cast<uint32_t>(2.5f)}};
     nation.mCards = {{1, 4}, {2, 2}, {5, 3}};
+    nation.mDeadCards = {{1, 2}, {2, 1}};
     nation.mWeapons = {Item{3001, {1, 2, 0, 0}}};
     nation.mArmour = {Item{3002, {1, 10001, 0, 0}}};
     nation.mMails = {Mail{.mId = mNextMail++, .mSender = "Herald", .mSubject = "Welcome", .mBody = "Your domain awaits."}};
@@ -123,11 +124,11 @@ std::vector<uint8_t> FakeDomainServer::UnitRecord(uint32_t id, const Unit& unit)
     return out.Text(unit.mName);
 }
 
-std::vector<uint8_t> FakeDomainServer::Cards(const Nation& nation) const
+std::vector<uint8_t> FakeDomainServer::Cards(uint32_t list, const std::map<int32_t, int32_t>& cards) const
 {
     NetBody out(DomainMsg::kArmyInfo);
-    out.U32(0).U32(static_cast<uint32_t>(nation.mCards.size()));
-    for (const auto& [type, count] : nation.mCards)
+    out.U32(list).U32(static_cast<uint32_t>(cards.size()));
+    for (const auto& [type, count] : cards)
         out.U32(static_cast<uint32_t>(type)).U32(static_cast<uint32_t>(count));
     return out;
 }
@@ -190,7 +191,8 @@ void FakeDomainServer::SetUp(int32_t slot, const Nation& nation)
     Send(slot, NetBody(DomainMsg::kWalls));
     for (const Unit& unit : nation.mUnits)
         Send(slot, UnitRecord(DomainMsg::kUnitInfo, unit));
-    Send(slot, Cards(nation));
+    Send(slot, Cards(0, nation.mCards));
+    Send(slot, Cards(3, nation.mDeadCards));
 }
 
 void FakeDomainServer::Build(int32_t slot, Nation& nation, std::span<const uint8_t> body, bool gift)
@@ -352,9 +354,19 @@ void FakeDomainServer::OnRequest(int32_t slot, const ServiceAccount& account, ui
         break;
     case kChangeUnit: ChangeUnit(slot, nation, body); break;
     case kResurrectRequest:
+        // Each copy that was dead comes back, one answer a copy.
         for (uint16_t i = 0; i + 1 < ReadU16(body, 4); i += 2)
-            for (uint32_t n = 0; n < ReadU32(body, 10 + 4u * i) && n < 100; ++n)
-                Send(slot, NetBody(kResurrect).U32(ReadU32(body, 6 + 4u * i)));
+        {
+            const auto type = static_cast<int32_t>(ReadU32(body, 6 + 4u * i));
+            const auto dead = nation.mDeadCards.find(type);
+            if (dead == nation.mDeadCards.end())
+                continue;
+            const int32_t revived = std::min(dead->second, static_cast<int32_t>(std::min(ReadU32(body, 10 + 4u * i), 100u)));
+            dead->second -= revived;
+            nation.mCards[type] += revived;
+            for (int32_t n = 0; n < revived; ++n)
+                Send(slot, NetBody(kResurrect).U32(static_cast<uint32_t>(type)));
+        }
         break;
     case kTaxRate:
         nation.mTax = static_cast<int32_t>(value);

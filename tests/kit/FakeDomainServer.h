@@ -1,7 +1,7 @@
 #pragma once
 // A fake domain server: each nation that logs in (its account, faction and home city come from
 // the realm's login check) gets a record, a home territory on its city's map with two buildings,
-// a unit, a gift, unassigned cards, a weapon and an armour piece, and a mailbox. It answers every
+// a unit, a gift, unassigned and dead cards, a weapon and an armour piece, and a mailbox. It answers every
 // request of the domain client:
 //   setup info 4000 with nation info 4002, city info 4003 for territory 0 and walls 4004, then
 //   the units (4007) and the card lists (4008); builds (4009, 4010) with a building (cells kept
@@ -75,6 +75,7 @@ public:
         std::vector<Unit> mUnits;
         std::vector<std::array<uint32_t, 10>> mGifts; // gift id, building type, 7 values, a float
         std::map<int32_t, int32_t> mCards;            // unassigned, by card type
+        std::map<int32_t, int32_t> mDeadCards;        // dead, by card type
         std::vector<Item> mWeapons;
         std::vector<Item> mArmour;
         std::vector<Mail> mMails;
@@ -103,7 +104,8 @@ private:
     std::vector<uint8_t> CityInfo(const Nation& nation, uint8_t territory) const;
     std::vector<uint8_t> UnitRecord(uint32_t id, const Unit& unit) const;
     std::vector<uint8_t> Resources(const Nation& nation) const;
-    std::vector<uint8_t> Cards(const Nation& nation) const;
+    // A card list (4008): `list` 0 the unassigned cards, 3 the dead.
+    std::vector<uint8_t> Cards(uint32_t list, const std::map<int32_t, int32_t>& cards) const;
     std::vector<uint8_t> Gifts(const Nation& nation) const;
     std::vector<uint8_t> Items(uint32_t id, const std::vector<Item>& items) const;
     std::vector<uint8_t> MailMessage(const Mail& mail) const;

@@ -31,5 +31,7 @@ private:
     std::vector<ScriptedSent>& mSent;
 };
 
+// The message id (the first four bytes) of each sent body at least that long, in order.
+std::vector<uint32_t> SentMessageIds(const std::vector<ScriptedSent>& sent);
 // How many of the sent bodies are exactly `body`.
 int32_t CountSent(const std::vector<ScriptedSent>& sent, const std::vector<uint8_t>& body);

@@ -246,3 +246,18 @@ TEST_F(DomainRealmPushTest, SentMailComesBackWithItsAttachments)
     want.Text(nation->mName).Text("Tribute").Text("For the walls");
     EXPECT_EQ(sent, want.Get()) << "the nine attachment words travel unchanged both ways";
 }
+
+TEST_F(DomainRealmPushTest, DeadCardsComeWithTheCardListsAndAResurrectionBringsThemBack)
+{
+    LogIn();
+    mNation->mUIDcode = 101;
+    EnterDomain();
+    ASSERT_TRUE(RunUntil([this] { return mNation->mCards.GetDead(1) == 2 && mNation->mCards.GetDead(2) == 1; }));
+    EXPECT_EQ(mNation->mCards.GetUnassigned(1), 4);
+    // Two copies asked for, one of a type with none dead: only the dead ones come back.
+    const std::pair<int32_t, int32_t> cards[] = {{1, 1}, {5, 3}};
+    mDomain->RequestResurrect(cards);
+    ASSERT_TRUE(RunUntil([this] { return mNation->mCards.GetDead(1) == 1; }));
+    EXPECT_EQ(mNation->mCards.GetUnassigned(1), 5);
+    EXPECT_EQ(mNation->mCards.GetUnassigned(5), 3);
+}

@@ -1,6 +1,7 @@
 #include "tools/sampledata/DomainHudLayouts.h"
 
 #include "tools/sampledata/SampleLayoutParts.h"
+#include "tools/writers/BuildingOptionTableWriter.h"
 #include "tools/writers/LayoutWriter.h"
 
 using namespace sampleparts;
@@ -12,6 +13,17 @@ constexpr int16_t kScreenWidth = 800;
 constexpr int16_t kScreenHeight = 600;
 constexpr uint32_t kBarFill = 0x40B040FF;
 constexpr uint32_t kBarBack = 0x101010FF;
+constexpr int32_t kCmdClose = 901;
+constexpr int32_t kCmdPanelCode = 1102;
+constexpr int32_t kCmdPreviousPage = 2100;
+constexpr int32_t kCmdNextPage = 2101;
+constexpr int32_t kCmdLineUp = 1020;
+constexpr int32_t kCmdLineDown = 1021;
+constexpr uint32_t kCmdUpgrade = 1104;
+constexpr uint32_t kCmdMoveTerritory = 1107;
+constexpr int16_t kBuildPanelWidth = 210;
+constexpr int16_t kBuildGridWidth = 202; // four columns of 50
+constexpr int16_t kBuildGridHeight = 150; // three rows a page
 
 // A button sending 1051 with its own id.
 LayoutPane CodeButton(int32_t id, int16_t x, int16_t y, int16_t width, const std::string& key)
@@ -59,6 +71,7 @@ std::vector<uint8_t> BuildDomainHudLayout()
         layout.AddPane(Child(Text(resource.mId, resource.mX, 6, 76, 16, ""), own));
     LayoutPane face;
     face = Typed("WSSt", WFourCC("hapi"), 636, 4, 20, 20);
+    face.mText = "gui/HUD/happiness.spa";
     layout.AddPane(Child(face, own));
     LayoutPane flag;
     flag.mType = kPaneSprite;
@@ -74,9 +87,17 @@ std::vector<uint8_t> BuildDomainHudLayout()
     layout.AddPane(Child(FillBar(WFourCC("xpbr"), 190, 30, 200, 10), own));
     layout.AddPane(Child(Text(WFourCC("expT"), 190, 42, 200, 14, ""), own));
     layout.AddPane(Child(Text(WFourCC("lvlT"), 400, 30, 80, 14, ""), own));
-    layout.AddPane(Child(CodeButton(WFourCC("bnTR"), 490, 30, 96, "$Domain Hud.Territories"), own));
-    layout.AddPane(Child(CodeButton(WFourCC("bnBD"), 590, 30, 96, "$Domain Hud.Build"), own));
-    layout.AddPane(Child(CodeButton(WFourCC("bnMU"), 690, 30, 96, "$Domain Hud.Menu"), own));
+    // The territory button flips its panel through the panel command.
+    LayoutPane territoryButton = CodeButton(WFourCC("bnTR"), 490, 30, 96, "$Domain Hud.Territories");
+    territoryButton.mCommand = kCmdPanelCode;
+    territoryButton.mCommandParam = WFourCC("mpid");
+    layout.AddPane(Child(territoryButton, own));
+    LayoutPane build = CodeButton(WFourCC("bnBD"), 590, 30, 96, "$Domain Hud.Build");
+    build.mCommandParam = WFourCC("bldS"); // the build panel's toggle
+    layout.AddPane(Child(build, own));
+    LayoutPane menuButton = CodeButton(WFourCC("bnMU"), 690, 30, 96, "$Domain Hud.Menu");
+    menuButton.mCommandParam = WFourCC("DMNU"); // the menu's toggle
+    layout.AddPane(Child(menuButton, own));
     layout.AddPane(Child(CodeButton(WFourCC("mbid"), 740, 4, 56, "$Domain Hud.Mail"), own));
 
     // The territory panel: the capital in the middle, the outer territories around it.
@@ -94,10 +115,20 @@ std::vector<uint8_t> BuildDomainHudLayout()
 
     // The main menu.
     const int32_t menu = WFourCC("mnuC");
-    layout.AddPane(Group(menu, 640, 64, 150, 80, false));
-    layout.AddPane(Child(Panel(WFourCC("mnuP"), 0, 0, 150, 80), menu));
-    layout.AddPane(Child(CodeButton(WFourCC("optS"), 6, 6, 138, "$Domain Hud.Options"), menu));
-    layout.AddPane(Child(CodeButton(WFourCC("NMGT"), 6, 44, 138, "$Domain Hud.Leave"), menu));
+    const std::pair<int32_t, const char*> entries[] = {{'optS', "$Domain Hud.Options"},
+                                                       {'CARD', "$Domain Hud.Cards"},
+                                                       {'grvS', "$Domain Hud.Graveyard"},
+                                                       {'hstS', "$Domain Hud.History"},
+                                                       {'NMGT', "$Domain Hud.Leave"}};
+    constexpr int16_t kMenuHeight = 6 + 5 * 38;
+    layout.AddPane(Group(menu, 640, 64, 150, kMenuHeight, false));
+    layout.AddPane(Child(Panel(WFourCC("mnuP"), 0, 0, 150, kMenuHeight), menu));
+    int16_t entryY = 6;
+    for (const auto& [code, key] : entries)
+    {
+        layout.AddPane(Child(CodeButton(code, 6, entryY, 138, key), menu));
+        entryY = static_cast<int16_t>(entryY + 38);
+    }
 
     layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));
     layout.AddPane(Child(Text(WFourCC("banT"), 0, 0, 200, 16, ""), WFourCC("banH")));
@@ -119,7 +150,103 @@ std::vector<uint8_t> BuildDomainHudLayout()
     return layout.Build();
 }
 
+std::vector<uint8_t> BuildBuildPanelLayout(std::span<const uint32_t> codes)
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 4, 110, kBuildPanelWidth, 246);
+    layout.AddPane(Panel(WFourCC("bdbg"), 0, 0, kBuildPanelWidth, 246));
+    layout.AddPane(Text(WFourCC("bltx"), 6, 4, 170, 32, ""));
+    layout.AddPane(Button(WFourCC("clos"), 180, 4, 26, kCmdClose, "$Domain Hud.Close Panel"));
+    const int32_t container = WFourCC("coct");
+    layout.AddPane(Group(container, 4, 40, kBuildGridWidth, kBuildGridHeight));
+    layout.AddPane(Child(Typed("WScl", WFourCC("btct"), 0, 0, kBuildGridWidth, kBuildGridHeight), container));
+    // The standard types' buttons, each carrying its type's code; the panel lays them out.
+    for (size_t i = 0; i < codes.size(); ++i)
+    {
+        LayoutPane button = Typed("WSBt", static_cast<int32_t>(codes[i]),
+                                  static_cast<int16_t>((i % 4) * 50), static_cast<int16_t>((i / 4) * 50), 48, 48);
+        button.mType = kPaneSpriteButton;
+        button.mCommandParam = static_cast<int32_t>(codes[i]);
+        button.mBorderMode = 1;
+        button.mBorderColour = kEdge;
+        button.mParentId = WFourCC("btct");
+        layout.AddPane(button);
+    }
+    const int32_t page = WFourCC("Page");
+    layout.AddPane(Group(page, 4, 194, kBuildGridWidth, 20));
+    layout.AddPane(Child(Button(WFourCC("pglf"), 0, 0, 40, kCmdPreviousPage, "$Domain Hud.Previous"), page));
+    layout.AddPane(Child(Text(WFourCC("ptxt"), 80, 4, 50, 14, ""), page));
+    layout.AddPane(Child(Button(WFourCC("pgri"), 162, 0, 40, kCmdNextPage, "$Domain Hud.Next"), page));
+    LayoutPane undo = Button(WFourCC("undo"), 6, 218, 96, kCmdPanelCode, "$Domain Hud.Undo");
+    undo.mCommandParam = WFourCC("undo");
+    layout.AddPane(undo);
+    LayoutPane clear = Button(WFourCC("Rest"), 108, 218, 96, kCmdPanelCode, "$Domain Hud.Clear");
+    clear.mCommandParam = WFourCC("Rest");
+    layout.AddPane(clear);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildHistoryLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 150, 100, 500, 400);
+    layout.AddPane(Panel(WFourCC("hsbg"), 0, 0, 500, 400));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, 476, "$Domain Hud.History"));
+    layout.AddPane(Typed("WScl", WFourCC("HisS"), 12, 40, 440, 300));
+    LayoutPane text = Child(Text(WFourCC("HisT"), 0, 0, 440, 1200, ""), WFourCC("HisS"));
+    text.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(text);
+    layout.AddPane(Typed("WSli", WFourCC("sldr"), 462, 40, 20, 300));
+    layout.AddPane(Button(WFourCC("lnup"), 12, 354, 100, kCmdLineUp, "$Domain Hud.Up"));
+    layout.AddPane(Button(WFourCC("lndn"), 120, 354, 100, kCmdLineDown, "$Domain Hud.Down"));
+    layout.AddPane(Button(WFourCC("clos"), 388, 354, 100, kCmdClose, "$Domain Hud.Close"));
+    layout.AddInputMap(WFourCC("clos"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildBuildingOptionsLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 556, 404, 240, 192);
+    layout.AddPane(Panel(WFourCC("bobg"), 0, 0, 240, 192));
+    layout.AddPane(Text(WFourCC("bltx"), 8, 6, 224, 16, ""));
+    layout.AddPane(FillBar(WFourCC("hlbr"), 8, 26, 224, 8));
+    LayoutPane marker = Text(WFourCC("uctx"), 8, 38, 224, 14, "$Domain Hud.Under Construction");
+    layout.AddPane(marker);
+    LayoutPane figures = Text(WFourCC("txid"), 8, 56, 224, 60, "");
+    figures.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(figures);
+    // 'btnA' .. 'btnH': two rows of four.
+    for (int k = 0; k < 8; ++k)
+    {
+        LayoutPane button = Button(WFourCC("btnA") + k, static_cast<int16_t>(8 + (k % 4) * 57),
+                                   static_cast<int16_t>(122 + (k / 4) * 32), 53, 0, "");
+        button.mType = kPaneSpriteButton;
+        layout.AddPane(button);
+    }
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildSampleBuildingOptionTable()
+{
+    BuildingOptionWriterRecord keep;
+    keep.mTypeId = WFourCC("keep");
+    keep.mOptions[0] = {"$Domain.Building Buttons.Move To Wilderness", "", 1, kCmdMoveTerritory,
+                        "$Domain.Building Buttons.Move To Wilderness Tip", {}};
+    keep.mOptions[1] = {"$Domain.Building Buttons.Upgrade", "", 1, kCmdUpgrade, "$Domain.Building Buttons.Upgrade Tip",
+                        {{"level", "2"}}};
+    BuildingOptionWriterRecord farm;
+    farm.mTypeId = WFourCC("b007");
+    farm.mOptions[0] = {"$Domain.Building Buttons.Upgrade", "", 1, kCmdUpgrade, "$Domain.Building Buttons.Upgrade Tip",
+                        {{"level", "2"}}};
+    return BuildBuildingOptionTable({keep, farm});
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainHudLayoutFiles()
 {
-    return {{"gui/HUD/domain_hud.slb", BuildDomainHudLayout()}};
+    return {{"gui/HUD/domain_hud.slb", BuildDomainHudLayout()},
+            {"gui/HUD/scr_build.slb", BuildBuildPanelLayout()},
+            {"gui/HUD/history_dialog.slb", BuildHistoryLayout()},
+            {"gui/HUD/scr_building_options.slb", BuildBuildingOptionsLayout()},
+            {"gui/HUD/button_list.slb", BuildSampleBuildingOptionTable()}};
 }

@@ -41,20 +41,6 @@ constexpr const char* kFactionFiles[6] = {"light", "nature", "magic", "war", "ma
 constexpr std::array<uint8_t, 3> kFactionColours[6] = {
     {{240, 220, 120}}, {{60, 170, 70}}, {{90, 90, 230}}, {{200, 50, 40}}, {{150, 150, 160}}, {{110, 60, 130}}};
 
-LayoutPane Sprite(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& image = {})
-{
-    LayoutPane sprite;
-    sprite.mType = kPaneSprite;
-    sprite.mId = id;
-    sprite.mX = x;
-    sprite.mY = y;
-    sprite.mWidth = width;
-    sprite.mHeight = height;
-    sprite.mText = image;
-    sprite.mColours[0] = kWhite;
-    return sprite;
-}
-
 LayoutPane CommandButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, int32_t param,
                          const std::string& key)
 {

@@ -8,6 +8,7 @@
 #include "tools/sampledata/CursorPainter.h"
 #include "tools/sampledata/CommunityLayouts.h"
 #include "tools/sampledata/DialogLayouts.h"
+#include "tools/sampledata/DomainCardLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/GameModeSamples.h"
@@ -343,6 +344,10 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : DialogLayoutFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : DomainHudLayoutFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : DomainCardLayoutFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : DomainCardImageFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : CommunityLayoutFiles())
         Put(path, std::move(bytes));

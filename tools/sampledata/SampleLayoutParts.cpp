@@ -31,6 +31,20 @@ LayoutPane Table(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height
     return table;
 }
 
+LayoutPane Sprite(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& image)
+{
+    LayoutPane sprite;
+    sprite.mType = kPaneSprite;
+    sprite.mId = id;
+    sprite.mX = x;
+    sprite.mY = y;
+    sprite.mWidth = width;
+    sprite.mHeight = height;
+    sprite.mText = image;
+    sprite.mColours[0] = kText;
+    return sprite;
+}
+
 LayoutPane Panel(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
 {
     LayoutPane panel = LayoutWriter::SolidRect(id, x, y, width, height, kPanel);

@@ -25,6 +25,8 @@ LayoutPane Typed(const char (&type)[5], int32_t id, int16_t x, int16_t y, int16_
 LayoutPane Child(LayoutPane pane, int32_t parent);
 // A table: white text, bordered, titles in the title colour.
 LayoutPane Table(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height);
+// A sprite showing `image` (none for an empty name), drawn white.
+LayoutPane Sprite(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& image = {});
 // A panel with a border.
 LayoutPane Panel(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height);
 // A text box in the main font, white, left aligned.
