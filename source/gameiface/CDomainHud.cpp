@@ -21,6 +21,9 @@
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskApp.h"
 #include "source/gameiface/CChatBox.h"
+#include "source/gameiface/CReadMailDialog.h"
+#include "source/gameiface/CSendMailDialog.h"
+#include "source/gameiface/DialogWidgets.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
@@ -560,7 +563,12 @@ void CDomainHud::HandleCode(uint32_t code)
         break;
     case 'RDML':
         ShowNewMailButton(false);
-        LogMessage("Domain dialog 'RDML' not built yet\n");
+        if (WMenuScreen* mailbox = LoadDialog(new CReadMailDialog(nullptr), CReadMailDialog::kLayout))
+            OpenDialog(mailbox);
+        break;
+    case 'SDML':
+        if (WMenuScreen* composer = LoadDialog(new CSendMailDialog(nullptr), CSendMailDialog::kLayout))
+            OpenDialog(composer);
         break;
     case 'warS':
         if (HasWarBuildings())
@@ -594,7 +602,6 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'IGNR':
     case 'CHAT':
     case 'GLDB':
-    case 'SDML':
     case 'HLPM':
         LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
         break;

@@ -182,6 +182,177 @@ std::vector<uint8_t> BuildChatGroupLayout()
     return layout.Build();
 }
 
+namespace
+{
+constexpr int32_t kCmdScrollUp = 1020;
+constexpr int32_t kCmdScrollDown = 1021;
+constexpr int32_t kCmdDelete = 1111;
+constexpr int32_t kCmdRemove = 2100;
+constexpr int32_t kCmdAdd = 2101;
+
+LayoutPane WithParam(LayoutPane pane, int32_t param)
+{
+    pane.mCommandParam = param;
+    return pane;
+}
+
+// A scroll bar: the group `group` (0: none) holding the container `container` with the bar 'scon',
+// its fill 'sfil' and its three labels.
+void AddScrollBar(LayoutWriter& layout, int32_t group, int32_t container, int16_t x, int16_t y, int16_t height)
+{
+    int32_t parent = 0;
+    if (group != 0)
+    {
+        layout.AddPane(LayoutWriter::Group(group, x, y, 20, height));
+        parent = group;
+        x = 0;
+        y = 0;
+    }
+    layout.AddPane(Child(LayoutWriter::Group(container, x, y, 20, height), parent));
+    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, height), container));
+    for (const int32_t id : {'sfil', 'slab', 'slla', 'shla'})
+        layout.AddPane(Child(id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, height, kEdge) : Text(id, 0, 0, 20, 12, ""),
+                             container));
+}
+// A dialog's screen: its rectangle, a bordered panel filling it and its title.
+LayoutWriter DialogFrame(int32_t panel, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& titleKey)
+{
+    LayoutWriter layout;
+    layout.SetRect(0, x, y, width, height);
+    layout.AddPane(Panel(panel, 0, 0, width, height));
+    layout.AddPane(Title(WFourCC("titl"), 0, 8, width, titleKey));
+    return layout;
+}
+} // namespace
+
+std::vector<uint8_t> BuildMailboxLayout()
+{
+    constexpr int16_t kWidth = 560;
+    constexpr int16_t kHeight = 380;
+    constexpr int16_t kListHeight = 280;
+    LayoutWriter layout = DialogFrame(WFourCC("mbxP"), 120, 80, kWidth, kHeight, "$Gui.Domain.Pigeon Roost.Title");
+    layout.AddPane(Typed("WScl", WFourCC("scid"), 10, 40, 230, kListHeight));
+    layout.AddPane(Child(LayoutWriter::Group(WFourCC("maid"), 0, 0, 230, 24), WFourCC("scid")));
+    layout.AddPane(Child(Table(WFourCC("taid"), 0, 0, 230, kListHeight), WFourCC("scid")));
+    AddScrollBar(layout, WFourCC("sbid"), WFourCC("slid"), 242, 40, kListHeight);
+    layout.AddPane(Typed("WScl", WFourCC("MaiS"), 270, 40, 260, 250));
+    LayoutPane text = Child(Text(WFourCC("HisT"), 0, 0, 260, 250, ""), WFourCC("MaiS"));
+    text.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(text);
+    layout.AddPane(Child(LayoutWriter::Group(WFourCC("Atta"), 0, 0, 260, 250), WFourCC("MaiS")));
+    AddScrollBar(layout, WFourCC("SldG"), WFourCC("sldr"), 532, 40, 250);
+    layout.AddPane(WithParam(Button(WFourCC("lsup"), 10, 326, 40, kCmdScrollUp, "^"), WFourCC("taid")));
+    layout.AddPane(WithParam(Button(WFourCC("lsdn"), 54, 326, 40, kCmdScrollDown, "v"), WFourCC("taid")));
+    layout.AddPane(WithParam(Button(WFourCC("nwbt"), 270, 300, 90, kCmdLink, "$Gui.Domain.Pigeon Roost.New"), 'NEWM'));
+    layout.AddPane(WithParam(Button(WFourCC("rebt"), 364, 300, 90, kCmdLink, "$Gui.Domain.Pigeon Roost.Reply"), 'REMA'));
+    layout.AddPane(Button(WFourCC("debt"), 458, 300, 90, kCmdDelete, "$Gui.Common.Delete"));
+    layout.AddPane(Button(WFourCC("clbt"), 458, 340, 90, kCmdCancel, "$Common.Back"));
+    for (const int32_t id : {'nwbt', 'rebt', 'debt', 'clbt'})
+        layout.AddInputMap(id);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildMailboxRowLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 230, 24);
+    const int32_t row = WFourCC("mrow");
+    layout.AddPane(LayoutWriter::Group(row, 0, 0, 230, 24));
+    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("attI"), 2, 7, 10, 10, kTitle), row));
+    layout.AddPane(Child(Text(WFourCC("foid"), 14, 4, 70, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("sjid"), 88, 4, 100, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("paid"), 190, 4, 38, 16, ""), row));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildMailComposerLayout()
+{
+    constexpr int16_t kWidth = 520;
+    constexpr int16_t kHeight = 380;
+    LayoutWriter layout = DialogFrame(WFourCC("mnwP"), 140, 80, kWidth, kHeight, "$Gui.Domain.Pigeon Roost.Compose");
+    layout.AddPane(Text(0, 20, 44, 70, 16, "$Gui.Domain.Pigeon Roost.To"));
+    layout.AddPane(Field(WFourCC("neid"), 90, 40, 200, 0));
+    layout.AddPane(Text(0, 20, 72, 70, 16, "$Gui.Domain.Pigeon Roost.Subject"));
+    layout.AddPane(Field(WFourCC("peid"), 90, 68, 400, 0));
+    layout.AddPane(Typed("WScl", WFourCC("MaiS"), 20, 100, 450, 200));
+    LayoutPane body = Child(Field(WFourCC("boid"), 0, 0, 450, 0), WFourCC("MaiS"));
+    body.mHeight = 200;
+    body.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(body);
+    AddScrollBar(layout, WFourCC("SldG"), WFourCC("sldr"), 476, 100, 200);
+    layout.AddPane(Button(WFourCC("bdup"), 476, 304, 20, kCmdScrollUp, "^"));
+    layout.AddPane(Button(WFourCC("bdwn"), 498, 304, 20, kCmdScrollDown, "v"));
+    layout.AddPane(WithParam(Button(WFourCC("atta"), 20, 340, 110, kCmdLink, "$Gui.Domain.Pigeon Roost.Attach"), 'ATTA'));
+    layout.AddPane(WithParam(Button(WFourCC("read"), 136, 340, 110, kCmdLink, "$Gui.Domain.Pigeon Roost.Inbox"), 'RDML'));
+    layout.AddPane(Button(WFourCC("sdbt"), 290, 340, 100, kCmdAccept, "$Gui.Domain.Pigeon Roost.Send"));
+    layout.AddPane(Button(WFourCC("cnbt"), 400, 340, 100, kCmdCancel, "$Common.Cancel"));
+    for (const int32_t id : {'neid', 'peid', 'boid', 'sdbt', 'cnbt'})
+        layout.AddInputMap(id);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildMailAttachmentLayout()
+{
+    constexpr int16_t kWidth = 560;
+    constexpr int16_t kHeight = 360;
+    LayoutWriter layout = DialogFrame(WFourCC("matP"), 120, 90, kWidth, kHeight, "$Gui.Domain.Pigeon Roost.Attachments");
+    layout.AddPane(Typed("WScl", WFourCC("grdV"), 10, 40, 300, 250));
+    LayoutPane table = Child(Table(WFourCC("tabl"), 0, 0, 300, 250), WFourCC("grdV"));
+    layout.AddPane(table);
+    AddScrollBar(layout, 0, WFourCC("slid"), 314, 40, 250);
+    const struct
+    {
+        int32_t button;
+        int32_t border;
+        int32_t code;
+        const char* key;
+    } resources[] = {{'gldR', 'gldB', 'GOLD', "$.General.Resources.Gold"},
+                     {'wodR', 'wodB', 'WOOD', "$.General.Resources.Wood"},
+                     {'stnR', 'stnB', 'STON', "$.General.Resources.Stone"},
+                     {'fodR', 'fodB', 'FOOD', "$.General.Resources.Food"}};
+    int16_t x = 350;
+    for (const auto& resource : resources)
+    {
+        LayoutPane border = LayoutWriter::SolidRect(resource.border, static_cast<int16_t>(x - 2), 38, 50, 30, kTitle);
+        border.mVisible = false;
+        layout.AddPane(border);
+        layout.AddPane(WithParam(Button(resource.button, x, 40, 46, kCmdChapter, resource.key), resource.code));
+        x = static_cast<int16_t>(x + 50);
+    }
+    layout.AddPane(Text(WFourCC("name"), 350, 80, 200, 16, ""));
+    const struct
+    {
+        int32_t icon;
+        int32_t add;
+        int32_t remove;
+    } slots[] = {{'itm1', 'i1++', 'i1--'}, {'itm2', 'i2++', 'i2--'}};
+    int16_t y = 110;
+    for (int32_t slot = 0; slot < 2; ++slot)
+    {
+        const int32_t icon = slots[slot].icon;
+        layout.AddPane(LayoutWriter::Group(icon, 350, y, 50, 50));
+        LayoutPane picture;
+        picture.mType = kPaneSprite;
+        picture.mId = WFourCC("icon");
+        picture.mWidth = 50;
+        picture.mHeight = 34;
+        picture.mColours[0] = kText;
+        layout.AddPane(Child(picture, icon));
+        LayoutPane count = Text(WFourCC("qty "), 0, 35, 50, 14, "");
+        count.mAlignment = kCentred;
+        layout.AddPane(Child(count, icon));
+        layout.AddPane(WithParam(Button(slots[slot].add, 410, y, 40, kCmdAdd, "+"), slot));
+        layout.AddPane(WithParam(Button(slots[slot].remove, 410, static_cast<int16_t>(y + 28), 40, kCmdRemove, "-"), slot));
+        y = static_cast<int16_t>(y + 70);
+    }
+    layout.AddPane(WithParam(Button(WFourCC("inbx"), 20, 316, 100, kCmdLink, "$Gui.Domain.Pigeon Roost.Inbox"), 'RDML'));
+    layout.AddPane(Button(WFourCC("okbt"), 330, 316, 100, kCmdAccept, "$Common.OK"));
+    layout.AddPane(Button(WFourCC("cnbt"), 440, 316, 100, kCmdCancel, "$Common.Cancel"));
+    for (const int32_t id : {'okbt', 'cnbt'})
+        layout.AddInputMap(id);
+    return layout.Build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles()
 {
     // Two pack types for the store's packs tab.
@@ -191,5 +362,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles()
     };
     return {{"gui/hud/scr_help.slb", BuildHelpMenuLayout()},
             {kChatGroupLayout, BuildChatGroupLayout()},
+            {"gui/HUD/scr_mailbox.slb", BuildMailboxLayout()},
+            {"gui/hud/mailbox_row.slb", BuildMailboxRowLayout()},
+            {"gui/HUD/scr_mailnew.slb", BuildMailComposerLayout()},
+            {"gui/HUD/scr_mail_attachment.slb", BuildMailAttachmentLayout()},
             {"general/boosters.slb", BuildBoosterList(boosters)}};
 }

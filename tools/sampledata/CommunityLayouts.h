@@ -26,6 +26,26 @@ std::vector<uint8_t> BuildHelpPageLayout(int16_t contentHeight);
 constexpr const char* kChatGroupLayout = "gui/HUD/chat_group.slb";
 std::vector<uint8_t> BuildChatGroupLayout();
 
+// The mailbox "gui/HUD/scr_mailbox.slb": the scroll view 'scid' holding the row group 'maid' and
+// the list table 'taid', the list bar group 'sbid' (container 'slid', bar 'scon'), the scroll
+// view 'MaiS' holding the text 'HisT' and the attachment pane 'Atta', the text bar group 'SldG'
+// (container 'sldr', bar 'scon'), buttons 'nwbt' (1051 'NEWM'), 'rebt' (1051 'REMA'), 'debt'
+// (1111), 'clbt' (901) and the arrows 'lsup', 'lsdn' (1020, 1021 with 'taid').
+std::vector<uint8_t> BuildMailboxLayout();
+// One mailbox row "gui/hud/mailbox_row.slb": the group 'mrow' holding 'attI', 'foid', 'sjid', 'paid'.
+std::vector<uint8_t> BuildMailboxRowLayout();
+// The composer "gui/HUD/scr_mailnew.slb": fields 'neid', 'peid', the body 'boid' in the view
+// 'MaiS', the bar group 'SldG' (container 'sldr', bar 'scon'), buttons 'sdbt' (900), 'cnbt'
+// (901), 'atta' (1051 'ATTA'), 'read' (1051 'RDML') and the arrows 'bdup', 'bdwn' (1020, 1021).
+std::vector<uint8_t> BuildMailComposerLayout();
+// The attachment picker "gui/HUD/scr_mail_attachment.slb": the card grid 'tabl' in the view
+// 'grdV' (300 wide: six columns), its bar container 'slid' (bar 'scon'), resource buttons 'gldR',
+// 'wodR', 'stnR', 'fodR' (1102 with 'GOLD', 'WOOD', 'STON', 'FOOD') over the hidden highlights
+// 'gldB', 'wodB', 'stnB', 'fodB', the text 'name', the slots 'itm1', 'itm2' (each a group with
+// the picture 'icon' and the count 'qty '), add 'i1++', 'i2++' (2101 with 0, 1), remove 'i1--',
+// 'i2--' (2100 with 0, 1), 'okbt' (900), 'cnbt' (901) and 'inbx'.
+std::vector<uint8_t> BuildMailAttachmentLayout();
+
 // The sample set's community files (the layouts above and the booster pack types) with the
 // paths the game loads them from.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles();

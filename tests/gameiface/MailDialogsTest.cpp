@@ -1,0 +1,573 @@
+#include "source/gameiface/CMailAttachmentDialog.h"
+#include "source/gameiface/CReadMailDialog.h"
+#include "source/gameiface/CSendMailDialog.h"
+
+#include "corvalib/Graphics/WGraphic2D.h"
+#include "corvalib/Graphics/WTable.h"
+#include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WEditText.h"
+#include "corvalib/Interface/WMessageBoxScreen.h"
+#include "corvalib/Net/WNetNode.h"
+#include "source/game/CGameSettings.h"
+#include "source/game/PerUserFolder.h"
+#include "source/gameiface/CDomainHud.h"
+#include "source/gameiface/MailComposer.h"
+#include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CDomainNetIOClient.h"
+#include "source/sharedNetwork/NationInfo.h"
+#include "source/sharedNetwork/UserInfo.h"
+#include "tests/gameiface/DialogTestSupport.h"
+#include "tests/gameiface/MailTestSupport.h"
+#include "tests/kit/NetBody.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScriptedNetCon.h"
+#include "tests/kit/TestFiles.h"
+#include "tools/sampledata/CardLayouts.h"
+#include "tools/sampledata/CommunityLayouts.h"
+#include "tools/sampledata/DomainHudLayouts.h"
+#include "tools/writers/WriterFiles.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Narrow(const std::u16string& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// The text of a text box or edit field inside `group`, as ASCII; "<none>" without the widget.
+std::string TextOf(WGraphicGroup* group, int32_t id)
+{
+    WGraphic* graphic = group != nullptr ? group->FindByID(id) : nullptr;
+    const WTextBox* box = dynamic_cast<WTextBox*>(graphic);
+    if (auto* field = dynamic_cast<WEditText*>(graphic))
+        box = &field->GetTextBox();
+    if (box == nullptr)
+        return "<none>";
+    if (!box->IsUnicode())
+    {
+        const auto* narrow = static_cast<const char*>(box->GetTextBuffer());
+        return narrow != nullptr ? narrow : "";
+    }
+    const auto* wide = static_cast<const char16_t*>(box->GetTextBuffer());
+    return wide != nullptr ? Narrow(wide) : "";
+}
+
+bool Shown(WGraphicGroup* group, int32_t id)
+{
+    const WGraphic* graphic = group != nullptr ? group->FindByID(id) : nullptr;
+    return graphic != nullptr && graphic->IsVisible();
+}
+
+bool Enabled(WGraphicGroup* group, int32_t id)
+{
+    const WGraphic* graphic = group != nullptr ? group->FindByID(id) : nullptr;
+    return graphic != nullptr && graphic->IsEnabled();
+}
+
+class MailDialogTest : public DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        if (IsSkipped())
+            return;
+        std::filesystem::create_directories("gui/HUD");
+        std::filesystem::create_directories("gui/front_end");
+        ASSERT_TRUE(WriterSaveBytes(CDomainHud::kLayout, BuildDomainHudLayout()));
+        for (const auto& [path, bytes] : CommunityLayoutFiles())
+        {
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            ASSERT_TRUE(WriterSaveBytes(path.c_str(), bytes));
+        }
+        for (const auto& [path, bytes] : CardLayoutFiles())
+            if (path == "gui/front_end/row_carditem.slb")
+                ASSERT_TRUE(WriterSaveBytes(path.c_str(), bytes));
+        WriteTexts();
+
+        mSettings.SetDefaults();
+        mSettings.mFilterLanguage = false;
+        gGameSettings = &mSettings;
+        const std::u16string account = u"demo";
+        std::copy(account.begin(), account.end(), mUser.mAccountName);
+        const std::u16string nation = u"Sparta";
+        std::copy(nation.begin(), nation.end(), mNation.mName);
+        mNation.mResources[kResGold] = 1000.0f;
+        mNation.mResources[kResWood] = 250.0f;
+        gUserInfo = &mUser;
+        gpCurrNationRef = &mNation;
+        gCardList = nullptr;
+        const std::string folder = (std::filesystem::current_path() / "user").string();
+        gPerUserFolder.assign(folder.begin(), folder.end());
+        std::filesystem::remove_all("user");
+        std::filesystem::remove_all("saved");
+
+        WNetStartUp();
+        mClient = std::make_unique<CDomainNetIOClient>("");
+        mClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mSent));
+        gCDomainNetIO = mClient.get();
+
+        mHud = new CDomainHud(nullptr);
+        WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), mHud, false);
+    }
+    void TearDown() override
+    {
+        delete mHud;
+        mHud = nullptr;
+        gCDomainNetIO = nullptr;
+        mClient.reset();
+        WNetShutDown();
+        DialogTest::TearDown();
+        EXPECT_EQ(gCDomainNetIO, nullptr);
+    }
+
+    static void WriteTexts()
+    {
+        std::filesystem::create_directories("Language/English");
+        LangFileWriter gui;
+        gui.BeginNamespace("Common");
+        gui.AddItem("OK", "Okay");
+        gui.AddItem("Delete", "Delete");
+        gui.AddItem("Yes", "Yes");
+        gui.AddItem("No", "No");
+        gui.EndNamespace();
+        gui.BeginNamespace("Domain");
+        gui.BeginNamespace("Pigeon Roost");
+        gui.AddItem("Delete prompt", "Delete #subject# from #sender#?");
+        gui.AddItem("Invalid Recipient", "Who gets it?");
+        gui.AddItem("Message Sent", "Sent.");
+        gui.EndNamespace();
+        gui.EndNamespace();
+        ASSERT_TRUE(gui.Save("Language/English/Gui.lang"));
+        LangFileWriter general;
+        general.BeginNamespace("Mail");
+        general.AddItem("RE", "RE: ");
+        general.EndNamespace();
+        ASSERT_TRUE(general.Save("Language/English/General.lang"));
+        gTextDatabase.LoadLanguages("Language", "English");
+        gTextDatabase.SetLanguage("English");
+    }
+
+    static std::filesystem::path CacheFolder() { return "user/demo/Sparta"; }
+    static std::filesystem::path SavedFolder() { return "saved/demo/Sparta"; }
+    static void WriteMail(const std::filesystem::path& folder, uint32_t id, uint32_t date, uint8_t read,
+                          const std::string& subject, const MailAttachments& attachments = {})
+    {
+        std::filesystem::create_directories(folder);
+        MailFileFields fields;
+        fields.mDate = date;
+        fields.mSender = "Sender" + std::to_string(id);
+        fields.mSubject = subject;
+        fields.mBody = "Body of " + std::to_string(id);
+        fields.mRead = read;
+        fields.mAttachments = attachments;
+        ASSERT_TRUE(WriteWholeFile(folder / (std::to_string(id) + ".m"), MailFileBuild(fields)));
+    }
+
+    // The HUD opens a dialog by its code; the dialog then on top.
+    WMenuScreen* OpenByCode(uint32_t code)
+    {
+        mHud->HandleCommand(CDomainHud::kCmdCode, &code);
+        return mHud->GetTopDialog();
+    }
+    void Feed(CReadMailDialog& mailbox, const std::vector<uint8_t>& body, int32_t source = kNetSourceDomain)
+    {
+        const auto exact = std::make_unique<uint8_t[]>(body.size());
+        std::memcpy(exact.get(), body.data(), body.size());
+        mailbox.OnNetMessage(exact.get(), static_cast<int32_t>(body.size()), source);
+    }
+    CReadMailDialog* OpenMailbox()
+    {
+        auto* mailbox = dynamic_cast<CReadMailDialog*>(OpenByCode('RDML'));
+        if (mailbox != nullptr)
+            Feed(*mailbox, NetBody(4027).Get());
+        return mailbox;
+    }
+    static std::vector<uint32_t> Ids(const CReadMailDialog& mailbox)
+    {
+        std::vector<uint32_t> ids;
+        for (const MailRecord& mail : mailbox.GetMails())
+            ids.push_back(mail.mId);
+        return ids;
+    }
+    int32_t CountSentIds(uint32_t id) const
+    {
+        int32_t count = 0;
+        for (const ScriptedSent& sent : mSent)
+            if (sent.mBody.size() >= 4 && sent.mBody[0] == (id & 0xFF) && sent.mBody[1] == (id >> 8))
+                ++count;
+        return count;
+    }
+
+    CGameSettings mSettings;
+    UserInfo mUser;
+    NationInfo mNation;
+    ScopedGlobal<CGameSettings*> mSavedSettings{gGameSettings};
+    ScopedGlobal<UserInfo*> mSavedUser{gUserInfo};
+    ScopedGlobal<NationInfo*> mSavedNation{gpCurrNationRef};
+    ScopedGlobal<CCardList*> mSavedCards{gCardList};
+    ScopedGlobal<std::u16string> mSavedFolder{gPerUserFolder};
+    ScopedGlobal<CDomainNetIOClient*> mSavedClient{gCDomainNetIO};
+    std::unique_ptr<CDomainNetIOClient> mClient;
+    std::vector<ScriptedSent> mSent;
+    CDomainHud* mHud = nullptr;
+};
+} // namespace
+
+TEST_F(MailDialogTest, EveryLayoutHoldsTheWidgetsItsDialogFindsWithAnArea)
+{
+    struct Case
+    {
+        const char* layout;
+        std::vector<const char*> ids;
+    };
+    const Case cases[] = {
+        {CReadMailDialog::kLayout,
+         {"taid", "maid", "scid", "sbid", "slid", "MaiS", "HisT", "Atta", "SldG", "sldr", "rebt", "debt", "nwbt", "lsup"}},
+        {CReadMailDialog::kRowLayout, {"attI", "foid", "sjid", "paid"}},
+        {CSendMailDialog::kLayout, {"neid", "peid", "boid", "MaiS", "SldG", "sldr", "read", "atta", "sdbt", "cnbt"}},
+        {CMailAttachmentDialog::kLayout,
+         {"tabl", "grdV", "slid", "i1++", "i2++", "i1--", "i2--", "itm1", "itm2", "gldB", "wodB", "stnB", "fodB",
+          "gldR", "wodR", "stnR", "fodR", "name", "inbx", "okbt"}},
+    };
+    for (const Case& c : cases)
+    {
+        auto* screen = new WMenuScreen(nullptr);
+        WMenuScreen::LoadScreen(c.layout, mHarness.GetRoot(), screen, false);
+        ASSERT_NE(screen->GetScreenData(), nullptr) << c.layout;
+        for (const char* id : c.ids)
+        {
+            const int32_t code = (id[0] << 24) | (id[1] << 16) | (id[2] << 8) | id[3];
+            auto* graphic = dynamic_cast<WGraphic2D*>(screen->FindByID(code));
+            ASSERT_NE(graphic, nullptr) << c.layout << " " << id;
+            EXPECT_GT(graphic->GetWidthf(), 0.0f) << c.layout << " " << id;
+            EXPECT_GT(graphic->GetHeightf(), 0.0f) << c.layout << " " << id;
+        }
+        for (const int32_t bar : {'sbid', 'SldG', 'slid'})
+            if (auto* group = dynamic_cast<WGraphicGroup*>(screen->FindByID(bar)))
+                EXPECT_NE(group->FindByID('scon'), nullptr) << c.layout;
+        mHarness.GetRoot()->RemoveChild(screen);
+        delete screen;
+    }
+    // A dialog without its layout is not pushed: nothing empty covers the map.
+    std::filesystem::remove(CSendMailDialog::kLayout);
+    EXPECT_EQ(OpenByCode('SDML'), nullptr);
+    EXPECT_EQ(mHud->DialogCount(), 0u);
+}
+
+TEST_F(MailDialogTest, TheMailboxAsksForTheMailsCachesThemAndListsTheFilesUnreadAndNewestFirst)
+{
+    MailAttachments gifts;
+    gifts.mGold = 120;
+    gifts.mFood = 7;
+    WriteMail(CacheFolder(), 18, 0x0306, 0, "unread");
+    WriteMail(CacheFolder(), 17, 0x0304, 1, "older", gifts);
+    WriteMail(SavedFolder(), 5, 0x0101, 1, "installed");
+
+    auto* mailbox = dynamic_cast<CReadMailDialog*>(OpenByCode('RDML'));
+    ASSERT_NE(mailbox, nullptr);
+    EXPECT_EQ(CountSentIds(4024), 1);
+    EXPECT_TRUE(mailbox->GetMails().empty()) << "the list waits for the end of the mails";
+    EXPECT_FALSE(Enabled(mailbox, 'rebt'));
+
+    // A requested mail is cached as read; an alert is the domain client's to save; other
+    // servers' packets and 4036 (the end of a trade) change nothing.
+    Feed(*mailbox, MailMessage(30, 0x0306, 0, {}, "Ann", "newer read", "hi"));
+    Feed(*mailbox, MailMessage(31, 0x0399, 1, {}, "Bob", "alert", "x"));
+    Feed(*mailbox, MailMessage(32, 0x0399, 0, {}, "Eve", "chat", "x"), kNetSourceChat);
+    Feed(*mailbox, NetBody(4036).Get());
+    EXPECT_TRUE(std::filesystem::exists(CacheFolder() / "30.m"));
+    EXPECT_FALSE(std::filesystem::exists(CacheFolder() / "31.m"));
+    EXPECT_FALSE(std::filesystem::exists(CacheFolder() / "32.m"));
+    EXPECT_EQ(CountSentIds(4024), 1);
+    EXPECT_TRUE(mailbox->GetMails().empty());
+
+    Feed(*mailbox, NetBody(4027).Get());
+    EXPECT_EQ(Ids(*mailbox), (std::vector<uint32_t>{18, 30, 17, 5}));
+    auto* table = dynamic_cast<WTable*>(mailbox->FindByID('taid'));
+    ASSERT_NE(table, nullptr);
+    struct Row
+    {
+        const char* sender;
+        const char* subject;
+        const char* date;
+        bool attached;
+    };
+    const Row rows[] = {{"Sender18", "unread", "3/06", false},
+                        {"Ann", "newer read", "3/06", false},
+                        {"Sender17", "older", "3/04", true},
+                        {"Sender5", "installed", "1/01", false}};
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* row = dynamic_cast<WGraphicGroup*>(table->FindCellGraphic(0, i));
+        ASSERT_NE(row, nullptr) << i;
+        EXPECT_EQ(TextOf(row, 'foid'), rows[i].sender) << i;
+        EXPECT_EQ(TextOf(row, 'sjid'), rows[i].subject) << i;
+        EXPECT_EQ(TextOf(row, 'paid'), rows[i].date) << i;
+        EXPECT_EQ(Shown(row, 'attI'), rows[i].attached) << i;
+    }
+    EXPECT_EQ(mailbox->GetSelectedIndex(), 0);
+    EXPECT_EQ(TextOf(mailbox, 'HisT'), "Body of 18");
+    EXPECT_TRUE(Enabled(mailbox, 'rebt'));
+    EXPECT_TRUE(Enabled(mailbox, 'debt'));
+
+    // The mail with attachments shows each below its text, side by side.
+    WTableSelection third;
+    third.mRow = 2;
+    mailbox->HandleCommand(CReadMailDialog::kCmdSelect, &third);
+    EXPECT_EQ(TextOf(mailbox, 'HisT'), "Body of 17\n\nAttachment:");
+    auto* pane = dynamic_cast<WGraphicGroup*>(mailbox->FindByID('Atta'));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->GetChildCount(), 2);
+    std::vector<std::string> counts;
+    std::vector<float> lefts;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* row = dynamic_cast<WGraphic2DGroup*>(pane->GetChild(i));
+        ASSERT_NE(row, nullptr);
+        counts.push_back(TextOf(row, 'cdrq'));
+        float rect[4] = {};
+        row->GetRect(rect);
+        lefts.push_back(rect[0]);
+    }
+    EXPECT_EQ(counts, (std::vector<std::string>{"120", "7"}));
+    EXPECT_LT(lefts[0], lefts[1]);
+
+    // Back to a mail without attachments: the pane empties.
+    WTableSelection first;
+    mailbox->HandleCommand(CReadMailDialog::kCmdSelect, &first);
+    EXPECT_EQ(pane->GetChildCount(), 0);
+}
+
+TEST_F(MailDialogTest, DeleteKeysRemoveTheSelectedMailAtOnceAndTheNextTakesItsPlace)
+{
+    WriteMail(CacheFolder(), 4, 0x0304, 0, "d");
+    WriteMail(CacheFolder(), 3, 0x0303, 0, "c");
+    WriteMail(SavedFolder(), 2, 0x0302, 0, "b");
+    WriteMail(CacheFolder(), 1, 0x0301, 0, "a");
+    CReadMailDialog* mailbox = OpenMailbox();
+    ASSERT_NE(mailbox, nullptr);
+    ASSERT_EQ(Ids(*mailbox), (std::vector<uint32_t>{4, 3, 2, 1}));
+    WTableSelection second;
+    second.mRow = 1;
+    mailbox->HandleCommand(CReadMailDialog::kCmdSelect, &second);
+
+    struct Step
+    {
+        int key;
+        std::vector<uint32_t> left;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {127, {4, 2, 1}, "Body of 2"}, // the installed copy goes too
+        {8, {4, 1}, "Body of 1"},
+        {127, {4}, "Body of 4"}, // the last one deleted: the one before it
+        {8, {}, ""},
+        {127, {}, ""}, // nothing left to delete
+    };
+    for (const Step& step : steps)
+    {
+        WInputEventData key;
+        key.mCode = step.key;
+        EXPECT_EQ(mailbox->HandleInputEvent(kInputKeyDown, key), 1);
+        EXPECT_EQ(Ids(*mailbox), step.left);
+        EXPECT_EQ(TextOf(mailbox, 'HisT'), step.shown);
+    }
+    EXPECT_FALSE(Enabled(mailbox, 'rebt'));
+    EXPECT_FALSE(Enabled(mailbox, 'debt'));
+    EXPECT_TRUE(std::filesystem::is_empty(CacheFolder()));
+    EXPECT_TRUE(std::filesystem::is_empty(SavedFolder()));
+}
+
+TEST_F(MailDialogTest, TheDeleteButtonAsksFirstNamingTheMailAsItCame)
+{
+    WriteMail(CacheFolder(), 9, 0x0304, 0, "$Common.OK %s");
+    CReadMailDialog* mailbox = OpenMailbox();
+    ASSERT_NE(mailbox, nullptr);
+    for (const int32_t answer : {901, 910})
+    {
+        std::string body;
+        mHarness.Do([&] { mailbox->HandleCommand(CReadMailDialog::kCmdDelete, nullptr); });
+        mHarness.Wait(2);
+        mHarness.Do([&] {
+            body = CurrentText(kMessageBodyId);
+            int32_t command = answer;
+            mManager.HandleCommand(WMenuScreen::kCmdReport, &command);
+        });
+        ASSERT_TRUE(mHarness.RunScript());
+        EXPECT_EQ(body, "Delete $Common.OK %s from Sender9?") << "a subject is never a key or a format";
+        EXPECT_EQ(std::filesystem::exists(CacheFolder() / "9.m"), answer == 901) << answer;
+    }
+    EXPECT_TRUE(mailbox->GetMails().empty());
+}
+
+TEST_F(MailDialogTest, ReplyOpensTheComposerAddressedAndEndingItGoesBackToTheMailbox)
+{
+    WriteMail(CacheFolder(), 12, 0x0304, 1, "Walls");
+    CReadMailDialog* mailbox = OpenMailbox();
+    ASSERT_NE(mailbox, nullptr);
+    int32_t code = 'REMA';
+    mailbox->HandleCommand(CReadMailDialog::kCmdCode, &code);
+    auto* composer = dynamic_cast<CSendMailDialog*>(mHud->GetTopDialog());
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(mHud->DialogCount(), 1u);
+    EXPECT_EQ(TextOf(composer, 'neid'), "Sender12");
+    EXPECT_EQ(TextOf(composer, 'peid'), "RE: Walls");
+    EXPECT_TRUE(composer->IsReply());
+    mHud->Update(); // the mailbox closed by its own button is deleted now
+
+    composer->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+    EXPECT_NE(dynamic_cast<CReadMailDialog*>(mHud->GetTopDialog()), nullptr) << "a cancelled reply goes back";
+
+    // New mail from the mailbox: an empty composer that just closes.
+    auto* again = dynamic_cast<CReadMailDialog*>(mHud->GetTopDialog());
+    code = 'NEWM';
+    again->HandleCommand(CReadMailDialog::kCmdCode, &code);
+    composer = dynamic_cast<CSendMailDialog*>(mHud->GetTopDialog());
+    ASSERT_NE(composer, nullptr);
+    EXPECT_FALSE(composer->IsReply());
+    EXPECT_EQ(TextOf(composer, 'neid'), "");
+    composer->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+    EXPECT_EQ(mHud->DialogCount(), 0u);
+}
+
+TEST_F(MailDialogTest, SendFillsEmptyFieldsAndAnEmptyRecipientKeepsTheComposerOpen)
+{
+    struct Case
+    {
+        std::u16string to, subject, body;
+        bool sent;
+        const char* box;
+        const char* wantSubject;
+        const char* wantBody;
+    };
+    const Case cases[] = {
+        {u"", u"Hello", u"typed text", false, "Who gets it?", "Hello", "typed text"},
+        {u"Ann", u"", u"", true, "Sent.", "(No Subject)", " "},
+        {u"Bob", u"Tribute", u"For the walls", true, "Sent.", "Tribute", "For the walls"},
+    };
+    for (const Case& c : cases)
+    {
+        auto* composer = dynamic_cast<CSendMailDialog*>(OpenByCode('SDML'));
+        ASSERT_NE(composer, nullptr);
+        composer->Attachments().mGold = 300;
+        dynamic_cast<WEditText*>(composer->FindByID('neid'))->SetTextW(c.to.c_str());
+        dynamic_cast<WEditText*>(composer->FindByID('peid'))->SetTextW(c.subject.c_str());
+        dynamic_cast<WEditText*>(composer->FindByID('boid'))->SetTextW(c.body.c_str());
+        mSent.clear();
+        std::string box;
+        mHarness.Do([&] { composer->HandleCommand(WMenuScreen::kCmdAccept, nullptr); });
+        mHarness.Wait(2);
+        mHarness.Do([&] {
+            box = CurrentText(kMessageBodyId);
+            int32_t command = WMenuScreen::kCmdAccept;
+            mManager.HandleCommand(WMenuScreen::kCmdReport, &command);
+        });
+        ASSERT_TRUE(mHarness.RunScript());
+        EXPECT_EQ(box, c.box);
+        EXPECT_EQ(TextOf(composer, 'peid'), c.wantSubject);
+        EXPECT_EQ(TextOf(composer, 'boid'), c.wantBody);
+        ASSERT_EQ(CountSentIds(kMailMessage), c.sent ? 1 : 0) << Narrow(c.to);
+        EXPECT_EQ(mHud->DialogCount(), c.sent ? 0u : 1u) << "refused: still open with what was typed";
+        if (c.sent)
+        {
+            const std::vector<uint8_t>& sent = mSent.back().mBody;
+            ASSERT_GE(sent.size(), 52u);
+            int32_t gold = 0;
+            std::memcpy(&gold, sent.data() + 16, sizeof gold);
+            EXPECT_EQ(gold, 300);
+            const std::string texts(sent.begin() + 52, sent.end());
+            const std::string want = Narrow(c.to) + '\0' + c.wantSubject + '\0' + c.wantBody + '\0';
+            EXPECT_EQ(texts.substr(0, want.size()), want);
+        }
+        mHud->OpenDialog(nullptr);
+        mHud->Update();
+    }
+}
+
+TEST_F(MailDialogTest, ThePickerFillsTwoSlotsWithinTheHoldingsAndWritesTheBlockOnlyOnOk)
+{
+    auto* composer = dynamic_cast<CSendMailDialog*>(OpenByCode('SDML'));
+    ASSERT_NE(composer, nullptr);
+    auto openPicker = [&] {
+        int32_t code = 'ATTA';
+        composer->HandleCommand(CSendMailDialog::kCmdCode, &code);
+        return dynamic_cast<CMailAttachmentDialog*>(mHud->GetTopDialog());
+    };
+    CMailAttachmentDialog* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(mHud->DialogCount(), 2u);
+    EXPECT_FALSE(composer->IsVisible()) << "only the top dialog shows";
+    EXPECT_FALSE(Enabled(picker, 'inbx'));
+    EXPECT_FALSE(Shown(picker, 'slid')) << "no card to send: no grid to scroll";
+
+    struct Step
+    {
+        int command;
+        int32_t param;
+        int32_t slot0;     // counts after the step
+        int32_t slot1;
+        const char* gold;  // the highlight of gold shown
+    };
+    const Step steps[] = {
+        {CMailAttachmentDialog::kCmdAdd, 0, 0, 0, "no"},        // nothing chosen yet
+        {CMailAttachmentDialog::kCmdChoose, 'GOLD', 0, 0, "yes"},
+        {CMailAttachmentDialog::kCmdAdd, 0, 100, 0, "yes"},
+        {CMailAttachmentDialog::kCmdAdd, 0, 200, 0, "yes"},
+        {CMailAttachmentDialog::kCmdAdd, 1, 200, 0, "yes"},     // gold already in the other slot
+        {CMailAttachmentDialog::kCmdChoose, 'WOOD', 200, 0, "no"},
+        {CMailAttachmentDialog::kCmdAdd, 1, 200, 100, "no"},
+        {CMailAttachmentDialog::kCmdAdd, 1, 200, 200, "no"},
+        {CMailAttachmentDialog::kCmdAdd, 1, 200, 250, "no"},    // all the wood there is
+        {CMailAttachmentDialog::kCmdRemove, 1, 200, 150, "no"},
+        {CMailAttachmentDialog::kCmdRemove, 1, 200, 50, "no"},
+        {CMailAttachmentDialog::kCmdRemove, 1, 200, 0, "no"},   // more than it holds: empty
+        {CMailAttachmentDialog::kCmdChoose, 'ZZZZ', 200, 0, "no"},
+        {CMailAttachmentDialog::kCmdAdd, 1, 200, 0, "no"},      // an unknown code chooses nothing
+        {CMailAttachmentDialog::kCmdAdd, 7, 200, 0, "no"},      // no such slot
+    };
+    for (const Step& step : steps)
+    {
+        int32_t param = step.param;
+        picker->HandleCommand(step.command, &param);
+        EXPECT_EQ(picker->Slots().Get(0).mCount, step.slot0) << step.command << " " << step.param;
+        EXPECT_EQ(picker->Slots().Get(1).mCount, step.slot1) << step.command << " " << step.param;
+        EXPECT_EQ(Shown(picker, 'gldB') ? "yes" : "no", std::string(step.gold)) << step.param;
+    }
+    auto* slot0 = dynamic_cast<WGraphicGroup*>(picker->FindByID('itm1'));
+    auto* slot1 = dynamic_cast<WGraphicGroup*>(picker->FindByID('itm2'));
+    EXPECT_EQ(TextOf(slot0, 'qty '), "200");
+    EXPECT_EQ(TextOf(slot1, 'qty '), "") << "an emptied slot shows nothing";
+    EXPECT_EQ(TextOf(picker, 'name'), "") << "an unknown code names nothing";
+
+    // Cancel leaves the block alone; OK writes it and the composer is on top again.
+    EXPECT_EQ(composer->Attachments(), MailAttachments{});
+    picker->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+    EXPECT_EQ(mHud->GetTopDialog(), composer);
+    EXPECT_EQ(composer->Attachments(), MailAttachments{});
+    picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->Slots().Get(0).mCount, 0) << "a new picker starts from the block";
+    int32_t gold = 'GOLD';
+    picker->HandleCommand(CMailAttachmentDialog::kCmdChoose, &gold);
+    int32_t slot = 1;
+    picker->HandleCommand(CMailAttachmentDialog::kCmdAdd, &slot);
+    picker->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
+    EXPECT_EQ(mHud->GetTopDialog(), composer);
+    MailAttachments expected;
+    expected.mGold = 100;
+    EXPECT_EQ(composer->Attachments(), expected);
+
+    // Reopened, the picker shows the block's gold in the first slot.
+    picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->Slots().Get(0).mKind, kSlotGold);
+    EXPECT_EQ(picker->Slots().Get(0).mCount, 100);
+    EXPECT_EQ(TextOf(dynamic_cast<WGraphicGroup*>(picker->FindByID('itm1')), 'qty '), "100");
+}
