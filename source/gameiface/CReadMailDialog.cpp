@@ -322,6 +322,9 @@ void CReadMailDialog::Reply()
     const std::u16string sender = mail->mSender;
     std::u16string subject;
     gTextDatabase.Localize("$General.Mail.RE", subject);
+    // Text files cannot end a text with a blank, so the prefix gets its own.
+    if (!subject.empty() && subject.back() != u' ')
+        subject += u' ';
     subject += mail->mSubject;
     uint32_t code = 'SDML';
     hud->HandleCommand(CDomainHud::kCmdCode, &code);

@@ -19,6 +19,8 @@
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tests/gameiface/MailTestSupport.h"
 #include "tests/kit/NetBody.h"
+#include "tests/kit/SampleDataFolder.h"
+#include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScriptedNetCon.h"
 #include "tests/kit/TestFiles.h"
@@ -570,4 +572,29 @@ TEST_F(MailDialogTest, ThePickerFillsTwoSlotsWithinTheHoldingsAndWritesTheBlockO
     EXPECT_EQ(picker->Slots().Get(0).mKind, kSlotGold);
     EXPECT_EQ(picker->Slots().Get(0).mCount, 100);
     EXPECT_EQ(TextOf(dynamic_cast<WGraphicGroup*>(picker->FindByID('itm1')), 'qty '), "100");
+}
+
+TEST(MailDialogTexts, EveryTextTheMailDialogsShowHasItsEnglishLine)
+{
+    const std::filesystem::path languages = SampleDataFolder() / "Language";
+    ASSERT_TRUE(std::filesystem::is_directory(languages)) << languages;
+    // The database takes its root below the working folder.
+    std::filesystem::remove_all("Language");
+    std::filesystem::copy(languages, "Language", std::filesystem::copy_options::recursive);
+    ScopedTextDatabase texts;
+    gTextDatabase.LoadLanguages("Language", "English");
+    gTextDatabase.SetLanguage("English");
+    const char* const keys[] = {
+        "Gui.Domain.Pigeon Roost.Title",  "Gui.Domain.Pigeon Roost.New",      "Gui.Domain.Pigeon Roost.Reply",
+        "Gui.Domain.Pigeon Roost.Compose", "Gui.Domain.Pigeon Roost.To",      "Gui.Domain.Pigeon Roost.Subject",
+        "Gui.Domain.Pigeon Roost.Attach", "Gui.Domain.Pigeon Roost.Inbox",    "Gui.Domain.Pigeon Roost.Send",
+        "Gui.Domain.Pigeon Roost.Attachments", "Gui.Domain.Pigeon Roost.Mail", "Gui.Domain.Pigeon Roost.Message Sent",
+        "Gui.Domain.Pigeon Roost.Invalid Recipient", "Gui.Domain.Pigeon Roost.Delete prompt",
+        "Gui.Error.Input Error",            "Gui.Common.OK",
+        "Gui.Common.Cancel",              "Gui.Common.Back",                  "Gui.Common.Delete",
+        "Gui.Common.Yes",                 "Gui.Common.No",                    "General.Mail.RE",
+        "General.Resources.Gold",         "General.Resources.Wood",           "General.Resources.Stone",
+        "General.Resources.Food"};
+    for (const char* key : keys)
+        EXPECT_NE(gTextDatabase.FindItem(key, false), nullptr) << key;
 }
