@@ -5,6 +5,7 @@
 #include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WEditText.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Net/WNetNode.h"
@@ -261,6 +262,20 @@ TEST_F(MailDialogTest, EveryLayoutHoldsTheWidgetsItsDialogFindsWithAnArea)
     std::filesystem::remove(CSendMailDialog::kLayout);
     EXPECT_EQ(OpenByCode('SDML'), nullptr);
     EXPECT_EQ(mHud->DialogCount(), 0u);
+}
+
+TEST_F(MailDialogTest, TheHudsMailButtonsOpenTheMailbox)
+{
+    for (const int32_t id : {'mbid', 'RDML'})
+    {
+        auto* button = dynamic_cast<WControl*>(mHud->FindByID(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->SendCommand();
+        EXPECT_NE(dynamic_cast<CReadMailDialog*>(mHud->GetTopDialog()), nullptr) << id;
+        EXPECT_EQ(mHud->DialogCount(), 1u);
+        mHud->OpenDialog(nullptr);
+    }
+    EXPECT_EQ(CountSentIds(4024), 2);
 }
 
 TEST_F(MailDialogTest, TheMailboxAsksForTheMailsCachesThemAndListsTheFilesUnreadAndNewestFirst)
@@ -593,6 +608,7 @@ TEST(MailDialogTexts, EveryTextTheMailDialogsShowHasItsEnglishLine)
         "Gui.Error.Input Error",            "Gui.Common.OK",
         "Gui.Common.Cancel",              "Gui.Common.Back",                  "Gui.Common.Delete",
         "Gui.Common.Yes",                 "Gui.Common.No",                    "General.Mail.RE",
+        "Gui.Domain Hud.Mailbox",
         "General.Resources.Gold",         "General.Resources.Wood",           "General.Resources.Stone",
         "General.Resources.Food"};
     for (const char* key : keys)

@@ -77,7 +77,10 @@ std::vector<uint8_t> BuildDomainHudLayout()
     layout.AddPane(Child(CodeButton(WFourCC("bnTR"), 490, 30, 96, "$Domain Hud.Territories"), own));
     layout.AddPane(Child(CodeButton(WFourCC("bnBD"), 590, 30, 96, "$Domain Hud.Build"), own));
     layout.AddPane(Child(CodeButton(WFourCC("bnMU"), 690, 30, 96, "$Domain Hud.Menu"), own));
-    layout.AddPane(Child(CodeButton(WFourCC("mbid"), 740, 4, 56, "$Domain Hud.Mail"), own));
+    // The new-mail button opens the mailbox.
+    LayoutPane newMail = CodeButton(WFourCC("mbid"), 740, 4, 56, "$Domain Hud.Mail");
+    newMail.mCommandParam = WFourCC("RDML");
+    layout.AddPane(Child(newMail, own));
 
     // The territory panel: the capital in the middle, the outer territories around it.
     const int32_t territories = WFourCC("mpid");
@@ -94,10 +97,11 @@ std::vector<uint8_t> BuildDomainHudLayout()
 
     // The main menu.
     const int32_t menu = WFourCC("mnuC");
-    layout.AddPane(Group(menu, 640, 64, 150, 80, false));
-    layout.AddPane(Child(Panel(WFourCC("mnuP"), 0, 0, 150, 80), menu));
+    layout.AddPane(Group(menu, 640, 64, 150, 118, false));
+    layout.AddPane(Child(Panel(WFourCC("mnuP"), 0, 0, 150, 118), menu));
     layout.AddPane(Child(CodeButton(WFourCC("optS"), 6, 6, 138, "$Domain Hud.Options"), menu));
     layout.AddPane(Child(CodeButton(WFourCC("NMGT"), 6, 44, 138, "$Domain Hud.Leave"), menu));
+    layout.AddPane(Child(CodeButton(WFourCC("RDML"), 6, 82, 138, "$Domain Hud.Mailbox"), menu));
 
     layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));
     layout.AddPane(Child(Text(WFourCC("banT"), 0, 0, 200, 16, ""), WFourCC("banH")));
