@@ -23,6 +23,7 @@
 #include "source/gameiface/CChatBox.h"
 #include "source/gameiface/CReadMailDialog.h"
 #include "source/gameiface/CSendMailDialog.h"
+#include "source/gameiface/CSocialDialog.h"
 #include "source/gameiface/DialogWidgets.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
@@ -570,6 +571,18 @@ void CDomainHud::HandleCode(uint32_t code)
         if (WMenuScreen* composer = LoadDialog(new CSendMailDialog(nullptr), CSendMailDialog::kLayout))
             OpenDialog(composer);
         break;
+    case 'FRND':
+    case 'SOCI':
+    case 'IGNR':
+    case 'CHAT':
+        gTutorialTips.ShowTip("social");
+        if (auto* social = dynamic_cast<CSocialDialog*>(LoadDialog(new CSocialDialog(nullptr), CSocialDialog::kLayout)))
+        {
+            OpenDialog(social);
+            if (code == 'IGNR' || code == 'CHAT')
+                social->SelectTab(code == 'IGNR' ? CSocialDialog::kTabIgnore : CSocialDialog::kTabOptions);
+        }
+        break;
     case 'warS':
         if (HasWarBuildings())
             LogMessage("Domain dialog 'warS' not built yet\n");
@@ -597,10 +610,6 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'hstS':
     case 'STOR':
     case 'TSTR':
-    case 'FRND':
-    case 'SOCI':
-    case 'IGNR':
-    case 'CHAT':
     case 'GLDB':
     case 'HLPM':
         LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));

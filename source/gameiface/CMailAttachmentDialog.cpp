@@ -155,7 +155,7 @@ void CMailAttachmentDialog::BuildCardTable()
             mTable->AddRow();
             ++rows;
         }
-        WGraphic2D* cell = WMenuScreen::LoadPanes(kCellLayout, mScrollView, this);
+        WGraphic2D* cell = AddTableCell(*mTable, kCellLayout, mScrollView, this, column, row);
         WASSERT_TEXT(cell != nullptr, "rowData");
         if (cell == nullptr)
             break;
@@ -172,8 +172,6 @@ void CMailAttachmentDialog::BuildCardTable()
         WASSERT_TEXT(quantity != nullptr, "qtyText");
         if (quantity != nullptr)
             quantity->SetTextA(std::to_string(available).c_str());
-        mTable->SetGraphicCell(column, row, cell);
-        mScrollView->RemoveChild(cell);
         if (++column >= columns)
         {
             column = 0;

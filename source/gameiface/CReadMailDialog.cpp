@@ -115,22 +115,18 @@ void CReadMailDialog::Reload()
         for (int32_t i = 0; i < count; ++i)
         {
             const MailRecord& mail = mMails[static_cast<size_t>(i)];
-            WGraphic2D* row = WMenuScreen::LoadPanes(kRowLayout, rows, this);
+            WGraphic2D* row = AddTableCell(*mEmailTable, kRowLayout, rows, this, 0, i);
             if (row == nullptr)
             {
                 LogAssertFailure("rowData", __FILE__, __LINE__);
                 break;
             }
-            // The table owns and draws its rows.
-            if (auto* parent = dynamic_cast<WGraphicGroup*>(rows))
-                parent->RemoveChild(row);
             mRowHeight = row->GetHeightf();
             if (auto* mark = FindIn<WGraphic2D>(row, 'attI'))
                 mark->SetVisible(!mail.mAttachments.IsEmpty());
             SetWide(row, 'foid', mail.mSender);
             SetWide(row, 'sjid', mail.mSubject);
             SetWide(row, 'paid', MailDateText(mail.mDate));
-            mEmailTable->SetGraphicCell(0, i, row);
             heights.push_back(mRowHeight);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WGraphic2DGroup.h"
+#include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Interface/WSlider.h"
@@ -64,4 +65,18 @@ WMenuScreen* LoadDialog(WMenuScreen* dialog, const char* layout)
     LogMessage("Dialog \"%s\" is not shown: its layout is missing or refused\n", layout);
     delete dialog;
     return nullptr;
+}
+
+WGraphic2D* AddTableCell(WTable& table, const char* layout, WGraphic2D* buildIn, WCommander* commander, int column,
+                         int row)
+{
+    WGraphic2D* cell = WMenuScreen::LoadPanes(layout, buildIn, commander);
+    if (cell == nullptr)
+        return nullptr;
+    if (auto* group = dynamic_cast<WGraphicGroup*>(buildIn))
+        group->RemoveChild(cell);
+    // The row takes the cell's own height, which the table would otherwise lay it out to.
+    table.SetRowHeight(row, cell->GetHeightf());
+    table.SetGraphicCell(column, row, cell);
+    return cell;
 }

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 
+class WCommander;
+class WGraphic2D;
 class WMenuScreen;
 class WSlider;
+class WTable;
 
 template <typename T, typename Group>
 T* FindIn(Group* group, int32_t id)
@@ -25,5 +28,10 @@ WSlider* BindScrollBar(WMenuScreen& screen, int32_t groupId, int32_t containerId
 // Builds `dialog` from its layout; null (the dialog deleted, logged) when the layout is missing
 // or refused, so no empty dialog covers the screen.
 WMenuScreen* LoadDialog(WMenuScreen* dialog, const char* layout);
+// A cell built from `layout` inside `buildIn` (where its panes find their fonts and commander)
+// and handed to the table at (column, row), which owns and draws it; the row becomes as high as
+// the cell. Null when the layout gives nothing.
+WGraphic2D* AddTableCell(WTable& table, const char* layout, WGraphic2D* buildIn, WCommander* commander, int column,
+                         int row);
 // Moves the bar by `delta` within its range; the new value.
 int32_t NudgeScrollBar(WSlider& slider, int32_t delta);

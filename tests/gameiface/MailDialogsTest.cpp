@@ -8,27 +8,16 @@
 #include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WEditText.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
-#include "corvalib/Net/WNetNode.h"
-#include "source/game/CGameSettings.h"
-#include "source/game/PerUserFolder.h"
 #include "source/gameiface/CDomainHud.h"
 #include "source/gameiface/MailComposer.h"
-#include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/NationInfo.h"
-#include "source/sharedNetwork/UserInfo.h"
-#include "tests/gameiface/DialogTestSupport.h"
+#include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tests/gameiface/MailTestSupport.h"
 #include "tests/kit/NetBody.h"
 #include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/ScopedTextDatabase.h"
-#include "tests/kit/ScopedGlobals.h"
-#include "tests/kit/ScriptedNetCon.h"
 #include "tests/kit/TestFiles.h"
-#include "tools/sampledata/CardLayouts.h"
-#include "tools/sampledata/CommunityLayouts.h"
-#include "tools/sampledata/DomainHudLayouts.h"
-#include "tools/writers/WriterFiles.h"
 
 #include <cstring>
 #include <filesystem>
@@ -38,96 +27,23 @@
 
 namespace
 {
-std::string Narrow(const std::u16string& text)
-{
-    return std::string(text.begin(), text.end());
-}
+using dialogtest::Enabled;
+using dialogtest::Narrow;
+using dialogtest::Shown;
+using dialogtest::TextOf;
 
-// The text of a text box or edit field inside `group`, as ASCII; "<none>" without the widget.
-std::string TextOf(WGraphicGroup* group, int32_t id)
-{
-    WGraphic* graphic = group != nullptr ? group->FindByID(id) : nullptr;
-    const WTextBox* box = dynamic_cast<WTextBox*>(graphic);
-    if (auto* field = dynamic_cast<WEditText*>(graphic))
-        box = &field->GetTextBox();
-    if (box == nullptr)
-        return "<none>";
-    if (!box->IsUnicode())
-    {
-        const auto* narrow = static_cast<const char*>(box->GetTextBuffer());
-        return narrow != nullptr ? narrow : "";
-    }
-    const auto* wide = static_cast<const char16_t*>(box->GetTextBuffer());
-    return wide != nullptr ? Narrow(wide) : "";
-}
-
-bool Shown(WGraphicGroup* group, int32_t id)
-{
-    const WGraphic* graphic = group != nullptr ? group->FindByID(id) : nullptr;
-    return graphic != nullptr && graphic->IsVisible();
-}
-
-bool Enabled(WGraphicGroup* group, int32_t id)
-{
-    const WGraphic* graphic = group != nullptr ? group->FindByID(id) : nullptr;
-    return graphic != nullptr && graphic->IsEnabled();
-}
-
-class MailDialogTest : public DialogTest
+class MailDialogTest : public DomainDialogTest
 {
 protected:
     void SetUp() override
     {
-        DialogTest::SetUp();
+        DomainDialogTest::SetUp();
         if (IsSkipped())
             return;
-        std::filesystem::create_directories("gui/HUD");
-        std::filesystem::create_directories("gui/front_end");
-        ASSERT_TRUE(WriterSaveBytes(CDomainHud::kLayout, BuildDomainHudLayout()));
-        for (const auto& [path, bytes] : CommunityLayoutFiles())
-        {
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            ASSERT_TRUE(WriterSaveBytes(path.c_str(), bytes));
-        }
-        for (const auto& [path, bytes] : CardLayoutFiles())
-            if (path == "gui/front_end/row_carditem.slb")
-                ASSERT_TRUE(WriterSaveBytes(path.c_str(), bytes));
         WriteTexts();
-
-        mSettings.SetDefaults();
-        mSettings.mFilterLanguage = false;
-        gGameSettings = &mSettings;
-        const std::u16string account = u"demo";
-        std::copy(account.begin(), account.end(), mUser.mAccountName);
-        const std::u16string nation = u"Sparta";
-        std::copy(nation.begin(), nation.end(), mNation.mName);
         mNation.mResources[kResGold] = 1000.0f;
         mNation.mResources[kResWood] = 250.0f;
-        gUserInfo = &mUser;
-        gpCurrNationRef = &mNation;
-        gCardList = nullptr;
-        const std::string folder = (std::filesystem::current_path() / "user").string();
-        gPerUserFolder.assign(folder.begin(), folder.end());
-        std::filesystem::remove_all("user");
         std::filesystem::remove_all("saved");
-
-        WNetStartUp();
-        mClient = std::make_unique<CDomainNetIOClient>("");
-        mClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mSent));
-        gCDomainNetIO = mClient.get();
-
-        mHud = new CDomainHud(nullptr);
-        WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), mHud, false);
-    }
-    void TearDown() override
-    {
-        delete mHud;
-        mHud = nullptr;
-        gCDomainNetIO = nullptr;
-        mClient.reset();
-        WNetShutDown();
-        DialogTest::TearDown();
-        EXPECT_EQ(gCDomainNetIO, nullptr);
     }
 
     static void WriteTexts()
@@ -173,12 +89,6 @@ protected:
         ASSERT_TRUE(WriteWholeFile(folder / (std::to_string(id) + ".m"), MailFileBuild(fields)));
     }
 
-    // The HUD opens a dialog by its code; the dialog then on top.
-    WMenuScreen* OpenByCode(uint32_t code)
-    {
-        mHud->HandleCommand(CDomainHud::kCmdCode, &code);
-        return mHud->GetTopDialog();
-    }
     void Feed(CReadMailDialog& mailbox, const std::vector<uint8_t>& body, int32_t source = kNetSourceDomain)
     {
         const auto exact = std::make_unique<uint8_t[]>(body.size());
@@ -199,27 +109,6 @@ protected:
             ids.push_back(mail.mId);
         return ids;
     }
-    int32_t CountSentIds(uint32_t id) const
-    {
-        int32_t count = 0;
-        for (const ScriptedSent& sent : mSent)
-            if (sent.mBody.size() >= 4 && sent.mBody[0] == (id & 0xFF) && sent.mBody[1] == (id >> 8))
-                ++count;
-        return count;
-    }
-
-    CGameSettings mSettings;
-    UserInfo mUser;
-    NationInfo mNation;
-    ScopedGlobal<CGameSettings*> mSavedSettings{gGameSettings};
-    ScopedGlobal<UserInfo*> mSavedUser{gUserInfo};
-    ScopedGlobal<NationInfo*> mSavedNation{gpCurrNationRef};
-    ScopedGlobal<CCardList*> mSavedCards{gCardList};
-    ScopedGlobal<std::u16string> mSavedFolder{gPerUserFolder};
-    ScopedGlobal<CDomainNetIOClient*> mSavedClient{gCDomainNetIO};
-    std::unique_ptr<CDomainNetIOClient> mClient;
-    std::vector<ScriptedSent> mSent;
-    CDomainHud* mHud = nullptr;
 };
 } // namespace
 

@@ -353,6 +353,74 @@ std::vector<uint8_t> BuildMailAttachmentLayout()
     return layout.Build();
 }
 
+std::vector<uint8_t> BuildSocialLayout()
+{
+    constexpr int16_t kWidth = 420;
+    constexpr int16_t kHeight = 380;
+    constexpr int16_t kListHeight = 240;
+    LayoutWriter layout = DialogFrame(WFourCC("socP"), 160, 80, kWidth, kHeight, "$Gui.Domain.Social.Title");
+    const std::pair<int32_t, const char*> tabs[] = {
+        {'buyT', "$Gui.Domain.Social.Friends"}, {'selT', "$Gui.Domain.Social.Ignore"}, {'encT', "$Gui.Domain.Social.Options"}};
+    int16_t x = 10;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        layout.AddPane(Tab(tabs[i].first, x, 36, kCmdLink, i, tabs[i].second));
+        x = static_cast<int16_t>(x + kTabWidth + 4);
+    }
+    layout.AddPane(LayoutWriter::Group(WFourCC("buyC"), 10, 64, 300, 14));
+    layout.AddPane(Child(Text(0, 0, 0, 300, 14, "$Gui.Domain.Social.Friends Hint"), WFourCC("buyC")));
+    layout.AddPane(LayoutWriter::Group(WFourCC("selC"), 10, 64, 300, 14));
+    layout.AddPane(Child(Text(0, 0, 0, 300, 14, "$Gui.Domain.Social.Ignore Hint"), WFourCC("selC")));
+    // The options group titles the six check box columns of the option rows.
+    const int32_t options = WFourCC("encC");
+    layout.AddPane(LayoutWriter::Group(options, 10, 64, 360, 14));
+    const char* const channels[] = {"General", "Trade", "Guild", "Whisper", "Custom", "Conflict"};
+    for (int16_t i = 0; i < 6; ++i)
+        layout.AddPane(Child(Text(0, static_cast<int16_t>(120 + 40 * i), 0, 40, 14,
+                                  std::string("$Gui.Domain.Social.") + channels[i]),
+                             options));
+    layout.AddPane(Typed("WScl", WFourCC("ltsv"), 10, 82, 370, kListHeight));
+    layout.AddPane(Child(Table(WFourCC("ltbl"), 0, 0, 370, kListHeight), WFourCC("ltsv")));
+    AddScrollBar(layout, WFourCC("lsct"), WFourCC("lsld"), 386, 82, kListHeight);
+    layout.AddPane(Button(WFourCC("lsup"), 386, 326, 24, 2102, "^"));
+    layout.AddPane(Button(WFourCC("lsdn"), 386, 352, 24, 2103, "v"));
+    layout.AddPane(LayoutWriter::Group(WFourCC("pnav"), 10, 326, 100, 26));
+    const int32_t buttons = WFourCC("btct");
+    layout.AddPane(LayoutWriter::Group(buttons, 10, 330, 250, 30));
+    layout.AddPane(Child(Button(WFourCC("adbt"), 0, 0, 120, 910, "$Gui.Domain.Social.Add"), buttons));
+    layout.AddPane(Child(Button(WFourCC("actb"), 126, 0, 120, 900, "$Gui.Domain.Social.Remove"), buttons));
+    layout.AddPane(Button(WFourCC("clbt"), 290, 344, 90, kCmdCancel, "$Common.Back"));
+    for (const int32_t id : {'adbt', 'actb', 'clbt'})
+        layout.AddInputMap(id);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildSocialRowLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 370, 22);
+    const int32_t row = WFourCC("srow");
+    layout.AddPane(LayoutWriter::Group(row, 0, 0, 370, 22));
+    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("onln"), 4, 6, 10, 10, 0x40E040FF), row));
+    layout.AddPane(Child(Text(WFourCC("name"), 20, 3, 150, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("fact"), 176, 3, 90, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("levl"), 270, 3, 96, 16, ""), row));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildSocialOptionRowLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 370, 24);
+    const int32_t row = WFourCC("orow");
+    layout.AddPane(LayoutWriter::Group(row, 0, 0, 370, 24));
+    layout.AddPane(Child(Text(WFourCC("name"), 4, 4, 110, 16, ""), row));
+    const int32_t boxes[] = {'chn1', 'chn2', 'chn3', 'chn4', 'chn5', 'chn6'};
+    for (int16_t i = 0; i < 6; ++i)
+        AddCheckBox(layout, boxes[i], static_cast<int16_t>(130 + 40 * i), 3, "", row);
+    return layout.Build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles()
 {
     // Two pack types for the store's packs tab.
@@ -366,5 +434,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles()
             {"gui/hud/mailbox_row.slb", BuildMailboxRowLayout()},
             {"gui/HUD/scr_mailnew.slb", BuildMailComposerLayout()},
             {"gui/HUD/scr_mail_attachment.slb", BuildMailAttachmentLayout()},
+            {"gui/HUD/scr_social.slb", BuildSocialLayout()},
+            {"gui/hud/social_row.slb", BuildSocialRowLayout()},
+            {"gui/hud/scr_social_optionrow.slb", BuildSocialOptionRowLayout()},
             {"general/boosters.slb", BuildBoosterList(boosters)}};
 }

@@ -46,6 +46,19 @@ std::vector<uint8_t> BuildMailComposerLayout();
 // 'i2--' (2100 with 0, 1), 'okbt' (900), 'cnbt' (901) and 'inbx'.
 std::vector<uint8_t> BuildMailAttachmentLayout();
 
+// The social dialog "gui/HUD/scr_social.slb": tabs 'buyT', 'selT', 'encT' (1051 with 0, 1, 2) and
+// their groups 'buyC', 'selC', 'encC' (the options group names the six channels), the table
+// 'ltbl' in the view 'ltsv', the slider area 'lsct' (container 'lsld', bar 'scon'), 'pnav', the
+// button group 'btct' with 'adbt' (910) and 'actb' (900), the arrows 'lsup', 'lsdn' (2102, 2103)
+// and 'clbt' (901).
+std::vector<uint8_t> BuildSocialLayout();
+// A friend or ignored name "gui/hud/social_row.slb": the group 'srow' holding 'name', 'onln',
+// 'fact', 'levl'.
+std::vector<uint8_t> BuildSocialRowLayout();
+// A chat tab's filters "gui/hud/scr_social_optionrow.slb": the group 'orow' holding 'name' and
+// the check boxes 'chn1' to 'chn6' (2106).
+std::vector<uint8_t> BuildSocialOptionRowLayout();
+
 // The sample set's community files (the layouts above and the booster pack types) with the
 // paths the game loads them from.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles();

@@ -1,0 +1,154 @@
+#pragma once
+// A fixture for the dialogs of the domain HUD: the dialog fixture's window, managers and font, the
+// HUD loaded from its sample layout beside every community layout and the text prompt's, the account "demo" with the
+// nation "Sparta" (per-user folder "user" below the working folder), and a domain client whose
+// scripted connection records what it sends. Every global it sets is put back; gCDomainNetIO is
+// null after each test. Header only.
+
+#include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WEditText.h"
+#include "corvalib/Net/WNetNode.h"
+#include "source/game/CGameSettings.h"
+#include "source/game/PerUserFolder.h"
+#include "source/gameiface/CDomainHud.h"
+#include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CDomainNetIOClient.h"
+#include "source/sharedNetwork/NationInfo.h"
+#include "source/sharedNetwork/UserInfo.h"
+#include "tests/gameiface/DialogTestSupport.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScriptedNetCon.h"
+#include "tools/sampledata/CardLayouts.h"
+#include "tools/sampledata/CommunityLayouts.h"
+#include "tools/sampledata/DialogLayouts.h"
+#include "tools/sampledata/DomainHudLayouts.h"
+#include "tools/writers/WriterFiles.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dialogtest
+{
+inline std::string Narrow(const std::u16string& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// The text of a text box or edit field inside `group`, as ASCII; "<none>" without the widget.
+inline std::string TextOf(WGraphicGroup* group, int32_t id)
+{
+    WGraphic* graphic = group != nullptr ? group->FindByID(id) : nullptr;
+    const WTextBox* box = dynamic_cast<WTextBox*>(graphic);
+    if (auto* field = dynamic_cast<WEditText*>(graphic))
+        box = &field->GetTextBox();
+    if (box == nullptr)
+        return "<none>";
+    if (!box->IsUnicode())
+    {
+        const auto* narrow = static_cast<const char*>(box->GetTextBuffer());
+        return narrow != nullptr ? narrow : "";
+    }
+    const auto* wide = static_cast<const char16_t*>(box->GetTextBuffer());
+    return wide != nullptr ? Narrow(wide) : "";
+}
+
+inline bool Shown(WGraphicGroup* group, int32_t id)
+{
+    const WGraphic* graphic = group != nullptr ? group->FindByID(id) : nullptr;
+    return graphic != nullptr && graphic->IsVisible();
+}
+
+inline bool Enabled(WGraphicGroup* group, int32_t id)
+{
+    const WGraphic* graphic = group != nullptr ? group->FindByID(id) : nullptr;
+    return graphic != nullptr && graphic->IsEnabled();
+}
+
+// How many of the recorded bodies start with the message id.
+inline int32_t CountSentIds(const std::vector<ScriptedSent>& sent, uint32_t id)
+{
+    int32_t count = 0;
+    for (const ScriptedSent& body : sent)
+        if (body.mBody.size() >= 4 && body.mBody[0] == (id & 0xFF) && body.mBody[1] == ((id >> 8) & 0xFF) &&
+            body.mBody[2] == 0 && body.mBody[3] == 0)
+            ++count;
+    return count;
+}
+} // namespace dialogtest
+
+class DomainDialogTest : public DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        if (IsSkipped())
+            return;
+        std::filesystem::create_directories("gui/HUD");
+        ASSERT_TRUE(WriterSaveBytes(CDomainHud::kLayout, BuildDomainHudLayout()));
+        for (const auto& [path, bytes] : CommunityLayoutFiles())
+        {
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            ASSERT_TRUE(WriterSaveBytes(path.c_str(), bytes));
+        }
+        ASSERT_TRUE(WriterSaveBytes("gui/HUD/scr_guildtextbox.slb", BuildTextInputBoxLayout()));
+        std::filesystem::create_directories("gui/front_end");
+        for (const auto& [path, bytes] : CardLayoutFiles())
+            if (path == "gui/front_end/row_carditem.slb")
+                ASSERT_TRUE(WriterSaveBytes(path.c_str(), bytes));
+
+        mSettings.SetDefaults();
+        mSettings.mFilterLanguage = false;
+        gGameSettings = &mSettings;
+        const std::u16string account = u"demo";
+        std::copy(account.begin(), account.end(), mUser.mAccountName);
+        const std::u16string nation = u"Sparta";
+        std::copy(nation.begin(), nation.end(), mNation.mName);
+        gUserInfo = &mUser;
+        gpCurrNationRef = &mNation;
+        gCardList = nullptr;
+        const std::string folder = (std::filesystem::current_path() / "user").string();
+        gPerUserFolder.assign(folder.begin(), folder.end());
+        std::filesystem::remove_all("user");
+
+        WNetStartUp();
+        mClient = std::make_unique<CDomainNetIOClient>("");
+        mClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mSent));
+        gCDomainNetIO = mClient.get();
+
+        mHud = new CDomainHud(nullptr);
+        WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), mHud, false);
+    }
+    void TearDown() override
+    {
+        delete mHud;
+        mHud = nullptr;
+        gCDomainNetIO = nullptr;
+        mClient.reset();
+        WNetShutDown();
+        DialogTest::TearDown();
+    }
+
+    // The HUD opens a dialog by its code; the dialog then on top.
+    WMenuScreen* OpenByCode(uint32_t code)
+    {
+        mHud->HandleCommand(CDomainHud::kCmdCode, &code);
+        return mHud->GetTopDialog();
+    }
+    int32_t CountSentIds(uint32_t id) const { return dialogtest::CountSentIds(mSent, id); }
+
+    CGameSettings mSettings;
+    UserInfo mUser;
+    NationInfo mNation;
+    ScopedGlobal<CGameSettings*> mSavedSettings{gGameSettings};
+    ScopedGlobal<UserInfo*> mSavedUser{gUserInfo};
+    ScopedGlobal<NationInfo*> mSavedNation{gpCurrNationRef};
+    ScopedGlobal<CCardList*> mSavedCards{gCardList};
+    ScopedGlobal<std::u16string> mSavedFolder{gPerUserFolder};
+    ScopedGlobal<CDomainNetIOClient*> mSavedClient{gCDomainNetIO};
+    std::unique_ptr<CDomainNetIOClient> mClient;
+    std::vector<ScriptedSent> mSent;
+    CDomainHud* mHud = nullptr;
+};
