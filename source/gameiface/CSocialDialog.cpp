@@ -124,6 +124,19 @@ void CSocialDialog::EnableRemove(bool enabled)
         mActionButton[1]->SetEnabled(enabled);
 }
 
+bool CSocialDialog::ResetTable(size_t rows)
+{
+    WASSERT_TEXT(mLeftTable != nullptr, "mLeftTable!=NULL");
+    if (mLeftTable == nullptr)
+        return false;
+    mLeftTable->Clear();
+    if (rows == 0 || mLeftScrollView == nullptr)
+        return false;
+    mLeftTable->AddColumns(1);
+    mLeftTable->AddRows(static_cast<int>(rows));
+    return true;
+}
+
 WGraphic2D* CSocialDialog::AddNameRow(const std::u16string& name, std::vector<float>& heights)
 {
     WGraphic2D* row = AddTableCell(*mLeftTable, kRowLayout, mLeftScrollView, this, 0, static_cast<int>(heights.size()));
@@ -141,15 +154,9 @@ WGraphic2D* CSocialDialog::AddNameRow(const std::u16string& name, std::vector<fl
 
 void CSocialDialog::BuildFriends()
 {
-    WASSERT_TEXT(mLeftTable != nullptr, "mLeftTable!=NULL");
-    if (mLeftTable == nullptr)
-        return;
-    mLeftTable->Clear();
     std::vector<float> heights;
-    if (gChatClient != nullptr && mLeftScrollView != nullptr)
+    if (ResetTable(gChatClient != nullptr ? gChatClient->GetFriends().size() : 0))
     {
-        mLeftTable->AddColumns(1);
-        mLeftTable->AddRows(static_cast<int>(gChatClient->GetFriends().size()));
         std::u16string level;
         gTextDatabase.Localize("$General.Common.Level", level);
         for (const auto& [name, info] : gChatClient->GetFriends())
@@ -190,15 +197,9 @@ void CSocialDialog::BuildFriends()
 
 void CSocialDialog::BuildIgnore()
 {
-    WASSERT_TEXT(mLeftTable != nullptr, "mLeftTable!=NULL");
-    if (mLeftTable == nullptr)
-        return;
-    mLeftTable->Clear();
     std::vector<float> heights;
-    if (gChatClient != nullptr && mLeftScrollView != nullptr)
+    if (ResetTable(gChatClient != nullptr ? gChatClient->GetIgnoreList().size() : 0))
     {
-        mLeftTable->AddColumns(1);
-        mLeftTable->AddRows(static_cast<int>(gChatClient->GetIgnoreList().size()));
         for (const std::u16string& name : gChatClient->GetIgnoreList())
         {
             WGraphic2D* row = AddNameRow(name, heights);
@@ -214,11 +215,8 @@ void CSocialDialog::BuildIgnore()
 
 void CSocialDialog::BuildOptions()
 {
-    if (mLeftTable == nullptr || mLeftScrollView == nullptr)
+    if (!ResetTable(kOptionRows))
         return;
-    mLeftTable->Clear();
-    mLeftTable->AddColumns(1);
-    mLeftTable->AddRows(kOptionRows);
     const CChatBox* chat = ChatBox();
     std::vector<float> heights;
     for (int i = 0; i < kOptionRows; ++i)

@@ -57,6 +57,8 @@ public:
     void Scroll(int32_t rows);
 
 private:
+    // An empty table, then one column and `rows` rows; false when there is nothing to fill.
+    bool ResetTable(size_t rows);
     // A name row at the end of the table; its height joins `heights`.
     WGraphic2D* AddNameRow(const std::u16string& name, std::vector<float>& heights);
     void BuildFriends();

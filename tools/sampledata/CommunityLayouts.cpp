@@ -223,6 +223,14 @@ LayoutWriter DialogFrame(int32_t panel, int16_t x, int16_t y, int16_t width, int
     layout.AddPane(Title(WFourCC("titl"), 0, 8, width, titleKey));
     return layout;
 }
+// A table row: the group that holds the row's panes, as large as the row.
+LayoutWriter RowFrame(int32_t group, int16_t width, int16_t height)
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, width, height);
+    layout.AddPane(LayoutWriter::Group(group, 0, 0, width, height));
+    return layout;
+}
 } // namespace
 
 std::vector<uint8_t> BuildMailboxLayout()
@@ -254,10 +262,8 @@ std::vector<uint8_t> BuildMailboxLayout()
 
 std::vector<uint8_t> BuildMailboxRowLayout()
 {
-    LayoutWriter layout;
-    layout.SetRect(0, 0, 0, 230, 24);
     const int32_t row = WFourCC("mrow");
-    layout.AddPane(LayoutWriter::Group(row, 0, 0, 230, 24));
+    LayoutWriter layout = RowFrame(row, 230, 24);
     layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("attI"), 2, 7, 10, 10, kTitle), row));
     layout.AddPane(Child(Text(WFourCC("foid"), 14, 4, 70, 16, ""), row));
     layout.AddPane(Child(Text(WFourCC("sjid"), 88, 4, 100, 16, ""), row));
@@ -397,10 +403,8 @@ std::vector<uint8_t> BuildSocialLayout()
 
 std::vector<uint8_t> BuildSocialRowLayout()
 {
-    LayoutWriter layout;
-    layout.SetRect(0, 0, 0, 370, 22);
     const int32_t row = WFourCC("srow");
-    layout.AddPane(LayoutWriter::Group(row, 0, 0, 370, 22));
+    LayoutWriter layout = RowFrame(row, 370, 22);
     layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("onln"), 4, 6, 10, 10, 0x40E040FF), row));
     layout.AddPane(Child(Text(WFourCC("name"), 20, 3, 150, 16, ""), row));
     layout.AddPane(Child(Text(WFourCC("fact"), 176, 3, 90, 16, ""), row));
@@ -410,10 +414,8 @@ std::vector<uint8_t> BuildSocialRowLayout()
 
 std::vector<uint8_t> BuildSocialOptionRowLayout()
 {
-    LayoutWriter layout;
-    layout.SetRect(0, 0, 0, 370, 24);
     const int32_t row = WFourCC("orow");
-    layout.AddPane(LayoutWriter::Group(row, 0, 0, 370, 24));
+    LayoutWriter layout = RowFrame(row, 370, 24);
     layout.AddPane(Child(Text(WFourCC("name"), 4, 4, 110, 16, ""), row));
     const int32_t boxes[] = {'chn1', 'chn2', 'chn3', 'chn4', 'chn5', 'chn6'};
     for (int16_t i = 0; i < 6; ++i)
