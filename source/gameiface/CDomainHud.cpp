@@ -21,6 +21,7 @@
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskApp.h"
 #include "source/gameiface/CChatBox.h"
+#include "source/gameiface/CGuildDialog.h"
 #include "source/gameiface/CReadMailDialog.h"
 #include "source/gameiface/CSendMailDialog.h"
 #include "source/gameiface/CSocialDialog.h"
@@ -571,6 +572,10 @@ void CDomainHud::HandleCode(uint32_t code)
         if (WMenuScreen* composer = LoadDialog(new CSendMailDialog(nullptr), CSendMailDialog::kLayout))
             OpenDialog(composer);
         break;
+    case 'GLDB':
+        if (WMenuScreen* guild = LoadDialog(new CGuildDialog(), CGuildDialog::kLayout))
+            ShowDialog(guild, DialogCount() == 0);
+        break;
     case 'FRND':
     case 'SOCI':
     case 'IGNR':
@@ -610,7 +615,6 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'hstS':
     case 'STOR':
     case 'TSTR':
-    case 'GLDB':
     case 'HLPM':
         LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
         break;

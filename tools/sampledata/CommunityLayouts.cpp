@@ -238,7 +238,7 @@ std::vector<uint8_t> BuildMailboxLayout()
     constexpr int16_t kWidth = 560;
     constexpr int16_t kHeight = 380;
     constexpr int16_t kListHeight = 280;
-    LayoutWriter layout = DialogFrame(WFourCC("mbxP"), 120, 80, kWidth, kHeight, "$Gui.Domain.Pigeon Roost.Title");
+    LayoutWriter layout = DialogFrame(WFourCC("mbxP"), 120, 80, kWidth, kHeight, "$.Gui.Domain.Pigeon Roost.Title");
     layout.AddPane(Typed("WScl", WFourCC("scid"), 10, 40, 230, kListHeight));
     layout.AddPane(Child(LayoutWriter::Group(WFourCC("maid"), 0, 0, 230, 24), WFourCC("scid")));
     layout.AddPane(Child(Table(WFourCC("taid"), 0, 0, 230, kListHeight), WFourCC("scid")));
@@ -251,9 +251,9 @@ std::vector<uint8_t> BuildMailboxLayout()
     AddScrollBar(layout, WFourCC("SldG"), WFourCC("sldr"), 532, 40, 250);
     layout.AddPane(WithParam(Button(WFourCC("lsup"), 10, 326, 40, kCmdScrollUp, "^"), WFourCC("taid")));
     layout.AddPane(WithParam(Button(WFourCC("lsdn"), 54, 326, 40, kCmdScrollDown, "v"), WFourCC("taid")));
-    layout.AddPane(WithParam(Button(WFourCC("nwbt"), 270, 300, 90, kCmdLink, "$Gui.Domain.Pigeon Roost.New"), 'NEWM'));
-    layout.AddPane(WithParam(Button(WFourCC("rebt"), 364, 300, 90, kCmdLink, "$Gui.Domain.Pigeon Roost.Reply"), 'REMA'));
-    layout.AddPane(Button(WFourCC("debt"), 458, 300, 90, kCmdDelete, "$Gui.Common.Delete"));
+    layout.AddPane(WithParam(Button(WFourCC("nwbt"), 270, 300, 90, kCmdLink, "$.Gui.Domain.Pigeon Roost.New"), 'NEWM'));
+    layout.AddPane(WithParam(Button(WFourCC("rebt"), 364, 300, 90, kCmdLink, "$.Gui.Domain.Pigeon Roost.Reply"), 'REMA'));
+    layout.AddPane(Button(WFourCC("debt"), 458, 300, 90, kCmdDelete, "$.Gui.Common.Delete"));
     layout.AddPane(Button(WFourCC("clbt"), 458, 340, 90, kCmdCancel, "$Common.Back"));
     for (const int32_t id : {'nwbt', 'rebt', 'debt', 'clbt'})
         layout.AddInputMap(id);
@@ -275,10 +275,10 @@ std::vector<uint8_t> BuildMailComposerLayout()
 {
     constexpr int16_t kWidth = 520;
     constexpr int16_t kHeight = 380;
-    LayoutWriter layout = DialogFrame(WFourCC("mnwP"), 140, 80, kWidth, kHeight, "$Gui.Domain.Pigeon Roost.Compose");
-    layout.AddPane(Text(0, 20, 44, 70, 16, "$Gui.Domain.Pigeon Roost.To"));
+    LayoutWriter layout = DialogFrame(WFourCC("mnwP"), 140, 80, kWidth, kHeight, "$.Gui.Domain.Pigeon Roost.Compose");
+    layout.AddPane(Text(0, 20, 44, 70, 16, "$.Gui.Domain.Pigeon Roost.To"));
     layout.AddPane(Field(WFourCC("neid"), 90, 40, 200, 0));
-    layout.AddPane(Text(0, 20, 72, 70, 16, "$Gui.Domain.Pigeon Roost.Subject"));
+    layout.AddPane(Text(0, 20, 72, 70, 16, "$.Gui.Domain.Pigeon Roost.Subject"));
     layout.AddPane(Field(WFourCC("peid"), 90, 68, 400, 0));
     layout.AddPane(Typed("WScl", WFourCC("MaiS"), 20, 100, 450, 200));
     LayoutPane body = Child(Field(WFourCC("boid"), 0, 0, 450, 0), WFourCC("MaiS"));
@@ -288,9 +288,9 @@ std::vector<uint8_t> BuildMailComposerLayout()
     AddScrollBar(layout, WFourCC("SldG"), WFourCC("sldr"), 476, 100, 200);
     layout.AddPane(Button(WFourCC("bdup"), 476, 304, 20, kCmdScrollUp, "^"));
     layout.AddPane(Button(WFourCC("bdwn"), 498, 304, 20, kCmdScrollDown, "v"));
-    layout.AddPane(WithParam(Button(WFourCC("atta"), 20, 340, 110, kCmdLink, "$Gui.Domain.Pigeon Roost.Attach"), 'ATTA'));
-    layout.AddPane(WithParam(Button(WFourCC("read"), 136, 340, 110, kCmdLink, "$Gui.Domain.Pigeon Roost.Inbox"), 'RDML'));
-    layout.AddPane(Button(WFourCC("sdbt"), 290, 340, 100, kCmdAccept, "$Gui.Domain.Pigeon Roost.Send"));
+    layout.AddPane(WithParam(Button(WFourCC("atta"), 20, 340, 110, kCmdLink, "$.Gui.Domain.Pigeon Roost.Attach"), 'ATTA'));
+    layout.AddPane(WithParam(Button(WFourCC("read"), 136, 340, 110, kCmdLink, "$.Gui.Domain.Pigeon Roost.Inbox"), 'RDML'));
+    layout.AddPane(Button(WFourCC("sdbt"), 290, 340, 100, kCmdAccept, "$.Gui.Domain.Pigeon Roost.Send"));
     layout.AddPane(Button(WFourCC("cnbt"), 400, 340, 100, kCmdCancel, "$Common.Cancel"));
     for (const int32_t id : {'neid', 'peid', 'boid', 'sdbt', 'cnbt'})
         layout.AddInputMap(id);
@@ -301,7 +301,7 @@ std::vector<uint8_t> BuildMailAttachmentLayout()
 {
     constexpr int16_t kWidth = 560;
     constexpr int16_t kHeight = 360;
-    LayoutWriter layout = DialogFrame(WFourCC("matP"), 120, 90, kWidth, kHeight, "$Gui.Domain.Pigeon Roost.Attachments");
+    LayoutWriter layout = DialogFrame(WFourCC("matP"), 120, 90, kWidth, kHeight, "$.Gui.Domain.Pigeon Roost.Attachments");
     layout.AddPane(Typed("WScl", WFourCC("grdV"), 10, 40, 300, 250));
     LayoutPane table = Child(Table(WFourCC("tabl"), 0, 0, 300, 250), WFourCC("grdV"));
     layout.AddPane(table);
@@ -351,7 +351,7 @@ std::vector<uint8_t> BuildMailAttachmentLayout()
         layout.AddPane(WithParam(Button(slots[slot].remove, 410, static_cast<int16_t>(y + 28), 40, kCmdRemove, "-"), slot));
         y = static_cast<int16_t>(y + 70);
     }
-    layout.AddPane(WithParam(Button(WFourCC("inbx"), 20, 316, 100, kCmdLink, "$Gui.Domain.Pigeon Roost.Inbox"), 'RDML'));
+    layout.AddPane(WithParam(Button(WFourCC("inbx"), 20, 316, 100, kCmdLink, "$.Gui.Domain.Pigeon Roost.Inbox"), 'RDML'));
     layout.AddPane(Button(WFourCC("okbt"), 330, 316, 100, kCmdAccept, "$Common.OK"));
     layout.AddPane(Button(WFourCC("cnbt"), 440, 316, 100, kCmdCancel, "$Common.Cancel"));
     for (const int32_t id : {'okbt', 'cnbt'})
@@ -364,9 +364,9 @@ std::vector<uint8_t> BuildSocialLayout()
     constexpr int16_t kWidth = 420;
     constexpr int16_t kHeight = 380;
     constexpr int16_t kListHeight = 240;
-    LayoutWriter layout = DialogFrame(WFourCC("socP"), 160, 80, kWidth, kHeight, "$Gui.Domain.Social.Title");
+    LayoutWriter layout = DialogFrame(WFourCC("socP"), 160, 80, kWidth, kHeight, "$.Gui.Domain.Social.Title");
     const std::pair<int32_t, const char*> tabs[] = {
-        {'buyT', "$Gui.Domain.Social.Friends"}, {'selT', "$Gui.Domain.Social.Ignore"}, {'encT', "$Gui.Domain.Social.Options"}};
+        {'buyT', "$.Gui.Domain.Social.Friends"}, {'selT', "$.Gui.Domain.Social.Ignore"}, {'encT', "$.Gui.Domain.Social.Options"}};
     int16_t x = 10;
     for (int32_t i = 0; i < 3; ++i)
     {
@@ -374,16 +374,16 @@ std::vector<uint8_t> BuildSocialLayout()
         x = static_cast<int16_t>(x + kTabWidth + 4);
     }
     layout.AddPane(LayoutWriter::Group(WFourCC("buyC"), 10, 64, 300, 14));
-    layout.AddPane(Child(Text(0, 0, 0, 300, 14, "$Gui.Domain.Social.Friends Hint"), WFourCC("buyC")));
+    layout.AddPane(Child(Text(0, 0, 0, 300, 14, "$.Gui.Domain.Social.Friends Hint"), WFourCC("buyC")));
     layout.AddPane(LayoutWriter::Group(WFourCC("selC"), 10, 64, 300, 14));
-    layout.AddPane(Child(Text(0, 0, 0, 300, 14, "$Gui.Domain.Social.Ignore Hint"), WFourCC("selC")));
+    layout.AddPane(Child(Text(0, 0, 0, 300, 14, "$.Gui.Domain.Social.Ignore Hint"), WFourCC("selC")));
     // The options group titles the six check box columns of the option rows.
     const int32_t options = WFourCC("encC");
     layout.AddPane(LayoutWriter::Group(options, 10, 64, 360, 14));
     const char* const channels[] = {"General", "Trade", "Guild", "Whisper", "Custom", "Conflict"};
     for (int16_t i = 0; i < 6; ++i)
         layout.AddPane(Child(Text(0, static_cast<int16_t>(120 + 40 * i), 0, 40, 14,
-                                  std::string("$Gui.Domain.Social.") + channels[i]),
+                                  std::string("$.Gui.Domain.Social.") + channels[i]),
                              options));
     layout.AddPane(Typed("WScl", WFourCC("ltsv"), 10, 82, 370, kListHeight));
     layout.AddPane(Child(Table(WFourCC("ltbl"), 0, 0, 370, kListHeight), WFourCC("ltsv")));
@@ -393,8 +393,8 @@ std::vector<uint8_t> BuildSocialLayout()
     layout.AddPane(LayoutWriter::Group(WFourCC("pnav"), 10, 326, 100, 26));
     const int32_t buttons = WFourCC("btct");
     layout.AddPane(LayoutWriter::Group(buttons, 10, 330, 250, 30));
-    layout.AddPane(Child(Button(WFourCC("adbt"), 0, 0, 120, 910, "$Gui.Domain.Social.Add"), buttons));
-    layout.AddPane(Child(Button(WFourCC("actb"), 126, 0, 120, 900, "$Gui.Domain.Social.Remove"), buttons));
+    layout.AddPane(Child(Button(WFourCC("adbt"), 0, 0, 120, 910, "$.Gui.Domain.Social.Add"), buttons));
+    layout.AddPane(Child(Button(WFourCC("actb"), 126, 0, 120, 900, "$.Gui.Domain.Social.Remove"), buttons));
     layout.AddPane(Button(WFourCC("clbt"), 290, 344, 90, kCmdCancel, "$Common.Back"));
     for (const int32_t id : {'adbt', 'actb', 'clbt'})
         layout.AddInputMap(id);
@@ -423,6 +423,107 @@ std::vector<uint8_t> BuildSocialOptionRowLayout()
     return layout.Build();
 }
 
+std::vector<uint8_t> BuildGuildLayout()
+{
+    constexpr int16_t kWidth = 620;
+    constexpr int16_t kHeight = 420;
+    constexpr int16_t kListHeight = 240;
+    LayoutWriter layout = DialogFrame(WFourCC("gldP"), 90, 60, kWidth, kHeight, "$.Gui.Guilds.Title");
+    const std::pair<int16_t, const char*> heads[] = {{30, "Nation"}, {150, "Number"}, {200, "Rank"}, {270, "Gold"},
+                                                     {320, "Wood"},  {370, "Stone"},  {420, "Food"}, {470, "Last Seen"}};
+    for (const auto& [x, key] : heads)
+        layout.AddPane(Text(0, static_cast<int16_t>(10 + x), 36, 60, 14, std::string("$.Gui.Guilds.Columns.") + key));
+    layout.AddPane(Typed("WScl", WFourCC("scrv"), 10, 54, 570, kListHeight));
+    layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, 570, kListHeight), WFourCC("scrv")));
+    AddScrollBar(layout, 0, WFourCC("sldr"), 586, 54, kListHeight);
+    const std::pair<int32_t, int16_t> totals[] = {{'bgld', 280}, {'bwod', 330}, {'bstn', 380}, {'bfod', 430}};
+    for (const auto& [id, x] : totals)
+        layout.AddPane(Text(id, x, 300, 50, 14, ""));
+    layout.AddPane(Text(WFourCC("totM"), 20, 300, 200, 14, ""));
+
+    const int32_t toolbars = WFourCC("btct");
+    layout.AddPane(LayoutWriter::Group(toolbars, 10, 320, 470, 90));
+    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("btbg"), 0, 0, 470, 90, 0x00000060), toolbars));
+    const struct
+    {
+        int32_t bar;
+        int16_t y;
+        std::vector<std::pair<int32_t, const char*>> buttons;
+    } bars[] = {{'MemT', 0, {{'chat', "Chat"}, {'mail', "Mail"}, {'mAll', "Mail All"}, {'leav', "Leave"}}},
+                {'OffT', 30, {{'invi', "Invite"}, {'prom', "Promote"}, {'demo', "Demote"}, {'remo', "Remove"}}},
+                {'gmTb', 60, {{'leav', "Disband"}}}};
+    for (const auto& bar : bars)
+    {
+        layout.AddPane(Child(LayoutWriter::Group(bar.bar, 0, bar.y, 470, 30), toolbars));
+        int16_t x = 4;
+        for (const auto& [code, key] : bar.buttons)
+        {
+            // The disband button shares the leave code; its own id keeps the ids apart.
+            const int32_t id = bar.bar == 'gmTb' ? 'disb' : code;
+            layout.AddPane(Child(WithParam(Button(id, x, 2, 110, kCmdLink, std::string("$.Gui.Guilds.") + key), code), bar.bar));
+            x = static_cast<int16_t>(x + 116);
+        }
+    }
+    layout.AddPane(Button(WFourCC("clbt"), 510, 380, 90, kCmdCancel, "$Common.Back"));
+    layout.AddInputMap(WFourCC("clbt"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildGuildRowLayout()
+{
+    const int32_t row = WFourCC("grow");
+    LayoutWriter layout = RowFrame(row, 570, 24);
+    LayoutPane faction;
+    faction.mType = kPaneSprite;
+    faction.mId = WFourCC("fact");
+    faction.mX = 4;
+    faction.mY = 4;
+    faction.mWidth = 16;
+    faction.mHeight = 16;
+    faction.mColours[0] = kText;
+    layout.AddPane(Child(faction, row));
+    const std::pair<int32_t, std::pair<int16_t, int16_t>> texts[] = {
+        {'natn', {30, 116}}, {'rank', {150, 46}}, {'levl', {200, 66}}, {'gold', {270, 46}},
+        {'wood', {320, 46}}, {'ston', {370, 46}}, {'food', {420, 46}}, {'last', {470, 60}}};
+    for (const auto& [id, place] : texts)
+        layout.AddPane(Child(Text(id, place.first, 4, place.second, 16, ""), row));
+    layout.AddPane(Child(Button(WFourCC("whis"), 532, 0, 18, 0, "w"), row));
+    layout.AddPane(Child(Button(WFourCC("mail"), 550, 0, 18, 0, "m"), row));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildGuildInviteLayout()
+{
+    constexpr int16_t kWidth = 360;
+    constexpr int16_t kHeight = 260;
+    LayoutWriter layout = DialogFrame(WFourCC("ginP"), 220, 140, kWidth, kHeight, "$.Gui.Guilds.Invitation");
+    LayoutPane name = Text(WFourCC("name"), 20, 40, 320, 40, "");
+    name.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(name);
+    LayoutPane body = Text(WFourCC("body"), 20, 84, 320, 40, "$.Gui.Guilds.Invitation Body");
+    body.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(body);
+    LayoutPane faction;
+    faction.mType = kPaneSprite;
+    faction.mId = WFourCC("mfac");
+    faction.mX = 20;
+    faction.mY = 140;
+    faction.mWidth = 32;
+    faction.mHeight = 32;
+    faction.mColours[0] = kText;
+    layout.AddPane(faction);
+    layout.AddPane(Text(WFourCC("mnam"), 60, 142, 200, 16, ""));
+    layout.AddPane(Text(WFourCC("mlev"), 60, 160, 200, 16, ""));
+    layout.AddPane(Button(WFourCC("left"), 20, 184, 40, 2100, "<"));
+    layout.AddPane(Button(WFourCC("righ"), 300, 184, 40, 2101, ">"));
+    layout.AddPane(Button(WFourCC("okbt"), 20, 220, 100, kCmdAccept, "$.Gui.Guilds.Accept"));
+    layout.AddPane(Button(WFourCC("nobt"), 130, 220, 100, 911, "$.Gui.Guilds.Decline"));
+    layout.AddPane(Button(WFourCC("clbt"), 240, 220, 100, kCmdCancel, "$Common.Back"));
+    for (const int32_t id : {'okbt', 'nobt', 'clbt'})
+        layout.AddInputMap(id);
+    return layout.Build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles()
 {
     // Two pack types for the store's packs tab.
@@ -439,5 +540,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles()
             {"gui/HUD/scr_social.slb", BuildSocialLayout()},
             {"gui/hud/social_row.slb", BuildSocialRowLayout()},
             {"gui/hud/scr_social_optionrow.slb", BuildSocialOptionRowLayout()},
+            {"gui/HUD/scr_guild.slb", BuildGuildLayout()},
+            {"gui/HUD/guild_row.slb", BuildGuildRowLayout()},
+            {"gui/HUD/scr_guild_invite.slb", BuildGuildInviteLayout()},
             {"general/boosters.slb", BuildBoosterList(boosters)}};
 }

@@ -59,6 +59,20 @@ std::vector<uint8_t> BuildSocialRowLayout();
 // the check boxes 'chn1' to 'chn6' (2106).
 std::vector<uint8_t> BuildSocialOptionRowLayout();
 
+// The guild dialog "gui/HUD/scr_guild.slb": the table 'tabl' in the view 'scrv', the bar
+// container 'sldr' (bar 'scon'), the totals 'bgld', 'bwod', 'bstn', 'bfod', 'totM', and the
+// toolbar group 'btct' holding the background 'btbg' and the toolbars 'gmTb' (leave), 'OffT'
+// (invite, promote, demote, remove: 1051 with 'invi', 'prom', 'demo', 'remo') and 'MemT' (chat,
+// mail, mail all, leave: 'chat', 'mail', 'mAll', 'leav'); 'clbt' (901).
+std::vector<uint8_t> BuildGuildLayout();
+// A member row "gui/HUD/guild_row.slb": the group 'grow' holding the faction picture 'fact', the
+// texts 'natn', 'rank', 'levl', 'gold', 'wood', 'ston', 'food', 'last' and the buttons 'whis' and
+// 'mail'.
+std::vector<uint8_t> BuildGuildRowLayout();
+// The invitations "gui/HUD/scr_guild_invite.slb": 'name', 'body', 'mfac', 'mnam', 'mlev', 'left'
+// (2100), 'righ' (2101), accept 'okbt' (900), decline 'nobt' (911), close 'clbt' (901).
+std::vector<uint8_t> BuildGuildInviteLayout();
+
 // The sample set's community files (the layouts above and the booster pack types) with the
 // paths the game loads them from.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles();
