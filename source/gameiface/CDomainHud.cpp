@@ -25,6 +25,7 @@
 #include "source/gameiface/CReadMailDialog.h"
 #include "source/gameiface/CSendMailDialog.h"
 #include "source/gameiface/CSocialDialog.h"
+#include "source/gameiface/CVeskStoreDialog.h"
 #include "source/gameiface/DialogWidgets.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
@@ -572,6 +573,14 @@ void CDomainHud::HandleCode(uint32_t code)
         if (WMenuScreen* composer = LoadDialog(new CSendMailDialog(nullptr), CSendMailDialog::kLayout))
             OpenDialog(composer);
         break;
+    case 'STOR':
+    case 'TSTR':
+        ShowMainMenu(false);
+        if (WMenuScreen* store = LoadDialog(new CVeskStoreDialog(nullptr, code == 'STOR' ? CVeskStoreDialog::kModeCredits
+                                                                                          : CVeskStoreDialog::kModeTokens),
+                                            CVeskStoreDialog::kLayout))
+            OpenDialog(store);
+        break;
     case 'GLDB':
         if (WMenuScreen* guild = LoadDialog(new CGuildDialog(), CGuildDialog::kLayout))
             ShowDialog(guild, DialogCount() == 0);
@@ -613,8 +622,6 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'CARD':
     case 'grvS':
     case 'hstS':
-    case 'STOR':
-    case 'TSTR':
     case 'HLPM':
         LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
         break;

@@ -12,6 +12,7 @@
 
 constexpr uint32_t kStoreCategoriesReply = 4075;
 constexpr uint32_t kStoreOfferReply = 4076;
+constexpr uint32_t kStoreBuyReply = 4077;
 constexpr uint32_t kStorePacksReply = 4080;
 constexpr uint32_t kStorePackOpenedReply = 4081;
 constexpr size_t kStoreCategorySize = 44;

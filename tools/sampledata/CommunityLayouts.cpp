@@ -524,6 +524,77 @@ std::vector<uint8_t> BuildGuildInviteLayout()
     return layout.Build();
 }
 
+namespace
+{
+LayoutPane Picture(int32_t id, int16_t x, int16_t y, int16_t size)
+{
+    LayoutPane picture;
+    picture.mType = kPaneSprite;
+    picture.mId = id;
+    picture.mX = x;
+    picture.mY = y;
+    picture.mWidth = size;
+    picture.mHeight = size;
+    picture.mColours[0] = kText;
+    return picture;
+}
+} // namespace
+
+std::vector<uint8_t> BuildStoreLayout()
+{
+    constexpr int16_t kWidth = 640;
+    constexpr int16_t kHeight = 440;
+    constexpr int16_t kListHeight = 300;
+    LayoutWriter layout = DialogFrame(WFourCC("stoP"), 80, 50, kWidth, kHeight, "$.Gui.Store.Title");
+    const int32_t tabs = WFourCC("Tabs");
+    layout.AddPane(LayoutWriter::Group(tabs, 10, 34, 320, 26));
+    const std::pair<int32_t, const char*> tabButtons[] = {
+        {'crdT', "$.Gui.Store.Credits"}, {'tokT', "$.Gui.Store.Tokens"}, {'redT', "$.Gui.Store.Packs"}};
+    for (int32_t i = 0; i < 3; ++i)
+        layout.AddPane(Child(Tab(tabButtons[i].first, static_cast<int16_t>(i * (kTabWidth + 4)), 0, kCmdLink, i,
+                                 tabButtons[i].second),
+                             tabs));
+    layout.AddPane(Table(WFourCC("catT"), 10, 66, 150, kListHeight));
+    layout.AddPane(Typed("WScl", WFourCC("Scro"), 170, 66, 420, kListHeight));
+    layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, 420, kListHeight), WFourCC("Scro")));
+    AddScrollBar(layout, 0, WFourCC("Slid"), 596, 66, kListHeight);
+    const int32_t coins = WFourCC("Coin");
+    layout.AddPane(LayoutWriter::Group(coins, 360, 34, 270, 26));
+    layout.AddPane(Child(Picture(WFourCC("coin"), 0, 2, 20), coins));
+    layout.AddPane(Child(Text(WFourCC("cqty"), 24, 5, 80, 16, ""), coins));
+    layout.AddPane(Child(Button(WFourCC("cnbt"), 110, 0, 160, 1056, "$.Gui.Market.Purchase Credits"), coins));
+    LayoutPane card = LayoutWriter::Group(WFourCC("Card"), 170, 66, 420, kListHeight);
+    card.mVisible = false;
+    layout.AddPane(card);
+    LayoutPane waiting = LayoutWriter::Group(WFourCC("Wait"), 220, 180, 200, 40);
+    waiting.mVisible = false;
+    layout.AddPane(waiting);
+    layout.AddPane(Child(Panel(WFourCC("waiP"), 0, 0, 200, 40), WFourCC("Wait")));
+    layout.AddPane(Child(Text(WFourCC("waiT"), 10, 12, 180, 16, "$.Gui.Store.Waiting"), WFourCC("Wait")));
+    layout.AddPane(Button(WFourCC("okbt"), 400, 400, 110, kCmdAccept, "$.Gui.Market.Buy"));
+    layout.AddPane(Button(WFourCC("clbt"), 520, 400, 100, kCmdCancel, "$Common.Back"));
+    for (const int32_t id : {'okbt', 'clbt'})
+        layout.AddInputMap(id);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildStoreRowLayout()
+{
+    const int32_t row = WFourCC("srow");
+    LayoutWriter layout = RowFrame(row, 420, 48);
+    layout.AddPane(Child(Picture(WFourCC("icon"), 4, 4, 40), row));
+    layout.AddPane(Child(Picture(WFourCC("icn2"), 4, 4, 40), row));
+    layout.AddPane(Child(Picture(WFourCC("icn3"), 4, 4, 40), row));
+    layout.AddPane(Child(Text(WFourCC("name"), 52, 4, 260, 16, ""), row));
+    LayoutPane description = Text(WFourCC("desc"), 52, 22, 260, 24, "");
+    description.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(Child(description, row));
+    layout.AddPane(Child(Picture(WFourCC("pico"), 320, 14, 20), row));
+    layout.AddPane(Child(Text(WFourCC("pric"), 344, 16, 70, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("qtyT"), 344, 16, 70, 16, ""), row));
+    return layout.Build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles()
 {
     // Two pack types for the store's packs tab.
@@ -543,5 +614,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles()
             {"gui/HUD/scr_guild.slb", BuildGuildLayout()},
             {"gui/HUD/guild_row.slb", BuildGuildRowLayout()},
             {"gui/HUD/scr_guild_invite.slb", BuildGuildInviteLayout()},
+            {"gui/hud/scr_store.slb", BuildStoreLayout()},
+            {"gui/HUD/store_row.slb", BuildStoreRowLayout()},
             {"general/boosters.slb", BuildBoosterList(boosters)}};
 }

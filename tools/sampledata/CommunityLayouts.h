@@ -73,6 +73,15 @@ std::vector<uint8_t> BuildGuildRowLayout();
 // (2100), 'righ' (2101), accept 'okbt' (900), decline 'nobt' (911), close 'clbt' (901).
 std::vector<uint8_t> BuildGuildInviteLayout();
 
+// The store "gui/hud/scr_store.slb": the tabs 'crdT', 'tokT', 'redT' (1051 with 0, 1, 2) in
+// 'Tabs', the category table 'catT', the scroll view 'Scro' holding the offers table 'tabl', the
+// bar container 'Slid' (bar 'scon'), the currency bar 'Coin' with 'coin', 'cqty' and the button
+// 'cnbt', the card pane 'Card', the waiting group 'Wait', 'okbt' (900) and 'clbt' (901).
+std::vector<uint8_t> BuildStoreLayout();
+// An offer or pack row "gui/HUD/store_row.slb": the group 'srow' holding the pictures 'icon',
+// 'icn2', 'icn3', 'pico' and the texts 'name', 'desc', 'pric', 'qtyT'.
+std::vector<uint8_t> BuildStoreRowLayout();
+
 // The sample set's community files (the layouts above and the booster pack types) with the
 // paths the game loads them from.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles();
