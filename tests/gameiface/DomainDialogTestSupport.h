@@ -7,6 +7,7 @@
 
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WEditText.h"
+#include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Net/WNetNode.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/PerUserFolder.h"
@@ -18,13 +19,16 @@
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScriptedNetCon.h"
+#include "tests/sharedNetwork/RecordingSeams.h"
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/CommunityLayouts.h"
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/writers/WriterFiles.h"
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +127,7 @@ protected:
     }
     void TearDown() override
     {
+        mChat.reset();
         delete mHud;
         mHud = nullptr;
         gCDomainNetIO = nullptr;
@@ -138,6 +143,47 @@ protected:
         return mHud->GetTopDialog();
     }
     int32_t CountSentIds(uint32_t id) const { return dialogtest::CountSentIds(mSent, id); }
+    // The u32 words after the id of the last body sent with `id`; empty when none was.
+    std::vector<uint32_t> SentWords(uint32_t id) const
+    {
+        for (auto it = mSent.rbegin(); it != mSent.rend(); ++it)
+        {
+            uint32_t sentId = 0;
+            std::memcpy(&sentId, it->mBody.data(), 4);
+            if (it->mBody.size() < 4 || sentId != id)
+                continue;
+            std::vector<uint32_t> words((it->mBody.size() - 4) / 4);
+            std::memcpy(words.data(), it->mBody.data() + 4, words.size() * 4);
+            return words;
+        }
+        return {};
+    }
+    // A server's packet reaches a dialog from a buffer of exactly its size, so the sanitizer sees
+    // any read past it.
+    static void Feed(CNetMessageListener& listener, const std::vector<uint8_t>& body,
+                     int32_t source = kNetSourceDomain)
+    {
+        const auto exact = std::make_unique<uint8_t[]>(body.size());
+        std::memcpy(exact.get(), body.data(), body.size());
+        listener.OnNetMessage(exact.get(), static_cast<int32_t>(body.size()), source);
+    }
+    // Runs `trigger`, which brings up a message box, and answers the box with `answer`; the box's
+    // body text.
+    std::string AnswerBox(const std::function<void()>& trigger, int32_t answer)
+    {
+        std::string body;
+        mHarness.Do(trigger);
+        mHarness.Wait(2);
+        mHarness.Do([&] {
+            body = CurrentText(kMessageBodyId);
+            int32_t command = answer;
+            mManager.HandleCommand(WMenuScreen::kCmdReport, &command);
+        });
+        EXPECT_TRUE(mHarness.RunScript());
+        return body;
+    }
+    // The chat box's system lines are recorded in mChat from now on.
+    void RecordChatLines() { mChat = std::make_unique<RecordingChatBox>(); }
 
     CGameSettings mSettings;
     UserInfo mUser;
@@ -151,4 +197,6 @@ protected:
     std::unique_ptr<CDomainNetIOClient> mClient;
     std::vector<ScriptedSent> mSent;
     CDomainHud* mHud = nullptr;
+    ScopedGlobal<IChatBox*> mSavedChatBox{gChatBox};
+    std::unique_ptr<RecordingChatBox> mChat; // gone before the HUD
 };

@@ -4,7 +4,6 @@
 #include "source/gameiface/CSendMailDialog.h"
 #include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tests/kit/NetBody.h"
-#include "tests/sharedNetwork/RecordingSeams.h"
 
 #include <cstring>
 #include <memory>
@@ -103,24 +102,13 @@ protected:
         gTextDatabase.LoadLanguages("Language", "English");
         gTextDatabase.SetLanguage("English");
         mNation.mUIDcode = 77;
-        mChat = std::make_unique<RecordingChatBox>();
-    }
-    void TearDown() override
-    {
-        mChat.reset();
-        DomainDialogTest::TearDown();
+        RecordChatLines();
     }
 
     CGuildDialog* Open()
     {
         mSent.clear();
         return dynamic_cast<CGuildDialog*>(OpenByCode('GLDB'));
-    }
-    static void Feed(CGuildDialog& dialog, const std::vector<uint8_t>& body)
-    {
-        const auto exact = std::make_unique<uint8_t[]>(body.size());
-        std::memcpy(exact.get(), body.data(), body.size());
-        dialog.OnNetMessage(exact.get(), static_cast<int32_t>(body.size()), kNetSourceDomain);
     }
     static void Code(CGuildDialog& dialog, int32_t code) { dialog.HandleCommand(CGuildDialog::kCmdCode, &code); }
     static void Pick(CGuildDialog& dialog, int row)
@@ -130,22 +118,9 @@ protected:
     // The u32 after the id of the last body sent with `id`; -1 when none was.
     int64_t LastWord(uint32_t id) const
     {
-        for (auto it = mSent.rbegin(); it != mSent.rend(); ++it)
-        {
-            uint32_t sentId = 0;
-            uint32_t word = 0;
-            if (it->mBody.size() < 8)
-                continue;
-            std::memcpy(&sentId, it->mBody.data(), 4);
-            std::memcpy(&word, it->mBody.data() + 4, 4);
-            if (sentId == id)
-                return word;
-        }
-        return -1;
+        const std::vector<uint32_t> words = SentWords(id);
+        return words.empty() ? -1 : words[0];
     }
-
-    std::unique_ptr<RecordingChatBox> mChat;
-    ScopedGlobal<IChatBox*> mSavedChatBox{gChatBox};
 };
 
 const std::vector<Member> kGuild = {

@@ -89,12 +89,6 @@ protected:
         ASSERT_TRUE(WriteWholeFile(folder / (std::to_string(id) + ".m"), MailFileBuild(fields)));
     }
 
-    void Feed(CReadMailDialog& mailbox, const std::vector<uint8_t>& body, int32_t source = kNetSourceDomain)
-    {
-        const auto exact = std::make_unique<uint8_t[]>(body.size());
-        std::memcpy(exact.get(), body.data(), body.size());
-        mailbox.OnNetMessage(exact.get(), static_cast<int32_t>(body.size()), source);
-    }
     CReadMailDialog* OpenMailbox()
     {
         auto* mailbox = dynamic_cast<CReadMailDialog*>(OpenByCode('RDML'));
@@ -298,15 +292,7 @@ TEST_F(MailDialogTest, TheDeleteButtonAsksFirstNamingTheMailAsItCame)
     ASSERT_NE(mailbox, nullptr);
     for (const int32_t answer : {901, 910})
     {
-        std::string body;
-        mHarness.Do([&] { mailbox->HandleCommand(CReadMailDialog::kCmdDelete, nullptr); });
-        mHarness.Wait(2);
-        mHarness.Do([&] {
-            body = CurrentText(kMessageBodyId);
-            int32_t command = answer;
-            mManager.HandleCommand(WMenuScreen::kCmdReport, &command);
-        });
-        ASSERT_TRUE(mHarness.RunScript());
+        const std::string body = AnswerBox([&] { mailbox->HandleCommand(CReadMailDialog::kCmdDelete, nullptr); }, answer);
         EXPECT_EQ(body, "Delete $Common.OK %s from Sender9?") << "a subject is never a key or a format";
         EXPECT_EQ(std::filesystem::exists(CacheFolder() / "9.m"), answer == 901) << answer;
     }
@@ -367,15 +353,8 @@ TEST_F(MailDialogTest, SendFillsEmptyFieldsAndAnEmptyRecipientKeepsTheComposerOp
         dynamic_cast<WEditText*>(composer->FindByID('peid'))->SetTextW(c.subject.c_str());
         dynamic_cast<WEditText*>(composer->FindByID('boid'))->SetTextW(c.body.c_str());
         mSent.clear();
-        std::string box;
-        mHarness.Do([&] { composer->HandleCommand(WMenuScreen::kCmdAccept, nullptr); });
-        mHarness.Wait(2);
-        mHarness.Do([&] {
-            box = CurrentText(kMessageBodyId);
-            int32_t command = WMenuScreen::kCmdAccept;
-            mManager.HandleCommand(WMenuScreen::kCmdReport, &command);
-        });
-        ASSERT_TRUE(mHarness.RunScript());
+        const std::string box =
+            AnswerBox([&] { composer->HandleCommand(WMenuScreen::kCmdAccept, nullptr); }, WMenuScreen::kCmdAccept);
         EXPECT_EQ(box, c.box);
         EXPECT_EQ(TextOf(composer, 'peid'), c.wantSubject);
         EXPECT_EQ(TextOf(composer, 'boid'), c.wantBody);

@@ -68,10 +68,8 @@ protected:
     // The chat server's list arrives: the client stores it, then the listeners hear of it.
     void Deliver(CSocialDialog& dialog, const std::vector<uint8_t>& body)
     {
-        const auto exact = std::make_unique<uint8_t[]>(body.size());
-        std::memcpy(exact.get(), body.data(), body.size());
-        gChatClient->HandlePacket(exact.get(), static_cast<int32_t>(body.size()));
-        dialog.OnNetMessage(exact.get(), static_cast<int32_t>(body.size()), kNetSourceChat);
+        DeliverExact(*gChatClient, body);
+        Feed(dialog, body, kNetSourceChat);
     }
     static std::vector<std::string> Names(CSocialDialog& dialog)
     {
@@ -105,7 +103,6 @@ protected:
 
     std::vector<ScriptedSent> mChatSent;
     std::unique_ptr<CChatBox> mChatBox;
-    ScopedGlobal<IChatBox*> mSavedChatBox{gChatBox};
 };
 } // namespace
 

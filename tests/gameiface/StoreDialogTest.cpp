@@ -5,7 +5,6 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tests/kit/NetBody.h"
-#include "tests/sharedNetwork/RecordingSeams.h"
 
 #include <cstring>
 #include <memory>
@@ -73,35 +72,9 @@ protected:
         gTextDatabase.LoadLanguages("Language", "English");
         gTextDatabase.SetLanguage("English");
         mNation.mCredits = 1000;
-        mChat = std::make_unique<RecordingChatBox>();
-    }
-    void TearDown() override
-    {
-        mChat.reset();
-        DomainDialogTest::TearDown();
+        RecordChatLines();
     }
 
-    static void Feed(CVeskStoreDialog& store, const std::vector<uint8_t>& body)
-    {
-        const auto exact = std::make_unique<uint8_t[]>(body.size());
-        std::memcpy(exact.get(), body.data(), body.size());
-        store.OnNetMessage(exact.get(), static_cast<int32_t>(body.size()), kNetSourceDomain);
-    }
-    // The words after the id of the last body sent with `id`; empty when none was.
-    std::vector<uint32_t> LastWords(uint32_t id) const
-    {
-        for (auto it = mSent.rbegin(); it != mSent.rend(); ++it)
-        {
-            uint32_t sentId = 0;
-            std::memcpy(&sentId, it->mBody.data(), 4);
-            if (sentId != id)
-                continue;
-            std::vector<uint32_t> words((it->mBody.size() - 4) / 4);
-            std::memcpy(words.data(), it->mBody.data() + 4, words.size() * 4);
-            return words;
-        }
-        return {};
-    }
     // Opens the store on credits with a "Resources" category of three offers.
     CVeskStoreDialog* OpenWithOffers()
     {
@@ -124,8 +97,6 @@ protected:
         store.HandleCommand(CVeskStoreDialog::kCmdPick, &selection);
     }
 
-    std::unique_ptr<RecordingChatBox> mChat;
-    ScopedGlobal<IChatBox*> mSavedChatBox{gChatBox};
     ScopedGlobal<float> mSavedDelta{gFrameDeltaSeconds};
     ScopedGlobal<WTable*> mSavedSender{WTable::cLastSender};
 };
@@ -145,7 +116,7 @@ TEST_F(StoreDialogTest, TabsAskForTheirCatalogueAndShowTheFunds)
         auto* store = dynamic_cast<CVeskStoreDialog*>(OpenByCode(c.code));
         ASSERT_NE(store, nullptr);
         EXPECT_EQ(store->GetMode(), c.mode);
-        EXPECT_EQ(LastWords(4074), c.request);
+        EXPECT_EQ(SentWords(4074), c.request);
         EXPECT_TRUE(Shown(store, 'Coin'));
         EXPECT_FALSE(Shown(store, 'Wait'));
     }
@@ -210,19 +181,10 @@ TEST_F(StoreDialogTest, APurchaseIsConfirmedWaitsForItsReplyAndTooDearATotalIsRe
 
     for (const int32_t answer : {CVeskStoreDialog::kCmdDontBuy, CVeskStoreDialog::kCmdBuy})
     {
-        std::string body;
         dynamic_cast<WTable*>(store->FindByID('tabl'))->SetSelection(0, 0, nullptr);
-        mHarness.Do([&] { store->HandleCommand(WMenuScreen::kCmdAccept, nullptr); });
-        mHarness.Wait(2);
-        mHarness.Do([&] {
-            body = CurrentText(kMessageBodyId);
-            int32_t command = answer;
-            mManager.HandleCommand(WMenuScreen::kCmdReport, &command);
-        });
-        ASSERT_TRUE(mHarness.RunScript());
-        EXPECT_EQ(body, "Pay 400 credits?");
+        EXPECT_EQ(AnswerBox([&] { store->HandleCommand(WMenuScreen::kCmdAccept, nullptr); }, answer), "Pay 400 credits?");
     }
-    EXPECT_EQ(LastWords(4077), (std::vector<uint32_t>{31, 0, 1}));
+    EXPECT_EQ(SentWords(4077), (std::vector<uint32_t>{31, 0, 1}));
     EXPECT_EQ(CountSentIds(4077), 1) << "the cancelled prompt sent nothing";
     EXPECT_EQ(store->GetAwaitedReply(), 4077);
     EXPECT_TRUE(Shown(store, 'Wait'));
@@ -250,24 +212,18 @@ TEST_F(StoreDialogTest, NoReplyWithin45SecondsClosesTheStore)
     Feed(*store, NetBody(kStorePacksReply).U32(0).U32(1).U32(2).U32(1).Get());
     dynamic_cast<WTable*>(store->FindByID('tabl'))->SetSelection(0, 0, nullptr);
     store->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
-    EXPECT_EQ(LastWords(4081), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(SentWords(4081), (std::vector<uint32_t>{2}));
     EXPECT_EQ(store->GetAwaitedReply(), 4081);
 
-    std::string body;
-    mHarness.Do([&] {
-        gFrameDeltaSeconds = 44.5f;
-        store->Update();
-        EXPECT_EQ(mHud->DialogCount(), 1u) << "still waiting";
-        gFrameDeltaSeconds = 1.0f;
-        store->Update();
-    });
-    mHarness.Wait(2);
-    mHarness.Do([&] {
-        body = CurrentText(kMessageBodyId);
-        int32_t command = WMenuScreen::kCmdAccept;
-        mManager.HandleCommand(WMenuScreen::kCmdReport, &command);
-    });
-    ASSERT_TRUE(mHarness.RunScript());
+    const std::string body = AnswerBox(
+        [&] {
+            gFrameDeltaSeconds = 44.5f;
+            store->Update();
+            EXPECT_EQ(mHud->DialogCount(), 1u) << "still waiting";
+            gFrameDeltaSeconds = 1.0f;
+            store->Update();
+        },
+        WMenuScreen::kCmdAccept);
     EXPECT_EQ(body, "Error.Cannot Connect");
     EXPECT_EQ(mHud->DialogCount(), 0u);
 }
