@@ -182,6 +182,15 @@ protected:
         EXPECT_TRUE(mHarness.RunScript());
         return body;
     }
+    // English texts from the two files, the only language loaded.
+    static void LoadEnglish(const LangFileWriter& gui, const LangFileWriter& general)
+    {
+        std::filesystem::create_directories("Language/English");
+        ASSERT_TRUE(gui.Save("Language/English/Gui.lang"));
+        ASSERT_TRUE(general.Save("Language/English/General.lang"));
+        gTextDatabase.LoadLanguages("Language", "English");
+        gTextDatabase.SetLanguage("English");
+    }
     // The chat box's system lines are recorded in mChat from now on.
     void RecordChatLines() { mChat = std::make_unique<RecordingChatBox>(); }
 

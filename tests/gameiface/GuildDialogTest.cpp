@@ -69,7 +69,6 @@ protected:
         DomainDialogTest::SetUp();
         if (IsSkipped())
             return;
-        std::filesystem::create_directories("Language/English");
         LangFileWriter gui;
         gui.BeginNamespace("Guilds");
         gui.AddItem("Total Members", "#number# members");
@@ -87,7 +86,6 @@ protected:
         gui.AddItem("No Nation Exists", "no such nation");
         gui.AddItem("Insufficient Funds", "too poor");
         gui.EndNamespace();
-        ASSERT_TRUE(gui.Save("Language/English/Gui.lang"));
         LangFileWriter general;
         general.BeginNamespace("Common");
         general.AddItem("One Minute Ago", "a minute");
@@ -98,9 +96,7 @@ protected:
         general.AddItem("Num Days Ago", "#number# days");
         general.AddItem("Guild", "Guild");
         general.EndNamespace();
-        ASSERT_TRUE(general.Save("Language/English/General.lang"));
-        gTextDatabase.LoadLanguages("Language", "English");
-        gTextDatabase.SetLanguage("English");
+        LoadEnglish(gui, general);
         mNation.mUIDcode = 77;
         RecordChatLines();
     }

@@ -48,7 +48,6 @@ protected:
 
     static void WriteTexts()
     {
-        std::filesystem::create_directories("Language/English");
         LangFileWriter gui;
         gui.BeginNamespace("Common");
         gui.AddItem("OK", "Okay");
@@ -63,14 +62,11 @@ protected:
         gui.AddItem("Message Sent", "Sent.");
         gui.EndNamespace();
         gui.EndNamespace();
-        ASSERT_TRUE(gui.Save("Language/English/Gui.lang"));
         LangFileWriter general;
         general.BeginNamespace("Mail");
         general.AddItem("RE", "RE: ");
         general.EndNamespace();
-        ASSERT_TRUE(general.Save("Language/English/General.lang"));
-        gTextDatabase.LoadLanguages("Language", "English");
-        gTextDatabase.SetLanguage("English");
+        LoadEnglish(gui, general);
     }
 
     static std::filesystem::path CacheFolder() { return "user/demo/Sparta"; }

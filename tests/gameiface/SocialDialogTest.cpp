@@ -28,7 +28,6 @@ protected:
         DomainDialogTest::SetUp();
         if (IsSkipped())
             return;
-        std::filesystem::create_directories("Language/English");
         LangFileWriter gui;
         gui.BeginNamespace("Domain");
         gui.BeginNamespace("Social");
@@ -36,15 +35,12 @@ protected:
         gui.AddItem("Battle Chat", "Battle");
         gui.EndNamespace();
         gui.EndNamespace();
-        ASSERT_TRUE(gui.Save("Language/English/Gui.lang"));
         LangFileWriter general;
         general.BeginNamespace("Common");
         general.AddItem("Level", "Lvl");
         general.AddItem("Magic", "Magic");
         general.EndNamespace();
-        ASSERT_TRUE(general.Save("Language/English/General.lang"));
-        gTextDatabase.LoadLanguages("Language", "English");
-        gTextDatabase.SetLanguage("English");
+        LoadEnglish(gui, general);
 
         // The chat box owns the chat client and deletes it with itself.
         auto* chat = new CChatClient("");

@@ -47,7 +47,6 @@ protected:
         DomainDialogTest::SetUp();
         if (IsSkipped())
             return;
-        std::filesystem::create_directories("Language/English");
         LangFileWriter gui;
         gui.BeginNamespace("Store");
         gui.AddItem("Purchase Prompt", "Pay #number# #resources#?");
@@ -55,7 +54,6 @@ protected:
         gui.BeginNamespace("Error");
         gui.AddItem("Insufficient Funds", "too poor");
         gui.EndNamespace();
-        ASSERT_TRUE(gui.Save("Language/English/Gui.lang"));
         LangFileWriter general;
         general.BeginNamespace("Store");
         general.BeginNamespace("Names");
@@ -68,9 +66,7 @@ protected:
         general.BeginNamespace("Resources");
         general.AddItem("Vesk Credits", "credits");
         general.EndNamespace();
-        ASSERT_TRUE(general.Save("Language/English/General.lang"));
-        gTextDatabase.LoadLanguages("Language", "English");
-        gTextDatabase.SetLanguage("English");
+        LoadEnglish(gui, general);
         mNation.mCredits = 1000;
         RecordChatLines();
     }
