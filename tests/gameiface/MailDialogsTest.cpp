@@ -8,6 +8,7 @@
 #include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WEditText.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
+#include "corvalib/Interface/WSlider.h"
 #include "source/gameiface/CDomainHud.h"
 #include "source/gameiface/MailComposer.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
@@ -477,4 +478,52 @@ TEST(MailDialogTexts, EveryTextTheMailDialogsShowHasItsEnglishLine)
         "General.Resources.Food"};
     for (const char* key : keys)
         EXPECT_NE(gTextDatabase.FindItem(key, false), nullptr) << key;
+}
+
+TEST_F(MailDialogTest, TheComposerKeepsTheFocusInItsFieldsAndItsBodyScrollsToTheLastLine)
+{
+    auto* composer = dynamic_cast<CSendMailDialog*>(OpenByCode('SDML'));
+    ASSERT_NE(composer, nullptr);
+    auto* to = dynamic_cast<WEditText*>(composer->FindByID('neid'));
+    auto* subject = dynamic_cast<WEditText*>(composer->FindByID('peid'));
+    auto* body = dynamic_cast<WEditText*>(composer->FindByID('boid'));
+    EXPECT_EQ(to->GetMaxLength(), 21);
+    EXPECT_EQ(subject->GetMaxLength(), 64);
+    EXPECT_EQ(body->GetMaxLength(), 1013);
+
+    // Tab walks recipient, subject, body and round again; a key with no field focused starts at
+    // the recipient.
+    WCommander::SwitchTarget(nullptr);
+    WInputEventData key;
+    key.mCode = 'a';
+    composer->HandleInputEvent(kInputKeyDown, key);
+    EXPECT_TRUE(to->IsTarget());
+    key.mCode = 9;
+    for (WEditText* next : {subject, body, to})
+    {
+        EXPECT_EQ(composer->HandleInputEvent(kInputKeyDown, key), 1);
+        EXPECT_TRUE(next->IsTarget());
+    }
+
+    // A long body shows the bar, scrolled to its end; a short one hides it.
+    std::u16string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += u"line\n";
+    auto* group = dynamic_cast<WGraphicGroup*>(composer->FindByID('sldr'));
+    auto* slider = dynamic_cast<WSlider*>(group->FindByID('scon'));
+    ASSERT_NE(slider, nullptr);
+    body->SetTextW(lines.c_str());
+    composer->ListenToMessage(CSendMailDialog::kMsgBodyChanged, nullptr);
+    EXPECT_TRUE(Shown(composer, 'SldG'));
+    EXPECT_GT(slider->GetMaximum(), 0);
+    EXPECT_EQ(slider->GetValue(), slider->GetMaximum());
+    // The wheel over the body scrolls it up, never past the top.
+    body->SetHighlight(true);
+    WInputEventData wheel;
+    wheel.mCode = 1000;
+    EXPECT_EQ(composer->HandleInputEvent(kInputWheel, wheel), 1);
+    EXPECT_EQ(slider->GetValue(), 0);
+    body->SetTextW(u"short");
+    composer->ListenToMessage(CSendMailDialog::kMsgBodyChanged, nullptr);
+    EXPECT_FALSE(Shown(composer, 'SldG'));
 }
