@@ -22,6 +22,7 @@
 #include "source/game/CVeskApp.h"
 #include "source/gameiface/CChatBox.h"
 #include "source/gameiface/CGuildDialog.h"
+#include "source/gameiface/CHelpMenu.h"
 #include "source/gameiface/CReadMailDialog.h"
 #include "source/gameiface/CSendMailDialog.h"
 #include "source/gameiface/CSocialDialog.h"
@@ -581,6 +582,10 @@ void CDomainHud::HandleCode(uint32_t code)
                                             CVeskStoreDialog::kLayout))
             OpenDialog(store);
         break;
+    case 'HLPM':
+        if (WMenuScreen* help = LoadDialog(new CHelpMenu(nullptr), CHelpMenu::kLayout))
+            OpenDialog(help);
+        break;
     case 'GLDB':
         if (WMenuScreen* guild = LoadDialog(new CGuildDialog(), CGuildDialog::kLayout))
             ShowDialog(guild, DialogCount() == 0);
@@ -622,7 +627,6 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'CARD':
     case 'grvS':
     case 'hstS':
-    case 'HLPM':
         LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
         break;
     default:

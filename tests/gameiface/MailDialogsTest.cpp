@@ -144,6 +144,15 @@ TEST_F(MailDialogTest, EveryLayoutHoldsTheWidgetsItsDialogFindsWithAnArea)
     EXPECT_EQ(mHud->DialogCount(), 0u);
 }
 
+TEST_F(MailDialogTest, TheHudOpensTheHelpMenuAndItsBackButtonClosesIt)
+{
+    auto* help = OpenByCode('HLPM');
+    ASSERT_NE(help, nullptr);
+    EXPECT_NE(help->FindByID('EULA'), nullptr);
+    help->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+    EXPECT_EQ(mHud->DialogCount(), 0u);
+}
+
 TEST_F(MailDialogTest, TheHudsMailButtonsOpenTheMailbox)
 {
     for (const int32_t id : {'mbid', 'RDML'})
