@@ -529,6 +529,14 @@ void CVeskStoreDialog::ListenToMessage(int message, void* ioParam)
     WMenuScreen::ListenToMessage(message, ioParam);
 }
 
+void CVeskStoreDialog::SetVisible(bool visible)
+{
+    const bool wasVisible = IsVisible();
+    WMenuScreen::SetVisible(visible);
+    if (visible && !wasVisible && GetScreenData() != nullptr && mAwaited == 0)
+        RefreshFunds();
+}
+
 void CVeskStoreDialog::Update()
 {
     WMenuScreen::Update();

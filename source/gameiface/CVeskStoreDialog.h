@@ -47,6 +47,8 @@ public:
     int HandleCommand(int command, void* ioParam) override;
     int HandleInputEvent(int type, WInputEventData data) override;
     void ListenToMessage(int message, void* ioParam) override;
+    // Shown again (a dialog above it closed): the funds are shown anew.
+    void SetVisible(bool visible) override;
     // Runs the reply countdown.
     void Update() override;
     void OnNetMessage(const uint8_t* packet, int32_t length, int32_t source) override;

@@ -197,6 +197,11 @@ TEST_F(StoreDialogTest, APurchaseIsConfirmedWaitsForItsReplyAndTooDearATotalIsRe
     mNation.mCredits = 600;
     Feed(*store, NetBody(4006).Get());
     EXPECT_EQ(TextOf(store, 'cqty'), "600");
+    // Shown again after a dialog above it closed: the funds as they are now.
+    mNation.mCredits = 550;
+    store->SetVisible(false);
+    store->SetVisible(true);
+    EXPECT_EQ(TextOf(store, 'cqty'), "550");
 }
 
 TEST_F(StoreDialogTest, NoReplyWithin45SecondsClosesTheStore)
