@@ -34,6 +34,13 @@
 #include "source/game/CVeskApp.h"
 #include "source/gameiface/CChatBox.h"
 #include "source/game/CGameSettings.h"
+#include "source/gameiface/CGuildDialog.h"
+#include "source/gameiface/CHelpMenu.h"
+#include "source/gameiface/CReadMailDialog.h"
+#include "source/gameiface/CSendMailDialog.h"
+#include "source/gameiface/CSocialDialog.h"
+#include "source/gameiface/CVeskStoreDialog.h"
+#include "source/gameiface/DialogWidgets.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CChatClient.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
@@ -692,12 +699,37 @@ void CDomainHud::HandleCode(uint32_t code)
         ShowMainMenu(false);
         OpenLayout(new COptionsScreen(nullptr), CFrontEnd::kOptionsLayout);
         break;
+    case 'RDML':
+        ShowNewMailButton(false);
+        OpenLayout(new CReadMailDialog(nullptr), CReadMailDialog::kLayout);
+        break;
+    case 'SDML':
+        OpenLayout(new CSendMailDialog(nullptr), CSendMailDialog::kLayout);
+        break;
+    case 'STOR':
+    case 'TSTR':
+        ShowMainMenu(false);
+        OpenLayout(new CVeskStoreDialog(nullptr, code == 'STOR' ? CVeskStoreDialog::kModeCredits
+                                                                : CVeskStoreDialog::kModeTokens),
+                   CVeskStoreDialog::kLayout);
+        break;
     case 'HLPM':
         OpenLayout(new CHelpMenu(nullptr), CHelpMenu::kLayout);
         break;
-    case 'RDML':
-        ShowNewMailButton(false);
-        LogMessage("Domain dialog 'RDML' not built yet\n");
+    case 'GLDB':
+        if (WMenuScreen* guild = LoadDialog(new CGuildDialog(), CGuildDialog::kLayout))
+            ShowDialog(guild, DialogCount() == 0);
+        break;
+    case 'FRND':
+    case 'SOCI':
+    case 'IGNR':
+    case 'CHAT':
+        gTutorialTips.ShowTip("social");
+        if (auto* social = dynamic_cast<CSocialDialog*>(OpenLayout(new CSocialDialog(nullptr), CSocialDialog::kLayout)))
+        {
+            if (code == 'IGNR' || code == 'CHAT')
+                social->SelectTab(code == 'IGNR' ? CSocialDialog::kTabIgnore : CSocialDialog::kTabOptions);
+        }
         break;
     case 'warS':
         if (HasWarBuildings())
@@ -729,14 +761,6 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'UUPG':
     case 'pmnS':
     case 'RAID':
-    case 'STOR':
-    case 'TSTR':
-    case 'FRND':
-    case 'SOCI':
-    case 'IGNR':
-    case 'CHAT':
-    case 'GLDB':
-    case 'SDML':
         LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
         break;
     default:
@@ -759,22 +783,26 @@ void CDomainHud::RequestTradeMarket()
     gCDomainNetIO->RequestEnterTrade();
 }
 
-void CDomainHud::OpenLayout(WMenuScreen* dialog, const char* layout)
+WMenuScreen* CDomainHud::OpenLayout(WMenuScreen* dialog, const char* layout)
 {
-    // A dialog that closes itself while it loads (its layout lacks what it needs) is not opened.
+    // A dialog whose layout is missing or refused, or that closes itself while it loads (its
+    // layout lacks what it needs), is not opened.
     mLoadingDialog = dialog;
     mLoadRefused = false;
     dialog->SetSuperCommander(this);
-    WMenuScreen::LoadScreen(layout, nullptr, dialog, false);
+    WMenuScreen* const loaded = LoadDialog(dialog, layout);
     mLoadingDialog = nullptr;
+    if (loaded == nullptr)
+        return nullptr;
     if (mLoadRefused)
     {
         LogMessage("Domain dialog \"%s\" closed while loading; not opened\n", layout);
         dialog->SetSuperCommander(nullptr);
         mClosedDialogs.push_back(dialog);
-        return;
+        return nullptr;
     }
     OpenDialog(dialog);
+    return dialog;
 }
 
 void CDomainHud::OpenHistory()

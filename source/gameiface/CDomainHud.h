@@ -162,8 +162,8 @@ private:
     bool IsBuildPanelShown() const;
     // 'TRAD': asks the server to let the nation into the market (leaving it first when inside).
     void RequestTradeMarket();
-    // Loads the dialog's layout and opens it over every other dialog.
-    void OpenLayout(WMenuScreen* dialog, const char* layout);
+    // Loads the dialog and opens it on the stack; null (the dialog gone) when it could not load.
+    WMenuScreen* OpenLayout(WMenuScreen* dialog, const char* layout);
     // Modal, through the mode's screen manager, with the mode paused.
     void OpenHistory();
 

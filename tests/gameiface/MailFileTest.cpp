@@ -10,6 +10,7 @@
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/UserInfo.h"
+#include "tests/gameiface/MailTestSupport.h"
 #include "tests/kit/NetBody.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScopedTextDatabase.h"
@@ -34,18 +35,6 @@ MailAttachments SomeAttachments()
     block.mCardType1 = 3;
     block.mCardCount1 = 2;
     return block;
-}
-
-// A received mail message as the domain server sends it.
-std::vector<uint8_t> MailMessage(uint32_t id, uint32_t date, uint32_t flags, const MailAttachments& block,
-                                 const std::string& sender, const std::string& subject, const std::string& body)
-{
-    NetBody message(kMailMessage);
-    message.U32(id).U32(date).U32(flags);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&block);
-    for (size_t i = 0; i < sizeof(block); ++i)
-        message.U8(bytes[i]);
-    return message.Text(sender).Text(subject).Text(body).Get();
 }
 
 class MailCache : public testing::Test

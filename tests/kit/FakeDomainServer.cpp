@@ -284,6 +284,62 @@ void FakeDomainServer::SendMail(int32_t slot, const ServiceAccount& account, std
     Log("mail to unknown nation \"" + *recipient + "\" dropped");
 }
 
+std::vector<uint8_t> FakeDomainServer::GuildAnswer(const ServiceAccount& account, const Nation& nation) const
+{
+    if (nation.mGuild.empty())
+        return NetBody(DomainMsg::kGuildInfo).U32(0).Get();
+    // The nation founded its guild: the only member, its master.
+    constexpr uint32_t kGuildMember = 2;
+    NetBody answer(DomainMsg::kGuildInfo);
+    answer.U32(kGuildMember).U32(account.mNationId).U32(1).Field(nation.mGuild, 128);
+    answer.U32(account.mNationId);
+    for (int i = 0; i < 4; ++i)
+        answer.U32(static_cast<uint32_t>(nation.mResources[static_cast<size_t>(i)]));
+    answer.U32(0).U32(1).U16(account.mFactionBit).U16(2).Field(nation.mName, 80);
+    return answer.Get();
+}
+
+// One category of offers besides the unused category 0: "Resources", two for credits and one for
+// tournament tokens.
+void FakeDomainServer::StoreCatalogue(int32_t slot, uint32_t category)
+{
+    NetBody categories(4075);
+    categories.U32(2).Field("", 36).U32(0).U32(0).Field("Resources", 36).U32(2).U32(1);
+    Send(slot, categories);
+    if (category != 1)
+        return;
+    struct Offer
+    {
+        uint32_t id, quantity, price;
+        const char* key;
+    };
+    for (const Offer& offer : {Offer{301, 1, 100, "Gold Chest"}, Offer{302, 5, 40, "Wood Crate"}})
+        Send(slot, NetBody(4076).U32(offer.id).U32(0).U32(0).U32(offer.quantity).U32(offer.price).U32(1)
+                       .Text(offer.key).Text("").Text(""));
+}
+
+void FakeDomainServer::StoreBuy(int32_t slot, Nation& nation, std::span<const uint8_t> body)
+{
+    const uint32_t offer = ReadU32(body, 4);
+    const uint32_t quantity = ReadU32(body, 12);
+    const int64_t price = offer == 301 ? 100 : offer == 302 ? 40 : -1;
+    const int64_t total = price * quantity;
+    const bool paid = price >= 0 && total <= nation.mCredits;
+    if (paid)
+        nation.mCredits -= static_cast<int32_t>(total);
+    Send(slot, NetBody(DomainMsg::kStoreBuy).U32(paid ? 0 : 1));
+    Send(slot, Resources(nation));
+}
+
+std::vector<uint8_t> FakeDomainServer::Packs(const Nation& nation) const
+{
+    NetBody packs(DomainMsg::kStoreRefresh);
+    packs.U32(0).U32(static_cast<uint32_t>(nation.mPacks.size()));
+    for (const auto& [pack, count] : nation.mPacks)
+        packs.U32(pack).U32(count);
+    return packs.Get();
+}
+
 void FakeDomainServer::OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body)
 {
     using namespace DomainMsg;
@@ -394,7 +450,7 @@ void FakeDomainServer::OnRequest(int32_t slot, const ServiceAccount& account, ui
             nation.mGuild = *name;
         [[fallthrough]];
     case kGuildInfo:
-        Send(slot, NetBody(kGuildInfo).U32(nation.mGuild.empty() ? 0 : kGuildMember).Zeros(8).Text(nation.mGuild));
+        Send(slot, GuildAnswer(account, nation));
         break;
     case kGuildLeft:
         nation.mGuild.clear();
@@ -427,7 +483,13 @@ void FakeDomainServer::OnRequest(int32_t slot, const ServiceAccount& account, ui
             buildings.clear();
         Send(slot, NetBody(kClearBuildings).U32(1));
         break;
+    case kStoreRequest: StoreCatalogue(slot, value); break;
+    case kStoreBuy: StoreBuy(slot, nation, body); break;
+    case kStoreRefresh: Send(slot, Packs(nation)); break;
     case kPackOpened:
+        for (auto& [pack, count] : nation.mPacks)
+            if (pack == value && count > 0)
+                --count;
         nation.mCards[1] += 2;
         Send(slot, NetBody(kPackOpened).U32(0).U32(value).U32(1).U32(1).U32(2));
         break;

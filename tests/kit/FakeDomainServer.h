@@ -7,7 +7,9 @@
 //   the units (4007) and the card lists (4008); builds (4009, 4010) with a building (cells kept
 //   without the map margin) or failure code 2 (unknown type or taken cell), 4 (the territory's
 //   limit of kBuildLimit per type) or 5 (gold below kBuildCost); selling, healing, units, jobs,
-//   tax, mail (the stored mails as 4026 each, then 4027), items, trade and item shop, guild, upgrades, clearing and card packs.
+//   tax, mail (the stored mails as 4026 each, then 4027), items, trade and item shop, guild (the
+//   nation as its founder), upgrades, clearing, the store (categories 4075 and offers 4076 for a
+//   4074, a purchase 4077 paid in credits and followed by 4006, the packs 4080) and card packs.
 // Resource and mail updates are pushed on demand. Texts travel as UTF-8. Main thread only.
 #include "tests/kit/FakeServiceServer.h"
 
@@ -68,7 +70,7 @@ public:
         int32_t mExperience = 0;
         int32_t mTax = 0;
         std::array<float, 7> mResources = {1000, 500, 400, 600, 20, 50, 10};
-        int32_t mCredits = 0;
+        int32_t mCredits = 500;
         std::array<int32_t, 6> mJobs = {4, 4, 4, 4, 2, 2};
         std::array<uint32_t, kTerritories> mMapIds{};
         std::array<std::vector<Building>, kTerritories> mBuildings;
@@ -80,6 +82,7 @@ public:
         std::vector<Item> mArmour;
         std::vector<Mail> mMails;
         std::string mGuild;
+        std::vector<std::pair<uint32_t, uint32_t>> mPacks = {{1, 2}, {2, 1}}; // unopened: pack id, count
         std::array<uint8_t, 57> mUpgrades{};
         uint16_t mClearAllowance = 2;
     };
@@ -109,6 +112,10 @@ private:
     std::vector<uint8_t> Gifts(const Nation& nation) const;
     std::vector<uint8_t> Items(uint32_t id, const std::vector<Item>& items) const;
     std::vector<uint8_t> MailMessage(const Mail& mail) const;
+    std::vector<uint8_t> GuildAnswer(const ServiceAccount& account, const Nation& nation) const;
+    void StoreCatalogue(int32_t slot, uint32_t category);
+    void StoreBuy(int32_t slot, Nation& nation, std::span<const uint8_t> body);
+    std::vector<uint8_t> Packs(const Nation& nation) const;
     void SetUp(int32_t slot, const Nation& nation);
     // Answers a build (or a gift's) with the building or a failure code.
     void Build(int32_t slot, Nation& nation, std::span<const uint8_t> body, bool gift);

@@ -182,6 +182,419 @@ std::vector<uint8_t> BuildChatGroupLayout()
     return layout.Build();
 }
 
+namespace
+{
+constexpr int32_t kCmdScrollUp = 1020;
+constexpr int32_t kCmdScrollDown = 1021;
+constexpr int32_t kCmdDelete = 1111;
+constexpr int32_t kCmdRemove = 2100;
+constexpr int32_t kCmdAdd = 2101;
+
+LayoutPane WithParam(LayoutPane pane, int32_t param)
+{
+    pane.mCommandParam = param;
+    return pane;
+}
+
+// A scroll bar: the group `group` (0: none) holding the container `container` with the bar 'scon',
+// its fill 'sfil' and its three labels.
+void AddScrollBar(LayoutWriter& layout, int32_t group, int32_t container, int16_t x, int16_t y, int16_t height)
+{
+    int32_t parent = 0;
+    if (group != 0)
+    {
+        layout.AddPane(LayoutWriter::Group(group, x, y, 20, height));
+        parent = group;
+        x = 0;
+        y = 0;
+    }
+    layout.AddPane(Child(LayoutWriter::Group(container, x, y, 20, height), parent));
+    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, height), container));
+    for (const int32_t id : {'sfil', 'slab', 'slla', 'shla'})
+        layout.AddPane(Child(id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, height, kEdge) : Text(id, 0, 0, 20, 12, ""),
+                             container));
+}
+// A dialog's screen: its rectangle, a bordered panel filling it and its title.
+LayoutWriter DialogFrame(int32_t panel, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& titleKey)
+{
+    LayoutWriter layout;
+    layout.SetRect(0, x, y, width, height);
+    layout.AddPane(Panel(panel, 0, 0, width, height));
+    layout.AddPane(Title(WFourCC("titl"), 0, 8, width, titleKey));
+    return layout;
+}
+// A table row: the group that holds the row's panes, as large as the row.
+LayoutWriter RowFrame(int32_t group, int16_t width, int16_t height)
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, width, height);
+    layout.AddPane(LayoutWriter::Group(group, 0, 0, width, height));
+    return layout;
+}
+} // namespace
+
+std::vector<uint8_t> BuildMailboxLayout()
+{
+    constexpr int16_t kWidth = 560;
+    constexpr int16_t kHeight = 380;
+    constexpr int16_t kListHeight = 280;
+    LayoutWriter layout = DialogFrame(WFourCC("mbxP"), 120, 80, kWidth, kHeight, "$.Gui.Domain.Pigeon Roost.Title");
+    layout.AddPane(Typed("WScl", WFourCC("scid"), 10, 40, 230, kListHeight));
+    layout.AddPane(Child(LayoutWriter::Group(WFourCC("maid"), 0, 0, 230, 24), WFourCC("scid")));
+    layout.AddPane(Child(Table(WFourCC("taid"), 0, 0, 230, kListHeight), WFourCC("scid")));
+    AddScrollBar(layout, WFourCC("sbid"), WFourCC("slid"), 242, 40, kListHeight);
+    layout.AddPane(Typed("WScl", WFourCC("MaiS"), 270, 40, 260, 250));
+    LayoutPane text = Child(Text(WFourCC("HisT"), 0, 0, 260, 250, ""), WFourCC("MaiS"));
+    text.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(text);
+    layout.AddPane(Child(LayoutWriter::Group(WFourCC("Atta"), 0, 0, 260, 250), WFourCC("MaiS")));
+    AddScrollBar(layout, WFourCC("SldG"), WFourCC("sldr"), 532, 40, 250);
+    layout.AddPane(WithParam(Button(WFourCC("lsup"), 10, 326, 40, kCmdScrollUp, "^"), WFourCC("taid")));
+    layout.AddPane(WithParam(Button(WFourCC("lsdn"), 54, 326, 40, kCmdScrollDown, "v"), WFourCC("taid")));
+    layout.AddPane(WithParam(Button(WFourCC("nwbt"), 270, 300, 90, kCmdLink, "$.Gui.Domain.Pigeon Roost.New"), 'NEWM'));
+    layout.AddPane(WithParam(Button(WFourCC("rebt"), 364, 300, 90, kCmdLink, "$.Gui.Domain.Pigeon Roost.Reply"), 'REMA'));
+    layout.AddPane(Button(WFourCC("debt"), 458, 300, 90, kCmdDelete, "$.Gui.Common.Delete"));
+    layout.AddPane(Button(WFourCC("clbt"), 458, 340, 90, kCmdCancel, "$Common.Back"));
+    for (const int32_t id : {'nwbt', 'rebt', 'debt', 'clbt'})
+        layout.AddInputMap(id);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildMailboxRowLayout()
+{
+    const int32_t row = WFourCC("mrow");
+    LayoutWriter layout = RowFrame(row, 230, 24);
+    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("attI"), 2, 7, 10, 10, kTitle), row));
+    layout.AddPane(Child(Text(WFourCC("foid"), 14, 4, 70, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("sjid"), 88, 4, 100, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("paid"), 190, 4, 38, 16, ""), row));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildMailComposerLayout()
+{
+    constexpr int16_t kWidth = 520;
+    constexpr int16_t kHeight = 380;
+    LayoutWriter layout = DialogFrame(WFourCC("mnwP"), 140, 80, kWidth, kHeight, "$.Gui.Domain.Pigeon Roost.Compose");
+    layout.AddPane(Text(0, 20, 44, 70, 16, "$.Gui.Domain.Pigeon Roost.To"));
+    layout.AddPane(Field(WFourCC("neid"), 90, 40, 200, 0));
+    layout.AddPane(Text(0, 20, 72, 70, 16, "$.Gui.Domain.Pigeon Roost.Subject"));
+    layout.AddPane(Field(WFourCC("peid"), 90, 68, 400, 0));
+    layout.AddPane(Typed("WScl", WFourCC("MaiS"), 20, 100, 450, 200));
+    LayoutPane body = Child(Field(WFourCC("boid"), 0, 0, 450, 0), WFourCC("MaiS"));
+    body.mHeight = 200;
+    body.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(body);
+    AddScrollBar(layout, WFourCC("SldG"), WFourCC("sldr"), 476, 100, 200);
+    layout.AddPane(Button(WFourCC("bdup"), 476, 304, 20, kCmdScrollUp, "^"));
+    layout.AddPane(Button(WFourCC("bdwn"), 498, 304, 20, kCmdScrollDown, "v"));
+    layout.AddPane(WithParam(Button(WFourCC("atta"), 20, 340, 110, kCmdLink, "$.Gui.Domain.Pigeon Roost.Attach"), 'ATTA'));
+    layout.AddPane(WithParam(Button(WFourCC("read"), 136, 340, 110, kCmdLink, "$.Gui.Domain.Pigeon Roost.Inbox"), 'RDML'));
+    layout.AddPane(Button(WFourCC("sdbt"), 290, 340, 100, kCmdAccept, "$.Gui.Domain.Pigeon Roost.Send"));
+    layout.AddPane(Button(WFourCC("cnbt"), 400, 340, 100, kCmdCancel, "$Common.Cancel"));
+    for (const int32_t id : {'neid', 'peid', 'boid', 'sdbt', 'cnbt'})
+        layout.AddInputMap(id);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildMailAttachmentLayout()
+{
+    constexpr int16_t kWidth = 560;
+    constexpr int16_t kHeight = 360;
+    LayoutWriter layout = DialogFrame(WFourCC("matP"), 120, 90, kWidth, kHeight, "$.Gui.Domain.Pigeon Roost.Attachments");
+    layout.AddPane(Typed("WScl", WFourCC("grdV"), 10, 40, 300, 250));
+    LayoutPane table = Child(Table(WFourCC("tabl"), 0, 0, 300, 250), WFourCC("grdV"));
+    layout.AddPane(table);
+    AddScrollBar(layout, 0, WFourCC("slid"), 314, 40, 250);
+    const struct
+    {
+        int32_t button;
+        int32_t border;
+        int32_t code;
+        const char* key;
+    } resources[] = {{'gldR', 'gldB', 'GOLD', "$.General.Resources.Gold"},
+                     {'wodR', 'wodB', 'WOOD', "$.General.Resources.Wood"},
+                     {'stnR', 'stnB', 'STON', "$.General.Resources.Stone"},
+                     {'fodR', 'fodB', 'FOOD', "$.General.Resources.Food"}};
+    int16_t x = 350;
+    for (const auto& resource : resources)
+    {
+        LayoutPane border = LayoutWriter::SolidRect(resource.border, static_cast<int16_t>(x - 2), 38, 50, 30, kTitle);
+        border.mVisible = false;
+        layout.AddPane(border);
+        layout.AddPane(WithParam(Button(resource.button, x, 40, 46, kCmdChapter, resource.key), resource.code));
+        x = static_cast<int16_t>(x + 50);
+    }
+    layout.AddPane(Text(WFourCC("name"), 350, 80, 200, 16, ""));
+    const struct
+    {
+        int32_t icon;
+        int32_t add;
+        int32_t remove;
+    } slots[] = {{'itm1', 'i1++', 'i1--'}, {'itm2', 'i2++', 'i2--'}};
+    int16_t y = 110;
+    for (int32_t slot = 0; slot < 2; ++slot)
+    {
+        const int32_t icon = slots[slot].icon;
+        layout.AddPane(LayoutWriter::Group(icon, 350, y, 50, 50));
+        LayoutPane picture;
+        picture.mType = kPaneSprite;
+        picture.mId = WFourCC("icon");
+        picture.mWidth = 50;
+        picture.mHeight = 34;
+        picture.mColours[0] = kText;
+        layout.AddPane(Child(picture, icon));
+        LayoutPane count = Text(WFourCC("qty "), 0, 35, 50, 14, "");
+        count.mAlignment = kCentred;
+        layout.AddPane(Child(count, icon));
+        layout.AddPane(WithParam(Button(slots[slot].add, 410, y, 40, kCmdAdd, "+"), slot));
+        layout.AddPane(WithParam(Button(slots[slot].remove, 410, static_cast<int16_t>(y + 28), 40, kCmdRemove, "-"), slot));
+        y = static_cast<int16_t>(y + 70);
+    }
+    layout.AddPane(WithParam(Button(WFourCC("inbx"), 20, 316, 100, kCmdLink, "$.Gui.Domain.Pigeon Roost.Inbox"), 'RDML'));
+    layout.AddPane(Button(WFourCC("okbt"), 330, 316, 100, kCmdAccept, "$Common.OK"));
+    layout.AddPane(Button(WFourCC("cnbt"), 440, 316, 100, kCmdCancel, "$Common.Cancel"));
+    for (const int32_t id : {'okbt', 'cnbt'})
+        layout.AddInputMap(id);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildSocialLayout()
+{
+    constexpr int16_t kWidth = 420;
+    constexpr int16_t kHeight = 380;
+    constexpr int16_t kListHeight = 240;
+    LayoutWriter layout = DialogFrame(WFourCC("socP"), 160, 80, kWidth, kHeight, "$.Gui.Domain.Social.Title");
+    const std::pair<int32_t, const char*> tabs[] = {
+        {'buyT', "$.Gui.Domain.Social.Friends"}, {'selT', "$.Gui.Domain.Social.Ignore"}, {'encT', "$.Gui.Domain.Social.Options"}};
+    int16_t x = 10;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        layout.AddPane(Tab(tabs[i].first, x, 36, kCmdLink, i, tabs[i].second));
+        x = static_cast<int16_t>(x + kTabWidth + 4);
+    }
+    layout.AddPane(LayoutWriter::Group(WFourCC("buyC"), 10, 64, 300, 14));
+    layout.AddPane(Child(Text(0, 0, 0, 300, 14, "$.Gui.Domain.Social.Friends Hint"), WFourCC("buyC")));
+    layout.AddPane(LayoutWriter::Group(WFourCC("selC"), 10, 64, 300, 14));
+    layout.AddPane(Child(Text(0, 0, 0, 300, 14, "$.Gui.Domain.Social.Ignore Hint"), WFourCC("selC")));
+    // The options group titles the six check box columns of the option rows.
+    const int32_t options = WFourCC("encC");
+    layout.AddPane(LayoutWriter::Group(options, 10, 64, 360, 14));
+    const char* const channels[] = {"General", "Trade", "Guild", "Whisper", "Custom", "Conflict"};
+    for (int16_t i = 0; i < 6; ++i)
+        layout.AddPane(Child(Text(0, static_cast<int16_t>(120 + 40 * i), 0, 40, 14,
+                                  std::string("$.Gui.Domain.Social.") + channels[i]),
+                             options));
+    layout.AddPane(Typed("WScl", WFourCC("ltsv"), 10, 82, 370, kListHeight));
+    layout.AddPane(Child(Table(WFourCC("ltbl"), 0, 0, 370, kListHeight), WFourCC("ltsv")));
+    AddScrollBar(layout, WFourCC("lsct"), WFourCC("lsld"), 386, 82, kListHeight);
+    layout.AddPane(Button(WFourCC("lsup"), 386, 326, 24, 2102, "^"));
+    layout.AddPane(Button(WFourCC("lsdn"), 386, 352, 24, 2103, "v"));
+    layout.AddPane(LayoutWriter::Group(WFourCC("pnav"), 10, 326, 100, 26));
+    const int32_t buttons = WFourCC("btct");
+    layout.AddPane(LayoutWriter::Group(buttons, 10, 330, 250, 30));
+    layout.AddPane(Child(Button(WFourCC("adbt"), 0, 0, 120, 910, "$.Gui.Domain.Social.Add"), buttons));
+    layout.AddPane(Child(Button(WFourCC("actb"), 126, 0, 120, 900, "$.Gui.Domain.Social.Remove"), buttons));
+    layout.AddPane(Button(WFourCC("clbt"), 290, 344, 90, kCmdCancel, "$Common.Back"));
+    for (const int32_t id : {'adbt', 'actb', 'clbt'})
+        layout.AddInputMap(id);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildSocialRowLayout()
+{
+    const int32_t row = WFourCC("srow");
+    LayoutWriter layout = RowFrame(row, 370, 22);
+    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("onln"), 4, 6, 10, 10, 0x40E040FF), row));
+    layout.AddPane(Child(Text(WFourCC("name"), 20, 3, 150, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("fact"), 176, 3, 90, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("levl"), 270, 3, 96, 16, ""), row));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildSocialOptionRowLayout()
+{
+    const int32_t row = WFourCC("orow");
+    LayoutWriter layout = RowFrame(row, 370, 24);
+    layout.AddPane(Child(Text(WFourCC("name"), 4, 4, 110, 16, ""), row));
+    const int32_t boxes[] = {'chn1', 'chn2', 'chn3', 'chn4', 'chn5', 'chn6'};
+    for (int16_t i = 0; i < 6; ++i)
+        AddCheckBox(layout, boxes[i], static_cast<int16_t>(130 + 40 * i), 3, "", row);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildGuildLayout()
+{
+    constexpr int16_t kWidth = 620;
+    constexpr int16_t kHeight = 420;
+    constexpr int16_t kListHeight = 240;
+    LayoutWriter layout = DialogFrame(WFourCC("gldP"), 90, 60, kWidth, kHeight, "$.Gui.Guilds.Title");
+    const std::pair<int16_t, const char*> heads[] = {{30, "Nation"}, {150, "Number"}, {200, "Rank"}, {270, "Gold"},
+                                                     {320, "Wood"},  {370, "Stone"},  {420, "Food"}, {470, "Last Seen"}};
+    for (const auto& [x, key] : heads)
+        layout.AddPane(Text(0, static_cast<int16_t>(10 + x), 36, 60, 14, std::string("$.Gui.Guilds.Columns.") + key));
+    layout.AddPane(Typed("WScl", WFourCC("scrv"), 10, 54, 570, kListHeight));
+    layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, 570, kListHeight), WFourCC("scrv")));
+    AddScrollBar(layout, 0, WFourCC("sldr"), 586, 54, kListHeight);
+    const std::pair<int32_t, int16_t> totals[] = {{'bgld', 280}, {'bwod', 330}, {'bstn', 380}, {'bfod', 430}};
+    for (const auto& [id, x] : totals)
+        layout.AddPane(Text(id, x, 300, 50, 14, ""));
+    layout.AddPane(Text(WFourCC("totM"), 20, 300, 200, 14, ""));
+
+    const int32_t toolbars = WFourCC("btct");
+    layout.AddPane(LayoutWriter::Group(toolbars, 10, 320, 470, 90));
+    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("btbg"), 0, 0, 470, 90, 0x00000060), toolbars));
+    const struct
+    {
+        int32_t bar;
+        int16_t y;
+        std::vector<std::pair<int32_t, const char*>> buttons;
+    } bars[] = {{'MemT', 0, {{'chat', "Chat"}, {'mail', "Mail"}, {'mAll', "Mail All"}, {'leav', "Leave"}}},
+                {'OffT', 30, {{'invi', "Invite"}, {'prom', "Promote"}, {'demo', "Demote"}, {'remo', "Remove"}}},
+                {'gmTb', 60, {{'leav', "Disband"}}}};
+    for (const auto& bar : bars)
+    {
+        layout.AddPane(Child(LayoutWriter::Group(bar.bar, 0, bar.y, 470, 30), toolbars));
+        int16_t x = 4;
+        for (const auto& [code, key] : bar.buttons)
+        {
+            // The disband button shares the leave code; its own id keeps the ids apart.
+            const int32_t id = bar.bar == 'gmTb' ? 'disb' : code;
+            layout.AddPane(Child(WithParam(Button(id, x, 2, 110, kCmdLink, std::string("$.Gui.Guilds.") + key), code), bar.bar));
+            x = static_cast<int16_t>(x + 116);
+        }
+    }
+    layout.AddPane(Button(WFourCC("clbt"), 510, 380, 90, kCmdCancel, "$Common.Back"));
+    layout.AddInputMap(WFourCC("clbt"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildGuildRowLayout()
+{
+    const int32_t row = WFourCC("grow");
+    LayoutWriter layout = RowFrame(row, 570, 24);
+    LayoutPane faction;
+    faction.mType = kPaneSprite;
+    faction.mId = WFourCC("fact");
+    faction.mX = 4;
+    faction.mY = 4;
+    faction.mWidth = 16;
+    faction.mHeight = 16;
+    faction.mColours[0] = kText;
+    layout.AddPane(Child(faction, row));
+    const std::pair<int32_t, std::pair<int16_t, int16_t>> texts[] = {
+        {'natn', {30, 116}}, {'rank', {150, 46}}, {'levl', {200, 66}}, {'gold', {270, 46}},
+        {'wood', {320, 46}}, {'ston', {370, 46}}, {'food', {420, 46}}, {'last', {470, 60}}};
+    for (const auto& [id, place] : texts)
+        layout.AddPane(Child(Text(id, place.first, 4, place.second, 16, ""), row));
+    layout.AddPane(Child(Button(WFourCC("whis"), 532, 0, 18, 0, "w"), row));
+    layout.AddPane(Child(Button(WFourCC("mail"), 550, 0, 18, 0, "m"), row));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildGuildInviteLayout()
+{
+    constexpr int16_t kWidth = 360;
+    constexpr int16_t kHeight = 260;
+    LayoutWriter layout = DialogFrame(WFourCC("ginP"), 220, 140, kWidth, kHeight, "$.Gui.Guilds.Invitation");
+    LayoutPane name = Text(WFourCC("name"), 20, 40, 320, 40, "");
+    name.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(name);
+    LayoutPane body = Text(WFourCC("body"), 20, 84, 320, 40, "$.Gui.Guilds.Invitation Body");
+    body.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(body);
+    LayoutPane faction;
+    faction.mType = kPaneSprite;
+    faction.mId = WFourCC("mfac");
+    faction.mX = 20;
+    faction.mY = 140;
+    faction.mWidth = 32;
+    faction.mHeight = 32;
+    faction.mColours[0] = kText;
+    layout.AddPane(faction);
+    layout.AddPane(Text(WFourCC("mnam"), 60, 142, 200, 16, ""));
+    layout.AddPane(Text(WFourCC("mlev"), 60, 160, 200, 16, ""));
+    layout.AddPane(Button(WFourCC("left"), 20, 184, 40, 2100, "<"));
+    layout.AddPane(Button(WFourCC("righ"), 300, 184, 40, 2101, ">"));
+    layout.AddPane(Button(WFourCC("okbt"), 20, 220, 100, kCmdAccept, "$.Gui.Guilds.Accept"));
+    layout.AddPane(Button(WFourCC("nobt"), 130, 220, 100, 911, "$.Gui.Guilds.Decline"));
+    layout.AddPane(Button(WFourCC("clbt"), 240, 220, 100, kCmdCancel, "$Common.Back"));
+    for (const int32_t id : {'okbt', 'nobt', 'clbt'})
+        layout.AddInputMap(id);
+    return layout.Build();
+}
+
+namespace
+{
+LayoutPane Picture(int32_t id, int16_t x, int16_t y, int16_t size)
+{
+    LayoutPane picture;
+    picture.mType = kPaneSprite;
+    picture.mId = id;
+    picture.mX = x;
+    picture.mY = y;
+    picture.mWidth = size;
+    picture.mHeight = size;
+    picture.mColours[0] = kText;
+    return picture;
+}
+} // namespace
+
+std::vector<uint8_t> BuildStoreLayout()
+{
+    constexpr int16_t kWidth = 640;
+    constexpr int16_t kHeight = 440;
+    constexpr int16_t kListHeight = 300;
+    LayoutWriter layout = DialogFrame(WFourCC("stoP"), 80, 50, kWidth, kHeight, "$.Gui.Store.Title");
+    const int32_t tabs = WFourCC("Tabs");
+    layout.AddPane(LayoutWriter::Group(tabs, 10, 34, 320, 26));
+    const std::pair<int32_t, const char*> tabButtons[] = {
+        {'crdT', "$.Gui.Store.Credits"}, {'tokT', "$.Gui.Store.Tokens"}, {'redT', "$.Gui.Store.Packs"}};
+    for (int32_t i = 0; i < 3; ++i)
+        layout.AddPane(Child(Tab(tabButtons[i].first, static_cast<int16_t>(i * (kTabWidth + 4)), 0, kCmdLink, i,
+                                 tabButtons[i].second),
+                             tabs));
+    layout.AddPane(Table(WFourCC("catT"), 10, 66, 150, kListHeight));
+    layout.AddPane(Typed("WScl", WFourCC("Scro"), 170, 66, 420, kListHeight));
+    layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, 420, kListHeight), WFourCC("Scro")));
+    AddScrollBar(layout, 0, WFourCC("Slid"), 596, 66, kListHeight);
+    const int32_t coins = WFourCC("Coin");
+    layout.AddPane(LayoutWriter::Group(coins, 360, 34, 270, 26));
+    layout.AddPane(Child(Picture(WFourCC("coin"), 0, 2, 20), coins));
+    layout.AddPane(Child(Text(WFourCC("cqty"), 24, 5, 80, 16, ""), coins));
+    layout.AddPane(Child(Button(WFourCC("cnbt"), 110, 0, 160, 1056, "$.Gui.Market.Purchase Credits"), coins));
+    LayoutPane card = LayoutWriter::Group(WFourCC("Card"), 170, 66, 420, kListHeight);
+    card.mVisible = false;
+    layout.AddPane(card);
+    LayoutPane waiting = LayoutWriter::Group(WFourCC("Wait"), 220, 180, 200, 40);
+    waiting.mVisible = false;
+    layout.AddPane(waiting);
+    layout.AddPane(Child(Panel(WFourCC("waiP"), 0, 0, 200, 40), WFourCC("Wait")));
+    layout.AddPane(Child(Text(WFourCC("waiT"), 10, 12, 180, 16, "$.Gui.Store.Waiting"), WFourCC("Wait")));
+    layout.AddPane(Button(WFourCC("okbt"), 400, 400, 110, kCmdAccept, "$.Gui.Market.Buy"));
+    layout.AddPane(Button(WFourCC("clbt"), 520, 400, 100, kCmdCancel, "$Common.Back"));
+    for (const int32_t id : {'okbt', 'clbt'})
+        layout.AddInputMap(id);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildStoreRowLayout()
+{
+    const int32_t row = WFourCC("srow");
+    LayoutWriter layout = RowFrame(row, 420, 48);
+    layout.AddPane(Child(Picture(WFourCC("icon"), 4, 4, 40), row));
+    layout.AddPane(Child(Picture(WFourCC("icn2"), 4, 4, 40), row));
+    layout.AddPane(Child(Picture(WFourCC("icn3"), 4, 4, 40), row));
+    layout.AddPane(Child(Text(WFourCC("name"), 52, 4, 260, 16, ""), row));
+    LayoutPane description = Text(WFourCC("desc"), 52, 22, 260, 24, "");
+    description.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(Child(description, row));
+    layout.AddPane(Child(Picture(WFourCC("pico"), 320, 14, 20), row));
+    layout.AddPane(Child(Text(WFourCC("pric"), 344, 16, 70, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("qtyT"), 344, 16, 70, 16, ""), row));
+    return layout.Build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles()
 {
     // Two pack types for the store's packs tab.
@@ -191,5 +604,17 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles()
     };
     return {{"gui/hud/scr_help.slb", BuildHelpMenuLayout()},
             {kChatGroupLayout, BuildChatGroupLayout()},
+            {"gui/HUD/scr_mailbox.slb", BuildMailboxLayout()},
+            {"gui/hud/mailbox_row.slb", BuildMailboxRowLayout()},
+            {"gui/HUD/scr_mailnew.slb", BuildMailComposerLayout()},
+            {"gui/HUD/scr_mail_attachment.slb", BuildMailAttachmentLayout()},
+            {"gui/HUD/scr_social.slb", BuildSocialLayout()},
+            {"gui/hud/social_row.slb", BuildSocialRowLayout()},
+            {"gui/hud/scr_social_optionrow.slb", BuildSocialOptionRowLayout()},
+            {"gui/HUD/scr_guild.slb", BuildGuildLayout()},
+            {"gui/HUD/guild_row.slb", BuildGuildRowLayout()},
+            {"gui/HUD/scr_guild_invite.slb", BuildGuildInviteLayout()},
+            {"gui/hud/scr_store.slb", BuildStoreLayout()},
+            {"gui/HUD/store_row.slb", BuildStoreRowLayout()},
             {"general/boosters.slb", BuildBoosterList(boosters)}};
 }

@@ -98,7 +98,10 @@ std::vector<uint8_t> BuildDomainHudLayout()
     LayoutPane menuButton = CodeButton(WFourCC("bnMU"), 690, 30, 96, "$Domain Hud.Menu");
     menuButton.mCommandParam = WFourCC("DMNU"); // the menu's toggle
     layout.AddPane(Child(menuButton, own));
-    layout.AddPane(Child(CodeButton(WFourCC("mbid"), 740, 4, 56, "$Domain Hud.Mail"), own));
+    // The new-mail button opens the mailbox.
+    LayoutPane newMail = CodeButton(WFourCC("mbid"), 740, 4, 56, "$Domain Hud.Mail");
+    newMail.mCommandParam = WFourCC("RDML");
+    layout.AddPane(Child(newMail, own));
 
     // The territory panel: the capital in the middle, the outer territories around it.
     const int32_t territories = WFourCC("mpid");
@@ -119,8 +122,9 @@ std::vector<uint8_t> BuildDomainHudLayout()
                                                        {'CARD', "$Domain Hud.Cards"},
                                                        {'grvS', "$Domain Hud.Graveyard"},
                                                        {'hstS', "$Domain Hud.History"},
+                                                       {'RDML', "$Domain Hud.Mailbox"},
                                                        {'NMGT', "$Domain Hud.Leave"}};
-    constexpr int16_t kMenuHeight = 6 + 5 * 38;
+    constexpr int16_t kMenuHeight = 6 + 6 * 38;
     layout.AddPane(Group(menu, 640, 64, 150, kMenuHeight, false));
     layout.AddPane(Child(Panel(WFourCC("mnuP"), 0, 0, 150, kMenuHeight), menu));
     int16_t entryY = 6;

@@ -1,0 +1,597 @@
+#include "source/gameiface/CVeskStoreDialog.h"
+
+#include "corvalib/Debug/WLog.h"
+#include "corvalib/Events/WEventMap.h"
+#include "corvalib/Graphics/WGraphic2DGroup.h"
+#include "corvalib/Graphics/WSprite.h"
+#include "corvalib/Graphics/WTable.h"
+#include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WControl.h"
+#include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Interface/WSlider.h"
+#include "corvalib/Interface/WTextButton.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "source/frontend/CMsgDialog.h"
+#include "source/gameiface/DialogWidgets.h"
+#include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CDomainNetIOClient.h"
+#include "source/sharedNetwork/CTextParam.h"
+#include "source/sharedNetwork/ClientSeams.h"
+#include "source/sharedNetwork/NationInfo.h"
+#include "source/sharedNetwork/TextDatabase.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr uint32_t kPriceTooHigh = 0xE03232FFu; // red (224, 50, 50), opaque
+constexpr int32_t kTabIds[3] = {'crdT', 'tokT', 'redT'};
+
+std::u16string Resolve(const std::string& key)
+{
+    std::u16string text;
+    gTextDatabase.Localize(key, text);
+    return text;
+}
+
+std::u16string Widen(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+void SetText(WGraphic* group, int32_t id, const std::u16string& text)
+{
+    if (auto* box = FindIn<WTextBox>(group, id))
+        box->SetTextW(text.c_str());
+}
+
+void ShowImage(WGraphic* group, int32_t id, const std::string& image)
+{
+    auto* sprite = FindIn<WSprite>(group, id);
+    if (sprite == nullptr)
+        return;
+    sprite->ClearImage();
+    sprite->SetVisible(!image.empty());
+    if (!image.empty())
+        sprite->LoadImage(image.c_str());
+}
+} // namespace
+
+CVeskStoreDialog::CVeskStoreDialog(WGraphicGroup* parent, int tab)
+    : WMenuScreen(parent), mMode(tab), mOpeningTab(tab)
+{
+    if (!mBoosterTypes.Load())
+        LogAssertFailure("WSlkLoad(\"general/boosters.slb\", (char **)&mBoosterTypes)", __FILE__, __LINE__);
+}
+
+void CVeskStoreDialog::OnScreenLoaded(ScreenData* data)
+{
+    WMenuScreen::OnScreenLoaded(data);
+    mCountdown = 0.0f;
+    mWaitingGroup = FindIn<WGraphic2D>(this, 'Wait');
+    WASSERT_TEXT(mWaitingGroup != nullptr, "mWaitingGroup");
+    mScrollView = FindIn<WScrollView>(this, 'Scro');
+    WASSERT_TEXT(mScrollView != nullptr, "mScrollView");
+    mTable = FindIn<WTable>(this, 'tabl');
+    WASSERT_TEXT(mTable != nullptr, "mTable");
+    mCategoryTable = FindIn<WTable>(this, 'catT');
+    WASSERT_TEXT(mCategoryTable != nullptr, "mCategoryTable");
+    mSliderContainer = FindIn<WGraphic2D>(this, 'Slid');
+    WASSERT_TEXT(mSliderContainer != nullptr, "mSliderContainer");
+    mSlider = BindScrollBar(*this, 0, 'Slid', "mSlider", kMsgScroll);
+    if (mSlider != nullptr)
+        mSlider->SetRange(0, 50);
+    mTabContainer = FindIn<WGraphic2D>(this, 'Tabs');
+    WASSERT_TEXT(mTabContainer != nullptr, "mTabContainer");
+    mOkButton = FindIn<WGraphic2D>(this, 'okbt');
+    WASSERT_TEXT(mOkButton != nullptr, "mOkButton");
+    if (mWaitingGroup != nullptr)
+        mWaitingGroup->SetVisible(false);
+    bool tabsFound = true;
+    for (size_t i = 0; i < mTabs.size(); ++i)
+    {
+        mTabs[i] = FindIn<WGraphic2D>(this, kTabIds[i]);
+        tabsFound = tabsFound && mTabs[i] != nullptr;
+    }
+    WASSERT_TEXT(tabsFound, "mTabs");
+    SelectTab(mOpeningTab, true);
+}
+
+int32_t CVeskStoreDialog::Funds() const
+{
+    if (gpCurrNationRef == nullptr)
+        return 0;
+    // The nation data carries no tournament tokens yet: none can be spent.
+    return mMode == kModeCredits ? gpCurrNationRef->mCredits : 0;
+}
+
+void CVeskStoreDialog::ResetList(bool categories)
+{
+    if (mTable != nullptr)
+        mTable->Clear();
+    mItemRows.clear();
+    if (mSlider != nullptr)
+        mSlider->SetValue(0);
+    if (mSliderContainer != nullptr)
+        mSliderContainer->SetVisible(false);
+    if (mScrollView != nullptr)
+        mScrollView->SetScrollOffset(0.0f, 0.0f);
+    if (mOkButton != nullptr)
+        mOkButton->SetVisible(false);
+    if (auto* card = FindIn<WGraphic2D>(this, 'Card'))
+        card->SetVisible(false);
+    if (categories && mCategoryTable != nullptr)
+    {
+        mCategoryTable->Clear();
+        mCategoryRows.clear();
+    }
+}
+
+void CVeskStoreDialog::SelectTab(int tab, bool force)
+{
+    if (tab < kModeCredits || tab > kModePacks || (tab == mMode && !force))
+        return;
+    for (WGraphic2D* button : mTabs)
+        if (button != nullptr)
+            button->SetSelected(false);
+    if (mTabs[static_cast<size_t>(tab)] != nullptr)
+        mTabs[static_cast<size_t>(tab)]->SetSelected(true);
+    ResetList(true);
+    if (auto* coins = FindIn<WGraphic2D>(this, 'Coin'))
+        coins->SetVisible(tab != kModePacks);
+    mMode = tab;
+    if (tab == kModePacks)
+    {
+        if (gCDomainNetIO != nullptr)
+            gCDomainNetIO->StoreRefresh();
+        return;
+    }
+    mCurrentCategory = 1;
+    if (gCDomainNetIO != nullptr)
+        gCDomainNetIO->StoreRequest4074(mCurrentCategory, tab == kModeTokens ? 1 : 0, true);
+    const bool credits = tab == kModeCredits;
+    if (auto* coin = FindIn<WSprite>(this, 'coin'))
+    {
+        coin->ClearImage();
+        coin->LoadImage(credits ? "gui/general/resource_credit" : "gui/general/resource_tournament_token");
+        coin->SetHelpTextByKey(credits ? "$.General.Resources.Vesk Credits" : "$.General.Resources.Tournament Tokens");
+    }
+    RefreshFunds();
+    if (auto* button = FindIn<WTextButton>(this, 'cnbt'))
+    {
+        button->SetTextW(credits ? Resolve("$Gui.Market.Purchase Credits").c_str() : u"PLAY TO WIN TOKENS");
+        button->SetCommand(credits ? 1056 : kCmdTab);
+        button->SetCommandParam(credits ? 0 : static_cast<int32_t>('TOUR'));
+    }
+}
+
+void CVeskStoreDialog::SelectCategory(int32_t category, bool send)
+{
+    mCurrentCategory = category;
+    ResetList(false);
+    if (send && gCDomainNetIO != nullptr)
+        gCDomainNetIO->StoreRequest4074(category, mMode == kModeTokens ? 1 : 0, false);
+}
+
+void CVeskStoreDialog::WaitForReply(int32_t id)
+{
+    mAwaited = id;
+    mCountdown = kReplySeconds;
+    if (mWaitingGroup != nullptr)
+        mWaitingGroup->SetVisible(true);
+}
+
+void CVeskStoreDialog::RefreshFunds()
+{
+    if (mMode == kModePacks)
+    {
+        // Asks for the pack list once more.
+        mMode = -1;
+        SelectTab(kModePacks, true);
+        return;
+    }
+    const int32_t funds = Funds();
+    SetText(this, 'cqty', Widen(std::to_string(funds)));
+    for (size_t row = 0; mTable != nullptr && row < mItemRows.size(); ++row)
+    {
+        auto* price = FindIn<WTextBox>(mTable->FindCellGraphic(0, static_cast<int>(row)), 'pric');
+        const auto found = mItems.find(mItemRows[row]);
+        if (price != nullptr && found != mItems.end() && !StoreCanAfford(1, found->second.mOffer.mPrice, funds))
+            *price->GetColorPointer() = kPriceTooHigh;
+    }
+}
+
+const std::string* CVeskStoreDialog::CategoryName(int32_t category) const
+{
+    if (category < 0 || static_cast<size_t>(category) >= mCategories.size())
+        return nullptr;
+    return &mCategories[static_cast<size_t>(category)].mName;
+}
+
+void CVeskStoreDialog::BuildCategories()
+{
+    if (mCategoryTable == nullptr)
+        return;
+    mCategoryTable->Clear();
+    mCategoryRows.clear();
+    for (size_t i = 1; i < mCategories.size(); ++i)
+    {
+        const StoreCategory& category = mCategories[i];
+        const int32_t count = mMode == kModeTokens ? category.mTokenOffers : category.mCreditOffers;
+        if (count < 1)
+            continue;
+        const std::u16string text = Resolve("$General.Store.Categories." + category.mName) + u" (" +
+                                    Widen(std::to_string(count)) + u")";
+        if (mCategoryRows.empty())
+            mCategoryTable->AddColumns(1);
+        mCategoryTable->AddRow();
+        mCategoryTable->SetCellText(0, static_cast<int>(mCategoryRows.size()), text.c_str(), true);
+        mCategoryRows.push_back(static_cast<int32_t>(i));
+    }
+    if (!mCategoryRows.empty())
+    {
+        mCategoryTable->SetSilent(true);
+        mCategoryTable->SetSelection(0, 0, nullptr);
+        mCategoryTable->SetSilent(false);
+    }
+}
+
+void CVeskStoreDialog::AddItem(const StoreOffer& offer)
+{
+    Item& item = mItems[offer.mId];
+    item = Item{offer, {}, {}, {}};
+    if (!offer.mIcon.empty())
+        item.mIcon = offer.mIcon[0] == '/' ? offer.mIcon.substr(1) : "gui/general/store_icons/" + offer.mIcon;
+    const std::string* category = CategoryName(offer.mCategory);
+    if (category != nullptr && (*category == "Cards" || *category == "Bound Cards" || *category == "Heroes") &&
+        gCardList != nullptr)
+    {
+        const int32_t type = std::atoi(offer.mReference.c_str());
+        if (type >= 0 && type < gCardList->GetNumCardsLoaded())
+            if (const CARDDEF* card = gCardList->GetCard(type))
+                item.mName = Resolve(card->name.Get());
+    }
+    if (item.mName.empty())
+        item.mName = Resolve("$General.Store.Names." + offer.mNameKey);
+    const std::string descriptionKey = "General.Store.Descriptions." + offer.mNameKey;
+    if (item.mDescription.empty() && gTextDatabase.FindItem(descriptionKey, false) != nullptr)
+        item.mDescription = Resolve("$" + descriptionKey);
+
+    if (offer.mCategory != mCurrentCategory || mMode == kModePacks || mTable == nullptr || mScrollView == nullptr)
+        return;
+    const int row = static_cast<int>(mItemRows.size());
+    if (row == 0)
+        mTable->AddColumns(1);
+    mTable->AddRow();
+    WGraphic2D* cell = AddTableCell(*mTable, kRowLayout, mScrollView, this, 0, row);
+    if (cell == nullptr)
+        return;
+    mItemRows.push_back(offer.mId);
+    ShowImage(cell, 'icon', item.mIcon);
+    ShowImage(cell, 'icn2', "");
+    ShowImage(cell, 'icn3', "");
+    SetText(cell, 'name', item.mName);
+    SetText(cell, 'desc', item.mDescription);
+    const bool money = category != nullptr && *category == "Credits";
+    if (auto* priceIcon = FindIn<WSprite>(cell, 'pico'))
+    {
+        priceIcon->SetVisible(!money);
+        if (!money)
+            priceIcon->LoadImage(mMode == kModeTokens ? "gui/general/resource_icon_tournament_token"
+                                                      : "gui/general/resource_icon_credit");
+    }
+    if (auto* price = FindIn<WTextBox>(cell, 'pric'))
+    {
+        const std::string text = money ? "$" + std::to_string(offer.mMoneyPrice) : std::to_string(offer.mPrice);
+        price->SetTextW(Widen(text).c_str());
+        if (!money && !StoreCanAfford(1, offer.mPrice, Funds()))
+            *price->GetColorPointer() = kPriceTooHigh;
+    }
+    if (auto* count = FindIn<WGraphic2D>(cell, 'qtyT'))
+        count->SetVisible(false);
+    FitRows();
+}
+
+void CVeskStoreDialog::FitRows()
+{
+    if (mTable == nullptr || mScrollView == nullptr)
+        return;
+    int columns = 0;
+    int rows = 0;
+    mTable->GetDimensions(&columns, &rows);
+    float total = 0.0f;
+    for (int row = 0; row < rows; ++row)
+        total += mTable->GetRowHeight(row);
+    const float overflow = total - mScrollView->GetHeightf();
+    if (mSlider != nullptr)
+        mSlider->SetRange(0, overflow > 0.0f ? static_cast<int32_t>(overflow) : 0);
+    if (mSliderContainer != nullptr)
+        mSliderContainer->SetVisible(overflow > 0.0f);
+    if (overflow <= 0.0f)
+        mScrollView->SetScrollOffset(0.0f, 0.0f);
+}
+
+void CVeskStoreDialog::BuildPackList(const std::vector<OwnedPack>& packs)
+{
+    mPacks = packs;
+    if (mTable == nullptr || mScrollView == nullptr)
+        return;
+    mTable->Clear();
+    if (!mPacks.empty())
+    {
+        mTable->AddColumns(1);
+        mTable->AddRows(static_cast<int>(mPacks.size()));
+    }
+    for (size_t i = 0; i < mPacks.size(); ++i)
+    {
+        WGraphic2D* cell = AddTableCell(*mTable, kRowLayout, mScrollView, this, 0, static_cast<int>(i));
+        if (cell == nullptr)
+            break;
+        const BoosterTypeRecord* type = mBoosterTypes.Find(static_cast<uint32_t>(mPacks[i].mPackId));
+        ShowImage(cell, 'icon', type != nullptr ? type->mIcon.Get() : "");
+        ShowImage(cell, 'icn2', "");
+        ShowImage(cell, 'icn3', "");
+        SetText(cell, 'name', type != nullptr ? Resolve(type->mName.Get()) : u"");
+        SetText(cell, 'desc', type != nullptr ? Resolve(type->mDescription.Get()) : u"");
+        SetText(cell, 'qtyT', mPacks[i].mCount == 1 ? u"" : Widen(std::to_string(mPacks[i].mCount)));
+        if (auto* priceIcon = FindIn<WGraphic2D>(cell, 'pico'))
+            priceIcon->SetVisible(false);
+        SetText(cell, 'pric', u"");
+    }
+    FitRows();
+}
+
+int32_t CVeskStoreDialog::SelectedRow() const
+{
+    int column = -1;
+    int row = -1;
+    if (mTable == nullptr || !mTable->GetSelection(&column, &row))
+        return -1;
+    return row;
+}
+
+void CVeskStoreDialog::PickRow(int32_t row)
+{
+    if (mOkButton == nullptr)
+        return;
+    if (mMode == kModePacks)
+    {
+        if (row < 0 || static_cast<size_t>(row) >= mPacks.size())
+            return;
+        mOkButton->SetVisible(true);
+        mOkButton->SetEnabled(mPacks[static_cast<size_t>(row)].mCount > 0);
+        if (auto* label = dynamic_cast<WTextButton*>(mOkButton))
+            label->SetTextW(Resolve("$Gui.Store.Open Pack").c_str());
+        return;
+    }
+    if (row < 0 || static_cast<size_t>(row) >= mItemRows.size())
+        return;
+    const auto found = mItems.find(mItemRows[static_cast<size_t>(row)]);
+    if (found == mItems.end())
+        return;
+    const StoreOffer& offer = found->second.mOffer;
+    mOkButton->SetVisible(true);
+    mOkButton->SetEnabled(StoreCanAfford(1, offer.mPrice, Funds()));
+    if (auto* label = dynamic_cast<WTextButton*>(mOkButton))
+        label->SetTextW(Resolve(offer.mMoneyPrice > 1 ? "$Gui.Common.Continue" : "$Gui.Market.Buy").c_str());
+}
+
+void CVeskStoreDialog::Purchase()
+{
+    const int32_t row = SelectedRow();
+    if (row < 0 || static_cast<size_t>(row) >= mItemRows.size())
+        return;
+    const auto found = mItems.find(mItemRows[static_cast<size_t>(row)]);
+    if (found == mItems.end())
+        return;
+    const StoreOffer offer = found->second.mOffer;
+    if (!StoreCanAfford(offer.mQuantity, offer.mPrice, Funds()))
+    {
+        WEventMap::TriggerEvent(kEventRefused, nullptr, nullptr, -1, -1);
+        if (gChatBox != nullptr)
+            gChatBox->AddSystemLine(Resolve("$Gui.Error.Insufficient Funds"));
+        return;
+    }
+    // Affordable, so the total lies within the funds.
+    const auto total = static_cast<int32_t>(static_cast<int64_t>(offer.mQuantity) * offer.mPrice);
+    CTextParamList params;
+    params.emplace_back("number", CParamValue::FromInt(total));
+    params.emplace_back("resources", CParamValue(std::u16string_view(Resolve(
+                                         mMode == kModeTokens ? "$General.Resources.Tournament Tokens"
+                                                              : "$General.Resources.Vesk Credits"))));
+    std::u16string body;
+    gTextDatabase.LocalizeWithParams("$Gui.Store.Purchase Prompt", body, params);
+    const std::u16string title = Resolve("$Gui.Market.Buy");
+    const std::u16string cancel = Resolve("$Gui.Common.Cancel");
+    CMsgDialog prompt;
+    if (prompt.ShowWide(title.c_str(), body.c_str(), title.c_str(), kCmdBuy, cancel.c_str(), kCmdDontBuy) != kCmdBuy)
+        return;
+    if (gCDomainNetIO != nullptr)
+        gCDomainNetIO->StoreBuy(offer.mId, mMode == kModeTokens, offer.mQuantity);
+    WaitForReply(static_cast<int32_t>(kStoreBuyReply));
+}
+
+void CVeskStoreDialog::OpenPack()
+{
+    const int32_t row = SelectedRow();
+    if (row < 0 || static_cast<size_t>(row) >= mPacks.size() || mPacks[static_cast<size_t>(row)].mCount <= 0)
+        return;
+    if (gCDomainNetIO != nullptr)
+        gCDomainNetIO->StoreOpenPack(mPacks[static_cast<size_t>(row)].mPackId);
+    WaitForReply(static_cast<int32_t>(kStorePackOpenedReply));
+}
+
+void CVeskStoreDialog::OpenedPack(const ::OpenedPack& pack)
+{
+    if (pack.mResult != 0 || pack.mCards.empty())
+    {
+        CMsgDialog box;
+        box.Show("", "$Store.Failed To Open Pack", "$Common.OK", kCmdBuy);
+        return;
+    }
+    mLastOpenedPack = pack.mPackId;
+    const auto entry = std::find_if(mPacks.begin(), mPacks.end(),
+                                    [&](const OwnedPack& owned) { return owned.mPackId == pack.mPackId; });
+    if (entry != mPacks.end())
+    {
+        --entry->mCount;
+        if (entry->mCount <= 0)
+            mPacks.erase(entry);
+        BuildPackList(std::vector<OwnedPack>(mPacks));
+    }
+    LogMessage("Pack Opened!\n");
+    for (const auto& [type, count] : pack.mCards)
+    {
+        const CARDDEF* card = gCardList != nullptr ? gCardList->GetCard(type) : nullptr;
+        std::string name;
+        if (card != nullptr)
+        {
+            const std::u16string wide = Resolve(card->name.Get());
+            name.assign(wide.begin(), wide.end());
+        }
+        LogMessage("+ %d %s\n", count, name.c_str());
+    }
+}
+
+int CVeskStoreDialog::HandleCommand(int command, void* ioParam)
+{
+    if (mAwaited != 0)
+        return WMenuScreen::HandleCommand(command, ioParam);
+    const int32_t value = ioParam != nullptr ? *static_cast<const int32_t*>(ioParam) : 0;
+    switch (command)
+    {
+    case kCmdPick:
+    {
+        if (ioParam == nullptr)
+            return 1;
+        const auto* selection = static_cast<const WTableSelection*>(ioParam);
+        if (WTable::cLastSender == mCategoryTable && mCategoryTable != nullptr)
+        {
+            if (selection->mRow >= 0 && static_cast<size_t>(selection->mRow) < mCategoryRows.size() &&
+                mCategoryRows[static_cast<size_t>(selection->mRow)] != mCurrentCategory)
+                SelectCategory(mCategoryRows[static_cast<size_t>(selection->mRow)], true);
+            return 1;
+        }
+        PickRow(selection->mRow);
+        return 1;
+    }
+    case kCmdActivate:
+    case kCmdAccept:
+        if (mMode == kModePacks)
+            OpenPack();
+        else
+            Purchase();
+        return 1;
+    case kCmdRefresh:
+        if (ioParam != nullptr && value == 1)
+        {
+            if (gCDomainNetIO != nullptr)
+                gCDomainNetIO->SendMessage4006();
+            return 1;
+        }
+        break;
+    case kCmdTab:
+        if (ioParam != nullptr && value >= kModeCredits && value <= kModePacks)
+        {
+            SelectTab(value, false);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return WMenuScreen::HandleCommand(command, ioParam);
+}
+
+int CVeskStoreDialog::HandleInputEvent(int type, WInputEventData data)
+{
+    if (mAwaited == 0 && type == kInputWheel && mTable != nullptr && mTable->GetHighlight() && mSlider != nullptr)
+    {
+        const float rowHeight = mTable->GetRowHeight(0);
+        const int32_t value = NudgeScrollBar(*mSlider, static_cast<int32_t>(data.mCode <= 0 ? rowHeight : -rowHeight));
+        if (mScrollView != nullptr)
+            mScrollView->SetScrollOffset(0.0f, -static_cast<float>(value));
+        return 1;
+    }
+    return WMenuScreen::HandleInputEvent(type, data);
+}
+
+void CVeskStoreDialog::ListenToMessage(int message, void* ioParam)
+{
+    if (message == kMsgScroll)
+    {
+        if (mAwaited == 0 && mScrollView != nullptr && mSlider != nullptr)
+            mScrollView->SetScrollOffset(0.0f, -static_cast<float>(mSlider->GetValue()));
+        return;
+    }
+    WMenuScreen::ListenToMessage(message, ioParam);
+}
+
+void CVeskStoreDialog::SetVisible(bool visible)
+{
+    const bool wasVisible = IsVisible();
+    WMenuScreen::SetVisible(visible);
+    if (visible && !wasVisible && GetScreenData() != nullptr && mAwaited == 0)
+        RefreshFunds();
+}
+
+void CVeskStoreDialog::Update()
+{
+    WMenuScreen::Update();
+    if (mCountdown <= 0.0f)
+        return;
+    mCountdown -= gFrameDeltaSeconds;
+    if (mCountdown > 0.0f)
+        return;
+    mCountdown = 0.0f;
+    CMsgDialog box;
+    box.Show("$Error.Connection Error", "$Error.Cannot Connect", "$Common.OK", kCmdAccept);
+    WMenuScreen::HandleCommand(kCmdCancel, nullptr);
+}
+
+void CVeskStoreDialog::OnNetMessage(const uint8_t* packet, int32_t length, int32_t source)
+{
+    if (IsCleared() || source != kNetSourceDomain || packet == nullptr || length < 4)
+        return;
+    uint32_t id = 0;
+    std::memcpy(&id, packet, sizeof id);
+    if (mAwaited != 0 && id == static_cast<uint32_t>(mAwaited))
+    {
+        if (mWaitingGroup != nullptr)
+            mWaitingGroup->SetVisible(false);
+        mCountdown = 0.0f;
+        mAwaited = 0;
+    }
+    const std::span<const uint8_t> message(packet, static_cast<size_t>(length));
+    switch (id)
+    {
+    case kStoreCategoriesReply:
+        if (auto categories = ReadStoreCategories(message))
+        {
+            mCategories = std::move(*categories);
+            BuildCategories();
+        }
+        break;
+    case kStoreOfferReply:
+        if (const auto offer = ReadStoreOffer(message))
+            AddItem(*offer);
+        break;
+    case kStorePacksReply:
+        if (mMode == kModePacks)
+            if (const auto packs = ReadOwnedPacks(message))
+                BuildPackList(*packs);
+        break;
+    case kStorePackOpenedReply:
+        if (mMode == kModePacks)
+            if (const auto pack = ReadOpenedPack(message, gCardList != nullptr ? gCardList->GetNumCardsLoaded() : 0))
+                OpenedPack(*pack);
+        break;
+    case 4006:
+        RefreshFunds();
+        break;
+    default:
+        break;
+    }
+}

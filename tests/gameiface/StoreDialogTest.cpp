@@ -1,0 +1,230 @@
+#include "source/gameiface/CVeskStoreDialog.h"
+
+#include "corvalib/Graphics/WTable.h"
+#include "corvalib/Interface/WMessageBoxScreen.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "tests/gameiface/CommunityDialogTestSupport.h"
+#include "tests/kit/NetBody.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using dialogtest::Enabled;
+using dialogtest::Shown;
+using dialogtest::TextOf;
+
+std::vector<uint8_t> CategoriesReply(const std::vector<std::pair<std::string, int32_t>>& categories)
+{
+    NetBody body(kStoreCategoriesReply);
+    body.U32(static_cast<uint32_t>(categories.size()));
+    for (const auto& [name, offers] : categories)
+    {
+        std::string field = name;
+        field.resize(kStoreCategoryNameBytes, '\0');
+        for (const char c : field)
+            body.U8(static_cast<uint8_t>(c));
+        body.U32(static_cast<uint32_t>(offers)).U32(0);
+    }
+    return body.Get();
+}
+
+std::vector<uint8_t> OfferReply(int32_t id, int32_t quantity, int32_t price, int32_t category, const std::string& key)
+{
+    return NetBody(kStoreOfferReply).U32(static_cast<uint32_t>(id)).U32(0).U32(0).U32(static_cast<uint32_t>(quantity))
+        .U32(static_cast<uint32_t>(price)).U32(static_cast<uint32_t>(category)).Text(key).Text("/gui/icon").Text("")
+        .Get();
+}
+
+class StoreDialogTest : public CommunityDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        CommunityDialogTest::SetUp();
+        if (IsSkipped())
+            return;
+        LangFileWriter gui;
+        gui.BeginNamespace("Store");
+        gui.AddItem("Purchase Prompt", "Pay #number# #resources#?");
+        gui.EndNamespace();
+        gui.BeginNamespace("Error");
+        gui.AddItem("Insufficient Funds", "too poor");
+        gui.EndNamespace();
+        LangFileWriter general;
+        general.BeginNamespace("Store");
+        general.BeginNamespace("Names");
+        general.AddItem("Gold Chest", "Gold chest");
+        general.EndNamespace();
+        general.BeginNamespace("Categories");
+        general.AddItem("Resources", "Goods");
+        general.EndNamespace();
+        general.EndNamespace();
+        general.BeginNamespace("Resources");
+        general.AddItem("Vesk Credits", "credits");
+        general.EndNamespace();
+        LoadEnglish(gui, general);
+        mNation.mCredits = 1000;
+        RecordChatLines();
+    }
+
+    // Opens the store on credits with a "Resources" category of three offers.
+    CVeskStoreDialog* OpenWithOffers()
+    {
+        mSent.clear();
+        auto* store = dynamic_cast<CVeskStoreDialog*>(OpenByCode('STOR'));
+        if (store == nullptr)
+            return nullptr;
+        Feed(*store, CategoriesReply({{"", 0}, {"Resources", 3}, {"Empty", 0}}));
+        Feed(*store, OfferReply(31, 1, 400, 1, "Gold Chest"));
+        Feed(*store, OfferReply(32, 3, 400, 1, "Gold Chest")); // 1200 in all
+        Feed(*store, OfferReply(33, 1, 1500, 1, "Gold Chest"));
+        Feed(*store, OfferReply(34, 1, 5, 2, "Gold Chest"));   // another category: no row
+        return store;
+    }
+    static void Pick(CVeskStoreDialog& store, int row)
+    {
+        WTableSelection selection;
+        selection.mRow = static_cast<int16_t>(row);
+        WTable::cLastSender = dynamic_cast<WTable*>(store.FindByID('tabl'));
+        store.HandleCommand(CVeskStoreDialog::kCmdPick, &selection);
+    }
+
+    ScopedGlobal<float> mSavedDelta{gFrameDeltaSeconds};
+    ScopedGlobal<WTable*> mSavedSender{WTable::cLastSender};
+};
+} // namespace
+
+TEST_F(StoreDialogTest, TabsAskForTheirCatalogueAndShowTheFunds)
+{
+    struct Case
+    {
+        uint32_t code;
+        int mode;
+        std::vector<uint32_t> request; // 4074's words
+    };
+    for (const Case& c : {Case{'STOR', 0, {1, 2}}, Case{'TSTR', 1, {1, 3}}})
+    {
+        mSent.clear();
+        auto* store = dynamic_cast<CVeskStoreDialog*>(OpenByCode(c.code));
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->GetMode(), c.mode);
+        EXPECT_EQ(SentWords(4074), c.request);
+        EXPECT_TRUE(Shown(store, 'Coin'));
+        EXPECT_FALSE(Shown(store, 'Wait'));
+    }
+    auto* store = dynamic_cast<CVeskStoreDialog*>(mHud->GetTopDialog());
+    EXPECT_EQ(TextOf(store, 'cqty'), "0") << "no tournament tokens in the nation data";
+    int32_t packs = CVeskStoreDialog::kModePacks;
+    store->HandleCommand(CVeskStoreDialog::kCmdTab, &packs);
+    EXPECT_EQ(CountSentIds(4080), 1);
+    EXPECT_FALSE(Shown(store, 'Coin'));
+
+    // Owned packs: the booster table names them; a count of 1 shows no number.
+    Feed(*store, NetBody(kStorePacksReply).U32(0).U32(2).U32(1).U32(3).U32(2).U32(1).Get());
+    auto* table = dynamic_cast<WTable*>(store->FindByID('tabl'));
+    auto* first = dynamic_cast<WGraphicGroup*>(table->FindCellGraphic(0, 0));
+    auto* second = dynamic_cast<WGraphicGroup*>(table->FindCellGraphic(0, 1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(TextOf(first, 'qtyT'), "3");
+    EXPECT_EQ(TextOf(second, 'qtyT'), "");
+}
+
+TEST_F(StoreDialogTest, OffersOfTheCurrentCategoryAreListedAndPricedAgainstTheFunds)
+{
+    CVeskStoreDialog* store = OpenWithOffers();
+    ASSERT_NE(store, nullptr);
+    auto* categories = dynamic_cast<WTable*>(store->FindByID('catT'));
+    int columns = 0;
+    int rows = 0;
+    categories->GetDimensions(&columns, &rows);
+    EXPECT_EQ(rows, 1) << "category 0 and categories without offers are left out";
+    EXPECT_EQ(TextOf(store, 'cqty'), "1000");
+
+    auto* table = dynamic_cast<WTable*>(store->FindByID('tabl'));
+    table->GetDimensions(&columns, &rows);
+    ASSERT_EQ(rows, 3);
+    auto* row = dynamic_cast<WGraphicGroup*>(table->FindCellGraphic(0, 0));
+    EXPECT_EQ(TextOf(row, 'name'), "Gold chest");
+    EXPECT_EQ(TextOf(row, 'pric'), "400");
+
+    struct Case
+    {
+        int row;
+        bool okEnabled;
+    };
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{2, false}})
+    {
+        Pick(*store, c.row);
+        EXPECT_TRUE(Shown(store, 'okbt'));
+        EXPECT_EQ(Enabled(store, 'okbt'), c.okEnabled) << "one unit's price against the funds, row " << c.row;
+    }
+}
+
+TEST_F(StoreDialogTest, APurchaseIsConfirmedWaitsForItsReplyAndTooDearATotalIsRefused)
+{
+    CVeskStoreDialog* store = OpenWithOffers();
+    ASSERT_NE(store, nullptr);
+    // Three at 400 is more than 1000: refused before any prompt.
+    dynamic_cast<WTable*>(store->FindByID('tabl'))->SetSelection(0, 1, nullptr);
+    store->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
+    EXPECT_EQ(mChat->mLines, std::vector<std::u16string>{u"too poor"});
+    EXPECT_EQ(CountSentIds(4077), 0);
+
+    for (const int32_t answer : {CVeskStoreDialog::kCmdDontBuy, CVeskStoreDialog::kCmdBuy})
+    {
+        dynamic_cast<WTable*>(store->FindByID('tabl'))->SetSelection(0, 0, nullptr);
+        EXPECT_EQ(AnswerBox([&] { store->HandleCommand(WMenuScreen::kCmdAccept, nullptr); }, answer), "Pay 400 credits?");
+    }
+    EXPECT_EQ(SentWords(4077), (std::vector<uint32_t>{31, 0, 1}));
+    EXPECT_EQ(CountSentIds(4077), 1) << "the cancelled prompt sent nothing";
+    EXPECT_EQ(store->GetAwaitedReply(), 4077);
+    EXPECT_TRUE(Shown(store, 'Wait'));
+
+    // While waiting the tabs do not change; the reply ends the waiting.
+    int32_t packs = CVeskStoreDialog::kModePacks;
+    store->HandleCommand(CVeskStoreDialog::kCmdTab, &packs);
+    EXPECT_EQ(store->GetMode(), CVeskStoreDialog::kModeCredits);
+    Feed(*store, NetBody(4077).U32(0).Get());
+    EXPECT_EQ(store->GetAwaitedReply(), 0);
+    EXPECT_FALSE(Shown(store, 'Wait'));
+
+    // The new funds come with the resource update.
+    mNation.mCredits = 600;
+    Feed(*store, NetBody(4006).Get());
+    EXPECT_EQ(TextOf(store, 'cqty'), "600");
+    // Shown again after a dialog above it closed: the funds as they are now.
+    mNation.mCredits = 550;
+    store->SetVisible(false);
+    store->SetVisible(true);
+    EXPECT_EQ(TextOf(store, 'cqty'), "550");
+}
+
+TEST_F(StoreDialogTest, NoReplyWithin45SecondsClosesTheStore)
+{
+    CVeskStoreDialog* store = OpenWithOffers();
+    ASSERT_NE(store, nullptr);
+    int32_t packs = CVeskStoreDialog::kModePacks;
+    store->HandleCommand(CVeskStoreDialog::kCmdTab, &packs);
+    Feed(*store, NetBody(kStorePacksReply).U32(0).U32(1).U32(2).U32(1).Get());
+    dynamic_cast<WTable*>(store->FindByID('tabl'))->SetSelection(0, 0, nullptr);
+    store->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
+    EXPECT_EQ(SentWords(4081), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(store->GetAwaitedReply(), 4081);
+
+    const std::string body = AnswerBox(
+        [&] {
+            gFrameDeltaSeconds = 44.5f;
+            store->Update();
+            EXPECT_EQ(mHud->DialogCount(), 1u) << "still waiting";
+            gFrameDeltaSeconds = 1.0f;
+            store->Update();
+        },
+        WMenuScreen::kCmdAccept);
+    EXPECT_EQ(body, "Error.Cannot Connect");
+    EXPECT_EQ(mHud->DialogCount(), 0u);
+}
