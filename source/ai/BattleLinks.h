@@ -173,6 +173,28 @@ public:
     virtual std::u16string GetLootItemName(int32_t /*item*/) const { return {}; }
     // A summoned unit became active; the caster's special is shown.
     virtual void AddActiveUnit(CUnitAI* /*unit*/) {}
+
+    // Battle loading (the game-info handler). The lobby's status line ("$" key) and bar (0..100).
+    virtual void SetLoadingStatus(const char* /*key*/) {}
+    virtual void AddLobbyProgress(float /*amount*/) {}
+    virtual void SetLobbyProgress(float /*value*/) {}
+    // One whole frame, so the screen stays alive while the battle loads; between frames the
+    // audio system's step.
+    virtual void RunLoadingFrame() {}
+    virtual void UpdateLoadingAudio() {}
+    // Releases the terrain display's graphics before a battle loads.
+    virtual void ReleaseTerrainGraphics() {}
+    // The scenario's text namespace ("" when it names none).
+    virtual void KeepTextNamespace(const std::string& /*textNamespace*/) {}
+    // The banner of game-info slot 0 to 3 from its 18-byte nation flag record.
+    virtual void SetNationFlag(int32_t /*slot*/, const uint8_t* /*record*/) {}
+    // Terrain displays: the forest of a map section (255: the whole map) with a faction's
+    // trees, one doodad's display and mini-map icon, the skybox of a faction (-1: the last
+    // entry), and the view once the terrain is set up.
+    virtual void BuildForest(int32_t /*section*/, int32_t /*factionIndex*/) {}
+    virtual void ShowDoodad(int32_t /*index*/, int32_t /*factionFlags*/) {}
+    virtual void SetSkybox(int32_t /*factionIndex*/) {}
+    virtual void SetUpBattleView() {}
 };
 
 // The script host: every call from the simulation into unit and building scripts. Without a

@@ -7,6 +7,8 @@
 #include "source/ai/CGameClientObject.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/LoadingDepth.h"
+#include "source/sharedNetwork/BattleGameInfo.h"
+#include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/DataPacker.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/UserInfo.h"
@@ -21,6 +23,14 @@ CBattleNetIOClient* gBattleNetIO = nullptr;
 bool gBattleClientGone = false;
 float gPositionsAge = 0.0f;
 std::string gBattlePendingText;
+
+void ResetBattleClientGlobals()
+{
+    gBattleClientGone = false;
+    gPositionsAge = 0.0f;
+    gBattlePendingText.clear();
+    gBattleLoadCallCount = 0;
+}
 
 namespace
 {
@@ -46,6 +56,8 @@ CBattleNetIOClient::CBattleNetIOClient(std::string host)
 CBattleNetIOClient::~CBattleNetIOClient()
 {
     gBattleClientGone = true;
+    if (mOwnWorld != nullptr)
+        mOwnWorld->Clear();
     gBattlePendingText.clear();
     gBattlePendingText.shrink_to_fit();
 }
@@ -155,9 +167,7 @@ void CBattleNetIOClient::SendLoadProgress()
     if (mMode != nullptr)
         mMode->GetLobbyProgress(progress);
     BytesWriteU32(body.data(), PACKET_ID_PLAYERLOAD_UPDATE);
-    uint32_t bits = 0;
-    std::memcpy(&bits, &progress, sizeof(bits));
-    BytesWriteU32(body.data() + 8, bits);
+    BytesWriteF32(body.data() + 8, progress);
     Send(body.data(), kLoadProgressSize);
 }
 
@@ -226,6 +236,9 @@ void CBattleNetIOClient::Dispatch(const uint8_t* body, int32_t length)
         break;
     case PACKET_ID_LOGIN_GAMENOTFOUND:
         SetState(kBattleStateGameNotFound);
+        break;
+    case PACKET_ID_GAMEINFO:
+        HandleGameInfo(body, length);
         break;
     case PACKET_ID_PLAYERSREADY:
         mPlayersReady = true;
@@ -363,9 +376,7 @@ void CBattleNetIOClient::HandlePlayerLoadUpdate(const uint8_t* body, int32_t len
         LogMessage("Refused a load progress of %d bytes for player %d\n", length, player);
         return;
     }
-    uint32_t bits = BytesReadU32(body + 8);
-    float progress = 0.0f;
-    std::memcpy(&progress, &bits, sizeof(progress));
+    const float progress = BytesReadF32(body + 8);
     if (mMode != nullptr)
         mMode->SetPlayerProgress(player, progress, std::string(name, strnlen(name, kNameBytes)));
 }

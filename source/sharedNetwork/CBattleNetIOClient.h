@@ -7,9 +7,11 @@
 #include "source/sharedNetwork/CNetIOClient.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CGameClientObject;
+class CMap;
 
 // Battle client states.
 constexpr int32_t kBattleStateNew = 0;
@@ -24,6 +26,7 @@ constexpr uint32_t PACKET_ID_LOGIN_BADVERSION = 2000;
 constexpr uint32_t PACKET_ID_LOGIN_BADCOOKIE = 2001;
 constexpr uint32_t PACKET_ID_LOGIN_GAMENOTFOUND = 2003;
 constexpr uint32_t PACKET_ID_REQGAMEINFO = 2004;
+
 constexpr uint32_t PACKET_ID_REQPLAYERSREADY = 2006;
 constexpr uint32_t PACKET_ID_PLAYERSREADY = 2007;
 constexpr uint32_t PACKET_ID_PLAYERSNOTREADY = 2008;
@@ -81,6 +84,9 @@ public:
 
     // The battle mode (null: none, and nothing is dispatched).
     void SetModeLink(IBattleModeLink* mode) { mMode = mode; }
+    IBattleModeLink* GetModeLink() const { return mMode; }
+    // The world display a world created by the game info is linked to (null: none).
+    void SetDisplayLink(IBattleDisplayLink* display) { mDisplay = display; }
     void SetInterrupted(bool interrupted) { mInterrupted = interrupted; }
     bool IsInterrupted() const { return mInterrupted; }
     bool ArePlayersReady() const { return mPlayersReady; }
@@ -88,7 +94,8 @@ public:
     void SetLoading(bool loading) { mLoading = loading; }
     bool IsLoadingBattle() const { return mLoading; }
     CGameClientObject* GetWorld() const { return mWorld; }
-    // The battle world the handlers drive (not owned); the game info creates it.
+    // The battle world the handlers drive (not owned). Without one the game info creates one,
+    // which the client keeps (with its map) until it is destroyed.
     void SetWorld(CGameClientObject* world) { mWorld = world; }
 
     // The locally applied commands; their handlers come with the battle world's command set.
@@ -109,6 +116,15 @@ protected:
 
 private:
     void HandleLoginReply(const uint8_t* body, int32_t length);
+    void HandleGameInfo(const uint8_t* body, int32_t length);
+    // False, with the loading section left and its warning logged, when the battle was
+    // interrupted or its mode or world went while it loaded.
+    bool LoadingGoesOn();
+    void LoadingFrame();
+    void AddProgress(float amount);
+    void CreateOwnWorld();
+    // Displays of the map's doodads from `handled` on; each adds its share of `progressForAll`.
+    int32_t ShowDoodads(size_t& handled, int32_t factionFlags, float progressForAll);
     void HandleBundle(const uint8_t* body, int32_t length, int32_t depth);
     void HandleProcessQuest(const uint8_t* body, int32_t length);
     void HandleBuildingInfo(const uint8_t* body, int32_t length);
@@ -116,6 +132,9 @@ private:
     void SendId(uint32_t id);
 
     IBattleModeLink* mMode = nullptr;  // borrowed
+    IBattleDisplayLink* mDisplay = nullptr;  // borrowed
+    std::unique_ptr<CMap> mOwnMap;               // of a world the game info created
+    std::unique_ptr<CGameClientObject> mOwnWorld;
     CGameClientObject* mWorld = nullptr;  // not owned
     bool mInterrupted = false;
     bool mBuildingInfo[kBattleArmySlots] = {};
@@ -132,3 +151,10 @@ extern bool gBattleClientGone;
 extern float gPositionsAge;
 // The last objective text received.
 extern std::string gBattlePendingText;
+// Calls of the loading-progress callback since the last loading frame; lives from battle to
+// battle.
+extern int32_t gBattleLoadCallCount;
+// The loading-progress callback of the battle set-up (event preloads and model loads).
+void BattleLoadingProgress();
+// Every global of the battle client back to its start value (tests).
+void ResetBattleClientGlobals();

@@ -196,6 +196,41 @@ public:
     }
     void AddActiveUnit(CUnitAI* unit) override { mActiveUnits.push_back(unit); }
     void DropBuilding(const BUILDING* building) override { mDroppedBuildings.push_back(building); }
+    // Battle loading: a lobby when mHasLobby; every status, frame and terrain call kept.
+    bool GetLobbyProgress(float& progress) const override
+    {
+        progress = mLobbyProgress;
+        return mHasLobby;
+    }
+    void SetLoadingStatus(const char* key) override { mLoadingStatuses.emplace_back(key); }
+    void AddLobbyProgress(float amount) override { mLobbyProgress += amount; }
+    void SetLobbyProgress(float value) override { mLobbyProgress = value; }
+    void RunLoadingFrame() override
+    {
+        ++mLoadingFrames;
+        if (mOnLoadingFrame)
+            mOnLoadingFrame();
+    }
+    void UpdateLoadingAudio() override { ++mAudioSteps; }
+    void KeepTextNamespace(const std::string& textNamespace) override { mTextNamespace = textNamespace; }
+    void SetNationFlag(int32_t slot, const uint8_t* record) override { mNationFlags.emplace_back(slot, record[0]); }
+    void BuildForest(int32_t section, int32_t factionIndex) override { mForests.emplace_back(section, factionIndex); }
+    void ShowDoodad(int32_t index, int32_t factionFlags) override { mDoodads.emplace_back(index, factionFlags); }
+    void SetSkybox(int32_t factionIndex) override { mSkyboxes.push_back(factionIndex); }
+    void SetUpBattleView() override { ++mViewSetUps; }
+
+    bool mHasLobby = false;
+    float mLobbyProgress = 0.0f;
+    std::vector<std::string> mLoadingStatuses;
+    int32_t mLoadingFrames = 0;
+    int32_t mAudioSteps = 0;
+    std::function<void()> mOnLoadingFrame;
+    std::string mTextNamespace = "(not set)";
+    std::vector<std::pair<int32_t, uint8_t>> mNationFlags;   // slot, first byte of the record
+    std::vector<std::pair<int32_t, int32_t>> mForests;       // section, faction index
+    std::vector<std::pair<int32_t, int32_t>> mDoodads;       // index, faction flags
+    std::vector<int32_t> mSkyboxes;
+    int32_t mViewSetUps = 0;
 
     bool mBattleStarted = true;
     std::vector<std::vector<int32_t>> mLoot;            // gold, wood, stone, food, shards, item
