@@ -174,6 +174,8 @@ public:
     // A summoned unit became active; the caster's special is shown.
     virtual void AddActiveUnit(CUnitAI* /*unit*/) {}
 
+    // The server's results arrived (gPlayerStats is filled): the battle ends.
+    virtual void EndBattle() {}
     // Battle loading (the game-info handler). The lobby's status line ("$" key) and bar (0..100).
     virtual void SetLoadingStatus(const char* /*key*/) {}
     virtual void AddLobbyProgress(float /*amount*/) {}

@@ -508,6 +508,10 @@ public:
     int GetSurrendering() const { return mSurrendering; }
     void SetSurrendering(int value) { mSurrendering = value; }
     bool IsLeaving() const { return mLeaving; }
+    void SetLeaving(bool on) { mLeaving = on; }
+    // An attack ordered as a charge keeps the unit's acknowledgement voices silent.
+    bool IsChargeOrdered() const { return mChargeOrdered; }
+    void SetChargeOrdered(bool on) { mChargeOrdered = on; }
     float GetLeaveTimer() const { return mLeaveTimer; }
     bool IsRemoved() const { return mRemoved; }
     bool IsAiControlled() const { return mAiControlled; }

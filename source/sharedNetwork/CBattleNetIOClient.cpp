@@ -255,8 +255,36 @@ void CBattleNetIOClient::Dispatch(const uint8_t* body, int32_t length)
     case ID_INFO_PROCESS_QUEST:
         HandleProcessQuest(body, length);
         break;
+    case 2061: case 2062: case 2063: case 2094: case 2108: case 2126:
+        HandleMove(id, body, length, false);
+        break;
+    case 2065: case 2068: case 2071: case 2075: case 2078:
+        HandleAttack(id, body, length, false);
+        break;
+    case 2087:
+        Handle_CMD_Formation(body, length, false);
+        break;
+    case 2089:
+        Handle_CMD_Stance(body, length, false);
+        break;
+    case 2091:
+        Handle_CMD_Halt(body, length, false);
+        break;
+    case 2109:
+        HandlePositions(body, length);
+        break;
+    case 2080: case 2081:
+        HandleTroopDeath(id, body, length);
+        break;
+    case 2082:
+        HandleUnitDeath(body, length);
+        break;
+    case 2040: case 2041: case 2042: case 2043:
+        HandleResults(id, body, length);
+        break;
     default:
-        LogUnknownPacket(id);
+        if (!HandleUnitOrder(id, body, length))
+            LogUnknownPacket(id);
         break;
     }
 }
@@ -380,16 +408,6 @@ void CBattleNetIOClient::HandlePlayerLoadUpdate(const uint8_t* body, int32_t len
     if (mMode != nullptr)
         mMode->SetPlayerProgress(player, progress, std::string(name, strnlen(name, kNameBytes)));
 }
-
-// The locally applied commands are the battle world's command handlers; until they are wired
-// here nothing is applied.
-void CBattleNetIOClient::HandleCommand2058Family(const uint8_t*, int32_t) {}
-void CBattleNetIOClient::Handle_CMD_UnitAttack(const uint8_t*, int32_t, bool) {}
-void CBattleNetIOClient::Handle_CMD_BuildingAttack(const uint8_t*, int32_t, bool) {}
-void CBattleNetIOClient::Handle_CMD_ChestPickup(const uint8_t*, int32_t, bool) {}
-void CBattleNetIOClient::Handle_CMD_Formation(const uint8_t*, int32_t, bool) {}
-void CBattleNetIOClient::Handle_CMD_Stance(const uint8_t*, int32_t, bool) {}
-void CBattleNetIOClient::Handle_CMD_Halt(const uint8_t*, int32_t, bool) {}
 
 float CBattleNetIOClient::GetPositionsAge() const
 {

@@ -12,6 +12,7 @@
 
 class CGameClientObject;
 class CMap;
+class CUnitAI;
 
 // Battle client states.
 constexpr int32_t kBattleStateNew = 0;
@@ -117,6 +118,20 @@ protected:
 private:
     void HandleLoginReply(const uint8_t* body, int32_t length);
     void HandleGameInfo(const uint8_t* body, int32_t length);
+    // Commands.
+    CUnitAI* FindUnit(int32_t army, int32_t unit) const;
+    // The server's echo of an order this client applied when it was requested.
+    bool IsOwnEcho(int32_t army, bool local, bool forced) const;
+    void Unblock(const char* by);
+    void UnitEvent(const CUnitAI& unit, int16_t event, int32_t value);
+    bool RefuseCommand(const uint8_t* body, int32_t length);
+    void HandleMove(uint32_t id, const uint8_t* body, int32_t length, bool local);
+    void HandleAttack(uint32_t id, const uint8_t* body, int32_t length, bool local);
+    bool HandleUnitOrder(uint32_t id, const uint8_t* body, int32_t length);
+    void HandlePositions(const uint8_t* body, int32_t length);
+    void HandleTroopDeath(uint32_t id, const uint8_t* body, int32_t length);
+    void HandleUnitDeath(const uint8_t* body, int32_t length);
+    void HandleResults(uint32_t id, const uint8_t* body, int32_t length);
     // False, with the loading section left and its warning logged, when the battle was
     // interrupted or its mode or world went while it loaded.
     bool LoadingGoesOn();

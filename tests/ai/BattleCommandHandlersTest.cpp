@@ -1,0 +1,260 @@
+// The battle server's commands on the fixture world: the echo rule, the move family's ids,
+// positions with their death-order requests, deaths, the results record and lying bodies.
+#include "source/ai/CBattleArmy.h"
+#include "source/ai/CGameClientObject.h"
+#include "source/ai/CTroop.h"
+#include "source/ai/CUnitAI.h"
+#include "source/sharedNetwork/BattlePlayerStats.h"
+#include "source/sharedNetwork/CBattleNetIOClient.h"
+#include "corvalib/Net/WNetNode.h"
+#include "corvalib/Utils/WBytes.h"
+#include "tests/ai/BattleWorldFixture.h"
+#include "tests/kit/NetBody.h"
+#include "tests/kit/ScriptedNetCon.h"
+#include "tests/kit/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kForced = 0x01000000;
+
+// A command with a one-point path to (x, y).
+std::vector<uint8_t> Order(uint32_t id, int army, int unit, uint32_t first = 0, uint32_t second = 0, uint32_t flags = 0,
+                           float x = 9000.0f, float y = 9000.0f)
+{
+    return NetBody()
+        .U32(id).U32(5).U16(static_cast<uint16_t>(army)).U16(static_cast<uint16_t>(unit))
+        .U32(first).U32(second).U32(flags).U16(1).U8(0).U8(0).F32(x).F32(y);
+}
+
+class BattleCommandTest : public BattleWorldFixture
+{
+protected:
+    void SetUp() override
+    {
+        BattleWorldFixture::SetUp();
+        ResetBattleClientGlobals();
+        ResetPlayerStats();
+        mBattleClient = std::make_unique<CBattleNetIOClient>("");
+        mBattleClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mSent));
+        mBattleClient->SetWorld(mWorld.get());
+        mBattleClient->SetModeLink(&mMode);
+        mOwn = AddFieldedUnit(0, kMeleeCard, 5000.0f, 5000.0f);
+        mOther = AddFieldedUnit(1, kMeleeCard, 20000.0f, 20000.0f);
+    }
+    void TearDown() override
+    {
+        mBattleClient.reset();
+        ResetBattleClientGlobals();
+        ResetPlayerStats();
+        WNetShutDown();
+        BattleWorldFixture::TearDown();
+    }
+    void Deliver(const std::vector<uint8_t>& body)
+    {
+        mBattleClient->Dispatch(body.data(), static_cast<int32_t>(body.size()));
+    }
+    std::unique_ptr<CBattleNetIOClient> mBattleClient;
+    std::vector<ScriptedSent> mSent;
+    CUnitAI* mOwn = nullptr;
+    CUnitAI* mOther = nullptr;
+};
+
+TEST_F(BattleCommandTest, TheServersEchoOfAnOwnOrderIsSkippedUnlessForced)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t id;
+        int army;
+        uint32_t flags;
+        bool applied;
+    } cases[] = {
+        {"own move echo", 2061, 0, 0, false},
+        {"own move echo, forced", 2061, 0, kForced, true},
+        {"other army's move", 2061, 1, 0, true},
+        {"own attack echo", 2065, 0, 0, false},
+        {"own formation, forced bit ignored", 2087, 0, kForced, false},
+        {"other army's formation", 2087, 1, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        CUnitAI* unit = AddFieldedUnit(c.army, kMeleeCard, 8000.0f + 3000.0f * c.army, 8000.0f);
+        const int before = unit->GetFormation();
+        // Attacks aim at the other army's first unit; formations ask for formation 2.
+        const uint32_t first = c.id == 2087 ? 2 : static_cast<uint32_t>(1 - c.army);
+        Deliver(Order(c.id, c.army, unit->GetUnitIndex(), first, 0, c.flags));
+        const bool changed = c.id == 2087 ? unit->GetFormation() != before : unit->HasAction(c.id == 2061 ? 3 : 17);
+        EXPECT_EQ(changed, c.applied) << c.what;
+    }
+}
+
+TEST_F(BattleCommandTest, TheMoveFamilyMapsEachRequestToItsCommand)
+{
+    struct Case
+    {
+        uint32_t request;
+        int code;
+    } cases[] = {{2055, 3}, {2059, 21}, {1234, 3}, {2093, 0}};
+    for (const Case& c : cases)
+    {
+        CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 8000.0f, 8000.0f);
+        const std::vector<uint8_t> request = Order(c.request, 0, unit->GetUnitIndex(), 1, 0);
+        mBattleClient->HandleCommand2058Family(request.data(), static_cast<int32_t>(request.size()));
+        if (c.code != 0)
+            EXPECT_TRUE(unit->HasAction(c.code)) << c.request << " current " << unit->GetCurrentActionCode();
+        EXPECT_EQ(unit->IsLeaving(), c.request == 2093) << c.request;
+    }
+}
+
+TEST_F(BattleCommandTest, AZeroTroopHitPointAsksForEachDeathOnceWithTheNextSequence)
+{
+    NetBody body;
+    body.U32(2109).U32(1).Zeros(56);
+    body.U8(0).U8(0).U8(1).U8(0).Zeros(4).U16(77).U16(40).Zeros(4).U32(0).F32(0.5f).F32(6000.0f).F32(7000.0f).Zeros(8);
+    const int troops = mOwn->GetTroopCount();
+    ASSERT_GE(troops, 3);
+    for (int k = 0; k < 25; ++k)
+        body.U16(k == 1 || k == 2 ? 0 : 10);
+    body.Zeros(2);
+    ASSERT_EQ(body.Size(), 64u + 92u);
+    gPositionsAge = 5.0f;
+    const uint32_t sequence = mWorld->GetRequestSeq();
+    Deliver(body);
+    EXPECT_EQ(mOwn->GetHitPoints(), 77);
+    EXPECT_FLOAT_EQ(mOwn->GetServerPos()[0], 6000.0f);
+    EXPECT_GT(mOwn->GetPulseTimer(), 0.0f);
+    EXPECT_FLOAT_EQ(gPositionsAge, 0.0f);
+    EXPECT_EQ(mOwn->GetTroop(0)->GetHitPoints(), 10);
+    ASSERT_EQ(mSent.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const std::vector<uint8_t>& sent = mSent[i].mBody;
+        ASSERT_EQ(sent.size(), 36u);
+        EXPECT_EQ(BytesReadU32(sent.data()), 2083u);
+        EXPECT_EQ(BytesReadU32(sent.data() + 4), sequence + i);
+        EXPECT_EQ(BytesReadU32(sent.data() + 12), 1u + i);
+    }
+}
+
+TEST_F(BattleCommandTest, TroopDeathsFollowTheServersCountAndRefuseTroopsPastTheUnit)
+{
+    auto death = [](uint32_t troop, uint32_t alive) {
+        return NetBody().U32(2080).U32(0).U16(1).U16(0).U32(troop).U32(0).U32(0).U32(0).U32(0).U32(alive);
+    };
+    const int troops = mOther->GetTroopCount();
+    Deliver(death(static_cast<uint32_t>(troops), 0));
+    EXPECT_EQ(mOther->GetTroopsAlive(), troops) << "a troop past the unit drops the message";
+    Deliver(death(0, static_cast<uint32_t>(troops + 1)));
+    EXPECT_EQ(mOther->GetTroopsAlive(), troops) << "the server counts more alive than the client";
+    Deliver(death(0, static_cast<uint32_t>(troops - 1)));
+    EXPECT_EQ(mOther->GetTroopsAlive(), troops - 1);
+}
+
+std::vector<uint8_t> Results(uint32_t id)
+{
+    std::vector<uint8_t> body(id == 2040 ? 102912 : 103040, 0);
+    uint8_t* at = body.data();
+    BytesWriteU32(at, id);
+    BytesWriteU32(at + 8, 2);
+    BytesWriteU16(at + 12, 0);
+    BytesWriteU16(at + 14, 1);
+    BytesWriteU16(at + 20, 1);
+    BytesWriteU16(at + 22, 2);
+    BytesWriteU32(at + 28, 1);
+    BytesWriteU32(at + 32, 120);   // A
+    BytesWriteU32(at + 48, 4120);  // B
+    at[80] = 1;                    // C
+    BytesWriteU32(at + 84, 7);     // D
+    at[100] = 1;                   // E
+    for (int a = 0; a < 9; ++a)
+        BytesWriteU16(at + 104 + 8 * a, static_cast<uint16_t>(a == 8 ? 2 : 10 + a));
+    // Unit results of block 0: the first names unit 0, the second a unit the army lacks.
+    BytesWriteU16(at + 176, 33);
+    BytesWriteU16(at + 176 + 4, 0);
+    BytesWriteU16(at + 176 + 24 + 4, 40);
+    BytesWriteU32(at + 9776, 1);
+    BytesWriteU32(at + 9792, 5);
+    BytesWriteU16(at + 9792 + 4, 250);
+    std::memset(at + 9792 + 6, 'r', 200); // longer than the 63 kept
+    if (id != 2040)
+    {
+        at[102912] = 1;
+        BytesWriteU16(at + 102920, 1500);
+        BytesWriteU16(at + 102928, 1512);
+        at[103032] = 1;
+        at[103036] = 1;
+    }
+    return body;
+}
+
+TEST_F(BattleCommandTest, ResultsFillEveryNamedFieldOfThePlayerStats)
+{
+    Deliver(Results(2041));
+    const BattlePlayerStats& stats = gPlayerStats;
+    EXPECT_EQ(stats.mArmyCount, 2);
+    EXPECT_EQ(stats.mFlagWord, 1u);
+    EXPECT_EQ(stats.mWinner, 1u);
+    EXPECT_EQ(stats.mWorld, mWorld.get());
+    EXPECT_EQ(stats.mTeam[1], 2);
+    EXPECT_EQ(stats.mExperienceGained[0], 120u);
+    EXPECT_EQ(stats.mExperienceTotal[0], 4120u);
+    EXPECT_EQ(stats.mLevelUp[0], 1);
+    EXPECT_EQ(stats.mLevel[0], 7u);
+    EXPECT_EQ(stats.mWin[0], 1);
+    EXPECT_EQ(stats.mCity[0], 1);
+    EXPECT_EQ(stats.mFactionBonus[0], 1);
+    EXPECT_EQ(stats.mGodSatisfied, 1);
+    EXPECT_EQ(stats.mRatingBefore[0], 1500);
+    EXPECT_EQ(stats.mRatingAfter[0], 1512);
+    EXPECT_EQ(stats.mPlunderGold[0], 10);
+    EXPECT_EQ(stats.mPlunderManaShards[0], 15);
+    EXPECT_EQ(stats.mUnitCount[0], 2);
+    EXPECT_EQ(stats.mRewardCount[0], 1u);
+    EXPECT_EQ(stats.mRewards[0][0].mAmount, 250);
+    EXPECT_EQ(std::string(stats.mRewards[0][0].mText).size(), 63u);
+    EXPECT_EQ(stats.mUnits[0][0].mFirstValue, 33);
+    EXPECT_EQ(std::string(stats.mUnits[0][0].mName), mOwn->GetName());
+    EXPECT_EQ(stats.mUnits[0][1].mName[0], '\0') << "a missing unit's name is skipped";
+    EXPECT_EQ(stats.mRewardCount[1], 0u);
+}
+
+TEST_F(BattleCommandTest, LyingBodiesAreRefusedWholeAndChangeNothing)
+{
+    std::vector<uint8_t> tooManyUnits = Results(2041);
+    BytesWriteU16(tooManyUnits.data() + 168, 101);
+    std::vector<uint8_t> tooManyRewards = Results(2041);
+    BytesWriteU32(tooManyRewards.data() + 9776, 31);
+    std::vector<uint8_t> fiveBlocks = Results(2042);
+    BytesWriteU32(fiveBlocks.data() + 8, 5);
+    std::vector<uint8_t> shortResults = Results(2041);
+    shortResults.resize(102912);
+    std::vector<uint8_t> pathPastBody = Order(2061, 1, 0);
+    BytesWriteU16(pathPastBody.data() + 24, 2);
+    std::vector<uint8_t> hugePath = Order(2061, 1, 0);
+    BytesWriteU16(hugePath.data() + 24, 257);
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+        {"101 unit results", tooManyUnits},
+        {"31 rewards", tooManyRewards},
+        {"five blocks", fiveBlocks},
+        {"2041 of 2040's size", shortResults},
+        {"positions count lies", NetBody().U32(2109).U32(2).Zeros(56 + 92)},
+        {"path past the body", pathPastBody},
+        {"257 path points", hugePath},
+        {"short command", NetBody().U32(2061).U32(0).U16(1).U16(0)},
+        {"short troop death", NetBody().U32(2080).U32(0).U16(1).U16(0)},
+    };
+    for (const auto& [what, body] : cases)
+    {
+        Deliver(body);
+        EXPECT_EQ(gPlayerStats.mArmyCount, 0) << what;
+        EXPECT_FALSE(mOther->HasAction(3)) << what;
+        EXPECT_TRUE(mSent.empty()) << what;
+    }
+}
+} // namespace
