@@ -445,6 +445,7 @@ public:
     int GetLivingHitPoints() const;
     void GetHealthFractions(float& outHp, float& outTroops) const;
     const std::u16string& GetWideName() const { return mWideName; }
+    void SetWideName(const std::u16string& name) { mWideName = name; }
     const std::string& GetName() const { return mName; }
     int ScriptGetLevel() const { return mLevel; }
     uint32_t GetTroopFlags() const;

@@ -283,7 +283,7 @@ void CBattleNetIOClient::Dispatch(const uint8_t* body, int32_t length)
         HandleResults(id, body, length);
         break;
     default:
-        if (!HandleUnitOrder(id, body, length))
+        if (!HandleUnitOrder(id, body, length) && !HandleUpdate(id, body, length))
             LogUnknownPacket(id);
         break;
     }

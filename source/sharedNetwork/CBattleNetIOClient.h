@@ -132,6 +132,15 @@ private:
     void HandleTroopDeath(uint32_t id, const uint8_t* body, int32_t length);
     void HandleUnitDeath(const uint8_t* body, int32_t length);
     void HandleResults(uint32_t id, const uint8_t* body, int32_t length);
+    // The updates besides unit orders; false when the id is not one of them.
+    bool HandleUpdate(uint32_t id, const uint8_t* body, int32_t length);
+    void HandleSiege(const uint8_t* body);
+    void HandleSpawn(uint32_t id, const uint8_t* body);
+    void HandleReserveDeployed(int32_t army, int32_t unit, float x, float y);
+    void HandleReserveReturned(int32_t army, int32_t unit);
+    void HandleObjective(const std::string& text);
+    void HandleStackDump(const uint8_t* body, int32_t length);
+    void HandleMapDump(const uint8_t* body);
     // False, with the loading section left and its warning logged, when the battle was
     // interrupted or its mode or world went while it loaded.
     bool LoadingGoesOn();
@@ -171,5 +180,8 @@ extern std::string gBattlePendingText;
 extern int32_t gBattleLoadCallCount;
 // The loading-progress callback of the battle set-up (event preloads and model loads).
 void BattleLoadingProgress();
+// The HUD timer text "m:ss" for the server's seconds; before the start the deployment time left.
+// Empty for 0 or less.
+std::string BattleTimerText(int32_t seconds, bool started);
 // Every global of the battle client back to its start value (tests).
 void ResetBattleClientGlobals();

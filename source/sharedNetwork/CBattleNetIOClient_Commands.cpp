@@ -79,6 +79,32 @@ std::vector<float> PathPoints(const Command& command)
     return points;
 }
 
+// Orders that only act on their unit (nothing when it is missing).
+struct UnitOnlyOrder
+{
+    uint32_t id;
+    void (*apply)(CUnitAI& unit, const Command& command);
+};
+constexpr UnitOnlyOrder kUnitOnlyOrders[] = {
+    {2053, [](CUnitAI& unit, const Command&) { unit.Halt(false); }},
+    {2057, [](CUnitAI& unit, const Command& command) { unit.StartCharge(command.first != 0); }},
+    {2069, [](CUnitAI& unit, const Command&) { unit.EnterGarrison(); }},
+    {2092, [](CUnitAI& unit, const Command&) { unit.ClearChargeFlags(); }},
+    {2102, [](CUnitAI& unit, const Command&) { unit.CompleteGarrison(); }},
+    {2106, [](CUnitAI& unit, const Command&) { unit.CompleteUngarrison(); }},
+    {2128, [](CUnitAI& unit, const Command&) {
+         unit.SetCommandable(true);
+         unit.ClearActions(true);
+     }},
+    {2143, [](CUnitAI& unit, const Command&) { unit.PopAction(); }},
+    {2046, [](CUnitAI& unit, const Command& command) {
+         const float x = static_cast<float>(command.first) * 1000.0f;
+         const float y = static_cast<float>(command.second) * 1000.0f;
+         unit.SetPosition(x, y);
+         unit.SetServerPos(x, y);
+     }},
+};
+
 int32_t VoiceValue(const CUnitAI& unit)
 {
     return unit.GetCardDef() != nullptr ? unit.GetCardDef()->Type : 0;
@@ -316,6 +342,13 @@ bool CBattleNetIOClient::HandleUnitOrder(uint32_t id, const uint8_t* body, int32
     if (!ReadCommand(body, length, command))
         return RefuseCommand(body, length), true;
     CUnitAI* unit = FindUnit(command.army, command.unit);
+    for (const UnitOnlyOrder& order : kUnitOnlyOrders)
+        if (order.id == id)
+        {
+            if (unit != nullptr)
+                order.apply(*unit, command);
+            return true;
+        }
     auto haltRefused = [&]() {
         if (unit == nullptr)
             return;
@@ -334,27 +367,10 @@ bool CBattleNetIOClient::HandleUnitOrder(uint32_t id, const uint8_t* body, int32
         if (unit != nullptr)
             UnitEvent(*unit, kEventRefused, 0);
         break;
-    case 2046:
-        if (unit != nullptr)
-        {
-            const float x = static_cast<float>(command.first) * 1000.0f;
-            const float y = static_cast<float>(command.second) * 1000.0f;
-            unit->SetPosition(x, y);
-            unit->SetServerPos(x, y);
-        }
-        break;
     case 2048:
         if (unit != nullptr)
             unit->SetFacing(static_cast<float>(command.first), true);
         Unblock("Handle_CMD_RotateUnit\n");
-        break;
-    case 2053:
-        if (unit != nullptr)
-            unit->Halt(false);
-        break;
-    case 2057:
-        if (unit != nullptr)
-            unit->StartCharge(command.first != 0);
         break;
     case 2060:
         Unblock("Handle_CMD_MoveReqRefused\n");
@@ -364,10 +380,6 @@ bool CBattleNetIOClient::HandleUnitOrder(uint32_t id, const uint8_t* body, int32
         if (mWorld != nullptr)
             mWorld->ClearGUIBlocked();
         haltRefused();
-        break;
-    case 2069:
-        if (unit != nullptr)
-            unit->EnterGarrison();
         break;
     case 2072:
     case 2076:
@@ -383,10 +395,6 @@ bool CBattleNetIOClient::HandleUnitOrder(uint32_t id, const uint8_t* body, int32
     case 2079:
         haltRefused();
         break;
-    case 2092:
-        if (unit != nullptr)
-            unit->ClearChargeFlags();
-        break;
     case 2101:
     case 2105:
         if (unit != nullptr)
@@ -396,29 +404,10 @@ bool CBattleNetIOClient::HandleUnitOrder(uint32_t id, const uint8_t* body, int32
         if (id == 2101)
             LogMessage("WARNING - Garrison Refused: %d", static_cast<int32_t>(BytesReadU32(body + 32)));
         break;
-    case 2102:
-        if (unit != nullptr)
-            unit->CompleteGarrison();
-        break;
-    case 2106:
-        if (unit != nullptr)
-            unit->CompleteUngarrison();
-        break;
-    case 2128:
-        if (unit != nullptr)
-        {
-            unit->SetCommandable(true);
-            unit->ClearActions(true);
-        }
-        break;
     case 2142:
         if (CUnitAI* blocker = FindUnit(static_cast<int32_t>(command.first), static_cast<int32_t>(command.second));
             unit != nullptr && blocker != nullptr)
             unit->PushPathBlocked(blocker);
-        break;
-    case 2143:
-        if (unit != nullptr)
-            unit->PopAction();
         break;
     default:
         break;

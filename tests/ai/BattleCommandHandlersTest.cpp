@@ -1,10 +1,13 @@
 // The battle server's commands on the fixture world: the echo rule, the move family's ids,
 // positions with their death-order requests, deaths, the results record and lying bodies.
+#include "source/ai/BattleBuilding.h"
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CTroop.h"
 #include "source/ai/CUnitAI.h"
+#include "source/game/LoadingDepth.h"
 #include "source/sharedNetwork/BattlePlayerStats.h"
+#include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WBytes.h"
@@ -44,6 +47,7 @@ protected:
         mBattleClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mSent));
         mBattleClient->SetWorld(mWorld.get());
         mBattleClient->SetModeLink(&mMode);
+        mBattleClient->SetDisplayLink(&mDisplay);
         mOwn = AddFieldedUnit(0, kMeleeCard, 5000.0f, 5000.0f);
         mOther = AddFieldedUnit(1, kMeleeCard, 20000.0f, 20000.0f);
     }
@@ -107,7 +111,9 @@ TEST_F(BattleCommandTest, TheMoveFamilyMapsEachRequestToItsCommand)
         const std::vector<uint8_t> request = Order(c.request, 0, unit->GetUnitIndex(), 1, 0);
         mBattleClient->HandleCommand2058Family(request.data(), static_cast<int32_t>(request.size()));
         if (c.code != 0)
+        {
             EXPECT_TRUE(unit->HasAction(c.code)) << c.request << " current " << unit->GetCurrentActionCode();
+        }
         EXPECT_EQ(unit->IsLeaving(), c.request == 2093) << c.request;
     }
 }
@@ -256,5 +262,188 @@ TEST_F(BattleCommandTest, LyingBodiesAreRefusedWholeAndChangeNothing)
         EXPECT_FALSE(mOther->HasAction(3)) << what;
         EXPECT_TRUE(mSent.empty()) << what;
     }
+}
+
+TEST_F(BattleCommandTest, TheTimerShowsMinutesAndSecondsAndTheDeploymentTimeLeftBeforeTheStart)
+{
+    struct Case
+    {
+        uint32_t seconds;
+        bool started;
+        const char* shown;
+    } cases[] = {{75, false, "0:45"}, {75, true, "1:15"}, {0, true, ""}, {600, true, "10:00"}, {130, false, ""}};
+    for (const Case& c : cases)
+    {
+        mMode.mBattleStarted = c.started;
+        Deliver(NetBody().U32(2141).U32(0).U16(0).U16(0).U32(c.seconds).Zeros(20));
+        ASSERT_FALSE(mMode.mTimerTexts.empty());
+        EXPECT_EQ(mMode.mTimerTexts.back(), c.shown) << c.seconds << (c.started ? " started" : " deploying");
+    }
+}
+
+TEST_F(BattleCommandTest, ObjectivesStoreTextsPlayVoicesAndRefuseVoicePathsOutsideTheGame)
+{
+    struct Case
+    {
+        const char* text;
+        const char* voice;    // played, or null
+        bool stored;
+    } cases[] = {
+        {"Take the keep", nullptr, true},
+        {"voices/q1/intro.gom", "voices/q1/intro.gom", false},
+        {"/etc/passwd.gom", nullptr, false},
+        {"voices/../../secret.gom", nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        gBattlePendingText = "before";
+        mMode.mObjectiveVoices.clear();
+        Deliver(NetBody().U32(2135).U32(0).Text(c.text));
+        EXPECT_EQ(gBattlePendingText, c.stored ? c.text : "before") << c.text;
+        if (c.voice != nullptr)
+            EXPECT_EQ(mMode.mObjectiveVoices, std::vector<std::string>{c.voice}) << c.text;
+        else
+            EXPECT_TRUE(mMode.mObjectiveVoices.empty()) << c.text;
+    }
+    // A text without its NUL is read up to the body's end.
+    Deliver(NetBody().U32(2135).U32(0).Field("abc", 3));
+    EXPECT_EQ(gBattlePendingText, "abc");
+}
+
+TEST_F(BattleCommandTest, APopupQueuesTheAdvisorLineAndIsAcknowledged)
+{
+    Deliver(NetBody().U32(2134).U32(2).U32(0xBEEF).Text("Hold the bridge"));
+    ASSERT_EQ(mMode.mAdvisorLines.size(), 1u);
+    EXPECT_EQ(mMode.mAdvisorLines[0], (std::pair<int32_t, std::string>(2, "Hold the bridge")));
+    ASSERT_EQ(mSent.size(), 1u);
+    EXPECT_EQ(mSent[0].mBody, std::vector<uint8_t>(NetBody().U32(2147).U32(0xBEEF)));
+}
+
+TEST_F(BattleCommandTest, SiegesSoundTheirEventsAndColourTheIconsByWhoHoldsTheBuilding)
+{
+    // Army 1's building; the own army is 0.
+    BUILDING* building = mWorld->SpawnBuilding(kHutType, 10, 10, 1, 500, 0, 0);
+    ASSERT_NE(building, nullptr);
+    building->previousPossessor = -1;
+    building->possessedBy = 1;
+    auto siege = [](uint8_t troopOwner, uint8_t possessor) {
+        return NetBody().U32(2016).U32(500).U32(3).U8(1).U8(troopOwner).U8(possessor).U8(4).Zeros(20);
+    };
+    Deliver(siege(0, 1));
+    ASSERT_EQ(mDisplay.mEvents.size(), 1u);
+    EXPECT_EQ(mDisplay.mEvents[0].mId, 3017);
+    EXPECT_EQ(mDisplay.mEvents[0].mFirst, 1) << "the own army started the siege";
+    ASSERT_FALSE(mDisplay.mSieges.empty());
+    EXPECT_TRUE(mDisplay.mSieges[0].mBlink);
+    EXPECT_EQ(mDisplay.mSieges[0].mColour, kOwnArmyIconColour);
+    EXPECT_EQ(building->DAMAGE, 3u);
+    mDisplay.mEvents.clear();
+    Deliver(siege(0, 0));
+    ASSERT_EQ(mDisplay.mEvents.size(), 1u);
+    EXPECT_EQ(mDisplay.mEvents[0].mId, 3018);
+    EXPECT_EQ(mDisplay.mEvents[0].mFirst, 1) << "captured from the enemy";
+    EXPECT_EQ(building->possessedBy, 0);
+    EXPECT_EQ(building->TEAMID, static_cast<uint32_t>(mWorld->GetArmy(0)->GetTeam()));
+    EXPECT_EQ(mDisplay.mSieges.back().mColour, kOwnArmyIconColour);
+    ASSERT_EQ(mMode.mBuildingsChanged.size(), 1u);
+    EXPECT_FALSE(mMode.mBuildingsChanged[0].second);
+    mDisplay.mEvents.clear();
+    Deliver(siege(1, 1));
+    ASSERT_EQ(mDisplay.mEvents.size(), 1u);
+    EXPECT_EQ(mDisplay.mEvents[0].mFirst, 4) << "the enemy took back what the own army captured";
+    EXPECT_EQ(mDisplay.mSieges.back().mColour, kArmyIconColours[1]);
+    EXPECT_TRUE(mMode.mBuildingsChanged.back().second);
+    // An unknown building changes nothing.
+    mDisplay.mEvents.clear();
+    Deliver(NetBody().U32(2016).U32(501).U32(3).U8(1).U8(0).U8(0).U8(4).Zeros(20));
+    EXPECT_TRUE(mDisplay.mEvents.empty());
+}
+
+TEST_F(BattleCommandTest, TheMapDumpLogsEachRowAndFlagsEveryDifference)
+{
+    std::vector<uint8_t> body(16647, 0);
+    BytesWriteU32(body.data(), 2132);
+    body[16645] = 3;  // width
+    body[16646] = 2;  // height
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+        {
+            const MapCell* cell = mWorld->GetMap().GetCell(x, y);
+            ASSERT_NE(cell, nullptr);
+            char client = (cell->mFlags & 0x80) ? '.' : 'G';
+            if (!(cell->mFlags & 0x40))
+                client = client == 'G' ? 'B' : 'A';
+            body[static_cast<size_t>(4 + 129 * y + x)] = static_cast<uint8_t>(x == 1 && y == 1 ? 'Z' : client);
+        }
+    Deliver(body);
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("=============[ MAP dump ]=================\n"), std::string::npos);
+    // Each difference is logged before its row's line.
+    EXPECT_NE(log.find("\n...\nBAD MAP SCYNC at 1 1 [B][Z]\n.X.\n"), std::string::npos);
+    EXPECT_NE(log.find("BAD MAP SCYNC at 1 1 ["), std::string::npos);
+    ASSERT_EQ(mMode.mFightFlags.size(), 1u);
+    EXPECT_EQ(mMode.mFightFlags[0].mNumber, 0);
+    EXPECT_FLOAT_EQ(mMode.mFightFlags[0].mX, 1000.0f);
+}
+
+TEST_F(BattleCommandTest, TheStackDumpComparesBothStacksAndRefusesACountPastTheBody)
+{
+    NetBody body;
+    body.U32(2130).U32(0).U32(7).U32(1).Zeros(8).U32(1).Zeros(12);
+    body.U32(3).F32(1.5f).F32(2.5f).U32(4).U32(5).U8(1).Zeros(11);
+    Deliver(body);
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("=============[ stack dump ]=================\n"), std::string::npos);
+    EXPECT_NE(log.find("====[troopcount]==== 7\n"), std::string::npos);
+    EXPECT_NE(log.find("data1  [ "), std::string::npos);
+    EXPECT_NE(log.find("]====[ 4 ]\n"), std::string::npos);
+    std::vector<uint8_t> lying = body;
+    BytesWriteU32(lying.data() + 24, 3);
+    const size_t before = ReadLog().size();
+    Deliver(lying);
+    EXPECT_EQ(ReadLog().find("stack dump", before), std::string::npos);
+}
+
+TEST_F(BattleCommandTest, ReserveDeploymentPlacesOnceAndLogsASecondDeployment)
+{
+    CUnitAI* reserve = AddUnit(0, kMeleeCard);
+    ASSERT_TRUE(reserve->IsInReserve());
+    const uint16_t inUse = mArmies[0]->GetCpInUse();
+    const std::vector<uint8_t> deploy = NetBody().U32(2026).U32(0).U16(0).U16(static_cast<uint16_t>(reserve->GetUnitIndex()))
+                                            .U32(15000).U32(16000).Zeros(16);
+    Deliver(deploy);
+    EXPECT_FALSE(reserve->IsInReserve());
+    EXPECT_EQ(mArmies[0]->GetCpInUse(), inUse + reserve->GetCpUsage());
+    EXPECT_EQ(mMode.mDeployed, std::vector<CUnitAI*>{reserve});
+    Deliver(deploy);
+    EXPECT_EQ(mMode.mDeployed.size(), 1u);
+    EXPECT_NE(ReadLog().find("Unit added to world more than once!!!"), std::string::npos);
+}
+
+TEST_F(BattleCommandTest, SpawnsForAMissingArmyCreateTheComputersArmyFirst)
+{
+    const int32_t armies = mWorld->GetArmyCount();
+    Deliver(NetBody().U32(2118).U32(0).U16(static_cast<uint16_t>(armies)).U16(0).U32(0).U32(3).U32(12000).U32(12000)
+                .U32(kMeleeCard).U32(0));
+    ASSERT_EQ(mWorld->GetArmyCount(), armies + 1);
+    CBattleArmy* computer = mWorld->GetArmy(armies);
+    EXPECT_TRUE(computer->IsComputerArmy());
+    EXPECT_EQ(computer->GetUnitCount(), 1);
+    EXPECT_FALSE(IsLoading()) << "the loading section is closed again";
+    // An army index that skips one is not created.
+    Deliver(NetBody().U32(2118).U32(0).U16(static_cast<uint16_t>(armies + 5)).U16(0).U32(0).U32(3).U32(12000)
+                .U32(12000).U32(kMeleeCard).U32(0));
+    EXPECT_EQ(mWorld->GetArmyCount(), armies + 1);
+}
+
+TEST_F(BattleCommandTest, BuildingNamesAreCutAt64BytesAndBuildingAttacksNeedTheirParts)
+{
+    BUILDING* building = mWorld->SpawnBuilding(kHutType, 12, 12, 1, 600, 0, 0);
+    ASSERT_NE(building, nullptr);
+    Deliver(NetBody().U32(2014).U32(0).U32(600).Zeros(8).Text(std::string(100, 'n')));
+    EXPECT_EQ(std::string(building->mName).size(), 64u);
+    // A building without an attack AI ignores the attack command.
+    Deliver(NetBody().U32(2111).U32(0).U16(1).U16(0).U32(0).U32(0).Zeros(4).U32(600).U32(0).Zeros(4));
+    EXPECT_EQ(building->buildingAI, nullptr);
 }
 } // namespace

@@ -116,6 +116,18 @@ public:
         mGateAnimations.emplace_back(set, animation);
     }
     void ShowChest(const ChestRecord& chest, const float*) override { mChestsShown.push_back(chest.mId); }
+    void ShowSiege(const BUILDING&, int32_t troops, int32_t owner, uint32_t colour, bool blink) override
+    {
+        mSieges.push_back({troops, owner, colour, blink});
+    }
+    struct Siege
+    {
+        int32_t mTroops;
+        int32_t mOwner;
+        uint32_t mColour;
+        bool mBlink;
+    };
+    std::vector<Siege> mSieges;
     void RemoveChest(const ChestRecord& chest) override { mChestsRemoved.push_back(chest.mId); }
     void AddTroopIcon(int32_t id, int32_t troop, int32_t layerMask, uint32_t colour) override;
     void RemoveTroopIcon(int32_t, int32_t) override { ++mIconsRemoved; }
@@ -218,6 +230,19 @@ public:
     void ShowDoodad(int32_t index, int32_t factionFlags) override { mDoodads.emplace_back(index, factionFlags); }
     void SetSkybox(int32_t factionIndex) override { mSkyboxes.push_back(factionIndex); }
     void SetUpBattleView() override { ++mViewSetUps; }
+    // The server's directions.
+    void EndBattle() override { ++mBattlesEnded; }
+    void StartBattle() override { ++mBattlesStarted; }
+    void SetTimerText(const std::string& text) override { mTimerTexts.push_back(text); }
+    void ShowObjectiveText(const std::string& text) override { mObjectiveTexts.push_back(text); }
+    void PlayObjectiveVoice(const std::string& fileName) override { mObjectiveVoices.push_back(fileName); }
+    void QueueAdvisorLine(int32_t advisor, const std::string& text) override { mAdvisorLines.emplace_back(advisor, text); }
+    void PlaceFightFlag(int32_t number, float x, float y) override { mFightFlags.push_back({number, x, y}); }
+    void UnitDeployed(CUnitAI* unit) override { mDeployed.push_back(unit); }
+    void BuildingChangedHands(const BUILDING* building, bool toldHud) override
+    {
+        mBuildingsChanged.emplace_back(building, toldHud);
+    }
 
     bool mHasLobby = false;
     float mLobbyProgress = 0.0f;
@@ -231,6 +256,21 @@ public:
     std::vector<std::pair<int32_t, int32_t>> mDoodads;       // index, faction flags
     std::vector<int32_t> mSkyboxes;
     int32_t mViewSetUps = 0;
+    int32_t mBattlesEnded = 0;
+    int32_t mBattlesStarted = 0;
+    std::vector<std::string> mTimerTexts;
+    std::vector<std::string> mObjectiveTexts;
+    std::vector<std::string> mObjectiveVoices;
+    std::vector<std::pair<int32_t, std::string>> mAdvisorLines;
+    struct FightFlag
+    {
+        int32_t mNumber;
+        float mX;
+        float mY;
+    };
+    std::vector<FightFlag> mFightFlags;
+    std::vector<CUnitAI*> mDeployed;
+    std::vector<std::pair<const BUILDING*, bool>> mBuildingsChanged;
 
     bool mBattleStarted = true;
     std::vector<std::vector<int32_t>> mLoot;            // gold, wood, stone, food, shards, item
