@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-CBattleNetIOClient* gBattleNetIO = nullptr;
+// gBattleNetIO lives with the domain client's seams, which the game's library below this one reads.
 bool gBattleClientGone = false;
 float gPositionsAge = 0.0f;
 std::string gBattlePendingText;

@@ -83,6 +83,7 @@ TEST_F(BattleCommandTest, TheServersEchoOfAnOwnOrderIsSkippedUnlessForced)
         {"own move echo, forced", 2061, 0, kForced, true},
         {"other army's move", 2061, 1, 0, true},
         {"own attack echo", 2065, 0, 0, false},
+        {"other army's attack", 2065, 1, 0, true},
         {"own formation, forced bit ignored", 2087, 0, kForced, false},
         {"other army's formation", 2087, 1, 0, true},
     };
@@ -93,7 +94,9 @@ TEST_F(BattleCommandTest, TheServersEchoOfAnOwnOrderIsSkippedUnlessForced)
         // Attacks aim at the other army's first unit; formations ask for formation 2.
         const uint32_t first = c.id == 2087 ? 2 : static_cast<uint32_t>(1 - c.army);
         Deliver(Order(c.id, c.army, unit->GetUnitIndex(), first, 0, c.flags));
-        const bool changed = c.id == 2087 ? unit->GetFormation() != before : unit->HasAction(c.id == 2061 ? 3 : 17);
+        const bool changed = c.id == 2087   ? unit->GetFormation() != before
+                             : c.id == 2061 ? unit->HasAction(3)
+                                            : unit->GetTarget() != nullptr;
         EXPECT_EQ(changed, c.applied) << c.what;
     }
 }
