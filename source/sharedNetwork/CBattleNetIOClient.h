@@ -131,6 +131,9 @@ private:
     void HandlePositions(const uint8_t* body, int32_t length);
     void HandleTroopDeath(uint32_t id, const uint8_t* body, int32_t length);
     void HandleUnitDeath(const uint8_t* body, int32_t length);
+    // The own army's experience for a kill: its floating text (none in a tournament) at the
+    // position and the god favour it brings.
+    void ShowExperience(int32_t experience, const float* position, float favour);
     void HandleResults(uint32_t id, const uint8_t* body, int32_t length);
     // The updates besides unit orders; false when the id is not one of them.
     bool HandleUpdate(uint32_t id, const uint8_t* body, int32_t length);

@@ -9,10 +9,15 @@
 #include "source/ai/CTroop.h"
 #include "source/ai/CUnitAI.h"
 #include "source/sharedNetwork/BattlePlayerStats.h"
+#include "source/sharedNetwork/CChatClient.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CardDef.h"
+#include "source/sharedNetwork/DomainServerValues.h"
+#include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/NetText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -37,6 +42,9 @@ constexpr int32_t kDeathOrderSize = 36;
 constexpr uint32_t ID_REQ_DEATHORDER = 2083;
 constexpr int32_t kQuestResultsSize = 102912;
 constexpr int32_t kResultsSize = 103040;
+constexpr uint32_t kTournamentScenario = 0x74726E79; // 'trny'
+constexpr uint32_t kExperienceColour = 0xFF00FFFF;
+constexpr uint32_t PACKET_ID_JOIN_BATTLE_CHAT = 3012;
 
 // A command's header fields.
 struct Command
@@ -486,6 +494,35 @@ void CBattleNetIOClient::HandlePositions(const uint8_t* body, int32_t length)
     }
 }
 
+void CBattleNetIOClient::ShowExperience(int32_t experience, const float* position, float favour)
+{
+    if (mWorld->GetBattleType() != kTournamentScenario && mDisplay != nullptr)
+    {
+        std::u16string xp;
+        gTextDatabase.Localize("$General.Common.XP", xp);
+        char amount[16];
+        std::snprintf(amount, sizeof(amount), "%+d ", experience);
+        const std::string text = amount + NetWideToUtf8(xp);
+        mDisplay->ShowFloatingText(text.c_str(), 'MED2', position, kExperienceColour, 1.0f);
+    }
+    if (CBattleArmy* own = mWorld->GetArmy(mWorld->GetOwnPlayerIndex()))
+        own->SetGodFavour(own->GetGodFavour() + favour);
+}
+
+// The position of troop `troop` of a unit, or the unit's ground position.
+static void TroopPosition(const CUnitAI& unit, int32_t troop, float* out)
+{
+    const CTroop* at = troop >= 0 && troop < unit.GetTroopCount() ? unit.GetTroop(troop) : nullptr;
+    if (at != nullptr)
+    {
+        out[0] = at->GetPosition()[0];
+        out[1] = at->GetPosition()[1];
+        out[2] = at->GetPosition()[2];
+    }
+    else
+        unit.GetGroundPosition(out);
+}
+
 // Troop deaths (2080, 2081) and a unit's death (2082).
 void CBattleNetIOClient::HandleTroopDeath(uint32_t id, const uint8_t* body, int32_t length)
 {
@@ -509,9 +546,47 @@ void CBattleNetIOClient::HandleTroopDeath(uint32_t id, const uint8_t* body, int3
     unit->RecountTroops();
     if (unit->GetTroopsAlive() < serverAlive)
         return;
-    if (id == 2081)
+    const int32_t own = mWorld->GetOwnPlayerIndex();
+    const float favourPerXP = gDomainServerValues != nullptr ? gDomainServerValues->favourPerXP : 0.0f;
+    float victimAt[3] = {};
+    TroopPosition(*unit, static_cast<int32_t>(troopIndex), victimAt);
+    if (id == 2080)
+    {
+        const int32_t killerArmy = static_cast<int32_t>(BytesReadU32(body + 20)) - 1;
+        CUnitAI* killer = killerArmy >= 0 && killerArmy != armyIndex
+                              ? FindUnit(killerArmy, static_cast<int32_t>(BytesReadU32(body + 24)))
+                              : nullptr;
+        if (killer != nullptr && killerArmy == own && gDomainServerValues != nullptr && unit->GetCardDef() != nullptr)
+        {
+            float effectAt[3] = {victimAt[0], victimAt[1], victimAt[2]};
+            if (!killer->IsSpell())
+                TroopPosition(*killer, static_cast<int32_t>(BytesReadU32(body + 28)), effectAt);
+            const int32_t experience = static_cast<int32_t>(
+                static_cast<float>(gDomainServerValues->killXP * unit->GetCardDef()->CPCost) *
+                GetXPScaleForLevelDifference(killer->ScriptGetLevel(), unit->ScriptGetLevel()));
+            ShowExperience(experience, effectAt, static_cast<float>(experience / 100) * favourPerXP);
+        }
+    }
+    else
+    {
         LogMessage("Killed by player[%d]->unit[%d]->troop[%d].\n", static_cast<int32_t>(BytesReadU32(body + 20)),
                    static_cast<int32_t>(BytesReadU32(body + 24)), static_cast<int32_t>(BytesReadU32(body + 28)));
+        for (int64_t r = 0; r < records; ++r)
+        {
+            const uint8_t* record = body + 40 + 12 * r;
+            const int32_t killerArmy = static_cast<int32_t>(BytesReadU32(record)) - 1;
+            CUnitAI* killer = killerArmy >= 0 && killerArmy != armyIndex
+                                  ? FindUnit(killerArmy, static_cast<int32_t>(BytesReadU32(record + 4)))
+                                  : nullptr;
+            if (killer == nullptr || killerArmy != own)
+                continue;
+            float effectAt[3] = {victimAt[0], victimAt[1], victimAt[2]};
+            if (!killer->IsSpell())
+                killer->GetGroundPosition(effectAt);
+            const int32_t experience = static_cast<int32_t>(BytesReadU32(record + 8));
+            ShowExperience(experience, effectAt, static_cast<float>(experience) / 100.0f * favourPerXP);
+        }
+    }
     unit->KillTroop(static_cast<int32_t>(troopIndex));
     unit->RecountTroops();
     unit->LayOutTroops();
@@ -629,4 +704,9 @@ void CBattleNetIOClient::HandleResults(uint32_t id, const uint8_t* body, int32_t
     }
     if (mMode != nullptr)
         mMode->EndBattle();
+    // The winners of the fourth result talk on in the battle's chat.
+    const int32_t ownIndex = stats.mOwnArmyIndex;
+    if (id == 2043 && ownIndex >= 0 && ownIndex < kResultBlocks &&
+        static_cast<uint32_t>(stats.mTeam[ownIndex]) == stats.mWinner && gChatClient != nullptr)
+        gChatClient->SendIdPair(PACKET_ID_JOIN_BATTLE_CHAT, BytesReadU32(body + 102916));
 }

@@ -7,7 +7,9 @@
 #include "source/ai/CUnitAI.h"
 #include "source/game/LoadingDepth.h"
 #include "source/sharedNetwork/BattlePlayerStats.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CMap.h"
+#include "source/sharedNetwork/DomainServerValues.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WBytes.h"
@@ -448,5 +450,54 @@ TEST_F(BattleCommandTest, BuildingNamesAreCutAt64BytesAndBuildingAttacksNeedThei
     // A building without an attack AI ignores the attack command.
     Deliver(NetBody().U32(2111).U32(0).U16(1).U16(0).U32(0).U32(0).Zeros(4).U32(600).U32(0).Zeros(4));
     EXPECT_EQ(building->buildingAI, nullptr);
+}
+
+TEST_F(BattleCommandTest, KillsByTheOwnArmyShowExperienceExceptInTournamentsAndAddFavour)
+{
+    DomainServerValues values = {};
+    values.killXP = 30;
+    values.favourPerXP = 2.0f;
+    struct RestoreValues
+    {
+        const DomainServerValues* saved = gDomainServerValues;
+        ~RestoreValues() { gDomainServerValues = saved; }
+    } restore;
+    gDomainServerValues = &values;
+    const int troops = mOther->GetTroopCount();
+    const int32_t experience = static_cast<int32_t>(30.0f * GetXPScaleForLevelDifference(mOwn->ScriptGetLevel(), mOther->ScriptGetLevel()));
+    struct Case
+    {
+        const char* what;
+        uint32_t scenario;
+        std::vector<uint8_t> death;
+        std::string text;
+        float favour;
+    } cases[] = {
+        {"troop death by the own army", 0x534B524D,
+         NetBody().U32(2080).U32(0).U16(1).U16(0).U32(0).Zeros(4).U32(1).U32(0).U32(0).U32(static_cast<uint32_t>(troops - 1)),
+         std::to_string(experience) , static_cast<float>(experience / 100) * 2.0f},
+        {"in a tournament", 0x74726E79,
+         NetBody().U32(2080).U32(0).U16(1).U16(0).U32(1).Zeros(4).U32(1).U32(0).U32(0).U32(static_cast<uint32_t>(troops - 2)),
+         "", static_cast<float>(experience / 100) * 2.0f},
+        {"experience records", 0x534B524D,
+         NetBody().U32(2081).U32(0).U16(1).U16(0).U32(2).Zeros(4).U32(0).U32(0).U32(0).U32(static_cast<uint32_t>(troops - 3))
+             .U32(2).U32(1).U32(0).U32(250).U32(2).U32(0).U32(999),
+         "250", 5.0f},
+    };
+    for (const Case& c : cases)
+    {
+        mWorld->SetBattleType(c.scenario);
+        mDisplay.mFloatingTexts.clear();
+        const float before = mArmies[0]->GetGodFavour();
+        Deliver(c.death);
+        if (c.text.empty())
+            EXPECT_TRUE(mDisplay.mFloatingTexts.empty()) << c.what;
+        else
+        {
+            ASSERT_EQ(mDisplay.mFloatingTexts.size(), 1u) << c.what << ": the other army's record gives none";
+            EXPECT_EQ(mDisplay.mFloatingTexts[0].mText.rfind("+" + c.text + " ", 0), 0u) << c.what;
+        }
+        EXPECT_FLOAT_EQ(mArmies[0]->GetGodFavour() - before, c.favour) << c.what;
+    }
 }
 } // namespace
