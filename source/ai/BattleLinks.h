@@ -191,6 +191,10 @@ public:
     virtual void SetVictoryBar(float /*own*/, float /*other*/) {}
     virtual void SetShowVictoryCounter(bool /*shown*/) {}
     virtual void RefreshUnitList() {}
+    // The server accepted a spell: the caster, the point (world units) and the summoned card type.
+    virtual void OnSpellCast(CUnitAI* /*caster*/, float /*x*/, float /*y*/, int32_t /*summonedType*/) {}
+    // A special was used: its cooldown starts on the HUD.
+    virtual void StartSpecialCooldown(CUnitAI* /*unit*/) {}
     virtual void RefreshCommandPoints() {}
     // A unit left the reserve for the field, or went back.
     virtual void UnitDeployed(CUnitAI* /*unit*/) {}

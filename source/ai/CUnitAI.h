@@ -448,6 +448,7 @@ public:
     void SetWideName(const std::u16string& name) { mWideName = name; }
     const std::string& GetName() const { return mName; }
     int ScriptGetLevel() const { return mLevel; }
+    void SetLevel(int32_t level) { mLevel = level; }
     uint32_t GetTroopFlags() const;
     bool ScriptCheckFlag(uint32_t bits) const { return (mAiStats.unitFlags & bits) > 0; }
     bool ScriptCheckRace(int race) const;

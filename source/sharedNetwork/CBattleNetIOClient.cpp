@@ -261,6 +261,9 @@ void CBattleNetIOClient::Dispatch(const uint8_t* body, int32_t length)
     case 2065: case 2068: case 2071: case 2075: case 2078:
         HandleAttack(id, body, length, false);
         break;
+    case 2096: case 2100: case 2104:
+        HandleSpecial(id, body, length);
+        break;
     case 2087:
         Handle_CMD_Formation(body, length, false);
         break;

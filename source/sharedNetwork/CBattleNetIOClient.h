@@ -127,6 +127,10 @@ private:
     bool RefuseCommand(const uint8_t* body, int32_t length);
     void HandleMove(uint32_t id, const uint8_t* body, int32_t length, bool local);
     void HandleAttack(uint32_t id, const uint8_t* body, int32_t length, bool local);
+    void HandleSpecial(uint32_t id, const uint8_t* body, int32_t length);
+    // The unit of a formation, stance or halt order (these have no forced bit), or null when the
+    // order is refused, names no unit or is the echo of an own order; `outFirst` its parameter.
+    CUnitAI* UnitOfUnforcedOrder(const uint8_t* message, int32_t length, bool local, uint32_t& outFirst);
     bool HandleUnitOrder(uint32_t id, const uint8_t* body, int32_t length);
     void HandlePositions(const uint8_t* body, int32_t length);
     void HandleTroopDeath(uint32_t id, const uint8_t* body, int32_t length);
@@ -138,6 +142,8 @@ private:
     // The updates besides unit orders; false when the id is not one of them.
     bool HandleUpdate(uint32_t id, const uint8_t* body, int32_t length);
     void HandleSiege(const uint8_t* body);
+    void HandleSpellReply(uint32_t id, const uint8_t* body);
+    void HandleScriptInfo(const uint8_t* body);
     void HandleSpawn(uint32_t id, const uint8_t* body);
     void HandleReserveDeployed(int32_t army, int32_t unit, float x, float y);
     void HandleReserveReturned(int32_t army, int32_t unit);

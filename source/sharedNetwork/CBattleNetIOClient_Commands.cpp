@@ -217,15 +217,10 @@ void CBattleNetIOClient::HandleMove(uint32_t id, const uint8_t* body, int32_t le
             UnitEvent(*unit, kEventGuard, VoiceValue(*unit));
         break;
     case 2096:
-        code = command.first < 32 ? 25 : command.first < 64 ? 26 : 27;
-        param1 = static_cast<int32_t>(command.first & 15);
-        param2 = static_cast<int32_t>(command.second);
-        break;
     case 2100:
-        code = 31;
-        param1 = static_cast<int32_t>(command.first & 15);
-        param2 = static_cast<int32_t>(command.second);
-        break;
+        // Applied locally, a special or a garrison order takes its own handler's code.
+        HandleSpecial(id, body, length);
+        return;
     default:
         break;
     }
@@ -236,6 +231,27 @@ void CBattleNetIOClient::HandleMove(uint32_t id, const uint8_t* body, int32_t le
     Unblock("Handle_CMD_MoveReqAccepted\n");
     if (!command.charge && !unit->IsSpell() && !unit->IsChargeOrdered() && own && unit->GetDisplayHandle() >= 0)
         UnitEvent(*unit, kEventAcknowledge, VoiceValue(*unit));
+}
+
+// Specials, garrisons and ungarrisons (2096, 2100, 2104): always applied.
+void CBattleNetIOClient::HandleSpecial(uint32_t id, const uint8_t* body, int32_t length)
+{
+    Command command;
+    if (!ReadCommand(body, length, command))
+        return (void)RefuseCommand(body, length);
+    CUnitAI* unit = FindUnit(command.army, command.unit);
+    if (unit == nullptr)
+        return;
+    const std::vector<float> points = PathPoints(command);
+    const int32_t code = id == 2100 ? 31 : id == 2104 ? 32 : command.first < 32 ? 25 : command.first < 64 ? 26 : 27;
+    if (id == 2096)
+        for (int32_t i = 0; i < command.pathCount; ++i)
+            LogMessage("Path[%d] %f:%f\n", i, points[static_cast<size_t>(2 * i)], points[static_cast<size_t>(2 * i + 1)]);
+    mWorld->DoUnitCommand(unit, code, command.charge, points.data(), command.pathCount, false,
+                          static_cast<int32_t>(command.first & 15), static_cast<int32_t>(command.second));
+    if (id == 2096 && mMode != nullptr)
+        mMode->StartSpecialCooldown(unit);
+    Unblock(id == 2100 ? "Handle_CMD_Garrison\n" : id == 2104 ? "Handle_CMD_Ungarrison\n" : "Handle_CMD_MoveReqAccepted\n");
 }
 
 // Attack family.
@@ -296,25 +312,31 @@ void CBattleNetIOClient::Handle_CMD_ChestPickup(const uint8_t* message, int32_t 
     HandleAttack(2078, message, length, local);
 }
 
-void CBattleNetIOClient::Handle_CMD_Formation(const uint8_t* message, int32_t length, bool local)
+CUnitAI* CBattleNetIOClient::UnitOfUnforcedOrder(const uint8_t* message, int32_t length, bool local, uint32_t& outFirst)
 {
     Command command;
     if (!ReadCommand(message, length, command))
-        return (void)RefuseCommand(message, length);
+        return RefuseCommand(message, length), nullptr;
     CUnitAI* unit = FindUnit(command.army, command.unit);
-    if (unit == nullptr || IsOwnEcho(command.army, local, false))
+    outFirst = command.first;
+    return unit == nullptr || IsOwnEcho(command.army, local, false) ? nullptr : unit;
+}
+
+void CBattleNetIOClient::Handle_CMD_Formation(const uint8_t* message, int32_t length, bool local)
+{
+    uint32_t formation = 0;
+    CUnitAI* unit = UnitOfUnforcedOrder(message, length, local, formation);
+    if (unit == nullptr)
         return;
-    mWorld->DoUnitCommand(unit, 22, false, nullptr, 0, false, static_cast<int32_t>(command.first), 0);
+    mWorld->DoUnitCommand(unit, 22, false, nullptr, 0, false, static_cast<int32_t>(formation), 0);
     Unblock("Handle_CMD_Formation\n");
 }
 
 void CBattleNetIOClient::Handle_CMD_Stance(const uint8_t* message, int32_t length, bool local)
 {
-    Command command;
-    if (!ReadCommand(message, length, command))
-        return (void)RefuseCommand(message, length);
-    CUnitAI* unit = FindUnit(command.army, command.unit);
-    if (unit == nullptr || IsOwnEcho(command.army, local, false))
+    uint32_t unused = 0;
+    CUnitAI* unit = UnitOfUnforcedOrder(message, length, local, unused);
+    if (unit == nullptr)
         return;
     if (!unit->HasAction(18) && !unit->HasAction(19))
         unit->Halt(false);
@@ -324,11 +346,9 @@ void CBattleNetIOClient::Handle_CMD_Stance(const uint8_t* message, int32_t lengt
 
 void CBattleNetIOClient::Handle_CMD_Halt(const uint8_t* message, int32_t length, bool local)
 {
-    Command command;
-    if (!ReadCommand(message, length, command))
-        return (void)RefuseCommand(message, length);
-    CUnitAI* unit = FindUnit(command.army, command.unit);
-    if (unit == nullptr || IsOwnEcho(command.army, local, false))
+    uint32_t unused = 0;
+    CUnitAI* unit = UnitOfUnforcedOrder(message, length, local, unused);
+    if (unit == nullptr)
         return;
     Unblock("Handle_CMD_Halt\n");
     unit->Halt(true);

@@ -11,7 +11,10 @@
 #include "source/ai/CUnitAI.h"
 #include "source/game/LoadingDepth.h"
 #include "source/sharedNetwork/CMap.h"
+#include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/NetText.h"
+#include "source/sharedNetwork/ClientSeams.h"
+#include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,7 +51,9 @@ int32_t UpdateFixedSize(uint32_t id)
     case 2114: case 2115: case 2116: case 2117: case 2118: case 2119: case 2122: case 2123: case 2125:
     case 2136: case 2138: case 2140: case 2141: case 2148: case 2149: case 2150: case 2151: case 2152:
     case 2153: case 2156: case 4016: case 2026: case 2029: case 2052: case 2054: case 2073: case 2127:
+    case 2023: case 2025: case 2050: case 2051: case 2084: case 2085: case 2097: case 2098:
         return kHeader;
+    case 2021: return kStackDumpHeader;
     default: return 0;
     }
 }
@@ -323,6 +328,75 @@ bool CBattleNetIOClient::HandleUpdate(uint32_t id, const uint8_t* body, int32_t 
         if (CUnitAI* unit = FindUnit(static_cast<int16_t>(BytesReadU16(body + 4)), static_cast<int16_t>(BytesReadU16(body + 6))))
             unit->SetWideName(NetUtf8ToWide(BodyText(body, length, 8, kTextKeep)));
         break;
+    case 2021:
+    {
+        const int32_t count = static_cast<int32_t>(BytesReadU32(body + 24));
+        if (count < 0 || static_cast<int64_t>(length) < kStackDumpHeader + static_cast<int64_t>(kStackDumpAction) * count)
+            return RefuseCommand(body, length), true;
+        if (CUnitAI* unit = FindUnit(static_cast<int32_t>(v12), unitIndex))
+        {
+            std::vector<UnitAction> actions(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i)
+                std::memcpy(&actions[static_cast<size_t>(i)], body + kStackDumpHeader + kStackDumpAction * i, sizeof(UnitAction));
+            unit->ApplyUnitStack(actions.data(), count);
+        }
+        break;
+    }
+    case 2023:
+        if (CUnitAI* unit = FindUnit(army, unitIndex))
+            unit->OrderFlock(static_cast<float>(static_cast<int32_t>(v12)), static_cast<float>(static_cast<int32_t>(v16)));
+        break;
+    case 2025:
+        if (gChatBox != nullptr)
+        {
+            std::u16string line;
+            gTextDatabase.Localize(v16 == 14 ? "$General.Chat.Messages.Can Only Field One Hero"
+                                             : "$General.Chat.Messages.Cannot Field More Than Three",
+                                   line);
+            gChatBox->AddSystemLine(line);
+        }
+        break;
+    case 2050:
+    case 2051:
+        HandleSpellReply(id, body);
+        break;
+    case 2084:
+        if (CUnitAI* unit = FindUnit(army, unitIndex); unit != nullptr && v12 != 0)
+        {
+            float position[3] = {};
+            unit->GetGroundPosition(position);
+            ShowExperience(static_cast<int32_t>(v12), position, 0.0f);
+        }
+        break;
+    case 2085:
+        if (CUnitAI* unit = FindUnit(army, unitIndex))
+        {
+            LogMessage("We found the unit to level up. It is: %s\n", unit->GetName().c_str());
+            if (mDisplay != nullptr)
+                mDisplay->TriggerTroopEvent(unit->GetDisplayHandle(), 0, 8102, unit->GetCardId(), -1);
+            unit->SetLevel(static_cast<int32_t>(v12));
+            const int32_t perTroop = unit->GetStats().maxHitPoints;
+            int32_t living = 0;
+            for (int32_t k = 0; k < unit->GetTroopCount(); ++k)
+                if (CTroop* troop = unit->GetTroop(k); troop != nullptr && troop->IsAlive())
+                {
+                    troop->SetHitPoints(perTroop);
+                    ++living;
+                }
+            unit->SetHitPoints(static_cast<uint16_t>(std::min(living * perTroop, 0xFFFF)));
+        }
+        break;
+    case 2097:
+        HandleScriptInfo(body);
+        break;
+    case 2098:
+        if (CUnitAI* unit = FindUnit(army, unitIndex))
+        {
+            unit->StartSummonedLife(120.0f);
+            if (mMode != nullptr)
+                mMode->RefreshUnitList();
+        }
+        break;
     case 2026:
         HandleReserveDeployed(army, unitIndex, static_cast<float>(v12), static_cast<float>(v16));
         break;
@@ -373,6 +447,59 @@ bool CBattleNetIOClient::HandleUpdate(uint32_t id, const uint8_t* body, int32_t 
         break;
     }
     return true;
+}
+
+void CBattleNetIOClient::HandleSpellReply(uint32_t id, const uint8_t* body)
+{
+    const int32_t armyIndex = BytesReadU16(body + 8);
+    const int32_t unitIndex = BytesReadU16(body + 10);
+    CUnitAI* unit = FindUnit(armyIndex, unitIndex);
+    const char* by = id == 2050 ? "Handle_CMD_CastSpellRefused" : "Handle_CMD_CastSpellAccepted";
+    const char* card = unit != nullptr && unit->GetCardDef() != nullptr ? unit->GetCardDef()->name.Get() : nullptr;
+    if (unit != nullptr)
+        LogMessage("GUIBlocked Unblocked by %s - Spell: '%s'\n", by, card != nullptr ? card : "");
+    else
+        LogMessage("GUIBlocked Unblocked by %s - Spell: 'Unknown'-Army[%d]-Unit[%d]\n", by, armyIndex, unitIndex);
+    const float favour = static_cast<float>(BytesReadU32(body + 20));
+    CBattleArmy* army = armyIndex < mWorld->GetArmyCount() ? mWorld->GetArmy(armyIndex) : nullptr;
+    if (army != nullptr && (id == 2050 || armyIndex == mWorld->GetOwnPlayerIndex()))
+        army->SetGodFavour(favour);
+    if (id == 2051 && mMode != nullptr && unit != nullptr)
+        mMode->OnSpellCast(unit, static_cast<float>(BytesReadU32(body + 12)), static_cast<float>(BytesReadU32(body + 16)),
+                           static_cast<int32_t>(BytesReadU32(body + 32)));
+    mWorld->ClearGUIBlocked();
+    if (id == 2050 && unit != nullptr)
+        UnitEvent(*unit, 3040, 0);
+}
+
+void CBattleNetIOClient::HandleScriptInfo(const uint8_t* body)
+{
+    CUnitAI* unit = FindUnit(static_cast<int16_t>(BytesReadU16(body + 4)), static_cast<int16_t>(BytesReadU16(body + 6)));
+    if (unit == nullptr)
+        return;
+    const int32_t v28 = static_cast<int32_t>(BytesReadU32(body + 28));
+    const int32_t v32 = static_cast<int32_t>(BytesReadU32(body + 32));
+    switch (BytesReadU32(body + 20))
+    {
+    case 1: unit->SpecialActivate(false); break;
+    case 2: unit->LocationPicked(static_cast<float>(v28), static_cast<float>(v32)); break;
+    case 3:
+        if (CUnitAI* picked = FindUnit(v28, v32))
+            unit->UnitPicked(picked);
+        break;
+    case 4:
+        if (BUILDING* building = mWorld->FindBuilding(static_cast<uint32_t>(v28)))
+            unit->BuildingPicked(building);
+        break;
+    case 6:
+    {
+        // The command's name: the text at offset 8, up to 12 bytes.
+        const std::string name(reinterpret_cast<const char*>(body + 8), strnlen(reinterpret_cast<const char*>(body + 8), 12));
+        unit->CommandToScript(name.c_str(), BytesReadU32(body + 24), v28, v32, false);
+        break;
+    }
+    default: break;
+    }
 }
 
 void CBattleNetIOClient::HandleSiege(const uint8_t* body)

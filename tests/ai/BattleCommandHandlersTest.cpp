@@ -500,4 +500,43 @@ TEST_F(BattleCommandTest, KillsByTheOwnArmyShowExperienceExceptInTournamentsAndA
         EXPECT_FLOAT_EQ(mArmies[0]->GetGodFavour() - before, c.favour) << c.what;
     }
 }
+
+TEST_F(BattleCommandTest, LevelUpsHealTheLivingTroopsAndSpellRepliesSetTheFavour)
+{
+    mOther->KillTroop(0);
+    mOther->RecountTroops();
+    const int living = mOther->GetTroopsAlive();
+    const int perTroop = mOther->GetStats().maxHitPoints;
+    ASSERT_GT(perTroop, 0);
+    mOther->GetTroop(1)->SetHitPoints(1);
+    Deliver(NetBody().U32(2085).U32(0).U16(1).U16(0).U32(4).Zeros(20));
+    EXPECT_EQ(mOther->ScriptGetLevel(), 4);
+    EXPECT_EQ(mOther->GetTroop(1)->GetHitPoints(), perTroop);
+    EXPECT_FALSE(mOther->GetTroop(0)->IsAlive()) << "the dead stay dead";
+    EXPECT_EQ(mOther->GetHitPoints(), living * perTroop);
+
+    mArmies[0]->SetGodFavour(0.0f);
+    mArmies[1]->SetGodFavour(0.0f);
+    struct Case
+    {
+        const char* what;
+        uint32_t id;
+        int army;
+        float ownFavour;
+        float otherFavour;
+    } cases[] = {
+        {"refused, other army", 2050, 1, 0.0f, 77.0f},
+        {"accepted, other army: not the own favour", 2051, 1, 0.0f, 77.0f},
+        {"accepted, own army", 2051, 0, 77.0f, 77.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Deliver(NetBody().U32(c.id).U32(0).U16(static_cast<uint16_t>(c.army)).U16(0).U32(0).U32(0).U32(77).Zeros(12));
+        EXPECT_FLOAT_EQ(mArmies[0]->GetGodFavour(), c.ownFavour) << c.what;
+        EXPECT_FLOAT_EQ(mArmies[1]->GetGodFavour(), c.otherFavour) << c.what;
+    }
+    EXPECT_NE(ReadLog().find("GUIBlocked Unblocked by Handle_CMD_CastSpellRefused - Spell: 'Card"), std::string::npos);
+    Deliver(NetBody().U32(2050).U32(0).U16(1).U16(9).U32(0).U32(0).U32(5).Zeros(12));
+    EXPECT_NE(ReadLog().find("Spell: 'Unknown'-Army[1]-Unit[9]"), std::string::npos);
+}
 } // namespace
