@@ -330,7 +330,8 @@ void CBattleNetIOClient::HandleBundle(const uint8_t* body, int32_t length, int32
     }
     const std::shared_ptr<bool> alive = GetAliveToken();
     offset = 8;
-    for (uint32_t i = 0; i < count && !gBattleClientGone && *alive; ++i)
+    // The end of the battle or of the client stops the rest of the bundle.
+    for (uint32_t i = 0; i < count && !gBattleClientGone && *alive && mMode != nullptr && !mMode->HasBattleEnded(); ++i)
     {
         const int32_t entryLength = BytesReadU16(body + offset);
         const uint8_t* entry = body + offset + 2;

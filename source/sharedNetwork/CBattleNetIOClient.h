@@ -11,7 +11,9 @@
 #include <string>
 
 class CGameClientObject;
+class CBattleArmy;
 class CMap;
+struct BattleGameInfoArmy;
 class CUnitAI;
 
 // Battle client states.
@@ -156,6 +158,8 @@ private:
     void LoadingFrame();
     void AddProgress(float amount);
     void CreateOwnWorld();
+    // The weapon and armour items of the army's units; spells stay unequipped.
+    void EquipUnits(CBattleArmy& army, const BattleGameInfoArmy& source);
     // Displays of the map's doodads from `handled` on; each adds its share of `progressForAll`.
     int32_t ShowDoodads(size_t& handled, int32_t factionFlags, float progressForAll);
     void HandleBundle(const uint8_t* body, int32_t length, int32_t depth);

@@ -185,6 +185,30 @@ int32_t CBattleNetIOClient::ShowDoodads(size_t& handled, int32_t factionFlags, f
     return static_cast<int32_t>(count);
 }
 
+void CBattleNetIOClient::EquipUnits(CBattleArmy& army, const BattleGameInfoArmy& source)
+{
+    // Only slots with troops made units; spells carry no equipment.
+    int32_t created = 0;
+    for (const BattleGameInfoUnit& record : source.mUnits)
+    {
+        if (record.mTroops == 0)
+            continue;
+        CUnitAI* unit = created < army.GetUnitCount() ? army.GetUnits()[static_cast<size_t>(created)] : nullptr;
+        ++created;
+        if (unit == nullptr || unit->IsSpell())
+            continue;
+        auto equip = [](UnitItemBlock& block, const BattleItemParts& item) {
+            block.itemId = item.mParts[0];
+            block.part1 = item.mParts[1];
+            block.part2 = item.mParts[2];
+        };
+        if (record.mWeapon.IsPresent())
+            equip(unit->GetWeapon(), record.mWeapon);
+        if (record.mArmour.IsPresent())
+            equip(unit->GetArmor(), record.mArmour);
+    }
+}
+
 void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
 {
     BattleGameInfo info;
@@ -330,8 +354,9 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
         }
         // Model loads run frames meanwhile; the bar stays where it is.
         WFile::SetLoadCallback(&BattleLoadingProgress);
-        mWorld->CreateArmy(record);
+        CBattleArmy* army = mWorld->CreateArmy(record);
         WFile::SetLoadCallback(nullptr);
+        EquipUnits(*army, source);
 
         if (!LoadingGoesOn())
             return finishScenarios();

@@ -47,8 +47,9 @@ int32_t UpdateFixedSize(uint32_t id)
     case 2137: return 16;
     case 2139: return kStatUpdateSize;
     case 2154: case 4027: return 8;
-    case 2015: case 2031: case 2032: case 2035: case 2037: case 2038: case 2039: case 2111: case 2112:
-    case 2114: case 2115: case 2116: case 2117: case 2118: case 2119: case 2122: case 2123: case 2125:
+    case 2039: case 2123: case 2125: return 4;   // the id alone
+    case 2015: case 2031: case 2032: case 2035: case 2037: case 2038: case 2111: case 2112:
+    case 2114: case 2115: case 2116: case 2117: case 2118: case 2119: case 2122:
     case 2136: case 2138: case 2140: case 2141: case 2148: case 2149: case 2150: case 2151: case 2152:
     case 2153: case 2156: case 4016: case 2026: case 2029: case 2052: case 2054: case 2073: case 2127:
     case 2023: case 2025: case 2050: case 2051: case 2084: case 2085: case 2097: case 2098:
@@ -96,6 +97,15 @@ bool CBattleNetIOClient::HandleUpdate(uint32_t id, const uint8_t* body, int32_t 
         return false;
     if (length < fixed)
         return RefuseCommand(body, length), true;
+    if (id == 2039)
+    {
+        // The wait for the other players can time out before there is a world.
+        LogMessage("Timed Out waiting for other players to join");
+        mInterrupted = true;
+        if (mMode != nullptr)
+            mMode->ShowTimedOut();
+        return true;
+    }
     if (mWorld == nullptr)
         return true;
     // The common header fields; the short texts-only updates do not reach them.
@@ -149,12 +159,6 @@ bool CBattleNetIOClient::HandleUpdate(uint32_t id, const uint8_t* body, int32_t 
     case 2038:
         if (mMode != nullptr)
             mMode->MoveSidePanel(v12 == 1);
-        break;
-    case 2039:
-        LogMessage("Timed Out waiting for other players to join");
-        mInterrupted = true;
-        if (mMode != nullptr)
-            mMode->ShowTimedOut();
         break;
     case 2111:
     {

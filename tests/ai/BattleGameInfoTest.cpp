@@ -315,4 +315,27 @@ TEST_F(BattleGameInfoLoadTest, ARefusedGameInfoChangesNothing)
     EXPECT_FALSE(IsLoading());
     EXPECT_NE(ReadLog().find("Refused the game info"), std::string::npos);
 }
+
+TEST_F(BattleGameInfoLoadTest, UnitsGetTheirItemsAndSpellsStayUnequipped)
+{
+    BattleGameInfo info = TwoArmies();
+    std::vector<BattleGameInfoUnit>& units = info.mArmies[0].mUnits;
+    units[0].mWeapon.mParts = {11, 12, 13};
+    units[0].mArmour.mParts = {21, 0xFFFF, 23};      // a part 0xFFFF: no armour
+    units[1].mWeapon.mParts = {31, 32, 33};          // the slot without troops makes no unit
+    units[2].mCardId = kSpellCard;
+    units[2].mWeapon.mParts = {41, 42, 43};
+    Deliver(info);
+    CGameClientObject* world = mClient->GetWorld();
+    ASSERT_NE(world, nullptr);
+    ASSERT_EQ(world->GetArmy(0)->GetUnitCount(), 2);
+    CUnitAI* soldier = world->GetArmy(0)->GetUnit(0);
+    CUnitAI* spell = world->GetArmy(0)->GetUnit(1);
+    EXPECT_EQ(soldier->GetWeapon().itemId, 11u);
+    EXPECT_EQ(soldier->GetWeapon().part2, 13);
+    EXPECT_EQ(soldier->GetArmor().part1, 0xFFFF) << "no armour";
+    EXPECT_EQ(soldier->GetArmor().itemId, 0u);
+    EXPECT_TRUE(spell->IsSpell());
+    EXPECT_EQ(spell->GetWeapon().itemId, 0u);
+}
 } // namespace
