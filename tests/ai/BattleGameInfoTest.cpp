@@ -11,6 +11,10 @@
 #include "tests/ai/BattleWorldFixture.h"
 #include "tests/kit/ScriptedNetCon.h"
 #include "tests/kit/TestFiles.h"
+#include "source/sharedNetwork/CMapList.h"
+#include "source/sharedNetwork/MapRecords.h"
+#include "tools/writers/MapFileWriter.h"
+#include "tools/writers/MapListWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -337,5 +341,42 @@ TEST_F(BattleGameInfoLoadTest, UnitsGetTheirItemsAndSpellsStayUnequipped)
     EXPECT_EQ(soldier->GetArmor().itemId, 0u);
     EXPECT_TRUE(spell->IsSpell());
     EXPECT_EQ(spell->GetWeapon().itemId, 0u);
+}
+
+TEST_F(BattleGameInfoLoadTest, AQuestMapWithDoodadsMovesTheBarBy56AndShowsEachDoodadOnce)
+{
+    constexpr uint32_t kQuestMap = 0x51554D31;
+    MapFileWriter file(10 + 2 * MapFileWriter::kM2bMargin, 10 + 2 * MapFileWriter::kM2bMargin);
+    constexpr int kDoodads = 20;
+    for (int i = 0; i < kDoodads; ++i)
+        file.AddDoodad(MapDoodad{static_cast<int16_t>(2 * (MapFileWriter::kM2bMargin + i % 10)),
+                                 static_cast<int16_t>(2 * (MapFileWriter::kM2bMargin + i / 10)), 0, 1, {0, 0}});
+    ASSERT_TRUE(file.SaveM2b("maps/quest.m2b"));
+    MapListWriter list;
+    MapListWriterEntry entry;
+    entry.mFileName = "maps/quest";
+    entry.mId = kQuestMap;
+    entry.mTextureSetBit = 4;
+    list.AddMap(entry);
+    ASSERT_TRUE(list.Save("maps/map_file_list.slb"));
+    CMapList maps;
+    maps.Load();
+    struct RestoreMapList
+    {
+        CMapList* saved = gMapList;
+        ~RestoreMapList() { gMapList = saved; }
+    } restore;
+    gMapList = &maps;
+
+    BattleGameInfo info = TwoArmies(0x51303031 /* 'Q001' */);
+    for (BattleGameInfoArmy& army : info.mArmies)
+        army.mMapId = kQuestMap;
+    Deliver(info);
+    ASSERT_EQ(mClient->GetState(), kBattleStateLoaded);
+    EXPECT_FLOAT_EQ(mMode.mLobbyProgress, 56.0f);
+    ASSERT_EQ(mMode.mDoodads.size(), static_cast<size_t>(kDoodads)) << "the whole map's doodads, once";
+    EXPECT_EQ(mMode.mDoodads.front(), (std::pair<int32_t, int32_t>(0, 4))) << "with the map's own faction byte";
+    EXPECT_EQ(mMode.mSkyboxes, std::vector<int32_t>{2});
+    EXPECT_EQ(mMode.mForests, (std::vector<std::pair<int32_t, int32_t>>{{255, 2}}));
 }
 } // namespace
