@@ -463,8 +463,12 @@ void CBattleNetIOClient::HandlePositions(const uint8_t* body, int32_t length)
     }
     if (mWorld->GetArmyCount() > 1)
     {
-        mWorld->GetArmy(0)->SetVictoryPoints(BytesReadF32(body + 48));
-        mWorld->GetArmy(1)->SetVictoryPoints(BytesReadF32(body + 52));
+        const float points[2] = {BytesReadF32(body + 48), BytesReadF32(body + 52)};
+        mWorld->GetArmy(0)->SetVictoryPoints(points[0]);
+        mWorld->GetArmy(1)->SetVictoryPoints(points[1]);
+        const int32_t own = mWorld->GetOwnPlayerIndex() == 1 ? 1 : 0;
+        if (mMode != nullptr)
+            mMode->SetVictoryBar(points[own], points[1 - own]);
     }
     for (int64_t j = 0; j < count; ++j)
     {

@@ -126,7 +126,7 @@ TEST_F(BattleCommandTest, TheMoveFamilyMapsEachRequestToItsCommand)
 TEST_F(BattleCommandTest, AZeroTroopHitPointAsksForEachDeathOnceWithTheNextSequence)
 {
     NetBody body;
-    body.U32(2109).U32(1).Zeros(56);
+    body.U32(2109).U32(1).Zeros(40).F32(3.0f).F32(7.0f).Zeros(8);
     body.U8(0).U8(0).U8(1).U8(0).Zeros(4).U16(77).U16(40).Zeros(4).U32(0).F32(0.5f).F32(6000.0f).F32(7000.0f).Zeros(8);
     const int troops = mOwn->GetTroopCount();
     ASSERT_GE(troops, 3);
@@ -141,6 +141,9 @@ TEST_F(BattleCommandTest, AZeroTroopHitPointAsksForEachDeathOnceWithTheNextSeque
     EXPECT_FLOAT_EQ(mOwn->GetServerPos()[0], 6000.0f);
     EXPECT_GT(mOwn->GetPulseTimer(), 0.0f);
     EXPECT_FLOAT_EQ(gPositionsAge, 0.0f);
+    EXPECT_FLOAT_EQ(mArmies[1]->GetVictoryPoints(), 7.0f);
+    ASSERT_EQ(mMode.mVictoryBars.size(), 1u);
+    EXPECT_EQ(mMode.mVictoryBars[0], (std::pair<float, float>(3.0f, 7.0f))) << "the own army's points first";
     EXPECT_EQ(mOwn->GetTroop(0)->GetHitPoints(), 10);
     ASSERT_EQ(mSent.size(), 2u);
     for (size_t i = 0; i < 2; ++i)

@@ -233,6 +233,7 @@ public:
     // The server's directions.
     void EndBattle() override { ++mBattlesEnded; }
     void StartBattle() override { ++mBattlesStarted; }
+    void SetVictoryBar(float own, float other) override { mVictoryBars.emplace_back(own, other); }
     void SetTimerText(const std::string& text) override { mTimerTexts.push_back(text); }
     void ShowObjectiveText(const std::string& text) override { mObjectiveTexts.push_back(text); }
     void PlayObjectiveVoice(const std::string& fileName) override { mObjectiveVoices.push_back(fileName); }
@@ -258,6 +259,7 @@ public:
     int32_t mViewSetUps = 0;
     int32_t mBattlesEnded = 0;
     int32_t mBattlesStarted = 0;
+    std::vector<std::pair<float, float>> mVictoryBars;   // own, other
     std::vector<std::string> mTimerTexts;
     std::vector<std::string> mObjectiveTexts;
     std::vector<std::string> mObjectiveVoices;
