@@ -146,6 +146,17 @@ protected:
         return mDialog.mAddress;
     }
     void SendRequest(const std::vector<uint8_t>& body) { mClient->Send(body.data(), static_cast<int32_t>(body.size())); }
+    // A battle client connected to `host`, driven by the pump.
+    void ConnectClient(const std::string& host)
+    {
+        mClient = std::make_unique<CBattleNetIOClient>(host);
+        gBattleNetIO = mClient.get();
+        mClient->SetModeLink(&mMode);
+        mClient->SetDisplayLink(&mDisplay);
+        ASSERT_TRUE(mClient->Connect());
+        mSteps.push_back([this] { mClient->Update(kFrame, false); });
+        ASSERT_TRUE(mPump.RunUntil([this] { return mClient->IsConnected(); }));
+    }
 
     std::unique_ptr<TestRealm> mRealm;
     UserInfo mUser;
@@ -162,13 +173,7 @@ TEST_F(RealmBattleTest, ABattleBegunAtTheFinderIsFoughtToItsResults)
 {
     const std::string host = BeginBattleAtTheFinder();
     ASSERT_EQ(host, "127.0.0.1");
-    mClient = std::make_unique<CBattleNetIOClient>(host);
-    gBattleNetIO = mClient.get();
-    mClient->SetModeLink(&mMode);
-    mClient->SetDisplayLink(&mDisplay);
-    ASSERT_TRUE(mClient->Connect());
-    mSteps.push_back([this] { mClient->Update(kFrame, false); });
-    ASSERT_TRUE(mPump.RunUntil([this] { return mClient->IsConnected(); }));
+    ConnectClient(host);
     mClient->RequestLogin();
     ASSERT_TRUE(mPump.RunUntil([this] { return mClient->GetState() == kBattleStateLoggedIn; }));
     mClient->RequestGameInfo();
@@ -207,6 +212,36 @@ TEST_F(RealmBattleTest, ABattleBegunAtTheFinderIsFoughtToItsResults)
     EXPECT_EQ(gPlayerStats.mUnitCount[0], 1);
     EXPECT_EQ(std::string(gPlayerStats.mUnits[0][0].mName), own->GetName());
     EXPECT_EQ(gPlayerStats.mWorld, world);
+    mSteps.clear();
+}
+
+TEST_F(RealmBattleTest, ACookieTheRealmDidNotIssueIsRefused)
+{
+    ConnectClient(BeginBattleAtTheFinder());
+    mUser.mCookie[0] ^= 1;
+    mClient->RequestLogin();
+    ASSERT_TRUE(mPump.RunUntil([this] { return mClient->GetState() == kBattleStateBadCookie; }));
+    mSteps.clear();
+}
+
+TEST_F(RealmBattleTest, TheDeploymentClockCountsDownAndStartsTheBattleAtItsEnd)
+{
+    ConnectClient(BeginBattleAtTheFinder());
+    mClient->RequestLogin();
+    ASSERT_TRUE(mPump.RunUntil([this] { return mClient->GetState() == kBattleStateLoggedIn; }));
+    mClient->RequestGameInfo();
+    ASSERT_TRUE(mPump.RunUntil([this] { return mClient->GetState() == kBattleStateLoaded; }));
+    mMode.mBattleStarted = false;
+    mNow += 30.0;
+    ASSERT_TRUE(mPump.RunUntil([this] { return !mMode.mTimerTexts.empty(); }));
+    EXPECT_EQ(mMode.mTimerTexts.back(), "1:30") << "90 of the 120 seconds left";
+    EXPECT_EQ(mMode.mBattlesStarted, 0);
+    mNow += 91.0;
+    ASSERT_TRUE(mPump.RunUntil([this] { return mMode.mBattlesStarted == 1; }));
+    // Once started, the positions update (without unit records) comes every second.
+    mMode.mVictoryBars.clear();
+    mNow += 1.5;
+    ASSERT_TRUE(mPump.RunUntil([this] { return !mMode.mVictoryBars.empty(); }));
     mSteps.clear();
 }
 } // namespace
