@@ -542,4 +542,27 @@ TEST_F(BattleCommandTest, LevelUpsHealTheLivingTroopsAndSpellRepliesSetTheFavour
     Deliver(NetBody().U32(2050).U32(0).U16(1).U16(9).U32(0).U32(0).U32(5).Zeros(12));
     EXPECT_NE(ReadLog().find("Spell: 'Unknown'-Army[1]-Unit[9]"), std::string::npos);
 }
+
+TEST_F(BattleCommandTest, SpecialsPickTheirCodeFromTheFirstParameterAndKeepItsLowFourBits)
+{
+    struct Case
+    {
+        uint32_t first;
+        int code;
+        int param1;
+    } cases[] = {{5, 25, 5}, {40, 26, 8}, {70, 27, 6}};
+    for (const Case& c : cases)
+    {
+        CUnitAI* unit = AddFieldedUnit(1, kSpecialCard, 12000.0f, 12000.0f);
+        Deliver(Order(2096, 1, unit->GetUnitIndex(), c.first, 600, 0));
+        bool found = false;
+        for (int i = 0; i < unit->GetActionCount(); ++i)
+            if (const UnitAction* action = unit->GetActionAt(i); action != nullptr && action->code == c.code)
+            {
+                found = true;
+                EXPECT_EQ(action->p1, c.param1) << c.first;
+            }
+        EXPECT_TRUE(found) << c.first << " current " << unit->GetCurrentActionCode();
+    }
+}
 } // namespace
