@@ -161,7 +161,8 @@ private:
     // The weapon and armour items of the army's units; spells stay unequipped.
     void EquipUnits(CBattleArmy& army, const BattleGameInfoArmy& source);
     // Displays of the map's doodads from `handled` on; each adds its share of `progressForAll`.
-    int32_t ShowDoodads(size_t& handled, int32_t factionFlags, float progressForAll);
+    // Stops when a loading frame ended the client (`alive` false).
+    int32_t ShowDoodads(size_t& handled, int32_t factionFlags, float progressForAll, const std::shared_ptr<bool>& alive);
     void HandleBundle(const uint8_t* body, int32_t length, int32_t depth);
     void HandleProcessQuest(const uint8_t* body, int32_t length);
     void HandleBuildingInfo(const uint8_t* body, int32_t length);

@@ -169,7 +169,8 @@ void CBattleNetIOClient::CreateOwnWorld()
     mWorld->SetLinks(links);
 }
 
-int32_t CBattleNetIOClient::ShowDoodads(size_t& handled, int32_t factionFlags, float progressForAll)
+int32_t CBattleNetIOClient::ShowDoodads(size_t& handled, int32_t factionFlags, float progressForAll,
+                                        const std::shared_ptr<bool>& alive)
 {
     const std::vector<MapDoodad>& doodads = mWorld->GetMap().GetDoodads();
     const size_t count = doodads.size();
@@ -180,7 +181,11 @@ int32_t CBattleNetIOClient::ShowDoodads(size_t& handled, int32_t factionFlags, f
         mMode->ShowDoodad(static_cast<int32_t>(handled), factionFlags);
         AddProgress(progressForAll / static_cast<float>(count));
         if ((handled + 1) % kDoodadsPerFrame == 0)
+        {
             LoadingFrame();
+            if (!*alive)
+                return 0;
+        }
     }
     return static_cast<int32_t>(count);
 }
@@ -222,6 +227,17 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
     LogMessage("Handle Game Info...Loading...\n");
     LogMessage("-----------------------------\n\n");
     const int64_t start = NowMs();
+    // Loading frames may end the client itself: nothing of it is touched once it is gone.
+    const std::shared_ptr<bool> alive = GetAliveToken();
+    auto goesOn = [&]() {
+        if (!*alive)
+        {
+            LogMessage("WARNING: Battle was lost before loading was completed!");
+            EndLoading();
+            return false;
+        }
+        return LoadingGoesOn();
+    };
     if (mMode != nullptr)
         mMode->ReleaseTerrainGraphics();
     BeginLoading();
@@ -229,7 +245,7 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
     // 2-3: the world and the battle's values.
     if (mWorld == nullptr)
         CreateOwnWorld();
-    if (!LoadingGoesOn())
+    if (!goesOn())
         return;
     const int32_t armyCount = static_cast<int32_t>(info.mArmies.size());
     mWorld->SetCommandPointLimit(info.mCommandPointLimit);
@@ -257,18 +273,18 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
         gScenarioList = nullptr;
         scenarios->Unload();
     };
-    if (!LoadingGoesOn())
+    if (!goesOn())
         return finishScenarios();
 
     // 5-7: event map sets and the factions' sounds.
     mMode->SetLoadingStatus("$Loading.Loading Events");
-    if (!LoadingGoesOn())
+    if (!goesOn())
         return finishScenarios();
     LogMessage("Loading Events...\n");
     const int64_t eventsStart = NowMs();
     std::vector<std::string> eventSets;
     int32_t items = LoadEventList(eventSets);
-    if (!LoadingGoesOn())
+    if (!goesOn())
         return finishScenarios();
     int32_t factions = 0;
     for (const BattleGameInfoArmy& army : info.mArmies)
@@ -284,21 +300,25 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
             items += WEventMap::LoadMapSet(name.c_str(), true);
         }
     }
-    if (!LoadingGoesOn())
+    if (!goesOn())
         return finishScenarios();
     AddProgress(kEventsProgressStart);
     LoadingFrame();
+    if (!goesOn())
+        return finishScenarios();
     float base = 0.0f;
     if (mMode != nullptr)
         mMode->GetLobbyProgress(base);
     sLoadingStep = items > 0 ? kEventsProgress / static_cast<float>(items) : 0.0f;
     WEventMap::ProcessPendingPreloads(&BattleLoadingProgress);
     sLoadingStep = 0.0f;
+    if (!goesOn())
+        return finishScenarios();
     float progress = 0.0f;
     if (mMode != nullptr && mMode->GetLobbyProgress(progress))
         mMode->SetLobbyProgress(base + kEventsProgress);
     LogMessage("Loading events took %d ms\n", static_cast<int>(NowMs() - eventsStart));
-    if (!LoadingGoesOn())
+    if (!goesOn())
         return finishScenarios();
 
     // 8-10: the armies.
@@ -306,7 +326,7 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
     LoadingFrame();
     LogMessage("Loading Armies...\n");
     const int64_t armiesStart = NowMs();
-    if (!LoadingGoesOn())
+    if (!goesOn())
         return finishScenarios();
     const float armyStep = kArmiesProgress / static_cast<float>(armyCount);
     for (int32_t slot = 0; slot < kGameInfoArmySlots; ++slot)
@@ -356,10 +376,9 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
         WFile::SetLoadCallback(&BattleLoadingProgress);
         CBattleArmy* army = mWorld->CreateArmy(record);
         WFile::SetLoadCallback(nullptr);
-        EquipUnits(*army, source);
-
-        if (!LoadingGoesOn())
+        if (!goesOn())
             return finishScenarios();
+        EquipUnits(*army, source);
         if (!oneMap)
         {
             const MapListEntry* map = gMapList != nullptr ? gMapList->FindMap(source.mMapId) : nullptr;
@@ -372,9 +391,9 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
                 mMode->BuildForest(source.mMapSection, HighestBit(source.mFactionFlags));
             }
         }
-        if (!LoadingGoesOn())
+        if (!goesOn())
             return finishScenarios();
-        ShowDoodads(doodadsHandled, source.mFactionFlags, armyStep);
+        ShowDoodads(doodadsHandled, source.mFactionFlags, armyStep, alive);
     }
 
     // 11: only the own army's units show until the battle starts.
@@ -383,13 +402,13 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
     if (CBattleArmy* own = mWorld->GetArmy(static_cast<int32_t>(info.mOwnArmy)))
         own->SetUnitsVisible(true);
     LogMessage("Loading Armies took %d ms\n", static_cast<int>(NowMs() - armiesStart));
-    if (!LoadingGoesOn())
+    if (!goesOn())
         return finishScenarios();
 
     // 12-13: terrain, the one map of a scripted battle, forest and sky.
     mMode->SetLoadingStatus("$Loading.Loading Terrain");
     LoadingFrame();
-    if (!LoadingGoesOn())
+    if (!goesOn())
         return finishScenarios();
     LogMessage("Loading Forest...\n");
     const int64_t forestStart = NowMs();
@@ -415,8 +434,8 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
         last->SetComputerArmy(true);
         last->SetName(u"ENEMY");
         size_t fromFirst = 0;
-        ShowDoodads(fromFirst, mapFaction, kArmiesProgress);
-        if (!LoadingGoesOn())
+        ShowDoodads(fromFirst, mapFaction, kArmiesProgress, alive);
+        if (!goesOn())
             return finishScenarios();
         mMode->SetSkybox(HighestBit(mapFaction));
         mMode->BuildForest(kWholeMapForest, HighestBit(mapFaction));
@@ -427,7 +446,7 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
     // 14: armies, map and terrain tied together.
     LogMessage("Loading Forest took %d ms\n", static_cast<int>(NowMs() - forestStart));
     LogMessage("Setting up terrain...\n");
-    if (!LoadingGoesOn())
+    if (!goesOn())
         return finishScenarios();
     const int64_t terrainStart = NowMs();
     mWorld->LinkEnemyArmies();
@@ -437,7 +456,7 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
     LogMessage("Setting up terrain took %d ms\n", static_cast<int>(NowMs() - terrainStart));
     AddProgress(kTerrainProgress);
     LoadingFrame();
-    if (!LoadingGoesOn())
+    if (!goesOn())
         return finishScenarios();
 
     // 15: loaded.

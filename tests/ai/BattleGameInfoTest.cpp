@@ -379,4 +379,19 @@ TEST_F(BattleGameInfoLoadTest, AQuestMapWithDoodadsMovesTheBarBy56AndShowsEachDo
     EXPECT_EQ(mMode.mSkyboxes, std::vector<int32_t>{2});
     EXPECT_EQ(mMode.mForests, (std::vector<std::pair<int32_t, int32_t>>{{255, 2}}));
 }
+
+TEST_F(BattleGameInfoLoadTest, AClientEndedByALoadingFrameIsNotTouchedAgain)
+{
+    mMode.mOnLoadingFrame = [this] {
+        gBattleNetIO = nullptr;
+        mClient.reset();
+    };
+    const std::vector<uint8_t> body = WriteBattleGameInfo(TwoArmies());
+    CBattleNetIOClient* client = mClient.get();
+    client->Dispatch(body.data(), static_cast<int32_t>(body.size()));
+    mMode.mOnLoadingFrame = nullptr;
+    EXPECT_EQ(mClient, nullptr);
+    EXPECT_FALSE(IsLoading());
+    EXPECT_NE(ReadLog().find("WARNING: Battle was lost before loading was completed!"), std::string::npos);
+}
 } // namespace
