@@ -148,11 +148,9 @@ TEST_F(BattleCommandTest, AZeroTroopHitPointAsksForEachDeathOnceWithTheNextSeque
     ASSERT_EQ(mSent.size(), 2u);
     for (size_t i = 0; i < 2; ++i)
     {
-        const std::vector<uint8_t>& sent = mSent[i].mBody;
-        ASSERT_EQ(sent.size(), 36u);
-        EXPECT_EQ(BytesReadU32(sent.data()), 2083u);
-        EXPECT_EQ(BytesReadU32(sent.data() + 4), sequence + i);
-        EXPECT_EQ(BytesReadU32(sent.data() + 12), 1u + i);
+        const std::vector<uint8_t> expected =
+            NetBody().U32(2083).U32(static_cast<uint32_t>(sequence + i)).U16(0).U16(0).U32(static_cast<uint32_t>(1 + i)).Zeros(20);
+        EXPECT_EQ(mSent[i].mBody, expected) << "death order " << i;
     }
 }
 
