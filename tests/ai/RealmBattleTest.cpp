@@ -19,6 +19,7 @@
 #include "tests/kit/NetBody.h"
 #include "tests/kit/NetPump.h"
 #include "tests/kit/RealmLogIn.h"
+#include "tests/kit/TestFiles.h"
 #include "tests/kit/TestRealm.h"
 
 #include <gtest/gtest.h>
@@ -199,8 +200,13 @@ TEST_F(RealmBattleTest, ABattleBegunAtTheFinderIsFoughtToItsResults)
     // The player attacks back; both walk 4,000 units at 1,000 a second, then troops fall.
     SendRequest(NetBody(2064).U32(3).U16(0).U16(0).U32(1).U32(0).U32(0).U16(1).U8(0).U8(0).F32(9000.0f).F32(5000.0f));
     mPump.RunFrames(10);
+    EXPECT_EQ(opponent->GetTroopsAlive(), 2) << "no troop falls before the walk ends";
+    EXPECT_EQ(own->GetTroopsAlive(), 5);
     mNow += 4.5;
     ASSERT_TRUE(mPump.RunUntil([&] { return opponent->GetTroopsAlive() < 2; })) << "troop deaths arrive";
+    EXPECT_NE(ReadLog().find("Army[1]-Unit[0] has [1] troops left alive on server.\n"), std::string::npos);
+    EXPECT_NE(ReadLog().find("Army[0]-Unit[0] has [4] troops left alive on server.\n"), std::string::npos)
+        << "the opponent's attack kills too";
     mNow += 2.0;
     ASSERT_TRUE(mPump.RunUntil([&] { return mMode.mBattlesEnded == 1; })) << "2041 ends the battle";
     EXPECT_EQ(gPlayerStats.mArmyCount, 2);

@@ -172,15 +172,16 @@ void RealmBattleServer::OnBattleRequest(int32_t slot, const ServiceAccount&, uin
             continue;
         Relay(body, relayed.mCommand);
         Unit* unit = Find(army, index);
+        // The attacker walks from where it stands; then it stands where its path ends.
+        if (id == 2064 && unit != nullptr)
+            if (Unit* target = Find(static_cast<int32_t>(ReadBodyU32(body, 12)), static_cast<int32_t>(ReadBodyU32(body, 16))))
+                Attack(*unit, *target, now);
         const int32_t pathCount = static_cast<int16_t>(ReadBodyU16(body, 24));
         if (unit != nullptr && pathCount > 0 && body.size() >= 28 + 8 * static_cast<size_t>(pathCount))
         {
             std::memcpy(&unit->mPosition[0], body.data() + 28 + 8 * (pathCount - 1), 4);
             std::memcpy(&unit->mPosition[1], body.data() + 32 + 8 * (pathCount - 1), 4);
         }
-        if (id == 2064 && unit != nullptr)
-            if (Unit* target = Find(static_cast<int32_t>(ReadBodyU32(body, 12)), static_cast<int32_t>(ReadBodyU32(body, 16))))
-                Attack(*unit, *target, now);
         return;
     }
     (void)slot;
@@ -189,7 +190,8 @@ void RealmBattleServer::OnBattleRequest(int32_t slot, const ServiceAccount&, uin
 void RealmBattleServer::Start(double now)
 {
     mStarted = true;
-    SendToAll(Command(kGameStart, mSequence++, 0, 0, 0, 0).Zeros(12).U32(0).U32(1));
+    // God favour at 28 (none here), the game number at 32.
+    SendToAll(Command(kGameStart, mSequence++, 0, 0, 0, 0).Zeros(8).U32(0).U32(1));
     // The opponent takes the field and goes for the player's nearest unit.
     for (Unit& unit : mUnits)
     {
@@ -246,8 +248,9 @@ void RealmBattleServer::Fight(double now)
         {
             attacker.mNextKill += kKillEvery;
             --target.mTroops;
+            // Killer army + 1, unit and troop at 20, 24 and 28; the troops left alive at 32.
             NetBody death = Command(kTroopDeath, 1, target.mArmy, target.mIndex, static_cast<uint32_t>(target.mTroops), 0);
-            death.U32(0).U32(static_cast<uint32_t>(attacker.mArmy + 1)).U32(static_cast<uint32_t>(attacker.mIndex)).U32(0)
+            death.U32(static_cast<uint32_t>(attacker.mArmy + 1)).U32(static_cast<uint32_t>(attacker.mIndex)).U32(0)
                 .U32(static_cast<uint32_t>(target.mTroops));
             SendToAll(death);
             if (target.mTroops == 0)
