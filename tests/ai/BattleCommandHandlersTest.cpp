@@ -563,4 +563,42 @@ TEST_F(BattleCommandTest, SpecialsPickTheirCodeFromTheFirstParameterAndKeepItsLo
         EXPECT_TRUE(found) << c.first << " current " << unit->GetCurrentActionCode();
     }
 }
+
+TEST_F(BattleCommandTest, AnOwnBuildingTakenAndRetakenSoundsEachCaptureAndTellsTheHud)
+{
+    BUILDING* building = mWorld->SpawnBuilding(kHutType, 14, 14, 0, 700, 0, 0);
+    ASSERT_NE(building, nullptr);
+    building->previousPossessor = -1;
+    building->possessedBy = 0;
+    auto siege = [](uint8_t troopOwner, uint8_t possessor) {
+        return NetBody().U32(2016).U32(700).U32(1).U8(0).U8(troopOwner).U8(possessor).U8(2).Zeros(20);
+    };
+    struct Step
+    {
+        uint8_t troopOwner;
+        uint8_t possessor;
+        int16_t event;
+        int32_t value;
+        bool toldHud;
+    } steps[] = {
+        {1, 0, 3017, 3, false},  // the enemy sieges an own building
+        {1, 1, 3018, 3, true},   // and takes it
+        {0, 0, 3018, 2, false},  // the own army takes it back
+    };
+    for (const Step& step : steps)
+    {
+        mDisplay.mEvents.clear();
+        mMode.mBuildingsChanged.clear();
+        Deliver(siege(step.troopOwner, step.possessor));
+        ASSERT_EQ(mDisplay.mEvents.size(), 1u) << step.event << " " << step.value;
+        EXPECT_EQ(mDisplay.mEvents[0].mId, step.event);
+        EXPECT_EQ(mDisplay.mEvents[0].mFirst, step.value);
+        if (step.event == 3018)
+        {
+            ASSERT_EQ(mMode.mBuildingsChanged.size(), 1u);
+            EXPECT_EQ(mMode.mBuildingsChanged[0].second, step.toldHud) << step.value;
+        }
+    }
+    EXPECT_EQ(building->possessedBy, 0);
+}
 } // namespace
