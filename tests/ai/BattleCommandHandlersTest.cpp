@@ -37,6 +37,13 @@ std::vector<uint8_t> Order(uint32_t id, int army, int unit, uint32_t first = 0, 
         .U32(first).U32(second).U32(flags).U16(1).U8(0).U8(0).F32(x).F32(y);
 }
 
+// A siege update of building `id` in army `listArmy`'s list.
+std::vector<uint8_t> Siege(uint32_t id, uint8_t listArmy, uint8_t troopOwner, uint8_t possessor, uint32_t damage = 3,
+                           uint8_t troops = 4)
+{
+    return NetBody().U32(2016).U32(id).U32(damage).U8(listArmy).U8(troopOwner).U8(possessor).U8(troops).Zeros(20);
+}
+
 class BattleCommandTest : public BattleWorldFixture
 {
 protected:
@@ -332,9 +339,7 @@ TEST_F(BattleCommandTest, SiegesSoundTheirEventsAndColourTheIconsByWhoHoldsTheBu
     ASSERT_NE(building, nullptr);
     building->previousPossessor = -1;
     building->possessedBy = 1;
-    auto siege = [](uint8_t troopOwner, uint8_t possessor) {
-        return NetBody().U32(2016).U32(500).U32(3).U8(1).U8(troopOwner).U8(possessor).U8(4).Zeros(20);
-    };
+    auto siege = [](uint8_t troopOwner, uint8_t possessor) { return Siege(500, 1, troopOwner, possessor); };
     Deliver(siege(0, 1));
     ASSERT_EQ(mDisplay.mEvents.size(), 1u);
     EXPECT_EQ(mDisplay.mEvents[0].mId, 3017);
@@ -361,7 +366,7 @@ TEST_F(BattleCommandTest, SiegesSoundTheirEventsAndColourTheIconsByWhoHoldsTheBu
     EXPECT_TRUE(mMode.mBuildingsChanged.back().second);
     // An unknown building changes nothing.
     mDisplay.mEvents.clear();
-    Deliver(NetBody().U32(2016).U32(501).U32(3).U8(1).U8(0).U8(0).U8(4).Zeros(20));
+    Deliver(Siege(501, 1, 0, 0));
     EXPECT_TRUE(mDisplay.mEvents.empty());
 }
 
@@ -570,9 +575,7 @@ TEST_F(BattleCommandTest, AnOwnBuildingTakenAndRetakenSoundsEachCaptureAndTellsT
     ASSERT_NE(building, nullptr);
     building->previousPossessor = -1;
     building->possessedBy = 0;
-    auto siege = [](uint8_t troopOwner, uint8_t possessor) {
-        return NetBody().U32(2016).U32(700).U32(1).U8(0).U8(troopOwner).U8(possessor).U8(2).Zeros(20);
-    };
+    auto siege = [](uint8_t troopOwner, uint8_t possessor) { return Siege(700, 0, troopOwner, possessor, 1, 2); };
     struct Step
     {
         uint8_t troopOwner;
