@@ -32,3 +32,15 @@ inline void BytesWriteU32(uint8_t* at, uint32_t value)
 {
     std::memcpy(at, &value, sizeof(value));
 }
+
+inline float BytesReadF32(const uint8_t* at)
+{
+    float value;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+inline void BytesWriteF32(uint8_t* at, float value)
+{
+    std::memcpy(at, &value, sizeof(value));
+}

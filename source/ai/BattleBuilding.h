@@ -46,6 +46,7 @@ struct BUILDING
     uint8_t mGarrison = 0;               // 255 never; 0 only types 5, 6 and 12; else can be garrisoned
     uint8_t mSpawnBytes[2] = {};         // 0 when spawned
     char ScriptName[5] = {};             // name for scripts
+    char mName[65] = {};                 // the server's name for it (PACKET_ID_BUILDINGNAME)
 
     bool IsStanding() const { return DAMAGE < HITPOINTS; }
 };

@@ -137,6 +137,10 @@ public:
     virtual void ShowBuildingRuin(const BUILDING& /*building*/, int32_t /*ruin*/) {}
     // Gate animation `animation` (0 open, 1 close) of animation set `set`.
     virtual void PlayGateAnimation(const BUILDING& /*building*/, int32_t /*set*/, int32_t /*animation*/) {}
+    // A siege's state: the building's troop display (troops of `troopOwner`, -1 none) and its
+    // mini-map icon in `iconColour`, blinking 60 s at 0.25 s when `blink`.
+    virtual void ShowSiege(const BUILDING& /*building*/, int32_t /*troops*/, int32_t /*troopOwner*/,
+                           uint32_t /*iconColour*/, bool /*blink*/) {}
     // A chest's model, event 8100 and blinking icon at world point (x, y); and its removal.
     virtual void ShowChest(const ChestRecord& /*chest*/, const float* /*position*/) {}
     virtual void RemoveChest(const ChestRecord& /*chest*/) {}
@@ -184,6 +188,63 @@ public:
     virtual std::u16string GetLootItemName(int32_t /*item*/) const { return {}; }
     // A summoned unit became active; the caster's special is shown.
     virtual void AddActiveUnit(CUnitAI* /*unit*/) {}
+
+    // The server's results arrived (gPlayerStats is filled): the battle ends.
+    virtual void EndBattle() {}
+    // The server's directions during the battle. A mode without the panel, timer, dialog or
+    // camera in question ignores them.
+    virtual void StartBattle() {}                                          // HUD to its battle layout
+    virtual void MarkSurrendering(int32_t /*army*/) {}
+    virtual void MoveSidePanel(bool /*out*/) {}
+    // The wait for the other players timed out (the client is already interrupted).
+    virtual void ShowTimedOut() {}
+    virtual void SetTimerText(const std::string& /*text*/) {}              // "" clears it
+    virtual void SetVictoryBar(float /*own*/, float /*other*/) {}
+    virtual void SetShowVictoryCounter(bool /*shown*/) {}
+    virtual void RefreshUnitList() {}
+    // The server accepted a spell: the caster, the point (world units) and the summoned card type.
+    virtual void OnSpellCast(CUnitAI* /*caster*/, float /*x*/, float /*y*/, int32_t /*summonedType*/) {}
+    // A special was used: its cooldown starts on the HUD.
+    virtual void StartSpecialCooldown(CUnitAI* /*unit*/) {}
+    virtual void RefreshCommandPoints() {}
+    // A unit left the reserve for the field, or went back.
+    virtual void UnitDeployed(CUnitAI* /*unit*/) {}
+    virtual void UnitReturnedToReserve(CUnitAI* /*unit*/) {}
+    // A building changed hands; `toldHud` for the captures of own buildings.
+    virtual void BuildingChangedHands(const BUILDING* /*building*/, bool /*toldHud*/) {}
+    // The quest dialog: an advisor line (advisor 0: the own faction's), a text, a voice file.
+    virtual void QueueAdvisorLine(int32_t /*advisor*/, const std::string& /*text*/) {}
+    virtual void ShowObjectiveText(const std::string& /*text*/) {}
+    virtual void PlayObjectiveVoice(const std::string& /*fileName*/) {}
+    virtual void SetMiniMapMapping(const uint32_t* /*values*/) {}          // four words
+    // The game camera.
+    virtual void LockCamera(bool /*locked*/) {}
+    virtual void FollowUnit(CUnitAI* /*unit*/, float /*value*/) {}
+    virtual void SetCameraDistance(float /*distance*/) {}
+    virtual void MoveCamera(float /*x*/, float /*y*/) {}                   // also clears the focus
+    // A cell where the client's map differs from the server's, flagged for the map dump.
+    virtual void PlaceFightFlag(int32_t /*number*/, float /*x*/, float /*y*/) {}
+    // Battle loading (the game-info handler). The lobby's status line ("$" key) and bar (0..100).
+    virtual void SetLoadingStatus(const char* /*key*/) {}
+    virtual void AddLobbyProgress(float /*amount*/) {}
+    virtual void SetLobbyProgress(float /*value*/) {}
+    // One whole frame, so the screen stays alive while the battle loads; between frames the
+    // audio system's step.
+    virtual void RunLoadingFrame() {}
+    virtual void UpdateLoadingAudio() {}
+    // Releases the terrain display's graphics before a battle loads.
+    virtual void ReleaseTerrainGraphics() {}
+    // The scenario's text namespace ("" when it names none).
+    virtual void KeepTextNamespace(const std::string& /*textNamespace*/) {}
+    // The banner of game-info slot 0 to 3 from its 18-byte nation flag record.
+    virtual void SetNationFlag(int32_t /*slot*/, const uint8_t* /*record*/) {}
+    // Terrain displays: the forest of a map section (255: the whole map) with a faction's
+    // trees, one doodad's display and mini-map icon, the skybox of a faction (-1: the last
+    // entry), and the view once the terrain is set up.
+    virtual void BuildForest(int32_t /*section*/, int32_t /*factionIndex*/) {}
+    virtual void ShowDoodad(int32_t /*index*/, int32_t /*factionFlags*/) {}
+    virtual void SetSkybox(int32_t /*factionIndex*/) {}
+    virtual void SetUpBattleView() {}
 };
 
 // The script host: every call from the simulation into unit and building scripts. Without a

@@ -275,6 +275,8 @@ public:
     void SetPeasantsRemaining(int32_t count) { mPeasantsRemaining = count; }
     int32_t GetArmiesCreated() const { return mArmiesCreated; }
     uint32_t GetRequestSeq() const { return mRequestSeq; }
+    // The sequence number for a request built outside the world; it then grows by 1.
+    uint32_t NextRequestSeq() { return mRequestSeq++; }
     // Nothing sets it; the battle mode ignores input while it is non-zero.
     uint8_t GetGUIBlocked() const { return GUIBlocked; }
     void ClearGUIBlocked() { GUIBlocked = 0; }

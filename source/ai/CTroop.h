@@ -112,6 +112,8 @@ public:
     const float* GetPosition() const { return mPosition; }
     float GetFacing() const { return mFacing; }
     int32_t GetHitPoints() const { return mHitPoints; }
+    // The server's count; dying is Die's.
+    void SetHitPoints(int32_t value) { mHitPoints = value; }
     int32_t GetMaxHitPoints() const { return mMaxHitPoints; }
     void SetMaxHitPoints(int32_t value) { mMaxHitPoints = value; }
     bool IsAlive() const { return mHitPoints > 0; }

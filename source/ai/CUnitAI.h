@@ -469,8 +469,10 @@ public:
     int GetLivingHitPoints() const;
     void GetHealthFractions(float& outHp, float& outTroops) const;
     const std::u16string& GetWideName() const { return mWideName; }
+    void SetWideName(const std::u16string& name) { mWideName = name; }
     const std::string& GetName() const { return mName; }
     int ScriptGetLevel() const { return mLevel; }
+    void SetLevel(int32_t level) { mLevel = level; }
     uint32_t GetTroopFlags() const;
     bool ScriptCheckFlag(uint32_t bits) const { return (mAiStats.unitFlags & bits) > 0; }
     bool ScriptCheckRace(int race) const;
@@ -532,6 +534,10 @@ public:
     int GetSurrendering() const { return mSurrendering; }
     void SetSurrendering(int value) { mSurrendering = value; }
     bool IsLeaving() const { return mLeaving; }
+    void SetLeaving(bool on) { mLeaving = on; }
+    // An attack ordered as a charge keeps the unit's acknowledgement voices silent.
+    bool IsChargeOrdered() const { return mChargeOrdered; }
+    void SetChargeOrdered(bool on) { mChargeOrdered = on; }
     float GetLeaveTimer() const { return mLeaveTimer; }
     bool IsRemoved() const { return mRemoved; }
     bool IsAiControlled() const { return mAiControlled; }

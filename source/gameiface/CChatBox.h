@@ -87,7 +87,7 @@ public:
     // --- connection
     void Connect();
     void Disconnect();
-    void SetBattleChannel(int32_t battleId);
+    void SetBattleChannel(int32_t battleId) override;
     ChatState GetState() const { return mState; }
     float GetRetryTimer() const { return mTimer; }
     int32_t GetBattleId() const { return mBattleId; }

@@ -7,6 +7,8 @@
 #include "source/ai/CGameClientObject.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/LoadingDepth.h"
+#include "source/sharedNetwork/BattleGameInfo.h"
+#include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/DataPacker.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/UserInfo.h"
@@ -17,10 +19,18 @@
 #include <utility>
 #include <vector>
 
-CBattleNetIOClient* gBattleNetIO = nullptr;
+// gBattleNetIO lives with the domain client's seams, which the game's library below this one reads.
 bool gBattleClientGone = false;
 float gPositionsAge = 0.0f;
 std::string gBattlePendingText;
+
+void ResetBattleClientGlobals()
+{
+    gBattleClientGone = false;
+    gPositionsAge = 0.0f;
+    gBattlePendingText.clear();
+    gBattleLoadCallCount = 0;
+}
 
 namespace
 {
@@ -46,6 +56,8 @@ CBattleNetIOClient::CBattleNetIOClient(std::string host)
 CBattleNetIOClient::~CBattleNetIOClient()
 {
     gBattleClientGone = true;
+    if (mOwnWorld != nullptr)
+        mOwnWorld->Clear();
     gBattlePendingText.clear();
     gBattlePendingText.shrink_to_fit();
 }
@@ -155,9 +167,7 @@ void CBattleNetIOClient::SendLoadProgress()
     if (mMode != nullptr)
         mMode->GetLobbyProgress(progress);
     BytesWriteU32(body.data(), PACKET_ID_PLAYERLOAD_UPDATE);
-    uint32_t bits = 0;
-    std::memcpy(&bits, &progress, sizeof(bits));
-    BytesWriteU32(body.data() + 8, bits);
+    BytesWriteF32(body.data() + 8, progress);
     Send(body.data(), kLoadProgressSize);
 }
 
@@ -227,6 +237,9 @@ void CBattleNetIOClient::Dispatch(const uint8_t* body, int32_t length)
     case PACKET_ID_LOGIN_GAMENOTFOUND:
         SetState(kBattleStateGameNotFound);
         break;
+    case PACKET_ID_GAMEINFO:
+        HandleGameInfo(body, length);
+        break;
     case PACKET_ID_PLAYERSREADY:
         mPlayersReady = true;
         break;
@@ -242,8 +255,39 @@ void CBattleNetIOClient::Dispatch(const uint8_t* body, int32_t length)
     case ID_INFO_PROCESS_QUEST:
         HandleProcessQuest(body, length);
         break;
+    case 2061: case 2062: case 2063: case 2094: case 2108: case 2126:
+        HandleMove(id, body, length, false);
+        break;
+    case 2065: case 2068: case 2071: case 2075: case 2078:
+        HandleAttack(id, body, length, false);
+        break;
+    case 2096: case 2100: case 2104:
+        HandleSpecial(id, body, length);
+        break;
+    case 2087:
+        Handle_CMD_Formation(body, length, false);
+        break;
+    case 2089:
+        Handle_CMD_Stance(body, length, false);
+        break;
+    case 2091:
+        Handle_CMD_Halt(body, length, false);
+        break;
+    case 2109:
+        HandlePositions(body, length);
+        break;
+    case 2080: case 2081:
+        HandleTroopDeath(id, body, length);
+        break;
+    case 2082:
+        HandleUnitDeath(body, length);
+        break;
+    case 2040: case 2041: case 2042: case 2043:
+        HandleResults(id, body, length);
+        break;
     default:
-        LogUnknownPacket(id);
+        if (!HandleUnitOrder(id, body, length) && !HandleUpdate(id, body, length))
+            LogUnknownPacket(id);
         break;
     }
 }
@@ -286,7 +330,8 @@ void CBattleNetIOClient::HandleBundle(const uint8_t* body, int32_t length, int32
     }
     const std::shared_ptr<bool> alive = GetAliveToken();
     offset = 8;
-    for (uint32_t i = 0; i < count && !gBattleClientGone && *alive; ++i)
+    // The end of the battle or of the client stops the rest of the bundle.
+    for (uint32_t i = 0; i < count && !gBattleClientGone && *alive && mMode != nullptr && !mMode->HasBattleEnded(); ++i)
     {
         const int32_t entryLength = BytesReadU16(body + offset);
         const uint8_t* entry = body + offset + 2;
@@ -363,22 +408,10 @@ void CBattleNetIOClient::HandlePlayerLoadUpdate(const uint8_t* body, int32_t len
         LogMessage("Refused a load progress of %d bytes for player %d\n", length, player);
         return;
     }
-    uint32_t bits = BytesReadU32(body + 8);
-    float progress = 0.0f;
-    std::memcpy(&progress, &bits, sizeof(progress));
+    const float progress = BytesReadF32(body + 8);
     if (mMode != nullptr)
         mMode->SetPlayerProgress(player, progress, std::string(name, strnlen(name, kNameBytes)));
 }
-
-// The locally applied commands are the battle world's command handlers; until they are wired
-// here nothing is applied.
-void CBattleNetIOClient::HandleCommand2058Family(const uint8_t*, int32_t) {}
-void CBattleNetIOClient::Handle_CMD_UnitAttack(const uint8_t*, int32_t, bool) {}
-void CBattleNetIOClient::Handle_CMD_BuildingAttack(const uint8_t*, int32_t, bool) {}
-void CBattleNetIOClient::Handle_CMD_ChestPickup(const uint8_t*, int32_t, bool) {}
-void CBattleNetIOClient::Handle_CMD_Formation(const uint8_t*, int32_t, bool) {}
-void CBattleNetIOClient::Handle_CMD_Stance(const uint8_t*, int32_t, bool) {}
-void CBattleNetIOClient::Handle_CMD_Halt(const uint8_t*, int32_t, bool) {}
 
 float CBattleNetIOClient::GetPositionsAge() const
 {

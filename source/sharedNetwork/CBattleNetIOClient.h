@@ -7,9 +7,14 @@
 #include "source/sharedNetwork/CNetIOClient.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CGameClientObject;
+class CBattleArmy;
+class CMap;
+struct BattleGameInfoArmy;
+class CUnitAI;
 
 // Battle client states.
 constexpr int32_t kBattleStateNew = 0;
@@ -24,6 +29,7 @@ constexpr uint32_t PACKET_ID_LOGIN_BADVERSION = 2000;
 constexpr uint32_t PACKET_ID_LOGIN_BADCOOKIE = 2001;
 constexpr uint32_t PACKET_ID_LOGIN_GAMENOTFOUND = 2003;
 constexpr uint32_t PACKET_ID_REQGAMEINFO = 2004;
+
 constexpr uint32_t PACKET_ID_REQPLAYERSREADY = 2006;
 constexpr uint32_t PACKET_ID_PLAYERSREADY = 2007;
 constexpr uint32_t PACKET_ID_PLAYERSNOTREADY = 2008;
@@ -81,6 +87,9 @@ public:
 
     // The battle mode (null: none, and nothing is dispatched).
     void SetModeLink(IBattleModeLink* mode) { mMode = mode; }
+    IBattleModeLink* GetModeLink() const { return mMode; }
+    // The world display a world created by the game info is linked to (null: none).
+    void SetDisplayLink(IBattleDisplayLink* display) { mDisplay = display; }
     void SetInterrupted(bool interrupted) { mInterrupted = interrupted; }
     bool IsInterrupted() const { return mInterrupted; }
     bool ArePlayersReady() const { return mPlayersReady; }
@@ -88,7 +97,8 @@ public:
     void SetLoading(bool loading) { mLoading = loading; }
     bool IsLoadingBattle() const { return mLoading; }
     CGameClientObject* GetWorld() const { return mWorld; }
-    // The battle world the handlers drive (not owned); the game info creates it.
+    // The battle world the handlers drive (not owned). Without one the game info creates one,
+    // which the client keeps (with its map) until it is destroyed.
     void SetWorld(CGameClientObject* world) { mWorld = world; }
 
     // The locally applied commands; their handlers come with the battle world's command set.
@@ -109,6 +119,50 @@ protected:
 
 private:
     void HandleLoginReply(const uint8_t* body, int32_t length);
+    void HandleGameInfo(const uint8_t* body, int32_t length);
+    // Commands.
+    CUnitAI* FindUnit(int32_t army, int32_t unit) const;
+    // The server's echo of an order this client applied when it was requested.
+    bool IsOwnEcho(int32_t army, bool local, bool forced) const;
+    void Unblock(const char* by);
+    void UnitEvent(const CUnitAI& unit, int16_t event, int32_t value);
+    bool RefuseCommand(const uint8_t* body, int32_t length);
+    void HandleMove(uint32_t id, const uint8_t* body, int32_t length, bool local);
+    void HandleAttack(uint32_t id, const uint8_t* body, int32_t length, bool local);
+    void HandleSpecial(uint32_t id, const uint8_t* body, int32_t length);
+    // The unit of a formation, stance or halt order (these have no forced bit), or null when the
+    // order is refused, names no unit or is the echo of an own order; `outFirst` its parameter.
+    CUnitAI* UnitOfUnforcedOrder(const uint8_t* message, int32_t length, bool local, uint32_t& outFirst);
+    bool HandleUnitOrder(uint32_t id, const uint8_t* body, int32_t length);
+    void HandlePositions(const uint8_t* body, int32_t length);
+    void HandleTroopDeath(uint32_t id, const uint8_t* body, int32_t length);
+    void HandleUnitDeath(const uint8_t* body, int32_t length);
+    // The own army's experience for a kill: its floating text (none in a tournament) at the
+    // position and the god favour it brings.
+    void ShowExperience(int32_t experience, const float* position, float favour);
+    void HandleResults(uint32_t id, const uint8_t* body, int32_t length);
+    // The updates besides unit orders; false when the id is not one of them.
+    bool HandleUpdate(uint32_t id, const uint8_t* body, int32_t length);
+    void HandleSiege(const uint8_t* body);
+    void HandleSpellReply(uint32_t id, const uint8_t* body);
+    void HandleScriptInfo(const uint8_t* body);
+    void HandleSpawn(uint32_t id, const uint8_t* body);
+    void HandleReserveDeployed(int32_t army, int32_t unit, float x, float y);
+    void HandleReserveReturned(int32_t army, int32_t unit);
+    void HandleObjective(const std::string& text);
+    void HandleStackDump(const uint8_t* body, int32_t length);
+    void HandleMapDump(const uint8_t* body);
+    // False, with the loading section left and its warning logged, when the battle was
+    // interrupted or its mode or world went while it loaded.
+    bool LoadingGoesOn();
+    void LoadingFrame();
+    void AddProgress(float amount);
+    void CreateOwnWorld();
+    // The weapon and armour items of the army's units; spells stay unequipped.
+    void EquipUnits(CBattleArmy& army, const BattleGameInfoArmy& source);
+    // Displays of the map's doodads from `handled` on; each adds its share of `progressForAll`.
+    // Stops when a loading frame ended the client (`alive` false).
+    int32_t ShowDoodads(size_t& handled, int32_t factionFlags, float progressForAll, const std::shared_ptr<bool>& alive);
     void HandleBundle(const uint8_t* body, int32_t length, int32_t depth);
     void HandleProcessQuest(const uint8_t* body, int32_t length);
     void HandleBuildingInfo(const uint8_t* body, int32_t length);
@@ -116,6 +170,9 @@ private:
     void SendId(uint32_t id);
 
     IBattleModeLink* mMode = nullptr;  // borrowed
+    IBattleDisplayLink* mDisplay = nullptr;  // borrowed
+    std::unique_ptr<CMap> mOwnMap;               // of a world the game info created
+    std::unique_ptr<CGameClientObject> mOwnWorld;
     CGameClientObject* mWorld = nullptr;  // not owned
     bool mInterrupted = false;
     bool mBuildingInfo[kBattleArmySlots] = {};
@@ -132,3 +189,13 @@ extern bool gBattleClientGone;
 extern float gPositionsAge;
 // The last objective text received.
 extern std::string gBattlePendingText;
+// Calls of the loading-progress callback since the last loading frame; lives from battle to
+// battle.
+extern int32_t gBattleLoadCallCount;
+// The loading-progress callback of the battle set-up (event preloads and model loads).
+void BattleLoadingProgress();
+// The HUD timer text "m:ss" for the server's seconds; before the start the deployment time left.
+// Empty for 0 or less.
+std::string BattleTimerText(int32_t seconds, bool started);
+// Every global of the battle client back to its start value (tests).
+void ResetBattleClientGlobals();

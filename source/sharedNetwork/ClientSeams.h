@@ -117,6 +117,8 @@ public:
     // 32-bit RGBA, red in the high byte.
     virtual void SetInputColour(uint32_t colour) = 0;
     virtual void CloseBattleTab(int32_t flag) = 0;
+    // Joins the chat channel of the battle being loaded.
+    virtual void SetBattleChannel(int32_t battleId) { (void)battleId; }
     // The channel name of a letter; empty when the box has none.
     virtual std::u16string GetChannelName(char16_t letter) const = 0;
     // Lays the box out again with the chat font the options chose ('SMAL', 'SMED', 'MAIN',

@@ -34,6 +34,9 @@ public:
         progress = mProgress;
         return mHasLobby;
     }
+    // The wait for the others timed out: this mode ends the battle there.
+    void ShowTimedOut() override { mEnded = mEndOnTimeOut; }
+    bool mEndOnTimeOut = false;
     bool mEnded = false;
     int mLost = 0;
     bool mHasLobby = false;
@@ -303,6 +306,24 @@ TEST_F(BattleClientTest, BundlesAreUnpackedRecursivelyAndLyingOnesRefusedWhole)
         mClient->Dispatch(c.body.data(), static_cast<int32_t>(c.body.size()));
         EXPECT_EQ(mClient->GetState(), kBattleStateNew) << c.name;
     }
+}
+
+TEST_F(BattleClientTest, TheEndOfTheBattleOrOfTheClientStopsTheRestOfABundle)
+{
+    const std::vector<uint8_t> bundle = Bundle({Id(2039), Id(2007)});
+    mClient->Dispatch(bundle.data(), static_cast<int32_t>(bundle.size()));
+    EXPECT_TRUE(mClient->ArePlayersReady()) << "a battle going on handles the whole bundle";
+    EXPECT_TRUE(mClient->IsInterrupted());
+
+    // One client at a time: the old one's end sets the gone flag.
+    mClient.reset();
+    mClient = std::make_unique<CBattleNetIOClient>("");
+    gBattleNetIO = mClient.get();
+    mClient->SetModeLink(&mMode);
+    mMode.mEndOnTimeOut = true;
+    mClient->Dispatch(bundle.data(), static_cast<int32_t>(bundle.size()));
+    EXPECT_TRUE(mClient->IsInterrupted());
+    EXPECT_FALSE(mClient->ArePlayersReady()) << "the battle ended on the first entry";
 }
 
 TEST_F(BattleClientTest, AClosedSlotSetsTheLostState)

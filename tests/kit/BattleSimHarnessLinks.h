@@ -122,6 +122,18 @@ public:
         mAttachedItems.push_back({id, troop, item.mMaterial, param, weapon});
     }
     void ShowChest(const ChestRecord& chest, const float*) override { mChestsShown.push_back(chest.mId); }
+    void ShowSiege(const BUILDING&, int32_t troops, int32_t owner, uint32_t colour, bool blink) override
+    {
+        mSieges.push_back({troops, owner, colour, blink});
+    }
+    struct Siege
+    {
+        int32_t mTroops;
+        int32_t mOwner;
+        uint32_t mColour;
+        bool mBlink;
+    };
+    std::vector<Siege> mSieges;
     void RemoveChest(const ChestRecord& chest) override { mChestsRemoved.push_back(chest.mId); }
     void AddTroopIcon(int32_t id, int32_t troop, int32_t layerMask, uint32_t colour) override;
     void RemoveTroopIcon(int32_t, int32_t) override { ++mIconsRemoved; }
@@ -212,6 +224,71 @@ public:
     }
     void AddActiveUnit(CUnitAI* unit) override { mActiveUnits.push_back(unit); }
     void DropBuilding(const BUILDING* building) override { mDroppedBuildings.push_back(building); }
+    // Battle loading: a lobby when mHasLobby; every status, frame and terrain call kept.
+    bool GetLobbyProgress(float& progress) const override
+    {
+        progress = mLobbyProgress;
+        return mHasLobby;
+    }
+    void SetLoadingStatus(const char* key) override { mLoadingStatuses.emplace_back(key); }
+    void AddLobbyProgress(float amount) override { mLobbyProgress += amount; }
+    void SetLobbyProgress(float value) override { mLobbyProgress = value; }
+    void RunLoadingFrame() override
+    {
+        ++mLoadingFrames;
+        if (mOnLoadingFrame)
+            mOnLoadingFrame();
+    }
+    void UpdateLoadingAudio() override { ++mAudioSteps; }
+    void KeepTextNamespace(const std::string& textNamespace) override { mTextNamespace = textNamespace; }
+    void SetNationFlag(int32_t slot, const uint8_t* record) override { mNationFlags.emplace_back(slot, record[0]); }
+    void BuildForest(int32_t section, int32_t factionIndex) override { mForests.emplace_back(section, factionIndex); }
+    void ShowDoodad(int32_t index, int32_t factionFlags) override { mDoodads.emplace_back(index, factionFlags); }
+    void SetSkybox(int32_t factionIndex) override { mSkyboxes.push_back(factionIndex); }
+    void SetUpBattleView() override { ++mViewSetUps; }
+    // The server's directions.
+    void EndBattle() override { ++mBattlesEnded; }
+    void StartBattle() override { ++mBattlesStarted; }
+    void SetVictoryBar(float own, float other) override { mVictoryBars.emplace_back(own, other); }
+    void SetTimerText(const std::string& text) override { mTimerTexts.push_back(text); }
+    void ShowObjectiveText(const std::string& text) override { mObjectiveTexts.push_back(text); }
+    void PlayObjectiveVoice(const std::string& fileName) override { mObjectiveVoices.push_back(fileName); }
+    void QueueAdvisorLine(int32_t advisor, const std::string& text) override { mAdvisorLines.emplace_back(advisor, text); }
+    void PlaceFightFlag(int32_t number, float x, float y) override { mFightFlags.push_back({number, x, y}); }
+    void UnitDeployed(CUnitAI* unit) override { mDeployed.push_back(unit); }
+    void BuildingChangedHands(const BUILDING* building, bool toldHud) override
+    {
+        mBuildingsChanged.emplace_back(building, toldHud);
+    }
+
+    bool mHasLobby = false;
+    float mLobbyProgress = 0.0f;
+    std::vector<std::string> mLoadingStatuses;
+    int32_t mLoadingFrames = 0;
+    int32_t mAudioSteps = 0;
+    std::function<void()> mOnLoadingFrame;
+    std::string mTextNamespace = "(not set)";
+    std::vector<std::pair<int32_t, uint8_t>> mNationFlags;   // slot, first byte of the record
+    std::vector<std::pair<int32_t, int32_t>> mForests;       // section, faction index
+    std::vector<std::pair<int32_t, int32_t>> mDoodads;       // index, faction flags
+    std::vector<int32_t> mSkyboxes;
+    int32_t mViewSetUps = 0;
+    int32_t mBattlesEnded = 0;
+    int32_t mBattlesStarted = 0;
+    std::vector<std::pair<float, float>> mVictoryBars;   // own, other
+    std::vector<std::string> mTimerTexts;
+    std::vector<std::string> mObjectiveTexts;
+    std::vector<std::string> mObjectiveVoices;
+    std::vector<std::pair<int32_t, std::string>> mAdvisorLines;
+    struct FightFlag
+    {
+        int32_t mNumber;
+        float mX;
+        float mY;
+    };
+    std::vector<FightFlag> mFightFlags;
+    std::vector<CUnitAI*> mDeployed;
+    std::vector<std::pair<const BUILDING*, bool>> mBuildingsChanged;
 
     bool mBattleStarted = true;
     std::vector<std::vector<int32_t>> mLoot;            // gold, wood, stone, food, shards, item

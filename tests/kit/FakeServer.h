@@ -41,7 +41,8 @@ public:
     uint16_t GetPort() const { return mNode.GetPort(); }
     WNetNode& GetNode() { return mNode; }
 
-    void Service();
+    // One frame; a server with a clock of its own adds its work after the messages.
+    virtual void Service();
 
     const std::vector<FakeServerMessage>& GetReceived() const { return mReceived; }
     void ClearReceived() { mReceived.clear(); }

@@ -69,13 +69,13 @@ std::vector<uint8_t> TextField(const std::string& text)
 }
 } // namespace
 
-TestRealm::TestRealm(uint16_t port, LogSink log) : TestRealm(TestRealmPorts{port, 0, 0, 0, 0}, std::move(log))
+TestRealm::TestRealm(uint16_t port, LogSink log) : TestRealm(TestRealmPorts{port, 0, 0, 0, 0, 0}, std::move(log))
 {
 }
 
 TestRealm::TestRealm(const TestRealmPorts& ports, LogSink log)
     : mServer(ports.mLogin), mLog(std::move(log)), mFinder(ports.mFinder), mChat(ports.mChat), mTrade(ports.mTrade),
-      mDomain(ports.mDomain)
+      mDomain(ports.mDomain), mBattle(ports.mBattle)
 {
     Nation avalon{101, 3, "Avalon"};
     avalon.mFaction = 1;
@@ -111,7 +111,7 @@ TestRealm::TestRealm(const TestRealmPorts& ports, LogSink log)
 
 TestRealmPorts TestRealm::GetPorts() const
 {
-    return {mServer.GetPort(), mFinder.GetPort(), mChat.GetPort(), mTrade.GetPort(), mDomain.GetPort()};
+    return {mServer.GetPort(), mFinder.GetPort(), mChat.GetPort(), mTrade.GetPort(), mDomain.GetPort(), mBattle.GetPort()};
 }
 
 void TestRealm::Service()
@@ -128,9 +128,9 @@ void TestRealm::Service()
     }
 }
 
-std::array<FakeServiceServer*, 4> TestRealm::ServiceServers()
+std::array<FakeServiceServer*, 5> TestRealm::ServiceServers()
 {
-    return {&mFinder, &mChat, &mTrade, &mDomain};
+    return {&mFinder, &mChat, &mTrade, &mDomain, &mBattle};
 }
 
 std::optional<ServiceAccount> TestRealm::CheckServiceLogin(const uint32_t (&cookie)[4], uint32_t nationId) const

@@ -31,6 +31,7 @@
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "tests/kit/FakeLoginServer.h"
 #include "tests/kit/FakeTradeServer.h"
+#include "tests/kit/RealmBattleServer.h"
 
 #include <array>
 #include <cstdint>
@@ -48,6 +49,7 @@ struct TestRealmPorts
     uint16_t mChat = 0;
     uint16_t mTrade = 0;
     uint16_t mDomain = 0;
+    uint16_t mBattle = 0;
 };
 
 class TestRealm final
@@ -80,7 +82,7 @@ public:
     bool IsListening() const
     {
         return mServer.IsListening() && mFinder.IsListening() && mChat.IsListening() && mTrade.IsListening() &&
-               mDomain.IsListening();
+               mDomain.IsListening() && mBattle.IsListening();
     }
     uint16_t GetPort() const { return mServer.GetPort(); }
     FakeLoginServer& GetServer() { return mServer; }
@@ -88,6 +90,9 @@ public:
     FakeChatServer& GetChatServer() { return mChat; }
     FakeTradeServer& GetTradeServer() { return mTrade; }
     FakeDomainServer& GetDomainServer() { return mDomain; }
+    // The battle server the finder's begin-battle sends clients to (127.0.0.1); its battle is
+    // set with SetScenario.
+    RealmBattleServer& GetBattleServer() { return mBattle; }
     TestRealmPorts GetPorts() const;
 
     // One frame: reads and answers every request, then frees the slots of clients that left.
@@ -132,7 +137,7 @@ private:
     void Send(int32_t slot, const std::vector<uint8_t>& body);
     void Log(const std::string& line) const;
     void TrackSlots();
-    std::array<FakeServiceServer*, 4> ServiceServers();
+    std::array<FakeServiceServer*, 5> ServiceServers();
     // The nation of the demo account when the cookie is the one issued last; none otherwise.
     std::optional<ServiceAccount> CheckServiceLogin(const uint32_t (&cookie)[4], uint32_t nationId) const;
 
@@ -145,6 +150,7 @@ private:
     FakeChatServer mChat;
     FakeTradeServer mTrade;
     FakeDomainServer mDomain;
+    RealmBattleServer mBattle;
     uint32_t mIssuedCookie[4] = {}; // the last login's; all zero before any
     bool mCookieIssued = false;
     std::vector<AccountUpdateRequest> mAccountUpdates;

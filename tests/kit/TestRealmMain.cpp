@@ -1,8 +1,9 @@
 // vesk_test_realm [port | --free-ports]: the local test realm (TestRealm.h) on 127.0.0.1 until
 // SIGINT or SIGTERM: the login server by default on the login client's port (or the given one),
-// the battle finder, chat, trade and domain servers on their clients' ports; with --free-ports
-// every server on a free port. It prints the ports in one line ("ports: login=… finder=… chat=…
-// trade=… domain=…"), then one line per request.
+// the battle finder, chat, trade, domain and battle servers on their clients' ports; with
+// --free-ports every server on a free port. It prints the ports in one line ("ports: login=…
+// finder=… chat=… trade=… domain=… battle=…"), then one line per request. The battle server
+// plays sampledata/battles/skirmish.txt beside the program when it is there.
 
 #include "corvalib/Net/WNetNode.h"
 #include "source/sharedNetwork/CNetIOClient.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -42,7 +44,7 @@ int main(int argc, char** argv)
 {
     TestRealmPorts ports{GetNetClientRules(NetClientKind::Login).mPort, GetNetClientRules(NetClientKind::BattleFinder).mPort,
                          GetNetClientRules(NetClientKind::Chat).mPort, GetNetClientRules(NetClientKind::Trade).mPort,
-                         GetNetClientRules(NetClientKind::Domain).mPort};
+                         GetNetClientRules(NetClientKind::Domain).mPort, GetNetClientRules(NetClientKind::Battle).mPort};
     const bool freePorts = argc == 2 && std::strcmp(argv[1], "--free-ports") == 0;
     if (freePorts)
         ports = TestRealmPorts{};
@@ -66,21 +68,31 @@ int main(int argc, char** argv)
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         });
+        // The battle the realm's battle server plays: the sample data's skirmish beside the program.
+        const std::filesystem::path battleFile =
+            std::filesystem::path(argv[0]).parent_path() / "sampledata" / "battles" / "skirmish.txt";
+        BattleScenario battle;
+        if (ReadBattleScenarioFile(battleFile.string(), battle))
+            realm.GetBattleServer().SetScenario(battle);
+        else
+            std::printf("No battle scenario at %s: the battle server sends no game info\n", battleFile.string().c_str());
         if (!realm.IsListening())
         {
             std::fprintf(stderr,
-                         "vesk_test_realm: cannot listen on 127.0.0.1 (login %u, finder %u, chat %u, trade %u, domain %u)\n",
+                         "vesk_test_realm: cannot listen on 127.0.0.1 (login %u, finder %u, chat %u, trade %u, domain %u, "
+                         "battle %u)\n",
                          static_cast<unsigned>(ports.mLogin), static_cast<unsigned>(ports.mFinder),
                          static_cast<unsigned>(ports.mChat), static_cast<unsigned>(ports.mTrade),
-                         static_cast<unsigned>(ports.mDomain));
+                         static_cast<unsigned>(ports.mDomain), static_cast<unsigned>(ports.mBattle));
             result = 1;
         }
         else
         {
             const TestRealmPorts bound = realm.GetPorts();
-            std::printf("ports: login=%u finder=%u chat=%u trade=%u domain=%u\n", static_cast<unsigned>(bound.mLogin),
-                        static_cast<unsigned>(bound.mFinder), static_cast<unsigned>(bound.mChat),
-                        static_cast<unsigned>(bound.mTrade), static_cast<unsigned>(bound.mDomain));
+            std::printf("ports: login=%u finder=%u chat=%u trade=%u domain=%u battle=%u\n",
+                        static_cast<unsigned>(bound.mLogin), static_cast<unsigned>(bound.mFinder),
+                        static_cast<unsigned>(bound.mChat), static_cast<unsigned>(bound.mTrade),
+                        static_cast<unsigned>(bound.mDomain), static_cast<unsigned>(bound.mBattle));
             std::printf("Test realm on 127.0.0.1:%u: log in as \"%s\" with the password \"%s\"\n",
                         static_cast<unsigned>(realm.GetPort()), TestRealm::kDemoAccount, TestRealm::kDemoPassword);
             std::printf("The account \"%s\" (password \"%s\") is sent on to realm %d\n", TestRealm::kMovedAccount,
