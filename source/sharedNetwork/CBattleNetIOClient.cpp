@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-CBattleNetIOClient* gBattleNetIO = nullptr;
+// gBattleNetIO itself is defined with the domain client's seams, which every program links.
 bool gBattleClientGone = false;
 float gPositionsAge = 0.0f;
 std::string gBattlePendingText;

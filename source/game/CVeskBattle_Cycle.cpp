@@ -1,0 +1,353 @@
+// CVeskBattle: the per-frame cycle, the unit lists, the server's events that concern the mode,
+// surrender and the end of the battle.
+
+#include "source/game/CVeskBattle.h"
+
+#include "corvalib/Debug/WLog.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
+#include "corvalib/Io/WInput.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "platform/win32/Win32Text.h"
+#include "source/ai/CBattleArmy.h"
+#include "source/ai/CGameClientObject.h"
+#include "source/ai/CUnitAI.h"
+#include "source/game/CGameCamera.h"
+#include "source/game/LoadingDepth.h"
+#include "source/graphics/CTerrainDisplay.h"
+#include "source/sharedNetwork/CBattleNetIOClient.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+constexpr float kUnitBarEvery = 0.1f;
+constexpr float kFarOffMap = -91000.0f;
+constexpr float kLostOffMap = -300000.0f;
+
+std::vector<BattleUnitListEntry>::iterator FindEntry(std::vector<BattleUnitListEntry>& list, const CUnitAI* unit)
+{
+    return std::find_if(list.begin(), list.end(), [unit](const BattleUnitListEntry& e) { return e.mUnit == unit; });
+}
+
+bool MoveEntry(std::vector<BattleUnitListEntry>& from, std::vector<BattleUnitListEntry>& to, CUnitAI* unit)
+{
+    auto it = FindEntry(from, unit);
+    if (it == from.end())
+        return false;
+    to.push_back(*it);
+    from.erase(it);
+    return true;
+}
+
+std::u16string Widen(const char* text)
+{
+    std::u16string out;
+    for (; *text; ++text)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
+    return out;
+}
+} // namespace
+
+void CVeskBattle::CycleUpdate()
+{
+    CVeskGame::CycleUpdate();
+    const float dt = gFrameDeltaSeconds;
+    if (gVeskBattle && UpdateConnection(dt))
+        return;
+    if (gVeskBattle != this || IsPaused() || IsLoading() || mConnectState != kRunning)
+        return;
+    if (mHud)
+    {
+        mHud->SetCommandPointText(CommandPointText());
+        mOverMonitor = mHud->IsPointerOverMonitor();
+    }
+    if (PruneActiveList() && mHud)
+        mHud->RefreshUnitBar(mShowReserveList != 0);
+    if (mFocusUnit)
+    {
+        mFocusTime -= dt;
+        if (gGameCamera)
+            gGameCamera->MoveTo(mFocusUnit->GetPosition());
+        if (mFocusTime <= 0.0f)
+            mFocusUnit = nullptr;
+    }
+    if (mWorld)
+        mWorld->Update(dt);
+    mUnitBarTimer -= dt;
+    if (mUnitBarTimer <= 0.0f)
+    {
+        mUnitBarTimer = kUnitBarEvery;
+        if (mHud)
+            mHud->RefreshUnitBar(mShowReserveList != 0);
+    }
+    if (mEndPending && !mDialogShowing)
+        EndBattle();
+}
+
+std::string CVeskBattle::CommandPointText() const
+{
+    int32_t used = 0;
+    int32_t limit = 0;
+    if (mWorld)
+    {
+        const int32_t own = mWorld->GetOwnArmyIndex();
+        used = mWorld->GetArmyTallyCount(own);
+        if (CBattleArmy* army = mWorld->GetArmy(own))
+            used += army->GetUsedCP();
+        limit = mWorld->GetCommandPointLimit();
+    }
+    char text[64];
+    std::snprintf(text, sizeof(text), "CPs [%d] / [%d]", used, limit);
+    return text;
+}
+
+void CVeskBattle::RefreshUnitList()
+{
+    if (mHud)
+        mHud->RefreshUnitBar(mShowReserveList != 0);
+}
+
+bool CVeskBattle::PruneActiveList()
+{
+    bool moved = false;
+    for (auto it = gActiveUnitList.begin(); it != gActiveUnitList.end();)
+    {
+        CUnitAI* unit = it->mUnit;
+        if (!unit || unit->GetTroopsAlive() <= 0 || unit->IsGone())
+        {
+            gLostUnitList.push_back(*it);
+            it = gActiveUnitList.erase(it);
+            moved = true;
+        }
+        else
+            ++it;
+    }
+    return moved;
+}
+
+void CVeskBattle::AddActiveUnit(CUnitAI* unit)
+{
+    if (!unit)
+        return;
+    gActiveUnitList.push_back({unit->GetCardId(), unit->GetTroopCount(), unit});
+    RefreshUnitList();
+}
+
+void CVeskBattle::LogUnitLists() const
+{
+    const char* kStars = "*******************************************\n";
+    for (const auto* list : {&gActiveUnitList, &gReserveUnitList})
+    {
+        LogMessage("%s", kStars);
+        int position = 0;
+        for (const BattleUnitListEntry& entry : *list)
+            LogMessage("ACTIVE: %d %d %s\n", position++, entry.mCardId,
+                       entry.mUnit ? entry.mUnit->GetName().c_str() : "");
+        LogMessage("%s", kStars);
+    }
+}
+
+void CVeskBattle::OnReserveActivated(CUnitAI* unit)
+{
+    if (!unit)
+        return;
+    if (!MoveEntry(gReserveUnitList, gActiveUnitList, unit) && FindEntry(gActiveUnitList, unit) == gActiveUnitList.end())
+        gActiveUnitList.push_back({unit->GetCardId(), unit->GetTroopCount(), unit});
+    LogUnitLists();
+    if (mBattleStarted && !unit->IsSpell() && mWorld && mWorld->GetLinks().mDisplay)
+        mWorld->GetLinks().mDisplay->TriggerEvent(kEventReserveActivated, unit->GetPosition(), nullptr, 0, 0);
+    RefreshUnitList();
+    if (mHud)
+        mHud->SetUnderText(u"");
+}
+
+void CVeskBattle::RemoveActiveUnit(CUnitAI* unit)
+{
+    if (!unit)
+        return;
+    MoveEntry(gActiveUnitList, gReserveUnitList, unit);
+    LogUnitLists();
+    RefreshUnitList();
+    if (!unit->IsSpell())
+        unit->SetPosition(0.0f, kFarOffMap);
+    Deselect(nullptr);
+    if (mHud)
+        mHud->SetUnderText(u"");
+}
+
+void CVeskBattle::OnUnitLost(CUnitAI* unit)
+{
+    if (!unit)
+        return;
+    if (unit->IsSpell())
+    {
+        Deselect(unit);
+        EndPick();
+    }
+    else if (mWorld && mWorld->GetLinks().mDisplay)
+        mWorld->GetLinks().mDisplay->TriggerEvent(kEventUnitLost, unit->GetPosition(), nullptr, 0, 0);
+    MoveEntry(gActiveUnitList, gLostUnitList, unit);
+    RefreshUnitList();
+    if (!unit->IsSpell())
+    {
+        unit->SetPosition(0.0f, kLostOffMap);
+        if (mSelection[0] == unit)
+            Deselect(nullptr);
+    }
+    DropUnit(unit);
+    if (mHud)
+        mHud->SetUnderText(u"");
+}
+
+void CVeskBattle::OnPlayerSurrendered(int32_t army)
+{
+    if (mDialogShowing || mBattleEnding || !mWorld)
+        return;
+    CBattleArmy* surrendering = mWorld->GetArmy(army);
+    if (!surrendering)
+    {
+        LogMessage("Surrender of army %d refused: no such army\n", army);
+        return;
+    }
+    BlockInput(false);
+    surrendering->SetSurrendering(1);
+    if (army == mWorld->GetOwnArmyIndex())
+    {
+        for (int32_t a = 0; a < mWorld->GetArmyCount(); ++a)
+            if (CBattleArmy* each = mWorld->GetArmy(a))
+                for (int i = 0; i < each->GetUnitCount(); ++i)
+                    if (CUnitAI* unit = each->GetUnit(i))
+                    {
+                        unit->Halt(false);
+                        unit->SetCommandable(false);
+                    }
+        ShowSurrenderTimer(0.0f);
+        ShowBox("$Battle.End of Game", "$Battle.Surrendered", "$Common.OK", kCommandOk);
+        LogMessage("Player surrendered - popup done.\n");
+        if (gVeskBattle == this && mWorld)
+            mWorld->Req_SurrenderAcknowledge();
+        return;
+    }
+    const std::u16string name = static_cast<size_t>(army) < mWorld->GetPlayers().size()
+                                    ? mWorld->GetPlayers()[static_cast<size_t>(army)].mName
+                                    : std::u16string();
+    mSurrenderName = name;
+    ShowBox("$Gui.Battle.Surrender", "$Gui.Battle.Other Surrender", "$Gui.Common.OK", kCommandOk);
+    LogMessage("%s surrendered - popup done.\n", win32::Utf16ToUtf8(name).c_str());
+}
+
+void CVeskBattle::SetTimerText(int32_t seconds)
+{
+    if (!mHud)
+        return;
+    if (seconds <= 0)
+    {
+        mHud->SetTimerText(u"");
+        return;
+    }
+    const int32_t shown = mBattleStarted ? seconds : kDeploymentSeconds - seconds;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%d:%02d", shown / 60, shown % 60);
+    mHud->SetTimerText(Widen(text));
+}
+
+void CVeskBattle::ShowSurrenderCountdown(bool show)
+{
+    ShowSurrenderTimer(show ? kSurrenderCountdownShown : 0.0f);
+}
+
+void CVeskBattle::ShowSurrenderTimer(float seconds)
+{
+    if (mHud)
+        mHud->ShowSurrenderTimer(seconds);
+}
+
+void CVeskBattle::ShowVictoryPanel(int32_t flag)
+{
+    if (mHud)
+        mHud->ShowWidget('VICT', flag != 0);
+}
+
+void CVeskBattle::ClientText(uint32_t code, int32_t kind, float seconds, const std::u16string& text)
+{
+    (void)code;
+    (void)seconds;
+    if (kind == 0 || kind == 1)
+        LogMessage("Client text %s\n", win32::Utf16ToUtf8(text).c_str());
+}
+
+void CVeskBattle::SetFocusTarget(CUnitAI* unit, float seconds)
+{
+    mFocusUnit = unit;
+    mFocusTime = unit ? seconds : 0.0f;
+}
+
+void CVeskBattle::Surrender()
+{
+    if (!mWorld)
+        return;
+    CBattleArmy* own = mWorld->GetArmy(mWorld->GetOwnArmyIndex());
+    if (own && own->IsSurrendering())
+    {
+        LogMessage("Request to leave the battle");
+        mWorld->Req_Surrender();
+    }
+    if (!mBattleStarted)
+    {
+        ShowBox("$Battle.Surrender Battle", "$Battle.Cannot Surrender", "$Common.OK", kCommandOk);
+        return;
+    }
+    if (mHud)
+        mHud->CloseMenu();
+    const float before = mHud ? mHud->GetSurrenderTime() : 0.0f;
+    const int32_t answer = ShowCountdown("$Battle.Surrender Battle", "$Battle.Surrender Timer",
+                                         kSurrenderDialogSeconds, kCommandYes, "$Common.Cancel", kCommandCancel);
+    if (gVeskBattle != this)
+        return;
+    if (answer == kCommandYes && mWorld)
+    {
+        LogMessage("Battle surrendered by player request\n");
+        if (CBattleArmy* army = mWorld->GetArmy(mWorld->GetOwnArmyIndex()))
+            army->SetSurrenderRequested(true);
+        mWorld->Req_Surrender();
+    }
+    ShowSurrenderTimer(std::clamp(before, 0.0f, kSurrenderTimerMax));
+}
+
+void CVeskBattle::RunEndDialogs()
+{
+    LogMessage("End-of-battle dialogs not built yet\n");
+}
+
+void CVeskBattle::EndBattle()
+{
+    if (mDialogShowing)
+    {
+        mEndPending = true;
+        return;
+    }
+    SetPauseLevel(2);
+    mBattleEnding = true;
+    mEndPending = false;
+    if (gTerrainDisplay)
+        gTerrainDisplay->SetMapShown(false);
+    if (gWorld)
+        gWorld->SetVisible(false);
+    if (mHud)
+        mHud->ShowHud(false);
+    RunEndDialogs();
+    if (gVeskBattle != this)
+        return;
+    if (gWorld)
+        gWorld->SetVisible(true);
+    ClearPauseLevel();
+    LogMessage("Exiting Battle mode...\n");
+    if (gBattleNetIO)
+        gBattleNetIO->SetInterrupted(true);
+    mBattleEnding = false;
+    LogMessage("Launching Domain mode...\n");
+    LogMessage("Screens Popped\n");
+    SendToApp(kCommandDomainMode);
+    LogMessage("Battle mode DONE - Domain mode launched...\n");
+}
