@@ -244,7 +244,8 @@ void CVeskBattle::BoxSelect(int x1, int y1, int x2, int y2)
     for (int i = 0; own && i < own->GetUnitCount(); ++i)
     {
         CUnitAI* unit = own->GetUnit(i);
-        if (!unit || unit->GetTroopsAlive() <= 0 || unit->IsInReserve())
+        // A spell card would replace the whole box.
+        if (!unit || unit->GetTroopsAlive() <= 0 || unit->IsInReserve() || unit->IsSpell())
             continue;
         int sx = 0;
         int sy = 0;
