@@ -188,20 +188,33 @@ void CVeskBattle::LeaveForDomain()
 int32_t CVeskBattle::ShowBox(const char* subject, const char* body, const char* button1, int32_t command1,
                              const char* button2, int32_t command2)
 {
+    const bool wasShowing = mDialogShowing;
     mDialogShowing = true;
-    const int32_t result =
-        mMessageDialog->Show(subject, body, button1, command1, button2 ? button2 : "", button2 ? command2 : 0);
-    mDialogShowing = false;
+    const int32_t result = RunMessageBox(subject, body, button1, command1, button2, command2);
+    mDialogShowing = wasShowing;
     return result;
 }
 
 int32_t CVeskBattle::ShowCountdown(const char* subject, const char* body, uint8_t seconds, int32_t countdownCommand,
                                    const char* button, int32_t command)
 {
+    const bool wasShowing = mDialogShowing;
     mDialogShowing = true;
-    const int32_t result = mMessageDialog->ShowCountdown(subject, body, seconds, countdownCommand, 0, button, command);
-    mDialogShowing = false;
+    const int32_t result = RunCountdownBox(subject, body, seconds, countdownCommand, button, command);
+    mDialogShowing = wasShowing;
     return result;
+}
+
+int32_t CVeskBattle::RunMessageBox(const char* subject, const char* body, const char* button1, int32_t command1,
+                                   const char* button2, int32_t command2)
+{
+    return mMessageDialog->Show(subject, body, button1, command1, button2 ? button2 : "", button2 ? command2 : 0);
+}
+
+int32_t CVeskBattle::RunCountdownBox(const char* subject, const char* body, uint8_t seconds, int32_t countdownCommand,
+                                     const char* button, int32_t command)
+{
+    return mMessageDialog->ShowCountdown(subject, body, seconds, countdownCommand, 0, button, command);
 }
 
 bool CVeskBattle::GetLobbyProgress(float& progress) const

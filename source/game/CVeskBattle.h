@@ -230,6 +230,37 @@ public:
     // The left and right button releases as the click handler runs them.
     void HandleMouseClick(int button, int x, int y);
 
+    // A flag of the queued-move display: its number, kind and world point.
+    struct QueuedFlag
+    {
+        int32_t mIndex = 0;
+        bool mMove = true;   // false: a fight flag
+        float mX = 0.0f;
+        float mY = 0.0f;
+    };
+    // The flags of an own unit's action stack, from the current action down to the first.
+    static std::vector<QueuedFlag> QueuedMoveFlags(const CUnitAI& unit);
+    // A direction marker under a selected troop.
+    struct TroopMarker
+    {
+        float mX = 0.0f;
+        float mY = 0.0f;
+        float mSize = 0.0f;
+        uint32_t mColour = 0;
+        bool mFlying = false;
+    };
+    // The markers of the selected units that are not spells (at most 250) and whether the range
+    // ring shows, with its radius, around slot 0's first unit.
+    std::vector<TroopMarker> CollectSelectionMarkers(float& outRingRadius) const;
+    // The ring's radius around a unit: (its attack range when ranged, else 5) x 100 + 100.
+    static float RangeRingRadius(const CUnitAI& unit);
+    // The ring around a building: half its footprint x 1000 + 100.
+    static float BuildingRingRadius(int32_t footprint);
+    void UpdateSelectionMarkers();
+    void HideTroopMarkers();
+    void PlaceFightFlag(int32_t index, float x, float y);
+    void OnSpellCast(CUnitAI* caster, const float* point, int32_t variant);
+
     // Per-frame cycle parts and the server's events.
     void OnReserveActivated(CUnitAI* unit);
     void RemoveActiveUnit(CUnitAI* unit);
@@ -253,12 +284,17 @@ public:
 
 protected:
     // A message box of the mode's own dialog (key texts; a null second button shows one): the
-    // pressed button's command.
-    virtual int32_t ShowBox(const char* subject, const char* body, const char* button1, int32_t command1,
-                            const char* button2 = nullptr, int32_t command2 = 0);
+    // pressed button's command. The dialog counts as open meanwhile.
+    int32_t ShowBox(const char* subject, const char* body, const char* button1, int32_t command1,
+                    const char* button2 = nullptr, int32_t command2 = 0);
     // A countdown box that ends with `countdownCommand` when the seconds run out.
-    virtual int32_t ShowCountdown(const char* subject, const char* body, uint8_t seconds, int32_t countdownCommand,
-                                  const char* button, int32_t command);
+    int32_t ShowCountdown(const char* subject, const char* body, uint8_t seconds, int32_t countdownCommand,
+                          const char* button, int32_t command);
+    // The boxes themselves, run modally.
+    virtual int32_t RunMessageBox(const char* subject, const char* body, const char* button1, int32_t command1,
+                                  const char* button2, int32_t command2);
+    virtual int32_t RunCountdownBox(const char* subject, const char* body, uint8_t seconds, int32_t countdownCommand,
+                                    const char* button, int32_t command);
     // The screen point (logical pixels) of a world point; false when it is behind the eye.
     virtual bool ProjectToScreen(const float* world, int& outX, int& outY) const;
     // The end-of-battle dialog (and, for quests, the feedback dialog); the HUD comes with them.
@@ -282,6 +318,7 @@ private:
     void LeftClick();
     void HandleUnitSlot(const UnitSlotClick& click);
     void LogUnitLists() const;
+    void ShowQueuedFlags(const CUnitAI& unit);
 
     CGameClientObject* mWorld = nullptr;     // owned once taken from the battle client
     IBattleHudLink* mHud = nullptr;          // not owned

@@ -10,11 +10,16 @@
 #include "platform/win32/Win32Text.h"
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
+#include "source/ai/CTroop.h"
 #include "source/ai/CUnitAI.h"
 #include "source/game/CGameCamera.h"
 #include "source/game/LoadingDepth.h"
+#include "source/graphics/CBlockingDisplay.h"
+#include "source/graphics/CDirectionMarkers.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
+#include "source/sharedNetwork/CMap.h"
+#include "source/sharedNetwork/CardDef.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +29,13 @@ namespace
 constexpr float kUnitBarEvery = 0.1f;
 constexpr float kFarOffMap = -91000.0f;
 constexpr float kLostOffMap = -300000.0f;
+constexpr float kFlagLift = 100.0f;
+constexpr int16_t kEventSpellCast = 3000;
+constexpr int32_t kSummonCard = 79;
+constexpr int32_t kSummonCardToo = 198;
+// Action codes that leave a flag at their destination.
+constexpr int32_t kMoveFlagActions[] = {3, 6, 11, 12};
+constexpr int32_t kFightFlagAction = 10;
 
 std::vector<BattleUnitListEntry>::iterator FindEntry(std::vector<BattleUnitListEntry>& list, const CUnitAI* unit)
 {
@@ -72,8 +84,11 @@ void CVeskBattle::CycleUpdate()
         if (mFocusTime <= 0.0f)
             mFocusUnit = nullptr;
     }
+    if (CUnitAI* first = mSelection[0]; first && IsOwnUnit(first))
+        ShowQueuedFlags(*first);
     if (mWorld)
         mWorld->Update(dt);
+    UpdateSelectionMarkers();
     mUnitBarTimer -= dt;
     if (mUnitBarTimer <= 0.0f)
     {
@@ -100,6 +115,151 @@ std::string CVeskBattle::CommandPointText() const
     char text[64];
     std::snprintf(text, sizeof(text), "CPs [%d] / [%d]", used, limit);
     return text;
+}
+
+std::vector<CVeskBattle::QueuedFlag> CVeskBattle::QueuedMoveFlags(const CUnitAI& unit)
+{
+    std::vector<QueuedFlag> flags;
+    for (int index = unit.GetActionCount() - 1; index >= 0; --index)
+    {
+        const UnitAction* action = unit.GetActionAt(index);
+        if (!action || index >= kFlagCount)
+            continue;
+        const bool move = std::find(std::begin(kMoveFlagActions), std::end(kMoveFlagActions), action->code) !=
+                          std::end(kMoveFlagActions);
+        if (move || action->code == kFightFlagAction)
+            flags.push_back({index, move, action->x, action->y});
+    }
+    return flags;
+}
+
+float CVeskBattle::RangeRingRadius(const CUnitAI& unit)
+{
+    const float range = unit.IsRanged() ? unit.GetAttackRange() : 5.0f;
+    return range * 100.0f + 100.0f;
+}
+
+float CVeskBattle::BuildingRingRadius(int32_t footprint)
+{
+    return static_cast<float>(footprint) / 2.0f * 1000.0f + 100.0f;
+}
+
+std::vector<CVeskBattle::TroopMarker> CVeskBattle::CollectSelectionMarkers(float& outRingRadius) const
+{
+    std::vector<TroopMarker> markers;
+    outRingRadius = 0.0f;
+    bool first = true;
+    for (CUnitAI* unit : mSelection)
+    {
+        if (!unit || unit->IsSpell())
+            continue;
+        if (first && unit->IsRanged())
+            outRingRadius = RangeRingRadius(*unit);
+        first = false;
+        const float size = 0.75f * unit->GetCard().unitSize * 100.0f;
+        for (int t = 0; t < unit->GetTroopCount() && markers.size() < static_cast<size_t>(kMarkerCount); ++t)
+        {
+            const CTroop* troop = unit->GetTroop(t);
+            if (!troop || !troop->IsAlive())
+                continue;
+            markers.push_back({troop->GetPosition()[0], troop->GetPosition()[1], size,
+                               GetArmyColour(unit->GetArmyIndex()), unit->IsFlying()});
+        }
+    }
+    return markers;
+}
+
+void CVeskBattle::HideTroopMarkers()
+{
+    if (mMarkers)
+        for (int n = 0; n < kMarkerCount; ++n)
+            mMarkers->ShowMarker(n, false);
+}
+
+void CVeskBattle::UpdateSelectionMarkers()
+{
+    HideTroopMarkers();
+    float ring = 0.0f;
+    const std::vector<TroopMarker> markers = CollectSelectionMarkers(ring);
+    if (!mMarkers)
+        return;
+    for (size_t n = 0; n < markers.size(); ++n)
+        if (OverlayEntry* decal = mMarkers->GetMarker(static_cast<int>(n)))
+        {
+            decal->mX = markers[n].mX;
+            decal->mY = markers[n].mY;
+            decal->mSize = markers[n].mSize;
+            decal->mOnWater = markers[n].mFlying ? 1 : 0;
+            // Alpha first in the decal, last in the army colour.
+            const uint32_t c = markers[n].mColour;
+            decal->mColour[0] = static_cast<uint8_t>(c);
+            decal->mColour[1] = static_cast<uint8_t>(c >> 24);
+            decal->mColour[2] = static_cast<uint8_t>(c >> 16);
+            decal->mColour[3] = static_cast<uint8_t>(c >> 8);
+            mMarkers->ShowMarker(static_cast<int>(n), true);
+        }
+}
+
+void CVeskBattle::PlaceFightFlag(int32_t index, float x, float y)
+{
+    if (index < 0 || index >= kFlagCount || !mBlocking)
+        return;
+    float point[3] = {x, y, 0.0f};
+    if (mWorld)
+        mWorld->GetMap().GetHeightAt(point);
+    point[2] += kFlagLift;
+    mBlocking->PlaceFlag(point, 0.0f, index, false);
+    mBlocking->SetVisible(true);
+}
+
+void CVeskBattle::ShowQueuedFlags(const CUnitAI& unit)
+{
+    if (!mBlocking)
+        return;
+    for (int n = 0; n < kFlagCount; ++n)
+    {
+        mBlocking->ShowFlag(n, false, true);
+        mBlocking->ShowFlag(n, false, false);
+    }
+    const std::vector<QueuedFlag> flags = QueuedMoveFlags(unit);
+    for (const QueuedFlag& flag : flags)
+    {
+        float point[3] = {flag.mX, flag.mY, 0.0f};
+        if (mWorld)
+            mWorld->GetMap().GetHeightAt(point);
+        point[2] += kFlagLift;
+        mBlocking->PlaceFlag(point, 0.0f, flag.mIndex, flag.mMove);
+        mBlocking->ShowFlag(flag.mIndex, true, flag.mMove);
+    }
+    mBlocking->SetVisible(!flags.empty());
+}
+
+void CVeskBattle::OnSpellCast(CUnitAI* caster, const float* point, int32_t variant)
+{
+    if (!caster || !point || !mWorld)
+        return;
+    IBattleDisplayLink* display = mWorld->GetLinks().mDisplay;
+    const int32_t type = caster->GetCard().Type;
+    if (type == kSummonCard || type == kSummonCardToo)
+    {
+        float ground[3];
+        caster->GetGroundPosition(ground);
+        if (display)
+            display->TriggerEvent(kEventSpellCast, ground, nullptr, type, -1);
+        mWorld->SpawnSummonedUnit(*caster, variant, point);
+    }
+    else
+    {
+        const int32_t rank = caster->GetEffectiveRank();
+        if (display)
+            display->TriggerEvent(kEventSpellCast, point, nullptr, type, rank);
+        LogMessage("Triggering Event: VESK_EVENT_SPELLCAST Variant %d for card %s\n", rank, caster->GetName().c_str());
+        caster->SetPosition(point[0], point[1]);
+        mWorld->CastSpellEffect(*caster, variant);
+    }
+    if (IsOwnUnit(caster))
+        EndPick();
+    caster->SetSpecialCooldown(caster->GetStats().cooldown);
 }
 
 void CVeskBattle::RefreshUnitList()

@@ -22,15 +22,16 @@
 class TestBattle final : public CVeskBattle
 {
 public:
-    int32_t ShowBox(const char* subject, const char* body, const char*, int32_t command1, const char* button2,
-                    int32_t command2) override
+    int32_t RunMessageBox(const char* subject, const char* body, const char*, int32_t command1, const char* button2,
+                          int32_t command2) override
     {
         mBoxes.push_back(std::string(subject) + " | " + body);
         if (mDuringBox)
             mDuringBox();
         return button2 && command2 != 0 ? mAnswer : command1;
     }
-    int32_t ShowCountdown(const char* subject, const char* body, uint8_t seconds, int32_t, const char*, int32_t) override
+    int32_t RunCountdownBox(const char* subject, const char* body, uint8_t seconds, int32_t, const char*,
+                            int32_t) override
     {
         mBoxes.push_back(std::string(subject) + " | " + body + " | " + std::to_string(seconds));
         if (mDuringBox)
