@@ -113,9 +113,15 @@ public:
     static constexpr int32_t kCommandBuildingAction = 2249;
     static constexpr int32_t kCommandCameraTo = 2250;
     static constexpr int32_t kCommandDeactivate = 5106;
+    static constexpr int32_t kCommandScrollUp = 1020;
+    static constexpr int32_t kCommandScrollDown = 1021;
 
     // Engine key codes.
     static constexpr int kKeyReturn = 13;
+    static constexpr int kKeyEscape = 27;
+    static constexpr int kKeySpace = 32;
+    static constexpr int kKeyPageUp = 11;
+    static constexpr int kKeyPageDown = 12;
     static constexpr int kKeyDelete = 127;
     static constexpr int kKeyF5 = 133;
     static constexpr int kKeyLeftCtrl = 176;
@@ -195,6 +201,30 @@ public:
 
     // Grid helpers. Each coordinate is the nearest cell, an exact half rounding down.
     static void WorldToMapCell(float x, float y, int16_t& outX, int16_t& outY);
+    // The ground under a screen position (packed: x low 16 bits, y high 16 bits).
+    void PickGroundAt(int x, int y, float* outPoint) const;
+    void GroundPointAt(uint32_t screenPoint, float* outPoint) const;
+    // The packed cell (y high, x low) of the ground under a screen position, halves rounding up.
+    uint32_t PickCellAt(uint32_t screenPoint) const;
+
+    // The frame's pointer work: ground point and cell, the drag box, the hovered unit, building
+    // and chest, the rotation. The cursor position is in logical pixels.
+    void UpdatePointer();
+    // What lies under a ground point: the nearest unit (spells excluded) with a living troop
+    // within 350 world units or its position within its card radius / 0.7 x 100; the building
+    // whose footprint holds the point; the nearest chest within 150 world units.
+    CUnitAI* PickUnitAt(const float* ground) const;
+    BUILDING* PickBuildingAt(const float* ground) const;
+    ChestRecord* PickChestAt(const float* ground, int32_t& outIndex) const;
+    // The drag box alone: a drag starts when the left button goes down away from the map
+    // monitor and the mini-map, and on release selects a box when it lasted more than 0.1 s and
+    // moved more than 2 pixels. True while a drag runs.
+    bool UpdateDrag(int x, int y, bool leftHeld, bool onMiniMap, float dt);
+    float GetDragTime() const { return mDragTime; }
+    // The cursor the pointer asks for: 12 over a chest, 3 over an own building that takes a
+    // garrison while Shift is held, 1 over an enemy unit or another team's building, 2 during a
+    // pick, 0 otherwise.
+    int32_t ChooseCursor(bool shiftHeld) const;
 
     // Selection, groups and picks.
     void SelectUnit(CUnitAI* unit, bool additive);

@@ -69,11 +69,9 @@ void CVeskBattle::CycleUpdate()
         return;
     if (gVeskBattle != this || IsPaused() || IsLoading() || mConnectState != kRunning)
         return;
+    UpdatePointer();
     if (mHud)
-    {
         mHud->SetCommandPointText(CommandPointText());
-        mOverMonitor = mHud->IsPointerOverMonitor();
-    }
     if (PruneActiveList() && mHud)
         mHud->RefreshUnitBar(mShowReserveList != 0);
     if (mFocusUnit)

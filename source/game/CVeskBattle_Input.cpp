@@ -8,10 +8,15 @@
 #include "source/ai/BattleBuilding.h"
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
+#include "source/ai/CTroop.h"
 #include "source/ai/CUnitAI.h"
+#include "source/sharedNetwork/BuildingTypeInfo.h"
+#include "source/sharedNetwork/CardDef.h"
 #include "source/game/CGameCamera.h"
 #include "source/graphics/CSpellCircleDisplay.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
+#include "corvalib/Graphics/WRenderState.h"
+#include "corvalib/Utils/WDeltaTime.h"
 #include "source/sharedNetwork/CMap.h"
 
 #include <GL/glu.h>
@@ -40,6 +45,184 @@ void CVeskBattle::WorldToMapCell(float x, float y, int16_t& outX, int16_t& outY)
     // Nearest cell; an exact half goes down.
     outX = static_cast<int16_t>(std::ceil(x / 1000.0f - 0.5f));
     outY = static_cast<int16_t>(std::ceil(y / 1000.0f - 0.5f));
+}
+
+void CVeskBattle::PickGroundAt(int x, int y, float* outPoint) const
+{
+    GroundPointAt((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFF), outPoint);
+}
+
+void CVeskBattle::GroundPointAt(uint32_t screenPoint, float* outPoint) const
+{
+    outPoint[0] = outPoint[1] = outPoint[2] = 0.0f;
+    if (mWorld)
+        mWorld->GetMap().GetGroundPoint(screenPoint, outPoint);
+}
+
+uint32_t CVeskBattle::PickCellAt(uint32_t screenPoint) const
+{
+    float ground[3];
+    GroundPointAt(screenPoint, ground);
+    const auto x = static_cast<int16_t>(std::floor(ground[0] / 1000.0f + 0.5f));
+    const auto y = static_cast<int16_t>(std::floor(ground[1] / 1000.0f + 0.5f));
+    return (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
+}
+
+bool CVeskBattle::UpdateDrag(int x, int y, bool leftHeld, bool onMiniMap, float dt)
+{
+    if (leftHeld)
+    {
+        if (mDragTime > 0.0f)
+        {
+            mDragTime += dt;
+            mDragExtent[0] = static_cast<int16_t>(x - mDragStart[0]);
+            mDragExtent[1] = static_cast<int16_t>(y - mDragStart[1]);
+        }
+        else if (!mOverMonitor && !onMiniMap)
+        {
+            mDragStart[0] = static_cast<int16_t>(x);
+            mDragStart[1] = static_cast<int16_t>(y);
+            mDragExtent[0] = mDragExtent[1] = 0;
+            mDragTime = dt;
+        }
+        return mDragTime > 0.0f;
+    }
+    if (mDragTime > 0.1f && (std::abs(x - mDragStart[0]) > 2 || std::abs(y - mDragStart[1]) > 2))
+        BoxSelect(mDragStart[0], mDragStart[1], x, y);
+    mDragTime = 0.0f;
+    return false;
+}
+
+void CVeskBattle::UpdatePointer()
+{
+    if (!gInputHandler)
+        return;
+    const int x = gInputHandler->GetMouseX();
+    const int y = gInputHandler->GetMouseY();
+    PickGroundAt(x, y, mMouseGround);
+    WorldToMapCell(mMouseGround[0], mMouseGround[1], mMouseCell[0], mMouseCell[1]);
+    mOverMonitor = mHud && mHud->IsPointerOverMonitor();
+    mHoverUnit = nullptr;
+    mHoverBuilding = nullptr;
+    mHoverChest = nullptr;
+    mHoverChestIndex = -1;
+    if (!mOverMonitor)
+    {
+        mHoverUnit = PickUnitAt(mMouseGround);
+        mHoverBuilding = PickBuildingAt(mMouseGround);
+        mHoverChest = PickChestAt(mMouseGround, mHoverChestIndex);
+    }
+    UpdateDrag(x, y, gInputHandler->IsMouseButtonDown(0), false, gFrameDeltaSeconds);
+    if (mRotateMode && !mBattleStarted)
+    {
+        int width = 0;
+        int height = 0;
+        if (gRenderState)
+            gRenderState->GetSize(&width, &height);
+        UpdateRotation(x, width);
+    }
+}
+
+CUnitAI* CVeskBattle::PickUnitAt(const float* ground) const
+{
+    if (!mWorld)
+        return nullptr;
+    constexpr float kTroopReach = 350.0f;
+    CUnitAI* best = nullptr;
+    float bestDistance = 0.0f;
+    auto consider = [&](CUnitAI* unit, float distance) {
+        if (!best || distance < bestDistance)
+        {
+            best = unit;
+            bestDistance = distance;
+        }
+    };
+    for (CUnitAI* unit : mWorld->GetAllUnits())
+    {
+        if (!unit || unit->IsSpell() || unit->IsInReserve() || unit->GetTroopsAlive() <= 0 || unit->IsHiddenFromClient())
+            continue;
+        const float* p = unit->GetPosition();
+        const float centre = std::hypot(p[0] - ground[0], p[1] - ground[1]);
+        if (centre <= unit->GetCard().unitSize / 0.7f * 100.0f)
+            consider(unit, centre);
+        for (int t = 0; t < unit->GetTroopCount(); ++t)
+            if (const CTroop* troop = unit->GetTroop(t); troop && troop->IsAlive())
+            {
+                const float d = std::hypot(troop->GetPosition()[0] - ground[0], troop->GetPosition()[1] - ground[1]);
+                if (d <= kTroopReach)
+                    consider(unit, d);
+            }
+    }
+    return best;
+}
+
+BUILDING* CVeskBattle::PickBuildingAt(const float* ground) const
+{
+    if (!mWorld)
+        return nullptr;
+    const float cx = ground[0] / 1000.0f;
+    const float cy = ground[1] / 1000.0f;
+    for (const auto& list : mWorld->GetArmyBuildings())
+        for (const auto& building : list)
+        {
+            if (!building || building->TYPE == 0)
+                continue;
+            const BuildingStats* stats = BattleBuildingStats(*building);
+            const float size = stats ? static_cast<float>(stats->footprint) : 1.0f;
+            // The footprint spans POSX .. POSX + s - 1 by POSY - s + 1 .. POSY, cells centred on
+            // their coordinates.
+            const float x0 = static_cast<float>(building->POSX) - 0.5f;
+            const float y1 = static_cast<float>(building->POSY) + 0.5f;
+            if (cx >= x0 && cx < x0 + size && cy <= y1 && cy > y1 - size)
+                return building.get();
+        }
+    return nullptr;
+}
+
+ChestRecord* CVeskBattle::PickChestAt(const float* ground, int32_t& outIndex) const
+{
+    outIndex = -1;
+    if (!mWorld)
+        return nullptr;
+    constexpr float kChestReach = 150.0f;
+    ChestRecord* best = nullptr;
+    float bestDistance = kChestReach;
+    const auto& chests = mWorld->GetChests();
+    for (size_t i = 0; i < chests.size(); ++i)
+    {
+        if (!chests[i])
+            continue;
+        float p[3];
+        CGameClientObject::GetChestPosition(*chests[i], p);
+        const float d = std::hypot(p[0] - ground[0], p[1] - ground[1]);
+        if (d <= bestDistance)
+        {
+            best = chests[i].get();
+            bestDistance = d;
+            outIndex = static_cast<int32_t>(i);
+        }
+    }
+    return best;
+}
+
+int32_t CVeskBattle::ChooseCursor(bool shiftHeld) const
+{
+    const int32_t own = mWorld ? mWorld->GetOwnArmyIndex() : 0;
+    if (mHoverChest)
+        return 12;
+    if (mHoverBuilding)
+    {
+        const bool ownTeam = static_cast<int32_t>(mHoverBuilding->possessedBy) == own;
+        if (ownTeam && shiftHeld)
+            return 3;
+        if (!ownTeam)
+            return 1;
+    }
+    if (mHoverUnit && mHoverUnit->GetArmyIndex() != own)
+        return 1;
+    if (mPickActive)
+        return 2;
+    return 0;
 }
 
 bool CVeskBattle::IsOwnUnit(const CUnitAI* unit) const
@@ -839,6 +1022,22 @@ int CVeskBattle::HandleInputEvent(int type, WInputEventData data)
                 StoreGroup(key - '0');
             else
                 RecallGroup(key - '0');
+            return 1;
+        }
+        if (key == kKeyPageUp || key == kKeyPageDown)
+        {
+            if (WCommander* hud = GetHud())
+                hud->HandleCommand(key == kKeyPageUp ? kCommandScrollUp : kCommandScrollDown, nullptr);
+            return 1;
+        }
+        if (key == kKeySpace)
+        {
+            ShowUnitList(mShowReserveList == 0, false);
+            return 1;
+        }
+        if (key == kKeyEscape)
+        {
+            Deselect(nullptr);
             return 1;
         }
         if (key == kKeyF5)

@@ -351,3 +351,130 @@ TEST_F(BattleOrdersTest, AUnitSlotOutsideTheShownListIsRefused)
         EXPECT_EQ(mBattle->GetSelectionCount(), 0) << column << ", " << row;
     }
 }
+
+TEST_F(BattleOrdersTest, CellsRoundToTheNearestWithExactHalvesGoingDown)
+{
+    const struct
+    {
+        float mWorld;
+        int16_t mCell;
+    } kCases[] = {{0.0f, 0}, {499.0f, 0}, {500.0f, 0}, {501.0f, 1}, {1500.0f, 1}, {1500.5f, 2}, {-500.0f, -1}, {-499.0f, 0}};
+    for (const auto& c : kCases)
+    {
+        int16_t x = 99;
+        int16_t y = 99;
+        CVeskBattle::WorldToMapCell(c.mWorld, 2.0f * 1000.0f, x, y);
+        EXPECT_EQ(x, c.mCell) << c.mWorld;
+        EXPECT_EQ(y, 2);
+    }
+}
+
+TEST_F(BattleOrdersTest, TheUnitUnderTheGroundPointIsTheNearestLivingNonSpell)
+{
+    const float onFirst[3] = {mOwn[0]->GetPosition()[0], mOwn[0]->GetPosition()[1], 0.0f};
+    EXPECT_EQ(mBattle->PickUnitAt(onFirst), mOwn[0]);
+    const float onSpell[3] = {9000.0f, 9000.0f, 0.0f};
+    EXPECT_NE(mBattle->PickUnitAt(onSpell), mSpell);
+    const float nowhere[3] = {60000.0f, 60000.0f, 0.0f};
+    EXPECT_EQ(mBattle->PickUnitAt(nowhere), nullptr);
+    mOwn[0]->KillUnit();
+    EXPECT_NE(mBattle->PickUnitAt(onFirst), mOwn[0]) << "a dead unit is not picked";
+}
+
+TEST_F(BattleOrdersTest, ADragSelectsABoxOnlyWhenItLastedAndMoved)
+{
+    const struct
+    {
+        const char* mName;
+        int mSteps;   // frames of 0.05 s held
+        int mEndX;
+        bool mOnMiniMap;
+        bool mSelects;
+    } kCases[] = {
+        {"long and wide", 4, 90, false, true},
+        {"too short", 2, 90, false, false},
+        {"moved two pixels", 4, 42, false, false},
+        {"started on the mini-map", 4, 90, true, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.mName);
+        mBattle->Deselect(nullptr);
+        for (int i = 0; i < c.mSteps; ++i)
+            mBattle->UpdateDrag(i == 0 ? 40 : c.mEndX, 40, true, c.mOnMiniMap, 0.05f);
+        EXPECT_FALSE(mBattle->UpdateDrag(c.mEndX, 60, false, false, 0.05f));
+        EXPECT_EQ(mBattle->GetDragTime(), 0.0f);
+        EXPECT_EQ(mBattle->GetSelectionCount() > 0, c.mSelects);
+    }
+}
+
+TEST_F(BattleOrdersTest, TheCursorFollowsWhatIsHovered)
+{
+    BUILDING own;
+    own.possessedBy = 0;
+    BUILDING other;
+    other.possessedBy = 1;
+    ChestRecord chest;
+    const float ground[3] = {1000.0f, 1000.0f, 0.0f};
+    const struct
+    {
+        const char* mName;
+        CUnitAI* mUnit;
+        const BUILDING* mBuilding;
+        bool mChest;
+        bool mShift;
+        bool mPick;
+        int32_t mCursor;
+    } kCases[] = {
+        {"nothing", nullptr, nullptr, false, false, false, 0},
+        {"own unit", mOwn[0], nullptr, false, false, false, 0},
+        {"enemy", mEnemy, nullptr, false, false, false, 1},
+        {"other building", nullptr, &other, false, false, false, 1},
+        {"own building", nullptr, &own, false, false, false, 0},
+        {"own building, Shift", nullptr, &own, false, true, false, 3},
+        {"chest over enemy", mEnemy, nullptr, true, false, false, 12},
+        {"pick", nullptr, nullptr, false, false, true, 2},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.mName);
+        mBattle->SetPointer(ground, c.mUnit, c.mBuilding);
+        mBattle->SetHoverChest(c.mChest ? &chest : nullptr, c.mChest ? 0 : -1);
+        if (c.mPick)
+            mBattle->BeginUnitPick(mOwn[0], -1.0f, -1.0f, 0.0f);
+        EXPECT_EQ(mBattle->ChooseCursor(c.mShift), c.mCursor);
+        mBattle->EndPick();
+    }
+    mBattle->SetHoverChest(nullptr, -1);
+}
+
+TEST_F(BattleOrdersTest, ALocationPickStaysOutOfRangeAndARightClickCancelsIt)
+{
+    StartBattle();
+    mBattle->SelectUnit(mOwn[0], false);
+    // Range 10 (1,000 world units) from the caster.
+    mBattle->BeginLocationPick(mOwn[0], -1.0f, -1.0f, 10.0f, 30.0f, false);
+    const float* at = mOwn[0]->GetPosition();
+    const float far[3] = {at[0] + 1500.0f, at[1], 0.0f};
+    mBattle->SetPointer(far, nullptr, nullptr);
+    mBattle->HandleMouseClick(0, 0, 0);
+    EXPECT_TRUE(mBattle->IsPickActive()) << "out of range: the pick stays";
+    EXPECT_EQ(mBattle->GetPickKind(), 1);
+    mBattle->HandleMouseClick(2, 0, 0);
+    EXPECT_FALSE(mBattle->IsPickActive());
+    EXPECT_EQ(mBattle->GetSelectionCount(), 0) << "the cancel clears the selection";
+    EXPECT_EQ(mBattle->GetPickCaster(), nullptr);
+}
+
+TEST_F(BattleOrdersTest, SpaceSwitchesTheListAndEscapeDropsTheSelection)
+{
+    SelectFirst(3);
+    const size_t bars = mHud.mUnitBars.size();
+    Key(kInputKeyDown, CVeskBattle::kKeySpace);
+    ASSERT_GT(mHud.mUnitBars.size(), bars);
+    const bool shown = mHud.mUnitBars.back();
+    Key(kInputKeyDown, CVeskBattle::kKeySpace);
+    EXPECT_NE(mHud.mUnitBars.back(), shown);
+    Key(kInputKeyDown, CVeskBattle::kKeyEscape);
+    EXPECT_EQ(mBattle->GetSelectionCount(), 0);
+}
