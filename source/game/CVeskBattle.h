@@ -240,10 +240,18 @@ public:
     int GetSelectionCount() const;
     CUnitAI* GetGroupUnit(int group, int slot) const;
     void EndPick();
+    // Within the pick's range (of its origin, or of the caster when the origin x is -1; range 0
+    // is unlimited), and for a pick that needs it on ground open to ground units.
+    bool IsPickInRange(float x, float y) const;
+    bool IsPickTargetRefused(const float* point) const;
+    // The spell circle follows the pick's target point, in the refusal colour where refused.
+    void UpdatePickCircle();
     bool IsPickActive() const { return mPickActive != 0; }
     int32_t GetPickKind() const { return mPickKind; }
     CUnitAI* GetPickCaster() const { return mPickCaster; }
     void UseSpecials();
+    // A spell or special pick with `caster`, the spell circle of that radius (cells) shown.
+    void BeginSpecialPick(CUnitAI& caster, float circleRadius);
 
     // Pointer state that the frame's pointer work sets (tests set it directly).
     void SetPointer(const float* ground, CUnitAI* hoverUnit, const BUILDING* hoverBuilding);

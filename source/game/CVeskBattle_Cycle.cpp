@@ -70,6 +70,7 @@ void CVeskBattle::CycleUpdate()
     if (gVeskBattle != this || IsPaused() || IsLoading() || mConnectState != kRunning)
         return;
     UpdatePointer();
+    UpdatePickCircle();
     if (mHud)
         mHud->SetCommandPointText(CommandPointText());
     if (PruneActiveList() && mHud)

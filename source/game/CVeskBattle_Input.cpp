@@ -8,6 +8,7 @@
 #include "source/ai/BattleBuilding.h"
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
+#include "source/ai/CPathFind.h"
 #include "source/ai/CTroop.h"
 #include "source/ai/CUnitAI.h"
 #include "source/sharedNetwork/BuildingTypeInfo.h"
@@ -28,6 +29,10 @@ namespace
 {
 constexpr float kGroupSpacing = 800.0f;
 constexpr float kGroupJitter = 100.0f;
+constexpr int32_t kSummoningCard = 79;
+// The spell circle's colours, in its byte order.
+constexpr uint8_t kAcceptColour[4] = {255, 255, 128, 0};
+constexpr uint8_t kRefuseColour[4] = {255, 255, 0, 0};
 
 bool IsKeyHeld(int a, int b)
 {
@@ -514,10 +519,6 @@ void CVeskBattle::EndPick()
         mSpellCircle->SetVisible(false);
 }
 
-namespace
-{
-constexpr uint8_t kAcceptColour[4] = {255, 255, 128, 0};
-} // namespace
 
 void CVeskBattle::BeginLocationPick(CUnitAI* caster, float originX, float originY, float range, float radius,
                                     bool openGround)
@@ -548,6 +549,40 @@ void CVeskBattle::BeginBuildingPick(CUnitAI* caster, float originX, float origin
 {
     BeginLocationPick(caster, originX, originY, range, 2.0f, false);
     mPickKind = 3;
+}
+
+bool CVeskBattle::IsPickInRange(float x, float y) const
+{
+    if (mPickRange <= 0)
+        return true;
+    const float* from = mPickOrigin[0] == -1.0f && mPickCaster ? mPickCaster->GetPosition() : mPickOrigin;
+    return std::hypot(x - from[0], y - from[1]) <= static_cast<float>(mPickRange) * 100.0f;
+}
+
+bool CVeskBattle::IsPickTargetRefused(const float* point) const
+{
+    if (!IsPickInRange(point[0], point[1]))
+        return true;
+    if (!mPickNeedsOpenGround || !mWorld)
+        return false;
+    int16_t x = 0;
+    int16_t y = 0;
+    WorldToMapCell(point[0], point[1], x, y);
+    return IsCellBlocked(mWorld->GetMap(), x, y, false);
+}
+
+void CVeskBattle::UpdatePickCircle()
+{
+    if (!mPickActive || !mSpellCircle)
+        return;
+    const bool ctrl = IsKeyHeld(kKeyLeftCtrl, kKeyRightCtrl);
+    float point[3];
+    if (mHoverUnit && mPickCaster && mPickCaster->IsSpell() && !ctrl)
+        mHoverUnit->GetGroundPosition(point);
+    else
+        std::copy(mMouseGround, mMouseGround + 3, point);
+    mSpellCircle->SetPosition(point);
+    mSpellCircle->SetColor(IsPickTargetRefused(point) ? kRefuseColour : kAcceptColour);
 }
 
 void CVeskBattle::SetPointer(const float* ground, CUnitAI* hoverUnit, const BUILDING* hoverBuilding)
@@ -625,21 +660,12 @@ void CVeskBattle::LeftClick()
     if (mPickActive && mScriptPick)
     {
         CUnitAI* caster = mPickCaster;
-        const float* from = mPickOrigin[0] == -1.0f && caster ? caster->GetPosition() : mPickOrigin;
-        auto inRange = [&](float x, float y) {
-            if (mPickRange <= 0)
-                return true;
-            const float dx = x - from[0];
-            const float dy = y - from[1];
-            return std::sqrt(dx * dx + dy * dy) <= static_cast<float>(mPickRange) * 100.0f;
-        };
+        auto inRange = [this](float x, float y) { return IsPickInRange(x, y); };
         switch (mPickKind)
         {
         case 1:
         {
-            if (!inRange(mMouseGround[0], mMouseGround[1]))
-                return;
-            if (mPickNeedsOpenGround && mWorld->GetMap().IsAreaBlocked(1, mMouseCell[0], mMouseCell[1]))
+            if (IsPickTargetRefused(mMouseGround))
                 return;
             if (caster)
             {
@@ -833,17 +859,65 @@ void CVeskBattle::RightClick()
     mChargeFlag = false;
 }
 
+void CVeskBattle::BeginSpecialPick(CUnitAI& caster, float circleRadius)
+{
+    mPickActive = true;
+    mScriptPick = false;
+    mPickCaster = &caster;
+    if (mSpellCircle)
+    {
+        mSpellCircle->SetColor(kAcceptColour);
+        mSpellCircle->SetRadius(circleRadius);
+        mSpellCircle->SetVisible(true);
+    }
+}
+
 void CVeskBattle::UseSpecials()
 {
     if (!mWorld)
         return;
+    const bool shift = IsKeyHeld(kKeyLeftShift, kKeyRightShift);
     for (CUnitAI* unit : mSelection)
-        if (!IsDead(unit) && !unit->IsSpell())
+    {
+        if (IsDead(unit))
+            continue;
+        const CARDDEF& card = unit->GetCard();
+        if (card.Type == kSummoningCard)
         {
-            float cell[3] = {std::floor(unit->GetPosition()[0] / 1000.0f), std::floor(unit->GetPosition()[1] / 1000.0f),
-                             0.0f};
-            mWorld->Req_Special(unit->GetArmyIndex(), unit->GetUnitIndex(), cell);
+            float spot[3] = {unit->GetPosition()[0], unit->GetPosition()[1], 0.0f};
+            if (CBattleArmy* army = unit->GetArmy())
+                army->FindFreePlacement(spot, false, nullptr, 0, true, unit);
+            mWorld->Req_CastSpell(unit, spot);
+            continue;
         }
+        const bool targeted = card.specialRange > 0;
+        if (!targeted && unit->HasSpecialScript())
+        {
+            if (shift)
+            {
+                unit->NextSpecialScript();
+                mWorld->SendScriptCancel(unit->GetArmyIndex(), unit->GetUnitIndex());
+                if (mHud)
+                    mHud->SelectCommandPanel(1);
+            }
+            else
+            {
+                unit->SpecialActivate(false);
+                mWorld->SendScriptActivate(unit->GetArmyIndex(), unit->GetUnitIndex());
+            }
+            continue;
+        }
+        if (targeted && unit->GetSpecialCooldown() <= 0.0f)
+        {
+            if (!mPickActive)
+                BeginSpecialPick(*unit, static_cast<float>(card.specialRange) / 10.0f);
+            continue;
+        }
+        // The unit's own cell.
+        const float cell[3] = {std::floor(unit->GetPosition()[0] / 1000.0f), std::floor(unit->GetPosition()[1] / 1000.0f),
+                               0.0f};
+        mWorld->Req_Special(unit->GetArmyIndex(), unit->GetUnitIndex(), cell);
+    }
 }
 
 void CVeskBattle::HandleUnitSlot(const UnitSlotClick& click)
@@ -926,17 +1000,15 @@ int CVeskBattle::HandleCommand(int command, void* ioParam)
         }
         return 1;
     case kCommandSpecial:
-        if (CUnitAI* unit = mSelection[0])
+        if (CUnitAI* unit = mSelection[0]; unit && unit->IsSpecialReady())
         {
-            mPickActive = true;
-            mScriptPick = false;
-            mPickCaster = unit;
-            if (mSpellCircle)
+            if (unit->HasSpecialScript())
             {
-                mSpellCircle->SetColor(kAcceptColour);
-                mSpellCircle->SetRadius(std::max(0.1f * unit->GetAttackRange(), 0.2f));
-                mSpellCircle->SetVisible(true);
+                unit->SpecialActivate(false);
+                mWorld->SendScriptActivate(unit->GetArmyIndex(), unit->GetUnitIndex());
             }
+            else
+                BeginSpecialPick(*unit, std::max(0.1f * unit->GetAttackRange(), 0.2f));
         }
         return 1;
     case kCommandRetreatFirst:

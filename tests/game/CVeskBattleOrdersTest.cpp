@@ -9,6 +9,7 @@
 #include "source/game/CHotkeys.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
+#include "source/sharedNetwork/CMap.h"
 
 #include <gtest/gtest.h>
 
@@ -477,4 +478,43 @@ TEST_F(BattleOrdersTest, SpaceSwitchesTheListAndEscapeDropsTheSelection)
     EXPECT_NE(mHud.mUnitBars.back(), shown);
     Key(kInputKeyDown, CVeskBattle::kKeyEscape);
     EXPECT_EQ(mBattle->GetSelectionCount(), 0);
+}
+
+TEST_F(BattleOrdersTest, ALocationPickOnBlockedGroundStaysAndOnOpenGroundCompletes)
+{
+    StartBattle();
+    CUnitAI* caster = mOwn[0];
+    mBattle->BeginLocationPick(caster, -1.0f, -1.0f, 0.0f, 30.0f, true);
+    const float blocked[3] = {12000.0f, 12000.0f, 0.0f};
+    mBattleWorld->GetMap().SetCellBlocked(12, 12, false, 1);
+    EXPECT_TRUE(mBattle->IsPickTargetRefused(blocked));
+    mBattle->SetPointer(blocked, nullptr, nullptr);
+    mBattle->HandleMouseClick(0, 0, 0);
+    EXPECT_TRUE(mBattle->IsPickActive());
+    EXPECT_TRUE(mClient.mSent.empty());
+
+    const float open[3] = {14000.0f, 12000.0f, 0.0f};
+    EXPECT_FALSE(mBattle->IsPickTargetRefused(open));
+    mBattle->SetPointer(open, nullptr, nullptr);
+    mBattle->HandleMouseClick(0, 0, 0);
+    EXPECT_FALSE(mBattle->IsPickActive());
+    EXPECT_EQ(CountRequests(ID_CMD_SCRIPTINFO), 1) << "the picked location goes to the server";
+}
+
+TEST_F(BattleOrdersTest, UsingSpecialsPicksForATargetedSpecialAndSendsTheOthersAtTheUnitsCell)
+{
+    StartBattle();
+    CUnitAI* targeted = AddFieldedUnit(0, kSpecialRangeCard, 20000.0f, 20000.0f);
+    CUnitAI* plain = AddFieldedUnit(0, kSpecialCard, 23500.0f, 20000.0f);
+    targeted->SetSpecialCooldown(0.0f);
+    plain->SetSpecialCooldown(0.0f);
+    mBattle->SelectUnit(plain, false);
+    mBattle->SelectUnit(targeted, true);
+    mBattle->HandleCommand(CVeskBattle::kCommandUseSpecials, nullptr);
+    EXPECT_TRUE(mBattle->IsPickActive());
+    EXPECT_EQ(mBattle->GetPickCaster(), targeted);
+    EXPECT_EQ(mBattle->GetPickKind(), 0) << "a special pick, not a script's";
+    const auto specials = Requests(ID_REQ_SPECIAL);
+    ASSERT_EQ(specials.size(), 1u);
+    EXPECT_EQ(S16At(specials[0], 10), plain->GetUnitIndex());
 }
