@@ -125,15 +125,7 @@ void BattleModeFixture::StartBattle()
 
 std::vector<uint32_t> BattleModeFixture::ClientSentIds() const
 {
-    std::vector<uint32_t> ids;
-    for (const ScriptedSent& sent : mSent)
-        if (sent.mBody.size() >= 4)
-        {
-            uint32_t id;
-            std::memcpy(&id, sent.mBody.data(), 4);
-            ids.push_back(id);
-        }
-    return ids;
+    return SentIds(mSent);
 }
 
 std::vector<uint32_t> BattleModeFixture::RequestIds() const

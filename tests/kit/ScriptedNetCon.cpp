@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 void ScriptedNetCon::Send(WNetMessage& message, int32_t channel)
 {
     Record(message, channel, false);
@@ -36,4 +38,17 @@ int32_t CountSent(const std::vector<ScriptedSent>& sent, const std::vector<uint8
     for (const ScriptedSent& message : sent)
         count += message.mBody == body ? 1 : 0;
     return count;
+}
+
+std::vector<uint32_t> SentIds(const std::vector<ScriptedSent>& sent)
+{
+    std::vector<uint32_t> ids;
+    for (const ScriptedSent& message : sent)
+        if (message.mBody.size() >= 4)
+        {
+            uint32_t id;
+            std::memcpy(&id, message.mBody.data(), 4);
+            ids.push_back(id);
+        }
+    return ids;
 }

@@ -33,3 +33,5 @@ private:
 
 // How many of the sent bodies are exactly `body`.
 int32_t CountSent(const std::vector<ScriptedSent>& sent, const std::vector<uint8_t>& body);
+// The leading 32-bit id of each sent body of 4 bytes or more, in order.
+std::vector<uint32_t> SentIds(const std::vector<ScriptedSent>& sent);
