@@ -233,7 +233,7 @@ void CVeskBattle::OnServerDisconnect()
     mConnectState = kFailed;
     if (gBattleNetIO)
         gBattleNetIO->SetInterrupted(true);
-    if (mBattleEnding)
+    if (HasBattleEnded())
         return;
     ShowBox("$Error.Error", "$Error.BS Disconnect", "$Common.OK", kCommandOk);
     if (gVeskBattle == this)

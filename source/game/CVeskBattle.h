@@ -164,7 +164,7 @@ public:
 
     // IBattleModeLink
     bool HasBattleStarted() const override { return mBattleStarted != 0; }
-    bool HasBattleEnded() const override { return mBattleEnding; }
+    bool HasBattleEnded() const override { return mBattleEnding || mBattleEnded; }
     void ConnectionLost() override { OnServerDisconnect(); }
     bool GetLobbyProgress(float& progress) const override;
     void DropUnit(CUnitAI* unit) override;
@@ -399,6 +399,7 @@ private:
     float mConnectTimer = 1.0f;
     bool mEndPending = false;
     bool mBattleEnding = false;
+    bool mBattleEnded = false;               // EndBattle ran to its end
     bool mDisconnectSeen = false;
     uint32_t mArmyColours[4] = {};
     CUnitAI* mFocusUnit = nullptr;

@@ -505,6 +505,7 @@ void CVeskBattle::EndBattle()
     if (gBattleNetIO)
         gBattleNetIO->SetInterrupted(true);
     mBattleEnding = false;
+    mBattleEnded = true;
     LogMessage("Launching Domain mode...\n");
     LogMessage("Screens Popped\n");
     SendToApp(kCommandDomainMode);

@@ -955,6 +955,8 @@ void CVeskBattle::HandleUnitSlot(const UnitSlotClick& click)
 
 int CVeskBattle::HandleCommand(int command, void* ioParam)
 {
+    if (!mWorld || mWorld->GetGUIBlocked())
+        return CVeskGame::HandleCommand(command, ioParam);
     if (command == kCommandExit)
     {
         if (mHud)
@@ -968,8 +970,6 @@ int CVeskBattle::HandleCommand(int command, void* ioParam)
             gBattleNetIO->ExitGame();
         return 1;
     }
-    if (!mWorld || mWorld->GetGUIBlocked())
-        return CVeskGame::HandleCommand(command, ioParam);
     auto forEachSelected = [this](auto&& action) {
         for (CUnitAI* unit : mSelection)
             if (unit)

@@ -278,7 +278,12 @@ TEST_F(BattleCycleTest, AnEndArrivingDuringAMessageWaitsForItThenRunsOnce)
     EXPECT_EQ(mBattle->mEndDialogs, 1);
     EXPECT_EQ(mApp.mCommands, std::vector<int>{CVeskBattle::kCommandDomainMode});
     EXPECT_EQ(mBattle->GetPauseLevel(), 0);
-    EXPECT_FALSE(mBattle->HasBattleEnded());
+    EXPECT_TRUE(mBattle->HasBattleEnded()) << "the client dispatches nothing more";
     mBattle->CycleUpdate();
+    EXPECT_EQ(mApp.mCommands.size(), 1u);
+    // The server closing the connection after the end shows nothing.
+    const size_t boxes = mBattle->mBoxes.size();
+    mBattle->OnServerDisconnect();
+    EXPECT_EQ(mBattle->mBoxes.size(), boxes);
     EXPECT_EQ(mApp.mCommands.size(), 1u);
 }
