@@ -207,6 +207,10 @@ public:
     virtual void SetVictoryBar(float /*own*/, float /*other*/) {}
     // The cursor is over the HUD's map monitor ("omon").
     virtual bool IsPointerOverMonitor() const { return false; }
+    // A script's client text: added (timed when seconds > 0), updated, or removed.
+    virtual void AddClientText(uint32_t /*code*/, float /*seconds*/, const std::u16string& /*text*/) {}
+    virtual void UpdateClientText(uint32_t /*code*/, const std::u16string& /*text*/) {}
+    virtual void RemoveClientText(uint32_t /*code*/) {}
 };
 
 // The script host: every call from the simulation into unit and building scripts. Without a

@@ -295,6 +295,21 @@ public:
     // The ring around a building: half its footprint x 1000 + 100.
     static float BuildingRingRadius(int32_t footprint);
     void UpdateSelectionMarkers();
+    // The range ring: around a building (half its footprint x 1000 + 100, the army's colour with
+    // alpha 128), recoloured for an army (alpha 196), and its state.
+    void ShowBuildingRange(const BUILDING& building, int32_t army);
+    void SetRangeRingColour(int32_t army);
+    struct RangeRing
+    {
+        bool mShown = false;
+        float mCentre[2] = {};
+        float mRadius = 0.0f;
+        uint32_t mColour = 0;   // red high, alpha low
+    };
+    const RangeRing& GetRangeRing() const { return mRing; }
+    // The ring's colour for the unit in slot 0: own team (255, 90, 64), else (20, 20, 255).
+    static constexpr uint32_t kOwnRingColour = 0xFF5A40FF;
+    static constexpr uint32_t kOtherRingColour = 0x1414FFFF;
     void HideTroopMarkers();
     void PlaceFightFlag(int32_t index, float x, float y);
     void OnSpellCast(CUnitAI* caster, const float* point, int32_t variant);
@@ -410,6 +425,7 @@ private:
     uint8_t mClientLost = 0;
     float mUnitBarTimer = 0.0f;
     MapArea mStartArea{};
+    RangeRing mRing;
     std::u16string mSurrenderName;
     std::unique_ptr<CProjectileDisplay> mProjectiles;
     std::unique_ptr<CDirectionMarkers> mMarkers;

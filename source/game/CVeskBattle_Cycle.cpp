@@ -8,6 +8,7 @@
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "platform/win32/Win32Text.h"
+#include "source/ai/BattleBuilding.h"
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CTroop.h"
@@ -19,6 +20,7 @@
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
+#include "source/sharedNetwork/BuildingTypeInfo.h"
 #include "source/sharedNetwork/CardDef.h"
 
 #include <algorithm>
@@ -175,11 +177,41 @@ void CVeskBattle::HideTroopMarkers()
             mMarkers->ShowMarker(n, false);
 }
 
+void CVeskBattle::ShowBuildingRange(const BUILDING& building, int32_t army)
+{
+    const BuildingStats* stats = BattleBuildingStats(building);
+    const int32_t footprint = stats ? stats->footprint : 1;
+    BuildingCentre(building, mRing.mCentre);
+    mRing.mRadius = BuildingRingRadius(footprint);
+    mRing.mColour = (GetArmyColour(army) & 0xFFFFFF00u) | 128u;
+    mRing.mShown = true;
+}
+
+void CVeskBattle::SetRangeRingColour(int32_t army)
+{
+    mRing.mColour = (GetArmyColour(army) & 0xFFFFFF00u) | 196u;
+}
+
 void CVeskBattle::UpdateSelectionMarkers()
 {
     HideTroopMarkers();
     float ring = 0.0f;
     const std::vector<TroopMarker> markers = CollectSelectionMarkers(ring);
+    // The ring follows slot 0's first ranged unit; a selected building keeps its own.
+    if (ring > 0.0f)
+    {
+        for (CUnitAI* unit : mSelection)
+            if (unit && !unit->IsSpell())
+            {
+                mRing.mCentre[0] = unit->GetPosition()[0];
+                mRing.mCentre[1] = unit->GetPosition()[1];
+                break;
+            }
+        mRing.mRadius = ring;
+        mRing.mShown = true;
+    }
+    else if (!mSelectedBuilding)
+        mRing.mShown = false;
     if (!mMarkers)
         return;
     for (size_t n = 0; n < markers.size(); ++n)
@@ -430,10 +462,14 @@ void CVeskBattle::ShowVictoryPanel(int32_t flag)
 
 void CVeskBattle::ClientText(uint32_t code, int32_t kind, float seconds, const std::u16string& text)
 {
-    (void)code;
-    (void)seconds;
-    if (kind == 0 || kind == 1)
-        LogMessage("Client text %s\n", win32::Utf16ToUtf8(text).c_str());
+    if (!mHud)
+        return;
+    if (kind == 0)
+        mHud->AddClientText(code, seconds, text);
+    else if (kind == 1)
+        mHud->UpdateClientText(code, text);
+    else
+        mHud->RemoveClientText(code);
 }
 
 void CVeskBattle::SetFocusTarget(CUnitAI* unit, float seconds)

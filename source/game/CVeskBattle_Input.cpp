@@ -320,6 +320,7 @@ void CVeskBattle::SelectUnit(CUnitAI* unit, bool additive)
     }
     if (mHud)
         mHud->MarkUnit(unit, true);
+    mRing.mColour = IsOwnUnit(mSelection[0]) ? kOwnRingColour : kOtherRingColour;
 }
 
 void CVeskBattle::Deselect(CUnitAI* unit)
@@ -736,6 +737,7 @@ void CVeskBattle::LeftClick()
     if (mHoverBuilding)
     {
         mSelectedBuilding = const_cast<BUILDING*>(mHoverBuilding);
+        ShowBuildingRange(*mSelectedBuilding, mSelectedBuilding->possessedBy);
         if (mHud)
             mHud->SelectCommandPanel(4);
     }

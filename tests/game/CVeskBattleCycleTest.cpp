@@ -287,3 +287,45 @@ TEST_F(BattleCycleTest, AnEndArrivingDuringAMessageWaitsForItThenRunsOnce)
     EXPECT_EQ(mBattle->mBoxes.size(), boxes);
     EXPECT_EQ(mApp.mCommands.size(), 1u);
 }
+
+TEST_F(BattleCycleTest, TheRangeRingFollowsTheSelectionAndTheBuildingsTakeTheirArmysColour)
+{
+    StartBattle();
+    CUnitAI* enemy = AddFieldedUnit(1, kRangedCard, 20000.0f, 20000.0f);
+    mBattle->SelectUnit(mUnits[1], false);
+    EXPECT_EQ(mBattle->GetRangeRing().mColour, CVeskBattle::kOwnRingColour);
+    mBattle->UpdateSelectionMarkers();
+    EXPECT_TRUE(mBattle->GetRangeRing().mShown);
+    EXPECT_FLOAT_EQ(mBattle->GetRangeRing().mRadius, CVeskBattle::RangeRingRadius(*mUnits[1]));
+    EXPECT_FLOAT_EQ(mBattle->GetRangeRing().mCentre[0], mUnits[1]->GetPosition()[0]);
+    mBattle->SelectUnit(enemy, false);
+    EXPECT_EQ(mBattle->GetRangeRing().mColour, CVeskBattle::kOtherRingColour);
+    mBattle->SelectUnit(mUnits[0], false);
+    mBattle->UpdateSelectionMarkers();
+    EXPECT_FALSE(mBattle->GetRangeRing().mShown) << "a melee unit shows none";
+
+    BUILDING tower;
+    tower.TYPE = kArcherTowerType;
+    tower.POSX = 10;
+    tower.POSY = 10;
+    mBattle->ShowBuildingRange(tower, 1);
+    EXPECT_TRUE(mBattle->GetRangeRing().mShown);
+    EXPECT_FLOAT_EQ(mBattle->GetRangeRing().mRadius, 1100.0f) << "a two-cell footprint";
+    EXPECT_EQ(mBattle->GetRangeRing().mColour, 0x0000FF80u) << "army 1's blue at alpha 128";
+    mBattle->SetRangeRingColour(0);
+    EXPECT_EQ(mBattle->GetRangeRing().mColour, (CVeskBattle::kOwnArmyColour & 0xFFFFFF00u) | 196u);
+    mBattle->SetRangeRingColour(7);
+    EXPECT_EQ(mBattle->GetRangeRing().mColour, 0x0080FFC4u) << "armies past the four take the last colour";
+}
+
+TEST_F(BattleCycleTest, ScriptClientTextsAreAddedUpdatedAndRemovedByKind)
+{
+    mBattle->ClientText('OBJ1', 0, 12.0f, u"Hold the bridge");
+    mBattle->ClientText('OBJ2', 0, 0.0f, u"Untimed");
+    EXPECT_EQ(mHud.mClientTextSeconds.at('OBJ1'), 12.0f);
+    mBattle->ClientText('OBJ1', 1, 0.0f, u"Bridge held");
+    EXPECT_EQ(mHud.mClientTexts.at('OBJ1'), u"Bridge held");
+    mBattle->ClientText('OBJ2', 7, 0.0f, u"");
+    EXPECT_EQ(mHud.mClientTexts.count('OBJ2'), 0u) << "any other kind removes it";
+    EXPECT_EQ(mHud.mClientTexts.size(), 1u);
+}

@@ -35,6 +35,13 @@ public:
     float GetSurrenderTime() const override { return mSurrenderTime; }
     void SetVictoryBar(float own, float other) override { mVictoryBar = {own, other}; }
     bool IsPointerOverMonitor() const override { return mOverMonitor; }
+    void AddClientText(uint32_t code, float seconds, const std::u16string& text) override
+    {
+        mClientTexts[code] = text;
+        mClientTextSeconds[code] = seconds;
+    }
+    void UpdateClientText(uint32_t code, const std::u16string& text) override { mClientTexts[code] = text; }
+    void RemoveClientText(uint32_t code) override { mClientTexts.erase(code); }
 
     int32_t LastPanel() const { return mPanels.empty() ? -1 : mPanels.back(); }
 
@@ -56,4 +63,6 @@ public:
     float mSurrenderTime = 0.0f;
     std::pair<float, float> mVictoryBar{-1.0f, -1.0f};
     bool mOverMonitor = false;
+    std::map<uint32_t, std::u16string> mClientTexts;
+    std::map<uint32_t, float> mClientTextSeconds;
 };
