@@ -28,6 +28,17 @@ void Assertion(const char* text)
     LogMessage("ASRT: '%s', CVeskViewerPane\n", text);
 }
 
+// The pane's own view: the camera's look, the projection centred on the pane.
+class PaneCamera final : public WCamera
+{
+public:
+    explicit PaneCamera(WViewerPane& pane) : mPane(pane) {}
+    void Apply() override { mPane.ApplyProjection(); }
+
+private:
+    WViewerPane& mPane;
+};
+
 uint32_t PackColour(const uint8_t* rgb)
 {
     // Alpha low, then red, green, blue.
@@ -84,11 +95,15 @@ void CVeskViewerPane::LoadLights()
 
 void CVeskViewerPane::MakeCamera(const float* eye, const float* target)
 {
-    auto* camera = new WCamera();
-    camera->SetUpGoal(0.0f, 0.0f, 1.0f);
+    WCamera* camera = mViewer ? new PaneCamera(*mViewer) : new WCamera();
+    const float up[3] = {0.0f, 0.0f, 1.0f};
+    // Placed at once: no glide from the origin.
+    camera->SetEye(eye[0], eye[1], eye[2]);
+    camera->SetTarget(target[0], target[1], target[2]);
+    camera->SetUp(up);
     camera->SetEyeGoal(eye);
     camera->SetTargetGoal(target);
-    camera->Reset();
+    camera->SetUpGoal(up);
     WCamera* previous = mCamera;
     mCamera = camera;
     // The input layer lets go of the old camera before anything deletes it.
@@ -134,7 +149,7 @@ void CVeskViewerPane::ShowBuilding()
     }
     auto* object = new WGameObject();
     object->SetModel(model, true);
-    mViewer->SetSubject(object, true, true, false);
+    mViewer->SetSubject(object, true, false, false);
     mHasModel = true;
 }
 
@@ -178,7 +193,7 @@ void CVeskViewerPane::ShowTroop(const Item* weapon, const Item* armor)
     auto* object = new WGameObject();
     object->SetModel(model, true);
     object->SetPositionXYZ(0.0f, 300.0f - high[1], -high[2]);
-    mViewer->SetSubject(object, true, true, false);
+    mViewer->SetSubject(object, true, false, false);
     mHasModel = true;
     // The item catalogue builds the attachments; only usable items get that far.
     for (const Item* item : {weapon, armor})
