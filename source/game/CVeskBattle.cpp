@@ -62,7 +62,7 @@ private:
 CVeskBattle::CVeskBattle() : mMessageDialog(std::make_unique<CMsgDialog>())
 {
     gVeskBattle = this;
-    std::copy(std::begin(kArmyColours), std::end(kArmyColours), mArmyColours);
+    std::copy(std::begin(kArmyIconColours), std::end(kArmyIconColours), mArmyColours);
     gBattleNetIO = new CBattleNetIOClient("");
     WASSERT_TEXT(gBattleNetIO != nullptr, "gBattleNetIO");
     gBattleNetIO->SetModeLink(this);
@@ -465,7 +465,7 @@ uint32_t CVeskBattle::GetArmyColour(int32_t army) const
 
 void CVeskBattle::FillArmyColours()
 {
-    std::copy(std::begin(kArmyColours), std::end(kArmyColours), mArmyColours);
+    std::copy(std::begin(kArmyIconColours), std::end(kArmyIconColours), mArmyColours);
     const int32_t own = mWorld ? mWorld->GetOwnArmyIndex() : 0;
     if (own >= 0 && own < 4)
         mArmyColours[own] = kOwnArmyColour;
@@ -484,19 +484,14 @@ void CVeskBattle::PrepareBuildings()
         return;
     }
     FillArmyColours();
-    const BattleLinks& links = mWorld->GetLinks();
+    const int32_t own = mWorld->GetOwnArmyIndex();
     const auto& armies = mWorld->GetArmyBuildings();
     for (size_t army = 0; army < armies.size(); ++army)
         for (const auto& building : armies[army])
         {
             if (!building || building->TYPE == 0)
                 continue;
-            if (links.mDisplay)
-            {
-                const int32_t typeLow = static_cast<int32_t>(building->TYPE & 0xFF);
-                const bool unitModel = typeLow < 28 || typeLow > 31;
-                links.mDisplay->ShowBuilding(*building, 0, unitModel, GetArmyColour(static_cast<int32_t>(army)));
-            }
+            mWorld->PlaceBuildingOnMap(*building, static_cast<int32_t>(army), 0, own);
             mLobbyProgress += kBuildingProgress / static_cast<float>(count);
         }
 }

@@ -14,6 +14,7 @@
 // switch, so nothing is deleted under a dialog or a dispatch. Main thread only.
 
 #include "source/ai/BattleLinks.h"
+#include "source/ai/CGameClientObject.h"
 #include "source/game/CHotkeys.h"
 #include "source/game/CVeskGame.h"
 #include "source/sharedNetwork/MapRecords.h"
@@ -23,7 +24,6 @@
 #include <string>
 #include <vector>
 
-class CGameClientObject;
 class CMap;
 class CMsgDialog;
 class CUnitAI;
@@ -133,9 +133,8 @@ public:
     static constexpr int16_t kEventUnitLost = 3027;
     static constexpr int16_t kEventReserveActivated = 3032;
 
-    // Army colours: red in the high byte, alpha in the low byte.
-    static constexpr uint32_t kArmyColours[4] = {0xFF0000FF, 0x0000FFFF, 0xFF00FFFF, 0x0080FFFF};
-    static constexpr uint32_t kOwnArmyColour = 0x00FF00FF;
+    // Army colours (red in the high byte, alpha in the low byte): the world's icon colours.
+    static constexpr uint32_t kOwnArmyColour = kOwnArmyIconColour;
 
     // The HUD's unit-slot click (command 801's parameter).
     struct UnitSlotClick

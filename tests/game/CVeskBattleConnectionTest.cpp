@@ -6,6 +6,7 @@
 
 #include "corvalib/Io/WInput.h"
 #include "source/ai/CGameClientObject.h"
+#include "source/ai/CPathFind.h"
 #include "source/game/LoadingDepth.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
@@ -264,4 +265,26 @@ TEST_F(BattleConnectionTest, TheStartAreaFollowsTheScenarioAndFallsBackToThePlay
         EXPECT_EQ(area.mX2, c.mExpected.mX2);
         EXPECT_EQ(area.mY2, c.mExpected.mY2);
     }
+}
+
+TEST_F(BattleConnectionTest, TheBuildingsArePlacedInTheirArmysColourAndBlockTheirGround)
+{
+    RunTo(CVeskBattle::kBuildings);
+    // Army 1: two towers; army 0 (the player's): none.
+    NetBody towers(PACKET_ID_BUILDINGINFO);
+    towers.U16(1).U16(2);
+    for (uint8_t x : {10, 20})
+        towers.U8(static_cast<uint8_t>(kArcherTowerType)).U8(x).U8(10).U8(0).U32(500).U32(0).U32(100u + x);
+    Feed(NetBody(PACKET_ID_BUILDINGINFO).U16(0).U16(0).Get());
+    Feed(towers.Get());
+    Step();
+    ASSERT_EQ(mBattle->GetConnectState(), CVeskBattle::kBuildingDisplay);
+    const float before = mBattle->GetLobbyPercent();
+    Step();
+    EXPECT_FLOAT_EQ(mBattle->GetLobbyPercent() - before, 9.0f) << "9 shared out over the buildings";
+    ASSERT_EQ(mDisplay.mShownBuildings.size(), 2u);
+    EXPECT_EQ(mDisplay.mShownBuildings[0].first->UID, 110u);
+    EXPECT_TRUE(IsCellBlocked(mBattleWorld->GetMap(), 10, 10, false));
+    EXPECT_TRUE(IsCellBlocked(mBattleWorld->GetMap(), 20, 10, false));
+    EXPECT_FALSE(IsCellBlocked(mBattleWorld->GetMap(), 15, 10, false));
 }
