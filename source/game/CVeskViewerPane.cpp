@@ -147,6 +147,8 @@ void CVeskViewerPane::ShowBuilding()
         Assertion("graphic3D");
         return;
     }
+    // The model's draw flag, as a model added by name gets it.
+    model->AddFlags(0x1);
     auto* object = new WGameObject();
     object->SetModel(model, true);
     mViewer->SetSubject(object, true, false, false);
