@@ -403,6 +403,7 @@ private:
     bool mAdditive = false;
     bool mOverMonitor = false;
     bool mRotateMode = false;
+    bool mReleaseEndsDoubleClick = false;
     bool mRotating = false;
     int mRotationStartX = 0;
     float mRotationStartFacing = 0.0f;

@@ -628,6 +628,12 @@ void CVeskBattle::HandleMouseClick(int button, int x, int y)
 {
     (void)x;
     (void)y;
+    // The release that ends a double click gives no second order.
+    if (mReleaseEndsDoubleClick)
+    {
+        mReleaseEndsDoubleClick = false;
+        return;
+    }
     if (!mWorld || mWorld->GetGUIBlocked())
         return;
     LogMessage("HandleMouseClick %d, %d : %d %d\n", static_cast<int>(mMouseGround[0]), static_cast<int>(mMouseGround[1]),
@@ -650,6 +656,7 @@ bool CVeskBattle::OnDoubleClick(int button, int x, int y)
 {
     (void)x;
     (void)y;
+    mReleaseEndsDoubleClick = true;
     if (button == 0 && mHoverUnit && IsOwnUnit(mHoverUnit))
         SelectSameType(*mHoverUnit);
     return true;

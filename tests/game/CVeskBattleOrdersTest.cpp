@@ -518,3 +518,20 @@ TEST_F(BattleOrdersTest, UsingSpecialsPicksForATargetedSpecialAndSendsTheOthersA
     ASSERT_EQ(specials.size(), 1u);
     EXPECT_EQ(S16At(specials[0], 10), plain->GetUnitIndex());
 }
+
+TEST_F(BattleOrdersTest, ADoubleClickSelectsTheTypeAndItsReleaseGivesNoSecondOrder)
+{
+    StartBattle();
+    CUnitAI* ranged = AddFieldedUnit(0, kRangedCard, 25000.0f, 25000.0f);
+    const float onFirst[3] = {mOwn[0]->GetPosition()[0], mOwn[0]->GetPosition()[1], 0.0f};
+    mBattle->SetPointer(onFirst, mOwn[0], nullptr);
+    mBattle->OnDoubleClick(0, 0, 0);
+    EXPECT_EQ(mBattle->GetSelectionCount(), 12) << "every melee unit, up to 12";
+    for (int slot = 0; slot < 12; ++slot)
+        EXPECT_NE(mBattle->GetSelected(slot), ranged);
+    // Its release would have replaced the selection with the unit under the cursor.
+    mBattle->HandleMouseClick(0, 0, 0);
+    EXPECT_EQ(mBattle->GetSelectionCount(), 12);
+    mBattle->HandleMouseClick(0, 0, 0);
+    EXPECT_EQ(mBattle->GetSelectionCount(), 1) << "the next release acts again";
+}
