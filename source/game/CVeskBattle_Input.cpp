@@ -732,6 +732,14 @@ void CVeskBattle::LeftClick()
     }
     if (!mAdditive)
         ClearSelection();
+    if (mHoverChest)
+    {
+        for (CUnitAI* unit : mSelection)
+            if (CanTakeOrders(unit))
+                mWorld->Req_UnitPickupChest(mHoverChest, mHoverChestIndex, unit->GetArmyIndex(), unit->GetUnitIndex(),
+                                            false);
+        return;
+    }
     if (mHoverUnit)
     {
         auto it = std::find(std::begin(mSelection), std::end(mSelection), mHoverUnit);
@@ -1139,6 +1147,13 @@ int CVeskBattle::HandleInputEvent(int type, WInputEventData data)
         }
         if (key == kKeyDelete && mWorld)
         {
+            // A spell card cannot retreat: it is dropped and its pick ends.
+            if (mBattleStarted && mSelection[0] && mSelection[0]->IsSpell())
+            {
+                EndPick();
+                Deselect(mSelection[0]);
+                return 1;
+            }
             for (CUnitAI* unit : mSelection)
                 if (unit)
                 {

@@ -535,3 +535,14 @@ TEST_F(BattleOrdersTest, ADoubleClickSelectsTheTypeAndItsReleaseGivesNoSecondOrd
     mBattle->HandleMouseClick(0, 0, 0);
     EXPECT_EQ(mBattle->GetSelectionCount(), 1) << "the next release acts again";
 }
+
+TEST_F(BattleOrdersTest, DeleteDropsASelectedSpellAndEndsItsPick)
+{
+    StartBattle();
+    mBattle->SelectUnit(mSpell, false);
+    mBattle->BeginUnitPick(mSpell, -1.0f, -1.0f, 0.0f);
+    Key(kInputKeyDown, CVeskBattle::kKeyDelete);
+    EXPECT_EQ(mBattle->GetSelectionCount(), 0);
+    EXPECT_FALSE(mBattle->IsPickActive());
+    EXPECT_EQ(CountRequests(ID_REQ_RETREAT), 0);
+}
