@@ -207,6 +207,10 @@ public:
     virtual void SetVictoryBar(float /*own*/, float /*other*/) {}
     // The cursor is over the HUD's map monitor ("omon").
     virtual bool IsPointerOverMonitor() const { return false; }
+    // Slot 0's unit: its hit points (troops alive x hit points per troop), morale and maximum;
+    // its special's state (ready, seconds of cool-down left).
+    virtual void SetSlotStatistics(int32_t /*hitPoints*/, float /*morale*/, float /*maxMorale*/) {}
+    virtual void SetSlotSpecial(bool /*ready*/, int32_t /*secondsLeft*/) {}
     // A script's client text: added (timed when seconds > 0), updated, or removed.
     virtual void AddClientText(uint32_t /*code*/, float /*seconds*/, const std::u16string& /*text*/) {}
     virtual void UpdateClientText(uint32_t /*code*/, const std::u16string& /*text*/) {}

@@ -371,6 +371,8 @@ private:
     void HandleUnitSlot(const UnitSlotClick& click);
     void LogUnitLists() const;
     void ShowQueuedFlags(const CUnitAI& unit);
+    // The HUD's slot-0 statistics, name and special state.
+    void ShowSlotZero();
 
     CGameClientObject* mWorld = nullptr;     // owned once taken from the battle client
     IBattleHudLink* mHud = nullptr;          // not owned

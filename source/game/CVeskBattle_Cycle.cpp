@@ -97,8 +97,21 @@ void CVeskBattle::CycleUpdate()
         if (mHud)
             mHud->RefreshUnitBar(mShowReserveList != 0);
     }
+    ShowSlotZero();
     if (mEndPending && !mDialogShowing)
         EndBattle();
+}
+
+void CVeskBattle::ShowSlotZero()
+{
+    CUnitAI* unit = mSelection[0];
+    if (!mHud || !unit)
+        return;
+    mHud->SetSlotStatistics(unit->GetTroopsAlive() * unit->GetStats().maxHitPoints, unit->GetMorale(),
+                            unit->GetMaxMorale());
+    mHud->SetUnderText(unit->GetWideName());
+    const float cooldown = unit->GetSpecialCooldown();
+    mHud->SetSlotSpecial(cooldown <= 0.0f, static_cast<int32_t>(std::max(cooldown, 0.0f)));
 }
 
 std::string CVeskBattle::CommandPointText() const

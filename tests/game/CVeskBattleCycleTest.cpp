@@ -329,3 +329,19 @@ TEST_F(BattleCycleTest, ScriptClientTextsAreAddedUpdatedAndRemovedByKind)
     EXPECT_EQ(mHud.mClientTexts.count('OBJ2'), 0u) << "any other kind removes it";
     EXPECT_EQ(mHud.mClientTexts.size(), 1u);
 }
+
+TEST_F(BattleCycleTest, TheHudShowsSlotZerosStrengthNameAndSpecialEachFrame)
+{
+    StartBattle();
+    mBattle->SelectUnit(mUnits[1], false);
+    mUnits[1]->SetSpecialCooldown(3.7f);
+    gFrameDeltaSeconds = 0.0f;
+    mBattle->CycleUpdate();
+    EXPECT_EQ(mHud.mSlotHitPoints, mUnits[1]->GetTroopsAlive() * mUnits[1]->GetStats().maxHitPoints);
+    EXPECT_FLOAT_EQ(mHud.mSlotMorale.second, mUnits[1]->GetMaxMorale());
+    EXPECT_EQ(mHud.mUnderText, mUnits[1]->GetWideName());
+    EXPECT_EQ(mHud.mSlotSpecial, (std::pair<bool, int32_t>{false, 3}));
+    mUnits[1]->SetSpecialCooldown(0.0f);
+    mBattle->CycleUpdate();
+    EXPECT_EQ(mHud.mSlotSpecial, (std::pair<bool, int32_t>{true, 0}));
+}

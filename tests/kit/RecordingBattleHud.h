@@ -35,6 +35,12 @@ public:
     float GetSurrenderTime() const override { return mSurrenderTime; }
     void SetVictoryBar(float own, float other) override { mVictoryBar = {own, other}; }
     bool IsPointerOverMonitor() const override { return mOverMonitor; }
+    void SetSlotStatistics(int32_t hitPoints, float morale, float maxMorale) override
+    {
+        mSlotHitPoints = hitPoints;
+        mSlotMorale = {morale, maxMorale};
+    }
+    void SetSlotSpecial(bool ready, int32_t secondsLeft) override { mSlotSpecial = {ready, secondsLeft}; }
     void AddClientText(uint32_t code, float seconds, const std::u16string& text) override
     {
         mClientTexts[code] = text;
@@ -63,6 +69,9 @@ public:
     float mSurrenderTime = 0.0f;
     std::pair<float, float> mVictoryBar{-1.0f, -1.0f};
     bool mOverMonitor = false;
+    int32_t mSlotHitPoints = -1;
+    std::pair<float, float> mSlotMorale{-1.0f, -1.0f};
+    std::pair<bool, int32_t> mSlotSpecial{false, -1};
     std::map<uint32_t, std::u16string> mClientTexts;
     std::map<uint32_t, float> mClientTextSeconds;
 };
