@@ -173,23 +173,28 @@ BUILDING* CGameClientObject::SpawnBuilding(uint32_t type, uint32_t x, uint32_t y
     mArmyBuildings[static_cast<size_t>(army)].push_back(std::move(record));
     AddAt(mStartBuildingPoints, army, BuildingPointsOf(info));
 
+    CreateBuildingAI(building, army);
+    PlaceBuildingOnMap(building, army, faction, -1);
+    return &building;
+}
+
+void CGameClientObject::PlaceBuildingOnMap(const BUILDING& building, int32_t army, int32_t faction, int32_t viewer)
+{
     int32_t factionFlags = faction;
     if (factionFlags == 0)
     {
-        if (static_cast<size_t>(army) < mPlayers.size())
+        if (army >= 0 && static_cast<size_t>(army) < mPlayers.size())
             factionFlags = mPlayers[static_cast<size_t>(army)].mFactionFlags;
         else
             LogMessage("SpawnBuilding: no player record for army %d; faction 0\n", army);
     }
     if (mLinks.mDisplay != nullptr)
     {
-        const int32_t typeLow = static_cast<int32_t>(type & 0xFF);
+        const int32_t typeLow = static_cast<int32_t>(building.TYPE & 0xFF);
         const bool unitModel = !CBuildingManager::IsGroupedType(typeLow) && !CBuildingManager::IsType28To31(typeLow);
-        mLinks.mDisplay->ShowBuilding(building, factionFlags, unitModel, GetArmyIconColour(army, -1));
+        mLinks.mDisplay->ShowBuilding(building, factionFlags, unitModel, GetArmyIconColour(army, viewer));
     }
-    CreateBuildingAI(building, army);
     SetBuildingBlocking(building, 1, true);
-    return &building;
 }
 
 void CGameClientObject::RemoveBuilding(uint32_t id)

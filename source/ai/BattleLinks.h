@@ -247,6 +247,48 @@ public:
     virtual void SetUpBattleView() {}
 };
 
+// The battle HUD and its loading lobby as the battle mode drives them. Until the HUD screens
+// exist the mode runs without one (null link): every call is then skipped.
+class IBattleHudLink
+{
+public:
+    virtual ~IBattleHudLink() = default;
+    // Lobby: the step's text key and the bar (percent, 0..100); closing ends the lobby screen.
+    virtual void SetLobbyText(const char* /*key*/) {}
+    virtual void SetLobbyProgress(float /*percent*/) {}
+    virtual void CloseLobby() {}
+    // The HUD as a whole and its panels; a widget is named by its four-character code.
+    virtual void ShowHud(bool /*shown*/) {}
+    virtual void ShowPanels(bool /*shown*/) {}
+    virtual void ShowWidget(uint32_t /*code*/, bool /*shown*/) {}
+    virtual void SelectCommandPanel(int32_t /*panel*/) {}
+    virtual void CloseMenu() {}
+    // The unit rows (hotbar) from the active (false) or reserve (true) list, a row's mark, the
+    // list tab, and the text under the rows.
+    virtual void RefreshUnitBar(bool /*reserve*/) {}
+    virtual void MarkUnit(CUnitAI* /*unit*/, bool /*marked*/) {}
+    virtual void SetListTab(bool /*reserve*/) {}
+    virtual void SetUnderText(const std::u16string& /*text*/) {}
+    // Texts: the battle timer, the command points.
+    virtual void SetTimerText(const std::u16string& /*text*/) {}
+    virtual void SetCommandPointText(const std::string& /*text*/) {}
+    // The surrender timer (0 hides it) and its remaining seconds (0 when hidden).
+    virtual void ShowSurrenderTimer(float /*seconds*/) {}
+    virtual float GetSurrenderTime() const { return 0.0f; }
+    // The victory bar from the own and the other army's points.
+    virtual void SetVictoryBar(float /*own*/, float /*other*/) {}
+    // The cursor is over the HUD's map monitor ("omon").
+    virtual bool IsPointerOverMonitor() const { return false; }
+    // Slot 0's unit: its hit points (troops alive x hit points per troop), morale and maximum;
+    // its special's state (ready, seconds of cool-down left).
+    virtual void SetSlotStatistics(int32_t /*hitPoints*/, float /*morale*/, float /*maxMorale*/) {}
+    virtual void SetSlotSpecial(bool /*ready*/, int32_t /*secondsLeft*/) {}
+    // A script's client text: added (timed when seconds > 0), updated, or removed.
+    virtual void AddClientText(uint32_t /*code*/, float /*seconds*/, const std::u16string& /*text*/) {}
+    virtual void UpdateClientText(uint32_t /*code*/, const std::u16string& /*text*/) {}
+    virtual void RemoveClientText(uint32_t /*code*/) {}
+};
+
 // The script host: every call from the simulation into unit and building scripts. Without a
 // host (null link) no script runs and each call leaves its values as they are.
 class IBattleScriptLink

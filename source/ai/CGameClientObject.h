@@ -222,6 +222,10 @@ public:
     // (none without a player record). Returns the new record.
     BUILDING* SpawnBuilding(uint32_t type, uint32_t x, uint32_t y, int32_t army, uint32_t id, uint32_t placement,
                             int32_t faction);
+    // A building record of army `army` on the map: shown through the display link (faction 0
+    // takes the owner player's flags; icon in the army's colour as seen by army `viewer`, -1
+    // none) and its footprint blocked.
+    void PlaceBuildingOnMap(const BUILDING& building, int32_t army, int32_t faction, int32_t viewer);
     // Off the map and destroyed; an unknown id changes nothing.
     void RemoveBuilding(uint32_t id);
     // Once every army's building information arrived: the AIs and the start points. Returns the

@@ -7,6 +7,7 @@
 #include "platform/crashdump/CrashDump.h"
 #include "source/editor/CVeskEditor.h"
 #include "source/game/CVeskApp.h"
+#include "source/game/CVeskBattle.h"
 
 #include <unistd.h>
 
@@ -38,6 +39,8 @@ int main()
     StartFileSystem();
     CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kEditor,
                                  [] { return static_cast<CVeskGame*>(new CVeskEditor); });
+    CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle,
+                                 [] { return static_cast<CVeskGame*>(new CVeskBattle); });
 
     WASSERT_TEXT(WApplication::cMasterApp != nullptr, "cMasterApp != NULL");
     WApplication::cMasterApp->SetUp();

@@ -115,18 +115,7 @@ protected:
         mConnection->Feed(NetBody(DomainMsg::kExperience).U32(1).Get());
         Step(seconds);
     }
-    std::vector<uint32_t> SentIds() const
-    {
-        std::vector<uint32_t> ids;
-        for (const ScriptedSent& sent : mSent)
-            if (sent.mBody.size() >= 4)
-            {
-                uint32_t id;
-                std::memcpy(&id, sent.mBody.data(), 4);
-                ids.push_back(id);
-            }
-        return ids;
-    }
+    std::vector<uint32_t> SentIds() const { return SentMessageIds(mSent); }
     // One frame of the mode's own cycle lasting `seconds`.
     void Step(float seconds)
     {

@@ -4,6 +4,7 @@
 #include "tools/writers/DoodadListWriter.h"
 #include "tools/writers/EventMapSetWriter.h"
 #include "tools/writers/ItemListWriter.h"
+#include "tools/writers/ViewerLightsWriter.h"
 
 namespace
 {
@@ -57,11 +58,23 @@ std::vector<uint8_t> ItemList()
 {
     return ItemListWriter().Build();
 }
+
+// The card viewer's light: a grey ambient, a warm key light in front and a cool fill behind.
+std::vector<uint8_t> ViewerLights()
+{
+    ViewerLightsWriter writer;
+    writer.SetAmbient(96, 96, 96);
+    writer.SetLight(0, {-1000.0f, -2000.0f, 2000.0f}, 255, 240, 220);
+    writer.SetLight(1, {1500.0f, 1500.0f, 1000.0f}, 120, 130, 160);
+    return writer.Build();
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> GameModeFiles()
 {
     return {{"doodads/doodad_list.slb", DoodadList()},
             {kSampleFloatiesMapSet, FloatiesMapSet()},
-            {"cards/item_list.slb", ItemList()}};
+            {"cards/item_list.slb", ItemList()},
+            {kViewerLightsFile, ViewerLights()}};
 }

@@ -1,0 +1,77 @@
+#pragma once
+// A battle HUD link that keeps what the battle mode asked of it: lobby texts and progress, panels,
+// widgets, marked units, texts and timers. Main thread only.
+#include "source/ai/BattleLinks.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class RecordingBattleHud final : public IBattleHudLink
+{
+public:
+    void SetLobbyText(const char* key) override { mLobbyTexts.emplace_back(key); }
+    void SetLobbyProgress(float percent) override { mLobbyProgress = percent; }
+    void CloseLobby() override { ++mLobbyClosed; }
+    void ShowHud(bool shown) override { mHudShown = shown; }
+    void ShowPanels(bool shown) override { mPanelsShown = shown; }
+    void ShowWidget(uint32_t code, bool shown) override { mWidgets[code] = shown; }
+    void SelectCommandPanel(int32_t panel) override { mPanels.push_back(panel); }
+    void CloseMenu() override { ++mMenuClosed; }
+    void RefreshUnitBar(bool reserve) override { mUnitBars.push_back(reserve); }
+    void MarkUnit(CUnitAI* unit, bool marked) override
+    {
+        if (marked)
+            mMarked.insert(unit);
+        else
+            mMarked.erase(unit);
+    }
+    void SetListTab(bool reserve) override { mListTabs.push_back(reserve); }
+    void SetUnderText(const std::u16string& text) override { mUnderText = text; }
+    void SetTimerText(const std::u16string& text) override { mTimerText = std::string(text.begin(), text.end()); }
+    void SetCommandPointText(const std::string& text) override { mCommandPointText = text; }
+    void ShowSurrenderTimer(float seconds) override { mSurrenderTimers.push_back(seconds); }
+    float GetSurrenderTime() const override { return mSurrenderTime; }
+    void SetVictoryBar(float own, float other) override { mVictoryBar = {own, other}; }
+    bool IsPointerOverMonitor() const override { return mOverMonitor; }
+    void SetSlotStatistics(int32_t hitPoints, float morale, float maxMorale) override
+    {
+        mSlotHitPoints = hitPoints;
+        mSlotMorale = {morale, maxMorale};
+    }
+    void SetSlotSpecial(bool ready, int32_t secondsLeft) override { mSlotSpecial = {ready, secondsLeft}; }
+    void AddClientText(uint32_t code, float seconds, const std::u16string& text) override
+    {
+        mClientTexts[code] = text;
+        mClientTextSeconds[code] = seconds;
+    }
+    void UpdateClientText(uint32_t code, const std::u16string& text) override { mClientTexts[code] = text; }
+    void RemoveClientText(uint32_t code) override { mClientTexts.erase(code); }
+
+    int32_t LastPanel() const { return mPanels.empty() ? -1 : mPanels.back(); }
+
+    std::vector<std::string> mLobbyTexts;
+    float mLobbyProgress = 0.0f;
+    int mLobbyClosed = 0;
+    bool mHudShown = false;
+    bool mPanelsShown = false;
+    std::map<uint32_t, bool> mWidgets;
+    std::vector<int32_t> mPanels;
+    int mMenuClosed = 0;
+    std::vector<bool> mUnitBars;
+    std::set<CUnitAI*> mMarked;
+    std::vector<bool> mListTabs;
+    std::u16string mUnderText;
+    std::string mTimerText;
+    std::string mCommandPointText;
+    std::vector<float> mSurrenderTimers;
+    float mSurrenderTime = 0.0f;
+    std::pair<float, float> mVictoryBar{-1.0f, -1.0f};
+    bool mOverMonitor = false;
+    int32_t mSlotHitPoints = -1;
+    std::pair<float, float> mSlotMorale{-1.0f, -1.0f};
+    std::pair<bool, int32_t> mSlotSpecial{false, -1};
+    std::map<uint32_t, std::u16string> mClientTexts;
+    std::map<uint32_t, float> mClientTextSeconds;
+};
