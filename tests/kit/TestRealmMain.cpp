@@ -66,6 +66,7 @@ int main(int argc, char** argv)
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         });
+        realm.GetTradeServer().AddSampleTrades();
         if (!realm.IsListening())
         {
             std::fprintf(stderr,
