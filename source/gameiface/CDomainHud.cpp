@@ -21,6 +21,7 @@
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskApp.h"
 #include "source/gameiface/CChatBox.h"
+#include "source/gametrade/CTradeScreen.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
@@ -953,7 +954,19 @@ void CDomainHud::OpenTournamentDialog()
 
 void CDomainHud::OpenTradeMarket()
 {
-    LogMessage("Domain dialog 'MRKT' not built yet\n");
+    CVeskDomain* const mode = Mode();
+    if (mode == nullptr || mode->GetNation() == nullptr)
+        return;
+    constexpr int32_t kMarketType = 4;
+    if (mode->GetNation()->CountBuildings(kMarketType) <= 0)
+    {
+        Ask("$Error.Prereq Not Met", "$Domain.Market Reuiqmrenets", "$Common.OK", kCmdAccept);
+        return;
+    }
+    ResetTradeFilters();
+    auto* const browser = new CTradeScreen(nullptr);
+    WMenuScreen::LoadScreen(CTradeScreen::kLayout, nullptr, browser, false);
+    OpenDialog(browser);
 }
 
 void CDomainHud::OpenItemShop()

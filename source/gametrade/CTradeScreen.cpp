@@ -28,6 +28,7 @@
 #include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/CTradeNetIOClient.h"
 #include "source/sharedNetwork/DomainClientSeams.h"
+#include "source/sharedNetwork/Factions.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
@@ -56,21 +57,6 @@ constexpr uint32_t kNotePrefix = ('N' << 8) | 'T';
 // The search's bits of the filter buttons, in filter order (none for the unused filter).
 constexpr uint32_t kFilterSearchBits[kTradeFilterCount] = {1, 2, 4, 16, 8, 32, 0, 0x200, 0x400, 0x100};
 constexpr uint32_t kSearchTextBit = 0x800;
-
-struct FactionShown
-{
-    uint8_t bit;
-    const char* picture;
-    const char* nameKey;
-};
-constexpr FactionShown kFactions[] = {
-    {1, "gui/general/light.spa", "$General.Common.Light"},
-    {2, "gui/general/nature.spa", "$General.Common.Nature"},
-    {4, "gui/general/magic.spa", "$General.Common.Magic"},
-    {8, "gui/general/war.spa", "$General.Common.War"},
-    {16, "gui/general/machine.spa", "$General.Common.Machines"},
-    {32, "gui/general/undead.spa", "$General.Common.Undead"},
-};
 
 template <typename T>
 T* Find(WGraphic* within, int32_t id, const char* name)
@@ -327,12 +313,12 @@ void CTradeScreen::FillRow(int32_t index, const CTradeEntry& entry, WGraphic2D* 
     {
         faction->ClearImage();
         faction->SetHelpText(u"", true);
-        for (const FactionShown& shown : kFactions)
-            if (shown.bit == record.mFaction)
+        for (const FactionIcon& shown : kFactionIcons)
+            if (shown.mBit == record.mFaction)
             {
-                faction->LoadImage(shown.picture);
+                faction->LoadImage(shown.mImage);
                 std::u16string name;
-                gTextDatabase.Localize(shown.nameKey, name);
+                gTextDatabase.Localize(shown.mNameKey, name);
                 std::u16string tip;
                 gTextDatabase.LocalizeWithValue("$Gui.Market.Tooltip: Faction",
                                                 CTextParam("faction", CParamValue(std::u16string_view(name))), tip);
@@ -421,12 +407,10 @@ void CTradeScreen::FillTable()
         for (int32_t i = 0; i < count && gTradeData != nullptr; ++i)
         {
             const CTradeEntry entry = gTradeData->mTradesAvailableList[static_cast<size_t>(i)];
-            WGraphic2D* const row = WMenuScreen::LoadPanes(kRowLayout, nullptr, this);
-            auto* group = dynamic_cast<WGraphic2DGroup*>(row);
-            if (group == nullptr || group->GetChildCount() == 0)
+            WGraphic2DGroup* const row = WMenuScreen::LoadPanesFitted(kRowLayout, this);
+            if (row == nullptr)
             {
                 WASSERT_TEXT(false, "rowData");
-                delete row;
                 continue;
             }
             FillRow(i, entry, row);

@@ -670,3 +670,62 @@ TEST_F(TradeScreenTest, ComingBackSearchesAgainOnlyWhenCardsChanged)
         EXPECT_FALSE(gTradeCardsChanged);
     }
 }
+
+TEST_F(TradeScreenTest, ScrollingMovesTheSliderWithinItsRange)
+{
+    AddTrades(20);
+    Open();
+    auto* slider = dynamic_cast<WControl*>(mBrowser->FindChildByID('scon'));
+    ASSERT_NE(slider, nullptr);
+    const int32_t top = slider->GetMaximum();
+    ASSERT_GT(top, 100) << "20 rows are taller than the scroller";
+    struct Step
+    {
+        int command;
+        int32_t value;
+    };
+    const Step steps[] = {
+        {CTradeScreen::kCmdScrollUp, 0}, // clamped at the top
+        {CTradeScreen::kCmdScrollDown, 50},
+        {CTradeScreen::kCmdScrollDown, 100},
+        {CTradeScreen::kCmdScrollUp, 50},
+    };
+    for (const Step& step : steps)
+    {
+        Command(step.command, 0);
+        EXPECT_EQ(slider->GetValue(), step.value) << step.command;
+    }
+    for (int i = 0; i < 100; ++i)
+        Command(CTradeScreen::kCmdScrollDown, 0);
+    EXPECT_EQ(slider->GetValue(), top) << "clamped at the bottom";
+    // A new page starts at the top again.
+    CommandAndWait(WMenuScreen::kCmdAccept, 'srbt');
+    EXPECT_EQ(slider->GetValue(), 0);
+}
+
+TEST_F(TradeScreenTest, DoubleClickOffersWhereOffersAreTakenElseBuysOut)
+{
+    mServer->AddTrade(kOtherNation, Trade({kTenStone}, {kHundredGold}, kServerTime, u"", 1, true));
+    mServer->AddTrade(kOtherNation, Trade({kTenStone}, {kHundredGold}, kServerTime, u"", 1, false));
+    TestBrowser& browser = Open();
+    gTradeData->mGold = 1000;
+    browser.mAnswer = WMenuScreen::kCmdCancel;
+
+    struct Case
+    {
+        int row;
+        int questions; // buyout questions so far
+        bool offerPage;
+    };
+    for (const Case c : {Case{0, 0, true}, Case{1, 1, false}})
+    {
+        const std::string before = dialogtest::ReadLog();
+        WTableSelection cell;
+        cell.mRow = static_cast<int16_t>(c.row);
+        mBrowser->HandleCommand(WTable::kCmdActivated, &cell);
+        const std::string log = dialogtest::ReadLog().substr(before.size());
+        EXPECT_EQ(browser.GetSelectedRow(), c.row);
+        EXPECT_EQ(browser.mQuestions, c.questions) << c.row;
+        EXPECT_EQ(log.find("Market page 'MOFF' not built yet") != std::string::npos, c.offerPage) << c.row;
+    }
+}
