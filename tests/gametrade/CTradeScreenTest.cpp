@@ -552,6 +552,7 @@ TEST_F(TradeScreenTest, PageCodesOfPagesNotBuiltOpenNothing)
     TestBrowser& browser = Open();
     Select(1);
     const int before = Browses();
+    const size_t logged = dialogtest::ReadLog().size();
     for (const uint32_t code : {'MYTR', 'MYOF', 'SELL', 'BUYS', 'ADTR', 'SRCH', 'MOFF', 'TRAD'})
         Command(CTradeScreen::kCmdPageCode, static_cast<int32_t>(code));
     mHarness.RunFrames(3);
@@ -559,7 +560,7 @@ TEST_F(TradeScreenTest, PageCodesOfPagesNotBuiltOpenNothing)
     EXPECT_EQ(gTradeData->mActionId, 1u) << "the make-offer page gets the selected row";
     EXPECT_TRUE(browser.mEnds.empty());
     EXPECT_EQ(mManager.GetCurrentScreen(), mBrowser);
-    EXPECT_NE(dialogtest::ReadLog().find("Market page 'MYTR' not built yet"), std::string::npos);
+    EXPECT_NE(dialogtest::ReadLog().find("Market page 'MYTR' not built yet", logged), std::string::npos);
 
     gTradeCardsChanged = true;
     CommandAndWait(CTradeScreen::kCmdPageCode, static_cast<int32_t>('TRAD'));
@@ -609,6 +610,7 @@ TEST_F(TradeScreenTest, ReopeningWithALiveClientSkipsTheLoginAndSearchesAtOnce)
 TEST_F(TradeScreenTest, LayoutsHoldEveryIdTheBrowserFinds)
 {
     AddTrades(1);
+    const size_t logged = dialogtest::ReadLog().size();
     Open();
     ASSERT_EQ(RowCount(), 1);
     struct Place
@@ -640,7 +642,7 @@ TEST_F(TradeScreenTest, LayoutsHoldEveryIdTheBrowserFinds)
             EXPECT_NE(mBrowser->GetTable()->GetCellGraphic(0, 0)->FindChildByID(
                           static_cast<int>(CTradeScreen::ItemButtonId(prefix, 0, slot))),
                       nullptr);
-    const std::string log = dialogtest::ReadLog();
+    const std::string log = dialogtest::ReadLog().substr(logged);
     for (const char* name : {"m_TradeSelectTable", "TopContainer", "m_TradeSelectSlider", "SolidRect",
                              "m_TotalsTextBox", "m_SearchEditText", "m_SearchButton", "rowData", "Scroller != NULL"})
         EXPECT_EQ(log.find(name), std::string::npos) << name;
@@ -728,4 +730,31 @@ TEST_F(TradeScreenTest, DoubleClickOffersWhereOffersAreTakenElseBuysOut)
         EXPECT_EQ(browser.mQuestions, c.questions) << c.row;
         EXPECT_EQ(log.find("Market page 'MOFF' not built yet") != std::string::npos, c.offerPage) << c.row;
     }
+}
+
+TEST_F(TradeScreenTest, NoServerKeepsTheLoginPendingAndSaysSoEachFrame)
+{
+    mServerFrames.reset();
+    mServer.reset();
+    const std::string line = "Trade Connection not established yet.";
+    const auto count = [&line] {
+        const std::string log = dialogtest::ReadLog();
+        size_t found = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    const size_t before = count();
+    mBrowser = new TestBrowser();
+    mManager.ShowDialog(kTradeBrowseLayoutPath, mBrowser, kNoScreenID);
+    mHarness.RunFrames(60); // about a second of the frame clock
+    EXPECT_TRUE(mBrowser->IsLoginPending());
+    EXPECT_FALSE(mBrowser->IsBusy());
+    EXPECT_FALSE(gTradeRequestOpen);
+    EXPECT_TRUE(mBrowser->mEnds.empty());
+    EXPECT_GT(count() - before, 10u) << "once a frame after the first half second";
+    // Page codes wait for the login.
+    const size_t logged = dialogtest::ReadLog().size();
+    Command(CTradeScreen::kCmdPageCode, static_cast<int32_t>('MYTR'));
+    EXPECT_EQ(dialogtest::ReadLog().find("Market page 'MYTR'", logged), std::string::npos);
 }
