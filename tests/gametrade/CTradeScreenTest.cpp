@@ -415,8 +415,30 @@ TEST_F(TradeScreenTest, RowsShowNoteFactionAndOneButtonPerItem)
     mServer->AddTrade(kOtherNation, Trade({kTenStone, twoCards}, {kHundredGold, {0, kTradeItemWood, 5}}, kServerTime,
                                           u"$Market.Title", 32));
     mServer->AddTrade(kOtherNation, Trade({kTenStone}, {}, kServerTime, u"offers welcome", 3, true));
+    // The faction tooltip names the faction in the player's language.
+    std::filesystem::create_directories("Language/English");
+    LangFileWriter gui;
+    gui.BeginNamespace("Market");
+    gui.AddItem("Tooltip: Faction", "Posted in #faction#");
+    gui.EndNamespace();
+    ASSERT_TRUE(gui.Save("Language/English/Gui.lang"));
+    LangFileWriter general;
+    general.BeginNamespace("Common");
+    general.AddItem("Light", "Light lands");
+    general.AddItem("Undead", "Undead lands");
+    general.EndNamespace();
+    ASSERT_TRUE(general.Save("Language/English/General.lang"));
+    gTextDatabase.LoadLanguages("Language", "English");
+    gTextDatabase.SetLanguage("English");
     Open();
     ASSERT_EQ(RowCount(), 3);
+    const auto factionTip = [this](int row) {
+        const auto* tip = static_cast<const char16_t*>(RowPane(row, 'cfrt')->GetHelpText());
+        return tip != nullptr ? std::u16string(tip) : std::u16string(u"<none>");
+    };
+    EXPECT_EQ(factionTip(0), u"Posted in Light lands");
+    EXPECT_EQ(factionTip(1), u"Posted in Undead lands");
+    EXPECT_TRUE(factionTip(2).empty() || factionTip(2) == u"<none>");
 
     struct Expect
     {
