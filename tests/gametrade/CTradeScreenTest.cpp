@@ -19,6 +19,8 @@
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tests/kit/FakeTradeServer.h"
+#include "source/gameiface/CDomainHud.h"
+#include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/LoginLayouts.h"
 #include "tools/sampledata/MarketLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
@@ -779,4 +781,56 @@ TEST_F(TradeScreenTest, NoServerKeepsTheLoginPendingAndSaysSoEachFrame)
     const size_t logged = dialogtest::ReadLog().size();
     Command(CTradeScreen::kCmdPageCode, static_cast<int32_t>('MYTR'));
     EXPECT_EQ(dialogtest::ReadLog().find("Market page 'MYTR'", logged), std::string::npos);
+}
+
+TEST_F(TradeScreenTest, ComingBackFollowsTheHudsLastDialogResult)
+{
+    AddTrades(2);
+    ASSERT_TRUE(WriteFile(CDomainHud::kLayout, BuildDomainHudLayout()));
+    auto hud = std::make_unique<CDomainHud>(nullptr);
+    WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), hud.get(), false);
+    // Without a game mode the HUD opens no market.
+    hud->OpenTradeMarket();
+    EXPECT_EQ(hud->DialogCount(), 0u);
+    EXPECT_EQ(gTradeClient, nullptr);
+
+    TestBrowser& browser = Open();
+    struct Case
+    {
+        int32_t result;
+        uint32_t nextPage;
+        std::vector<int32_t> ends;
+        int browses; // new searches
+        const char* logged; // "" for none
+    };
+    const Case cases[] = {
+        {0, 0, {}, 0, ""},
+        {WMenuScreen::kCmdAccept, 0, {}, 1, ""},
+        {CTradeScreen::kCmdPageCode, 'MYOF', {}, 0, "Market page 'MYOF' not built yet"},
+        {WMenuScreen::kCmdCancel, 0, {WMenuScreen::kCmdCancel}, 0, ""},
+        {CTradeBase::kCmdLeave, 0, {CTradeBase::kCmdLeave}, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        browser.mEnds.clear();
+        const int browses = Browses();
+        const size_t logged = dialogtest::ReadLog().size();
+        hud->mLastDialogResult = c.result;
+        gTradeData->mNextPageCode = c.nextPage;
+        mBrowser->SetVisible(false);
+        mBrowser->SetVisible(true);
+        RunUntil([this] { return !mBrowser->IsBusy() && !gTradeRequestOpen; }, 50);
+        EXPECT_EQ(browser.mEnds, c.ends) << c.result;
+        EXPECT_EQ(Browses() - browses, c.browses) << c.result;
+        if (*c.logged != 0)
+            EXPECT_NE(dialogtest::ReadLog().find(c.logged, logged), std::string::npos) << c.result;
+    }
+    // Shown again while shown: not a coming back.
+    hud->mLastDialogResult = WMenuScreen::kCmdCancel;
+    browser.mEnds.clear();
+    mBrowser->SetVisible(true);
+    EXPECT_TRUE(browser.mEnds.empty());
+    mManager.CloseScreen(mBrowser, kNoScreenID);
+    mBrowser = nullptr;
+    hud.reset();
 }
