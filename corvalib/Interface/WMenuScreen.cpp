@@ -39,6 +39,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 bool gShowCloseButtons = true;
@@ -494,6 +495,30 @@ void WMenuScreen::ApplyScreenData(ScreenData* data, WMenuScreen* screen)
         SwitchTarget(screen);
         gInitialTargetSet = true;
     }
+}
+
+WGraphic2DGroup* WMenuScreen::LoadPanesFitted(const char* layoutName, WCommander* commander)
+{
+    WGraphic2D* const built = LoadPanes(layoutName, nullptr, commander);
+    auto* group = dynamic_cast<WGraphic2DGroup*>(built);
+    if (group == nullptr || group->GetChildCount() == 0)
+    {
+        delete built;
+        return nullptr;
+    }
+    std::vector<WGraphic*> children;
+    group->GetChildren(children);
+    float extent[2] = {0.0f, 0.0f};
+    for (WGraphic* child : children)
+        if (auto* pane = dynamic_cast<WGraphic2D*>(child))
+        {
+            float rect[4];
+            pane->GetRect(rect);
+            extent[0] = std::max(extent[0], rect[0] + rect[2]);
+            extent[1] = std::max(extent[1], rect[1] + rect[3]);
+        }
+    group->SetRect(0.0f, 0.0f, extent[0], extent[1]);
+    return group;
 }
 
 WGraphic2D* WMenuScreen::LoadPanes(const char* layoutName, WGraphic2D* parent, WCommander* commander)

@@ -58,6 +58,9 @@ public:
     // or, without a parent, into a new view-sized group (returned). Nothing built here takes the
     // focus. A layout that cannot be loaded builds nothing; sub-layouts nest at most 8 deep.
     static WGraphic2D* LoadPanes(const char* layoutName, WGraphic2D* parent, WCommander* commander);
+    // A layout's panes in a group of their own, as large as its panes reach (a row of a list);
+    // null, the group deleted, when the layout built nothing.
+    static WGraphic2DGroup* LoadPanesFitted(const char* layoutName, WCommander* commander);
     // One pane into `container` (or the earlier group named by the parent id); null for an
     // unknown custom type or a creator that built nothing.
     static WGraphic2D* BuildPane(WGraphic2DGroup* container, WCommander* commander, PaneData* record);

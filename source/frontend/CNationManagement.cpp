@@ -14,6 +14,7 @@
 #include "corvalib/Utils/WStringUtils.h"
 #include "source/frontend/CConnectingScreen.h"
 #include "source/frontend/ChoiceSlider.h"
+#include "source/sharedNetwork/Factions.h"
 #include "source/frontend/CMsgDialog.h"
 #include "source/frontend/NationRules.h"
 #include "source/gameiface/CTextInputBox.h"
@@ -45,21 +46,6 @@ constexpr int32_t kKeyAccept = 3;
 constexpr int32_t kKeyReturn = 13;
 constexpr int32_t kKeyUp = 30;
 constexpr int32_t kKeyDown = 31;
-
-struct FactionIcon
-{
-    uint16_t mBit;
-    const char* mImage;
-    const char* mHelpKey;
-};
-constexpr FactionIcon kFactionIcons[] = {
-    {1, "gui/general/light.spa", "$.General.Common.Light"},
-    {2, "gui/general/nature.spa", "$.General.Common.Nature"},
-    {4, "gui/general/magic.spa", "$.General.Common.Magic"},
-    {8, "gui/general/war.spa", "$.General.Common.War"},
-    {16, "gui/general/machine.spa", "$.General.Common.Machines"},
-    {32, "gui/general/undead.spa", "$.General.Common.Undead"},
-};
 
 template <typename T>
 T* FindIn(WGraphicGroup* group, int32_t id)
@@ -227,25 +213,12 @@ void CNationManagement::BuildRow(int32_t index, const NationInfo& nation, float*
 {
     if (!mTable)
         return;
-    // A group of its own: the table owns it as the row's cell.
-    WGraphic2D* const row = WMenuScreen::LoadPanes(kRowLayout, nullptr, this);
-    auto* group = dynamic_cast<WGraphic2DGroup*>(row);
-    WASSERT_TEXT(group != nullptr && group->GetChildCount() > 0, "rowData");
+    // A group of its own, as large as its panes reach: the table owns it as the row's cell.
+    WGraphic2DGroup* const group = WMenuScreen::LoadPanesFitted(kRowLayout, this);
+    WASSERT_TEXT(group != nullptr, "rowData");
     if (!group)
         return;
-    // The row is as large as its panes reach.
-    std::vector<WGraphic*> children;
-    group->GetChildren(children);
-    float extent[2] = {0.0f, 0.0f};
-    for (WGraphic* child : children)
-        if (auto* pane = dynamic_cast<WGraphic2D*>(child))
-        {
-            float rect[4];
-            pane->GetRect(rect);
-            extent[0] = std::max(extent[0], rect[0] + rect[2]);
-            extent[1] = std::max(extent[1], rect[1] + rect[3]);
-        }
-    group->SetRect(0.0f, 0.0f, extent[0], extent[1]);
+    WGraphic2D* const row = group;
     if (auto* name = FindIn<WTextBox>(group, kRowNameId))
         name->SetTextW(std::u16string(GetNationName(nation)).c_str());
     ShowLevelText(FindIn<WTextBox>(group, kRowLevelId), nation);
@@ -284,7 +257,7 @@ void CNationManagement::BuildRow(int32_t index, const NationInfo& nation, float*
         {
             faction->ClearImage();
             faction->LoadImage(icon.mImage);
-            faction->SetHelpTextByKey(icon.mHelpKey);
+            faction->SetHelpTextByKey(icon.mNameKey);
         }
     if (auto* tick = FindIn<WTextBox>(group, kRowTimeId))
     {

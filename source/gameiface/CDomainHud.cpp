@@ -41,6 +41,7 @@
 #include "source/gameiface/CSocialDialog.h"
 #include "source/gameiface/CVeskStoreDialog.h"
 #include "source/gameiface/DialogWidgets.h"
+#include "source/gametrade/CTradeScreen.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CChatClient.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
@@ -1173,7 +1174,19 @@ void CDomainHud::OpenTournamentDialog()
 
 void CDomainHud::OpenTradeMarket()
 {
-    LogMessage("Domain dialog 'MRKT' not built yet\n");
+    CVeskDomain* const mode = Mode();
+    if (mode == nullptr || mode->GetNation() == nullptr)
+        return;
+    constexpr int32_t kMarketType = 4;
+    if (mode->GetNation()->CountBuildings(kMarketType) <= 0)
+    {
+        Ask("$Error.Prereq Not Met", "$Domain.Market Reuiqmrenets", "$Common.OK", kCmdAccept);
+        return;
+    }
+    ResetTradeFilters();
+    auto* const browser = new CTradeScreen(nullptr);
+    WMenuScreen::LoadScreen(CTradeScreen::kLayout, nullptr, browser, false);
+    OpenDialog(browser);
 }
 
 void CDomainHud::OpenItemShop()

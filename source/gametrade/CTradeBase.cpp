@@ -411,6 +411,11 @@ uint32_t CTradeBase::StepOf(uint32_t itemType, bool withModifier)
 
 uint32_t CTradeBase::HeldAmount(uint32_t itemType, bool boundCardsCount) const
 {
+    return HeldOf(itemType, m_CardIndex, boundCardsCount);
+}
+
+uint32_t CTradeBase::HeldOf(uint32_t itemType, uint32_t cardType, bool boundCardsCount)
+{
     if (gTradeData == nullptr)
         return 0;
     const CTradeData& data = *gTradeData;
@@ -424,9 +429,9 @@ uint32_t CTradeBase::HeldAmount(uint32_t itemType, bool boundCardsCount) const
     case kTradeItemBoosterPack: held = data.mBoosterPacks; break;
     case kTradeItemEventTicket: held = data.mEventTickets; break;
     case kTradeItemCard:
-        held = data.GetFreeCards(m_CardIndex);
+        held = data.GetFreeCards(static_cast<int32_t>(cardType));
         if (!boundCardsCount)
-            held -= data.GetBoundCards(m_CardIndex);
+            held -= data.GetBoundCards(static_cast<int32_t>(cardType));
         break;
     default: break;
     }

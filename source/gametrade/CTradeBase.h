@@ -100,6 +100,8 @@ protected:
     // The amount of an item type the player holds, as the market data reports it (cards: the
     // selected card type's free cards, less the bound ones unless they count).
     uint32_t HeldAmount(uint32_t itemType, bool boundCardsCount) const;
+    // The same for any card type.
+    static uint32_t HeldOf(uint32_t itemType, uint32_t cardType, bool boundCardsCount);
 
     bool mBusy = true;
     CMsgDialog mMsgDialog;

@@ -44,7 +44,9 @@ struct DomainServerValues
     float killMorale;                 // 396: morale a unit gains per kill of its troops in one tick
     int32_t reserved400[49];          // 400
     float favourPerXP;                // 596: god favour per 100 experience
-    int32_t reserved600[19];          // 600
+    int32_t reserved600;              // 600
+    int32_t tradeLifetimeHours;       // 604: how long a market trade stays posted
+    int32_t reserved608[17];          // 608
 };
 static_assert(sizeof(DomainServerValues) == 676, "the domain rule record is 676 bytes");
 static_assert(offsetof(DomainServerValues, scaledRate) == 60 && offsetof(DomainServerValues, type32Limit) == 92);

@@ -1,6 +1,7 @@
 #include "tests/kit/FakeTradeServer.h"
 
 #include "source/sharedNetwork/CTradeNetIOClient.h"
+#include "source/sharedNetwork/NetText.h"
 #include "tests/kit/NetBody.h"
 
 #include <algorithm>
@@ -21,6 +22,48 @@ std::vector<FakeTradeServer::Trade*> FakeTradeServer::TradesOf(uint32_t owner)
         if (trade.mOwner == owner)
             trades.push_back(&trade);
     return trades;
+}
+
+uint32_t FakeTradeServer::AddTrade(uint32_t owner, TradeRecord record)
+{
+    record.mId = mNextTrade++;
+    if (record.mPostTime == 0)
+        record.mPostTime = mTime;
+    // The record as the server sends it: the 64 bytes before the note, the note and its NUL, and
+    // five bytes after.
+    NetBody bytes(record.mId);
+    bytes.U32(record.mPostTime).U32(record.mFaction);
+    for (const TradeItem* items : {record.mOffered, record.mWanted})
+        for (int i = 0; i < 2; ++i)
+            bytes.U32(items[i].mId).U32(items[i].mType).U32(items[i].mCount);
+    bytes.U8(record.mAcceptOffers ? 1 : 0).Zeros(3);
+    uint8_t note[kTradeNoteMax + 1] = {};
+    const size_t length = NetWriteUtf8(note, sizeof note, std::u16string_view(record.mNote));
+    bytes.Bytes(std::vector<uint8_t>(note, note + length + 1)).Zeros(5);
+    mTrades.push_back(Trade{owner, bytes.Get(), {}, {}});
+    return record.mId;
+}
+
+void FakeTradeServer::AddSampleTrades()
+{
+    constexpr uint32_t kFirstOtherNation = 900;
+    constexpr uint8_t kFactions[] = {1, 2, 4, 8, 16, 32};
+    for (uint32_t i = 0; i < 45; ++i)
+    {
+        TradeRecord record;
+        record.mOffered[0] = {0, kTradeItemStone + i % 2, 100 + 10 * i};
+        if (i % 4 == 0)
+            record.mOffered[1] = {0, kTradeItemFood, 50};
+        record.mWanted[0] = {0, kTradeItemGold, 20 + 5 * i};
+        if (i % 5 == 0)
+            record.mWanted[1] = {1 + i % 2, kTradeItemCard, 1 + i % 3};
+        if (i % 3 == 0)
+            record.mNote = u"Trade " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u", fair price";
+        record.mAcceptOffers = i % 7 != 0;
+        record.mFaction = kFactions[i % 6];
+        record.mPostTime = mTime - i * 2100;
+        AddTrade(kFirstOtherNation + i % 9, record);
+    }
 }
 
 void FakeTradeServer::OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body)

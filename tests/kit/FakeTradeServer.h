@@ -3,6 +3,7 @@
 // and reject), each nation's trades and offers, the nation's resources and cards, and an item shop
 // of a few weapons and armour pieces. Requests that change the market answer with a result code
 // (13 done, 22 the trade is gone).
+#include "source/gametrade/TradeRecord.h"
 #include "tests/kit/FakeServiceServer.h"
 
 #include <cstdint>
@@ -15,6 +16,14 @@ public:
     explicit FakeTradeServer(uint16_t port = 0) : FakeServiceServer(port, "trade", 0, 2) {}
 
     int32_t GetTradeCount() const { return static_cast<int32_t>(mTrades.size()); }
+    // A trade posted by `owner` (its id and, when 0, its post time are the server's); the id.
+    uint32_t AddTrade(uint32_t owner, TradeRecord record);
+    // The sample market of the standalone realm: 45 open trades of other nations, some with a
+    // note, some asking for cards, some refusing offers, posted over the last day.
+    void AddSampleTrades();
+    // The server's clock in seconds, sent with every page of trades.
+    void SetTime(uint32_t seconds) { mTime = seconds; }
+    uint32_t GetTime() const { return mTime; }
 
 protected:
     void OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body) override;

@@ -76,6 +76,7 @@ int main(int argc, char** argv)
             realm.GetBattleServer().SetScenario(battle);
         else
             std::printf("No battle scenario at %s: the battle server sends no game info\n", battleFile.string().c_str());
+        realm.GetTradeServer().AddSampleTrades();
         if (!realm.IsListening())
         {
             std::fprintf(stderr,

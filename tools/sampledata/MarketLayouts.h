@@ -6,9 +6,24 @@
 #include "tools/writers/LayoutWriter.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Adds the furniture to a page of at least 640 x 480; the page's own controls go left of x 400.
 void AddMarketFurniture(LayoutWriter& layout);
 // A 640 x 480 page of the furniture alone.
 std::vector<uint8_t> BuildMarketFurnitureLayout();
+
+constexpr const char* kTradeBrowseLayoutPath = "gui/HUD/scr_trade_browse.slb";
+constexpr const char* kTradeRowLayoutPath = "gui/hud/trade_row.slb";
+// The market browser: the trade table 'trtb' in the scroller 'scct', the slider 'scon' (in 'slic'
+// in 'slpn'), the totals 'tolb', the search field 'sret' and button 'srbt', buyout 'bobt' and
+// make-offer 'mobt' (900 with their ids), paging (2100/2101 with 0 or 2), scrolling (2102/2103),
+// a button for each other page (1051 with its page code), and the furniture.
+std::vector<uint8_t> BuildTradeBrowseLayout();
+// One trade row: time left 'txtt', faction 'cfrt', note 'tbtn', offered 't1it' 't2it' and wanted
+// 'r1it' 'r2it' item buttons.
+std::vector<uint8_t> BuildTradeRowLayout();
+// Every market layout with the path the game loads it from.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> MarketLayoutFiles();

@@ -14,6 +14,7 @@
 #include "tools/sampledata/GameModeSamples.h"
 #include "tools/sampledata/QuestSamples.h"
 #include "tools/sampledata/LoginLayouts.h"
+#include "tools/sampledata/MarketLayouts.h"
 #include "tools/sampledata/ModelSamples.h"
 #include "tools/sampledata/OptionsLayouts.h"
 #include "tools/sampledata/EditorLayouts.h"
@@ -247,6 +248,7 @@ constexpr DomainIntField kDomainIntFields[] = {
     {"unitXPStep", &DomainServerValues::unitXPStep},
     {"killXP", &DomainServerValues::killXP},
     {"type32Limit", &DomainServerValues::type32Limit},
+    {"tradeLifetimeHours", &DomainServerValues::tradeLifetimeHours},
 };
 
 struct CameraField
@@ -359,6 +361,7 @@ bool SampleDataBuilder::Build()
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : OptionsLayoutFiles())
         Put(path, std::move(bytes));
+    PutAll(MarketLayoutFiles(), "the market's screens");
     PutAll(EditorSampleFiles(), "the map editor's screens and map");
     BuildTerrain();
     PutAll(WorldTableFiles(), "the terrain and sky tables");
