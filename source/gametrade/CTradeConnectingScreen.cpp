@@ -167,8 +167,10 @@ void CTradeConnectingScreen::LendReplies(bool lend)
         return;
     for (int i = 0; i < kReplyCount; ++i)
         gTradeClient->SetResultByte(kLentFor[i], lend ? &mReplies[static_cast<size_t>(i)] : nullptr);
-    // The login answer lands in the market data, which outlives the screen.
-    gTradeClient->SetResultByte(NETMESS_LOGIN_OK, lend && gTradeData != nullptr ? &gTradeData->mLoggedIn : nullptr);
+    // The login answer lands in the market data, which outlives the screen: it stays lent until
+    // the data goes.
+    if (lend && gTradeData != nullptr)
+        gTradeClient->SetResultByte(NETMESS_LOGIN_OK, &gTradeData->mLoggedIn);
 }
 
 void CTradeConnectingScreen::SetMarketButtonEnabled(bool enabled)

@@ -86,8 +86,8 @@ public:
     // Lends the reply bytes to gTradeClient (asserted), marks a request open and disables the HUD's
     // market button.
     CTradeConnectingScreen();
-    // Takes the reply bytes back, so a late reply writes nowhere; closes the request; the market
-    // button works again.
+    // Takes the reply bytes back, so a late reply writes nowhere (the login answer keeps landing
+    // in the market data); closes the request; the market button works again.
     ~CTradeConnectingScreen() override;
 
     void SetMessageKey(const char* key);

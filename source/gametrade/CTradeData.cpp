@@ -1,5 +1,7 @@
 #include "source/gametrade/CTradeData.h"
 
+#include "source/sharedNetwork/CTradeNetIOClient.h"
+
 #include "corvalib/Debug/WLog.h"
 
 #include <cstring>
@@ -20,7 +22,12 @@ CTradeData::CTradeData()
         mPriceList = static_cast<const ResourcePriceList*>(mPriceImage.GetData());
 }
 
-CTradeData::~CTradeData() = default;
+CTradeData::~CTradeData()
+{
+    // The trade client's login answer lands here between requests too: not once the data is gone.
+    if (gTradeClient != nullptr && gTradeClient->GetResultByte(NETMESS_LOGIN_OK) == &mLoggedIn)
+        gTradeClient->SetResultByte(NETMESS_LOGIN_OK, nullptr);
+}
 
 void CTradeData::SetSearchString(const char* text)
 {

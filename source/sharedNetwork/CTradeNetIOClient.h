@@ -76,6 +76,11 @@ public:
 
     // A byte the request runner lends for result code 13..22 (others are ignored; null unsets).
     void SetResultByte(uint32_t code, uint8_t* byte);
+    // The byte lent for a result code (null: none, or a code outside 13..22).
+    const uint8_t* GetResultByte(uint32_t code) const
+    {
+        return code >= NETMESS_OK && code <= NETMESS_TRADE_DELETED ? mResults[code - NETMESS_OK] : nullptr;
+    }
     // The login-result byte (code 16), 0 without one; 0 also raises gTradeLogInAgain.
     uint8_t GetLoginResultFlag() const;
     // Who opened the client: 1 the market, 2 the item shop (0 none said).

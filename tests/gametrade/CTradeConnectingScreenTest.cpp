@@ -357,5 +357,11 @@ TEST_F(TradeRunnerTest, AReplyAfterTheScreenClosedWritesNowhere)
     // Under AddressSanitizer a byte still lent would be a write into freed memory.
     for (uint32_t code = NETMESS_OK; code <= NETMESS_TRADE_DELETED; ++code)
         Reply(code);
-    EXPECT_EQ(gTradeData->mLoggedIn, 0) << "the login answer is not lent without a screen either";
+    EXPECT_EQ(gTradeData->mLoggedIn, 1) << "the login answer still lands in the market data";
+
+    // Once the market data is gone, nothing is lent.
+    delete gTradeData;
+    gTradeData = nullptr;
+    EXPECT_EQ(mClient->GetResultByte(NETMESS_LOGIN_OK), nullptr);
+    Reply(NETMESS_LOGIN_OK);
 }
