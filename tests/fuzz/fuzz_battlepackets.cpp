@@ -9,6 +9,7 @@
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzScripts.h"
 #include "tools/writers/CardListWriter.h"
 
 #include <cstddef>
@@ -36,16 +37,7 @@ void WriteCards()
     CardListWriter writer;
     const uint32_t flags[] = {CARDFLG_INFANTRY, CARDFLG_RANGED, CARDFLG_FLYING, CARDFLG_SPELL};
     for (int type = 0; type < 4; ++type)
-    {
-        CardWriterEntry card;
-        card.mName = "Card";
-        card.Values().Type = type;
-        card.Values().CPCost = 1;
-        card.Values().HitPoints = 10;
-        card.Values().MovementSpeed = 10;
-        card.Values().flagsTroops = flags[type];
-        writer.AddCard(card);
-    }
+        writer.AddCard(FuzzScriptUnitCard(type, flags[type]));
     writer.Save("cards/card_list.slb");
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "tests/fuzz/FuzzBattleWorld.h"
 #include "tests/fuzz/FuzzFiles.h"
 #include "tests/fuzz/FuzzReader.h"
+#include "tests/fuzz/FuzzScripts.h"
 #include "tools/writers/CardListWriter.h"
 
 #include <cstddef>
@@ -33,16 +34,10 @@ void WriteCards()
     const uint32_t flags[] = {CARDFLG_INFANTRY, CARDFLG_RANGED, CARDFLG_FLYING, CARDFLG_SPELL};
     for (int type = 0; type < 4; ++type)
     {
-        CardWriterEntry card;
-        card.mName = "Card";
-        card.Values().Type = type;
-        card.Values().CPCost = 1;
-        card.Values().HitPoints = 10;
-        card.Values().MovementSpeed = 10;
+        CardWriterEntry card = FuzzScriptUnitCard(type, flags[type]);
         card.Values().AttackRange = type == 1 ? 20 : 0;
         card.Values().specialRange = 5;
         card.Values().unitSize = 4.0f;
-        card.Values().flagsTroops = flags[type];
         writer.AddCard(card);
     }
     writer.Save("cards/card_list.slb");
