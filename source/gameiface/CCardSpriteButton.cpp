@@ -73,6 +73,9 @@ void CCardSpriteButton::SlideTo(float x, float y)
     record->mTargetWidth = static_cast<int16_t>(std::lround(rect[2]));
     record->mTargetHeight = static_cast<int16_t>(std::lround(rect[3]));
     record->mTargetScale = 1.0f;
+    // One pass: a record of no passes never runs, leaving the graphic where the slide starts.
+    record->mFirstPass = 1;
+    record->mNumPasses = 1;
     auto* const animator = new WGraphicAnimator;
     SetAnimator(animator);
     animator->SetGraphic(this);

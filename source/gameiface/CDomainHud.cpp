@@ -234,6 +234,9 @@ void CDomainHud::SlideIn(WMenuScreen& dialog)
     record->mTargetWidth = static_cast<int16_t>(rect[2]);
     record->mTargetHeight = static_cast<int16_t>(rect[3]);
     record->mTargetScale = 1.0f;
+    // One pass: a record of no passes never runs, leaving the graphic where the slide starts.
+    record->mFirstPass = 1;
+    record->mNumPasses = 1;
     auto* const animator = new WGraphicAnimator;
     dialog.SetAnimator(animator);
     animator->SetGraphic(&dialog);

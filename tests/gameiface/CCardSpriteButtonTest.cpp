@@ -186,6 +186,17 @@ TEST_F(CCardSpriteButtonTest, ASlideTakesItsDistanceAtFiveHundredUnitsASecondAnd
     // Another slide replaces the first.
     card.SlideTo(10.0f, 20.0f);
     EXPECT_EQ(card.GetAnimator()->GetRecordCount(), 1);
+
+    // A slide runs its time into its place, then ends.
+    card.SlideTo(160.0f, 220.0f);
+    for (int i = 0; i < 4 && card.GetAnimator() != nullptr; ++i)
+    {
+        gDeltaTime = 0.25f;
+        card.GetAnimator()->Update();
+    }
+    EXPECT_FLOAT_EQ(card.GetXf(), 160.0f);
+    EXPECT_FLOAT_EQ(card.GetYf(), 220.0f);
+    EXPECT_FALSE(card.IsSliding());
 }
 
 TEST_F(CCardSpriteButtonTest, APressDragsAndBringsTheCardForwardAndClicksOnlyAnEnabledCard)

@@ -7,6 +7,9 @@
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WFillBar.h"
+#include "corvalib/Graphics/WGraphicAnimator.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "source/game/CVeskDomain.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "tests/gameiface/DialogTestSupport.h"
@@ -439,6 +442,14 @@ TEST_F(CDomainHudTest, OnlyADialogOpenedOverNoneSlidesDownFromOneFirstPaneHigher
     mHud->OpenDialog(first);
     ASSERT_NE(first->GetAnimator(), nullptr);
     EXPECT_FLOAT_EQ(first->GetYf(), 70.0f);
+    {
+        // The slide takes its time down into the laid-out place.
+        ScopedGlobal<float> delta{gDeltaTime};
+        gDeltaTime = 0.1f;
+        for (int i = 0; i < 5; ++i)
+            first->GetAnimator()->Update();
+    }
+    EXPECT_FLOAT_EQ(first->GetYf(), 120.0f);
 
     CountedDialog* pushed = laidOut();
     mHud->ShowDialog(pushed, false);

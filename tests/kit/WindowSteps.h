@@ -24,10 +24,11 @@ inline int PackedWindowPoint(int x, int y)
 }
 
 // The centre of a shown control (or the point dx, dy inside it), in window pixels: the window is
-// the logical size.
-inline bool ControlPoint(int32_t id, int* outX, int* outY, float dx = -1.0f, float dy = -1.0f)
+// the logical size. The control is looked for under `scope` (the whole display by default).
+inline bool ControlPoint(int32_t id, int* outX, int* outY, float dx = -1.0f, float dy = -1.0f,
+                         WGraphic* scope = gRootGraphic)
 {
-    auto* graphic = gRootGraphic ? dynamic_cast<WGraphic2D*>(gRootGraphic->FindChildByID(id)) : nullptr;
+    auto* graphic = scope ? dynamic_cast<WGraphic2D*>(scope->FindChildByID(id)) : nullptr;
     if (!graphic)
         return false;
     float rect[4] = {0.0f, 0.0f, graphic->GetWidthf(), graphic->GetHeightf()};
@@ -62,10 +63,16 @@ public:
     // A left click on a control, found where it is shown when the step runs.
     void AddClickOn(int32_t id, float dx = -1.0f, float dy = -1.0f)
     {
-        mSteps.push_back([this, id, dx, dy] {
+        AddClickOnIn([] { return gRootGraphic; }, id, dx, dy);
+    }
+    // The same, the control looked for under the graphic `scope` gives when the step runs (one of
+    // several screens holding the same ids).
+    void AddClickOnIn(std::function<WGraphic*()> scope, int32_t id, float dx = -1.0f, float dy = -1.0f)
+    {
+        mSteps.push_back([this, scope = std::move(scope), id, dx, dy] {
             int x = 0;
             int y = 0;
-            ASSERT_TRUE(ControlPoint(id, &x, &y, dx, dy)) << "no control " << id;
+            ASSERT_TRUE(ControlPoint(id, &x, &y, dx, dy, scope())) << "no control " << id;
             mSteps.push_front([x, y] { PostWindowMessage(win32::WM_LBUTTONUP, 0, PackedWindowPoint(x, y)); });
             mSteps.push_front(
                 [x, y] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, PackedWindowPoint(x, y)); });

@@ -197,7 +197,7 @@ LayoutPane WithParam(LayoutPane pane, int32_t param)
 }
 
 // A scroll bar: the group `group` (0: none) holding the container `container` with the bar 'scon',
-// its fill 'sfil' and its three labels.
+// its border 'slib', its fill 'sfil' and its three labels.
 void AddScrollBar(LayoutWriter& layout, int32_t group, int32_t container, int16_t x, int16_t y, int16_t height)
 {
     int32_t parent = 0;
@@ -209,12 +209,15 @@ void AddScrollBar(LayoutWriter& layout, int32_t group, int32_t container, int16_
         y = 0;
     }
     layout.AddPane(Child(LayoutWriter::Group(container, x, y, 20, height), parent));
+    // The bar binds its border, the track behind it.
+    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("slib"), 0, 0, 20, height, kFieldBack), container));
     layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, height), container));
     for (const int32_t id : {'sfil', 'slab', 'slla', 'shla'})
         layout.AddPane(Child(id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, height, kEdge) : Text(id, 0, 0, 20, 12, ""),
                              container));
 }
-// A dialog's screen: its rectangle, a bordered panel filling it and its title.
+// A dialog's screen: its rectangle (inside the 640 x 480 screen), a bordered panel filling it and
+// its title.
 LayoutWriter DialogFrame(int32_t panel, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& titleKey)
 {
     LayoutWriter layout;
@@ -238,7 +241,7 @@ std::vector<uint8_t> BuildMailboxLayout()
     constexpr int16_t kWidth = 560;
     constexpr int16_t kHeight = 380;
     constexpr int16_t kListHeight = 280;
-    LayoutWriter layout = DialogFrame(WFourCC("mbxP"), 120, 80, kWidth, kHeight, "$.Gui.Domain.Pigeon Roost.Title");
+    LayoutWriter layout = DialogFrame(WFourCC("mbxP"), 40, 60, kWidth, kHeight, "$.Gui.Domain.Pigeon Roost.Title");
     layout.AddPane(Typed("WScl", WFourCC("scid"), 10, 40, 230, kListHeight));
     layout.AddPane(Child(LayoutWriter::Group(WFourCC("maid"), 0, 0, 230, 24), WFourCC("scid")));
     layout.AddPane(Child(Table(WFourCC("taid"), 0, 0, 230, kListHeight), WFourCC("scid")));
@@ -275,7 +278,7 @@ std::vector<uint8_t> BuildMailComposerLayout()
 {
     constexpr int16_t kWidth = 520;
     constexpr int16_t kHeight = 380;
-    LayoutWriter layout = DialogFrame(WFourCC("mnwP"), 140, 80, kWidth, kHeight, "$.Gui.Domain.Pigeon Roost.Compose");
+    LayoutWriter layout = DialogFrame(WFourCC("mnwP"), 60, 60, kWidth, kHeight, "$.Gui.Domain.Pigeon Roost.Compose");
     layout.AddPane(Text(0, 20, 44, 70, 16, "$.Gui.Domain.Pigeon Roost.To"));
     layout.AddPane(Field(WFourCC("neid"), 90, 40, 200, 0));
     layout.AddPane(Text(0, 20, 72, 70, 16, "$.Gui.Domain.Pigeon Roost.Subject"));
@@ -301,7 +304,7 @@ std::vector<uint8_t> BuildMailAttachmentLayout()
 {
     constexpr int16_t kWidth = 560;
     constexpr int16_t kHeight = 360;
-    LayoutWriter layout = DialogFrame(WFourCC("matP"), 120, 90, kWidth, kHeight, "$.Gui.Domain.Pigeon Roost.Attachments");
+    LayoutWriter layout = DialogFrame(WFourCC("matP"), 40, 70, kWidth, kHeight, "$.Gui.Domain.Pigeon Roost.Attachments");
     layout.AddPane(Typed("WScl", WFourCC("grdV"), 10, 40, 300, 250));
     LayoutPane table = Child(Table(WFourCC("tabl"), 0, 0, 300, 250), WFourCC("grdV"));
     layout.AddPane(table);
@@ -428,7 +431,7 @@ std::vector<uint8_t> BuildGuildLayout()
     constexpr int16_t kWidth = 620;
     constexpr int16_t kHeight = 420;
     constexpr int16_t kListHeight = 240;
-    LayoutWriter layout = DialogFrame(WFourCC("gldP"), 90, 60, kWidth, kHeight, "$.Gui.Guilds.Title");
+    LayoutWriter layout = DialogFrame(WFourCC("gldP"), 10, 30, kWidth, kHeight, "$.Gui.Guilds.Title");
     const std::pair<int16_t, const char*> heads[] = {{30, "Nation"}, {150, "Number"}, {200, "Rank"}, {270, "Gold"},
                                                      {320, "Wood"},  {370, "Stone"},  {420, "Food"}, {470, "Last Seen"}};
     for (const auto& [x, key] : heads)
@@ -545,7 +548,7 @@ std::vector<uint8_t> BuildStoreLayout()
     constexpr int16_t kWidth = 640;
     constexpr int16_t kHeight = 440;
     constexpr int16_t kListHeight = 300;
-    LayoutWriter layout = DialogFrame(WFourCC("stoP"), 80, 50, kWidth, kHeight, "$.Gui.Store.Title");
+    LayoutWriter layout = DialogFrame(WFourCC("stoP"), 0, 20, kWidth, kHeight, "$.Gui.Store.Title");
     const int32_t tabs = WFourCC("Tabs");
     layout.AddPane(LayoutWriter::Group(tabs, 10, 34, 320, 26));
     const std::pair<int32_t, const char*> tabButtons[] = {

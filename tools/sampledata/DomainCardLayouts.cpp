@@ -89,7 +89,7 @@ LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t
 std::vector<uint8_t> BuildGraveyardLayout()
 {
     LayoutWriter layout;
-    layout.SetRect(0, 90, 70, 620, 420);
+    layout.SetRect(0, 10, 20, 620, 420);
     layout.AddPane(Panel(WFourCC("gvbg"), 0, 0, 620, 420));
     layout.AddPane(Title(WFourCC("titl"), 12, 8, 596, "$Domain Hud.Graveyard"));
     const int32_t list = WFourCC("TScr");
@@ -108,7 +108,7 @@ std::vector<uint8_t> BuildGraveyardLayout()
 std::vector<uint8_t> BuildCardManagementLayout()
 {
     LayoutWriter layout;
-    layout.SetRect(0, 90, 70, 620, 440);
+    layout.SetRect(0, 10, 20, 620, 440);
     layout.AddPane(Panel(WFourCC("cmbg"), 0, 0, 620, 440));
     layout.AddPane(Title(WFourCC("titl"), 12, 8, 596, "$Domain Hud.Cards"));
     AddCardGrid(layout);
@@ -133,7 +133,7 @@ std::vector<uint8_t> BuildCardManagementLayout()
 std::vector<uint8_t> BuildCreateUnitLayout()
 {
     LayoutWriter layout;
-    layout.SetRect(0, 90, 70, 620, 440);
+    layout.SetRect(0, 10, 20, 620, 440);
     layout.AddPane(Panel(WFourCC("cubg"), 0, 0, 620, 440));
     layout.AddPane(Title(WFourCC("titl"), 12, 8, 596, "$Domain Hud.Create Unit"));
     AddCardGrid(layout);

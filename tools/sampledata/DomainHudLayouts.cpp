@@ -1,5 +1,6 @@
 #include "tools/sampledata/DomainHudLayouts.h"
 
+#include "tools/sampledata/CommunityLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/BuildingOptionTableWriter.h"
 #include "tools/writers/LayoutWriter.h"
@@ -9,8 +10,9 @@ using namespace sampleparts;
 namespace
 {
 constexpr int32_t kCmdCode = 1051;
-constexpr int16_t kScreenWidth = 800;
-constexpr int16_t kScreenHeight = 600;
+// The program's logical screen: everything of the HUD lies inside it.
+constexpr int16_t kScreenWidth = 640;
+constexpr int16_t kScreenHeight = 480;
 constexpr uint32_t kBarFill = 0x40B040FF;
 constexpr uint32_t kBarBack = 0x101010FF;
 constexpr int32_t kCmdClose = 901;
@@ -64,13 +66,14 @@ std::vector<uint8_t> BuildDomainHudLayout()
         int32_t mId;
         int16_t mX;
     };
-    const Resource resources[] = {{WFourCC("stnT"), 70},  {WFourCC("wodT"), 150}, {WFourCC("fodT"), 230},
-                                  {WFourCC("gldT"), 310}, {WFourCC("popT"), 390}, {WFourCC("mnsT"), 470},
-                                  {WFourCC("creT"), 550}, {WFourCC("hapT"), 660}};
+    // Right of the flag, which shows at its picture's size.
+    const Resource resources[] = {{WFourCC("stnT"), 72},  {WFourCC("wodT"), 130}, {WFourCC("fodT"), 188},
+                                  {WFourCC("gldT"), 246}, {WFourCC("popT"), 304}, {WFourCC("mnsT"), 362},
+                                  {WFourCC("creT"), 420}, {WFourCC("hapT"), 504}};
     for (const Resource& resource : resources)
-        layout.AddPane(Child(Text(resource.mId, resource.mX, 6, 76, 16, ""), own));
+        layout.AddPane(Child(Text(resource.mId, resource.mX, 6, 56, 16, ""), own));
     LayoutPane face;
-    face = Typed("WSSt", WFourCC("hapi"), 636, 4, 20, 20);
+    face = Typed("WSSt", WFourCC("hapi"), 480, 4, 20, 20);
     face.mText = "gui/HUD/happiness.spa";
     layout.AddPane(Child(face, own));
     LayoutPane flag;
@@ -82,30 +85,30 @@ std::vector<uint8_t> BuildDomainHudLayout()
     flag.mHeight = 52;
     flag.mColours[0] = kText;
     layout.AddPane(Child(flag, own));
-    layout.AddPane(Child(Text(WFourCC("nnme"), 40, 26, 140, 14, ""), own));
-    layout.AddPane(Child(Text(WFourCC("gnme"), 40, 42, 140, 14, ""), own));
-    layout.AddPane(Child(FillBar(WFourCC("xpbr"), 190, 30, 200, 10), own));
-    layout.AddPane(Child(Text(WFourCC("expT"), 190, 42, 200, 14, ""), own));
-    layout.AddPane(Child(Text(WFourCC("lvlT"), 400, 30, 80, 14, ""), own));
+    layout.AddPane(Child(Text(WFourCC("nnme"), 72, 26, 110, 14, ""), own));
+    layout.AddPane(Child(Text(WFourCC("gnme"), 72, 42, 110, 14, ""), own));
+    layout.AddPane(Child(FillBar(WFourCC("xpbr"), 184, 30, 120, 10), own));
+    layout.AddPane(Child(Text(WFourCC("expT"), 184, 42, 120, 14, ""), own));
+    layout.AddPane(Child(Text(WFourCC("lvlT"), 308, 30, 40, 14, ""), own));
     // The territory button flips its panel through the panel command.
-    LayoutPane territoryButton = CodeButton(WFourCC("bnTR"), 490, 30, 96, "$Domain Hud.Territories");
+    LayoutPane territoryButton = CodeButton(WFourCC("bnTR"), 352, 30, 92, "$Domain Hud.Territories");
     territoryButton.mCommand = kCmdPanelCode;
     territoryButton.mCommandParam = WFourCC("mpid");
     layout.AddPane(Child(territoryButton, own));
-    LayoutPane build = CodeButton(WFourCC("bnBD"), 590, 30, 96, "$Domain Hud.Build");
+    LayoutPane build = CodeButton(WFourCC("bnBD"), 448, 30, 92, "$Domain Hud.Build");
     build.mCommandParam = WFourCC("bldS"); // the build panel's toggle
     layout.AddPane(Child(build, own));
-    LayoutPane menuButton = CodeButton(WFourCC("bnMU"), 690, 30, 96, "$Domain Hud.Menu");
+    LayoutPane menuButton = CodeButton(WFourCC("bnMU"), 544, 30, 92, "$Domain Hud.Menu");
     menuButton.mCommandParam = WFourCC("DMNU"); // the menu's toggle
     layout.AddPane(Child(menuButton, own));
     // The new-mail button opens the mailbox.
-    LayoutPane newMail = CodeButton(WFourCC("mbid"), 740, 4, 56, "$Domain Hud.Mail");
+    LayoutPane newMail = CodeButton(WFourCC("mbid"), 580, 4, 56, "$Domain Hud.Mail");
     newMail.mCommandParam = WFourCC("RDML");
     layout.AddPane(Child(newMail, own));
 
     // The territory panel: the capital in the middle, the outer territories around it.
     const int32_t territories = WFourCC("mpid");
-    layout.AddPane(Group(territories, 490, 64, 300, 110, false)); // opened by its button
+    layout.AddPane(Group(territories, 336, 64, 300, 110, false)); // opened by its button
     layout.AddPane(Child(Panel(WFourCC("mpiP"), 0, 0, 300, 110), territories));
     const int32_t buttons[9] = {WFourCC("t1bt"), WFourCC("t2bt"), WFourCC("t3bt"), WFourCC("t4bt"), WFourCC("ctbt"),
                                 WFourCC("t5bt"), WFourCC("t6bt"), WFourCC("t7bt"), WFourCC("t8bt")};
@@ -123,9 +126,10 @@ std::vector<uint8_t> BuildDomainHudLayout()
                                                        {'grvS', "$Domain Hud.Graveyard"},
                                                        {'hstS', "$Domain Hud.History"},
                                                        {'RDML', "$Domain Hud.Mailbox"},
+                                                       {'SOCI', "$Domain Hud.Friends"},
                                                        {'NMGT', "$Domain Hud.Leave"}};
-    constexpr int16_t kMenuHeight = 6 + 6 * 38;
-    layout.AddPane(Group(menu, 640, 64, 150, kMenuHeight, false));
+    constexpr int16_t kMenuHeight = 6 + 7 * 38;
+    layout.AddPane(Group(menu, 486, 64, 150, kMenuHeight, false));
     layout.AddPane(Child(Panel(WFourCC("mnuP"), 0, 0, 150, kMenuHeight), menu));
     int16_t entryY = 6;
     for (const auto& [code, key] : entries)
@@ -136,21 +140,22 @@ std::vector<uint8_t> BuildDomainHudLayout()
 
     layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));
     layout.AddPane(Child(Text(WFourCC("banT"), 0, 0, 200, 16, ""), WFourCC("banH")));
-    layout.AddPane(Group(WFourCC("chat"), 0, 440, 360, 160));
+    // The chat box binds the controls of the shared chat group, nested here.
+    layout.AddPane(LayoutWriter::Group(WFourCC("chat"), 0, 250, 605, 210, kChatGroupLayout));
 
     // The loading box.
     const int32_t info = WFourCC("nfoG");
-    layout.AddPane(Group(info, 250, 260, 300, 60));
+    layout.AddPane(Group(info, 170, 210, 300, 60));
     layout.AddPane(Child(Panel(WFourCC("nfoP"), 0, 0, 300, 60), info));
     layout.AddPane(Child(Text(WFourCC("conT"), 10, 8, 280, 16, ""), info));
     layout.AddPane(Child(FillBar(WFourCC("pbid"), 10, 34, 280, 12), info));
-    layout.AddPane(Text(WFourCC("tipT"), 200, 580, 400, 16, ""));
+    layout.AddPane(Text(WFourCC("tipT"), 4, 462, 436, 16, ""));
 
     // The tournament indicator: the timer while a tournament is announced, else the button.
     const int32_t tournament = WFourCC("touG");
-    layout.AddPane(Group(tournament, 600, 560, 190, 30));
+    layout.AddPane(Group(tournament, 446, 444, 190, 30));
     layout.AddPane(Child(Text(WFourCC("touT"), 0, 6, 190, 16, ""), tournament));
-    layout.AddPane(CodeButton(WFourCC("pytr"), 600, 560, 190, "$Domain Hud.Tournament"));
+    layout.AddPane(CodeButton(WFourCC("pytr"), 446, 444, 190, "$Domain Hud.Tournament"));
     return layout.Build();
 }
 
@@ -193,7 +198,7 @@ std::vector<uint8_t> BuildBuildPanelLayout(std::span<const uint32_t> codes)
 std::vector<uint8_t> BuildHistoryLayout()
 {
     LayoutWriter layout;
-    layout.SetRect(0, 150, 100, 500, 400);
+    layout.SetRect(0, 70, 40, 500, 400);
     layout.AddPane(Panel(WFourCC("hsbg"), 0, 0, 500, 400));
     layout.AddPane(Title(WFourCC("titl"), 12, 8, 476, "$Domain Hud.History"));
     layout.AddPane(Typed("WScl", WFourCC("HisS"), 12, 40, 440, 300));
@@ -211,7 +216,7 @@ std::vector<uint8_t> BuildHistoryLayout()
 std::vector<uint8_t> BuildBuildingOptionsLayout()
 {
     LayoutWriter layout;
-    layout.SetRect(0, 556, 404, 240, 192);
+    layout.SetRect(0, 396, 284, 240, 192);
     layout.AddPane(Panel(WFourCC("bobg"), 0, 0, 240, 192));
     layout.AddPane(Text(WFourCC("bltx"), 8, 6, 224, 16, ""));
     layout.AddPane(FillBar(WFourCC("hlbr"), 8, 26, 224, 8));

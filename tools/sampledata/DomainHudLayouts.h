@@ -1,5 +1,5 @@
 #pragma once
-// The domain HUD's layout, built here for the sample data set and for the HUD's tests so both see
+// The domain HUD's layout (on the 640 x 480 logical screen), built here for the sample data set and for the HUD's tests so both see
 // the same controls and commands.
 
 #include <array>
@@ -13,8 +13,8 @@
 // face 'hapi', experience 'xpbr' 'expT' 'lvlT'), flag 'flag', names 'nnme' 'gnme', the HUD's own
 // controls 'DomG' with the panel buttons 'bnTR' (1102 'mpid'), 'bnBD' (1051 'bldS') and 'bnMU'
 // (1051 'DMNU'), the territory panel 'mpid' with 'ctbt' and 't1bt'..'t8bt', the main menu 'mnuC'
-// ('optS', 'CARD', 'grvS', 'hstS', 'NMGT', each 1051 with its id), banners 'banH', chat pane
-// 'chat', mail button 'mbid', info box 'nfoG' with 'conT', progress bar 'pbid', tip 'tipT' and the
+// ('optS', 'CARD', 'grvS', 'hstS', 'RDML', 'SOCI', 'NMGT', each 1051 with its id), banners
+// 'banH', the chat group 'chat' (the shared chat group layout nested), mail button 'mbid', info box 'nfoG' with 'conT', progress bar 'pbid', tip 'tipT' and the
 // tournament indicator 'touG' 'touT' 'pytr'.
 std::vector<uint8_t> BuildDomainHudLayout();
 
