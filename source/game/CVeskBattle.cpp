@@ -221,7 +221,7 @@ bool CVeskBattle::GetLobbyProgress(float& progress) const
 {
     if (!mLobbyOpen)
         return false;
-    progress = mLobbyProgress / 100.0f;
+    progress = mLobbyProgress;
     return true;
 }
 
@@ -242,10 +242,15 @@ void CVeskBattle::OnServerDisconnect()
 
 void CVeskBattle::OnOthersTimedOut()
 {
-    BlockInput(false);
     if (gBattleNetIO)
         gBattleNetIO->SetInterrupted(true);
     LogMessage("Timed Out waiting for other players to join\n");
+    ShowTimedOut();
+}
+
+void CVeskBattle::ShowTimedOut()
+{
+    BlockInput(false);
     const bool running = mConnectState == kRunning;
     ShowBox("$Battle.End of Game", "$Error.Timed Out Others", "$Common.OK", kCommandOk);
     if (!running && gVeskBattle == this)
@@ -439,7 +444,7 @@ bool CVeskBattle::UpdateConnection(float dt)
     if (mConnectState == kStarting)
     {
         loading.Close();
-        StartBattle();
+        OpenBattlefield();
         mConnectState = kRunning;
     }
     if (mConnectState == kRunning && gBattleNetIO && gBattleNetIO->GetState() == kBattleStateLost)
@@ -526,7 +531,7 @@ MapArea CVeskBattle::ChooseStartArea(uint32_t scenario, int32_t ownArmy, int32_t
     return playable;
 }
 
-void CVeskBattle::StartBattle()
+void CVeskBattle::OpenBattlefield()
 {
     BlockInput(false);
     if (mWorld)
@@ -585,6 +590,12 @@ void CVeskBattle::StartBattle()
         app->PlaySoundtrack(kBattlePlaylist, musicKind, -1);
     }
     FlashWindow();
+}
+
+void CVeskBattle::SetLoadingStatus(const char* key)
+{
+    if (mHud && mLobbyOpen && key)
+        mHud->SetLobbyText(key);
 }
 
 void CVeskBattle::OnGameStart()
