@@ -27,6 +27,7 @@
 class CMap;
 class CMsgDialog;
 class CUnitAI;
+class CBattleWorldDisplay;
 class CBlockingDisplay;
 class CDirectionMarkers;
 class CProjectileDisplay;
@@ -196,6 +197,7 @@ public:
     void SetLoadingStatus(const char* key) override;
     void AddLobbyProgress(float amount) override { mLobbyProgress += amount; }
     void SetLobbyProgress(float value) override { mLobbyProgress = value; }
+    void SetUpBattleView() override;
 
     // The HUD the mode talks to (not owned); null skips every HUD call.
     void SetHudLink(IBattleHudLink* hud) { mHud = hud; }
@@ -373,6 +375,8 @@ protected:
 
 private:
     bool Fail(const char* subject, const char* body);
+    // Clears the world and lets it go (deleted unless the battle client owns it).
+    void DropWorld();
     void StepState();
     void PrepareBuildings();
     void OpenBattlefield();
@@ -453,6 +457,7 @@ private:
     std::unique_ptr<CDirectionMarkers> mMarkers;
     std::unique_ptr<CBlockingDisplay> mBlocking;
     std::unique_ptr<CSpellCircleDisplay> mSpellCircle;
+    std::unique_ptr<CBattleWorldDisplay> mWorldDisplay;
 };
 
 // The battle mode while one exists.

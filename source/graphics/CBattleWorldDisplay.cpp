@@ -28,7 +28,12 @@ WGraphic3D* CBattleWorldDisplay::TroopModel(int32_t id, int32_t troop) const
 
 int32_t CBattleWorldDisplay::CreateUnit(const UnitDisplaySetup& setup)
 {
-    return mUnits ? mUnits->CreateUnit(setup) : -1;
+    if (!mUnits)
+        return -1;
+    // The troops are drawn with the world, which deletes them when the mode goes.
+    UnitDisplaySetup shown = setup;
+    shown.mAddToWorld = true;
+    return mUnits->CreateUnit(shown);
 }
 
 void CBattleWorldDisplay::PlaceTroop(int32_t id, int32_t troop, const float* position, float facingDegrees)

@@ -20,8 +20,7 @@
 #include "tools/sampledata/DomainSamples.h"
 #include "source/sharedNetwork/CMapList.h"
 #include "tests/kit/FrameBmp.h"
-#include "tests/kit/ProgramRoadFixture.h"
-#include "tests/kit/WindowSteps.h"
+#include "tests/game/DemoNationRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -37,81 +36,10 @@
 namespace
 {
 constexpr uint32_t kServiceLogin = 7; // a client's login to one of the realm's service servers
-constexpr NetClientKind kRealmClients[] = {NetClientKind::Domain, NetClientKind::BattleFinder, NetClientKind::Chat,
-                                           NetClientKind::Trade};
 
-// A frame clock that moves a tenth of a second at each frame: the domain's five-second ticks
-// come after fifty frames however fast the machine draws.
-int64_t sRoadMilliseconds = 0;
-int64_t RoadClock()
-{
-    return sRoadMilliseconds += 100;
-}
-
-class DomainRoadTest : public ProgramRoadFixture
+class DomainRoadTest : public DemoNationRoadFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetFrameClock(&RoadClock, 1000);
-        ProgramRoadFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        const TestRealmPorts ports = mRealm.GetPorts();
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::Domain, ports.mDomain);
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::BattleFinder, ports.mFinder);
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::Chat, ports.mChat);
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, ports.mTrade);
-    }
-    void TearDown() override
-    {
-        ProgramRoadFixture::TearDown();
-        for (const NetClientKind kind : kRealmClients)
-            CNetIOClient::SetPortOverrideForTest(kind, 0);
-        SetFrameClock(nullptr, 0);
-        InitFrameTime();
-    }
-
-    static CVeskDomain* Domain() { return dynamic_cast<CVeskDomain*>(gVeskGame); }
-    static bool IsDomainRunning()
-    {
-        CVeskDomain* domain = Domain();
-        return domain && domain->GetState() == CVeskDomain::kRunning && domain->IsTerritoryLoaded(0);
-    }
-
-    // From the login screen to the running domain mode, by window input only.
-    void EnterTheDemoNation()
-    {
-        PlacePointer(kWidth / 2, kHeight / 2);
-        RunFrames(3);
-        ASSERT_NE(dynamic_cast<CLoginScreen*>(CurrentScreen()), nullptr) << "the run starts on the login screen";
-        // The first click on the fresh screen may only take the focus.
-        mPlayer.AddClickOn(static_cast<int32_t>(CLoginScreen::kNameTextId));
-        mPlayer.AddClickOn(static_cast<int32_t>(CLoginScreen::kNameTextId));
-        mPlayer.AddText(u"demo");
-        mPlayer.AddClickOn(static_cast<int32_t>(CLoginScreen::kPasswordTextId));
-        mPlayer.AddText(u"demo");
-        mPlayer.AddPause(1);
-        mPlayer.AddClickOn(static_cast<int32_t>(CLoginScreen::kOkButtonId));
-        ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, 100));
-        ASSERT_TRUE(RunUntil([this] { return dynamic_cast<CNationManagement*>(CurrentScreen()) != nullptr; }, 600))
-            << "the typed login reaches the nation list";
-        RunFrames(3);
-
-        mPlayer.AddClickOn(CNationManagement::kStartButtonId);
-        ASSERT_TRUE(RunUntil([] { return Domain() != nullptr; }, 100)) << "Start enters the domain mode";
-        ASSERT_TRUE(RunUntil(IsDomainRunning, 2000)) << "the domain loads its home territory";
-    }
-
-    void SaveShot(const char* name) const
-    {
-#ifdef VESK_ARTIFACTS_DIR
-        EXPECT_TRUE(SaveBmp(std::filesystem::path(VESK_ARTIFACTS_DIR) / name, kWidth, kHeight, ReadDrawnFrame()));
-#else
-        (void)name;
-#endif
-    }
-
     // Of what the road reaches, only the world display's water is still to come.
     static void ExpectOnlyTheWaterStillToCome(const std::string& log)
     {
@@ -121,40 +49,6 @@ protected:
             EXPECT_EQ(log.compare(line, 6, "Water "), 0) << log.substr(line, at - line);
         }
     }
-
-    // The share of the window's centre that is not the clear colour.
-    static double GroundShare(const std::vector<uint32_t>& pixels)
-    {
-        const auto ground = std::count_if(pixels.begin(), pixels.end(), [](uint32_t pixel) { return pixel != 0; });
-        return static_cast<double>(ground) / static_cast<double>(pixels.size());
-    }
-
-    // Closes each tip that shows (modal, in frames of its own) with its OK button, as a player
-    // does, and counts them.
-    class TipCloser final : public WCycleUpdater
-    {
-    public:
-        explicit TipCloser(WindowStepPlayer& player) : mPlayer(player) {}
-        void Update() override
-        {
-            const bool showing = gTutorialTips.IsShowing();
-            if (showing && !mWasShowing)
-            {
-                ++mShown;
-                mPlayer.AddPause(2);
-                mPlayer.AddClickOn(kTipOkButtonId);
-            }
-            mWasShowing = showing;
-        }
-        int mShown = 0;
-
-    private:
-        WindowStepPlayer& mPlayer;
-        bool mWasShowing = false;
-    };
-
-    WindowStepPlayer mPlayer;
-    TipCloser mTips{mPlayer};
 };
 } // namespace
 

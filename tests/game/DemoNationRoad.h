@@ -1,0 +1,138 @@
+#pragma once
+// The program road as far as the demo nation's domain: the whole test realm's servers (domain,
+// battle finder, chat, trade, battle) reached through the program's clients, a frame clock of a
+// tenth of a second a frame, the demo account typed into the login screen and Start pressed on
+// the nation list, every tip closed by its OK as a player does. Header only.
+#include "corvalib/Utils/WDeltaTime.h"
+#include "source/frontend/CLoginScreen.h"
+#include "source/frontend/CNationManagement.h"
+#include "source/game/CTutorialTips.h"
+#include "source/game/CVeskDomain.h"
+#include "tests/kit/FrameBmp.h"
+#include "tests/kit/ProgramRoadFixture.h"
+#include "tests/kit/WindowSteps.h"
+#include "tools/sampledata/DomainSamples.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
+
+// The domain's five-second ticks come after fifty frames however fast the machine draws.
+inline int64_t gDemoRoadMilliseconds = 0;
+inline int64_t DemoRoadClock()
+{
+    return gDemoRoadMilliseconds += 100;
+}
+
+class DemoNationRoadFixture : public ProgramRoadFixture
+{
+protected:
+    static constexpr NetClientKind kRealmClients[] = {NetClientKind::Domain, NetClientKind::BattleFinder,
+                                                      NetClientKind::Chat, NetClientKind::Trade, NetClientKind::Battle};
+
+    void SetUp() override
+    {
+        SetFrameClock(&DemoRoadClock, 1000);
+        ProgramRoadFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const TestRealmPorts ports = mRealm.GetPorts();
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Domain, ports.mDomain);
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::BattleFinder, ports.mFinder);
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Chat, ports.mChat);
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, ports.mTrade);
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Battle, ports.mBattle);
+    }
+    void TearDown() override
+    {
+        ProgramRoadFixture::TearDown();
+        for (const NetClientKind kind : kRealmClients)
+            CNetIOClient::SetPortOverrideForTest(kind, 0);
+        SetFrameClock(nullptr, 0);
+        InitFrameTime();
+    }
+
+    static CVeskDomain* Domain() { return dynamic_cast<CVeskDomain*>(gVeskGame); }
+    static bool IsDomainRunning()
+    {
+        CVeskDomain* domain = Domain();
+        return domain && domain->GetState() == CVeskDomain::kRunning && domain->IsTerritoryLoaded(0);
+    }
+
+    // From the login screen to the running domain mode, by window input only.
+    void EnterTheDemoNation()
+    {
+        PlacePointer(kWidth / 2, kHeight / 2);
+        RunFrames(3);
+        ASSERT_NE(dynamic_cast<CLoginScreen*>(CurrentScreen()), nullptr) << "the run starts on the login screen";
+        // The first click on the fresh screen may only take the focus.
+        mPlayer.AddClickOn(static_cast<int32_t>(CLoginScreen::kNameTextId));
+        mPlayer.AddClickOn(static_cast<int32_t>(CLoginScreen::kNameTextId));
+        mPlayer.AddText(u"demo");
+        mPlayer.AddClickOn(static_cast<int32_t>(CLoginScreen::kPasswordTextId));
+        mPlayer.AddText(u"demo");
+        mPlayer.AddPause(1);
+        mPlayer.AddClickOn(static_cast<int32_t>(CLoginScreen::kOkButtonId));
+        ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, 100));
+        ASSERT_TRUE(RunUntil([this] { return dynamic_cast<CNationManagement*>(CurrentScreen()) != nullptr; }, 600))
+            << "the typed login reaches the nation list";
+        RunFrames(3);
+
+        mPlayer.AddClickOn(CNationManagement::kStartButtonId);
+        ASSERT_TRUE(RunUntil([] { return Domain() != nullptr; }, 100)) << "Start enters the domain mode";
+        ASSERT_TRUE(RunUntil(IsDomainRunning, 2000)) << "the domain loads its home territory";
+    }
+
+    void SaveShot(const char* name) const
+    {
+#ifdef VESK_ARTIFACTS_DIR
+        EXPECT_TRUE(SaveBmp(std::filesystem::path(VESK_ARTIFACTS_DIR) / name, kWidth, kHeight, ReadDrawnFrame()));
+#else
+        (void)name;
+#endif
+    }
+
+    // The share of the window's centre that is not the clear colour.
+    static double GroundShare(const std::vector<uint32_t>& pixels)
+    {
+        const auto ground = std::count_if(pixels.begin(), pixels.end(), [](uint32_t pixel) { return pixel != 0; });
+        return static_cast<double>(ground) / static_cast<double>(pixels.size());
+    }
+
+    // Clicks `button` a moment after `showing` turns true, as a player answers a tip or a box
+    // (modal, in frames of its own), and counts them.
+    class ShownAnswerer final : public WCycleUpdater
+    {
+    public:
+        ShownAnswerer(WindowStepPlayer& player, std::function<bool()> showing, int32_t button)
+            : mPlayer(player), mShowing(std::move(showing)), mButton(button)
+        {
+        }
+        void Update() override
+        {
+            const bool showing = mShowing();
+            if (showing && !mWasShowing)
+            {
+                ++mShown;
+                mPlayer.AddPause(2);
+                mPlayer.AddClickOn(mButton);
+            }
+            mWasShowing = showing;
+        }
+        int mShown = 0;
+
+    private:
+        WindowStepPlayer& mPlayer;
+        std::function<bool()> mShowing;
+        int32_t mButton;
+        bool mWasShowing = false;
+    };
+
+    WindowStepPlayer mPlayer;
+    ShownAnswerer mTips{mPlayer, [] { return gTutorialTips.IsShowing(); }, kTipOkButtonId};
+};
