@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <span>
 
 namespace
 {
@@ -123,6 +125,15 @@ TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDoma
     float progress = 0.0f;
     EXPECT_FALSE(gVeskBattle->GetLobbyProgress(progress)) << "the lobby closed";
     ASSERT_FALSE(gReserveUnitList.empty()) << "the player's army waits in reserve";
+    // The loading reported its progress to the server as the lobby's percent.
+    const std::vector<FakeServerMessage> reports = mRealm.GetBattleServer().GetReceivedWithId(2009);
+    ASSERT_FALSE(reports.empty());
+    const std::span<const uint8_t> report = reports.back().GetBody();
+    ASSERT_GE(report.size(), 12u);
+    float reported = 0.0f;
+    std::memcpy(&reported, report.data() + 8, sizeof(reported));
+    EXPECT_GT(reported, 40.0f) << "game info, events and terrain are done";
+    EXPECT_LE(reported, 100.0f);
 
     // The first reserve row deploys its unit; the start button starts the battle.
     CUnitAI* const unit = gReserveUnitList.front().mUnit;
