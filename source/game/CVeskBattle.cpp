@@ -5,7 +5,9 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
+#include "corvalib/Io/WAudio.h"
 #include "corvalib/Io/WInput.h"
+#include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "source/ai/CBattleArmy.h"
@@ -19,6 +21,7 @@
 #include "source/graphics/CBlockingDisplay.h"
 #include "source/graphics/CDirectionMarkers.h"
 #include "source/graphics/CProjectileDisplay.h"
+#include "source/graphics/CSkyboxDisplay.h"
 #include "source/graphics/CSpellCircleDisplay.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/graphics/CUnitDisplay.h"
@@ -611,6 +614,25 @@ void CVeskBattle::SetLoadingStatus(const char* key)
 {
     if (mHud && mLobbyOpen && key)
         mHud->SetLobbyText(key);
+}
+
+void CVeskBattle::RunLoadingFrame()
+{
+    // The mode's own cycle sees the open loading section and waits.
+    ::RunFrame();
+}
+
+void CVeskBattle::UpdateLoadingAudio()
+{
+    WAudio::Update();
+}
+
+void CVeskBattle::SetSkybox(int32_t factionIndex)
+{
+    if (!gSkyboxDisplay)
+        return;
+    const int32_t entry = factionIndex >= 0 ? factionIndex : gSkyboxDisplay->GetTable().GetEntryCount() - 1;
+    gSkyboxDisplay->SetSkybox(entry, false);
 }
 
 void CVeskBattle::SetUpBattleView()

@@ -198,6 +198,10 @@ public:
     void AddLobbyProgress(float amount) override { mLobbyProgress += amount; }
     void SetLobbyProgress(float value) override { mLobbyProgress = value; }
     void SetUpBattleView() override;
+    void RunLoadingFrame() override;
+    void UpdateLoadingAudio() override;
+    // A faction's sky; -1 the table's last entry.
+    void SetSkybox(int32_t factionIndex) override;
 
     // The HUD the mode talks to (not owned); null skips every HUD call.
     void SetHudLink(IBattleHudLink* hud) { mHud = hud; }

@@ -6,6 +6,7 @@
 #include "source/ai/CUnitAI.h"
 #include "source/game/CVeskApp.h"
 #include "source/game/CVeskBattle.h"
+#include "source/graphics/CSkyboxDisplay.h"
 #include "source/game/CVeskGame.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "tests/game/DemoNationRoad.h"
@@ -124,6 +125,8 @@ TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDoma
     ASSERT_TRUE(RunUntil(IsBattleRunning, 1500)) << "the battle loads from the realm's battle server\n" << ReadLog();
     float progress = 0.0f;
     EXPECT_FALSE(gVeskBattle->GetLobbyProgress(progress)) << "the lobby closed";
+    ASSERT_NE(gSkyboxDisplay, nullptr);
+    EXPECT_EQ(gSkyboxDisplay->GetCurrentEntry(), 0) << "the one-map 'P' skirmish shows its map faction's sky";
     ASSERT_FALSE(gReserveUnitList.empty()) << "the player's army waits in reserve";
     // The loading reported its progress to the server as the lobby's percent.
     const std::vector<FakeServerMessage> reports = mRealm.GetBattleServer().GetReceivedWithId(2009);
