@@ -416,6 +416,7 @@ void CVeskEditor::CycleUpdate()
             gTerrain->ComputeNormals();
             gTerrain->BuildVertices();
         }
+        RefreshMiniMap();
         mRebuildCountdown = kRebuildInterval;
         mTerrainTools.ClearDirty();
     }
