@@ -151,10 +151,8 @@ void CVeskApp::PerCycle()
     }
 }
 
-void CVeskApp::Draw()
+void CVeskApp::DrawContent()
 {
-    ModeCallGuard guard(*this);
-    gRenderer->BeginFrame();
     if (gMiniMap)
         gMiniMap->UpdateViewOutline();
     if (gVeskGame)
@@ -165,6 +163,13 @@ void CVeskApp::Draw()
     if (gMiniMap)
         gMiniMap->Draw();
     WGraphic::RenderRoot();
+}
+
+void CVeskApp::Draw()
+{
+    ModeCallGuard guard(*this);
+    gRenderer->BeginFrame();
+    DrawContent();
     DrawCursor(ChooseCursor());
     WAudio::ClearLastCreatedSound();
     gRenderer->EndFrame();
