@@ -157,7 +157,7 @@ public:
     virtual bool HasBattleEnded() const { return false; }
     // The battle client found its server connection gone.
     virtual void ConnectionLost() {}
-    // The loading lobby's progress (0..1); false when there is no lobby.
+    // The loading lobby's progress (0..100, the bar's percent); false when there is no lobby.
     virtual bool GetLobbyProgress(float& /*progress*/) const { return false; }
     // Another player's loading progress (0..100) in the lobby; a mode without a lobby ignores it.
     virtual void SetPlayerProgress(int32_t /*player*/, float /*progress*/, const std::string& /*name*/) {}

@@ -5,6 +5,7 @@
 #include "source/editor/CEditorQuestHook.h"
 #include "source/editor/CEditorQuests.h"
 #include "source/editor/CFileBrowser.h"
+#include "source/graphics/CMiniMap.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/game/CDoodadManager.h"
 #include "source/sharedNetwork/CBuildingManager.h"
@@ -33,6 +34,9 @@ namespace
 CEditorQuestHook* sQuestHook = nullptr;
 
 constexpr float kFreeCameraMaxDistance = 350000.0f;
+// The mini-map's square on the screen.
+constexpr float kMiniMapLeft = 5.0f;
+constexpr float kMiniMapTop = 16.0f;
 constexpr float kFreeCameraNear = 250.0f;
 constexpr float kFreeCameraFar = 400000.0f;
 } // namespace
@@ -109,6 +113,7 @@ void CVeskEditor::NewMap(int width, int height)
     const int baseLayer = mFaction * kLayersPerFaction + 1;
     if (gTerrainDisp && baseLayer < gTerrainDisp->GetTextureCount())
         gTerrainDisp->FillTextureLayer(baseLayer, 1.0f);
+    RefreshMiniMap();
     ForgetPicked();
     ClearPlacedObjects();
     mRegions.clear();
@@ -151,6 +156,8 @@ void CVeskEditor::StartEditing()
         return;
     }
     gMap->Reset(kNewMapSide, kNewMapSide, kMapMargin);
+    if (!gMiniMap)
+        gMiniMap = new CMiniMap;
     LimitCameraToMap();
     mTerrainTools.SetTarget({gMap, gEditorHeights, gTerrain, gTerrainDisp});
     mTerrainTools.ClearDirty();
@@ -161,6 +168,8 @@ void CVeskEditor::StartEditing()
     if (mHud)
         mHud->ShowFaction(1);
     SetMode(mode);
+    gMiniMap->Setup(kMiniMapLeft, kMiniMapTop, kMiniMapImageSize, 1.0f, nullptr);
+    RefreshMiniMap();
     LoadEventMapSets();
     CreateArrow();
 }
@@ -241,6 +250,7 @@ void CVeskEditor::StopEditing()
         gMap->Clear(true, true, true);
     ClearPlacedObjects();
     mRegions.clear();
+    DestroyMiniMap();
 }
 
 void CVeskEditor::CreateHud()
@@ -289,8 +299,21 @@ WCommander* CVeskEditor::GetHud() const
     return mHud;
 }
 
+void CVeskEditor::RefreshMiniMap() const
+{
+    if (!gMiniMap)
+        return;
+    // The scene's environment is replaced with the camera: the mini-map keeps no hold on it.
+    gMiniMap->SetLightSource(GetWorldEnvironment());
+    gMiniMap->BuildImage(true);
+    gMiniMap->SetLightSource(nullptr);
+}
+
 void CVeskEditor::ClearPlacedObjects()
 {
+    // The icons follow the objects' positions, which go now.
+    if (gMiniMap)
+        gMiniMap->ClearIcons();
     if (mPickedBuilding != mBuildingCursor.get())
         mPickedBuilding = nullptr;
     if (mPickedDoodad != mDoodadCursor.get())

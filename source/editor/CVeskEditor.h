@@ -234,11 +234,16 @@ private:
     bool ReadMapFile(const std::string& path);
     void RemoveQuests();
     void ClearPlacedObjects();
+    // The mini-map's picture of the interior, rebuilt from the map and terrain as they are now.
+    void RefreshMiniMap() const;
     // Marks (value 1) or clears (0) the doodad's square in mDoodadOccupancy, clipped to the grid.
     void MarkOccupancy(const MapDoodad& record, uint8_t value);
     // Writes the building's anchor into the stored cells, or clears it there.
     void StoreAnchor(const BuildingInfo& info, bool present);
     CBuilding* AddToNation(BuildingInfo info);
+    // Mini-map icons that follow a placed object's position.
+    static void AddDoodadIcon(const CDoodad& doodad);
+    static void RemoveIconOf(const WGameObject* object);
     CDoodad* MakeDoodad(const MapDoodad& record);
     void RebuildCells();
     // The type's four-character code as text, for log lines.

@@ -185,7 +185,10 @@ void CVeskEditor::RebuildFromMap(bool flatten)
         auto doodad = std::make_unique<CDoodad>();
         doodad->SetInfo(record);
         if (doodad->CreateGameObject(1u << mFaction))
+        {
+            AddDoodadIcon(*doodad);
             mDoodadList.push_back(std::move(doodad));
+        }
     }
     RebuildBlocking();
     if (gTerrain)
@@ -193,6 +196,7 @@ void CVeskEditor::RebuildFromMap(bool flatten)
         gTerrain->ComputeNormals();
         gTerrain->BuildVertices();
     }
+    RefreshMiniMap();
     for (const std::unique_ptr<CDoodad>& doodad : mDoodadList)
         MarkOccupancy(doodad->GetInfo(), 1);
     mRegions = gMap->GetAreas();

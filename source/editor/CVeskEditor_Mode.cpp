@@ -3,6 +3,7 @@
 #include "source/editor/CEditorHud.h"
 #include "source/editor/CEditorQuestHook.h"
 #include "source/editor/CVeskEditor.h"
+#include "source/graphics/CMiniMap.h"
 #include "source/editor/ScenarioData.h"
 #include "source/frontend/CMsgDialog.h"
 #include "source/game/CDoodadManager.h"
@@ -333,6 +334,10 @@ bool CVeskEditor::IsOverMapView(int x, int y) const
         if (view[2] > 0 && (x < view[0] || y < view[1] || x >= view[0] + view[2] || y >= view[1] + view[3]))
             return false;
     }
+    // A press on the mini-map moves the camera; it does not edit the ground behind it.
+    const float point[2] = {static_cast<float>(x), static_cast<float>(y)};
+    if (gMiniMap && gMiniMap->ScreenToMap(point, nullptr))
+        return false;
     return !(mHud && mHud->IsOverPanels(x, y));
 }
 
@@ -416,6 +421,7 @@ void CVeskEditor::CycleUpdate()
             gTerrain->ComputeNormals();
             gTerrain->BuildVertices();
         }
+        RefreshMiniMap();
         mRebuildCountdown = kRebuildInterval;
         mTerrainTools.ClearDirty();
     }

@@ -3,6 +3,7 @@
 #include "source/editor/CVeskEditor.h"
 #include "source/game/CDoodadManager.h"
 #include "source/game/WorldPositions.h"
+#include "source/graphics/CMiniMap.h"
 #include "source/sharedNetwork/CMap.h"
 
 #include "corvalib/Structure/WGameObject.h"
@@ -35,6 +36,14 @@ void BlockDoodadCells(const MapDoodad& record, int value)
     if (gMap && IsLargeDoodad(record.mType))
         gMap->FillSquare(record.mX / 2, record.mY / 2, DoodadSide(record.mType), false, value);
 }
+
+// Buildings in light green, blinking blue once placed; doodads in a dark half-seen green.
+constexpr uint32_t kBuildingIconColour = 0x80ff80ff;
+constexpr uint32_t kDoodadIconColour = 0x25433b80;
+constexpr uint32_t kPlacedBlinkColour = 0x0000ffff;
+constexpr float kPlacedBlinkSeconds = 6.0f;
+constexpr float kPlacedBlinkDelay = 0.25f;
+constexpr int32_t kDoodadIconLayer = 1;
 
 bool SameDoodad(const MapDoodad& a, const MapDoodad& b)
 {
@@ -107,7 +116,24 @@ CBuilding* CVeskEditor::AddToNation(BuildingInfo info)
     info.id = mNextBuildingId++;
     info.hitPoints = GetBuildingFullHitPoints(info.type);
     info.territoryIdx = 0;
-    return mNation.AddBuilding(info, true);
+    CBuilding* building = mNation.AddBuilding(info, true);
+    const WGameObject* model = building ? building->GetGameObject() : nullptr;
+    if (gMiniMap && model)
+        gMiniMap->AddIcon(GetBuildingFootprint(info.type), model->GetPosition(),
+                          MiniMapColour::FromRgbaWord(kBuildingIconColour));
+    return building;
+}
+
+void CVeskEditor::AddDoodadIcon(const CDoodad& doodad)
+{
+    if (const WGameObject* model = doodad.GetGameObject(); gMiniMap && model)
+        gMiniMap->AddIcon(kDoodadIconLayer, model->GetPosition(), MiniMapColour::FromRgbaWord(kDoodadIconColour));
+}
+
+void CVeskEditor::RemoveIconOf(const WGameObject* object)
+{
+    if (gMiniMap && object)
+        gMiniMap->RemoveIcon(object->GetPosition());
 }
 
 CBuilding* CVeskEditor::PlaceBuilding(const BuildingInfo& cursor)
@@ -134,7 +160,12 @@ CBuilding* CVeskEditor::PlaceBuilding(const BuildingInfo& cursor)
     float position[3];
     GetBuildingWorldPosition(info.cellX, info.cellY, GetBuildingFootprint(info.type), position);
     if (WGameObject* model = building->GetGameObject())
+    {
         model->SetPosition(position);
+        if (gMiniMap)
+            gMiniMap->BlinkIcon(model->GetPosition(), MiniMapColour::FromRgbaWord(kPlacedBlinkColour),
+                                kPlacedBlinkSeconds, kPlacedBlinkDelay);
+    }
     return building;
 }
 
@@ -147,6 +178,7 @@ void CVeskEditor::RemoveBuilding(const CBuilding& building)
     StoreAnchor(info, false);
     if (gMap)
         gMap->ClearCell(info.cellX, info.cellY, true);
+    RemoveIconOf(building.GetGameObject());
     mNation.RemoveBuilding(0, building);
 }
 
@@ -185,6 +217,7 @@ CDoodad* CVeskEditor::PlaceDoodad(const MapDoodad& cursor)
     gMap->GetDoodads().push_back(record);
     MarkOccupancy(record, 1);
     BlockDoodadCells(record, 1);
+    AddDoodadIcon(*doodad);
     mDoodadList.push_back(std::move(doodad));
     return mDoodadList.back().get();
 }
@@ -198,6 +231,7 @@ void CVeskEditor::RemoveDoodad(const CDoodad& doodad)
     const MapDoodad record = doodad.GetInfo();
     if (mPickedDoodad == &doodad)
         mPickedDoodad = nullptr;
+    RemoveIconOf(doodad.GetGameObject());
     (*found)->ReleaseGameObject();
     if (gMap)
         gMap->RemoveDoodad(record);

@@ -76,6 +76,9 @@ public:
     void ShutDown() override;
     // One drawn frame: the mode's world, the 2D display tree, the cursor.
     void Draw() override;
+    // The frame's content under the cursor: the mode's world, the model viewer, the mini-map and
+    // the 2D display tree, between the draw device's begin and end.
+    static void DrawContent();
     // When the window became active in full screen with RestrictMouseToScreen, keeps the
     // pointer on the screen again.
     void OnFocusChange(bool active) override;

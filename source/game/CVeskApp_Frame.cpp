@@ -25,6 +25,7 @@
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskDomain.h"
 #include "source/game/CVeskGame.h"
+#include "source/graphics/CMiniMap.h"
 #include "platform/win32/Win32Shell.h"
 #include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/NationInfo.h"
@@ -150,17 +151,25 @@ void CVeskApp::PerCycle()
     }
 }
 
-void CVeskApp::Draw()
+void CVeskApp::DrawContent()
 {
-    ModeCallGuard guard(*this);
-    gRenderer->BeginFrame();
-    // The mini-map prepares its image here once the world display exists.
+    if (gMiniMap)
+        gMiniMap->UpdateViewOutline();
     if (gVeskGame)
         gVeskGame->Draw();
     if (gModelViewer)
         gModelViewer->Draw();
     gRenderState->Begin2D();
+    if (gMiniMap)
+        gMiniMap->Draw();
     WGraphic::RenderRoot();
+}
+
+void CVeskApp::Draw()
+{
+    ModeCallGuard guard(*this);
+    gRenderer->BeginFrame();
+    DrawContent();
     DrawCursor(ChooseCursor());
     WAudio::ClearLastCreatedSound();
     gRenderer->EndFrame();

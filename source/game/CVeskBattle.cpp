@@ -5,7 +5,11 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
+#include "corvalib/Io/WAudio.h"
 #include "corvalib/Io/WInput.h"
+#include "corvalib/Io/WWindowLayer.h"
+#include "corvalib/Terrain/WTerrain.h"
+#include "corvalib/Terrain/WTerrainDisplay.h"
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
@@ -13,11 +17,14 @@
 #include "source/game/CGameCamera.h"
 #include "source/game/CVeskApp.h"
 #include "source/game/LoadingDepth.h"
+#include "source/graphics/CBattleWorldDisplay.h"
 #include "source/graphics/CBlockingDisplay.h"
 #include "source/graphics/CDirectionMarkers.h"
 #include "source/graphics/CProjectileDisplay.h"
+#include "source/graphics/CSkyboxDisplay.h"
 #include "source/graphics/CSpellCircleDisplay.h"
 #include "source/graphics/CTerrainDisplay.h"
+#include "source/graphics/CUnitDisplay.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
@@ -73,18 +80,14 @@ CVeskBattle::~CVeskBattle()
 {
     LogMessage("Destroying CVeskBattle object\n");
     ClearWorldPointers();
+    // A world the tear-down did not get to.
+    DropWorld();
     if (gBattleNetIO)
     {
         gBattleNetIO->SetModeLink(nullptr);
+        gBattleNetIO->SetDisplayLink(nullptr);
         delete gBattleNetIO;
         gBattleNetIO = nullptr;
-    }
-    if (mWorld)
-    {
-        // A world the tear-down did not get to.
-        mWorld->Clear();
-        delete mWorld;
-        mWorld = nullptr;
     }
     gActiveUnitList.clear();
     gReserveUnitList.clear();
@@ -102,6 +105,10 @@ void CVeskBattle::SetUp()
     mMarkers = std::make_unique<CDirectionMarkers>();
     mBlocking = std::make_unique<CBlockingDisplay>();
     mSpellCircle = std::make_unique<CSpellCircleDisplay>();
+    // The world the game info creates shows its units, projectiles and terrain through it.
+    mWorldDisplay = std::make_unique<CBattleWorldDisplay>(gUnitDisplay, mProjectiles.get());
+    if (gBattleNetIO)
+        gBattleNetIO->SetDisplayLink(mWorldDisplay.get());
 
     // The lobby shows while the battle loads.
     mLobbyOpen = true;
@@ -157,20 +164,31 @@ void CVeskBattle::TearDown()
     ClearWorldPointers();
     for (auto* list : {&gActiveUnitList, &gReserveUnitList, &gLostUnitList})
         list->clear();
-    if (gBattleNetIO && gBattleNetIO->GetWorld() == mWorld)
-        gBattleNetIO->SetWorld(nullptr);
-    if (mWorld)
-    {
-        mWorld->Clear();
-        delete mWorld;
-        mWorld = nullptr;
-    }
+    DropWorld();
+    if (gBattleNetIO)
+        gBattleNetIO->SetDisplayLink(nullptr);
+    mWorldDisplay.reset();
     mSpellCircle.reset();
     mBlocking.reset();
     mMarkers.reset();
     mProjectiles.reset();
     BlockInput(false);
     CVeskGame::TearDown();
+}
+
+void CVeskBattle::DropWorld()
+{
+    if (!mWorld)
+        return;
+    // The world the game info made belongs to the battle client; one handed over belongs here.
+    const bool clientOwned = gBattleNetIO && gBattleNetIO->OwnsWorld(mWorld);
+    mWorld->Clear();
+    mWorld->SetLinks({});
+    if (gBattleNetIO && gBattleNetIO->GetWorld() == mWorld && !clientOwned)
+        gBattleNetIO->SetWorld(nullptr);
+    if (!clientOwned)
+        delete mWorld;
+    mWorld = nullptr;
 }
 
 void CVeskBattle::SendToApp(int32_t command)
@@ -221,7 +239,7 @@ bool CVeskBattle::GetLobbyProgress(float& progress) const
 {
     if (!mLobbyOpen)
         return false;
-    progress = mLobbyProgress / 100.0f;
+    progress = mLobbyProgress;
     return true;
 }
 
@@ -242,10 +260,15 @@ void CVeskBattle::OnServerDisconnect()
 
 void CVeskBattle::OnOthersTimedOut()
 {
-    BlockInput(false);
     if (gBattleNetIO)
         gBattleNetIO->SetInterrupted(true);
     LogMessage("Timed Out waiting for other players to join\n");
+    ShowTimedOut();
+}
+
+void CVeskBattle::ShowTimedOut()
+{
+    BlockInput(false);
     const bool running = mConnectState == kRunning;
     ShowBox("$Battle.End of Game", "$Error.Timed Out Others", "$Common.OK", kCommandOk);
     if (!running && gVeskBattle == this)
@@ -439,7 +462,7 @@ bool CVeskBattle::UpdateConnection(float dt)
     if (mConnectState == kStarting)
     {
         loading.Close();
-        StartBattle();
+        OpenBattlefield();
         mConnectState = kRunning;
     }
     if (mConnectState == kRunning && gBattleNetIO && gBattleNetIO->GetState() == kBattleStateLost)
@@ -526,7 +549,7 @@ MapArea CVeskBattle::ChooseStartArea(uint32_t scenario, int32_t ownArmy, int32_t
     return playable;
 }
 
-void CVeskBattle::StartBattle()
+void CVeskBattle::OpenBattlefield()
 {
     BlockInput(false);
     if (mWorld)
@@ -587,9 +610,57 @@ void CVeskBattle::StartBattle()
     FlashWindow();
 }
 
+void CVeskBattle::SetLoadingStatus(const char* key)
+{
+    if (mHud && mLobbyOpen && key)
+        mHud->SetLobbyText(key);
+}
+
+void CVeskBattle::RunLoadingFrame()
+{
+    // The mode's own cycle sees the open loading section and waits.
+    ::RunFrame();
+}
+
+void CVeskBattle::UpdateLoadingAudio()
+{
+    WAudio::Update();
+}
+
+void CVeskBattle::SetSkybox(int32_t factionIndex)
+{
+    if (!gSkyboxDisplay)
+        return;
+    const int32_t entry = factionIndex >= 0 ? factionIndex : gSkyboxDisplay->GetTable().GetEntryCount() - 1;
+    gSkyboxDisplay->SetSkybox(entry, false);
+}
+
+void CVeskBattle::SetUpBattleView()
+{
+    // The world's map is in the terrain's heights by now: the surface follows them.
+    if (gTerrain)
+    {
+        gTerrain->ComputeNormals();
+        gTerrain->RefreshVertexHeights();
+    }
+    if (gTerrainDisp)
+        gTerrainDisp->RebuildRect(0, 0, ROAMSIZE - 1, ROAMSIZE - 1);
+    const CGameClientObject* world = gBattleNetIO ? gBattleNetIO->GetWorld() : mWorld;
+    if (world && gGameCamera)
+    {
+        float minimum[3] = {};
+        float maximum[3] = {};
+        world->GetMap().GetCameraBounds(false, minimum, maximum);
+        gGameCamera->SetBounds(minimum, maximum);
+    }
+}
+
 void CVeskBattle::OnGameStart()
 {
     mBattleStarted = 1;
+    // The units act on their players' orders from now.
+    if (mWorld)
+        mWorld->SetArmiesFlag(1);
     if (mHud)
     {
         mHud->RefreshUnitBar(mShowReserveList != 0);

@@ -27,6 +27,7 @@
 class CMap;
 class CMsgDialog;
 class CUnitAI;
+class CBattleWorldDisplay;
 class CBlockingDisplay;
 class CDirectionMarkers;
 class CProjectileDisplay;
@@ -176,6 +177,31 @@ public:
     void BeginBuildingPick(CUnitAI* caster, float originX, float originY, float range) override;
     void ClientText(uint32_t code, int32_t kind, float seconds, const std::u16string& text) override;
     void AddActiveUnit(CUnitAI* unit) override;
+    void EndBattle() override;
+    // The server's start: the battle runs and the HUD takes its battle layout.
+    void StartBattle() override { OnGameStart(); }
+    void MarkSurrendering(int32_t army) override { OnPlayerSurrendered(army); }
+    void ShowTimedOut() override;
+    void SetTimerText(const std::string& text) override;
+    void SetVictoryBar(float own, float other) override;
+    void SetShowVictoryCounter(bool shown) override { mShowVictoryCounter = shown; }
+    void RefreshUnitList() override;
+    void OnSpellCast(CUnitAI* caster, float x, float y, int32_t summonedType) override;
+    void RefreshCommandPoints() override;
+    void UnitDeployed(CUnitAI* unit) override { OnReserveActivated(unit); }
+    void UnitReturnedToReserve(CUnitAI* unit) override { RemoveActiveUnit(unit); }
+    void FollowUnit(CUnitAI* unit, float seconds) override { SetFocusTarget(unit, seconds); }
+    void SetCameraDistance(float distance) override;
+    void MoveCamera(float x, float y) override;
+    void PlaceFightFlag(int32_t index, float x, float y) override;
+    void SetLoadingStatus(const char* key) override;
+    void AddLobbyProgress(float amount) override { mLobbyProgress += amount; }
+    void SetLobbyProgress(float value) override { mLobbyProgress = value; }
+    void SetUpBattleView() override;
+    void RunLoadingFrame() override;
+    void UpdateLoadingAudio() override;
+    // A faction's sky; -1 the table's last entry.
+    void SetSkybox(int32_t factionIndex) override;
 
     // The HUD the mode talks to (not owned); null skips every HUD call.
     void SetHudLink(IBattleHudLink* hud) { mHud = hud; }
@@ -310,7 +336,6 @@ public:
     static constexpr uint32_t kOwnRingColour = 0xFF5A40FF;
     static constexpr uint32_t kOtherRingColour = 0x1414FFFF;
     void HideTroopMarkers();
-    void PlaceFightFlag(int32_t index, float x, float y);
     void OnSpellCast(CUnitAI* caster, const float* point, int32_t variant);
 
     // Per-frame cycle parts and the server's events.
@@ -322,11 +347,9 @@ public:
     void ShowSurrenderCountdown(bool show);
     void SetFocusTarget(CUnitAI* unit, float seconds);
     CUnitAI* GetFocusUnit() const { return mFocusUnit; }
-    void RefreshUnitList();
     // Moves dead, departed and emptied units from the active to the lost list.
     bool PruneActiveList();
     void Surrender();
-    void EndBattle();
     bool IsEndPending() const { return mEndPending; }
     bool IsDialogOpen() const { return mDialogShowing; }
     // The player named by the last other army's surrender (the dialog's "name" parameter).
@@ -356,9 +379,11 @@ protected:
 
 private:
     bool Fail(const char* subject, const char* body);
+    // Clears the world and lets it go (deleted unless the battle client owns it).
+    void DropWorld();
     void StepState();
     void PrepareBuildings();
-    void StartBattle();
+    void OpenBattlefield();
     void BlockInput(bool blocked);
     void FillArmyColours();
     bool IsOwnUnit(const CUnitAI* unit) const;
@@ -373,6 +398,9 @@ private:
     void ShowQueuedFlags(const CUnitAI& unit);
     // The HUD's slot-0 statistics, name and special state.
     void ShowSlotZero();
+    // The attack lines of the selected units, and of the selected building, to what the cursor
+    // is over (drawn while the line-of-sight setting is on).
+    void PlotTrajectories();
 
     CGameClientObject* mWorld = nullptr;     // owned once taken from the battle client
     IBattleHudLink* mHud = nullptr;          // not owned
@@ -433,6 +461,7 @@ private:
     std::unique_ptr<CDirectionMarkers> mMarkers;
     std::unique_ptr<CBlockingDisplay> mBlocking;
     std::unique_ptr<CSpellCircleDisplay> mSpellCircle;
+    std::unique_ptr<CBattleWorldDisplay> mWorldDisplay;
 };
 
 // The battle mode while one exists.

@@ -10,6 +10,7 @@
 #include "platform/win32/Win32Text.h"
 #include "source/ai/BattleBuilding.h"
 #include "source/ai/CBattleArmy.h"
+#include "source/ai/CBuildingAI.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CTroop.h"
 #include "source/ai/CUnitAI.h"
@@ -73,8 +74,7 @@ void CVeskBattle::CycleUpdate()
         return;
     UpdatePointer();
     UpdatePickCircle();
-    if (mHud)
-        mHud->SetCommandPointText(CommandPointText());
+    RefreshCommandPoints();
     if (PruneActiveList() && mHud)
         mHud->RefreshUnitBar(mShowReserveList != 0);
     if (mFocusUnit)
@@ -90,6 +90,7 @@ void CVeskBattle::CycleUpdate()
     if (mWorld)
         mWorld->Update(dt);
     UpdateSelectionMarkers();
+    PlotTrajectories();
     mUnitBarTimer -= dt;
     if (mUnitBarTimer <= 0.0f)
     {
@@ -100,6 +101,21 @@ void CVeskBattle::CycleUpdate()
     ShowSlotZero();
     if (mEndPending && !mDialogShowing)
         EndBattle();
+}
+
+void CVeskBattle::PlotTrajectories()
+{
+    if (!gTerrainDisplay || (!mHoverUnit && !mHoverBuilding))
+        return;
+    // One strip per selection slot, the selected building's after them.
+    std::vector<DebugLineStrip>& strips = gTerrainDisplay->GetDebugLines();
+    if (strips.size() < kSelectionSlots + 1)
+        strips.resize(kSelectionSlots + 1);
+    for (int slot = 0; slot < kSelectionSlots; ++slot)
+        if (CUnitAI* unit = mSelection[slot])
+            unit->PlotAttackTrajectory(mHoverUnit, mHoverUnit ? nullptr : mHoverBuilding, strips[slot]);
+    if (mSelectedBuilding && mSelectedBuilding->buildingAI && mHoverUnit)
+        mSelectedBuilding->buildingAI->PlotTrajectory(*mHoverUnit, strips[kSelectionSlots], mWorld);
 }
 
 void CVeskBattle::ShowSlotZero()
@@ -306,6 +322,12 @@ void CVeskBattle::OnSpellCast(CUnitAI* caster, const float* point, int32_t varia
     caster->SetSpecialCooldown(caster->GetStats().cooldown);
 }
 
+void CVeskBattle::OnSpellCast(CUnitAI* caster, float x, float y, int32_t summonedType)
+{
+    const float point[3] = {x, y, 0.0f};
+    OnSpellCast(caster, point, summonedType);
+}
+
 void CVeskBattle::RefreshUnitList()
 {
     if (mHud)
@@ -443,17 +465,41 @@ void CVeskBattle::OnPlayerSurrendered(int32_t army)
 
 void CVeskBattle::SetTimerText(int32_t seconds)
 {
-    if (!mHud)
-        return;
-    if (seconds <= 0)
+    SetTimerText(BattleTimerText(seconds, mBattleStarted != 0));
+}
+
+void CVeskBattle::SetTimerText(const std::string& text)
+{
+    if (mHud)
+        mHud->SetTimerText(Widen(text.c_str()));
+}
+
+void CVeskBattle::SetVictoryBar(float own, float other)
+{
+    if (mHud)
+        mHud->SetVictoryBar(own, other);
+}
+
+void CVeskBattle::RefreshCommandPoints()
+{
+    if (mHud)
+        mHud->SetCommandPointText(CommandPointText());
+}
+
+void CVeskBattle::SetCameraDistance(float distance)
+{
+    if (gGameCamera)
+        gGameCamera->SetDistance(distance);
+}
+
+void CVeskBattle::MoveCamera(float x, float y)
+{
+    SetFocusTarget(nullptr, 0.0f);
+    if (gGameCamera)
     {
-        mHud->SetTimerText(u"");
-        return;
+        const float point[3] = {x, y, 0.0f};
+        gGameCamera->MoveTo(point);
     }
-    const int32_t shown = mBattleStarted ? seconds : kDeploymentSeconds - seconds;
-    char text[32];
-    std::snprintf(text, sizeof(text), "%d:%02d", shown / 60, shown % 60);
-    mHud->SetTimerText(Widen(text));
 }
 
 void CVeskBattle::ShowSurrenderCountdown(bool show)

@@ -355,10 +355,7 @@ void CVeskGame::TearDown()
 void CVeskGame::ReleaseDisplaysAndManagers()
 {
     // The HUD that showed the mini-map made it; the mode that ends takes it down.
-    if (gMiniMap)
-        gMiniMap->ReleaseImage();
-    delete gMiniMap;
-    gMiniMap = nullptr;
+    DestroyMiniMap();
     if (gSkyboxDisplay == mSkyboxDisplay.get())
         gSkyboxDisplay = nullptr;
     mSkyboxDisplay.reset();
@@ -555,6 +552,13 @@ int CVeskGame::HandleCommand(int command, void* ioParam)
         if (mDomainHud)
             LogMessage("Domain store not built yet\n");
         return 0;
+    }
+    if (command == kMiniMapMoveCameraCommand)
+    {
+        // The ground point under a click on the mini-map.
+        if (ioParam && gGameCamera)
+            gGameCamera->MoveTo(static_cast<const float*>(ioParam));
+        return 1;
     }
     return WCommander::HandleCommand(command, ioParam);
 }

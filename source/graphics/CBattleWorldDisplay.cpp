@@ -28,7 +28,12 @@ WGraphic3D* CBattleWorldDisplay::TroopModel(int32_t id, int32_t troop) const
 
 int32_t CBattleWorldDisplay::CreateUnit(const UnitDisplaySetup& setup)
 {
-    return mUnits ? mUnits->CreateUnit(setup) : -1;
+    if (!mUnits)
+        return -1;
+    // The troops are drawn with the world, which deletes them when the mode goes.
+    UnitDisplaySetup shown = setup;
+    shown.mAddToWorld = true;
+    return mUnits->CreateUnit(shown);
 }
 
 void CBattleWorldDisplay::PlaceTroop(int32_t id, int32_t troop, const float* position, float facingDegrees)
@@ -119,20 +124,13 @@ namespace
 {
 // A chest's or portal's icon starts blinking a second after it appears.
 constexpr float kPositionBlinkDelay = 1.0f;
-
-// The link's red-green-blue-alpha word as the mini-map's bytes.
-MiniMapColour FromWord(uint32_t colour)
-{
-    return {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 24), static_cast<uint8_t>(colour >> 16),
-            static_cast<uint8_t>(colour >> 8)};
-}
 } // namespace
 
 void CBattleWorldDisplay::AddTroopIcon(int32_t id, int32_t troop, int32_t layerMask, uint32_t colour)
 {
     const WGameObject* object = Troop(id, troop);
     if (gMiniMap && object)
-        gMiniMap->AddIcon(layerMask, object->GetPosition(), FromWord(colour));
+        gMiniMap->AddIcon(layerMask, object->GetPosition(), MiniMapColour::FromRgbaWord(colour));
 }
 
 void CBattleWorldDisplay::RemoveTroopIcon(int32_t id, int32_t troop)
@@ -145,13 +143,13 @@ void CBattleWorldDisplay::RemoveTroopIcon(int32_t id, int32_t troop)
 void CBattleWorldDisplay::AddPositionIcon(const float* position, int32_t layerMask, uint32_t colour)
 {
     if (gMiniMap && position)
-        gMiniMap->AddIcon(layerMask, position, FromWord(colour));
+        gMiniMap->AddIcon(layerMask, position, MiniMapColour::FromRgbaWord(colour));
 }
 
 void CBattleWorldDisplay::BlinkPositionIcon(const float* position, uint32_t colour, float seconds)
 {
     if (gMiniMap && position)
-        gMiniMap->BlinkIcon(position, FromWord(colour), seconds, kPositionBlinkDelay);
+        gMiniMap->BlinkIcon(position, MiniMapColour::FromRgbaWord(colour), seconds, kPositionBlinkDelay);
 }
 
 void CBattleWorldDisplay::FillTextureLayer(int32_t layer, float weight)

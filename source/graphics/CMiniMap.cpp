@@ -47,6 +47,19 @@ uint32_t MiniMapColour::Word() const
            static_cast<uint32_t>(blue) << 24;
 }
 
+MiniMapColour MiniMapColour::FromRgbaWord(uint32_t word)
+{
+    return {Byte(word, 0), Byte(word, 24), Byte(word, 16), Byte(word, 8)};
+}
+
+void DestroyMiniMap()
+{
+    if (gMiniMap)
+        gMiniMap->ReleaseImage();
+    delete gMiniMap;
+    gMiniMap = nullptr;
+}
+
 CMiniMap::CMiniMap() = default;
 
 CMiniMap::~CMiniMap() = default;

@@ -32,6 +32,8 @@ struct MiniMapColour
     bool operator==(const MiniMapColour&) const = default;
     // The render state's colour word: alpha in the low byte, then red, green, blue.
     uint32_t Word() const;
+    // From the game's red-green-blue-alpha word (red in the high byte).
+    static MiniMapColour FromRgbaWord(uint32_t word);
 };
 
 struct MiniMapIcon
@@ -145,3 +147,6 @@ private:
 
 // The mini-map shown now; null when there is none.
 extern CMiniMap* gMiniMap;
+
+// Releases and deletes gMiniMap and clears it.
+void DestroyMiniMap();

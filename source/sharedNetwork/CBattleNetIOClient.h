@@ -97,6 +97,8 @@ public:
     void SetLoading(bool loading) { mLoading = loading; }
     bool IsLoadingBattle() const { return mLoading; }
     CGameClientObject* GetWorld() const { return mWorld; }
+    // Whether `world` is the one the game info created here (the client deletes it).
+    bool OwnsWorld(const CGameClientObject* world) const { return world != nullptr && world == mOwnWorld.get(); }
     // The battle world the handlers drive (not owned). Without one the game info creates one,
     // which the client keeps (with its map) until it is destroyed.
     void SetWorld(CGameClientObject* world) { mWorld = world; }

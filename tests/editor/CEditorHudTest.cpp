@@ -94,7 +94,7 @@ TEST_F(CEditorHudTest, TheLayoutHoldsEveryControlTheHudFinds)
     EXPECT_EQ(Rows('obtb'), 3);
     EXPECT_EQ(Rows('hitb'), 5);
     EXPECT_EQ(mHud->GetBrushText(), "3");
-    EXPECT_TRUE(mHud->IsOverPanels(20, 100));
+    EXPECT_TRUE(mHud->IsOverPanels(620, 100));
     EXPECT_TRUE(mHud->IsOverPanels(400, 470));
     EXPECT_FALSE(mHud->IsOverPanels(400, 200));
 }

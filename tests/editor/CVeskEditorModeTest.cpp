@@ -49,7 +49,7 @@ protected:
         mEditor->HandleInputEvent(type, data);
     }
     void Press(int key) { Key(kInputKeyDown, key); }
-    void Button(int type, int button, int x = 100, int y = 100)
+    void Button(int type, int button, int x = 300, int y = 200)
     {
         WInputEventData data;
         data.mCode = button | x << 16;

@@ -9,6 +9,7 @@
 #include "source/editor/ScenarioExport.h"
 #include "source/game/CGameCamera.h"
 #include "source/game/CVeskApp.h"
+#include "source/graphics/CMiniMap.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/frontend/SampleFrontEndFixture.h"
 #include "tests/kit/ProgramRoadFixture.h"
@@ -32,6 +33,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <memory>
 #include <tuple>
 
@@ -48,6 +50,21 @@ void HoldControl(bool down)
     event.key.keysym.scancode = SDL_SCANCODE_LCTRL;
     event.key.keysym.sym = SDLK_LCTRL;
     event.key.keysym.mod = down ? KMOD_LCTRL : KMOD_NONE;
+    SDL_PushEvent(&event);
+}
+
+// The left button held or let go on the mouse itself at a window pixel: the mini-map reads the
+// button's state, not the messages.
+void HoldLeftButton(bool down, int x, int y)
+{
+    SDL_Event event{};
+    event.button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = SDL_GetWindowID(win32::backend::GetSdlWindow(GetMainWindow()));
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
     SDL_PushEvent(&event);
 }
 
@@ -168,11 +185,11 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_EQ(Editor()->GetMode(), kEditHeightBrush);
     EXPECT_EQ(Editor()->GetTool(), kToolRaise);
     const std::vector<float> before(std::begin(gEditorHeights), std::end(gEditorHeights));
-    mPlayer.mSteps.push_back([] { PlacePointer(400, 200); });
-    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, PackedWindowPoint(400, 200)); });
+    mPlayer.mSteps.push_back([] { PlacePointer(300, 200); });
+    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, PackedWindowPoint(300, 200)); });
     for (int i = 0; i < 30; ++i)
-        mPlayer.mSteps.push_back([i] { PlacePointer(400 + i, 200); });
-    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONUP, 0, PackedWindowPoint(430, 200)); });
+        mPlayer.mSteps.push_back([i] { PlacePointer(300 + i, 200); });
+    mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONUP, 0, PackedWindowPoint(330, 200)); });
     ASSERT_TRUE(PlayAll());
     const float highest = *std::max_element(std::begin(gEditorHeights), std::end(gEditorHeights));
     EXPECT_GT(highest, 1.0f) << "the drag raised the ground";
@@ -188,9 +205,9 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
 
     // A building from the first palette row, a doodad from the doodad list.
     AddClickOn('butb', 20.0f, 8.0f);
-    AddClick(480, 150);
+    AddClick(380, 150);
     AddClickOn('obtb', 20.0f, 8.0f);
-    AddClick(520, 300);
+    AddClick(420, 300);
     ASSERT_TRUE(PlayAll());
     EXPECT_FALSE(Editor()->GetBuildings().empty()) << "a building was placed";
     EXPECT_FALSE(Editor()->GetDoodads().empty()) << "a doodad was placed";
@@ -367,4 +384,66 @@ TEST_F(EditorRoadTest, AQuestOpenedWithItsMapAndSavedWithItsExport)
     EXPECT_NE(sheet.find("C;K\"\"Hold\"\"\r\n"), std::string::npos) << "the action's text";
     for (const std::string& path : {exportPath, first, second})
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
+// The mini-map in the HUD's corner shows the map's ground, and a press on it moves the camera to
+// the ground point under the pointer.
+TEST_F(EditorRoadTest, TheMiniMapShowsTheGroundAndAPressOnItMovesTheCamera)
+{
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+    ASSERT_NE(gMiniMap, nullptr);
+    ASSERT_NE(gMap, nullptr);
+    PlacePointer(kWidth / 2, kHeight / 2);
+    RunFrames(3);
+    SaveShot("editor_minimap.bmp");
+
+    // The drawn square holds the new map's ground, not the black behind it nor a panel over it,
+    // and the white outline of what the camera sees.
+    const float* drawn = gMiniMap->GetDrawnRect();
+    const Frame frame = ReadDrawnFrame();
+    int ground = 0;
+    int total = 0;
+    std::set<uint32_t> colours;
+    for (int y = static_cast<int>(drawn[1]) + 2; y < static_cast<int>(drawn[1] + drawn[3]) - 2; y += 4)
+        for (int x = static_cast<int>(drawn[0]) + 2; x < static_cast<int>(drawn[0] + drawn[2]) - 2; x += 4)
+        {
+            ++total;
+            ground += RgbAt(frame, x, y) != 0 ? 1 : 0;
+            colours.insert(RgbAt(frame, x, y));
+        }
+    ASSERT_GT(total, 100);
+    EXPECT_GT(ground, total * 9 / 10) << ground << " of " << total;
+    EXPECT_EQ(colours.size(), 2u);
+    EXPECT_EQ(colours.count(0xffffffu), 1u);
+
+    // With Raise chosen, the presses move the camera and leave the ground behind the mini-map.
+    AddClickOn('hitb', 20.0f, 8.0f);
+    ASSERT_TRUE(PlayAll());
+    ASSERT_EQ(Editor()->GetTool(), kToolRaise);
+    const std::vector<float> heights(std::begin(gEditorHeights), std::end(gEditorHeights));
+
+    // Each press: the camera's goal is the ground point under the pointer (inside the margin).
+    const float cellsPerPixel = 1.0f / gMiniMap->GetPixelsPerCell();
+    const auto margin = static_cast<float>(gMap->GetMargin());
+    const auto mapHeight = static_cast<float>(gMap->GetSizeY());
+    for (const float share : {0.25f, 0.75f, 0.5f})
+    {
+        const int x = static_cast<int>(drawn[0] + share * drawn[2]);
+        const int y = static_cast<int>(drawn[1] + (1.0f - share) * drawn[3]);
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        mPlayer.mSteps.push_back([x, y] { PlacePointer(x, y); });
+        mPlayer.mSteps.push_back([x, y] { HoldLeftButton(true, x, y); });
+        mPlayer.AddPause(2);
+        mPlayer.mSteps.push_back([x, y] { HoldLeftButton(false, x, y); });
+        ASSERT_TRUE(PlayAll());
+        ASSERT_NE(gGameCamera, nullptr);
+        float goal[3];
+        gGameCamera->GetTargetGoal(goal);
+        const float expectX = ((static_cast<float>(x) - drawn[0]) * cellsPerPixel + margin) * 1000.0f;
+        const float expectY = (mapHeight - (static_cast<float>(y) - drawn[1]) * cellsPerPixel - margin) * 1000.0f;
+        EXPECT_NEAR(goal[0], expectX, 1.0f);
+        EXPECT_NEAR(goal[1], expectY, 1.0f);
+    }
+    EXPECT_EQ(std::vector<float>(std::begin(gEditorHeights), std::end(gEditorHeights)), heights);
+    EXPECT_EQ(ReadLog().find("Mini-map"), std::string::npos);
 }

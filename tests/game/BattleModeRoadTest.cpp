@@ -1,15 +1,25 @@
 // The battle mode reached through the running program: command 1053 makes and sets up the battle
 // mode, which shows its lobby and starts connecting with input blocked; command 1052 takes it
 // down again and starts the domain (a probe mode here), leaving no battle client behind.
+#include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Io/WInput.h"
+#include "source/ai/CUnitAI.h"
 #include "source/game/CVeskApp.h"
 #include "source/game/CVeskBattle.h"
+#include "source/graphics/CSkyboxDisplay.h"
 #include "source/game/CVeskGame.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
+#include "tests/game/DemoNationRoad.h"
+#include "tests/kit/BattleScenarioFile.h"
 #include "tests/kit/ProgramRoadFixture.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <span>
 
 namespace
 {
@@ -58,4 +68,135 @@ TEST_F(BattleModeRoadTest, TheBattleModeSetsUpConnectsAndGivesWayToTheDomain)
     const std::string log = ReadLog();
     EXPECT_NE(log.find("Shutting down battle mode"), std::string::npos);
     EXPECT_LT(log.find("Shutting down battle mode"), log.find("Destroying CVeskBattle object"));
+}
+
+namespace
+{
+// The battle mode as a player reaches it: the demo nation's domain running beside the whole
+// realm, the battle mode started against the realm's battle server playing the sample skirmish.
+class BattleRoadTest : public DemoNationRoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        mGraphicsSettings = "[NETWORK]\r\nBattleServerIP=127.0.0.1\r\n";
+        // As the program's entry installs it.
+        CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle, [] { return static_cast<CVeskGame*>(new CVeskBattle); });
+        DemoNationRoadFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        BattleScenario battle;
+        ASSERT_TRUE(ReadBattleScenarioFile("battles/skirmish.txt", battle));
+        mRealm.GetBattleServer().SetScenario(battle);
+    }
+    void TearDown() override
+    {
+        DemoNationRoadFixture::TearDown();
+        CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle, nullptr);
+    }
+
+    static bool IsBattleRunning()
+    {
+        return gVeskBattle && gVeskBattle->GetConnectState() == CVeskBattle::kRunning;
+    }
+    static std::string LogLinesWith(const std::string& text)
+    {
+        std::string lines;
+        const std::string log = ReadLog();
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        {
+            const size_t begin = log.rfind('\n', at) + 1;
+            lines += log.substr(begin, log.find('\n', at) - begin + 1);
+        }
+        return lines;
+    }
+    static float DistanceTo(const CUnitAI& unit, const float* point)
+    {
+        return std::hypot(unit.GetPosition()[0] - point[0], unit.GetPosition()[1] - point[1]);
+    }
+};
+} // namespace
+
+TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDomain)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    mApp.HandleCommand(CVeskApp::kCommandBattleMode, nullptr);
+    ASSERT_TRUE(RunUntil([] { return gVeskBattle != nullptr; }, 10)) << "1053 starts the battle mode";
+    ASSERT_TRUE(RunUntil(IsBattleRunning, 1500)) << "the battle loads from the realm's battle server\n" << ReadLog();
+    float progress = 0.0f;
+    EXPECT_FALSE(gVeskBattle->GetLobbyProgress(progress)) << "the lobby closed";
+    ASSERT_NE(gSkyboxDisplay, nullptr);
+    EXPECT_EQ(gSkyboxDisplay->GetCurrentEntry(), 0) << "the one-map 'P' skirmish shows its map faction's sky";
+    ASSERT_FALSE(gReserveUnitList.empty()) << "the player's army waits in reserve";
+    // The loading reported its progress to the server as the lobby's percent.
+    const std::vector<FakeServerMessage> reports = mRealm.GetBattleServer().GetReceivedWithId(2009);
+    ASSERT_FALSE(reports.empty());
+    const std::span<const uint8_t> report = reports.back().GetBody();
+    ASSERT_GE(report.size(), 12u);
+    float reported = 0.0f;
+    std::memcpy(&reported, report.data() + 8, sizeof(reported));
+    EXPECT_GT(reported, 40.0f) << "game info, events and terrain are done";
+    EXPECT_LE(reported, 100.0f);
+
+    // The first reserve row deploys its unit; the start button starts the battle.
+    CUnitAI* const unit = gReserveUnitList.front().mUnit;
+    CVeskBattle::UnitSlotClick firstRow;
+    gVeskBattle->HandleCommand(CVeskBattle::kCommandUnitSlot, &firstRow);
+    ASSERT_TRUE(RunUntil([unit] { return !unit->IsInReserve(); }, 300)) << "801 deploys the reserve unit";
+    gVeskBattle->HandleCommand(CVeskBattle::kCommandStartGame, nullptr);
+    ASSERT_TRUE(RunUntil([] { return gVeskBattle && gVeskBattle->HasBattleStarted(); }, 300))
+        << "2104 asks the server to start, and it does";
+    EXPECT_TRUE(mRealm.GetBattleServer().HasStarted());
+
+    // The map draws under the centre.
+    RunFrames(5);
+    const std::vector<uint32_t> centre = CentrePixels(ReadDrawnFrame());
+    EXPECT_TRUE(std::any_of(centre.begin(), centre.end(), [](uint32_t pixel) { return pixel != 0; }))
+        << "the battle map fills the centre, not the clear colour";
+    SaveShot("battle_road.bmp");
+
+    // The unit selected from the active list walks toward a right click on the ground.
+    gVeskBattle->HandleCommand(CVeskBattle::kCommandUnitSlot, &firstRow);
+    ASSERT_EQ(gVeskBattle->GetSelected(0), unit);
+    // Open ground well away from the unit (a click on a unit is an order about that unit).
+    int clickX = kWidth / 2;
+    int clickY = kHeight / 2;
+    float target[3] = {};
+    for (const auto& [dx, dy] : {std::pair{200, 120}, std::pair{-200, 120}, std::pair{200, -120}, std::pair{-200, -120}})
+    {
+        clickX = kWidth / 2 + dx;
+        clickY = kHeight / 2 + dy;
+        gVeskBattle->PickGroundAt(clickX, clickY, target);
+        if (DistanceTo(*unit, target) > 2000.0f && !gVeskBattle->PickUnitAt(target))
+            break;
+    }
+    ASSERT_GT(DistanceTo(*unit, target), 2000.0f);
+    EXPECT_TRUE(unit->IsCommandable()) << "the started battle gives the units to their player";
+    const float before = DistanceTo(*unit, target);
+    mPlayer.Add([clickX, clickY] { PlacePointer(clickX, clickY); });
+    mPlayer.Add([clickX, clickY] {
+        PostWindowMessage(win32::WM_RBUTTONDOWN, win32::MK_RBUTTON, PackedWindowPoint(clickX, clickY));
+    });
+    mPlayer.Add([clickX, clickY] { PostWindowMessage(win32::WM_RBUTTONUP, 0, PackedWindowPoint(clickX, clickY)); });
+    ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, 20));
+    RunFrames(30);
+    ASSERT_NE(gVeskBattle, nullptr);
+    EXPECT_LT(DistanceTo(*unit, target), before - 100.0f) << "the unit walks toward the clicked ground\n"
+                                                           << LogLinesWith("HandleMouseClick");
+
+    // Exit, answered yes: the server's results end the battle and the domain comes back.
+    ShownAnswerer answerer(
+        mPlayer,
+        [this] { return dynamic_cast<WMessageBoxScreen*>(CurrentScreen()) != nullptr; },
+        kMessageButton0Id);
+    mPlayer.Add([] { gVeskBattle->HandleCommand(CVeskBattle::kCommandExit, nullptr); });
+    ASSERT_TRUE(RunUntil([] { return gVeskBattle == nullptr && Domain() != nullptr; }, 1500))
+        << "Exit leads back to the domain\n" << ReadLog();
+    EXPECT_EQ(answerer.mShown, 1) << "one box: the exit's question";
+    EXPECT_TRUE(mRealm.GetBattleServer().HasEnded());
+    const std::string log = ReadLog();
+    const size_t exiting = log.find("Exiting Battle mode...\n");
+    ASSERT_NE(exiting, std::string::npos);
+    EXPECT_LT(exiting, log.find("Battle mode DONE - Domain mode launched...\n"));
+    EXPECT_TRUE(RunUntil(IsDomainRunning, 2000)) << "the domain loads again";
 }

@@ -12,7 +12,7 @@
 #include "source/gameiface/CSendMailDialog.h"
 #include "source/gameiface/CSocialDialog.h"
 #include "source/sharedNetwork/NationInfo.h"
-#include "tests/game/DomainRoadFixture.h"
+#include "tests/game/DemoNationRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ constexpr int32_t kBuildButton = 'bnBD';
 constexpr int32_t kNewMailButton = 'mbid';
 constexpr int32_t kChatGroup = 'chat';
 
-class DomainDialogsRoadTest : public DomainRoadFixture
+class DomainDialogsRoadTest : public DemoNationRoadFixture
 {
 protected:
     static CDomainHud* Hud() { return dynamic_cast<CDomainHud*>(gDomainHud); }

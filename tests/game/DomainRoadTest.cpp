@@ -8,6 +8,7 @@
 #include "corvalib/Interface/WCursorManager.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WInput.h"
+#include "corvalib/Structure/WGameObject.h"
 #include "source/game/CBuilding.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/game/CGameCamera.h"
@@ -20,7 +21,7 @@
 #include "tools/sampledata/DomainSamples.h"
 #include "source/sharedNetwork/CMapList.h"
 #include "tests/kit/FrameBmp.h"
-#include "tests/game/DomainRoadFixture.h"
+#include "tests/game/DemoNationRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,10 @@
 
 namespace
 {
-class DomainRoadTest : public DomainRoadFixture
+constexpr uint32_t kServiceLogin = 7; // a client's login to one of the realm's service servers
+
+class DomainRoadTest : public DemoNationRoadFixture
 {
-protected:
-    // The share of the window's centre that is not the clear colour.
-    static double GroundShare(const std::vector<uint32_t>& pixels)
-    {
-        const auto ground = std::count_if(pixels.begin(), pixels.end(), [](uint32_t pixel) { return pixel != 0; });
-        return static_cast<double>(ground) / static_cast<double>(pixels.size());
-    }
 };
 } // namespace
 
@@ -117,6 +113,69 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
     EXPECT_EQ(log.find("Failed to load map"), std::string::npos);
 }
 
+// The building display draws the home buildings' models: the stronghold the camera starts on
+// stands in the window's centre in its model's pixels, which go when its model is hidden and come
+// back when it shows again. Disabled until the home buildings' models reach the screen: the
+// stronghold's object stands in the world under the camera with its model, shown, and no pixel
+// of it is drawn.
+TEST_F(DomainRoadTest, DISABLED_TheHomeMapDrawsTheStrongholdsModel)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    CVeskDomain* const domain = Domain();
+    ASSERT_TRUE(domain->FocusBuildingOfKind('Sthd', false));
+    PlacePointer(kWidth / 2, kHeight / 2);
+    RunFrames(20);
+    const CBuilding* stronghold = domain->PickBuilding(kWidth / 2, kHeight / 2);
+    ASSERT_NE(stronghold, nullptr) << "the stronghold under the window's centre";
+    WGameObject* object = stronghold->GetGameObject();
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(object->GetModel(), nullptr) << "the stronghold has its model";
+    // Its place on the screen: the box of the window points that pick it.
+    int box[4] = {kWidth, kHeight, -1, -1};
+    for (int y = kHeight / 2 - 100; y <= kHeight / 2 + 100; y += 2)
+        for (int x = kWidth / 2 - 100; x <= kWidth / 2 + 100; x += 2)
+            if (domain->PickBuilding(x, y) == stronghold)
+            {
+                box[0] = std::min(box[0], x);
+                box[1] = std::min(box[1], y);
+                box[2] = std::max(box[2], x);
+                box[3] = std::max(box[3], y);
+            }
+    ASSERT_GE(box[2], box[0]);
+    const auto boxPixels = [&box](const Frame& frame) {
+        std::vector<uint32_t> pixels;
+        for (int y = std::max(0, box[1] - 4); y <= std::min(kHeight - 1, box[3] + 4); ++y)
+            for (int x = std::max(0, box[0] - 4); x <= std::min(kWidth - 1, box[2] + 4); ++x)
+                pixels.push_back(RgbAt(frame, x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> shown = boxPixels(ReadDrawnFrame());
+    SaveShot("domain_stronghold.bmp");
+
+    object->SetVisible(false);
+    RunFrames(2);
+    const std::vector<uint32_t> hidden = boxPixels(ReadDrawnFrame());
+    SaveShot("domain_stronghold_hidden.bmp");
+    object->SetVisible(true);
+    RunFrames(2);
+    const std::vector<uint32_t> again = boxPixels(ReadDrawnFrame());
+
+    // The trees sway from frame to frame: the model's share is what hiding it changes beyond that.
+    const auto changed = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        size_t count = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            count += a[i] != b[i] ? 1 : 0;
+        return count;
+    };
+    const size_t byHiding = changed(shown, hidden);
+    const size_t bySwaying = changed(shown, again);
+    EXPECT_GT(byHiding, shown.size() / 10) << "the model covers part of its place, of " << shown.size() << " pixels";
+    EXPECT_GT(byHiding, 4 * bySwaying) << byHiding << " pixels by hiding, " << bySwaying << " between shown frames";
+    const std::string log = ReadLog();
+    EXPECT_EQ(log.find("Can't find file"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Building display not built yet"), std::string::npos);
+}
+
 namespace
 {
 // The home map with its forest grown (trees on or off in the settings; grass off in both, so
@@ -152,6 +211,21 @@ TEST_P(DomainForestRoadTest, TheHomeMapShowsLeavesOnlyWhenTreesAreOn)
 {
     const bool trees = GetParam();
     ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    // The chat and help panes veil the map below them: hidden by their buttons, as a player
+    // looking at the map does.
+    for (const auto [pane, button] : {std::pair{'chtK', 'chtV'}, std::pair{'hlpK', 'hlpV'}})
+    {
+        WGraphic* shown = gRootGraphic->FindChildByID(pane);
+        if (shown != nullptr && shown->IsShown())
+            mPlayer.AddClickOn(button);
+    }
+    mPlayer.AddPause(1);
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    for (const int32_t pane : {'chtK', 'hlpK'})
+    {
+        WGraphic* shown = gRootGraphic->FindChildByID(pane);
+        EXPECT_TRUE(shown == nullptr || !shown->IsShown()) << pane;
+    }
     PlacePointer(kWidth / 2, kHeight / 2);
     RunFrames(5);
     const Frame frame = ReadDrawnFrame();

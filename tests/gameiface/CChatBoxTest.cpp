@@ -21,6 +21,7 @@
 #include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/ScriptedNetCon.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/sampledata/CommunityLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/writers/LangFileWriter.h"
 #include "tools/writers/WriterFiles.h"
@@ -687,6 +688,7 @@ TEST_F(ChatBoxFixture, TheDomainHudHostsTheBoxWithTheTipOnTheDomainsChannel)
     CChatClient* const client = GiveClient(true);
     std::filesystem::create_directories("gui/HUD");
     ASSERT_TRUE(WriterSaveBytes(CDomainHud::kLayout, BuildDomainHudLayout()));
+    ASSERT_TRUE(WriterSaveBytes(kChatGroupLayout, BuildChatGroupLayout()));
     // A player who hid the help chat keeps it hidden.
     mBox->ShowHelpChat(false);
     const size_t before = mBox->GetTabLines(0).size();
@@ -698,5 +700,11 @@ TEST_F(ChatBoxFixture, TheDomainHudHostsTheBoxWithTheTipOnTheDomainsChannel)
     EXPECT_NE(mBox->GetTabLines(0).back()->mText.find(u": "), std::u16string::npos);
     EXPECT_FALSE(mBox->IsHelpVisible());
     EXPECT_TRUE(mSettings.mHideHelpChat);
-    mBox->Attach(nullptr, false);
+    // Bound to the HUD's chat group, and unbound when the HUD goes: nothing it held is touched.
+    ASSERT_TRUE(mBox->IsBound());
+    EXPECT_EQ(mBox->GetGroup(), dynamic_cast<WGraphicGroup*>(hud->FindChildByID('chat')));
+    hud.reset();
+    EXPECT_FALSE(mBox->IsBound());
+    mBox->Update();
+    EXPECT_FALSE(mBox->IsTyping());
 }

@@ -72,17 +72,14 @@ inline bool LayOutSampleProgram(const std::string& extraGameSettings = "", const
                               extraGraphicsSettings);
 }
 
-// A frame drawn as the program draws it (the mode's world, then the 2D display tree) in a window
+// A frame drawn as the program draws it (the mode's world, the mini-map, then the 2D display tree) in a window
 // of that size, read back before its swap (what a swapped buffer holds is not defined): RGBA,
 // rows bottom up.
 inline std::vector<uint8_t> ReadProgramFrame(int width, int height)
 {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     gRenderer->BeginFrame();
-    if (gVeskGame)
-        gVeskGame->Draw();
-    gRenderState->Begin2D();
-    WGraphic::RenderRoot();
+    CVeskApp::DrawContent();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     gRenderer->EndFrame();

@@ -77,8 +77,8 @@ std::vector<uint8_t> BuildEditorHudLayout()
     const int32_t bar = WFourCC("mct2");
     LayoutWriter layout;
     layout.SetRect(0, 0, 0, 640, 480);
-    // The left panel: palettes, brush, factions, regions.
-    layout.AddPane(LayoutWriter::Group(panel, 0, 0, kPanelWidth, kBarTop));
+    // The right panel: palettes, brush, factions, regions. The top left corner is the mini-map's.
+    layout.AddPane(LayoutWriter::Group(panel, 640 - kPanelWidth, 0, kPanelWidth, kBarTop));
     LayoutPane back = Panel(WFourCC("mnbk"), 0, 0, kPanelWidth, kBarTop);
     back.mParentId = panel;
     layout.AddPane(back);

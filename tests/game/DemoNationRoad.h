@@ -1,33 +1,44 @@
 #pragma once
-// The domain road's steps, shared by the roads that start in the domain mode: the running
-// program beside the whole test realm, the demo account typed into the login screen, Start
-// pressed on the nation list, the home territory loaded, each tip closed as a player closes it.
-// Header only, for the game test program.
-
+// The program road as far as the demo nation's domain: the whole test realm's servers (domain,
+// battle finder, chat, trade, battle) reached through the program's clients, a frame clock of a
+// tenth of a second a frame, the demo account typed into the login screen and Start pressed on
+// the nation list, every tip closed by its OK as a player does. Header only.
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/frontend/CLoginScreen.h"
 #include "source/frontend/CNationManagement.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskDomain.h"
 #include "tests/kit/FrameBmp.h"
-#include "tools/sampledata/DomainSamples.h"
 #include "tests/kit/ProgramRoadFixture.h"
 #include "tests/kit/WindowSteps.h"
+#include "tools/sampledata/DomainSamples.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
-class DomainRoadFixture : public ProgramRoadFixture
+// The domain's five-second ticks come after fifty frames however fast the machine draws.
+inline int64_t gDemoRoadMilliseconds = 0;
+inline int64_t DemoRoadClock()
+{
+    return gDemoRoadMilliseconds += 100;
+}
+
+class DemoNationRoadFixture : public ProgramRoadFixture
 {
 protected:
-    static constexpr uint32_t kServiceLogin = 7; // a client's login to one of the realm's service servers
+    static constexpr NetClientKind kRealmClients[] = {NetClientKind::Domain, NetClientKind::BattleFinder,
+                                                      NetClientKind::Chat, NetClientKind::Trade, NetClientKind::Battle};
 
     void SetUp() override
     {
-        SetFrameClock(&RoadClock, 1000);
+        SetFrameClock(&DemoRoadClock, 1000);
         ProgramRoadFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -36,12 +47,12 @@ protected:
         CNetIOClient::SetPortOverrideForTest(NetClientKind::BattleFinder, ports.mFinder);
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Chat, ports.mChat);
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, ports.mTrade);
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Battle, ports.mBattle);
     }
     void TearDown() override
     {
         ProgramRoadFixture::TearDown();
-        for (const NetClientKind kind : {NetClientKind::Domain, NetClientKind::BattleFinder, NetClientKind::Chat,
-                                         NetClientKind::Trade})
+        for (const NetClientKind kind : kRealmClients)
             CNetIOClient::SetPortOverrideForTest(kind, 0);
         SetFrameClock(nullptr, 0);
         InitFrameTime();
@@ -78,9 +89,6 @@ protected:
         ASSERT_TRUE(RunUntil(IsDomainRunning, 2000)) << "the domain loads its home territory";
     }
 
-    // Runs the queued window steps to their end.
-    void PlaySteps(int limit = 200) { ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, limit)); }
-
     void SaveShot(const char* name) const
     {
 #ifdef VESK_ARTIFACTS_DIR
@@ -90,7 +98,10 @@ protected:
 #endif
     }
 
-    // Of what the road reaches, only the world display's water is still to come.
+    // Runs the queued window steps to their end.
+    void PlaySteps(int limit = 200) { ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, limit)); }
+
+    // Of what the domain roads reach, only the world display's water is still to come.
     static void ExpectOnlyTheWaterStillToCome(const std::string& log)
     {
         for (size_t at = log.find("not built yet"); at != std::string::npos; at = log.find("not built yet", at + 1))
@@ -100,20 +111,30 @@ protected:
         }
     }
 
-    // Closes each tip that shows (modal, in frames of its own) with its OK button, as a player
-    // does, and counts them.
-    class TipCloser final : public WCycleUpdater
+    // The share of the window's centre that is not the clear colour.
+    static double GroundShare(const std::vector<uint32_t>& pixels)
+    {
+        const auto ground = std::count_if(pixels.begin(), pixels.end(), [](uint32_t pixel) { return pixel != 0; });
+        return static_cast<double>(ground) / static_cast<double>(pixels.size());
+    }
+
+    // Clicks `button` a moment after `showing` turns true, as a player answers a tip or a box
+    // (modal, in frames of its own), and counts them.
+    class ShownAnswerer final : public WCycleUpdater
     {
     public:
-        explicit TipCloser(WindowStepPlayer& player) : mPlayer(player) {}
+        ShownAnswerer(WindowStepPlayer& player, std::function<bool()> showing, int32_t button)
+            : mPlayer(player), mShowing(std::move(showing)), mButton(button)
+        {
+        }
         void Update() override
         {
-            const bool showing = gTutorialTips.IsShowing();
+            const bool showing = mShowing();
             if (showing && !mWasShowing)
             {
                 ++mShown;
                 mPlayer.AddPause(2);
-                mPlayer.AddClickOn(kTipOkButtonId);
+                mPlayer.AddClickOn(mButton);
             }
             mWasShowing = showing;
         }
@@ -121,15 +142,11 @@ protected:
 
     private:
         WindowStepPlayer& mPlayer;
+        std::function<bool()> mShowing;
+        int32_t mButton;
         bool mWasShowing = false;
     };
 
     WindowStepPlayer mPlayer;
-    TipCloser mTips{mPlayer};
-
-private:
-    // A frame clock that moves a tenth of a second at each frame: the domain's five-second ticks
-    // come after fifty frames however fast the machine draws.
-    static inline int64_t sRoadMilliseconds = 0;
-    static int64_t RoadClock() { return sRoadMilliseconds += 100; }
+    ShownAnswerer mTips{mPlayer, [] { return gTutorialTips.IsShowing(); }, kTipOkButtonId};
 };

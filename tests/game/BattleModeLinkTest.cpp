@@ -1,0 +1,165 @@
+// The battle server's directions reaching the battle mode through the battle client: the start,
+// timers, command points, the victory counter, surrenders, the reserve and the camera; and the
+// attack lines the cycle plots to what the cursor is over.
+#include "tests/game/BattleModeFixture.h"
+
+#include "source/ai/CBattleArmy.h"
+#include "source/ai/CGameClientObject.h"
+#include "source/game/CGameSettings.h"
+#include "source/graphics/CTerrainDisplay.h"
+#include "source/sharedNetwork/CBattleNetIOClient.h"
+#include "tests/kit/NetBody.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+class BattleModeLinkTest : public BattleModeFixture
+{
+protected:
+    // A server update with the common header: army and unit at 8, two words at 12 and 16.
+    static std::vector<uint8_t> Update(uint32_t id, uint16_t army = 0, uint16_t unit = 0, uint32_t first = 0,
+                                       uint32_t second = 0)
+    {
+        return NetBody(id).U32(0).U16(army).U16(unit).U32(first).U32(second).Zeros(28).Get();
+    }
+    // Hands the message to the battle client and lets one frame dispatch it.
+    void Deliver(const std::vector<uint8_t>& body)
+    {
+        Feed(body);
+        Step();
+    }
+    static bool Listed(const std::vector<BattleUnitListEntry>& list, const CUnitAI* unit)
+    {
+        return std::any_of(list.begin(), list.end(), [unit](const BattleUnitListEntry& e) { return e.mUnit == unit; });
+    }
+};
+} // namespace
+
+TEST_F(BattleModeLinkTest, TheServersStartRunsTheBattleAndItsTimerCountsDeploymentUntilThen)
+{
+    RunToBattle();
+    const struct
+    {
+        bool mStartFirst;
+        uint32_t mSeconds;
+        const char* mShown;
+    } kCases[] = {
+        {false, 30, "1:30"}, {false, 130, ""}, {false, 0, ""}, {true, 75, "1:15"}, {true, 600, "10:00"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.mSeconds);
+        if (c.mStartFirst && !mBattle->HasBattleStarted())
+        {
+            Deliver(NetBody(2035).Zeros(24).U32(0).U32(7).Zeros(12).Get());
+            ASSERT_TRUE(mBattle->HasBattleStarted()) << "the server's start is the battle's start";
+            EXPECT_EQ(mHud.LastPanel(), 1);
+            EXPECT_FALSE(mHud.mWidgets['StCt']);
+            EXPECT_FALSE(gKeyboardInputBlocked || gMouseInputBlocked);
+        }
+        mHud.mTimerText = "unchanged";
+        Deliver(Update(2141, 0, 0, c.mSeconds));
+        EXPECT_EQ(mHud.mTimerText, c.mShown);
+    }
+}
+
+TEST_F(BattleModeLinkTest, TheHudFollowsTheServersPointsAndTheCounterShowsFromTheStart)
+{
+    RunTo(CVeskBattle::kWaitingPlayers);
+    Deliver(Update(2140, 0, 0, 1));
+    Feed(NetBody(PACKET_ID_PLAYERSREADY).Get());
+    Step();
+    ASSERT_EQ(mBattle->GetConnectState(), CVeskBattle::kRunning);
+    EXPECT_TRUE(mHud.mWidgets['VCnt']) << "the server asked for the victory counter before the start";
+
+    Deliver(Update(2116, 0, 0, 45));
+    EXPECT_EQ(mHud.mCommandPointText, mBattle->CommandPointText());
+    EXPECT_NE(mHud.mCommandPointText.find("/ [45]"), std::string::npos) << mHud.mCommandPointText;
+}
+
+TEST_F(BattleModeLinkTest, DeploymentAndReturnMoveTheUnitBetweenTheModesLists)
+{
+    CUnitAI* unit = AddUnit(0, kMeleeCard);
+    RunToBattle();
+    ASSERT_TRUE(Listed(gReserveUnitList, unit));
+    const auto index = static_cast<uint16_t>(unit->GetUnitIndex());
+
+    Deliver(Update(2026, 0, index, 5000, 5000));
+    EXPECT_TRUE(Listed(gActiveUnitList, unit));
+    EXPECT_FALSE(Listed(gReserveUnitList, unit));
+
+    Deliver(Update(2029, 0, index));
+    EXPECT_TRUE(Listed(gReserveUnitList, unit));
+    EXPECT_FALSE(Listed(gActiveUnitList, unit));
+}
+
+TEST_F(BattleModeLinkTest, AnArmysSurrenderAndTheCamerasFocusComeFromTheServer)
+{
+    CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 5000.0f, 5000.0f);
+    RunToBattle();
+    StartBattle();
+
+    Deliver(Update(2150, 0, static_cast<uint16_t>(unit->GetUnitIndex()), 0));
+    EXPECT_EQ(mBattle->GetFocusUnit(), unit);
+    Deliver(Update(2151, 0, 0, 3, 4));
+    EXPECT_EQ(mBattle->GetFocusUnit(), nullptr) << "moving the camera ends the follow";
+
+    Deliver(Update(2037, 0));
+    ASSERT_FALSE(mBattle->mBoxes.empty());
+    EXPECT_EQ(mBattle->mBoxes.back(), "$Battle.End of Game | $Battle.Surrendered");
+}
+
+TEST_F(BattleModeLinkTest, SelectedRangedUnitsPlotTheirShotAtTheHoveredEnemyWhileTheSettingIsOn)
+{
+    CUnitAI* archer = AddFieldedUnit(0, kRangedCard, 5000.0f, 5000.0f);
+    CUnitAI* footman = AddFieldedUnit(0, kMeleeCard, 5200.0f, 5000.0f);
+    CUnitAI* nearEnemy = AddFieldedUnit(1, kMeleeCard, 6000.0f, 5000.0f);
+    CUnitAI* farEnemy = AddFieldedUnit(1, kMeleeCard, 9000.0f, 9000.0f);
+    RunToBattle();
+    StartBattle();
+    ScopedGlobal<CGameSettings*> settings{gGameSettings};
+    ScopedGlobal<CTerrainDisplay*> terrain{gTerrainDisplay};
+    CGameSettings lineOfSight;
+    CTerrainDisplay display;
+    gGameSettings = &lineOfSight;
+    gTerrainDisplay = &display;
+    mBattle->SelectUnit(footman, false);
+    mBattle->SelectUnit(archer, true);
+
+    const struct
+    {
+        const char* mName;
+        bool mSetting;
+        CUnitAI* mHover;
+        bool mArcherPlots;
+    } kCases[] = {
+        {"enemy in range", true, nearEnemy, true},
+        {"setting off", false, nearEnemy, false},
+        {"out of range", true, farEnemy, false},
+        {"own unit", true, footman, false},
+        {"nothing hovered", true, nullptr, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.mName);
+        lineOfSight.mShowLineOfSight = c.mSetting;
+        display.GetDebugLines().clear();
+        const float ground[3] = {c.mHover ? c.mHover->GetPosition()[0] : 100.0f,
+                                 c.mHover ? c.mHover->GetPosition()[1] : 100.0f, 0.0f};
+        mBattle->SetPointer(ground, c.mHover, nullptr);
+        mBattle->CycleUpdate();
+        const auto& strips = display.GetDebugLines();
+        if (!c.mHover)
+        {
+            EXPECT_TRUE(strips.empty()) << "no target: no strip is touched";
+            continue;
+        }
+        ASSERT_GE(strips.size(), 2u);
+        const int archerSlot = mBattle->GetSelected(0) == archer ? 0 : 1;
+        EXPECT_EQ(!strips[archerSlot].mPoints.empty(), c.mArcherPlots);
+        EXPECT_TRUE(strips[1 - archerSlot].mPoints.empty()) << "a melee unit draws no shot";
+    }
+}
