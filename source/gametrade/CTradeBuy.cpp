@@ -126,15 +126,7 @@ void CTradeBuy::RefreshPurchase()
         SetTradeTextKey(m_CardCostText, nullptr);
 
     SetTradeNumber(m_TotalCostLabel, mTotalCost);
-    for (const auto& [id, field] : {std::pair{'pfbt', &CTradeData::mFood}, std::pair{'psbt', &CTradeData::mStone},
-                                    std::pair{'pwbt', &CTradeData::mWood}})
-    {
-        auto* button = FindTradeWidget<WTextButton>(this, id, "resButton");
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", gTradeData != nullptr ? gTradeData->*field : 0);
-        if (button != nullptr)
-            button->SetTextA(text);
-    }
+    ShowTradeResourceAmounts(this, {'pfbt', 'psbt', 'pwbt'});
 }
 
 void CTradeBuy::SelectCell(int32_t column, int32_t row)
@@ -311,16 +303,7 @@ int CTradeBuy::HandleCommand(int command, void* ioParam)
         else
             WASSERT_TEXT(false, "0");
         break;
-    case kCmdPageCode:
-        if (ioParam == nullptr)
-        {
-            WASSERT_TEXT(false, "ioParam");
-            return 1;
-        }
-        if (gTradeData != nullptr)
-            gTradeData->mNextPageCode = *static_cast<const uint32_t*>(ioParam);
-        ReportToSuper(kCmdPageCode);
-        return 1;
+    case kCmdPageCode: LeaveForTradePage(*this, ioParam); return 1;
     default: break;
     }
     return CTradeBase::HandleCommand(command, ioParam);
@@ -340,10 +323,7 @@ int CTradeBuy::HandleInputEvent(int type, WInputEventData data)
 {
     if (mBusy)
         return 1;
-    if (type == kInputWheel && mCardTable.GetTable() != nullptr && mCardTable.GetTable()->GetHighlight())
-    {
-        mCardTable.ScrollRows(-static_cast<int32_t>(data.mCode));
+    if (mCardTable.ScrollByWheel(type, static_cast<int32_t>(data.mCode)))
         return 1;
-    }
     return CTradeBase::HandleInputEvent(type, data);
 }

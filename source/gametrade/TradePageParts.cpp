@@ -9,6 +9,8 @@
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WSlider.h"
 #include "corvalib/Interface/WSpriteButton.h"
+#include "corvalib/Interface/WTextButton.h"
+#include "corvalib/Io/WInputEvent.h"
 #include "source/game/GameModeSeams.h"
 #include "source/gametrade/CTradeData.h"
 #include "source/sharedNetwork/CTextParam.h"
@@ -228,4 +230,37 @@ void ShowTradeItemButton(WSpriteButton* button, const std::string& icon)
     button->SetVisible(!icon.empty());
     if (!icon.empty())
         button->SetImage(icon.c_str());
+}
+
+void ShowTradeResourceAmounts(WGraphic* page, const int32_t (&foodStoneWoodIds)[3])
+{
+    const int32_t amounts[3] = {gTradeData != nullptr ? gTradeData->mFood : 0, gTradeData != nullptr ? gTradeData->mStone : 0,
+                                gTradeData != nullptr ? gTradeData->mWood : 0};
+    for (int i = 0; i < 3; ++i)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", amounts[i]);
+        if (auto* button = FindTradeWidget<WTextButton>(page, foodStoneWoodIds[i], "resButton"))
+            button->SetTextA(text);
+    }
+}
+
+void LeaveForTradePage(WMenuScreen& page, void* ioParam)
+{
+    if (ioParam == nullptr)
+    {
+        WASSERT_TEXT(false, "ioParam");
+        return;
+    }
+    if (gTradeData != nullptr)
+        gTradeData->mNextPageCode = *static_cast<const uint32_t*>(ioParam);
+    page.ReportToSuper(1051);
+}
+
+bool TradeCardTable::ScrollByWheel(int type, int32_t steps)
+{
+    if (type != kInputWheel || mTable == nullptr || !mTable->GetHighlight())
+        return false;
+    ScrollRows(-steps);
+    return true;
 }

@@ -51,6 +51,8 @@ public:
     void Select(int32_t cell);
     void ShowSelection(bool shown);
     void ScrollRows(int32_t rows);
+    // The wheel over the highlighted table scrolls by its steps; true when it did.
+    bool ScrollByWheel(int type, int32_t steps);
     // The slider's value, in rows.
     void ScrollToSlider();
     void KeepInView(int32_t row);
@@ -82,5 +84,10 @@ void SetTradeNumber(WTextBox* text, int64_t value);
 void SetTradeResourceCost(WTextBox* text, uint32_t amount, const char* resourceKey);
 // A text from a key, or empty for null; logs `name` when the text is missing.
 void SetTradeTextKey(WTextBox* text, const char* key);
+// The player's food, stone and wood on the page's three resource buttons.
+void ShowTradeResourceAmounts(WGraphic* page, const int32_t (&foodStoneWoodIds)[3]);
+// Command 1051 of a page: the market data keeps the page code and the page ends with 1051, so the
+// browser opens that page.
+void LeaveForTradePage(WMenuScreen& page, void* ioParam);
 // The item button: the icon and shown, or emptied and hidden for an empty icon.
 void ShowTradeItemButton(WSpriteButton* button, const std::string& icon);
