@@ -20,8 +20,10 @@
 #include "source/game/CVeskApp.h"
 #include "source/game/CVeskGame.h"
 #include "source/gameiface/CDomainHud.h"
+#include "source/gametrade/CTradeBuy.h"
 #include "source/gametrade/CTradeConnectingScreen.h"
 #include "source/gametrade/CTradeData.h"
+#include "source/gametrade/CTradeSell.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
@@ -616,6 +618,33 @@ void CTradeScreen::OpenPage(uint32_t code)
     }
     if (code == 'MOFF' && gTradeData != nullptr)
         gTradeData->mActionId = static_cast<uint32_t>(mSelectedRow);
+    struct Page
+    {
+        uint32_t code;
+        const char* layout;
+        CTradeBase* (*create)();
+    };
+    static constexpr Page kBuiltPages[] = {
+        {'BUYS', CTradeBuy::kLayout, [] { return static_cast<CTradeBase*>(new CTradeBuy(nullptr)); }},
+        {'SELL', CTradeSell::kLayout, [] { return static_cast<CTradeBase*>(new CTradeSell(nullptr)); }},
+    };
+    for (const Page& built : kBuiltPages)
+    {
+        if (built.code != code)
+            continue;
+        auto* hud = dynamic_cast<CDomainHud*>(gDomainHud);
+        CTradeBase* page = hud != nullptr ? built.create() : nullptr;
+        if (page == nullptr)
+        {
+            WASSERT_TEXT(false, "tradeScreen");
+            return;
+        }
+        ShowProgress();
+        WMenuScreen::LoadScreen(built.layout, nullptr, page, false);
+        HideProgress();
+        hud->ShowDialog(page, false);
+        return;
+    }
     const char name[5] = {static_cast<char>(code >> 24), static_cast<char>(code >> 16), static_cast<char>(code >> 8),
                           static_cast<char>(code), 0};
     LogMessage("Market page '%s' not built yet\n", name);

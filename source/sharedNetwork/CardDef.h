@@ -74,7 +74,7 @@ struct CARDDEF
     int32_t tierCode;                      // 112: two-digit tier code, 0 for none
     int32_t reserved116;                   // 116
     int32_t tradeValue;                    // 120: base market value of a troop card
-    int32_t reserved124;                   // 124
+    int32_t marketSale;                    // 124: 1 = the market sells this card
     int32_t CoolUp;                        // 128
     int32_t cooldown;                      // 132: seconds
     int32_t resurrectCost;                 // 136: gold per resurrected troop

@@ -1,10 +1,15 @@
 #include "tests/kit/FakeTradeServer.h"
 
+#include "corvalib/Io/WSlkImage.h"
+#include "source/gametrade/ResourcePriceList.h"
+#include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CTradeNetIOClient.h"
+#include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/NetText.h"
 #include "tests/kit/NetBody.h"
 
 #include <algorithm>
+#include <string>
 #include <cstring>
 
 FakeTradeServer::Trade* FakeTradeServer::Find(uint32_t tradeId)
@@ -72,18 +77,12 @@ void FakeTradeServer::OnRequest(int32_t slot, const ServiceAccount& account, uin
     switch (id)
     {
     case 8: Log(from + "logout"); break;
-    case kTradeCardResourcesRequest:
-        // 500 gold, 300 wood, 200 stone, 400 food, 2 packs, 1 ticket, 3 cards of type 1 (1 bound).
-        Send(slot, NetBody(kTradeCardResources).F32(500).F32(300).F32(200).F32(400).U32(2).U32(1).U32(1).U32(1).U32(3).U32(1));
-        break;
+    case kTradeCardResourcesRequest: SendHoldings(slot); break;
     case kTradeBrowse: Browse(slot, body); break;
     case PACKET_ID_SUBMIT_TRADE_GENERAL: Post(slot, account, body); break;
     case PACKET_ID_SUBMIT_TRADE_OFFER: Offer(slot, account, body); break;
     case PACKET_ID_SUBMIT_TRADE_BUY:
-    case PACKET_ID_SUBMIT_TRADE_SELL:
-        Log(from + (id == PACKET_ID_SUBMIT_TRADE_BUY ? "buys from" : "sells to") + " the market");
-        Send(slot, NetBody(NETMESS_OK));
-        break;
+    case PACKET_ID_SUBMIT_TRADE_SELL: TradeWithMarket(slot, id == PACKET_ID_SUBMIT_TRADE_BUY, body); break;
     case kTradeMyTradesCountRequest:
         Send(slot, NetBody(kTradeMyTradesCount).U32(static_cast<uint32_t>(TradesOf(account.mNationId).size())).U32(mTime));
         break;
@@ -238,4 +237,102 @@ void FakeTradeServer::SendShop(int32_t slot)
     Send(slot, NetBody(kTradeWeaponList).U8(0).U8(0).U16(2).U32(1).U16(1).U16(1).U16(0).U16(0).U32(2).U16(2).U16(1).U16(0).U16(0));
     Send(slot, NetBody(kTradeArmorList).U8(0).U8(0).U16(1).U32(3).U16(1).U16(10001).U16(0).U16(0));
     Send(slot, NetBody(PACKET_ID_BROWSE_ITEMS));
+}
+
+FakeTradeServer::~FakeTradeServer() = default;
+
+void FakeTradeServer::SendHoldings(int32_t slot)
+{
+    const Holdings& h = mHoldings;
+    NetBody reply(kTradeCardResources);
+    reply.F32(static_cast<float>(h.mGold)).F32(static_cast<float>(h.mWood)).F32(static_cast<float>(h.mStone));
+    reply.F32(static_cast<float>(h.mFood)).U32(h.mBoosterPacks).U32(h.mEventTickets);
+    reply.U32(static_cast<uint32_t>(h.mCards.size()));
+    for (const auto& [type, counts] : h.mCards)
+        reply.U32(type).U32(counts.first).U32(counts.second);
+    Send(slot, reply);
+}
+
+bool FakeTradeServer::MarketGold(bool buy, uint32_t type, uint32_t id, uint32_t count, int64_t& gold)
+{
+    WSlkImage image;
+    if (!image.Load(kResourcePriceListFile, false) || image.GetLength() < static_cast<int32_t>(sizeof(ResourcePriceList)))
+        return false;
+    const auto& prices = *static_cast<const ResourcePriceList*>(image.GetData());
+    if (type >= kTradeItemFood && type <= kTradeItemWood)
+    {
+        const uint32_t rate = (buy ? prices.mSaleRates : prices.mPurchaseRates)[type - kTradeItemFood];
+        // Whole steps of gold only: the rate's units for each.
+        if (rate == 0 || count % rate != 0)
+            return false;
+        gold = static_cast<int64_t>(count / rate) * std::max<uint16_t>(prices.mResourceStep, 1);
+        return true;
+    }
+    if (type != kTradeItemCard)
+        return false;
+    if (mCardList == nullptr)
+    {
+        mCardList = std::make_unique<CCardList>();
+        if (!mCardList->Load())
+            Log("card list not loaded: the market deals in no cards");
+    }
+    const CARDDEF* card = mCardList->GetCard(static_cast<int32_t>(id));
+    if (card == nullptr)
+        return false;
+    if (buy)
+    {
+        if (card->marketSale != 1)
+            return false;
+        gold = static_cast<int64_t>(count) * card->tradeValue;
+        return true;
+    }
+    // Bound cards go too, but only the unbound ones earn gold.
+    const auto held = mHoldings.mCards.find(id);
+    const uint32_t unbound = held != mHoldings.mCards.end() && held->second.first > held->second.second
+                                 ? held->second.first - held->second.second
+                                 : 0;
+    gold = static_cast<int64_t>(std::min(count, unbound)) *
+           MarketCardPrice(IsSpellCard(*card), card->tierCode, card->tradeValue, prices.mCardSaleFraction, false);
+    return true;
+}
+
+void FakeTradeServer::TradeWithMarket(int32_t slot, bool buy, std::span<const uint8_t> body)
+{
+    const std::string from = "slot " + std::to_string(slot) + ": ";
+    const uint32_t id = body.size() >= 16 ? ReadU32(body, 4) : 0;
+    const uint32_t type = body.size() >= 16 ? ReadU32(body, 8) : 0;
+    const uint32_t count = body.size() >= 16 ? ReadU32(body, 12) : 0;
+    int64_t gold = 0;
+    Holdings& h = mHoldings;
+    int32_t* const resources[] = {&h.mFood, &h.mGold, &h.mStone, &h.mWood};
+    const bool resource = type >= kTradeItemFood && type <= kTradeItemWood;
+    bool done = count != 0 && MarketGold(buy, type, id, count, gold);
+    if (done && buy)
+        done = gold <= h.mGold;
+    else if (done && resource)
+        done = *resources[type - kTradeItemFood] >= static_cast<int64_t>(count);
+    else if (done)
+        done = h.mCards.count(id) != 0 && h.mCards[id].first >= count;
+    if (!done)
+    {
+        Log(from + (buy ? "buy" : "sale") + " of " + std::to_string(count) + " of type " + std::to_string(type) + " refused");
+        Send(slot, NetBody(NETMESS_CANCEL));
+        return;
+    }
+    const int32_t sign = buy ? 1 : -1;
+    h.mGold -= sign * static_cast<int32_t>(gold);
+    if (resource)
+        *resources[type - kTradeItemFood] += sign * static_cast<int32_t>(count);
+    else
+    {
+        auto& [free, bound] = h.mCards[id];
+        free = buy ? free + count : free - count;
+        // The bound cards go first in a sale.
+        bound = buy ? bound : (bound > count ? bound - count : 0);
+        if (free == 0)
+            h.mCards.erase(id);
+    }
+    Log(from + (buy ? "buys " : "sells ") + std::to_string(count) + " of type " + std::to_string(type) + " for " +
+        std::to_string(gold) + " gold");
+    Send(slot, NetBody(NETMESS_OK));
 }

@@ -1,19 +1,36 @@
 #pragma once
 // A fake trade server: trades posted by its clients (browse, post, offer, buy out, cancel, accept
-// and reject), each nation's trades and offers, the nation's resources and cards, and an item shop
-// of a few weapons and armour pieces. Requests that change the market answer with a result code
-// (13 done, 22 the trade is gone).
+// and reject), each nation's trades and offers, the player's resources and cards, and an item shop
+// of a few weapons and armour pieces. The market itself buys and sells at the rates of the data
+// folder's price list ("general/resource_price_list.slb") and the card table's gold costs.
+// Requests that change the market answer with a result code (13 done, 22 the trade is gone).
 #include "source/gametrade/TradeRecord.h"
+#include "source/sharedNetwork/CCardList.h"
 #include "tests/kit/FakeServiceServer.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 class FakeTradeServer final : public FakeServiceServer
 {
 public:
+    // The player's holdings, as the card-resources reply reports them.
+    struct Holdings
+    {
+        int32_t mGold = 500;
+        int32_t mWood = 300;
+        int32_t mStone = 200;
+        int32_t mFood = 400;
+        uint32_t mBoosterPacks = 2;
+        uint32_t mEventTickets = 1;
+        std::map<uint32_t, std::pair<uint32_t, uint32_t>> mCards = {{1, {3, 1}}}; // type -> free, bound
+    };
+
     // Login replies: 0 accepted, 2 refused (the client's bad-cookie result).
     explicit FakeTradeServer(uint16_t port = 0) : FakeServiceServer(port, "trade", 0, 2) {}
+    ~FakeTradeServer() override;
 
     int32_t GetTradeCount() const { return static_cast<int32_t>(mTrades.size()); }
     // A trade posted by `owner` (its id and, when 0, its post time are the server's); the id.
@@ -24,6 +41,7 @@ public:
     // The server's clock in seconds, sent with every page of trades.
     void SetTime(uint32_t seconds) { mTime = seconds; }
     uint32_t GetTime() const { return mTime; }
+    Holdings& GetHoldings() { return mHoldings; }
 
 protected:
     void OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body) override;
@@ -45,10 +63,18 @@ private:
     void SendMyTrades(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body);
     void SendMyOffers(int32_t slot, const ServiceAccount& account);
     void SendShop(int32_t slot);
+    void SendHoldings(int32_t slot);
+    // The market sells (6019) or buys (6020) one item: id, type and count after the request id.
+    void TradeWithMarket(int32_t slot, bool buy, std::span<const uint8_t> body);
+    // The gold the item costs (buy) or earns (sell); false when the market does not deal in it.
+    bool MarketGold(bool buy, uint32_t type, uint32_t id, uint32_t count, int64_t& gold);
     std::vector<Trade*> TradesOf(uint32_t owner);
 
     std::vector<Trade> mTrades;
     uint32_t mNextTrade = 501;
     uint32_t mNextOffer = 801;
     uint32_t mTime = 100000;
+    Holdings mHoldings;
+    std::unique_ptr<CCardList> mCardList; // loaded at the first card trade with the market
+
 };

@@ -63,6 +63,111 @@ LayoutPane Picture(int32_t id, int32_t parent, int16_t x, int16_t y, int16_t wid
     picture.mColours[0] = 0xFFFFFFFF;
     return picture;
 }
+
+// The buttons of the market's pages along the bottom, by their page codes; a page beside the
+// browser gets one back to it ('TRAD').
+void AddPageButtons(LayoutWriter& layout, bool backToBrowser)
+{
+    constexpr struct
+    {
+        int32_t id;
+        int32_t code;
+        const char* key;
+    } kPages[] = {{'buyb', 'BUYS', "$Market.Buy"},        {'selb', 'SELL', "$Market.Sell"},
+                  {'adtb', 'ADTR', "$Market.Post Trade"}, {'mytb', 'MYTR', "$Market.My Trades"},
+                  {'myob', 'MYOF', "$Market.My Offers"},  {'srcb', 'SRCH', "$Market.Advanced Search"},
+                  {'trdb', 'TRAD', "$Market.Browse"}};
+    int16_t x = 8;
+    for (const auto& page : kPages)
+    {
+        if (page.code == 'TRAD' && !backToBrowser)
+            continue;
+        layout.AddPane(CommandButton(page.id, x, 446, 62, kCmdPageCode, page.code, page.key));
+        x = static_cast<int16_t>(x + 66);
+    }
+}
+
+// The slider of a list or table `height` high at x, y: 'scon' in 'slic' in `paneId`, with its
+// border, fill and labels.
+void AddSlider(LayoutWriter& layout, int32_t paneId, int16_t x, int16_t y, int16_t height)
+{
+    layout.AddPane(LayoutWriter::Group(paneId, x, y, 24, height));
+    layout.AddPane(Child(LayoutWriter::Group(WFourCC("slic"), 0, 0, 24, height), paneId));
+    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, height), WFourCC("slic")));
+    for (const int32_t id : {'slib', 'sfil', 'slab', 'slla', 'shla'})
+        layout.AddPane(Child(id == 'slib' || id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, height, kEdge)
+                                                          : Text(id, 0, 0, 24, 14, ""),
+                             WFourCC("slic")));
+}
+
+// The ids of a buy or sell page.
+struct CardPageIds
+{
+    int32_t table, scroller, sliderPane, rowUp, rowDown;
+    int32_t resources[3];  // food, stone, wood buttons
+    int32_t highlights[3]; // behind them
+    int32_t item, costText, confirm;
+    const char* title;
+    const char* confirmKey;
+};
+
+// A buy or sell page: the card table four rows high, the player's resource buttons, the item with
+// plus and minus, the price texts and the confirm button, the page buttons and the furniture.
+std::vector<uint8_t> BuildCardPage(const CardPageIds& ids, const std::vector<LayoutPane>& extra)
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 640, 480);
+    layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
+    layout.AddPane(Title(WFourCC("titl"), 8, 6, 380, ids.title));
+
+    constexpr int16_t kTableWidth = 300;
+    constexpr int16_t kTableHeight = 200;
+    layout.AddPane(LayoutWriter::Group(WFourCC("tbgr"), 8, 34, kTableWidth, kTableHeight));
+    layout.AddPane(Child(Typed("WScl", ids.scroller, 0, 0, kTableWidth, kTableHeight), WFourCC("tbgr")));
+    LayoutPane table = Child(Typed("WTbl", ids.table, 0, 0, kTableWidth, kTableHeight), ids.scroller);
+    table.mColours[0] = kText;
+    layout.AddPane(table);
+    AddSlider(layout, ids.sliderPane, 312, 34, kTableHeight);
+    layout.AddPane(CommandButton(ids.rowUp, 340, 34, 40, kCmdScrollUp, ids.rowUp, "$Market.Scroll Up"));
+    layout.AddPane(CommandButton(ids.rowDown, 340, 208, 40, kCmdScrollDown, ids.rowDown, "$Market.Scroll Down"));
+
+    // The player's resources, each behind its highlight.
+    constexpr const char* kResourceKeys[3] = {"$General.Resources.Food", "$General.Resources.Stone",
+                                              "$General.Resources.Wood"};
+    int16_t x = 8;
+    for (int i = 0; i < 3; ++i)
+    {
+        LayoutPane highlight = LayoutWriter::SolidRect(ids.highlights[i], x - 2, 240, 94, 30, kEdge);
+        highlight.mVisible = false;
+        layout.AddPane(highlight);
+        layout.AddPane(Text(0, x, 242, 90, 12, kResourceKeys[i]));
+        layout.AddPane(CommandButton(ids.resources[i], x, 254, 90, kCmdAccept, ids.resources[i], ""));
+        x = static_cast<int16_t>(x + 100);
+    }
+    for (const LayoutPane& pane : extra)
+        layout.AddPane(pane);
+
+    // The item with plus and minus, and what it costs or earns.
+    LayoutPane item = ItemButton(ids.item, 8);
+    item.mY = 318;
+    item.mWidth = 60;
+    item.mHeight = 40;
+    layout.AddPane(item);
+    layout.AddPane(CommandButton(WFourCC("adit"), 72, 318, 30, kCmdScrollUp, WFourCC("adit"), "$Market.Plus"));
+    layout.AddPane(CommandButton(WFourCC("sbit"), 72, 340, 30, kCmdScrollDown, WFourCC("sbit"), "$Market.Minus"));
+    layout.AddPane(Text(WFourCC("itlb"), 110, 318, 160, 16, ""));
+    layout.AddPane(Text(0, 110, 338, 80, 16, "$Market.Quantity"));
+    layout.AddPane(Text(WFourCC("amdp"), 194, 338, 80, 16, ""));
+    layout.AddPane(Text(ids.costText, 8, 364, 260, 16, ""));
+    layout.AddPane(Text(WFourCC("csdp"), 272, 364, 100, 16, ""));
+    layout.AddPane(Text(0, 8, 384, 100, 16, "$Market.Total"));
+    layout.AddPane(Text(WFourCC("tcos"), 110, 384, 100, 16, ""));
+    layout.AddPane(CommandButton(ids.confirm, 280, 404, 100, kCmdAccept, ids.confirm, ids.confirmKey));
+
+    AddPageButtons(layout, true);
+    AddMarketFurniture(layout);
+    return layout.Build();
+}
 } // namespace
 
 void AddMarketFurniture(LayoutWriter& layout)
@@ -163,13 +268,7 @@ std::vector<uint8_t> BuildTradeBrowseLayout()
     LayoutPane table = Child(Typed("WTbl", WFourCC("trtb"), 0, 0, kRowWidth, kListHeight), WFourCC("scct"));
     table.mColours[0] = kText;
     layout.AddPane(table);
-    layout.AddPane(LayoutWriter::Group(WFourCC("slpn"), 356, 34, 24, kListHeight));
-    layout.AddPane(Child(LayoutWriter::Group(WFourCC("slic"), 0, 0, 24, kListHeight), WFourCC("slpn")));
-    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, kListHeight), WFourCC("slic")));
-    for (const int32_t id : {'sfil', 'slab', 'slla', 'shla'})
-        layout.AddPane(Child(id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, kListHeight, kEdge)
-                                          : Text(id, 0, 0, 24, 14, ""),
-                             WFourCC("slic")));
+    AddSlider(layout, WFourCC("slpn"), 356, 34, kListHeight);
     layout.AddPane(CommandButton(WFourCC("scup"), 384, 34, 14, kCmdScrollUp, 0, "$Market.Scroll Up"));
     layout.AddPane(CommandButton(WFourCC("scdn"), 384, 348, 14, kCmdScrollDown, 0, "$Market.Scroll Down"));
 
@@ -199,21 +298,7 @@ std::vector<uint8_t> BuildTradeBrowseLayout()
     layout.AddPane(CommandButton(WFourCC("bobt"), 282, 408, 56, kCmdAccept, WFourCC("bobt"), "$Market.Buyout"));
     layout.AddPane(CommandButton(WFourCC("mobt"), 342, 408, 56, kCmdAccept, WFourCC("mobt"), "$Market.Make Offer"));
 
-    // The other market pages, by their page codes.
-    constexpr struct
-    {
-        int32_t id;
-        int32_t code;
-        const char* key;
-    } kPages[] = {{'buyb', 'BUYS', "$Market.Buy"},        {'selb', 'SELL', "$Market.Sell"},
-                  {'adtb', 'ADTR', "$Market.Post Trade"}, {'mytb', 'MYTR', "$Market.My Trades"},
-                  {'myob', 'MYOF', "$Market.My Offers"},  {'srcb', 'SRCH', "$Market.Advanced Search"}};
-    x = 8;
-    for (const auto& page : kPages)
-    {
-        layout.AddPane(CommandButton(page.id, x, 446, 62, kCmdPageCode, page.code, page.key));
-        x = static_cast<int16_t>(x + 66);
-    }
+    AddPageButtons(layout, false);
 
     AddMarketFurniture(layout);
     layout.AddInputMap(WFourCC("srbt"));
@@ -237,7 +322,34 @@ std::vector<uint8_t> BuildTradeRowLayout()
     return layout.Build();
 }
 
+std::vector<uint8_t> BuildTradeBuyLayout()
+{
+    // The market's own stock of food, stone and wood beside the player's, and gold.
+    std::vector<LayoutPane> extra;
+    extra.push_back(CommandButton(WFourCC("pgbt"), 308, 254, 80, kCmdAccept, WFourCC("pgbt"), "$General.Resources.Gold"));
+    int16_t x = 8;
+    for (const auto& [id, key] : {std::pair{'bfbt', "$Market.Buy Food"}, std::pair{'bsbt', "$Market.Buy Stone"},
+                                  std::pair{'bwbt', "$Market.Buy Wood"}})
+    {
+        extra.push_back(CommandButton(id, x, 286, 90, kCmdAccept, id, key));
+        x = static_cast<int16_t>(x + 100);
+    }
+    const CardPageIds ids{'bctb', 'bscv', 'bslp', 'bupa', 'bdpa', {'pfbt', 'psbt', 'pwbt'}, {'pfrb', 'psrb', 'pwrb'},
+                          'bitd', 'cslb', 'bibt', "$Market.Buy Title", "$Market.Buy"};
+    return BuildCardPage(ids, extra);
+}
+
+std::vector<uint8_t> BuildTradeSellLayout()
+{
+    const CardPageIds ids{'cdtb', 'scct', 'slpn', 'upar', 'dnar', {'fobt', 'stbt', 'wobt'}, {'fobk', 'stbk', 'wobk'},
+                          'slii', 'tclb', 'sibt', "$Market.Sell Title", "$Market.Sell"};
+    return BuildCardPage(ids, {});
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MarketLayoutFiles()
 {
-    return {{kTradeBrowseLayoutPath, BuildTradeBrowseLayout()}, {kTradeRowLayoutPath, BuildTradeRowLayout()}};
+    return {{kTradeBrowseLayoutPath, BuildTradeBrowseLayout()},
+            {kTradeRowLayoutPath, BuildTradeRowLayout()},
+            {kTradeBuyLayoutPath, BuildTradeBuyLayout()},
+            {kTradeSellLayoutPath, BuildTradeSellLayout()}};
 }

@@ -25,5 +25,18 @@ std::vector<uint8_t> BuildTradeBrowseLayout();
 // One trade row: time left 'txtt', faction 'cfrt', note 'tbtn', offered 't1it' 't2it' and wanted
 // 'r1it' 'r2it' item buttons.
 std::vector<uint8_t> BuildTradeRowLayout();
+constexpr const char* kTradeBuyLayoutPath = "gui/HUD/scr_trade_buy.slb";
+constexpr const char* kTradeSellLayoutPath = "gui/HUD/scr_trade_sell.slb";
+// The buy page: the card table 'bctb' in the scroller 'bscv', the slider 'scon' (in 'slic' in
+// 'bslp'), rows up 'bupa' and down 'bdpa', the player's resource buttons 'pfbt' 'pgbt' 'psbt'
+// 'pwbt' with their highlights 'pfrb' 'psrb' 'pwrb', the market's 'bfbt' 'bsbt' 'bwbt', the item
+// 'bitd', plus 'adit' and minus 'sbit', the texts 'itlb' 'amdp' 'cslb' 'csdp' 'tcos', buy 'bibt',
+// the other pages' buttons, and the furniture.
+std::vector<uint8_t> BuildTradeBuyLayout();
+// The sell page: the card table 'cdtb' in 'scct', the slider in 'slpn', rows 'upar' and 'dnar',
+// the resource buttons 'fobt' 'stbt' 'wobt' with highlights 'fobk' 'stbk' 'wobk', the item
+// 'slii', plus and minus, the texts 'itlb' 'amdp' 'tclb' 'csdp' 'tcos', sell 'sibt', the other
+// pages' buttons, and the furniture.
+std::vector<uint8_t> BuildTradeSellLayout();
 // Every market layout with the path the game loads it from.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MarketLayoutFiles();

@@ -210,6 +210,7 @@ constexpr IntField kCardIntFields[] = {
     {"rarity", &CARDDEF::rarity},
     {"tier", &CARDDEF::tierCode},
     {"trade value", &CARDDEF::tradeValue},
+    {"market sale", &CARDDEF::marketSale},
     {"cool up", &CARDDEF::CoolUp},
     {"cooldown", &CARDDEF::cooldown},
     {"resurrect cost", &CARDDEF::resurrectCost},

@@ -1,0 +1,266 @@
+#include "source/gametrade/TradePageParts.h"
+
+#include "corvalib/Debug/WLog.h"
+#include "corvalib/Graphics/WGraphic2DGroup.h"
+#include "corvalib/Graphics/WSprite.h"
+#include "corvalib/Graphics/WTable.h"
+#include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WMenuScreen.h"
+#include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Interface/WSlider.h"
+#include "corvalib/Interface/WSpriteButton.h"
+#include "corvalib/Interface/WTextButton.h"
+#include "corvalib/Io/WInputEvent.h"
+#include "source/game/GameModeSeams.h"
+#include "source/gametrade/CTradeData.h"
+#include "source/sharedNetwork/CTextParam.h"
+#include "source/sharedNetwork/NetText.h"
+#include "source/sharedNetwork/TextDatabase.h"
+
+#include <algorithm>
+#include <cstdio>
+
+
+void TradeCardTable::SetUp(WMenuScreen& page, int32_t tableId, const char* tableName, int32_t sliderPaneId,
+                           const char* sliderName, int32_t scrollerId)
+{
+    mTable = FindTradeWidget<WTable>(&page, tableId, tableName);
+    if (mTable != nullptr)
+        mTable->SetDrawSelection(false);
+    mScroller = FindTradeWidget<WScrollView>(&page, scrollerId, "Scroller != NULL");
+    auto* top = FindTradeWidget<WGraphic2DGroup>(&page, sliderPaneId, "TopContainer");
+    auto* container = FindTradeWidget<WGraphic2DGroup>(top, 'slic', "Container");
+    mSlider = FindTradeWidget<WSlider>(container, 'scon', sliderName);
+    if (auto* fill = FindTradeWidget<WGraphic2D>(container, 'sfil', "SolidRect"))
+        fill->SetVisible(false);
+    if (mSlider == nullptr)
+        return;
+    for (const int32_t id : {'slab', 'slla', 'shla'})
+        if (auto* label = FindTradeWidget<WTextBox>(container, id, nullptr))
+            label->SetText("", false);
+    mSlider->BindBorder(container);
+    mSlider->SetSuperCommander(&page);
+    mSlider->SetRange(0, 0);
+    mSlider->SetValue(0);
+    mSlider->SetValueMessage(kSliderMessage);
+    mSlider->AddListener(&page);
+    page.AddInputMap(mSlider);
+}
+
+void TradeCardTable::Empty()
+{
+    if (mTable != nullptr)
+        mTable->Clear();
+    mColumns = 0;
+    mRows = 0;
+    mFirstVisibleRow = 0;
+    if (mSlider != nullptr)
+    {
+        mSlider->SetRange(0, 0);
+        mSlider->SetValue(0);
+    }
+    ScrollTo(0);
+}
+
+void TradeCardTable::Fill(WMenuScreen& page, const std::vector<uint16_t>& cardTypes)
+{
+    Empty();
+    if (mTable == nullptr || cardTypes.empty())
+        return;
+    const float width = mScroller != nullptr ? mScroller->GetWidthf() : mTable->GetWidthf();
+    mColumns = static_cast<int32_t>(width / static_cast<float>(kCellSize));
+    if (mColumns <= 0)
+    {
+        WASSERT_TEXT(false, "numCols > 0");
+        mColumns = 0;
+        return;
+    }
+    mRows = (static_cast<int32_t>(cardTypes.size()) + mColumns - 1) / mColumns;
+    mTable->AddColumns(mColumns);
+    mTable->AddRows(mRows);
+    for (int32_t column = 0; column < mColumns; ++column)
+        mTable->SetColumnWidth(column, kCellSize);
+    for (int32_t row = 0; row < mRows; ++row)
+        mTable->SetRowHeight(row, kCellSize);
+
+    WGraphic2D* holder = mScroller != nullptr ? static_cast<WGraphic2D*>(mScroller) : mTable;
+    for (size_t index = 0; index < cardTypes.size(); ++index)
+    {
+        const uint16_t type = cardTypes[index];
+        WGraphic2D* cell = WMenuScreen::LoadPanes(kCellLayout, holder, &page);
+        if (cell == nullptr)
+            continue;
+        // The table owns and draws its cells.
+        if (auto* group = dynamic_cast<WGraphicGroup*>(holder))
+            group->RemoveChild(cell);
+        cell->SetID(type);
+        if (auto* picture = FindTradeWidget<WSprite>(cell, 'crdi', "ImgBox"))
+        {
+            const char* name = gTroopPictures != nullptr ? gTroopPictures->FindTroopPicture(type) : nullptr;
+            if (name != nullptr)
+                picture->LoadImage(name);
+            else
+                WASSERT_TEXT(false, "cardTroop");
+        }
+        if (auto* count = FindTradeWidget<WTextBox>(cell, 'cdrq', "cardQty"))
+        {
+            char text[16];
+            std::snprintf(text, sizeof text, "%d", gTradeData != nullptr ? gTradeData->GetFreeCards(type) : 0);
+            count->SetText(text, false);
+        }
+        mTable->SetGraphicCell(static_cast<int>(index % static_cast<size_t>(mColumns)),
+                               static_cast<int>(index / static_cast<size_t>(mColumns)), cell);
+    }
+    mTable->LayoutCells();
+    if (mSlider != nullptr)
+        mSlider->SetRange(0, std::max(mRows - kVisibleRows, 0));
+    int flags = 0;
+    mTable->SetSelection(0, 0, &flags);
+    ScrollTo(0);
+}
+
+int32_t TradeCardTable::CellIndex(int32_t column, int32_t row) const
+{
+    return mColumns > 0 ? row * mColumns + column : -1;
+}
+
+void TradeCardTable::Select(int32_t cell)
+{
+    if (mTable == nullptr || mColumns <= 0 || cell < 0)
+        return;
+    int flags = 0;
+    mTable->SetSelection(cell % mColumns, cell / mColumns, &flags);
+    KeepInView(cell / mColumns);
+}
+
+void TradeCardTable::ShowSelection(bool shown)
+{
+    if (mTable != nullptr)
+        mTable->SetDrawSelection(shown);
+}
+
+void TradeCardTable::KeepInView(int32_t row)
+{
+    if (row < mFirstVisibleRow)
+        ScrollTo(row);
+    else if (row >= mFirstVisibleRow + kVisibleRows)
+        ScrollTo(row - kVisibleRows + 1);
+}
+
+void TradeCardTable::ScrollRows(int32_t rows)
+{
+    ScrollTo(mFirstVisibleRow + rows);
+}
+
+void TradeCardTable::ScrollToSlider()
+{
+    if (mSlider != nullptr)
+        ScrollTo(mSlider->GetValue());
+}
+
+void TradeCardTable::ScrollTo(int32_t row)
+{
+    mFirstVisibleRow = std::clamp(row, 0, std::max(mRows - kVisibleRows, 0));
+    // The slider's own message comes back here with the same row: nothing more moves.
+    if (mSlider != nullptr && mSlider->GetValue() != mFirstVisibleRow)
+        mSlider->SetValue(mFirstVisibleRow);
+    if (mScroller != nullptr)
+        mScroller->SetScrollOffset(0.0f, -static_cast<float>(mFirstVisibleRow * kCellSize));
+}
+
+const char* TradeResourceNameKey(uint32_t itemType)
+{
+    switch (itemType)
+    {
+    case kTradeItemFood: return "$General.Resources.Food";
+    case kTradeItemGold: return "$General.Resources.Gold";
+    case kTradeItemStone: return "$General.Resources.Stone";
+    case kTradeItemWood: return "$General.Resources.Wood";
+    default: return nullptr;
+    }
+}
+
+uint32_t TradeResourceRate(uint32_t itemType, bool sale)
+{
+    const ResourcePriceList* prices = gTradeData != nullptr ? gTradeData->GetPriceList() : nullptr;
+    if (prices == nullptr || itemType < kTradeItemFood || itemType > kTradeItemWood)
+        return 0;
+    const size_t index = itemType - kTradeItemFood;
+    return sale ? prices->mSaleRates[index] : prices->mPurchaseRates[index];
+}
+
+void SetTradeNumber(WTextBox* text, int64_t value)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
+    if (text != nullptr)
+        text->SetText(buffer, false);
+}
+
+void SetTradeResourceCost(WTextBox* text, uint32_t amount, const char* resourceKey)
+{
+    if (text == nullptr)
+        return;
+    std::u16string name;
+    gTextDatabase.Localize(resourceKey != nullptr ? resourceKey : "", name);
+    CTextParamList params;
+    params.emplace_back("amount", CParamValue::FromUnsigned(amount));
+    params.emplace_back("resource", CParamValue(NetWideToUtf8(name)));
+    std::u16string sentence;
+    gTextDatabase.LocalizeWithParams("$Gui.Market.Cost Per Resource", sentence, params);
+    text->SetText(sentence.c_str(), true);
+}
+
+void SetTradeTextKey(WTextBox* text, const char* key)
+{
+    if (text == nullptr)
+        return;
+    if (key == nullptr || *key == 0)
+        text->SetText("", false);
+    else
+        text->SetTextByKey(key);
+}
+
+void ShowTradeItemButton(WSpriteButton* button, const std::string& icon)
+{
+    if (button == nullptr)
+        return;
+    button->SetTextA("");
+    button->GetSprite().ClearImage();
+    button->SetVisible(!icon.empty());
+    if (!icon.empty())
+        button->SetImage(icon.c_str());
+}
+
+void ShowTradeResourceAmounts(WGraphic* page, const int32_t (&foodStoneWoodIds)[3])
+{
+    const int32_t amounts[3] = {gTradeData != nullptr ? gTradeData->mFood : 0, gTradeData != nullptr ? gTradeData->mStone : 0,
+                                gTradeData != nullptr ? gTradeData->mWood : 0};
+    for (int i = 0; i < 3; ++i)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", amounts[i]);
+        if (auto* button = FindTradeWidget<WTextButton>(page, foodStoneWoodIds[i], "resButton"))
+            button->SetTextA(text);
+    }
+}
+
+void LeaveForTradePage(WMenuScreen& page, void* ioParam)
+{
+    if (ioParam == nullptr)
+    {
+        WASSERT_TEXT(false, "ioParam");
+        return;
+    }
+    if (gTradeData != nullptr)
+        gTradeData->mNextPageCode = *static_cast<const uint32_t*>(ioParam);
+    page.ReportToSuper(1051);
+}
+
+bool TradeCardTable::ScrollByWheel(int type, int32_t steps)
+{
+    if (type != kInputWheel || mTable == nullptr || !mTable->GetHighlight())
+        return false;
+    ScrollRows(-steps);
+    return true;
+}

@@ -1,0 +1,622 @@
+#include "source/gametrade/CTradeBuy.h"
+#include "source/gametrade/CTradeSell.h"
+
+#include "corvalib/Graphics/WTable.h"
+#include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WTextButton.h"
+#include "corvalib/Io/WInput.h"
+#include "corvalib/Net/WNetNode.h"
+#include "corvalib/Utils/WCycleUpdater.h"
+#include "source/game/CGameSettings.h"
+#include "source/gameiface/CDomainHud.h"
+#include "source/gametrade/CTradeConnectingScreen.h"
+#include "source/gametrade/CTradeData.h"
+#include "source/gametrade/CTradeScreen.h"
+#include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CTradeNetIOClient.h"
+#include "source/sharedNetwork/CardDef.h"
+#include "source/sharedNetwork/NationInfo.h"
+#include "source/sharedNetwork/UserInfo.h"
+#include "tests/gameiface/DialogTestSupport.h"
+#include "tests/kit/FakeTradeServer.h"
+#include "tools/sampledata/CardLayouts.h"
+#include "tools/sampledata/DomainHudLayouts.h"
+#include "tools/sampledata/LoginLayouts.h"
+#include "tools/sampledata/MarketLayouts.h"
+#include "tools/sampledata/SampleLayoutParts.h"
+#include "tools/writers/CardListWriter.h"
+#include "tools/writers/PriceListWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+// A page with its message boxes recorded.
+template <typename Page>
+class Recorded final : public Page
+{
+public:
+    Recorded() : Page(nullptr) {}
+    std::vector<std::string> mMessages; // "subject|body"
+
+protected:
+    void ShowMessage(const char* subject, const char* body) override
+    {
+        mMessages.push_back(std::string(subject) + "|" + body);
+    }
+};
+
+// The fake trade server's frame, and the trade client's service, with every frame of the program.
+class ServerFrames final : public WCycleUpdater
+{
+public:
+    explicit ServerFrames(FakeServer& server) : mServer(server) {}
+    void Update() override
+    {
+        mServer.Service();
+        if (gTradeClient != nullptr)
+            gTradeClient->Update(gFrameDeltaSeconds);
+    }
+
+private:
+    FakeServer& mServer;
+};
+
+// The sample cards of these tests: type, spell, level code, gold cost, sold by the market.
+struct TestCard
+{
+    int32_t type;
+    bool spell;
+    int32_t levelCode;
+    int32_t goldCost;
+    int32_t marketSale;
+};
+constexpr TestCard kCards[] = {
+    {1, false, 31, 60, 1},  // w 30 at a fraction of 0.5
+    {2, false, 31, 10, 0},  // not sold by the market
+    {3, false, 31, 40, 1},  // 40 gold to buy
+    {5, true, 42, 10, 0},   // a spell of level 42: 3500
+    {6, true, 33, 10, 0},   // a spell of an unknown level: 0
+    {7, false, 52, 100, 0}, // 100 x 0.5 x 0.4 = 20 while selected
+    {8, false, 42, 20, 0},  // 20 x 0.5 x 0.7f: 6.99..., so 6
+};
+
+// The resource step of the tests' price list, in gold, and its rates (food, gold, stone, wood).
+constexpr uint16_t kStep = 100;
+constexpr uint16_t kSaleRates[4] = {400, 10, 250, 300};
+constexpr uint16_t kPurchaseRates[4] = {500, 12, 300, 360};
+
+// A buy or sell page on top of the logged-in browser, beside a fake trade server on loopback.
+class TradePageTest : public DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const auto& [path, bytes] : MarketLayoutFiles())
+            ASSERT_TRUE(WriteFile(path, bytes));
+        for (const auto& [path, bytes] : CardLayoutFiles())
+            if (path == std::string(TradeCardTable::kCellLayout) + ".slb")
+                ASSERT_TRUE(WriteFile(path, bytes));
+        ASSERT_TRUE(WriteFile("gui/front_end/scr_connecting.slb", BuildConnectingLayout()));
+        ASSERT_TRUE(WriteFile(sampleparts::kCheckBoxImage, sampleparts::BuildCheckBoxImage()));
+        WriteCards();
+        ResourcePriceList prices{};
+        std::copy(std::begin(kSaleRates), std::end(kSaleRates), prices.mSaleRates);
+        std::copy(std::begin(kPurchaseRates), std::end(kPurchaseRates), prices.mPurchaseRates);
+        prices.mCardSaleFraction = 0.5f;
+        prices.mCardStep = 1;
+        prices.mResourceStep = kStep;
+        ASSERT_TRUE(PriceListWriter(prices).Save(kResourcePriceListFile));
+        mSavedFilters.assign(std::begin(gTradeFilters), std::end(gTradeFilters));
+        ResetTradeFilters();
+
+        mSettings.SetDefaults();
+        std::strcpy(mSettings.mTradeServerIP, "127.0.0.1");
+        gGameSettings = &mSettings;
+        WNetStartUp();
+        mServer = std::make_unique<FakeTradeServer>();
+        ASSERT_TRUE(mServer->IsListening());
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, mServer->GetPort());
+        mServerFrames = std::make_unique<ServerFrames>(*mServer);
+        gUserInfo = new UserInfo();
+        mNation.mUIDcode = 7;
+        mNation.mResources[kResGold] = 1000.0f;
+        gpCurrNationRef = &mNation;
+    }
+    void TearDown() override
+    {
+        TearDownPages();
+        mHud.reset();
+        delete gTradeData;
+        gTradeData = nullptr;
+        delete gTradeClient;
+        gTradeClient = nullptr;
+        mServerFrames.reset();
+        mServer.reset();
+        CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, 0);
+        WNetShutDown();
+        delete gUserInfo;
+        gUserInfo = nullptr;
+        gpCurrNationRef = nullptr;
+        gGameSettings = nullptr;
+        gCardList = nullptr;
+        mCards.reset();
+        if (!mSavedFilters.empty())
+            std::copy(mSavedFilters.begin(), mSavedFilters.end(), gTradeFilters);
+        gTradeCardsChanged = false;
+        gTradeProgress = 0.0f;
+        gKeyboardInputBlocked = false;
+        gMouseInputBlocked = false;
+        DialogTest::TearDown();
+    }
+
+    // The page and the browser closed; the browser takes the market's client and data along.
+    void TearDownPages()
+    {
+        for (WMenuScreen* screen : {mPage, static_cast<WMenuScreen*>(mBrowser)})
+            if (screen != nullptr)
+                mManager.CloseScreen(screen, kNoScreenID);
+        mPage = nullptr;
+        mBrowser = nullptr;
+    }
+
+    void WriteCards()
+    {
+        CardListWriter writer;
+        for (const TestCard& test : kCards)
+        {
+            CardWriterEntry card;
+            card.mName = "Card " + std::to_string(test.type);
+            CARDDEF& values = card.Values();
+            values.Type = test.type;
+            values.factions = 1;
+            values.rarity = 3;
+            values.tierCode = test.levelCode;
+            values.tradeValue = test.goldCost;
+            values.marketSale = test.marketSale;
+            values.status = kCardStatusOffered;
+            values.flagsTroops = test.spell ? CARDFLG_SPELL : 0;
+            writer.AddCard(card);
+        }
+        ASSERT_TRUE(writer.Save("cards/card_list.slb"));
+        mCards = std::make_unique<CCardList>();
+        ASSERT_TRUE(mCards->Load());
+        gCardList = mCards.get();
+    }
+
+    void RunUntil(const std::function<bool()>& done, int limit = 600)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            mHarness.RunFrames(1);
+    }
+    // The browser logged in and idle; then `page` loaded from its layout on top of it.
+    template <typename Page>
+    Recorded<Page>& Open(const char* layout)
+    {
+        mBrowser = new CTradeScreen(nullptr);
+        mManager.ShowDialog(kTradeBrowseLayoutPath, mBrowser, kNoScreenID);
+        RunUntil([this] {
+            return !mServer->GetReceivedWithId(kTradeBrowse).empty() && !mBrowser->IsBusy() && !gTradeRequestOpen;
+        });
+        // The player's resources and cards as the server holds them.
+        mBrowser->RequestCardList(true);
+        auto* page = new Recorded<Page>();
+        mPage = page;
+        mManager.ShowDialog(layout, page, kNoScreenID);
+        mHarness.RunFrames(2);
+        return *page;
+    }
+    void Command(int command, int32_t param) { mPage->HandleCommand(command, &param); }
+    void SelectCell(int32_t cell, int32_t columns)
+    {
+        WTableSelection selection;
+        selection.mColumn = static_cast<int16_t>(cell % columns);
+        selection.mRow = static_cast<int16_t>(cell / columns);
+        mPage->HandleCommand(WTable::kCmdSelectionChanged, &selection);
+    }
+    std::string Text(int32_t id) const
+    {
+        char buffer[128] = {};
+        if (auto* text = dynamic_cast<WTextBox*>(mPage->FindChildByID(id)))
+            text->GetText(buffer, sizeof buffer);
+        else if (auto* button = dynamic_cast<WTextButton*>(mPage->FindChildByID(id)))
+            button->GetTextBox().GetText(buffer, sizeof buffer);
+        else
+            return "<none>";
+        return buffer;
+    }
+    bool Enabled(int32_t id) const
+    {
+        auto* control = dynamic_cast<WGraphic*>(mPage->FindChildByID(id));
+        return control != nullptr && control->IsEnabled();
+    }
+    // The last request with this id: its body after the id, as words.
+    std::vector<uint32_t> LastRequest(uint32_t id) const
+    {
+        const auto sent = mServer->GetReceivedWithId(id);
+        if (sent.empty())
+            return {};
+        const auto body = sent.back().GetBody();
+        std::vector<uint32_t> words(body.size() / 4);
+        std::memcpy(words.data(), body.data(), words.size() * 4);
+        return words;
+    }
+    size_t Requests(uint32_t id) const { return mServer->GetReceivedWithId(id).size(); }
+    void ExpectLayoutHolds(const std::vector<int32_t>& ids, size_t logged) const;
+
+    std::unique_ptr<FakeTradeServer> mServer;
+    std::unique_ptr<ServerFrames> mServerFrames;
+    std::unique_ptr<CCardList> mCards;
+    std::unique_ptr<CDomainHud> mHud;
+    std::vector<uint8_t> mSavedFilters;
+    CGameSettings mSettings;
+    NationInfo mNation;
+    CTradeScreen* mBrowser = nullptr;
+    WMenuScreen* mPage = nullptr;
+};
+
+constexpr int kPlus = CTradeBuy::kCmdPlus;
+constexpr int kMinus = CTradeBuy::kCmdMinus;
+constexpr int kAccept = WMenuScreen::kCmdAccept;
+} // namespace
+
+TEST_F(TradePageTest, BuyingAResourcePaysWholeStepsOfGoldAtTheSaleRate)
+{
+    struct Case
+    {
+        int32_t button;
+        uint32_t type;
+        int pluses;
+        const char* quantity; // resource units shown
+        const char* total;    // gold
+    };
+    const Case cases[] = {
+        {'psbt', kTradeItemStone, 2, "500", "200"},
+        {'pwbt', kTradeItemWood, 1, "300", "100"},
+        {'bfbt', kTradeItemFood, 3, "1200", "300"},
+    };
+    auto& page = Open<CTradeBuy>(CTradeBuy::kLayout);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.quantity);
+        page.mMessages.clear();
+        mServer->GetHoldings().mGold = 1000;
+        gTradeData->mGold = 1000;
+        const int32_t stoneBefore = mServer->GetHoldings().mStone;
+        Command(kAccept, c.button);
+        for (int i = 0; i < c.pluses; ++i)
+            Command(kPlus, 'adit');
+        EXPECT_EQ(Text('amdp'), c.quantity);
+        EXPECT_EQ(Text('tcos'), c.total);
+        EXPECT_EQ(Text('csdp'), std::to_string(kStep));
+        EXPECT_TRUE(Enabled('bibt'));
+
+        Command(kAccept, 'bibt');
+        const std::vector<uint32_t> expected = {PACKET_ID_SUBMIT_TRADE_BUY, 0, c.type, static_cast<uint32_t>(std::stoi(c.quantity))};
+        EXPECT_EQ(LastRequest(PACKET_ID_SUBMIT_TRADE_BUY), expected);
+        EXPECT_EQ(page.mMessages, std::vector<std::string>{"$Market.Success|$Market.Purchase Success"});
+        EXPECT_EQ(mServer->GetHoldings().mGold, 1000 - std::stoi(c.total));
+        if (c.type == kTradeItemStone)
+            EXPECT_EQ(mServer->GetHoldings().mStone, stoneBefore + 500);
+        // The purchase is emptied; the buy button keeps its state until plus or minus.
+        EXPECT_EQ(page.GetPurchase().GetRecord().mWanted[0].mCount, 0u);
+        EXPECT_EQ(Text('tcos'), "0");
+        EXPECT_TRUE(Enabled('bibt'));
+        EXPECT_EQ(gTradeData->mGold, mServer->GetHoldings().mGold) << "the card list was asked for again";
+        EXPECT_FALSE(page.IsBusy());
+    }
+}
+
+TEST_F(TradePageTest, BuyRefusalsSendNothing)
+{
+    auto& page = Open<CTradeBuy>(CTradeBuy::kLayout);
+    const auto& types = page.GetCardTypes();
+    const int32_t columns = page.GetCardTable().GetColumns();
+    ASSERT_GT(columns, 0);
+    const auto cellOf = [&](uint16_t type) {
+        return static_cast<int32_t>(std::find(types.begin(), types.end(), type) - types.begin());
+    };
+
+    // Nothing chosen.
+    Command(kAccept, 'bibt');
+    EXPECT_EQ(page.mMessages, std::vector<std::string>{"$Market.No Item|$Market.No Item Selected"});
+
+    // Gold is not for sale: plus changes nothing and leaves gold selected.
+    Command(kAccept, 'pgbt');
+    Command(kPlus, 'adit');
+    EXPECT_EQ(page.GetPurchase().GetRecord().mWanted[0].mCount, 0u);
+    EXPECT_EQ(page.mSelectedItemType, static_cast<int32_t>(kTradeItemGold));
+    EXPECT_FALSE(Enabled('bibt'));
+
+    // Three cards of 40 gold with 100 gold.
+    page.mMessages.clear();
+    SelectCell(cellOf(3), columns);
+    ASSERT_EQ(page.m_CardIndex, 3);
+    for (int i = 0; i < 3; ++i)
+        Command(kPlus, 'adit');
+    EXPECT_EQ(Text('amdp'), "3");
+    EXPECT_EQ(Text('csdp'), "40");
+    EXPECT_EQ(Text('tcos'), "120");
+    gTradeData->mGold = 100;
+    Command(kAccept, 'bibt');
+    EXPECT_EQ(page.mMessages, std::vector<std::string>{"$Domain.Not Enough|$Market.Not Enough Gold"});
+    EXPECT_EQ(Requests(PACKET_ID_SUBMIT_TRADE_BUY), 0u);
+
+    // With the gold: the cards, paid for at their gold cost.
+    page.mMessages.clear();
+    gTradeData->mGold = 500;
+    Command(kAccept, 'bibt');
+    EXPECT_EQ(LastRequest(PACKET_ID_SUBMIT_TRADE_BUY), (std::vector<uint32_t>{PACKET_ID_SUBMIT_TRADE_BUY, 3, kTradeItemCard, 3}));
+    EXPECT_EQ(page.mMessages, std::vector<std::string>{"$Market.Success|$Market.Purchase Success"});
+    EXPECT_EQ(mServer->GetHoldings().mGold, 500 - 120);
+    EXPECT_EQ(mServer->GetHoldings().mCards[3].first, 3u);
+
+    // Minus empties the purchase and disables buying.
+    Command(kAccept, 'psbt');
+    Command(kPlus, 'adit');
+    ASSERT_TRUE(Enabled('bibt'));
+    Command(kMinus, 'sbit');
+    EXPECT_FALSE(Enabled('bibt'));
+    EXPECT_EQ(Text('tcos'), "0");
+}
+
+TEST_F(TradePageTest, TheBuyTableListsOnlyCardsTheMarketSellsWhateverTheFilters)
+{
+    auto& page = Open<CTradeBuy>(CTradeBuy::kLayout);
+    EXPECT_EQ(page.GetCardTypes(), (std::vector<uint16_t>{1, 3}));
+    for (const int32_t filter : {'trch', 'lich'})
+    {
+        Command(CTradeBase::kCmdToggle, filter);
+        EXPECT_TRUE(page.GetCardTypes().empty()) << filter;
+        Command(CTradeBase::kCmdToggle, filter);
+        EXPECT_EQ(page.GetCardTypes(), (std::vector<uint16_t>{1, 3})) << filter;
+    }
+}
+
+TEST_F(TradePageTest, SoldCardsEarnOnlyForTheUnboundOnes)
+{
+    struct Case
+    {
+        uint16_t type;
+        int pluses;
+        const char* price;
+        const char* total;
+    };
+    const Case cases[] = {
+        {1, 5, "18", "90"}, // 5 free, 2 bound, w 30: 3 unbound earn 90 over 5 cards
+        {3, 2, "20", "40"}, // 5 free, 1 bound, w 20
+    };
+    mServer->GetHoldings().mCards = {{1, {5, 2}}, {3, {5, 1}}};
+    mServer->GetHoldings().mGold = 0;
+    auto& page = Open<CTradeSell>(CTradeSell::kLayout);
+    int32_t gold = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.total);
+        page.mMessages.clear();
+        const std::vector<uint16_t> listed = page.GetActiveCardTypes();
+        const auto at = std::find(listed.begin(), listed.end(), c.type);
+        ASSERT_NE(at, listed.end());
+        SelectCell(static_cast<int32_t>(at - listed.begin()), page.GetCardTable().GetColumns());
+        for (int i = 0; i < c.pluses + 1; ++i) // one more than the free cards allow for the first
+            Command(kPlus, 'adit');
+        EXPECT_EQ(Text('amdp'), std::to_string(c.type == 1 ? 5 : c.pluses + 1));
+        if (c.type != 1)
+            Command(kMinus, 'sbit');
+        EXPECT_EQ(Text('amdp'), std::to_string(c.pluses));
+        EXPECT_EQ(Text('csdp'), c.price);
+        EXPECT_EQ(Text('tcos'), c.total);
+        Command(kAccept, 'sibt');
+        EXPECT_EQ(LastRequest(PACKET_ID_SUBMIT_TRADE_SELL),
+                  (std::vector<uint32_t>{PACKET_ID_SUBMIT_TRADE_SELL, c.type, kTradeItemCard, static_cast<uint32_t>(c.pluses)}));
+        EXPECT_EQ(page.mMessages, std::vector<std::string>{"$Market.Success|$Market.Transaction Complete"});
+        EXPECT_EQ(gTradeData->mCurrentTrade.mWanted[0].mCount, static_cast<uint32_t>(std::stoi(c.total)));
+        gold += std::stoi(c.total);
+        EXPECT_EQ(mServer->GetHoldings().mGold, gold);
+        EXPECT_EQ(Text('tcos'), "0");
+    }
+    // Every card of type 1 sold; 3 of type 3 left, none bound.
+    EXPECT_EQ(page.GetActiveCardTypes(), std::vector<uint16_t>{3});
+    EXPECT_EQ(gTradeData->GetFreeCards(3), 3);
+}
+
+TEST_F(TradePageTest, ASelectedCardShowsItsPriceByKindAndLevel)
+{
+    struct Case
+    {
+        uint16_t type;
+        const char* price;
+    };
+    const Case cases[] = {
+        {1, "30"},   // a troop of level 31: 60 x 0.5 x 1.0
+        {5, "3500"}, // a spell of level 42, whatever the list says
+        {6, "0"},    // a spell of an unknown level
+        {7, "20"},   // 100 x 0.5 x 0.4
+        {8, "6"},    // 20 x 0.5 x 0.7f, truncated once
+    };
+    auto& holdings = mServer->GetHoldings().mCards;
+    holdings.clear();
+    for (const Case& c : cases)
+        holdings[c.type] = {1, 0};
+    holdings[3] = {2, 2}; // every card bound: not for sale
+    auto& page = Open<CTradeSell>(CTradeSell::kLayout);
+    const std::vector<uint16_t> listed = page.GetActiveCardTypes();
+    // Troops before spells, as the card list sorts them.
+    EXPECT_EQ(listed, (std::vector<uint16_t>{1, 7, 8, 5, 6}));
+    for (const Case& c : cases)
+    {
+        const auto at = std::find(listed.begin(), listed.end(), c.type);
+        ASSERT_NE(at, listed.end()) << c.type;
+        SelectCell(static_cast<int32_t>(at - listed.begin()), page.GetCardTable().GetColumns());
+        EXPECT_EQ(page.m_CardIndex, c.type);
+        EXPECT_EQ(Text('csdp'), c.price) << c.type;
+        EXPECT_EQ(Text('tcos'), "0") << c.type;
+        EXPECT_EQ(Text('itlb'), "Card " + std::to_string(c.type)) << c.type;
+    }
+    // The price the market pays for a card being sold leaves the level out for troops.
+    const CARDDEF* troop = gCardList->GetCard(7);
+    ASSERT_NE(troop, nullptr);
+    EXPECT_EQ(CTradeSell::CardPrice(*troop, false), 50);
+}
+
+TEST_F(TradePageTest, SellingAResourceTakesWholeStepsAtThePurchaseRate)
+{
+    mServer->GetHoldings().mStone = 700;
+    mServer->GetHoldings().mGold = 0;
+    auto& page = Open<CTradeSell>(CTradeSell::kLayout);
+    Command(kAccept, 'stbt');
+    EXPECT_EQ(Text('csdp'), std::to_string(kStep));
+    EXPECT_EQ(Text('stbt'), "700");
+    struct Step
+    {
+        const char* quantity;
+        const char* total;
+    };
+    // 300 stone a step; a third step would need 900 of the 700.
+    const Step steps[] = {{"300", "100"}, {"600", "200"}, {"600", "200"}};
+    for (const Step& step : steps)
+    {
+        Command(kPlus, 'adit');
+        EXPECT_EQ(Text('amdp'), step.quantity);
+        EXPECT_EQ(Text('tcos'), step.total);
+    }
+    EXPECT_TRUE(Enabled('sibt'));
+    Command(kAccept, 'sibt');
+    EXPECT_EQ(LastRequest(PACKET_ID_SUBMIT_TRADE_SELL),
+              (std::vector<uint32_t>{PACKET_ID_SUBMIT_TRADE_SELL, 0, kTradeItemStone, 600}));
+    // The gold asked for is the total the page showed.
+    EXPECT_EQ(gTradeData->mCurrentTrade.mWanted[0].mType, kTradeItemGold);
+    EXPECT_EQ(gTradeData->mCurrentTrade.mWanted[0].mCount, 200u);
+    EXPECT_EQ(page.mMessages, std::vector<std::string>{"$Market.Success|$Market.Transaction Complete"});
+    EXPECT_EQ(mServer->GetHoldings().mStone, 100);
+    EXPECT_EQ(mServer->GetHoldings().mGold, 200);
+    EXPECT_EQ(Text('stbt'), "100");
+    EXPECT_EQ(Text('tcos'), "0");
+
+    // Nothing to sell.
+    page.mMessages.clear();
+    Command(kMinus, 'sbit');
+    EXPECT_FALSE(Enabled('sibt'));
+    Command(kAccept, 'sibt');
+    EXPECT_EQ(page.mMessages, std::vector<std::string>{"$Market.No Item|$Market.No Item Selected"});
+    EXPECT_EQ(Requests(PACKET_ID_SUBMIT_TRADE_SELL), 1u);
+}
+
+// Each id the page finds is in its layout with a rectangle, and no missing widget was logged.
+void TradePageTest::ExpectLayoutHolds(const std::vector<int32_t>& ids, size_t logged) const
+{
+    for (const int32_t id : ids)
+    {
+        auto* pane = dynamic_cast<WGraphic2D*>(mPage->FindChildByID(id));
+        const char name[5] = {static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8),
+                              static_cast<char>(id), 0};
+        ASSERT_NE(pane, nullptr) << name;
+        float rect[4] = {};
+        pane->GetRect(rect);
+        EXPECT_GT(rect[2], 0.0f) << name;
+        EXPECT_GT(rect[3], 0.0f) << name;
+    }
+    const std::string log = dialogtest::ReadLog().substr(logged);
+    for (const char* name : {"m_AllCardsSelectTable", "m_AllCardsSelectSlider", "mCardSelectTable", "mCardSelectSlider",
+                             "TopContainer", "Container", "SolidRect", "Scroller != NULL", "m_ItemNameLabel",
+                             "m_CardCostText", "m_BuyItemButton", "m_SellItemButton", "resButton", "ImgBox", "cardQty",
+                             "numCols", "mBorder"})
+        EXPECT_EQ(log.find(name), std::string::npos) << name;
+}
+
+TEST_F(TradePageTest, TheBuyLayoutHoldsEveryIdItsPageFinds)
+{
+    const size_t logged = dialogtest::ReadLog().size();
+    Open<CTradeBuy>(CTradeBuy::kLayout);
+    ExpectLayoutHolds({'bctb', 'bscv', 'bslp', 'slic', 'scon', 'sfil', 'bupa', 'bdpa', 'itlb', 'amdp', 'cslb', 'csdp',
+                       'tcos', 'pfrb', 'psrb', 'pwrb', 'pfbt', 'pgbt', 'psbt', 'pwbt', 'bfbt', 'bsbt', 'bwbt', 'bibt',
+                       'bitd', 'adit', 'sbit', 'exbt', 'trdb'},
+                      logged);
+}
+
+TEST_F(TradePageTest, TheSellLayoutHoldsEveryIdItsPageFinds)
+{
+    const size_t logged = dialogtest::ReadLog().size();
+    Open<CTradeSell>(CTradeSell::kLayout);
+    ExpectLayoutHolds({'cdtb', 'scct', 'slpn', 'slic', 'scon', 'sfil', 'upar', 'dnar', 'itlb', 'amdp', 'tclb', 'csdp',
+                       'tcos', 'fobk', 'stbk', 'wobk', 'fobt', 'stbt', 'wobt', 'sibt', 'slii', 'adit', 'sbit', 'exbt',
+                       'trdb'},
+                      logged);
+}
+
+TEST_F(TradePageTest, TheCardTableScrollsByRowsWithinItsRange)
+{
+    auto& holdings = mServer->GetHoldings().mCards;
+    for (const TestCard& card : kCards)
+        holdings[static_cast<uint32_t>(card.type)] = {1, 0};
+    auto& page = Open<CTradeSell>(CTradeSell::kLayout);
+    const TradeCardTable& table = page.GetCardTable();
+    // Seven cards at 50 wide in a 300 wide table: six columns, two rows, all in view.
+    EXPECT_EQ(table.GetColumns(), 6);
+    Command(kMinus, 'dnar');
+    EXPECT_EQ(table.GetFirstVisibleRow(), 0);
+    int columns = 0;
+    int rows = 0;
+    table.GetTable()->GetDimensions(&columns, &rows);
+    EXPECT_EQ(rows, 2);
+    // A cell past the last card selects the last card.
+    SelectCell(11, 6);
+    EXPECT_EQ(page.m_CardIndex, page.GetActiveCardTypes().back());
+    int column = -1;
+    int row = -1;
+    ASSERT_TRUE(table.GetTable()->GetSelection(&column, &row));
+    EXPECT_EQ(row * 6 + column, 6);
+}
+
+TEST_F(TradePageTest, TheBrowserOpensThePagesAndAPageOpensAnotherThroughIt)
+{
+    ASSERT_TRUE(WriteFile(CDomainHud::kLayout, BuildDomainHudLayout()));
+    mHud = std::make_unique<CDomainHud>(nullptr);
+    WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), mHud.get(), false);
+    mBrowser = new CTradeScreen(nullptr);
+    mManager.ShowDialog(kTradeBrowseLayoutPath, mBrowser, kNoScreenID);
+    RunUntil([this] { return !mServer->GetReceivedWithId(kTradeBrowse).empty() && !mBrowser->IsBusy(); });
+
+    int32_t code = 'BUYS';
+    mBrowser->HandleCommand(CTradeScreen::kCmdPageCode, &code);
+    ASSERT_EQ(mHud->DialogCount(), 1u);
+    auto* buy = dynamic_cast<CTradeBuy*>(mHud->GetTopDialog());
+    ASSERT_NE(buy, nullptr);
+    EXPECT_FALSE(buy->IsBusy());
+    EXPECT_FALSE(gKeyboardInputBlocked);
+    EXPECT_FALSE(gMouseInputBlocked);
+
+    // The buy page asks for the sell page: it ends with 1051, and the browser, shown again,
+    // opens that one.
+    code = 'SELL';
+    buy->HandleCommand(CTradeBuy::kCmdPageCode, &code);
+    EXPECT_EQ(mHud->DialogCount(), 0u);
+    EXPECT_EQ(mHud->mLastDialogResult, CTradeScreen::kCmdPageCode);
+    EXPECT_EQ(gTradeData->mNextPageCode, static_cast<uint32_t>('SELL'));
+    mBrowser->SetVisible(false);
+    mBrowser->SetVisible(true);
+    ASSERT_EQ(mHud->DialogCount(), 1u);
+    EXPECT_NE(dynamic_cast<CTradeSell*>(mHud->GetTopDialog()), nullptr);
+    while (mHud->CloseTopDialog() != nullptr)
+    {
+    }
+}
