@@ -38,7 +38,7 @@ const CARDDEF* CardOf(uint32_t type)
 }
 } // namespace
 
-CTradeBuy::CTradeBuy(WGraphicGroup* superGroup) : CTradeBase(superGroup) {}
+CTradeBuy::CTradeBuy(WGraphicGroup* superGroup) : CTradeCardTablePage(superGroup) {}
 
 void CTradeBuy::OnScreenLoaded(ScreenData* data)
 {
@@ -309,21 +309,3 @@ int CTradeBuy::HandleCommand(int command, void* ioParam)
     return CTradeBase::HandleCommand(command, ioParam);
 }
 
-void CTradeBuy::ListenToMessage(int message, void* ioParam)
-{
-    if (mBusy)
-        return;
-    if (message == TradeCardTable::kSliderMessage)
-        mCardTable.ScrollToSlider();
-    else
-        CTradeBase::ListenToMessage(message, ioParam);
-}
-
-int CTradeBuy::HandleInputEvent(int type, WInputEventData data)
-{
-    if (mBusy)
-        return 1;
-    if (mCardTable.ScrollByWheel(type, static_cast<int32_t>(data.mCode)))
-        return 1;
-    return CTradeBase::HandleInputEvent(type, data);
-}

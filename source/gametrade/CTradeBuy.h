@@ -13,7 +13,7 @@
 class WSpriteButton;
 class WTextBox;
 
-class CTradeBuy : public CTradeBase
+class CTradeBuy : public CTradeCardTablePage
 {
 public:
     static constexpr const char* kLayout = "gui/HUD/scr_trade_buy.slb";
@@ -25,8 +25,6 @@ public:
 
     void OnScreenLoaded(ScreenData* data) override;
     int HandleCommand(int command, void* ioParam) override;
-    int HandleInputEvent(int type, WInputEventData data) override;
-    void ListenToMessage(int message, void* ioParam) override;
     // The card types the market sells that pass the filters.
     void FillTable() override;
     // The item, quantity, price and total texts from the purchase or the selection.
@@ -34,7 +32,6 @@ public:
 
     const CTradeEntry& GetPurchase() const { return mPurchase; }
     const std::vector<uint16_t>& GetCardTypes() const { return m_AllCardsList; }
-    const TradeCardTable& GetCardTable() const { return mCardTable; }
     int32_t GetTotalCost() const { return mTotalCost; }
 
 private:
@@ -51,7 +48,6 @@ private:
     int32_t mTotalCost = 0;
     CTradeEntry mPurchase;
     std::vector<uint16_t> m_AllCardsList;
-    TradeCardTable mCardTable;
     WTextBox* m_ItemNameLabel = nullptr;
     WTextBox* m_ItemQtyLabel = nullptr;
     WTextBox* m_CardCostText = nullptr;

@@ -40,7 +40,7 @@ const CARDDEF* CardOf(uint32_t type)
 
 } // namespace
 
-CTradeSell::CTradeSell(WGraphicGroup* superGroup) : CTradeBase(superGroup) {}
+CTradeSell::CTradeSell(WGraphicGroup* superGroup) : CTradeCardTablePage(superGroup) {}
 
 int32_t CTradeSell::CardPrice(const CARDDEF& card, bool selectedOnly)
 {
@@ -337,21 +337,3 @@ int CTradeSell::HandleCommand(int command, void* ioParam)
     return CTradeBase::HandleCommand(command, ioParam);
 }
 
-void CTradeSell::ListenToMessage(int message, void* ioParam)
-{
-    if (mBusy)
-        return;
-    if (message == TradeCardTable::kSliderMessage)
-        mCardTable.ScrollToSlider();
-    else
-        CTradeBase::ListenToMessage(message, ioParam);
-}
-
-int CTradeSell::HandleInputEvent(int type, WInputEventData data)
-{
-    if (mBusy)
-        return 1;
-    if (mCardTable.ScrollByWheel(type, static_cast<int32_t>(data.mCode)))
-        return 1;
-    return CTradeBase::HandleInputEvent(type, data);
-}

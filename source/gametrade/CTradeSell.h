@@ -15,7 +15,7 @@ struct CARDDEF;
 class WSpriteButton;
 class WTextBox;
 
-class CTradeSell : public CTradeBase
+class CTradeSell : public CTradeCardTablePage
 {
 public:
     static constexpr const char* kLayout = "gui/HUD/scr_trade_sell.slb";
@@ -27,8 +27,6 @@ public:
 
     void OnScreenLoaded(ScreenData* data) override;
     int HandleCommand(int command, void* ioParam) override;
-    int HandleInputEvent(int type, WInputEventData data) override;
-    void ListenToMessage(int message, void* ioParam) override;
     // The card types that pass the filters of which the player has more free than bound cards.
     void FillTable() override;
     // The item, quantity, price and total texts from the sale or the selection.
@@ -39,7 +37,6 @@ public:
     static int32_t CardPrice(const CARDDEF& card, bool selectedOnly);
 
     const CTradeEntry& GetSale() const { return mSale; }
-    const TradeCardTable& GetCardTable() const { return mCardTable; }
     int32_t GetPrice() const { return mPrice; }
     int32_t GetTotal() const { return mTotal; }
 
@@ -56,7 +53,6 @@ private:
     int32_t mPrice = 0;
     int32_t mTotal = 0;
     CTradeEntry mSale;
-    TradeCardTable mCardTable;
     WTextBox* m_ItemNameLabel = nullptr;
     WTextBox* m_ItemQtyLabel = nullptr;
     WTextBox* m_CardCostText = nullptr;

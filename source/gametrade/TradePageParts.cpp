@@ -264,3 +264,22 @@ bool TradeCardTable::ScrollByWheel(int type, int32_t steps)
     ScrollRows(-steps);
     return true;
 }
+
+void CTradeCardTablePage::ListenToMessage(int message, void* ioParam)
+{
+    if (mBusy)
+        return;
+    if (message == TradeCardTable::kSliderMessage)
+        mCardTable.ScrollToSlider();
+    else
+        CTradeBase::ListenToMessage(message, ioParam);
+}
+
+int CTradeCardTablePage::HandleInputEvent(int type, WInputEventData data)
+{
+    if (mBusy)
+        return 1;
+    if (mCardTable.ScrollByWheel(type, static_cast<int32_t>(data.mCode)))
+        return 1;
+    return CTradeBase::HandleInputEvent(type, data);
+}

@@ -3,6 +3,7 @@
 // cells in as many columns as the table's parent holds, in a scroll view four rows high, with a
 // slider counting rows. The page owns the widgets; this keeps their positions in step.
 #include "corvalib/Debug/WLog.h"
+#include "source/gametrade/CTradeBase.h"
 #include "corvalib/Graphics/WGraphic.h"
 
 #include <cstdint>
@@ -91,3 +92,18 @@ void ShowTradeResourceAmounts(WGraphic* page, const int32_t (&foodStoneWoodIds)[
 void LeaveForTradePage(WMenuScreen& page, void* ioParam);
 // The item button: the icon and shown, or emptied and hidden for an empty icon.
 void ShowTradeItemButton(WSpriteButton* button, const std::string& icon);
+
+// A market page that picks from a table of card pictures: the table's slider and the wheel over
+// it scroll it, both muted while the page is busy.
+class CTradeCardTablePage : public CTradeBase
+{
+public:
+    using CTradeBase::CTradeBase;
+
+    int HandleInputEvent(int type, WInputEventData data) override;
+    void ListenToMessage(int message, void* ioParam) override;
+    const TradeCardTable& GetCardTable() const { return mCardTable; }
+
+protected:
+    TradeCardTable mCardTable;
+};
