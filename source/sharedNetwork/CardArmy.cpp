@@ -139,10 +139,18 @@ void CardArmy::ResetList(int army)
         return;
     auto& list = mArmy[static_cast<size_t>(army)];
     WASSERT(gCardList);
-    if (gCardList)
-        list.assign(static_cast<size_t>(gCardList->GetNumCardsLoaded()), 0);
-    else
+    if (!gCardList)
+    {
         std::fill(list.begin(), list.end(), 0);
+        return;
+    }
+    const auto types = static_cast<size_t>(gCardList->GetNumCardsLoaded());
+    list.assign(types, 0);
+    // Every list answers for every card type of the table: holdings made before a larger table
+    // was loaded grow with it, keeping their counts.
+    for (auto& other : mArmy)
+        if (other.size() < types)
+            other.resize(types, 0);
 }
 
 void CardArmy::SetCount(int army, int32_t cardType, int32_t value)

@@ -182,9 +182,14 @@ TEST_F(CardArmyTest, HoldingsMadeBeforeTheCardTableAreEmpty)
 
     // Once the table exists, a reset list takes its size.
     gCardList = &mCards;
+    const size_t logged = ReadLog().size();
     army.ResetList(CardArmy::kUnassigned);
     army.SetCount(CardArmy::kUnassigned, kTypes - 1, 6);
     EXPECT_EQ(army.GetUnassigned(kTypes - 1), 6);
+    // The other lists grew with it: every card type of the table has its counts.
     EXPECT_EQ(army.GetDead(kTypes - 1), 0);
+    EXPECT_EQ(army.GetAssigned(kTypes - 1), 0);
+    EXPECT_EQ(army.GetBound(kTypes - 1), 0);
+    EXPECT_EQ(ReadLog().find("ASRT", logged), std::string::npos) << "no list is shorter than the table";
 }
 } // namespace
