@@ -67,9 +67,11 @@ uint32_t PackColour(int r, int g, int b, int a)
 
 WPixmap::WPixmap() : mPixelFormat(GL_RGBA), mInternalFormat(GL_RGBA)
 {
-    if (sClampMode == 0)
+    // Chosen by the first pixmap made once the context's version is known: one made before
+    // (version 0.0) would otherwise fix the old clamp for the rest of the run.
+    const int* version = gRenderState->mGLVersion;
+    if (sClampMode == 0 && version[0] != 0)
     {
-        const int* version = gRenderState->mGLVersion;
         const bool above11 = version[0] > 1 || (version[0] == 1 && version[1] > 1);
         sClampMode = above11 ? GL_CLAMP_TO_EDGE : GL_CLAMP;
     }
@@ -499,8 +501,9 @@ void WPixmap::BindTexture()
 
 void WPixmap::ApplyWrap()
 {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mWrapS == kWrapClamp ? sClampMode : GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mWrapT == kWrapClamp ? sClampMode : GL_REPEAT);
+    const GLenum clamp = sClampMode != 0 ? sClampMode : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mWrapS == kWrapClamp ? clamp : GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mWrapT == kWrapClamp ? clamp : GL_REPEAT);
 }
 
 void WPixmap::SetWrap(int wrapS, int wrapT)
