@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr int kCmdSelect = WTable::kCmdSelectionChanged;
 constexpr int32_t kBuyId = 'bibt';
 constexpr int32_t kItemId = 'bitd';
 constexpr int32_t kPlusId = 'adit';
@@ -270,17 +269,6 @@ int CTradeBuy::HandleCommand(int command, void* ioParam)
     const int32_t id = ioParam != nullptr ? *static_cast<const int32_t*>(ioParam) : 0;
     switch (command)
     {
-    case kCmdSelect:
-    {
-        if (ioParam == nullptr)
-        {
-            WASSERT_TEXT(false, "ioParam");
-            return 1;
-        }
-        const auto* cell = static_cast<const WTableSelection*>(ioParam);
-        SelectCell(cell->mColumn, cell->mRow);
-        return 1;
-    }
     case kCmdAccept:
         if (id == kBuyId)
             Buy();
@@ -306,6 +294,6 @@ int CTradeBuy::HandleCommand(int command, void* ioParam)
     case kCmdPageCode: LeaveForTradePage(*this, ioParam); return 1;
     default: break;
     }
-    return CTradeBase::HandleCommand(command, ioParam);
+    return CTradeCardTablePage::HandleCommand(command, ioParam);
 }
 

@@ -35,7 +35,7 @@ public:
     int32_t GetTotalCost() const { return mTotalCost; }
 
 private:
-    void SelectCell(int32_t column, int32_t row);
+    void SelectCell(int32_t column, int32_t row) override;
     void SelectButton(int32_t id);
     void Plus();
     void Minus();

@@ -16,7 +16,6 @@
 
 namespace
 {
-constexpr int kCmdSelect = WTable::kCmdSelectionChanged;
 constexpr int32_t kSellId = 'sibt';
 constexpr int32_t kItemId = 'slii';
 constexpr int32_t kPlusId = 'adit';
@@ -300,17 +299,6 @@ int CTradeSell::HandleCommand(int command, void* ioParam)
     const int32_t id = ioParam != nullptr ? *static_cast<const int32_t*>(ioParam) : 0;
     switch (command)
     {
-    case kCmdSelect:
-    {
-        if (ioParam == nullptr)
-        {
-            WASSERT_TEXT(false, "ioParam");
-            return 1;
-        }
-        const auto* cell = static_cast<const WTableSelection*>(ioParam);
-        SelectCell(cell->mColumn, cell->mRow);
-        return 1;
-    }
     case kCmdAccept:
         if (id == kSellId)
             Sell();
@@ -334,6 +322,6 @@ int CTradeSell::HandleCommand(int command, void* ioParam)
     case kCmdPageCode: LeaveForTradePage(*this, ioParam); return 1;
     default: break;
     }
-    return CTradeBase::HandleCommand(command, ioParam);
+    return CTradeCardTablePage::HandleCommand(command, ioParam);
 }
 

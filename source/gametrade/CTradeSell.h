@@ -41,7 +41,7 @@ public:
     int32_t GetTotal() const { return mTotal; }
 
 private:
-    void SelectCell(int32_t column, int32_t row);
+    void SelectCell(int32_t column, int32_t row) override;
     void ShowHighlight(int index); // 0 food, 1 stone, 2 wood, -1 none
     void SelectButton(int32_t id);
     void Plus();

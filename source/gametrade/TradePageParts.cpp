@@ -283,3 +283,19 @@ int CTradeCardTablePage::HandleInputEvent(int type, WInputEventData data)
         return 1;
     return CTradeBase::HandleInputEvent(type, data);
 }
+
+int CTradeCardTablePage::HandleCommand(int command, void* ioParam)
+{
+    if (mBusy)
+        return 1;
+    if (command != WTable::kCmdSelectionChanged)
+        return CTradeBase::HandleCommand(command, ioParam);
+    if (ioParam == nullptr)
+    {
+        WASSERT_TEXT(false, "ioParam");
+        return 1;
+    }
+    const auto* cell = static_cast<const WTableSelection*>(ioParam);
+    SelectCell(cell->mColumn, cell->mRow);
+    return 1;
+}

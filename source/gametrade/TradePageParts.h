@@ -100,10 +100,14 @@ class CTradeCardTablePage : public CTradeBase
 public:
     using CTradeBase::CTradeBase;
 
+    // A cell picked in the table (its selection command) selects it; the rest goes to the base.
+    int HandleCommand(int command, void* ioParam) override;
     int HandleInputEvent(int type, WInputEventData data) override;
     void ListenToMessage(int message, void* ioParam) override;
     const TradeCardTable& GetCardTable() const { return mCardTable; }
 
 protected:
+    virtual void SelectCell(int32_t column, int32_t row) = 0;
+
     TradeCardTable mCardTable;
 };

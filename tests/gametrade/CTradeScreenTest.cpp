@@ -18,6 +18,7 @@
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/gameiface/DialogTestSupport.h"
+#include "tests/gametrade/MarketTestSupport.h"
 #include "tests/kit/FakeTradeServer.h"
 #include "source/gameiface/CDomainHud.h"
 #include "tools/sampledata/DomainHudLayouts.h"
@@ -169,19 +170,9 @@ protected:
         mServer.reset();
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, 0);
         WNetShutDown();
-        delete gUserInfo;
-        gUserInfo = nullptr;
-        gpCurrNationRef = nullptr;
-        gGameSettings = nullptr;
         gDomainServerValues = mSavedValues;
-        gCardList = nullptr;
+        PutBackMarketGlobals(mSavedFilters);
         mCards.reset();
-        if (!mSavedFilters.empty())
-            std::copy(mSavedFilters.begin(), mSavedFilters.end(), gTradeFilters);
-        gTradeCardsChanged = false;
-        gTradeProgress = 0.0f;
-        gKeyboardInputBlocked = false;
-        gMouseInputBlocked = false;
         DialogTest::TearDown();
     }
 
