@@ -29,8 +29,33 @@ fi
 
 # The order's seed is chosen here so that a failure names it: --gtest_random_seed repeats it.
 seed=$(( (RANDOM % 99999) + 1 ))
-"$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 "$@" 2>"$log"
+report=$(mktemp)
+run_program() {
+    "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 "$@" 2>"$log" | tee "$report"
+    return "${PIPESTATUS[0]}"
+}
+
+# LeakSanitizer's thread stop at exit sometimes crashes on its own ("Tracer caught signal"), after
+# every test has passed and before any leak is looked for. That is no test failing: the leak check
+# never ran. The program then runs once more in the same order so the check does run; a failed
+# test or a leak report is never run again.
+leak_checker_crashed() {
+    grep -q "^Tracer caught signal" "$log" &&
+        grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
+        ! grep -q "ERROR: LeakSanitizer: detected memory leaks" "$log" &&
+        grep -q "^\[  PASSED  \]" "$report" && ! grep -q "^\[  FAILED  \]" "$report"
+}
+
+run_program "$@"
 status=$?
+if [ "$status" -ne 0 ] && leak_checker_crashed; then
+    mv "$log" "$log.leak-checker-crash"
+    echo "---- the leak checker crashed at exit after every test passed (its log: $log.leak-checker-crash);"
+    echo "---- the program runs once more with the same seed for its leak check"
+    run_program "$@"
+    status=$?
+fi
+rm -f "$report"
 if [ "$status" -ne 0 ]; then
     echo "---- $(basename "$program") failed (status $status) with --gtest_shuffle --gtest_random_seed=$seed;"
     echo "---- its log lines are in $log"
