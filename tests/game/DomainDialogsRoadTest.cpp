@@ -2,7 +2,12 @@
 // whole test realm: by window clicks and typing only, from the HUD's buttons and its menu. The
 // mail goes through the realm's domain server and comes back into the mailbox. Pictures of each
 // dialog go to the build's artefacts.
+#include "corvalib/Graphics/WGraphicGroup.h"
+#include "corvalib/Graphics/WTable.h"
+#include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
+#include "corvalib/Utils/WBytes.h"
+#include "source/frontend/CNationManagement.h"
 #include "source/game/CVeskDomain.h"
 #include "source/gameiface/CBuildDialog.h"
 #include "source/gameiface/CCardManagementDialog.h"
@@ -11,6 +16,8 @@
 #include "source/gameiface/CReadMailDialog.h"
 #include "source/gameiface/CSendMailDialog.h"
 #include "source/gameiface/CSocialDialog.h"
+#include "source/sharedNetwork/CDomainNetIOClient.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "tests/game/DemoNationRoad.h"
 
@@ -89,6 +96,33 @@ protected:
     }
 
     static std::u16string NationName() { return gpCurrNationRef != nullptr ? gpCurrNationRef->mName : u""; }
+    // The demo nation as the realm's domain server keeps it.
+    FakeDomainServer::Nation* RealmNation()
+    {
+        return gpCurrNationRef != nullptr
+                   ? mRealm.GetDomainServer().FindNation(static_cast<uint32_t>(gpCurrNationRef->mUIDcode))
+                   : nullptr;
+    }
+    size_t RealmReceived(uint32_t id) { return mRealm.GetDomainServer().GetReceivedWithId(id).size(); }
+
+    // The first building type button the build panel enables; 0 when none.
+    static int32_t FirstEnabledTypeButton(CBuildDialog& panel)
+    {
+        for (const uint32_t code : {'b006', 'b007', 'b008', 'b009', 'b010', 'b012', 'b015', 'b016', 'b017'})
+        {
+            WGraphic* const button = panel.FindChildByID(static_cast<int32_t>(code));
+            if (button != nullptr && button->IsShown() && button->IsEnabled())
+                return static_cast<int32_t>(code);
+        }
+        return 0;
+    }
+
+    // The dialog a control of the history belongs to, while the history is open.
+    static WGraphic* History()
+    {
+        WGraphic* const text = gRootGraphic != nullptr ? gRootGraphic->FindChildByID('HisS') : nullptr;
+        return text != nullptr && text->IsShown() ? dynamic_cast<WGraphic*>(text->GetOwner()) : nullptr;
+    }
 
     // What every road here must leave out of the log: the HUD's layout holds each control the HUD
     // and the chat box bind, each opened dialog found its layout, none is still to come.
@@ -238,17 +272,7 @@ TEST_F(DomainDialogsRoadTest, TheBuildPanelChoosesATypeAndCloses)
     ASSERT_NE(panel, nullptr);
     RunFrames(3);
 
-    // The first type button the panel enables.
-    int32_t chosen = 0;
-    for (const uint32_t code : {'b006', 'b007', 'b008', 'b009', 'b010', 'b012', 'b015', 'b016', 'b017'})
-    {
-        WGraphic* button = panel->FindChildByID(static_cast<int32_t>(code));
-        if (button != nullptr && button->IsShown() && button->IsEnabled())
-        {
-            chosen = static_cast<int32_t>(code);
-            break;
-        }
-    }
+    const int32_t chosen = FirstEnabledTypeButton(*panel);
     ASSERT_NE(chosen, 0) << "the demo nation can build something";
     const int32_t typeBefore = domain->GetBuildType();
     mPlayer.AddClickOnIn([panel] { return static_cast<WGraphic*>(panel); }, chosen);
@@ -263,5 +287,195 @@ TEST_F(DomainDialogsRoadTest, TheBuildPanelChoosesATypeAndCloses)
     ASSERT_NO_FATAL_FAILURE(PlaySteps());
     EXPECT_TRUE(RunUntil([] { return !IsBuildPanelShown(); }, 50)) << "the close button hides the panel";
     EXPECT_LT(domain->GetBuildType(), 0) << "nothing left to place";
+    ExpectACleanLog();
+}
+
+// The HUD's resource texts are the realm's numbers, grouped in thousands, and the nation's flag
+// is drawn over the HUD.
+TEST_F(DomainDialogsRoadTest, TheHudShowsTheRealmsResourcesAndTheNationsFlag)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    RunFrames(15); // the resource texts are refreshed once a second
+    const FakeDomainServer::Nation* const nation = RealmNation();
+    ASSERT_NE(nation, nullptr);
+    struct Case
+    {
+        int32_t mText;
+        int mResource;
+    };
+    for (const Case c : {Case{'gldT', kResGold}, Case{'wodT', kResWood}, Case{'stnT', kResStone}, Case{'fodT', kResFood}})
+    {
+        SCOPED_TRACE(c.mText);
+        auto* const box = dynamic_cast<WTextBox*>(gRootGraphic->FindChildByID(c.mText));
+        ASSERT_NE(box, nullptr);
+        char text[32] = {};
+        box->GetText(text, sizeof(text));
+        std::string expected;
+        FormatGroupedNumber(static_cast<int32_t>(nation->mResources[static_cast<size_t>(c.mResource)]), expected);
+        EXPECT_EQ(std::string(text), expected);
+    }
+    char gold[32] = {};
+    dynamic_cast<WTextBox*>(gRootGraphic->FindChildByID('gldT'))->GetText(gold, sizeof(gold));
+    EXPECT_EQ(std::string(gold), "1,000") << "the realm's demo nation starts with 1000 gold";
+
+    // The flag's pixels, drawn and hidden.
+    auto* const flag = dynamic_cast<WGraphic2D*>(gRootGraphic->FindChildByID('flag'));
+    ASSERT_NE(flag, nullptr);
+    ASSERT_TRUE(flag->IsShown());
+    float rect[4] = {0.0f, 0.0f, flag->GetWidthf(), flag->GetHeightf()};
+    flag->LocalToScreenRect(rect);
+    const auto flagPixels = [&rect] {
+        const Frame frame = ReadDrawnFrame();
+        std::vector<uint32_t> pixels;
+        for (int y = static_cast<int>(rect[1]) + 1; y < static_cast<int>(rect[1] + rect[3]) - 1; ++y)
+            for (int x = static_cast<int>(rect[0]) + 1; x < static_cast<int>(rect[0] + rect[2]) - 1; ++x)
+                if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
+                    pixels.push_back(RgbAt(frame, x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> shown = flagPixels();
+    ASSERT_FALSE(shown.empty());
+    flag->SetVisible(false);
+    RunFrames(1);
+    const std::vector<uint32_t> hidden = flagPixels();
+    flag->SetVisible(true);
+    EXPECT_NE(shown, hidden) << "the flag is drawn over what lies behind it";
+    SaveShot("domain_hud_resources.bmp");
+}
+
+// A type chosen on the build panel and a free cell clicked: the realm builds it there, and the
+// nation's buildings count one more of that type.
+TEST_F(DomainDialogsRoadTest, ABuildingPlacedOnAFreeCellIsBuiltByTheRealm)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    CVeskDomain* const domain = Domain();
+    mPlayer.AddClickOn(kBuildButton);
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    ASSERT_TRUE(RunUntil(IsBuildPanelShown, 50));
+    CBuildDialog* const panel = Hud()->GetBuildDialog();
+    RunFrames(3);
+    const int32_t chosen = FirstEnabledTypeButton(*panel);
+    ASSERT_NE(chosen, 0);
+    mPlayer.AddClickOnIn([panel] { return static_cast<WGraphic*>(panel); }, chosen);
+    mPlayer.AddPause(2);
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    const int32_t type = domain->GetBuildType();
+    ASSERT_GE(type, 0);
+    const int32_t builtBefore = domain->GetNation()->CountBuildings(type);
+    const size_t requestsBefore =
+        RealmReceived(DomainMsg::kBuild) + RealmReceived(DomainMsg::kBuildGift);
+
+    // A point of the map, out from the centre, where the placing building may stand.
+    int freeX = -1;
+    int freeY = -1;
+    for (int ring = 1; ring <= 10 && freeX < 0; ++ring)
+        for (const auto& [dx, dy] : {std::pair{ring, 0}, std::pair{-ring, 0}, std::pair{0, ring}, std::pair{0, -ring},
+                                     std::pair{ring, ring}, std::pair{-ring, -ring}})
+        {
+            const int x = kWidth / 2 + 24 * dx;
+            const int y = kHeight / 2 + 24 * dy;
+            PlacePointer(x, y);
+            RunFrames(2);
+            const CBuilding* const placing = domain->GetPlacementBuilding();
+            if (placing != nullptr && domain->CanPlace(type, placing->GetInfo().cellX, placing->GetInfo().cellY,
+                                                       placing->GetInfo().Rotation()))
+            {
+                freeX = x;
+                freeY = y;
+                break;
+            }
+        }
+    ASSERT_GE(freeX, 0) << "a free cell near the centre of the home map";
+    mPlayer.AddClick(freeX, freeY);
+    mPlayer.AddPause(2);
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    ASSERT_TRUE(RunUntil([&] { return domain->GetNation()->CountBuildings(type) > builtBefore; }, 100))
+        << "the realm's answer adds the building";
+    EXPECT_EQ(RealmReceived(DomainMsg::kBuild) + RealmReceived(DomainMsg::kBuildGift), requestsBefore + 1)
+        << "one build request";
+    SaveShot("domain_built.bmp");
+    ExpectACleanLog();
+}
+
+// One dead card resurrected in the graveyard: nothing goes to the realm until the graveyard
+// closes, then one request carries it.
+TEST_F(DomainDialogsRoadTest, TheGraveyardResurrectsACardInOneRequestOnClosing)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    ChooseFromTheMenu('grvS');
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    ASSERT_TRUE(RunUntil(IsOnTop<CGraveyardDialog>, 50));
+    RunFrames(kSlideFrames);
+    auto* const graveyard = dynamic_cast<CGraveyardDialog*>(TopDialog());
+    auto* const table = dynamic_cast<WTable*>(graveyard->FindChildByID('tabl'));
+    ASSERT_NE(table, nullptr);
+    // The first card's row lies under the all-cards row.
+    int columns = 0;
+    int rows = 0;
+    table->GetDimensions(&columns, &rows);
+    ASSERT_GE(rows, 2) << "the demo nation has dead cards";
+    float rect[4] = {0.0f, 0.0f, table->GetWidthf(), table->GetHeightf()};
+    table->LocalToScreenRect(rect);
+    mPlayer.AddClick(static_cast<int>(rect[0] + rect[2] / 2),
+                     static_cast<int>(rect[1] + table->GetRowHeight(0) + table->GetRowHeight(1) / 2));
+    mPlayer.AddPause(2);
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    const CARDDEF* const card = graveyard->GetSelectedCard();
+    ASSERT_NE(card, nullptr) << "a click on a row selects its card";
+    const int32_t type = card->Type;
+    const size_t requestsBefore = RealmReceived(DomainMsg::kResurrectRequest);
+
+    ClickInTopDialog('rsbt');
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    ASSERT_TRUE(RunUntil([&] { return graveyard->GetPending(type) == 1; }, 20)) << "the button resurrects the card";
+    SaveShot("domain_graveyard_resurrected.bmp");
+    RunFrames(5);
+    EXPECT_EQ(RealmReceived(DomainMsg::kResurrectRequest), requestsBefore) << "nothing sent while open";
+
+    ClickInTopDialog('clos');
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    ASSERT_TRUE(RunUntil([] { return TopDialog() == nullptr; }, 50));
+    ASSERT_TRUE(RunUntil([&] { return RealmReceived(DomainMsg::kResurrectRequest) > requestsBefore; }, 50));
+    RunFrames(5);
+    const std::vector<FakeServerMessage> sent = mRealm.GetDomainServer().GetReceivedWithId(DomainMsg::kResurrectRequest);
+    ASSERT_EQ(sent.size(), requestsBefore + 1) << "one request";
+    // After the kind byte: the id, two values, the card type and its count.
+    const std::vector<uint8_t>& data = sent.back().mData;
+    ASSERT_EQ(data.size(), 1u + 4 + 2 + 8);
+    EXPECT_EQ(BytesReadU16(data.data() + 1 + 4), 2);
+    EXPECT_EQ(BytesReadU32(data.data() + 1 + 6), static_cast<uint32_t>(type));
+    EXPECT_EQ(BytesReadU32(data.data() + 1 + 10), 1u);
+    ExpectACleanLog();
+}
+
+// The history runs over the map until its close button; leaving the domain asks first, and Yes
+// goes back to the nation list.
+TEST_F(DomainDialogsRoadTest, TheHistoryClosesAndLeavingGoesBackToTheNationList)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    // The history runs in frames of its own: what is done inside it is queued before.
+    bool opened = false;
+    ChooseFromTheMenu('hstS');
+    mPlayer.AddPause(3);
+    mPlayer.Add([&opened, this] {
+        opened = History() != nullptr;
+        if (opened)
+        {
+            SaveShot("domain_history.bmp");
+            ExpectInsideTheWindow(History());
+        }
+    });
+    mPlayer.AddClickOnIn(History, 'clos');
+    mPlayer.AddPause(2);
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    EXPECT_TRUE(opened) << "the menu's entry opens the history";
+    EXPECT_EQ(History(), nullptr) << "its close button closes it";
+
+    ChooseFromTheMenu('NMGT');
+    AnswerTheMessageBox();
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    ASSERT_TRUE(RunUntil([this] { return dynamic_cast<CNationManagement*>(CurrentScreen()) != nullptr; }, 600))
+        << "Yes leaves the domain for the nation list";
+    EXPECT_EQ(Domain(), nullptr);
     ExpectACleanLog();
 }

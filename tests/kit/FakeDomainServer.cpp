@@ -198,14 +198,17 @@ void FakeDomainServer::SetUp(int32_t slot, const Nation& nation)
 void FakeDomainServer::Build(int32_t slot, Nation& nation, std::span<const uint8_t> body, bool gift)
 {
     const uint16_t type = ReadU16(body, 4);
-    const uint16_t x = ReadU16(body, 6);
-    const uint16_t y = ReadU16(body, 8);
+    const uint16_t mapX = ReadU16(body, 6);
+    const uint16_t mapY = ReadU16(body, 8);
     const uint8_t territory = ReadU8(body, 10);
     const uint8_t rotation = ReadU8(body, 11);
     const uint32_t giftId = ReadU32(body, 16);
+    const auto inside = [](uint16_t cell) { return cell >= kTerritoryMargin && cell < kTerritoryMargin + kTerritorySize; };
+    const uint8_t x = static_cast<uint8_t>(mapX - kTerritoryMargin);
+    const uint8_t y = static_cast<uint8_t>(mapY - kTerritoryMargin);
     uint16_t code = 0;
-    if (body.size() < 12 || type > kLastBuildingType || territory >= kTerritories || x >= kTerritorySize ||
-        y >= kTerritorySize || Taken(nation.mBuildings[territory], static_cast<uint8_t>(x), static_cast<uint8_t>(y)))
+    if (body.size() < 12 || type > kLastBuildingType || territory >= kTerritories || !inside(mapX) || !inside(mapY) ||
+        Taken(nation.mBuildings[territory], x, y))
         code = 2;
     else if (std::count_if(nation.mBuildings[territory].begin(), nation.mBuildings[territory].end(),
                            [&](const Building& b) { return b.mType == type; }) >= kBuildLimit)
@@ -218,12 +221,12 @@ void FakeDomainServer::Build(int32_t slot, Nation& nation, std::span<const uint8
         Send(slot, NetBody(DomainMsg::kBuild).U16(0xFFFF).U16(code).Zeros(12));
         return;
     }
-    const Building building{static_cast<uint8_t>(type), static_cast<uint8_t>(x), static_cast<uint8_t>(y),
-                            static_cast<uint8_t>(rotation & 7), kFullHitPoints, 0.0f, mNextBuilding++};
+    const Building building{static_cast<uint8_t>(type), x, y, static_cast<uint8_t>(rotation & 7), kFullHitPoints, 0.0f,
+                            mNextBuilding++};
     nation.mBuildings[territory].push_back(building);
     Log("built type " + std::to_string(type) + " at (" + std::to_string(x) + "," + std::to_string(y) + "), id " +
         std::to_string(building.mId));
-    Send(slot, NetBody(DomainMsg::kBuild).U16(type).U16(x).U16(y).U8(territory).U8(building.mFlags).F32(kFullHitPoints)
+    Send(slot, NetBody(DomainMsg::kBuild).U16(type).U16(mapX).U16(mapY).U8(territory).U8(building.mFlags).F32(kFullHitPoints)
                    .U32(static_cast<uint32_t>(building.mId)));
     if (gift)
     {

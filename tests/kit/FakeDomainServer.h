@@ -26,6 +26,9 @@ public:
     static constexpr int32_t kBuildLimit = 3;
     static constexpr float kBuildCost = 50.0f;
     static constexpr int32_t kTerritorySize = 40; // cells per side, without the margin
+    // Cells round them. The nation's buildings are kept and sent (4003) inside the margin; a build
+    // request and its answer (4010) name the map's own cells, counted from its edge.
+    static constexpr int32_t kTerritoryMargin = 30;
     static constexpr uint32_t kNoMap = 0xFFFFFFFFu;
 
     struct Building

@@ -151,20 +151,21 @@ TEST_F(DomainRealmTest, ANationEntersAndBuilds)
     EXPECT_EQ(mNation->mTerritories[0].buildings[0].GetInfo().cellX, 20 + kMargin);
     ASSERT_TRUE(RunUntil([this] { return mNation->mCards.GetUnassigned(5) == 3; })) << "the card lists follow";
 
-    mDomain->RequestBuild(kPointsType, 5, 6, 0, 0);
+    // A build names the map's own cells, margin included, both ways.
+    mDomain->RequestBuild(kPointsType, kMargin + 5, kMargin + 6, 0, 0);
     ASSERT_TRUE(RunUntil([this] { return mNation->mTerritories[0].buildings.size() == 3; }));
     const BuildingInfo& built = mNation->mTerritories[0].buildings[2].GetInfo();
     EXPECT_EQ(built.type, kPointsType);
-    EXPECT_EQ(built.cellX, 5);
-    EXPECT_EQ(built.cellY, 6);
-    const MapCell* cell = gMap->GetCell(5, 6);
+    EXPECT_EQ(built.cellX, kMargin + 5);
+    EXPECT_EQ(built.cellY, kMargin + 6);
+    const MapCell* cell = gMap->GetCell(kMargin + 5, kMargin + 6);
     ASSERT_NE(cell, nullptr);
     EXPECT_NE(cell->mFlags & 0x80, 0) << "the footprint is blocked";
     EXPECT_EQ(cell->mBuilding, kPointsType);
     ASSERT_TRUE(RunUntil([this] { return mNation->mResources[kResGold] == 950.0f; })) << "the build's cost follows";
 
     // The same cell again: code 2, a chat line and no building.
-    mDomain->RequestBuild(kPointsType, 5, 6, 0, 0);
+    mDomain->RequestBuild(kPointsType, kMargin + 5, kMargin + 6, 0, 0);
     ASSERT_TRUE(RunUntil([this] { return !mChatBox.mLines.empty(); }));
     EXPECT_EQ(mNation->mTerritories[0].buildings.size(), 3u);
 }
@@ -185,7 +186,7 @@ TEST_F(DomainRealmTest, ANationCreatedThroughLoginEntersToo)
     EXPECT_EQ(std::u16string(mNation->mName), u"Cairn");
     EXPECT_EQ(mNation->mValue16 & 0xFF, 4);
     EXPECT_EQ(mNation->mTerritories[0].mapId, 1005u);
-    mDomain->RequestBuild(3, 7, 7, 0, 1);
+    mDomain->RequestBuild(3, kMargin + 7, kMargin + 7, 0, 1);
     ASSERT_TRUE(RunUntil([this] { return mNation->mTerritories[0].buildings.size() == 3; }));
     EXPECT_EQ(mNation->mTerritories[0].buildings[2].GetInfo().FactionIndex(), 2) << "Magic";
 }

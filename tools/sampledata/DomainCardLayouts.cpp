@@ -82,6 +82,9 @@ LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t
 {
     LayoutPane button = Button(id, x, y, width, command, key);
     button.mType = kPaneSpriteButton;
+    // Without an image a sprite button draws nothing, its text neither.
+    button.mImage2 = kTabImage;
+    button.mPaneFlags |= kPaneFlagFitImage;
     return button;
 }
 } // namespace
