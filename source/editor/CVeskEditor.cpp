@@ -109,6 +109,7 @@ void CVeskEditor::NewMap(int width, int height)
         gTerrainDisplay->ResetTerrainTextures(true);
         gTerrainDisplay->ReleaseGraphics();
         gTerrainDisplay->ShowTerritoryBorders(true);
+        gTerrainDisplay->SetMapShown(true);
     }
     const int baseLayer = mFaction * kLayersPerFaction + 1;
     if (gTerrainDisp && baseLayer < gTerrainDisp->GetTextureCount())

@@ -168,6 +168,7 @@ void CVeskEditor::RebuildFromMap(bool flatten)
         gTerrainDisplay->ResetTerrainTextures(flatten);
         gTerrainDisplay->ReleaseGraphics();
         gTerrainDisplay->ShowTerritoryBorders(true);
+        gTerrainDisplay->SetMapShown(true);
     }
     const int baseLayer = mFaction * kLayersPerFaction + 1;
     if (HasLayer(gTerrainDisp, baseLayer))

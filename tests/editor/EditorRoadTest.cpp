@@ -185,6 +185,19 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_EQ(Editor()->GetMode(), kEditHeightBrush);
     EXPECT_EQ(Editor()->GetTool(), kToolRaise);
     const std::vector<float> before(std::begin(gEditorHeights), std::end(gEditorHeights));
+    // The map view's pixels round the drag, drawn ground rather than the clear colour.
+    const auto dragArea = [] {
+        const Frame frame = ReadDrawnFrame();
+        std::vector<uint32_t> pixels;
+        for (int y = 180; y < 220; ++y)
+            for (int x = 280; x < 350; ++x)
+                pixels.push_back(RgbAt(frame, x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> flatPixels = dragArea();
+    EXPECT_GT(std::count_if(flatPixels.begin(), flatPixels.end(), [](uint32_t pixel) { return pixel != 0; }),
+              static_cast<std::ptrdiff_t>(flatPixels.size() / 2))
+        << "the map view draws the ground";
     mPlayer.mSteps.push_back([] { PlacePointer(300, 200); });
     mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, PackedWindowPoint(300, 200)); });
     for (int i = 0; i < 30; ++i)
@@ -194,6 +207,8 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     const float highest = *std::max_element(std::begin(gEditorHeights), std::end(gEditorHeights));
     EXPECT_GT(highest, 1.0f) << "the drag raised the ground";
     EXPECT_NE(std::vector<float>(std::begin(gEditorHeights), std::end(gEditorHeights)), before);
+    // The raised cells are rebuilt a share at a time.
+    EXPECT_TRUE(RunUntil([&] { return dragArea() != flatPixels; }, 50)) << "the raised ground is drawn";
     SaveShot("editor_raised.bmp");
 
     // The panel's buttons take window clicks: the brush grows by one, the second faction's set.
