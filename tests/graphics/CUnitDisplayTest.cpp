@@ -135,6 +135,7 @@ protected:
         chars.AddType(Troop(45, ""));
         TroopGfxWriterType knight = Troop(12, kKnightList);
         knight.mRemaps = {{7, 50}, {8, 40}, {50, 5}};
+        knight.mPicture = "characters/icons/knight";
         chars.AddType(knight);
         ASSERT_TRUE(chars.Save("characters/chargraphics.slb"));
         TroopGfxWriter bosses;
@@ -190,6 +191,25 @@ TEST_F(CUnitDisplayTest, IdsStartAt111AndAgainAfterShutdownAndSetup)
     EXPECT_FALSE(gUnitDisplay->GetUnitShownFlag(111));
     ASSERT_TRUE(gUnitDisplay->Setup());
     EXPECT_EQ(Create(45), 111);
+}
+
+// The screens reach the troop pictures through the unit display only while it is set up; a
+// type without a picture, a boss type and a type without a record have none.
+TEST_F(CUnitDisplayTest, TheScreensFindTroopPicturesWhileItIsSetUp)
+{
+    ASSERT_EQ(gTroopPictures, gUnitDisplay);
+    const struct
+    {
+        int32_t mType;
+        const char* mPicture;
+    } cases[] = {{12, "characters/icons/knight"}, {45, nullptr}, {900, nullptr}, {999, nullptr}, {-1, nullptr}};
+    for (const auto& c : cases)
+    {
+        const char* picture = gTroopPictures->FindTroopPicture(c.mType);
+        EXPECT_STREQ(picture, c.mPicture) << c.mType;
+    }
+    gUnitDisplay->Shutdown();
+    EXPECT_EQ(gTroopPictures, nullptr);
 }
 
 TEST_F(CUnitDisplayTest, UnknownTypeUsesType45WithAWarning)
