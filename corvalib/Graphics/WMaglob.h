@@ -73,8 +73,10 @@ public:
     bool IsGroupVisible(int group) const override;
     int GetGroupVertexCount(int group) const override;
     void GetGroupVertex(int group, int index, float* outPoint) const override;
-    // The display lists are not rebuilt.
+    // The display lists are not rebuilt (RebuildGroup does).
     void SetGroupVertex(int group, int index, const float* point) override;
+    // The group's display list again from its vertices as they are now.
+    void RebuildGroup(int group);
     void SetUpdateEnabled(bool enabled) override;
     // The group without applying its material.
     void DrawGroupByIndex(int group, int part) override;
@@ -146,6 +148,7 @@ private:
     bool CheckGroup(int group) const;
     void BuildMaterials(const char* folder);
     void BuildDisplayLists();
+    void CompileGroupList(int group);
     void ComputeBounds();
     void SetListColour(int material, const WColorF& colour, bool emission);
     void AdvancePulseAndScroll(float dt);

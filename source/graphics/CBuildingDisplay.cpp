@@ -6,9 +6,11 @@
 #include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Graphics/WGraphicLOD.h"
 #include "corvalib/Graphics/WGraphicPiece.h"
+#include "corvalib/Graphics/WMaglob.h"
 #include "corvalib/Particles/WParticleSystem.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "corvalib/Utils/WMatrixMath.h"
 #include "corvalib/Utils/WQuat.h"
 #include "source/game/CBuilding.h"
 #include "source/game/CGameSettings.h"
@@ -17,11 +19,13 @@
 #include "source/graphics/CUnitDisplay.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
+#include "source/sharedNetwork/CMap.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -37,6 +41,46 @@ constexpr uint32_t kWoodenGatehouseCode = 'GHs1';
 bool ShadowsAbove(int level)
 {
     return gGameSettings && gGameSettings->mShadowLevel > level;
+}
+
+// Bends the model's ground-following groups onto the map: each of their vertices moves up or down
+// by the map's height under it less the building's height. Mesh models keep their shape.
+void ConformToGround(WGraphic3D& model, const WGameObject& object)
+{
+    std::vector<WGraphic3D*> levels;
+    if (auto* group = dynamic_cast<WGraphic3DGroup*>(&model))
+        for (int i = 0; i < group->GetSubCount(); ++i)
+            levels.push_back(group->GetSub(i));
+    else
+        levels.push_back(&model);
+    const float* at = object.GetPosition();
+    WQuat orientation;
+    object.GetOrientation(orientation);
+    float toWorld[16];
+    WQuat::ToMatrix(orientation, toWorld);
+    for (WGraphic3D* level : levels)
+    {
+        auto* glb = dynamic_cast<WMaglob*>(level);
+        if (!glb)
+            continue;
+        for (int g = 0; g < glb->GetGroupCount(); ++g)
+        {
+            if (!(glb->GetGroupFlagBits(g) & kConformGroupFlag))
+                continue;
+            for (int v = 0; v < glb->GetGroupVertexCount(g); ++v)
+            {
+                float vertex[3];
+                glb->GetGroupVertex(g, v, vertex);
+                float ground[3] = {vertex[0], vertex[1], vertex[2]};
+                MatrixTransformPoint(toWorld, ground);
+                ground[0] += at[0];
+                ground[1] += at[1];
+                vertex[2] += gMap->GetHeightAt(ground) - at[2];
+                glb->SetGroupVertex(g, v, vertex);
+            }
+            glb->RebuildGroup(g);
+        }
+    }
 }
 
 void PlaceFlag(WGameObject& flag, const WQuat& orientation, float scale, float height)
@@ -128,6 +172,9 @@ WGameObject* CBuildingDisplay::CreateBuilding(const BuildingDisplaySetUp& setUp,
     object->SetOrientationEuler(0.0f, 0.0f, static_cast<float>(setUp.rotation) * 90.0f);
     if (model)
     {
+        // The placing ghost moves with the pointer and keeps its shape.
+        if (placed && gMap)
+            ConformToGround(*model, *object);
         object->SetModel(model, true);
         object->PlaceModel();
         if (ShadowsAbove(0))

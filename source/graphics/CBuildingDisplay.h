@@ -32,6 +32,8 @@ struct BuildingDisplayInfo
 // Gate animation lists, by faction bit index.
 constexpr int kGateAnimListCount = 8;
 constexpr int16_t kBuildingCreatedEvent = 7065;
+// A model group with this flag follows the ground under a placed building.
+constexpr uint16_t kConformGroupFlag = 0x1000;
 constexpr int16_t kBuildingParticlesEvent = 12001;
 // The flags' swap: progress per second, and how far each flag sinks or rises over it.
 constexpr float kFlagSwapRate = 3.0f;

@@ -4,9 +4,12 @@
 #include "corvalib/Anim/WAnimList.h"
 #include "corvalib/Anim/WAnimSet.h"
 #include "corvalib/Graphics/WGraphic3D.h"
+#include "corvalib/Graphics/WGraphic3DGroup.h"
+#include "corvalib/Graphics/WMaglob.h"
 #include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "corvalib/Utils/WMatrixMath.h"
 #include "corvalib/Utils/WQuat.h"
 #include "source/game/CBuilding.h"
 #include "source/game/CGameSettings.h"
@@ -14,15 +17,18 @@
 #include "source/game/WorldPositions.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "tests/game/NationFixture.h"
+#include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/WorldEffectRecorder.h"
 #include "tools/writers/AnimListWriter.h"
 #include "tools/writers/BuildingListWriter.h"
+#include "tools/writers/GlbWriter.h"
 #include "tools/writers/WamWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -429,3 +435,111 @@ TEST_F(BuildingModelTest, CreationRaisesItsEventAndParticlesOnlyWhenShown)
 }
 
 } // namespace
+
+namespace
+{
+// The house with a real model over a sloping map: a flat ground skirt flagged to follow the
+// ground (a 3 x 3 grid of points 1000 apart about the building's centre) and a box that keeps its
+// shape.
+class ConformingBuildingTest : public BuildingModelTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!mWindow.IsReady())
+            GTEST_SKIP() << "no OpenGL window";
+        BuildingModelTest::SetUp();
+        GlbWriter writer;
+        GlbWriter::Group skirt;
+        skirt.name = "skirt";
+        skirt.flags = kConformGroupFlag;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i)
+            {
+                GlbWriter::Vertex vertex;
+                vertex.position[0] = 1000.0f * static_cast<float>(i);
+                vertex.position[1] = 1000.0f * static_cast<float>(j);
+                skirt.vertices.push_back(vertex);
+            }
+        for (int16_t row = 0; row < 2; ++row)
+            for (int16_t column = 0; column < 2; ++column)
+            {
+                const auto corner = static_cast<int16_t>(row * 3 + column);
+                skirt.indices.insert(skirt.indices.end(), {corner, static_cast<int16_t>(corner + 1),
+                                                           static_cast<int16_t>(corner + 4), corner,
+                                                           static_cast<int16_t>(corner + 4),
+                                                           static_cast<int16_t>(corner + 3)});
+            }
+        writer.AddGroup(skirt);
+        writer.AddGroup(GlbWriter::Cube("walls", 300.0f, -1));
+        for (const char* file : {"buildings/house.glb", "buildings/house_far.glb"})
+            ASSERT_TRUE(writer.Save(file));
+        // The ground rises by one height step per grid point eastwards and two northwards.
+        for (int j = 0; j <= 40; ++j)
+            for (int i = 0; i <= 40; ++i)
+                mTerrain->SetHeight(i, j, static_cast<uint8_t>(kTerrainZeroHeight + i + 2 * j));
+    }
+
+    // Every level's groups of the building's model.
+    static std::vector<WMaglob*> Levels(const WGameObject& building)
+    {
+        std::vector<WMaglob*> levels;
+        if (auto* lod = dynamic_cast<WGraphic3DGroup*>(building.GetModel()))
+            for (int i = 0; i < lod->GetSubCount(); ++i)
+                if (auto* glb = dynamic_cast<WMaglob*>(lod->GetSub(i)))
+                    levels.push_back(glb);
+        return levels;
+    }
+
+    GlTestWindow mWindow;
+};
+} // namespace
+
+// A placed building's skirt lies on the map at each of its points, whichever way the building is
+// turned; its walls and a placing ghost keep their shape.
+TEST_F(ConformingBuildingTest, APlacedBuildingsSkirtFollowsTheGroundAndTheRestKeepsItsShape)
+{
+    const struct
+    {
+        int mRotation;
+        bool mPlaced;
+    } cases[] = {{0, true}, {1, true}, {2, true}, {1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "rotation " << c.mRotation << (c.mPlaced ? " placed" : " ghost"));
+        WGameObject* house = mShown.CreateBuilding({4, 5, kHouse, kHouse, c.mRotation, 1}, c.mPlaced);
+        ASSERT_NE(house, nullptr);
+        const std::vector<WMaglob*> levels = Levels(*house);
+        ASSERT_EQ(levels.size(), 2u);
+        const float* at = house->GetPosition();
+        WQuat orientation;
+        house->GetOrientation(orientation);
+        float toWorld[16];
+        WQuat::ToMatrix(orientation, toWorld);
+        for (WMaglob* level : levels)
+        {
+            ASSERT_EQ(level->GetGroupVertexCount(0), 9);
+            int raised = 0;
+            for (int v = 0; v < 9; ++v)
+            {
+                float vertex[3];
+                level->GetGroupVertex(0, v, vertex);
+                float world[3] = {vertex[0], vertex[1], vertex[2]};
+                MatrixTransformPoint(toWorld, world);
+                world[0] += at[0];
+                world[1] += at[1];
+                const float ground = gMap->GetHeightAt(world);
+                EXPECT_NEAR(at[2] + vertex[2], c.mPlaced ? ground : at[2], 0.01f) << "point " << v;
+                raised += vertex[2] != 0.0f ? 1 : 0;
+            }
+            EXPECT_EQ(raised > 0, c.mPlaced) << "the slope lifts some points of a placed skirt";
+            for (int v = 0; v < level->GetGroupVertexCount(1); ++v)
+            {
+                float vertex[3];
+                level->GetGroupVertex(1, v, vertex);
+                EXPECT_FLOAT_EQ(std::abs(vertex[2]), 300.0f) << "wall point " << v;
+            }
+        }
+        EXPECT_TRUE(mShown.RemoveBuilding(house));
+    }
+}
