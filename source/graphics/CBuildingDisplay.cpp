@@ -16,6 +16,7 @@
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskGame.h"
 #include "source/game/WorldPositions.h"
+#include "source/graphics/CTroopCountLabel.h"
 #include "source/graphics/CUnitDisplay.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
@@ -222,11 +223,19 @@ WGameObject* CBuildingDisplay::CreateFactionFlag(int32_t army, uint32_t factionF
     return flag;
 }
 
-void CBuildingDisplay::MakeTroopMarker(WGameObject*, int32_t)
+void CBuildingDisplay::MakeTroopMarker(WGameObject* flag, int32_t count)
 {
-    if (!mMarkersLogged)
-        LogMessage("Building troop markers not built yet\n");
-    mMarkersLogged = true;
+    if (!flag)
+        return;
+    if (auto* label = dynamic_cast<CTroopCountLabel*>(flag->GetModel()))
+    {
+        label->SetCount(count);
+        return;
+    }
+    // None of the flag's cloth shows: the marker is its count, drawn over the scene.
+    auto* label = new CTroopCountLabel(count);
+    label->AddFlags(CTroopCountLabel::kFlagNoDepthWrite);
+    flag->SetModel(label, true);
 }
 
 bool CBuildingDisplay::IsInWorld(const WGameObject* object) const

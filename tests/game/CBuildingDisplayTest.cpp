@@ -15,6 +15,7 @@
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskGame.h"
 #include "source/game/WorldPositions.h"
+#include "source/graphics/CTroopCountLabel.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "tests/game/NationFixture.h"
 #include "tests/kit/GlTestWindow.h"
@@ -114,7 +115,7 @@ TEST_F(CBuildingDisplayTest, StrangersAreRefusedAndEntriesKeepTheirFlagAndMarker
     EXPECT_TRUE(mShown.GetBuildings().empty());
 }
 
-TEST_F(CBuildingDisplayTest, FlagsComeFromTheUnitDisplayOutsideTheWorldAndMarkersSayTheyAreNotBuilt)
+TEST_F(CBuildingDisplayTest, FlagsComeFromTheUnitDisplayOutsideTheWorldAndMarkersShowTheirCount)
 {
     WGameObjectGroup world;
     ScopedGlobal<WGameObjectGroup*> savedWorld(gWorld);
@@ -129,11 +130,35 @@ TEST_F(CBuildingDisplayTest, FlagsComeFromTheUnitDisplayOutsideTheWorldAndMarker
     mShown.DeleteObject(flag);
     EXPECT_EQ(world.GetSubObjectCount(), 0);
 
-    const size_t mark = LogMark();
+    // A marker is its count, drawn over the scene; a new count keeps the marker's label.
     WGameObject marker;
     mShown.MakeTroopMarker(&marker, 3);
-    mShown.MakeTroopMarker(&marker, 4);
-    EXPECT_EQ(CountOf(LogSince(mark), "Building troop markers not built yet"), 1u);
+    auto* label = dynamic_cast<CTroopCountLabel*>(marker.GetModel());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetCount(), 3);
+    EXPECT_NE(label->GetFlags() & CTroopCountLabel::kFlagNoDepthWrite, 0u);
+    mShown.MakeTroopMarker(&marker, 14);
+    EXPECT_EQ(marker.GetModel(), label);
+    EXPECT_EQ(label->GetCount(), 14);
+    mShown.MakeTroopMarker(nullptr, 2);
+}
+
+// Each digit of a count lights its own segments.
+TEST(CTroopCountLabelTest, EachDigitLightsItsSegments)
+{
+    const struct
+    {
+        int32_t mCount;
+        const char* mSegments;
+    } cases[] = {{0, "abcdef"},
+                 {1, "bc"},
+                 {7, "abc"},
+                 {8, "abcdefg"},
+                 {25, "abdeg acdfg"},
+                 {1039, "bc abcdef abcdg abcdfg"},
+                 {-1, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CTroopCountLabel::Segments(c.mCount), c.mSegments) << c.mCount;
 }
 
 // Buildings of a table with models: type 0 a house (footprint 2, flag height 6) shown by faction
