@@ -141,6 +141,10 @@ public:
     const Material* GetMaterial(int material) const;
     const GroupExtra* GetGroupExtra(int group) const;
     uint16_t GetGroupFlagBits(int group) const;
+    // The group's name from the file (up to its 32 bytes); empty for a group out of range.
+    std::string GetGroupName(int group) const;
+    // The group's material index; -1 for the default material or a group out of range.
+    int GetGroupMaterialIndex(int group) const;
     bool IsLoaded() const { return mLoaded; }
 
 private:

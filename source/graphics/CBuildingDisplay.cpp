@@ -205,6 +205,16 @@ bool CBuildingDisplay::RemoveBuilding(WGameObject* model)
                                     [model](const BuildingDisplayInfo& record) { return record.mGraphic == model; });
     if (!model || found == mBuildings.rend())
         return false;
+    // The building forgets its flags and marker with its model: they go with the entry, also
+    // while they are out of the world.
+    const WGameObject* deleted[3] = {};
+    int count = 0;
+    for (WGameObject* object : {found->mFlag, found->mSecondFlag, found->mMarker})
+        if (object && object != model && std::find(deleted, deleted + count, object) == deleted + count)
+        {
+            deleted[count++] = object;
+            DeleteObject(object);
+        }
     mBuildings.erase(std::next(found).base());
     if (const int32_t handle = model->GetFirstParticleHandle())
         WParticleSystem::KillEmittersEverywhere(handle);
