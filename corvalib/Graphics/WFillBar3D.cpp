@@ -180,6 +180,20 @@ void WFillBar3D::PopAttributes()
     gRenderState->DisableBlend();
 }
 
+WMaterial* WFillBar3D::GetGroupWMaterial(int, int)
+{
+    return nullptr;
+}
+
+void WFillBar3D::DrawGroupByIndex(int group, int part)
+{
+    if (group != 0 || part != 0 || !gRenderState)
+        return;
+    Draw();
+    PopAttributes();
+    glEnable(GL_COLOR_MATERIAL);
+}
+
 void WFillBar3D::DrawRect(float right, uint32_t colour) const
 {
     Colour(colour);

@@ -36,6 +36,10 @@ public:
     void Draw() override;
     // Colour material and blending off, instead of restoring attributes.
     void PopAttributes() override;
+    // Filed in an object group (a unit's banner in the world) the bar is one part without a
+    // material: drawn whole, and the state put back as the group draws its parts.
+    WMaterial* GetGroupWMaterial(int group, int part) override;
+    void DrawGroupByIndex(int group, int part) override;
     // Moves every fill's current value towards its target.
     void Update() override;
 

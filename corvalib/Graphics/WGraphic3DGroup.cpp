@@ -29,6 +29,17 @@ void WGraphic3DGroup::Draw()
         mSubs[i].graphic->Draw();
 }
 
+WMaterial* WGraphic3DGroup::GetGroupWMaterial(int, int)
+{
+    return nullptr;
+}
+
+void WGraphic3DGroup::DrawGroupByIndex(int group, int part)
+{
+    if (group == 0 && part == 0)
+        Draw();
+}
+
 void WGraphic3DGroup::SetVisible(bool visible)
 {
     WGraphic3D::SetVisible(visible);

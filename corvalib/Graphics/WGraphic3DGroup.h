@@ -19,6 +19,10 @@ public:
     void Update() override;
     // Each sub's Draw.
     void Draw() override;
+    // Filed in an object group as one part without a material of its own (its subs bind
+    // theirs): that part is the whole group, drawn with Draw.
+    WMaterial* GetGroupWMaterial(int group, int part) override;
+    void DrawGroupByIndex(int group, int part) override;
     void SetVisible(bool visible) override;
     void SetPosition(const float* point) override;
     void SetOrientation(const WQuat& orientation) override;

@@ -179,35 +179,44 @@ void WMaglob::BuildDisplayLists()
     mListBase = glGenLists(static_cast<GLsizei>(mGroups.size()));
     if (mListBase == 0)
         return;
+    for (size_t g = 0; g < mGroups.size(); ++g)
+        CompileGroupList(static_cast<int>(g));
+}
+
+void WMaglob::CompileGroupList(int g)
+{
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     const bool colours = (GetFlags() & kFlagVertexColours) != 0;
-    for (size_t g = 0; g < mGroups.size(); ++g)
+    const WGlbFile::Group& group = mGroups[static_cast<size_t>(g)];
+    const auto* base = reinterpret_cast<const uint8_t*>(group.vertices.data());
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(WGlbVertex), base + offsetof(WGlbVertex, uv));
+    if (colours)
     {
-        const WGlbFile::Group& group = mGroups[g];
-        const auto* base = reinterpret_cast<const uint8_t*>(group.vertices.data());
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(WGlbVertex), base + offsetof(WGlbVertex, uv));
-        if (colours)
-        {
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(3, GL_UNSIGNED_BYTE, sizeof(WGlbVertex), base + offsetof(WGlbVertex, colour));
-        }
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, sizeof(WGlbVertex), base + offsetof(WGlbVertex, position));
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, sizeof(WGlbVertex), base + offsetof(WGlbVertex, normal));
-        glNewList(mListBase + static_cast<GLuint>(g), GL_COMPILE);
-        glBegin(GL_TRIANGLES);
-        for (uint16_t index : group.indices)
-            glArrayElement(index);
-        glEnd();
-        glEndList();
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(3, GL_UNSIGNED_BYTE, sizeof(WGlbVertex), base + offsetof(WGlbVertex, colour));
     }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(WGlbVertex), base + offsetof(WGlbVertex, position));
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, sizeof(WGlbVertex), base + offsetof(WGlbVertex, normal));
+    glNewList(mListBase + static_cast<GLuint>(g), GL_COMPILE);
+    glBegin(GL_TRIANGLES);
+    for (uint16_t index : group.indices)
+        glArrayElement(index);
+    glEnd();
+    glEndList();
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+}
+
+void WMaglob::RebuildGroup(int group)
+{
+    if (CheckGroup(group) && mListBase != 0)
+        CompileGroupList(group);
 }
 
 void WMaglob::ComputeBounds()

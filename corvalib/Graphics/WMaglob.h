@@ -73,8 +73,10 @@ public:
     bool IsGroupVisible(int group) const override;
     int GetGroupVertexCount(int group) const override;
     void GetGroupVertex(int group, int index, float* outPoint) const override;
-    // The display lists are not rebuilt.
+    // The display lists are not rebuilt (RebuildGroup does).
     void SetGroupVertex(int group, int index, const float* point) override;
+    // The group's display list again from its vertices as they are now.
+    void RebuildGroup(int group);
     void SetUpdateEnabled(bool enabled) override;
     // The group without applying its material.
     void DrawGroupByIndex(int group, int part) override;
@@ -139,6 +141,10 @@ public:
     const Material* GetMaterial(int material) const;
     const GroupExtra* GetGroupExtra(int group) const;
     uint16_t GetGroupFlagBits(int group) const;
+    // The group's name from the file (up to its 32 bytes); empty for a group out of range.
+    std::string GetGroupName(int group) const;
+    // The group's material index; -1 for the default material or a group out of range.
+    int GetGroupMaterialIndex(int group) const;
     bool IsLoaded() const { return mLoaded; }
 
 private:
@@ -146,6 +152,7 @@ private:
     bool CheckGroup(int group) const;
     void BuildMaterials(const char* folder);
     void BuildDisplayLists();
+    void CompileGroupList(int group);
     void ComputeBounds();
     void SetListColour(int material, const WColorF& colour, bool emission);
     void AdvancePulseAndScroll(float dt);

@@ -40,6 +40,19 @@ uint16_t WMaglob::GetGroupFlagBits(int group) const
     return CheckGroup(group) ? mGroups[static_cast<size_t>(group)].record.flags : 0;
 }
 
+std::string WMaglob::GetGroupName(int group) const
+{
+    if (!CheckGroup(group))
+        return {};
+    const WGlbGroupRecord& record = mGroups[static_cast<size_t>(group)].record;
+    return WGlbFile::FieldText(record.name, sizeof(record.name));
+}
+
+int WMaglob::GetGroupMaterialIndex(int group) const
+{
+    return CheckGroup(group) ? mGroups[static_cast<size_t>(group)].record.material : -1;
+}
+
 WMaterial* WMaglob::GetGroupWMaterial(int group, int)
 {
     if (!CheckGroup(group))

@@ -76,6 +76,9 @@ void WGameObjectGroup::Draw()
             }
             entry.model->DrawGroupAt(entry.mesh, entry.part);
             ++mPartsDrawn;
+            // A part without a material binds its own: the next one with a material applies it.
+            if (!material)
+                bound = nullptr;
         }
     glDisable(GL_COLOR_MATERIAL);
 }

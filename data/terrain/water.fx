@@ -1,5 +1,5 @@
-// The water: the surface texture, lightly rippled over time and tinted towards the fog colour by
-// gWaterColor's alpha, fogged like the ground. gTimer = (world time, world time x 50); gParams =
+// The water: the surface texture (gReflectTex), lightly rippled over time and tinted towards the
+// fog colour by gWaterColor's alpha, fogged like the ground. gTimer = (world time, world time x 50); gParams =
 // (ripple phase, ripple size); gFogParams = (start, end, end - start).
 
 parameter mat4 gModelViewProj;
@@ -30,12 +30,11 @@ technique Water
         }
         fragment
         {
-            uniform sampler2D gSurface;
             varying float vDepth;
             void main()
             {
                 vec2 ripple = vec2(sin(gl_TexCoord[0].t * 12.0 + gTimer.x), cos(gl_TexCoord[0].s * 12.0 + gParams.x));
-                vec4 surface = texture2D(gSurface, gl_TexCoord[0].st + ripple * gParams.y);
+                vec4 surface = texture2D(gReflectTex, gl_TexCoord[0].st + ripple * gParams.y);
                 vec3 colour = mix(surface.rgb, gWaterColor.rgb, gWaterColor.a);
                 if (gFogParams.z > 0.0)
                     colour = mix(gFogColor.rgb, colour, clamp((gFogParams.y - vDepth) / gFogParams.z, 0.0, 1.0));

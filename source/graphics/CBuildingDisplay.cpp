@@ -6,22 +6,27 @@
 #include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Graphics/WGraphicLOD.h"
 #include "corvalib/Graphics/WGraphicPiece.h"
+#include "corvalib/Graphics/WMaglob.h"
 #include "corvalib/Particles/WParticleSystem.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "corvalib/Utils/WMatrixMath.h"
 #include "corvalib/Utils/WQuat.h"
 #include "source/game/CBuilding.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskGame.h"
 #include "source/game/WorldPositions.h"
+#include "source/graphics/CTroopCountLabel.h"
 #include "source/graphics/CUnitDisplay.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
+#include "source/sharedNetwork/CMap.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -37,6 +42,46 @@ constexpr uint32_t kWoodenGatehouseCode = 'GHs1';
 bool ShadowsAbove(int level)
 {
     return gGameSettings && gGameSettings->mShadowLevel > level;
+}
+
+// Bends the model's ground-following groups onto the map: each of their vertices moves up or down
+// by the map's height under it less the building's height. Mesh models keep their shape.
+void ConformToGround(WGraphic3D& model, const WGameObject& object)
+{
+    std::vector<WGraphic3D*> levels;
+    if (auto* group = dynamic_cast<WGraphic3DGroup*>(&model))
+        for (int i = 0; i < group->GetSubCount(); ++i)
+            levels.push_back(group->GetSub(i));
+    else
+        levels.push_back(&model);
+    const float* at = object.GetPosition();
+    WQuat orientation;
+    object.GetOrientation(orientation);
+    float toWorld[16];
+    WQuat::ToMatrix(orientation, toWorld);
+    for (WGraphic3D* level : levels)
+    {
+        auto* glb = dynamic_cast<WMaglob*>(level);
+        if (!glb)
+            continue;
+        for (int g = 0; g < glb->GetGroupCount(); ++g)
+        {
+            if (!(glb->GetGroupFlagBits(g) & kConformGroupFlag))
+                continue;
+            for (int v = 0; v < glb->GetGroupVertexCount(g); ++v)
+            {
+                float vertex[3];
+                glb->GetGroupVertex(g, v, vertex);
+                float ground[3] = {vertex[0], vertex[1], vertex[2]};
+                MatrixTransformPoint(toWorld, ground);
+                ground[0] += at[0];
+                ground[1] += at[1];
+                vertex[2] += gMap->GetHeightAt(ground) - at[2];
+                glb->SetGroupVertex(g, v, vertex);
+            }
+            glb->RebuildGroup(g);
+        }
+    }
 }
 
 void PlaceFlag(WGameObject& flag, const WQuat& orientation, float scale, float height)
@@ -128,6 +173,9 @@ WGameObject* CBuildingDisplay::CreateBuilding(const BuildingDisplaySetUp& setUp,
     object->SetOrientationEuler(0.0f, 0.0f, static_cast<float>(setUp.rotation) * 90.0f);
     if (model)
     {
+        // The placing ghost moves with the pointer and keeps its shape.
+        if (placed && gMap)
+            ConformToGround(*model, *object);
         object->SetModel(model, true);
         object->PlaceModel();
         if (ShadowsAbove(0))
@@ -157,6 +205,16 @@ bool CBuildingDisplay::RemoveBuilding(WGameObject* model)
                                     [model](const BuildingDisplayInfo& record) { return record.mGraphic == model; });
     if (!model || found == mBuildings.rend())
         return false;
+    // The building forgets its flags and marker with its model: they go with the entry, also
+    // while they are out of the world.
+    const WGameObject* deleted[3] = {};
+    int count = 0;
+    for (WGameObject* object : {found->mFlag, found->mSecondFlag, found->mMarker})
+        if (object && object != model && std::find(deleted, deleted + count, object) == deleted + count)
+        {
+            deleted[count++] = object;
+            DeleteObject(object);
+        }
     mBuildings.erase(std::next(found).base());
     if (const int32_t handle = model->GetFirstParticleHandle())
         WParticleSystem::KillEmittersEverywhere(handle);
@@ -175,11 +233,19 @@ WGameObject* CBuildingDisplay::CreateFactionFlag(int32_t army, uint32_t factionF
     return flag;
 }
 
-void CBuildingDisplay::MakeTroopMarker(WGameObject*, int32_t)
+void CBuildingDisplay::MakeTroopMarker(WGameObject* flag, int32_t count)
 {
-    if (!mMarkersLogged)
-        LogMessage("Building troop markers not built yet\n");
-    mMarkersLogged = true;
+    if (!flag)
+        return;
+    if (auto* label = dynamic_cast<CTroopCountLabel*>(flag->GetModel()))
+    {
+        label->SetCount(count);
+        return;
+    }
+    // None of the flag's cloth shows: the marker is its count, drawn over the scene.
+    auto* label = new CTroopCountLabel(count);
+    label->AddFlags(CTroopCountLabel::kFlagNoDepthWrite);
+    flag->SetModel(label, true);
 }
 
 bool CBuildingDisplay::IsInWorld(const WGameObject* object) const

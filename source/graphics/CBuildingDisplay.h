@@ -1,9 +1,12 @@
 #pragma once
 // The map's building objects: each building's model (built from its type's variant for the
 // faction), the gate animation of gatehouses, the flags over captured buildings (the unit
-// display's faction flags) and their per-frame placing. Troop markers are not built yet. A type without a model for the faction still gets its object, standing
-// where the model would stand, so the modes can place and pick it. The display records which
-// objects it put into the world; with a world (gWorld) they are its sub-objects too.
+// display's faction flags) and their per-frame placing, and the troop markers (an army's flag
+// turned into the count of its troops in the building). A placed building's ground-following
+// model groups are bent onto the map. A type without a model for the faction still gets its
+// object, standing where the model would stand, so the modes can place and pick it. The display
+// records which objects it put into the world; with a world (gWorld) they are its sub-objects
+// too.
 
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "source/game/CBuildingDisplayLink.h"
@@ -32,6 +35,8 @@ struct BuildingDisplayInfo
 // Gate animation lists, by faction bit index.
 constexpr int kGateAnimListCount = 8;
 constexpr int16_t kBuildingCreatedEvent = 7065;
+// A model group with this flag follows the ground under a placed building.
+constexpr uint16_t kConformGroupFlag = 0x1000;
 constexpr int16_t kBuildingParticlesEvent = 12001;
 // The flags' swap: progress per second, and how far each flag sinks or rises over it.
 constexpr float kFlagSwapRate = 3.0f;
@@ -77,6 +82,5 @@ private:
     std::array<std::unique_ptr<WAnimList>, kGateAnimListCount> mGateAnims;
     uint32_t mClock = 0;
     bool mClockStarted = false;
-    bool mMarkersLogged = false;
     bool mNoModelLogged = false;
 };

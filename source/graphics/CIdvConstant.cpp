@@ -112,8 +112,13 @@ bool CIdvConstant::SetModelviewMatrix() const
 
 bool CIdvConstant::SetTexture(const CIdvTexture& texture) const
 {
+    return SetTextureName(texture.GetTextureName());
+}
+
+bool CIdvConstant::SetTextureName(uint32_t texture) const
+{
     if (!mHandle)
         return Missing("SetTexture");
-    cg::cgGLSetupSampler(mHandle, texture.GetTextureName());
+    cg::cgGLSetupSampler(mHandle, texture);
     return true;
 }

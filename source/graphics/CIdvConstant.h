@@ -36,6 +36,8 @@ public:
     bool SetModelviewMatrix() const;
     // The texture's OpenGL name to a sampler.
     bool SetTexture(const CIdvTexture& texture) const;
+    // An OpenGL texture name to a sampler.
+    bool SetTextureName(uint32_t texture) const;
 
     bool IsValid() const { return mHandle != nullptr; }
     cg::CGparameter GetHandle() const { return mHandle; }

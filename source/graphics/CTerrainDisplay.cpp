@@ -411,9 +411,11 @@ void CTerrainDisplay::DrawWaterPlane() const
     WPixmap* pixmap = image->GetFramePixmap(frame);
     if (!pixmap)
         return;
-    const bool shaded = gGameSettings && gGameSettings->mUseShaders && mWaterEffect->Begin(mForest->mWorldTime);
     glEnable(GL_TEXTURE_2D);
+    // Bound first: the shader reflects the frame's texture, which exists once it is uploaded.
     pixmap->Bind();
+    const bool shaded = gGameSettings && gGameSettings->mUseShaders &&
+                        mWaterEffect->Begin(mForest->mWorldTime, pixmap->GetTextureName());
     glColor4ub(255, 255, 255, 255);
     DrawSideWalls();
     const float t = mWaterTime * kWaterScroll;

@@ -135,11 +135,14 @@ bool CUnitDisplay::Setup()
     for (const TroopGfxInfo* info : sBossGraphicsList.GetRecords())
         LoadAnimList(TroopGfxAnimListName(*info));
     mBlobImage = WGraphicUtils::LoadImage(kBlobImage, 2);
+    gTroopPictures = this;
     return true;
 }
 
 void CUnitDisplay::Shutdown()
 {
+    if (gTroopPictures == this)
+        gTroopPictures = nullptr;
     Reset();
     FreeAnimLists();
     gTroopGraphicsList.Free();
@@ -234,6 +237,13 @@ void CUnitDisplay::FreeAnimLists()
 const TroopGfxInfo* CUnitDisplay::FindGraphicsInfo(uint32_t type) const
 {
     return gTroopGraphicsList.Find(type);
+}
+
+const char* CUnitDisplay::FindTroopPicture(int32_t cardType) const
+{
+    const TroopGfxInfo* info = cardType < 0 ? nullptr : FindGraphicsInfo(static_cast<uint32_t>(cardType));
+    const char* picture = info ? info->picture.Get() : nullptr;
+    return picture && picture[0] ? picture : nullptr;
 }
 
 const TroopGfxInfo* CUnitDisplay::FindBossGraphicsInfo(uint32_t type) const

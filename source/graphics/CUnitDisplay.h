@@ -10,6 +10,7 @@
 
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "source/ai/BattleLinks.h"
+#include "source/game/GameModeSeams.h"
 #include "source/graphics/TroopGfxInfo.h"
 
 #include <cstdint>
@@ -67,7 +68,8 @@ constexpr float kUnitAnimBlendSeconds = 0.1f;
 constexpr float kBannerMiddleLift = 453.5f;
 constexpr float kBannerBarStep = 19.0f;
 
-class CUnitDisplay final : public WCycleUpdater
+// Between Setup and Shutdown it answers the screens' troop pictures (gTroopPictures).
+class CUnitDisplay final : public WCycleUpdater, public ITroopPictures
 {
 public:
     CUnitDisplay() = default;
@@ -89,6 +91,8 @@ public:
     int FindUnit(int32_t id) const;          // index in the unit list, or -1
     const TroopGfxInfo* FindGraphicsInfo(uint32_t type) const;
     const TroopGfxInfo* FindBossGraphicsInfo(uint32_t type) const;
+    // The picture of the type's chargraphics record; null without a record or a picture.
+    const char* FindTroopPicture(int32_t cardType) const override;
     WGameObject* GetTroopGraphic(int32_t id, int troop) const;
     WGraphic3D* GetTroopGraphic3D(int32_t id, int troop) const;
     void PlaceTroop(int32_t id, int troop, const float* position, float facingDegrees);

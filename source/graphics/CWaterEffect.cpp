@@ -38,7 +38,7 @@ void CWaterEffect::Release()
     mConstants.fill(CIdvConstant());
 }
 
-bool CWaterEffect::Begin(float worldTime)
+bool CWaterEffect::Begin(float worldTime, uint32_t surfaceTexture)
 {
     // The constants go to the program the pass binds.
     if (!IsLoaded() || !IsEnabled() || !BeginPass(0))
@@ -69,6 +69,7 @@ bool CWaterEffect::Begin(float worldTime)
     GetConstant(Constant::CameraDir).Set3f(-forward[0], -forward[1], -forward[2]);
     GetConstant(Constant::Timer).Set2f(worldTime, worldTime * 50.0f);
     GetConstant(Constant::Params).Set2f(0.5f * std::sin(worldTime * std::numbers::pi_v<float> * 0.35f), 0.015f);
+    GetConstant(Constant::ReflectTex).SetTextureName(surfaceTexture);
     return true;
 }
 

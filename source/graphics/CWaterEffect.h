@@ -7,6 +7,7 @@
 #include "source/graphics/WShaderEffect.h"
 
 #include <array>
+#include <cstdint>
 
 class CWaterEffect final : public WShaderEffect
 {
@@ -31,9 +32,10 @@ public:
     void Release() override;
     const CIdvConstant& GetConstant(Constant which) const { return mConstants[static_cast<size_t>(which)]; }
     // Begins the technique and sets every constant from the OpenGL state the scene left
-    // (matrices, fog, light 0), the camera's direction and the world time. False when the effect
-    // is not usable (nothing begun).
-    bool Begin(float worldTime);
+    // (matrices, fog, light 0), the camera's direction, the world time and the surface's texture
+    // (an OpenGL texture name), which the water reflects. False when the effect is not usable
+    // (nothing begun).
+    bool Begin(float worldTime, uint32_t surfaceTexture);
     void End();
 
 protected:

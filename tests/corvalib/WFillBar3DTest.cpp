@@ -1,5 +1,6 @@
 #include "corvalib/Graphics/WFillBar3D.h"
 #include "corvalib/Graphics/WRenderState.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScopedGlobals.h"
@@ -108,29 +109,50 @@ TEST_F(WFillBar3DTest, CountsIndexesAndSizesAreChecked)
     EXPECT_FALSE(mBar.ToggleFlag());
 }
 
+// Drawn by itself or as a banner in the world's object group: the same pixels, and the group's
+// next parts find blending off and colour material on.
 TEST(WFillBar3DDrawTest, AHalfFilledBarShowsTheValueLeftAndTheStartFillRight)
 {
     GlTestWindow window(64, 64);
     ASSERT_TRUE(window.IsReady());
-    window.Clear(0x000000FF);
-    // The bar spans the whole view: x and y in -1 .. 1 map onto the window.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
+    for (const bool inGroup : {false, true})
+    {
+        SCOPED_TRACE(inGroup ? "in an object group" : "alone");
+        window.Clear(0x000000FF);
+        // The bar spans the whole view: x and y in -1 .. 1 map onto the window.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
 
-    WFillBar3D bar;
-    bar.SetSize(2.0f, 2.0f);
-    const uint32_t blue = 0xFF0000FF;
-    const uint32_t green = 0x00FF00FF;
-    bar.SetColors(&blue, &green);
-    bar.SetFillFraction(100, 50, false);
-    bar.Draw();
-    bar.PopAttributes();
+        WFillBar3D bar;
+        bar.SetSize(2.0f, 2.0f);
+        const uint32_t blue = 0xFF0000FF;
+        const uint32_t green = 0x00FF00FF;
+        bar.SetColors(&blue, &green);
+        bar.SetFillFraction(100, 50, false);
+        if (inGroup)
+        {
+            WGameObjectGroup world;
+            auto* banner = new WGameObject;
+            banner->SetPositionXYZ(0.0f, 0.0f, 0.0f);
+            banner->SetModel(&bar, false);
+            world.AddSubObject(banner);
+            world.Draw();
+            EXPECT_EQ(world.GetPartsDrawn(), 1);
+            world.DeleteSubObjects();
+        }
+        else
+        {
+            bar.Draw();
+            bar.PopAttributes();
+        }
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
 
-    const uint32_t left = window.ReadPixel(16, 32);
-    const uint32_t right = window.ReadPixel(48, 32);
-    EXPECT_TRUE(ColoursNearRgb(left, green, 8)) << DescribeColour(left);
-    EXPECT_TRUE(ColoursNearRgb(right, blue, 8)) << DescribeColour(right);
+        const uint32_t left = window.ReadPixel(16, 32);
+        const uint32_t right = window.ReadPixel(48, 32);
+        EXPECT_TRUE(ColoursNearRgb(left, green, 8)) << DescribeColour(left);
+        EXPECT_TRUE(ColoursNearRgb(right, blue, 8)) << DescribeColour(right);
+    }
 }

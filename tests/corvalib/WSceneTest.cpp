@@ -4,6 +4,7 @@
 #include "corvalib/Graphics/WDeferredDraw.h"
 #include "corvalib/Graphics/WGfxEnvironment.h"
 #include "corvalib/Graphics/WGraphic3D.h"
+#include "corvalib/Graphics/WGraphicLOD.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "tests/kit/GlTestWindow.h"
@@ -228,6 +229,10 @@ public:
                             std::to_string(static_cast<int>(position[0])));
     }
     void ResetState() override { mJournal->push_back("reset"); }
+    // Drawn whole, as a level of a level-of-detail graphic is.
+    void Draw() override { mJournal->push_back("whole " + std::to_string(mNumber)); }
+
+    int mNumber = 0;
 
 private:
     std::vector<std::string>* mJournal;
@@ -256,4 +261,32 @@ TEST_F(WSceneTest, TheLayerRootDrawsItsObjectsWhereTheyStand)
 
     EXPECT_EQ(layer->AddModelByName("models/nothing.xyz"), nullptr); // no graphic for that kind
     EXPECT_EQ(layer->GetRoot()->GetSubObjectCount(), 1);
+}
+
+// A level-of-detail graphic has no parts of its own: the root files it as one part and draws
+// its current level whole, where the object stands, and nothing while the object is hidden.
+TEST_F(WSceneTest, TheLayerRootDrawsALevelOfDetailGraphicsCurrentLevel)
+{
+    WScene scene;
+    WSceneLayer* layer = scene.GetLayer(1);
+    auto* near = new JournalModel(&mJournal);
+    near->mNumber = 1;
+    auto* far = new JournalModel(&mJournal);
+    far->mNumber = 2;
+    auto* lod = new WGraphicLOD;
+    ASSERT_TRUE(lod->AddLod(near, 1000.0f));
+    ASSERT_TRUE(lod->AddLod(far, 5000.0f));
+    const float at[3] = {7.0f, 0.0f, 0.0f};
+    WGameObject* object = layer->AddModelObject(lod, at);
+    EXPECT_EQ(layer->GetRoot()->GetEntryCount(), 1);
+
+    layer->SetCamera(&mCamera, false);
+    scene.Render();
+    object->SetVisible(false);
+    scene.Render();
+    EXPECT_EQ(mJournal, (std::vector<std::string>{"whole 1"}));
+    EXPECT_EQ(layer->GetRoot()->GetPartsDrawn(), 0);
+    object->SetVisible(true);
+    scene.Render();
+    EXPECT_EQ(layer->GetRoot()->GetPartsDrawn(), 1);
 }

@@ -20,11 +20,13 @@
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "tests/game/DemoNationRoad.h"
+#include "tools/sampledata/TroopSamples.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace
@@ -95,6 +97,19 @@ protected:
         EXPECT_LE(rect[1] + rect[3], static_cast<float>(kHeight));
     }
 
+    // How many of the sample troop types show their picture in the window.
+    static int TroopPicturesShown(const Frame& frame)
+    {
+        std::map<uint32_t, int> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ++pixels[RgbAt(frame, x, y)];
+        int shown = 0;
+        for (uint32_t type = 1; type <= 9; ++type)
+            shown += pixels[TroopPictureGround(type)] >= 300 ? 1 : 0;
+        return shown;
+    }
+
     static std::u16string NationName() { return gpCurrNationRef != nullptr ? gpCurrNationRef->mName : u""; }
     // The demo nation as the realm's domain server keeps it.
     FakeDomainServer::Nation* RealmNation()
@@ -129,9 +144,9 @@ protected:
     static void ExpectACleanLog()
     {
         const std::string log = ReadLog();
-        // The card dialogs' troop pictures are still to come: the one check that may fail.
-        for (size_t at = log.find("ASRT:"); at != std::string::npos; at = log.find("ASRT:", at + 1))
-            EXPECT_EQ(log.compare(at, 26, "ASRT: 'gTroopGraphicsList'"), 0) << log.substr(at, log.find('\n', at) - at);
+        // The card dialogs find the unit display's troop pictures installed.
+        const size_t failed = log.find("ASRT:");
+        EXPECT_EQ(failed, std::string::npos) << log.substr(failed, log.find('\n', failed) - failed);
         EXPECT_EQ(log.find("Can't find file"), std::string::npos) << log;
         EXPECT_EQ(log.find("closed while loading"), std::string::npos) << log;
         ExpectOnlyTheWaterStillToCome(log);
@@ -238,10 +253,13 @@ TEST_F(DomainDialogsRoadTest, TheMenusDialogsOpenAndClose)
         std::function<bool()> mOnTop;
         int32_t mClose;
         const char* mShot;
+        int mPictures;
     };
-    const Case cases[] = {{'SOCI', IsOnTop<CSocialDialog>, 'clbt', "domain_social.bmp"},
-                          {'grvS', IsOnTop<CGraveyardDialog>, 'clos', "domain_graveyard.bmp"},
-                          {'CARD', IsOnTop<CCardManagementDialog>, 'clos', "domain_cards.bmp"}};
+    // The card dialogs show the demo nation's troops by their pictures: the number of troop
+    // types whose picture ground fills at least a few hundred pixels.
+    const Case cases[] = {{'SOCI', IsOnTop<CSocialDialog>, 'clbt', "domain_social.bmp", 0},
+                          {'grvS', IsOnTop<CGraveyardDialog>, 'clos', "domain_graveyard.bmp", 2},
+                          {'CARD', IsOnTop<CCardManagementDialog>, 'clos', "domain_cards.bmp", 9}};
     ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
     for (const Case& c : cases)
     {
@@ -251,6 +269,7 @@ TEST_F(DomainDialogsRoadTest, TheMenusDialogsOpenAndClose)
         ASSERT_TRUE(RunUntil(c.mOnTop, 50)) << "the entry opens its dialog";
         EXPECT_EQ(Hud()->DialogCount(), 1u);
         SaveDialogShot(c.mShot);
+        EXPECT_EQ(TroopPicturesShown(ReadDrawnFrame()), c.mPictures);
         ExpectInsideTheWindow(TopDialog());
         ClickInTopDialog(c.mClose);
         ASSERT_NO_FATAL_FAILURE(PlaySteps());

@@ -115,10 +115,9 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
 
 // The building display draws the home buildings' models: the stronghold the camera starts on
 // stands in the window's centre in its model's pixels, which go when its model is hidden and come
-// back when it shows again. Disabled until the home buildings' models reach the screen: the
-// stronghold's object stands in the world under the camera with its model, shown, and no pixel
-// of it is drawn.
-TEST_F(DomainRoadTest, DISABLED_TheHomeMapDrawsTheStrongholdsModel)
+// back when it shows again. Its model is a level-of-detail graphic, which the world's object
+// group files as one part and must draw whole.
+TEST_F(DomainRoadTest, TheHomeMapDrawsTheStrongholdsModel)
 {
     ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
     CVeskDomain* const domain = Domain();

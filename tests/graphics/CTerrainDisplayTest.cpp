@@ -561,7 +561,9 @@ TEST_F(TerrainDisplayTest, ShoreWavesRunAlongTheWaterRectangleOnly)
 }
 
 // With shaders on, the water draws through "./terrain/water.fx": the surface tinted 30 % towards
-// the fog colour. A water.fx that does not compile is logged and the plain surface is drawn.
+// the fog colour, read through the reflection texture also when that sampler is not on the unit
+// the surface is bound to. A water.fx that does not compile is logged and the plain surface is
+// drawn.
 TEST_F(TerrainDisplayTest, TheWaterShaderTintsTheSurfaceAndABrokenOneLeavesItPlain)
 {
     GroundView view;
@@ -578,6 +580,11 @@ TEST_F(TerrainDisplayTest, TheWaterShaderTintsTheSurfaceAndABrokenOneLeavesItPla
     ASSERT_TRUE(map.Reset(40, 40, 0));
     const std::string shader = ReadWholeFile(std::filesystem::path(VESK_SOURCE_DIR) / "data/terrain/water.fx");
     ASSERT_FALSE(shader.empty());
+    // Another sampler first: the reflection texture's sampler takes the second unit.
+    std::string secondUnit = shader;
+    const size_t reflect = secondUnit.find("parameter sampler2D gReflectTex;");
+    ASSERT_NE(reflect, std::string::npos);
+    secondUnit.insert(reflect, "parameter sampler2D gFirst;\n");
     const struct
     {
         const char* mName;
@@ -586,6 +593,7 @@ TEST_F(TerrainDisplayTest, TheWaterShaderTintsTheSurfaceAndABrokenOneLeavesItPla
         uint32_t mExpected;
     } cases[] = {
         {"compiled", shader, "  - Shader Loaded Successfully!", PackColour(77, 0, 178, 255)},
+        {"second unit", secondUnit, "  - Shader Loaded Successfully!", PackColour(77, 0, 178, 255)},
         {"broken", "technique Water { pass { fragment { void main() { oops } } } }", "  - Shader Compile Error: ",
          PackColour(0, 0, 255, 255)},
     };

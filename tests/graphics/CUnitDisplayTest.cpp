@@ -13,6 +13,7 @@
 #include "corvalib/Anim/WAnimSet.h"
 #include "corvalib/Graphics/WFillBar3D.h"
 #include "corvalib/Graphics/WGraphic3D.h"
+#include "corvalib/Graphics/WMaglob.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Terrain/WTerrain.h"
@@ -20,11 +21,15 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskGame.h"
+#include "source/sharedNetwork/CItemManager.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
+#include "tests/kit/WorldEffectRecorder.h"
 #include "tools/writers/AnimListWriter.h"
 #include "tools/writers/GlbWriter.h"
+#include "tools/writers/ItemListWriter.h"
+#include "tools/writers/SpaWriter.h"
 #include "tools/writers/TroopGfxWriter.h"
 #include "tools/writers/WamWriter.h"
 #include "tools/writers/WheWriter.h"
@@ -135,6 +140,7 @@ protected:
         chars.AddType(Troop(45, ""));
         TroopGfxWriterType knight = Troop(12, kKnightList);
         knight.mRemaps = {{7, 50}, {8, 40}, {50, 5}};
+        knight.mPicture = "characters/icons/knight";
         chars.AddType(knight);
         ASSERT_TRUE(chars.Save("characters/chargraphics.slb"));
         TroopGfxWriter bosses;
@@ -190,6 +196,25 @@ TEST_F(CUnitDisplayTest, IdsStartAt111AndAgainAfterShutdownAndSetup)
     EXPECT_FALSE(gUnitDisplay->GetUnitShownFlag(111));
     ASSERT_TRUE(gUnitDisplay->Setup());
     EXPECT_EQ(Create(45), 111);
+}
+
+// The screens reach the troop pictures through the unit display only while it is set up; a
+// type without a picture, a boss type and a type without a record have none.
+TEST_F(CUnitDisplayTest, TheScreensFindTroopPicturesWhileItIsSetUp)
+{
+    ASSERT_EQ(gTroopPictures, gUnitDisplay);
+    const struct
+    {
+        int32_t mType;
+        const char* mPicture;
+    } cases[] = {{12, "characters/icons/knight"}, {45, nullptr}, {900, nullptr}, {999, nullptr}, {-1, nullptr}};
+    for (const auto& c : cases)
+    {
+        const char* picture = gTroopPictures->FindTroopPicture(c.mType);
+        EXPECT_STREQ(picture, c.mPicture) << c.mType;
+    }
+    gUnitDisplay->Shutdown();
+    EXPECT_EQ(gTroopPictures, nullptr);
 }
 
 TEST_F(CUnitDisplayTest, UnknownTypeUsesType45WithAWarning)
@@ -502,4 +527,66 @@ TEST_F(CUnitDisplayTest, BlobsFollowTheirTroopsAndHideWithThem)
     EXPECT_EQ(blob->mHidden, 1) << "a dead troop stays down";
     gUnitDisplay->Reset();
     gTerrainDisplay = nullptr;
+}
+
+// An equipped weapon dresses the troop's model: the first part named like
+// "weapon" takes the material's texture (tinted for a metal) and the troop raises the weapon
+// event with the special, the unit's display id and the material; other troops and parts keep
+// their looks.
+TEST_F(CUnitDisplayTest, AnEquippedItemDressesTheTroopsWeaponPart)
+{
+    GlbWriter glb;
+    const auto cloth = static_cast<int16_t>(glb.AddMaterial({}));
+    const auto blade = static_cast<int16_t>(glb.AddMaterial({}));
+    glb.AddGroup(GlbWriter::Cube("body", 10.0f, cloth));
+    glb.AddGroup(GlbWriter::Cube("weapon_r", 2.0f, blade));
+    for (const char* model : {"characters/troop_0.glb", "characters/troop_1.glb"})
+        ASSERT_TRUE(glb.Save(model));
+    std::filesystem::create_directories("models");
+    SpaWriter spa;
+    spa.AddSingleImageFrame(2, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 0xFF));
+    ASSERT_TRUE(WriteWholeFile("models/iron.spa", spa.Build()));
+    ItemListWriter items;
+    ItemComponentEntry none;
+    ItemComponentEntry iron;
+    iron.mId = 1;
+    iron.mLevel = 1;
+    iron.mName = "Iron";
+    iron.mModelTexture = "models/iron.tga";
+    iron.mItemFlags = 0x80;
+    ItemComponentEntry flame;
+    flame.mId = 7;
+    items.AddComponent(false, ItemListWriter::kQuality, none);
+    items.AddComponent(false, ItemListWriter::kMaterial, iron);
+    items.AddComponent(false, ItemListWriter::kSpecial, flame);
+    items.AddComponent(true, ItemListWriter::kQuality, none);
+    items.AddComponent(true, ItemListWriter::kMaterial, iron);
+    items.AddComponent(true, ItemListWriter::kSpecial, none);
+    ASSERT_TRUE(items.Save("cards/item_list.slb"));
+    CItemManager catalogue;
+    catalogue.Load(false, false);
+    ScopedGlobal<CItemManager*> savedCatalogue(gItemManager);
+    gItemManager = &catalogue;
+
+    WorldEffectRecorder events({CItemManager::kWeaponAttachedEvent});
+    CBattleWorldDisplay link(gUnitDisplay);
+    const int32_t id = Create(12, 2);
+    link.AttachTroopItem(id, 0, {0, 1, 7}, 0, true);
+    link.AttachTroopItem(id + 1, 0, {0, 1, 7}, 0, true); // no such unit: nothing
+
+    // A troop's model is the model file of its level of detail.
+    auto* dressed = dynamic_cast<WMaglob*>(gUnitDisplay->GetTroopGraphic3D(id, 0));
+    auto* plain = dynamic_cast<WMaglob*>(gUnitDisplay->GetTroopGraphic3D(id, 1));
+    ASSERT_NE(dressed, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(dressed->GetGroupName(1), "weapon_r");
+    EXPECT_NE(dressed->GetMaterialImage(dressed->GetGroupMaterialIndex(1)), nullptr);
+    EXPECT_EQ(dressed->GetMaterialImage(dressed->GetGroupMaterialIndex(0)), nullptr);
+    uint32_t colour = 0;
+    dressed->GetMaterialColor(dressed->GetGroupMaterialIndex(1), &colour);
+    EXPECT_NEAR(static_cast<int>((colour >> 8) & 0xFF), 204, 1) << "the metal's grey";
+    EXPECT_EQ(plain->GetMaterialImage(plain->GetGroupMaterialIndex(1)), nullptr);
+    ASSERT_EQ(events.GetFirings().size(), 1u);
+    EXPECT_EQ(events.GetFirings()[0].mFirst, 7);
+    EXPECT_EQ(events.GetFirings()[0].mSecond, id);
 }

@@ -33,6 +33,8 @@ std::vector<uint8_t> DoodadList()
     boulder.mVariants[1].mFactionMask = 0x20;
     boulder.mVariants[1].mModelFile = "models/cube.glb";
     list.AddType(boulder);
+    // The battles' treasure chest.
+    list.AddType(Doodad(WFourCC("trc1"), true, 1, "models/cube.glb"));
     return list.Build();
 }
 

@@ -76,25 +76,67 @@ std::vector<uint8_t> BlobImage()
     return spa.Build();
 }
 
+// The picture the screens show for a troop type, without its archive extension.
+std::string TroopPictureName(uint32_t type)
+{
+    return "characters/icons/troop_" + std::to_string(type);
+}
+
+// A troop's picture: a standing figure on a ground of the type's own colour, so that screens
+// showing two types show two pictures.
+std::vector<uint8_t> TroopPicture(uint32_t type)
+{
+    constexpr int kSide = 64;
+    const uint32_t packed = TroopPictureGround(type);
+    const uint8_t ground[3] = {static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8),
+                               static_cast<uint8_t>(packed)};
+    std::vector<uint8_t> pixels(static_cast<size_t>(kSide) * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+        {
+            const bool head = std::hypot(x - 32.0, y - 16.0) < 8.0;
+            const bool body = x >= 22 && x < 42 && y >= 26 && y < 58;
+            uint8_t* pixel = &pixels[(static_cast<size_t>(y) * kSide + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = head || body ? static_cast<uint8_t>(ground[c] / 3) : ground[c];
+            pixel[3] = 255;
+        }
+    SpaWriter spa;
+    spa.AddSingleImageFrame(2, kSide, kSide, pixels);
+    return spa.Build();
+}
+
 TroopGfxWriterType Troop(uint32_t type)
 {
     TroopGfxWriterType troop;
     troop.mTypeIndex = type;
-    troop.mPicture = "troop_" + std::to_string(type);
+    troop.mPicture = TroopPictureName(type);
     troop.mSkeleton = kSkeleton;
     troop.mLodModels = {kDetailedModel, kPlainModel};
     return troop;
 }
 } // namespace
 
+uint32_t TroopPictureGround(uint32_t type)
+{
+    return (60 + type * 37 % 160) << 16 | (60 + type * 71 % 160) << 8 | (60 + type * 113 % 160);
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> TroopSampleFiles()
 {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
     TroopGfxWriter troops;
     for (uint32_t type : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 45u})
+    {
         troops.AddType(Troop(type));
+        pictures.emplace_back(TroopPictureName(type) + ".spa", TroopPicture(type));
+    }
     TroopGfxWriter bosses;
     for (uint32_t type : {100u, 101u})
+    {
         bosses.AddType(Troop(type));
+        pictures.emplace_back(TroopPictureName(type) + ".spa", TroopPicture(type));
+    }
     SlbWriter projectileValues;
     projectileValues.AddRecord(4);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
@@ -121,5 +163,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> TroopSampleFiles()
     for (const char* name : {"arrow", "spear_b_02", "giantspear", "bottle_02", "rock_01", "rock_fire_01", "arrow_big",
                              "rocket"})
         files.emplace_back(std::string("characters/weapons/") + name + ".glb", ProjectileModel());
+    files.insert(files.end(), pictures.begin(), pictures.end());
     return files;
 }
