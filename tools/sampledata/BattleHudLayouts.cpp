@@ -85,8 +85,8 @@ std::vector<uint8_t> BuildBattleHudLayout()
     // The hotbar: nine 50-pixel cells to a row, two rows shown; cells are built in 'scct'.
     layout.AddPane(Table(WFourCC("thid"), 95, 372, 9 * kCell, 2 * kCell));
     layout.AddPane(Group(WFourCC("scct"), 0, 0, kCell, kCell, false));
-    layout.AddPane(Button(WFourCC("hbup"), 550, 372, 40, 1020, "$Battle.Up"));
-    layout.AddPane(Button(WFourCC("hbdn"), 550, 400, 40, 1021, "$Battle.Down"));
+    layout.AddPane(Button(WFourCC("hbup"), 550, 372, 40, 1020, "$Battle.Hud.Up"));
+    layout.AddPane(Button(WFourCC("hbdn"), 550, 400, 40, 1021, "$Battle.Hud.Down"));
     LayoutPane activate = Button(WFourCC("acbt"), 550, 430, 86, kCmdActivate, "$Battle.Activate");
     layout.AddPane(activate);
 
@@ -95,7 +95,7 @@ std::vector<uint8_t> BuildBattleHudLayout()
     for (int i = 0; i < 4; ++i)
         layout.AddPane(Button(formations[i], static_cast<int16_t>(8 + i * 42), 440, 40, kCmdFormationFirst + i,
                               ""));
-    layout.AddPane(Button(WFourCC("gub1"), 8, 410, 80, kCmdHoldGround, "$Battle.Hold Ground"));
+    layout.AddPane(Button(WFourCC("gub1"), 8, 410, 80, kCmdHoldGround, "$Battle.Hud.Hold Ground"));
 
     // The timer, the team texts and the objective.
     layout.AddPane(Group(WFourCC("Timr"), 270, 4, 100, 18, false));
@@ -109,15 +109,15 @@ std::vector<uint8_t> BuildBattleHudLayout()
     layout.AddPane(clientTexts);
 
     // The menu and its button, the loot button.
-    layout.AddPane(CodeButton(WFourCC("bmnu"), 580, 4, 56, 'BMEN', "$Battle.Menu"));
-    layout.AddPane(CodeButton(WFourCC("bnLP"), 520, 4, 56, 'LOOT', "$Battle.Loot"));
+    layout.AddPane(CodeButton(WFourCC("bmnu"), 580, 4, 56, 'BMEN', "$Battle.Hud.Menu"));
+    layout.AddPane(CodeButton(WFourCC("bnLP"), 520, 4, 56, 'LOOT', "$Battle.Hud.Loot"));
     const int32_t menu = WFourCC("bbpi");
     layout.AddPane(Group(menu, 486, 30, 150, 4 * 32 + 8, false));
     layout.AddPane(Child(Panel(WFourCC("bbpP"), 0, 0, 150, 4 * 32 + 8), menu));
     layout.AddPane(Child(Button(WFourCC("surr"), 6, 6, 138, kCmdSurrender, "$Battle.Surrender"), menu));
-    layout.AddPane(Child(CodeButton(WFourCC("optn"), 6, 38, 138, 'OPTN', "$Battle.Options"), menu));
-    layout.AddPane(Child(CodeButton(WFourCC("hlpm"), 6, 70, 138, 'HLPM', "$Battle.Help"), menu));
-    layout.AddPane(Child(Button(WFourCC("exit"), 6, 102, 138, kCmdExit, "$Battle.Exit"), menu));
+    layout.AddPane(Child(CodeButton(WFourCC("optn"), 6, 38, 138, 'OPTN', "$Battle.Hud.Options"), menu));
+    layout.AddPane(Child(CodeButton(WFourCC("hlpm"), 6, 70, 138, 'HLPM', "$Battle.Hud.Help"), menu));
+    layout.AddPane(Child(Button(WFourCC("exit"), 6, 102, 138, kCmdExit, "$Battle.Hud.Exit"), menu));
 
     // The unit information box and the unit hover box.
     layout.AddPane(Group(WFourCC("bscp"), 200, 200, 160, 40, false));
@@ -133,7 +133,7 @@ std::vector<uint8_t> BuildBattleHudLayout()
     // The victory panel and counter.
     layout.AddPane(Group(WFourCC("vict"), 170, 150, 300, 80, false));
     layout.AddPane(Child(Panel(WFourCC("vicP"), 0, 0, 300, 80), WFourCC("vict")));
-    layout.AddPane(Child(Title(WFourCC("vicT"), 0, 28, 300, "$Battle.Victory"), WFourCC("vict")));
+    layout.AddPane(Child(Title(WFourCC("vicT"), 0, 28, 300, "$Battle.Hud.Victory"), WFourCC("vict")));
     const int32_t counter = WFourCC("VCnt");
     layout.AddPane(Group(counter, 600, 60, 36, 140));
     layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("vfbk"), 4, 0, 28, 110, kBarBack), counter));
@@ -158,7 +158,7 @@ std::vector<uint8_t> BuildBattleHudLayout()
     // The start button before deployment ends.
     const int32_t start = WFourCC("StCt");
     layout.AddPane(Group(start, 270, 420, 100, 30));
-    layout.AddPane(Child(Button(WFourCC("stbt"), 0, 0, 100, kCmdStartGame, "$Battle.Start"), start));
+    layout.AddPane(Child(Button(WFourCC("stbt"), 0, 0, 100, kCmdStartGame, "$Battle.Hud.Start"), start));
     return layout.Build();
 }
 
@@ -176,7 +176,7 @@ std::vector<uint8_t> BuildCurrentUnitPanelLayout()
 std::vector<uint8_t> BuildReservePanelLayout()
 {
     LayoutWriter layout = PanelScreen(180, 360, 200, 24, WFourCC("cmrP"));
-    layout.AddPane(Text(WFourCC("cmrT"), 6, 4, 188, 16, "$Battle.Reserve"));
+    layout.AddPane(Text(WFourCC("cmrT"), 6, 4, 188, 16, "$Battle.Hud.Reserve"));
     return layout.Build();
 }
 
