@@ -80,8 +80,9 @@ CBattleHud* CBattleHud::CreateForBattle(CVeskBattle& mode, WScreenManager& manag
 {
     manager.CloseAllScreens();
     auto* hud = new CBattleHud;
-    hud->SetSuperCommander(&mode);
     manager.PushScreen(kLayout, hud);
+    // After the push, which makes the manager the screen's commander.
+    hud->SetSuperCommander(&mode);
     hud->SetCommandPanel(kPanelNone, false);
     return hud;
 }

@@ -74,8 +74,8 @@ protected:
                 WriteFile(path, bytes);
         mManager.CreateBaseGroup();
         mScreen = new CBattleHud;
-        mScreen->SetSuperCommander(&mPassed);
         mManager.PushScreen(CBattleHud::kLayout, mScreen);
+        mScreen->SetSuperCommander(&mPassed);
         ASSERT_EQ(gBattleHud, mScreen);
     }
     void TearDown() override
@@ -399,17 +399,40 @@ TEST_F(BattleHudTest, LootItemsRollOnlyInBattlesOfMoreThanTwo)
     mScreen->RollForLoot(0, 0);
     EXPECT_EQ(CountRequests(ID_REQ_ITEMROLL), 0);
 
-    // Four players, all fighting: the roll runs out and passes once.
+    // Four players, all fighting: the dice show, and a roll that runs out passes once.
+    mBattleWorld->AddArmyFromRecord(u"Third", 2, 2, 2, 0);
+    mBattleWorld->AddArmyFromRecord(u"Fourth", 3, 3, 3, 0);
     mBattleWorld->SetPlayerCount(4);
     mScreen->AddLootRewards(0, 0, 0, 0, item);
     ASSERT_EQ(mScreen->GetLootEntries().size(), 2u);
-    EXPECT_EQ(mScreen->GetLootEntries()[1].mCountdown, 30);
-    for (int i = 0; i < 31; ++i)
+    const LootEntry& rolled = mScreen->GetLootEntries()[1];
+    EXPECT_EQ(rolled.mCountdown, 30);
+    auto* rolledCell = dynamic_cast<WGraphicGroup*>(rolled.mCell);
+    ASSERT_NE(rolledCell, nullptr);
+    EXPECT_TRUE(rolledCell->FindByID(static_cast<int>('dice'))->IsVisible());
+    EXPECT_EQ(TextOf(rolledCell->FindByID(static_cast<int>('qtyT'))), "30");
+    mScreen->CycleUpdate(1.0f);
+    EXPECT_EQ(TextOf(rolledCell->FindByID(static_cast<int>('qtyT'))), "29");
+    for (int i = 0; i < 35; ++i)
         mScreen->CycleUpdate(1.0f);
-    EXPECT_TRUE(mScreen->GetLootEntries()[1].mDecided || CountRequests(ID_REQ_ITEMROLL) == 0);
-    const int rolls = CountRequests(ID_REQ_ITEMROLL);
+    const auto rolls = Requests(ID_REQ_ITEMROLL);
+    ASSERT_EQ(rolls.size(), 1u);
+    EXPECT_EQ(S16At(rolls[0], 10), 1); // the entry's index
+    EXPECT_EQ(U32At(rolls[0], 12), 1u); // a pass
+    EXPECT_TRUE(rolled.mDecided);
+    EXPECT_FALSE(rolledCell->FindByID(static_cast<int>('qtyT'))->IsVisible());
     mScreen->RollForLoot(1, 0);
-    EXPECT_EQ(CountRequests(ID_REQ_ITEMROLL), rolls);
+    EXPECT_EQ(CountRequests(ID_REQ_ITEMROLL), 1);
+
+    // With two armies surrendering, a new item counts down without dice.
+    mBattleWorld->GetArmy(2)->SetSurrendering(1);
+    mBattleWorld->GetArmy(3)->SetSurrendering(1);
+    mScreen->AddLootRewards(0, 0, 0, 0, item);
+    ASSERT_EQ(mScreen->GetLootEntries().size(), 3u);
+    EXPECT_EQ(mScreen->GetLootEntries()[2].mCountdown, 30);
+    auto* quietCell = dynamic_cast<WGraphicGroup*>(mScreen->GetLootEntries()[2].mCell);
+    ASSERT_NE(quietCell, nullptr);
+    EXPECT_FALSE(quietCell->FindByID(static_cast<int>('dice'))->IsVisible());
 }
 
 TEST_F(BattleHudTest, SidePanelFigures)
