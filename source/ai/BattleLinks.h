@@ -261,6 +261,8 @@ public:
     virtual void ShowHud(bool /*shown*/) {}
     virtual void ShowPanels(bool /*shown*/) {}
     virtual void ShowWidget(uint32_t /*code*/, bool /*shown*/) {}
+    // The victory panel; the HUD's client texts go with it.
+    virtual void ShowVictoryPanel(bool /*shown*/) {}
     virtual void SelectCommandPanel(int32_t /*panel*/) {}
     virtual void CloseMenu() {}
     // The unit rows (hotbar) from the active (false) or reserve (true) list, a row's mark, the

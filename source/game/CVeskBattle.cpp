@@ -594,9 +594,9 @@ void CVeskBattle::OpenBattlefield()
     {
         mHud->CloseLobby();
         mHud->ShowPanels(true);
-        mHud->ShowWidget('LOOT', false);
+        mHud->ShowWidget('loot', false);
         mHud->ShowHud(true);
-        mHud->ShowWidget('VICT', false);
+        mHud->ShowWidget('vict', false);
         mHud->SelectCommandPanel(2);
         const bool tournament = mWorld && mWorld->GetBattleType() == 'trny';
         mHud->ShowWidget('VCnt', tournament || mShowVictoryCounter);

@@ -112,7 +112,7 @@ public:
     void StartSurrenderTimer(float seconds);
     void HideMenu();
     void ShowTeamTexts();
-    void ShowVictoryPanel(bool show);
+    void ShowVictoryPanel(bool show) override;
     void SetVictoryBarPoints(float own, float other);
     void CreateMiniMap();
     bool IsMouseOverWidget(uint32_t id) const;

@@ -39,6 +39,20 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A graphic's help text (ASCII), "" without one.
+std::string HelpOf(WGraphic* graphic)
+{
+    auto* shown = dynamic_cast<WGraphic2D*>(graphic);
+    if (!shown || !shown->HasHelpText())
+        return {};
+    if (!shown->IsHelpTextWide())
+        return static_cast<const char*>(shown->GetHelpText());
+    std::string text;
+    for (const char16_t* c = static_cast<const char16_t*>(shown->GetHelpText()); *c; ++c)
+        text.push_back(static_cast<char>(*c));
+    return text;
+}
+
 std::string TextOf(WGraphic* graphic)
 {
     auto* box = dynamic_cast<WTextBox*>(graphic);
@@ -518,4 +532,128 @@ TEST_F(BattleHudTest, UnitPanelBarsPixels)
     EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(650 + 100, y), BattleHudColour(255, 0, 0, 0), 8))
         << DescribeColour(window.ReadPixel(750, y));
     EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(650 + 125, y), 0x808080FF, 8));
+}
+
+TEST_F(BattleHudTest, HoverBoxStaysInsideTheScreen)
+{
+    RunToBattle();
+    CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 5000.0f, 5000.0f);
+    WGraphic2D* box = Widget('uscp');
+    mScreen->ShowUnitHover(true, static_cast<int>(mScreen->GetWidthf()) - 10, 20, unit);
+    ASSERT_TRUE(box->IsVisible());
+    EXPECT_FLOAT_EQ(box->GetXf() + box->GetWidthf(), mScreen->GetWidthf() - 1.0f);
+    EXPECT_FLOAT_EQ(box->GetYf(), 20.0f);
+    mScreen->ShowUnitHover(true, -30, -5, unit);
+    EXPECT_FLOAT_EQ(box->GetXf(), 0.0f);
+    EXPECT_FLOAT_EQ(box->GetYf(), 0.0f);
+    mScreen->ShowUnitHover(false, 0, 0, unit);
+    EXPECT_FALSE(box->IsVisible());
+}
+
+TEST_F(BattleHudTest, OneSelectedUnitWithoutSpecialHidesTheSpecialButton)
+{
+    RunToBattle();
+    StartBattle();
+    CUnitAI* plain = AddFieldedUnit(0, kMeleeCard, 5000.0f, 5000.0f);
+    mBattle->SelectUnit(plain, false);
+    ASSERT_EQ(mBattle->GetSelectionCount(), 1);
+    mScreen->SetCommandPanel(CBattleHud::kPanelCurrentUnit, false);
+    WGraphic* special = mScreen->GetCurrentUnitPanel()->FindByID(static_cast<int>('sp03'));
+    WGraphic* bar = mScreen->GetCurrentUnitPanel()->FindByID(static_cast<int>('spfb'));
+    ASSERT_TRUE(special && bar);
+    EXPECT_FALSE(special->IsVisible());
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_EQ(HelpOf(special), "");
+    // No unit: the button goes and is disabled.
+    mScreen->ShowUnitSpecial(true, nullptr);
+    EXPECT_FALSE(special->IsVisible());
+    EXPECT_FALSE(special->IsEnabled());
+}
+
+TEST_F(BattleHudTest, BuildingButtons)
+{
+    RunToBattle();
+    CBattleArmy* own = mBattleWorld->GetOwnArmy();
+    ASSERT_NE(own, nullptr);
+    const int32_t ownIndex = mBattleWorld->GetOwnArmyIndex();
+    // An ally: the own team, another player.
+    CBattleArmy* ally = mBattleWorld->AddArmyFromRecord(u"Ally", own->GetTeam(), 2, 2, 0);
+    ASSERT_NE(ally, nullptr);
+    const int32_t allyIndex = mBattleWorld->GetArmyCount() - 1;
+    WMenuScreen* panel = mScreen->GetBuildingPanel();
+    auto button = [panel](int index) {
+        return dynamic_cast<WGraphic2D*>(panel->FindByID(static_cast<int>('btn1') + index));
+    };
+
+    BUILDING militia;
+    militia.TYPE = 16;
+    militia.mGarrison = 255;
+    militia.HITPOINTS = 100;
+    const struct
+    {
+        int32_t mPeasants;
+        const char* mEnding;
+        bool mEnabled;
+    } peasants[] = {{1, "1 Peasant Remaining", true}, {2, "2 Peasants Remaining", true}, {0, "0 Peasants to call", false}};
+    for (const auto& test : peasants)
+    {
+        militia.possessedBy = static_cast<int16_t>(ownIndex);
+        militia.PLAYERIDX = static_cast<uint32_t>(ownIndex);
+        mBattleWorld->SetPeasantsRemaining(test.mPeasants);
+        mScreen->SetupBuildingButtons(militia);
+        ASSERT_TRUE(button(0)->IsVisible()) << test.mPeasants;
+        EXPECT_TRUE(HelpOf(button(0)).ends_with(test.mEnding)) << HelpOf(button(0));
+        EXPECT_EQ(button(0)->IsEnabled(), test.mEnabled);
+    }
+    // The ally's militia building offers no militia.
+    militia.possessedBy = static_cast<int16_t>(allyIndex);
+    militia.PLAYERIDX = static_cast<uint32_t>(allyIndex);
+    mScreen->SetupBuildingButtons(militia);
+    EXPECT_FALSE(button(0)->IsVisible());
+
+    // An open gatehouse offers closing; damaged, it shows its buttons disabled.
+    BUILDING gate;
+    gate.TYPE = 28;
+    gate.mGarrison = 255;
+    gate.HITPOINTS = 100;
+    gate.mGate = 1;
+    gate.possessedBy = static_cast<int16_t>(ownIndex);
+    mScreen->SetupBuildingButtons(gate);
+    ASSERT_TRUE(button(0)->IsVisible());
+    EXPECT_EQ(HelpOf(button(0)), "Close Gatehouse");
+    EXPECT_TRUE(button(0)->IsEnabled());
+    gate.DAMAGE = 50;
+    mScreen->SetupBuildingButtons(gate);
+    EXPECT_TRUE(button(0)->IsVisible());
+    EXPECT_FALSE(button(0)->IsEnabled());
+    // An enemy's building: none.
+    gate.possessedBy = static_cast<int16_t>(ownIndex == 0 ? 1 : 0);
+    mScreen->SetupBuildingButtons(gate);
+    EXPECT_FALSE(button(0)->IsVisible());
+}
+
+// The mode drives this HUD through its link, and a second mode in the same run does again.
+TEST_F(BattleHudTest, TheModesLinkReachesTheHudInEveryBattle)
+{
+    for (int battle = 0; battle < 2; ++battle)
+    {
+        if (battle > 0)
+            Restart();
+        mBattle->SetHudLink(mScreen);
+        mScreen->SetSuperCommander(mBattle.get());
+        RunToBattle();
+        const int starts = CountRequests(ID_REQ_GAMESTART);
+        mScreen->HandleCommand(CVeskBattle::kCommandStartGame, nullptr);
+        EXPECT_EQ(CountRequests(ID_REQ_GAMESTART), starts + 1) << battle;
+        mBattle->ShowSurrenderTimer(20.0f);
+        EXPECT_FLOAT_EQ(mScreen->GetSurrenderTime(), 20.0f);
+        mBattle->ShowSurrenderTimer(0.0f);
+        mBattle->ClientText('objt', 0, 3.0f, u"Hold the ford");
+        EXPECT_EQ(mScreen->GetClientTexts().size(), 1u);
+        mBattle->ShowVictoryPanel(1);
+        EXPECT_TRUE(Shown('vict'));
+        EXPECT_TRUE(mScreen->GetClientTexts().empty());
+        mBattle->SetHudLink(nullptr);
+    }
+    mScreen->SetSuperCommander(&mPassed);
 }
