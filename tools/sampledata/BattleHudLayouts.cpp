@@ -19,31 +19,13 @@ constexpr int32_t kCmdFormationFirst = 2231;
 constexpr int32_t kCmdHoldGround = 2244;
 constexpr int32_t kCmdBuildingAction = 2249;
 constexpr int32_t kCmdActivate = 5105;
-constexpr uint32_t kBarBack = 0x101010FF;
-constexpr uint32_t kBarFill = 0x40B040FF;
 constexpr int16_t kCell = 50;
-
-LayoutPane Group(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, bool visible = true)
-{
-    LayoutPane group = LayoutWriter::Group(id, x, y, width, height, "");
-    group.mVisible = visible;
-    return group;
-}
 
 LayoutPane CodeButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t code, const std::string& key)
 {
     LayoutPane button = Button(id, x, y, width, kCmdCode, key);
     button.mCommandParam = code;
     return button;
-}
-
-LayoutPane FillBar(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
-{
-    LayoutPane bar = Typed("WFBr", id, x, y, width, height);
-    bar.mColours[0] = kBarBack;
-    bar.mColours[1] = kBarFill;
-    bar.mColours[2] = kBarBack;
-    return bar;
 }
 
 LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t size, int32_t command, const std::string& image)
@@ -136,7 +118,7 @@ std::vector<uint8_t> BuildBattleHudLayout()
     layout.AddPane(Child(Title(WFourCC("vicT"), 0, 28, 300, "$Battle.Hud.Victory"), WFourCC("vict")));
     const int32_t counter = WFourCC("VCnt");
     layout.AddPane(Group(counter, 600, 60, 36, 140));
-    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("vfbk"), 4, 0, 28, 110, kBarBack), counter));
+    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("vfbk"), 4, 0, 28, 110, 0x101010FF), counter));
     layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("vfbr"), 4, 0, 28, 55, 0xB04040FF), counter));
     layout.AddPane(Child(Text(WFourCC("vbmy"), 0, 112, 36, 12, ""), counter));
     layout.AddPane(Child(Text(WFourCC("vbth"), 0, 126, 36, 12, ""), counter));
