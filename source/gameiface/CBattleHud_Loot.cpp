@@ -9,7 +9,9 @@
 #include "corvalib/Graphics/WTextBox.h"
 #include "source/ai/CBattleArmy.h"
 #include "source/game/CVeskBattle.h"
+#include "source/game/CVeskViewerPane.h"
 #include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/NetText.h"
 #include "source/sharedNetwork/TextDatabase.h"
@@ -36,6 +38,17 @@ void ShowInCell(WGraphic2D* cell, uint32_t id, bool show)
 CGameClientObject* BattleWorld()
 {
     return gVeskBattle ? gVeskBattle->GetClientObject() : nullptr;
+}
+
+Item ItemOf(const int16_t (&key)[3])
+{
+    return Item{static_cast<uint16_t>(key[0]), static_cast<uint16_t>(key[1]), static_cast<uint16_t>(key[2])};
+}
+
+// The catalogue's texts of an item; false without a catalogue or for an item it does not hold.
+bool FindItemText(const Item& item, ItemText& outText)
+{
+    return gItemManager && gItemManager->GetItemText(item, 0, outText, true, nullptr, u"\n") != nullptr;
 }
 
 int32_t PlayerCount()
@@ -140,8 +153,9 @@ void CBattleHud::AddLootRewards(int32_t gold, int32_t wood, int32_t stone, int32
         std::snprintf(text, sizeof(text), "%ld", std::strtol(current, nullptr, 10) + amounts[i]);
         mLootTexts[i]->SetTextA(text);
     }
-    // The second id 65535 names no item.
-    if (static_cast<uint16_t>(itemKey[1]) == 0xFFFF)
+    // Only a key naming an item of the catalogue makes an entry.
+    const Item item = ItemOf(itemKey);
+    if (item.mMaterial == kItemNoId || !CVeskViewerPane::IsItemUsable(item))
         return;
     ShowLootPanel(true);
     LootEntry entry;
@@ -164,6 +178,20 @@ void CBattleHud::AddLootRewards(int32_t gold, int32_t wood, int32_t stone, int32
         count->SetVisible(dice);
     }
     ShowInCell(cell, 'dice', dice);
+
+    ItemText text;
+    if (!FindItemText(item, text))
+        return;
+    std::u16string type;
+    if (text.mMaterial)
+        CItemManager::GetItemTypeText(*text.mMaterial, type);
+    std::u16string levelWord;
+    gTextDatabase.Localize("$General.Common.Level", levelWord);
+    const std::string level = " " + std::to_string(CItemManager::ComputeComponentScore(text));
+    const std::u16string help = std::u16string(text.mName) + u"\n" + levelWord + std::u16string(level.begin(), level.end()) +
+                                u"\n" + type + u"\n\n" + text.mText;
+    if (auto* picture = dynamic_cast<WGraphic2D*>(FindInCell(cell, 'itmT')))
+        picture->SetHelpText(help.c_str(), true);
 }
 
 void CBattleHud::AddAwardedCard(int32_t cardType)
@@ -220,9 +248,8 @@ std::u16string CBattleHud::GetLootItemName(int32_t index) const
             gTextDatabase.Localize(card->name.Get(), name);
         return name;
     }
-    char text[48];
-    std::snprintf(text, sizeof(text), "%d-%d-%d", entry.mKey[0], entry.mKey[1], entry.mKey[2]);
-    return std::u16string(text, text + std::strlen(text));
+    ItemText text;
+    return FindItemText(ItemOf(entry.mKey), text) ? std::u16string(text.mName) : std::u16string();
 }
 
 void CBattleHud::ShowLootPanel(bool show)

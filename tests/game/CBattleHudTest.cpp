@@ -23,6 +23,8 @@
 #include "tools/sampledata/BattleHudLayouts.h"
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/CommunityLayouts.h"
+#include "tools/writers/ItemListWriter.h"
+#include "source/sharedNetwork/CItemManager.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,27 @@ protected:
         }
     }
 
+    // A catalogue of one weapon material (id 2, "Iron") and one quality (id 1).
+    void UseItemCatalogue()
+    {
+        ItemListWriter items;
+        ItemComponentEntry iron;
+        iron.mId = 2;
+        iron.mName = "Iron";
+        ASSERT_TRUE(items.AddComponent(false, ItemListWriter::kMaterial, iron));
+        ItemComponentEntry fine;
+        fine.mId = 1;
+        fine.mName = "Fine";
+        ASSERT_TRUE(items.AddComponent(false, ItemListWriter::kQuality, fine));
+        items.AddEnchant(false, ItemEnchantEntry{0, "Plain", {}});
+        ASSERT_TRUE(items.Save("cards/item_list.slb"));
+        mItems = std::make_unique<CItemManager>();
+        mItems->Load(false, false);
+        gItemManager = mItems.get();
+    }
+
+    ScopedGlobal<CItemManager*> mSavedItems{gItemManager};
+    std::unique_ptr<CItemManager> mItems;
     ScreenHarness mHarness{800, 600};
     ScopedTextDatabase mTexts;
     WScreenManager mManager;
@@ -342,6 +365,22 @@ TEST_F(BattleHudTest, SurrenderTimerSurrendersWhenItRunsOut)
     mScreen->CycleUpdate(1.0f);
     EXPECT_FLOAT_EQ(mScreen->GetSurrenderSeconds(), CBattleHud::kSurrenderIdleSeconds);
 
+    // Under the mode's message box the countdown runs but its line is left alone.
+    mScreen->StartSurrenderTimer(10.0f);
+    mScreen->CycleUpdate(0.5f);
+    const std::string shown = Text('db04');
+    EXPECT_FALSE(shown.empty());
+    std::string underBox;
+    mBattle->mDuringBox = [&] {
+        dynamic_cast<WTextBox*>(Widget('db04'))->SetTextA("kept");
+        mScreen->CycleUpdate(1.0f);
+        underBox = Text('db04');
+    };
+    mBattle->Surrender(); // before the start: "cannot surrender" in a box
+    mBattle->mDuringBox = nullptr;
+    EXPECT_EQ(underBox, "kept");
+    EXPECT_FLOAT_EQ(mScreen->GetSurrenderSeconds(), 8.5f);
+
     // Stopped, it surrenders nothing and empties its line.
     mScreen->StartSurrenderTimer(5.0f);
     mScreen->StartSurrenderTimer(0.0f);
@@ -400,7 +439,12 @@ TEST_F(BattleHudTest, LootResourcesAddUp)
 TEST_F(BattleHudTest, LootItemsRollOnlyInBattlesOfMoreThanTwo)
 {
     RunToBattle();
-    const int16_t item[3] = {1, 2, 3};
+    UseItemCatalogue();
+    // A key outside the catalogue makes no entry.
+    const int16_t unknown[3] = {1, 9, 0};
+    mScreen->AddLootRewards(0, 0, 0, 0, unknown);
+    EXPECT_TRUE(mScreen->GetLootEntries().empty());
+    const int16_t item[3] = {1, 2, 0};
     // Two players: no countdown and no dice; clicks do nothing.
     mScreen->AddLootRewards(0, 0, 0, 0, item);
     ASSERT_EQ(mScreen->GetLootEntries().size(), 1u);
