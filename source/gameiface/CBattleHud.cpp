@@ -233,6 +233,17 @@ int CBattleHud::HandleCommand(int command, void* ioParam)
             }
             return 1;
         }
+        // A hotbar cell: the mode takes the cell with the page the hotbar shows.
+        if (gUnitsActiveTbl && WTable::cLastSender == gUnitsActiveTbl && ioParam && IsPassingOn())
+        {
+            int16_t cell[2] = {};
+            std::memcpy(cell, ioParam, sizeof(cell));
+            CVeskBattle::UnitSlotClick click;
+            click.mColumn = cell[0];
+            click.mRow = cell[1];
+            click.mScrollRow = mHotbarPage;
+            return WCommander::HandleCommand(command, &click);
+        }
         break;
     case kCmdScrollUp:
         mHotbarPage = std::max(mHotbarPage - 2, 0);

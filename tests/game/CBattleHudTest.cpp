@@ -694,10 +694,20 @@ TEST_F(BattleHudTest, TheModesLinkReachesTheHudInEveryBattle)
         mBattle->ShowSurrenderTimer(0.0f);
         mBattle->ClientText('objt', 0, 3.0f, u"Hold the ford");
         EXPECT_EQ(mScreen->GetClientTexts().size(), 1u);
+        // A click on the first hotbar cell of the reserve deploys its unit.
+        CUnitAI* waiting = AddUnit(0, kMeleeCard);
+        ASSERT_TRUE(waiting->IsInReserve());
+        gReserveUnitList.push_back({kMeleeCard, 5, waiting});
+        mScreen->RefreshUnitBar(true);
+        const int deploys = CountRequests(ID_REQ_ACTIVATE_RESERVE);
+        WTableSelection first;
+        gUnitsActiveTbl->HandleCommand(WTable::kCmdSelectionChanged, &first);
+        EXPECT_EQ(CountRequests(ID_REQ_ACTIVATE_RESERVE), deploys + 1) << battle;
         mBattle->ShowVictoryPanel(1);
         EXPECT_TRUE(Shown('vict'));
         EXPECT_TRUE(mScreen->GetClientTexts().empty());
         mBattle->SetHudLink(nullptr);
+        gReserveUnitList.clear();
     }
     mScreen->SetSuperCommander(&mPassed);
 }
