@@ -219,13 +219,16 @@ int CBattleHud::HandleCommand(int command, void* ioParam)
     int result = 0;
     switch (command)
     {
-    case kCmdTableActivated:
-    case kCmdTableCell:
-        // The loot table's clicks stay here; the hotbar's go on to the battle mode.
-        if (mLootItemTable && WTable::cLastSender == mLootItemTable)
+    case WTable::kCmdActivated:
+    case WTable::kCmdSelectionChanged:
+    case WTable::kCmdCellClicked:
+    {
+        // The loot table's clicks stay here: a click rolls in battles of more than two.
+        const bool fromLoot = mLootItemTable && WTable::cLastSender == mLootItemTable;
+        const bool fromHotbar = gUnitsActiveTbl && WTable::cLastSender == gUnitsActiveTbl;
+        if (fromLoot)
         {
-            if (command == kCmdTableCell && ioParam && gVeskBattle && gVeskBattle->GetClientObject() &&
-                gVeskBattle->GetClientObject()->GetPlayerCount() > 2)
+            if (command == WTable::kCmdCellClicked && ioParam)
             {
                 int16_t cell[2] = {};
                 std::memcpy(cell, ioParam, sizeof(cell));
@@ -233,18 +236,24 @@ int CBattleHud::HandleCommand(int command, void* ioParam)
             }
             return 1;
         }
-        // A hotbar cell: the mode takes the cell with the page the hotbar shows.
-        if (gUnitsActiveTbl && WTable::cLastSender == gUnitsActiveTbl && ioParam && IsPassingOn())
+        // A hotbar cell: a click selects its unit, a double click centres on it; the mode takes
+        // the cell with the page the hotbar shows. A moved selection alone asks nothing.
+        if (fromHotbar)
         {
+            if (command == WTable::kCmdSelectionChanged || !ioParam || !IsPassingOn())
+                return 1;
             int16_t cell[2] = {};
             std::memcpy(cell, ioParam, sizeof(cell));
             CVeskBattle::UnitSlotClick click;
             click.mColumn = cell[0];
             click.mRow = cell[1];
             click.mScrollRow = mHotbarPage;
-            return WCommander::HandleCommand(command, &click);
+            return WCommander::HandleCommand(
+                command == WTable::kCmdActivated ? CVeskBattle::kCommandCentreCamera : CVeskBattle::kCommandUnitSlot,
+                &click);
         }
         break;
+    }
     case kCmdScrollUp:
         mHotbarPage = std::max(mHotbarPage - 2, 0);
         RefreshHotbar(mHotbarUnits);

@@ -57,8 +57,6 @@ public:
     static constexpr float kSurrenderIdleSeconds = 60.0f;
     static constexpr int32_t kLootRollSeconds = 30;
     // Commands.
-    static constexpr int kCmdTableActivated = 800;
-    static constexpr int kCmdTableCell = 801;
     static constexpr int kCmdScrollUp = 1020;
     static constexpr int kCmdScrollDown = 1021;
     static constexpr int kCmdCode = 1051;

@@ -104,10 +104,12 @@ void CBattleHud::RefreshHotbar(std::vector<BattleUnitListEntry>* list)
             icon->SetHelpText(help.c_str(), true);
         if (auto* frame = FindInCell(cell, 'rctp'))
             frame->SetVisible(false);
+        // The columns and rows take the cells' own size.
+        mCellWidth = cell->GetWidthf();
+        mCellHeight = cell->GetHeightf();
         gUnitsActiveTbl->SetGraphicCell(column, row, cell);
-        mCellWidth = gUnitsActiveTbl->GetColumnWidth(column);
-        mCellHeight = gUnitsActiveTbl->GetRowHeight(row);
-        cell->SetSize(mCellWidth, mCellHeight);
+        gUnitsActiveTbl->SetColumnWidth(column, mCellWidth);
+        gUnitsActiveTbl->SetRowHeight(row, mCellHeight);
         mHotbarCellUnits.push_back(unit);
         ++cellIndex;
     }

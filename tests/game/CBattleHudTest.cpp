@@ -479,7 +479,11 @@ TEST_F(BattleHudTest, LootItemsRollOnlyInBattlesOfMoreThanTwo)
     EXPECT_EQ(U32At(rolls[0], 12), 1u); // a pass
     EXPECT_TRUE(rolled.mDecided);
     EXPECT_FALSE(rolledCell->FindByID(static_cast<int>('qtyT'))->IsVisible());
-    mScreen->RollForLoot(1, 0);
+    // A click on the passed item's cell, through the loot table, does nothing more.
+    auto* lootTable = dynamic_cast<WTable*>(mScreen->FindByID(static_cast<int>('ltbl')));
+    WTableSelection passedCell;
+    passedCell.mColumn = 1;
+    lootTable->HandleCommand(WTable::kCmdCellClicked, &passedCell);
     EXPECT_EQ(CountRequests(ID_REQ_ITEMROLL), 1);
 
     // With two armies surrendering, a new item counts down without dice.
@@ -701,7 +705,7 @@ TEST_F(BattleHudTest, TheModesLinkReachesTheHudInEveryBattle)
         mScreen->RefreshUnitBar(true);
         const int deploys = CountRequests(ID_REQ_ACTIVATE_RESERVE);
         WTableSelection first;
-        gUnitsActiveTbl->HandleCommand(WTable::kCmdSelectionChanged, &first);
+        gUnitsActiveTbl->HandleCommand(WTable::kCmdCellClicked, &first);
         EXPECT_EQ(CountRequests(ID_REQ_ACTIVATE_RESERVE), deploys + 1) << battle;
         mBattle->ShowVictoryPanel(1);
         EXPECT_TRUE(Shown('vict'));

@@ -126,7 +126,8 @@ std::vector<uint8_t> BuildBattleHudLayout()
     // The map pane, the map monitor and the chat.
     layout.AddPane(Group(WFourCC("mppn"), 4, 4, 128, 128));
     layout.AddPane(Group(WFourCC("omon"), 4, 4, 128, 128));
-    layout.AddPane(LayoutWriter::Group(WFourCC("chat"), 0, 250, 605, 210, kChatGroupLayout));
+    // Above the hotbar, which must keep its clicks.
+    layout.AddPane(LayoutWriter::Group(WFourCC("chat"), 0, 150, 605, 210, kChatGroupLayout));
 
     // The loot popup: resources and a table of 4 x 8 cells.
     const int32_t loot = WFourCC("loot");
