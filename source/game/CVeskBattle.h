@@ -146,6 +146,8 @@ public:
         int32_t mScrollRow = 0;
     };
     static constexpr int32_t kSlotColumns = 9;
+    // The unit hover box's place beside the cursor (logical pixels).
+    static constexpr int kHoverOffset = 16;
 
     // Makes the battle client and becomes gVeskBattle.
     CVeskBattle();

@@ -199,6 +199,15 @@ void CBattleHud::DrawSelectionBox()
     gRenderer->FillRectSolid(whole, kFill);
 }
 
+void CBattleHud::ShowSelectionBox(bool shown, int16_t x, int16_t y, int16_t width, int16_t height)
+{
+    mSelectionShown = shown;
+    mSelectionRect[0] = x;
+    mSelectionRect[1] = y;
+    mSelectionRect[2] = width;
+    mSelectionRect[3] = height;
+}
+
 bool CBattleHud::IsPassingOn() const
 {
     if (gVeskBattle && gVeskBattle->HasBattleEnded())

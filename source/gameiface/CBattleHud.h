@@ -133,7 +133,7 @@ public:
     void RefreshUnitBarCells(std::vector<BattleUnitListEntry>* list);
     void ShowUnitRow(const CUnitAI* unit, bool show);
     void ShowUnitRows(CUnitAI* const* selection, int count);
-    void ShowUnitHover(bool show, int x, int y, CUnitAI* unit);
+    void ShowUnitHover(bool show, int x, int y, CUnitAI* unit) override;
     // The hover speed's factor for a fatigue ratio.
     static float FatigueSpeedFactor(float ratio);
 
@@ -171,6 +171,7 @@ public:
     float GetSurrenderTime() const override { return mSurrenderTimerOn ? mSurrenderSeconds : 0.0f; }
     void SetVictoryBar(float own, float other) override { SetVictoryBarPoints(own, other); }
     bool IsPointerOverMonitor() const override { return IsMouseOverWidget('omon'); }
+    void ShowSelectionBox(bool shown, int16_t x, int16_t y, int16_t width, int16_t height) override;
     void SetSlotStatistics(int32_t hitPoints, float morale, float maxMorale) override;
     void SetSlotSpecial(bool ready, int32_t secondsLeft) override;
     void AddClientText(uint32_t code, float seconds, const std::u16string& text) override;

@@ -545,11 +545,8 @@ TEST(BattleHudRules, HealthBarPiecesStayInTheBar)
 
 TEST_F(BattleHudTest, DragBoxPixels)
 {
-    mScreen->mSelectionRect[0] = 100;
-    mScreen->mSelectionRect[1] = 100;
-    mScreen->mSelectionRect[2] = 60;
-    mScreen->mSelectionRect[3] = 40;
-    mScreen->mSelectionShown = true;
+    // As the battle mode's drag sets it through its link.
+    static_cast<IBattleHudLink*>(mScreen)->ShowSelectionBox(true, 100, 100, 60, 40);
     GlTestWindow& window = mHarness.GetWindow();
     window.Begin2D(0x000000FF);
     mScreen->DrawSelectionBox();
@@ -561,6 +558,11 @@ TEST_F(BattleHudTest, DragBoxPixels)
     const uint32_t inside = window.ReadPixel(130, 120);
     EXPECT_TRUE(ColoursNearRgb(inside, BattleHudColour(255, 32, 16, 0), 6)) << DescribeColour(inside);
     EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(90, 90), 0x000000FF, 2));
+    // Hidden, nothing is drawn.
+    static_cast<IBattleHudLink*>(mScreen)->ShowSelectionBox(false, 100, 100, 60, 40);
+    window.Begin2D(0x000000FF);
+    mScreen->DrawSelectionBox();
+    EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(130, 100), 0x000000FF, 2));
 }
 
 TEST_F(BattleHudTest, UnitPanelBarsPixels)
