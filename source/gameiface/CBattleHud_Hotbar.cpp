@@ -4,11 +4,14 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
+#include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WFillBar.h"
 #include "source/ai/CUnitAI.h"
 #include "source/game/CVeskBattle.h"
+#include "source/graphics/CUnitDisplay.h"
+#include "source/graphics/TroopGfxInfo.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
@@ -21,6 +24,28 @@ WGraphic* FindInCell(WGraphic2D* cell, uint32_t id)
 {
     auto* group = dynamic_cast<WGraphicGroup*>(cell);
     return group ? group->FindByID(static_cast<int>(id)) : nullptr;
+}
+
+// The cell's icon: the picture of the troop type's graphics record (the boss records for a boss
+// unit); a summoned unit shows its second frame. Without a record the icon stays empty.
+void ShowUnitIcon(WGraphic2D* cell, int32_t troopType, const CUnitAI& unit)
+{
+    auto* icon = dynamic_cast<WSprite*>(FindInCell(cell, 'crdi'));
+    WASSERT_TEXT(icon != nullptr, "ImgBox");
+    if (!icon || !gUnitDisplay)
+        return;
+    const auto type = static_cast<uint32_t>(troopType);
+    const TroopGfxInfo* info =
+        unit.IsFromBossList() ? gUnitDisplay->FindBossGraphicsInfo(type) : gUnitDisplay->FindGraphicsInfo(type);
+    icon->Reset();
+    if (!info || !info->picture.Get())
+    {
+        LogMessage("Cannot find an icon entry for %d\n", troopType);
+        return;
+    }
+    icon->LoadImage(info->picture.Get());
+    if (unit.IsSummoned() && icon->GetFrameCount() > 1)
+        icon->SetFrame(1);
 }
 
 // The troop count and the health bar of a unit's cell.
@@ -73,8 +98,8 @@ void CBattleHud::RefreshHotbar(std::vector<BattleUnitListEntry>* list)
 
     std::u16string levelWord;
     std::u16string pointsWord;
-    gTextDatabase.Localize("$General.Common.Level", levelWord);
-    gTextDatabase.Localize("$General.Common.CP", pointsWord);
+    gTextDatabase.Localize("$.General.Common.Level", levelWord);
+    gTextDatabase.Localize("$.General.Common.CP", pointsWord);
 
     int cellIndex = 0;
     for (size_t i = static_cast<size_t>(std::max(mHotbarPage, 0)) * kHotbarColumns; i < list->size(); ++i)
@@ -92,6 +117,7 @@ void CBattleHud::RefreshHotbar(std::vector<BattleUnitListEntry>* list)
             break;
         if (auto* group = dynamic_cast<WGraphicGroup*>(staging))
             group->RemoveChild(cell);
+        ShowUnitIcon(cell, unit->GetCard().Type, *unit);
         ShowUnitFigures(cell, *unit);
         std::u16string help = unit->GetWideName();
         char line[64];

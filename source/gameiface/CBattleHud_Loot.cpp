@@ -186,7 +186,7 @@ void CBattleHud::AddLootRewards(int32_t gold, int32_t wood, int32_t stone, int32
     if (text.mMaterial)
         CItemManager::GetItemTypeText(*text.mMaterial, type);
     std::u16string levelWord;
-    gTextDatabase.Localize("$General.Common.Level", levelWord);
+    gTextDatabase.Localize("$.General.Common.Level", levelWord);
     const std::string level = " " + std::to_string(CItemManager::ComputeComponentScore(text));
     const std::u16string help = std::u16string(text.mName) + u"\n" + levelWord + std::u16string(level.begin(), level.end()) +
                                 u"\n" + type + u"\n\n" + text.mText;
