@@ -87,6 +87,12 @@ CBattleHud* CBattleHud::CreateForBattle(CVeskBattle& mode, WScreenManager& manag
     return hud;
 }
 
+WGraphic* CBattleHud::FindInCell(WGraphic2D* cell, uint32_t id)
+{
+    auto* group = dynamic_cast<WGraphicGroup*>(cell);
+    return group ? group->FindByID(static_cast<int>(id)) : nullptr;
+}
+
 template <typename T>
 T* CBattleHud::Find(uint32_t id) const
 {

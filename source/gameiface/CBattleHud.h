@@ -201,6 +201,9 @@ public:
     int16_t mSelectionRect[4] = {};
     bool mSelectionShown = false;
 
+    // A widget of a hotbar or loot cell; null when missing.
+    static WGraphic* FindInCell(WGraphic2D* cell, uint32_t id);
+
 private:
     template <typename T>
     T* Find(uint32_t id) const;

@@ -20,17 +20,11 @@
 
 namespace
 {
-WGraphic* FindInCell(WGraphic2D* cell, uint32_t id)
-{
-    auto* group = dynamic_cast<WGraphicGroup*>(cell);
-    return group ? group->FindByID(static_cast<int>(id)) : nullptr;
-}
-
 // The cell's icon: the picture of the troop type's graphics record (the boss records for a boss
 // unit); a summoned unit shows its second frame. Without a record the icon stays empty.
 void ShowUnitIcon(WGraphic2D* cell, int32_t troopType, const CUnitAI& unit)
 {
-    auto* icon = dynamic_cast<WSprite*>(FindInCell(cell, 'crdi'));
+    auto* icon = dynamic_cast<WSprite*>(CBattleHud::FindInCell(cell, 'crdi'));
     WASSERT_TEXT(icon != nullptr, "ImgBox");
     if (!icon || !gUnitDisplay)
         return;
@@ -51,7 +45,7 @@ void ShowUnitIcon(WGraphic2D* cell, int32_t troopType, const CUnitAI& unit)
 // The troop count and the health bar of a unit's cell.
 void ShowUnitFigures(WGraphic2D* cell, const CUnitAI& unit)
 {
-    if (auto* count = dynamic_cast<WTextBox*>(FindInCell(cell, 'cdrq')))
+    if (auto* count = dynamic_cast<WTextBox*>(CBattleHud::FindInCell(cell, 'cdrq')))
     {
         char text[16];
         std::snprintf(text, sizeof(text), "%d", unit.GetTroopsAlive());
@@ -59,7 +53,7 @@ void ShowUnitFigures(WGraphic2D* cell, const CUnitAI& unit)
     }
     else
         WASSERT_TEXT(false, "cardQty");
-    if (auto* bar = dynamic_cast<WFillBar*>(FindInCell(cell, 'cdfb')))
+    if (auto* bar = dynamic_cast<WFillBar*>(CBattleHud::FindInCell(cell, 'cdfb')))
     {
         float hitPoints = 0.0f;
         float troops = 0.0f;
@@ -126,9 +120,9 @@ void CBattleHud::RefreshHotbar(std::vector<BattleUnitListEntry>* list)
         for (const char* c = line; *c; ++c)
             help.push_back(static_cast<char16_t>(*c));
         help += pointsWord;
-        if (auto* icon = dynamic_cast<WGraphic2D*>(FindInCell(cell, 'crdi')))
+        if (auto* icon = dynamic_cast<WGraphic2D*>(CBattleHud::FindInCell(cell, 'crdi')))
             icon->SetHelpText(help.c_str(), true);
-        if (auto* frame = FindInCell(cell, 'rctp'))
+        if (auto* frame = CBattleHud::FindInCell(cell, 'rctp'))
             frame->SetVisible(false);
         // The columns and rows take the cells' own size.
         mCellWidth = cell->GetWidthf();
@@ -170,7 +164,7 @@ void CBattleHud::ShowUnitRow(const CUnitAI* unit, bool show)
         return;
     const auto index = static_cast<int>(at - mHotbarCellUnits.begin());
     if (WGraphic2D* cell = gUnitsActiveTbl->GetCellGraphic(index % kHotbarColumns, index / kHotbarColumns))
-        if (auto* frame = FindInCell(cell, 'rctp'))
+        if (auto* frame = CBattleHud::FindInCell(cell, 'rctp'))
             frame->SetVisible(show);
 }
 

@@ -23,15 +23,9 @@
 
 namespace
 {
-WGraphic* FindInCell(WGraphic2D* cell, uint32_t id)
-{
-    auto* group = dynamic_cast<WGraphicGroup*>(cell);
-    return group ? group->FindByID(static_cast<int>(id)) : nullptr;
-}
-
 void ShowInCell(WGraphic2D* cell, uint32_t id, bool show)
 {
-    if (WGraphic* widget = FindInCell(cell, id))
+    if (WGraphic* widget = CBattleHud::FindInCell(cell, id))
         widget->SetVisible(show);
 }
 
@@ -172,7 +166,7 @@ void CBattleHud::AddLootRewards(int32_t gold, int32_t wood, int32_t stone, int32
             if (const CBattleArmy* army = world->GetArmy(i); army && !army->IsSurrendering())
                 ++fighting;
     const bool dice = fighting > 2;
-    if (auto* count = dynamic_cast<WTextBox*>(FindInCell(cell, 'qtyT')))
+    if (auto* count = dynamic_cast<WTextBox*>(CBattleHud::FindInCell(cell, 'qtyT')))
     {
         count->SetTextA("30");
         count->SetVisible(dice);
@@ -190,7 +184,7 @@ void CBattleHud::AddLootRewards(int32_t gold, int32_t wood, int32_t stone, int32
     const std::string level = " " + std::to_string(CItemManager::ComputeComponentScore(text));
     const std::u16string help = std::u16string(text.mName) + u"\n" + levelWord + std::u16string(level.begin(), level.end()) +
                                 u"\n" + type + u"\n\n" + text.mText;
-    if (auto* picture = dynamic_cast<WGraphic2D*>(FindInCell(cell, 'itmT')))
+    if (auto* picture = dynamic_cast<WGraphic2D*>(CBattleHud::FindInCell(cell, 'itmT')))
         picture->SetHelpText(help.c_str(), true);
 }
 
@@ -209,11 +203,11 @@ void CBattleHud::AddAwardedCard(int32_t cardType)
     if (!cell)
         return;
     for (const uint32_t id : {uint32_t('itmQ'), uint32_t('itmT'), uint32_t('itmS')})
-        if (auto* sprite = dynamic_cast<WSprite*>(FindInCell(cell, id)))
+        if (auto* sprite = dynamic_cast<WSprite*>(CBattleHud::FindInCell(cell, id)))
             sprite->Reset();
-    if (auto* picture = dynamic_cast<WGraphic2D*>(FindInCell(cell, 'itmS')); picture && card->name.Get())
+    if (auto* picture = dynamic_cast<WGraphic2D*>(CBattleHud::FindInCell(cell, 'itmS')); picture && card->name.Get())
         picture->SetHelpTextByKey(card->name.Get());
-    if (auto* count = dynamic_cast<WTextBox*>(FindInCell(cell, 'qtyT')))
+    if (auto* count = dynamic_cast<WTextBox*>(CBattleHud::FindInCell(cell, 'qtyT')))
     {
         count->SetTextA("30");
         count->SetVisible(false);
@@ -276,7 +270,7 @@ void CBattleHud::RollForLoot(int column, int row)
                                  [cell](const LootEntry& entry) { return entry.mCell == cell; });
     if (at == mLootEntries.end() || at->mDecided)
         return;
-    WGraphic* dice = FindInCell(cell, 'dice');
+    WGraphic* dice = CBattleHud::FindInCell(cell, 'dice');
     if (!dice || !dice->IsVisible())
         return;
     const bool pass = at->mCountdown <= 0;
@@ -300,7 +294,7 @@ void CBattleHud::StepLootCountdown(float dt)
             continue;
         if (entry.mCountdown >= 1)
         {
-            if (auto* count = dynamic_cast<WTextBox*>(FindInCell(entry.mCell, 'qtyT')))
+            if (auto* count = dynamic_cast<WTextBox*>(CBattleHud::FindInCell(entry.mCell, 'qtyT')))
             {
                 char text[16];
                 std::snprintf(text, sizeof(text), "%d", entry.mCountdown);
