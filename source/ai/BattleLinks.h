@@ -261,6 +261,8 @@ public:
     virtual void ShowHud(bool /*shown*/) {}
     virtual void ShowPanels(bool /*shown*/) {}
     virtual void ShowWidget(uint32_t /*code*/, bool /*shown*/) {}
+    // The victory panel; the HUD's client texts go with it.
+    virtual void ShowVictoryPanel(bool /*shown*/) {}
     virtual void SelectCommandPanel(int32_t /*panel*/) {}
     virtual void CloseMenu() {}
     // The unit rows (hotbar) from the active (false) or reserve (true) list, a row's mark, the
@@ -277,6 +279,11 @@ public:
     virtual float GetSurrenderTime() const { return 0.0f; }
     // The victory bar from the own and the other army's points.
     virtual void SetVictoryBar(float /*own*/, float /*other*/) {}
+    // The drag-selection box (screen pixels, width and height not negative), shown or hidden.
+    virtual void ShowSelectionBox(bool /*shown*/, int16_t /*x*/, int16_t /*y*/, int16_t /*width*/,
+                                  int16_t /*height*/) {}
+    // The hover box of the unit under the cursor near (x, y); a null unit or false hides it.
+    virtual void ShowUnitHover(bool /*shown*/, int /*x*/, int /*y*/, CUnitAI* /*unit*/) {}
     // The cursor is over the HUD's map monitor ("omon").
     virtual bool IsPointerOverMonitor() const { return false; }
     // Slot 0's unit: its hit points (troops alive x hit points per troop), morale and maximum;

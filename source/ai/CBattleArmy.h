@@ -127,6 +127,9 @@ public:
     uint16_t GetCpFree() const { return mCpFree; }
     uint16_t GetCpThird() const { return mCpThird; }
     void SetCommandPoints(uint16_t inUse, uint16_t freePoints, uint16_t third);
+    int32_t GetCommandPointsInUse() const { return mCpInUse; }
+    int32_t GetCommandPointsFree() const { return mCpFree; }
+    int32_t GetCommandPointsReserve() const { return mCpThird; }
     CGameClientObject* GetWorld() const { return mWorld; }
     const std::u16string& GetName() const { return mName; }
     void SetName(const std::u16string& name) { mName = name; }

@@ -3,6 +3,8 @@
 
 #include "source/game/CVeskBattle.h"
 
+#include "corvalib/Interface/WScreenManager.h"
+
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Io/WAudio.h"
@@ -125,14 +127,32 @@ void CVeskBattle::SetUp()
     BlockInput(true);
 }
 
+CVeskBattle::HudFactory CVeskBattle::sHudFactory = nullptr;
+
 void CVeskBattle::CreateHud()
 {
-    LogMessage("Battle HUD not built yet: the battle runs without its screens\n");
+    WScreenManager* manager = GetScreenManager();
+    if (!sHudFactory || !manager)
+    {
+        LogMessage("Battle HUD not made: the battle runs without its screens\n");
+        return;
+    }
+    mHud = sHudFactory(*this, *manager);
+    mHudMade = mHud != nullptr;
 }
 
 void CVeskBattle::DestroyHud()
 {
+    // The screen manager owns the HUD's screen.
+    if (WScreenManager* manager = GetScreenManager(); manager && mHudMade)
+        manager->CloseAllScreens();
     mHud = nullptr;
+    mHudMade = false;
+}
+
+WCommander* CVeskBattle::GetHud() const
+{
+    return dynamic_cast<WCommander*>(mHud);
 }
 
 void CVeskBattle::BlockInput(bool blocked)
@@ -574,9 +594,9 @@ void CVeskBattle::OpenBattlefield()
     {
         mHud->CloseLobby();
         mHud->ShowPanels(true);
-        mHud->ShowWidget('LOOT', false);
+        mHud->ShowWidget('loot', false);
         mHud->ShowHud(true);
-        mHud->ShowWidget('VICT', false);
+        mHud->ShowWidget('vict', false);
         mHud->SelectCommandPanel(2);
         const bool tournament = mWorld && mWorld->GetBattleType() == 'trny';
         mHud->ShowWidget('VCnt', tournament || mShowVictoryCounter);

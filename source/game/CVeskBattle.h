@@ -26,6 +26,7 @@
 
 class CMap;
 class CMsgDialog;
+class WScreenManager;
 class CUnitAI;
 class CBattleWorldDisplay;
 class CBlockingDisplay;
@@ -145,6 +146,8 @@ public:
         int32_t mScrollRow = 0;
     };
     static constexpr int32_t kSlotColumns = 9;
+    // The unit hover box's place beside the cursor (logical pixels).
+    static constexpr int kHoverOffset = 16;
 
     // Makes the battle client and becomes gVeskBattle.
     CVeskBattle();
@@ -155,7 +158,7 @@ public:
     void TearDown() override;
     void CreateHud() override;
     void DestroyHud() override;
-    WCommander* GetHud() const override { return nullptr; }
+    WCommander* GetHud() const override;
     void CycleUpdate() override;
     int HandleInputEvent(int type, WInputEventData data) override;
     int HandleCommand(int command, void* ioParam) override;
@@ -203,6 +206,11 @@ public:
     // A faction's sky; -1 the table's last entry.
     void SetSkybox(int32_t factionIndex) override;
 
+    // What CreateHud uses to make the HUD screen on the mode's screen manager (the program sets
+    // the battle interface's); without one the mode runs without its screens.
+    using HudFactory = IBattleHudLink* (*)(CVeskBattle& mode, WScreenManager& manager);
+    static void SetHudFactory(HudFactory factory) { sHudFactory = factory; }
+    static HudFactory GetHudFactory() { return sHudFactory; }
     // The HUD the mode talks to (not owned); null skips every HUD call.
     void SetHudLink(IBattleHudLink* hud) { mHud = hud; }
     IBattleHudLink* GetHudLink() const { return mHud; }
@@ -352,6 +360,7 @@ public:
     void Surrender();
     bool IsEndPending() const { return mEndPending; }
     bool IsDialogOpen() const { return mDialogShowing; }
+    bool IsReserveListShown() const { return mShowReserveList != 0; }
     // The player named by the last other army's surrender (the dialog's "name" parameter).
     const std::u16string& GetSurrenderName() const { return mSurrenderName; }
     // The command-point text of the HUD.
@@ -404,6 +413,8 @@ private:
 
     CGameClientObject* mWorld = nullptr;     // owned once taken from the battle client
     IBattleHudLink* mHud = nullptr;          // not owned
+    bool mHudMade = false;                   // mHud is the screen CreateHud made
+    static HudFactory sHudFactory;
     int32_t mConnectState = kConnecting;
     int32_t mBattleStarted = 0;
     int32_t mShowReserveList = 1;

@@ -516,7 +516,7 @@ void CVeskBattle::ShowSurrenderTimer(float seconds)
 void CVeskBattle::ShowVictoryPanel(int32_t flag)
 {
     if (mHud)
-        mHud->ShowWidget('VICT', flag != 0);
+        mHud->ShowVictoryPanel(flag != 0);
 }
 
 void CVeskBattle::ClientText(uint32_t code, int32_t kind, float seconds, const std::u16string& text)

@@ -117,7 +117,16 @@ void CVeskBattle::UpdatePointer()
         mHoverBuilding = PickBuildingAt(mMouseGround);
         mHoverChest = PickChestAt(mMouseGround, mHoverChestIndex);
     }
-    UpdateDrag(x, y, gInputHandler->IsMouseButtonDown(0), false, gFrameDeltaSeconds);
+    const bool dragging = UpdateDrag(x, y, gInputHandler->IsMouseButtonDown(0), false, gFrameDeltaSeconds);
+    if (mHud)
+    {
+        const auto left = static_cast<int16_t>(std::min<int>(mDragStart[0], mDragStart[0] + mDragExtent[0]));
+        const auto top = static_cast<int16_t>(std::min<int>(mDragStart[1], mDragStart[1] + mDragExtent[1]));
+        mHud->ShowSelectionBox(dragging && (mDragExtent[0] != 0 || mDragExtent[1] != 0), left, top,
+                               static_cast<int16_t>(std::abs(mDragExtent[0])),
+                               static_cast<int16_t>(std::abs(mDragExtent[1])));
+        mHud->ShowUnitHover(mHoverUnit != nullptr, x + kHoverOffset, y + kHoverOffset, mHoverUnit);
+    }
     if (mRotateMode && !mBattleStarted)
     {
         int width = 0;

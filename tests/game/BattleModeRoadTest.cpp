@@ -8,6 +8,8 @@
 #include "source/game/CVeskBattle.h"
 #include "source/graphics/CSkyboxDisplay.h"
 #include "source/game/CVeskGame.h"
+#include "source/gameiface/CBattleHud.h"
+#include "corvalib/Graphics/WTable.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "tests/game/DemoNationRoad.h"
 #include "tests/kit/BattleScenarioFile.h"
@@ -82,6 +84,9 @@ protected:
         mGraphicsSettings = "[NETWORK]\r\nBattleServerIP=127.0.0.1\r\n";
         // As the program's entry installs it.
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle, [] { return static_cast<CVeskGame*>(new CVeskBattle); });
+        CVeskBattle::SetHudFactory([](CVeskBattle& mode, WScreenManager& manager) -> IBattleHudLink* {
+            return CBattleHud::CreateForBattle(mode, manager);
+        });
         DemoNationRoadFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -93,6 +98,7 @@ protected:
     {
         DemoNationRoadFixture::TearDown();
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle, nullptr);
+        CVeskBattle::SetHudFactory(nullptr);
     }
 
     static bool IsBattleRunning()
@@ -138,11 +144,24 @@ TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDoma
     EXPECT_GT(reported, 40.0f) << "game info, events and terrain are done";
     EXPECT_LE(reported, 100.0f);
 
-    // The first reserve row deploys its unit; the start button starts the battle.
+    // The HUD shows the reserve in its hotbar; a click on the first cell deploys its unit.
+    ASSERT_NE(gBattleHud, nullptr);
+    EXPECT_TRUE(gBattleHud->IsVisible());
+    ASSERT_NE(gUnitsActiveTbl, nullptr);
+    ASSERT_NE(gUnitsActiveTbl->GetCellGraphic(0, 0), nullptr) << "the reserve fills the hotbar";
+    float table[4] = {};
+    gUnitsActiveTbl->GetScreenRect(table);
+    const int cellX = static_cast<int>(table[0] + gUnitsActiveTbl->GetColumnWidth(0) / 2.0f);
+    const int cellY = static_cast<int>(table[1] + gUnitsActiveTbl->GetRowHeight(0) / 2.0f);
     CUnitAI* const unit = gReserveUnitList.front().mUnit;
+    mPlayer.Add([cellX, cellY] { PlacePointer(cellX, cellY); });
+    mPlayer.Add([cellX, cellY] {
+        PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, PackedWindowPoint(cellX, cellY));
+    });
+    mPlayer.Add([cellX, cellY] { PostWindowMessage(win32::WM_LBUTTONUP, 0, PackedWindowPoint(cellX, cellY)); });
+    ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, 20));
+    ASSERT_TRUE(RunUntil([unit] { return !unit->IsInReserve(); }, 300)) << "the hotbar's click deploys the reserve unit";
     CVeskBattle::UnitSlotClick firstRow;
-    gVeskBattle->HandleCommand(CVeskBattle::kCommandUnitSlot, &firstRow);
-    ASSERT_TRUE(RunUntil([unit] { return !unit->IsInReserve(); }, 300)) << "801 deploys the reserve unit";
     gVeskBattle->HandleCommand(CVeskBattle::kCommandStartGame, nullptr);
     ASSERT_TRUE(RunUntil([] { return gVeskBattle && gVeskBattle->HasBattleStarted(); }, 300))
         << "2104 asks the server to start, and it does";

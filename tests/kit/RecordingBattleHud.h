@@ -17,6 +17,7 @@ public:
     void ShowHud(bool shown) override { mHudShown = shown; }
     void ShowPanels(bool shown) override { mPanelsShown = shown; }
     void ShowWidget(uint32_t code, bool shown) override { mWidgets[code] = shown; }
+    void ShowVictoryPanel(bool shown) override { mWidgets['vict'] = shown; }
     void SelectCommandPanel(int32_t panel) override { mPanels.push_back(panel); }
     void CloseMenu() override { ++mMenuClosed; }
     void RefreshUnitBar(bool reserve) override { mUnitBars.push_back(reserve); }

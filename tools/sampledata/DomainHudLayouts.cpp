@@ -13,8 +13,6 @@ constexpr int32_t kCmdCode = 1051;
 // The program's logical screen: everything of the HUD lies inside it.
 constexpr int16_t kScreenWidth = 640;
 constexpr int16_t kScreenHeight = 480;
-constexpr uint32_t kBarFill = 0x40B040FF;
-constexpr uint32_t kBarBack = 0x101010FF;
 constexpr int32_t kCmdClose = 901;
 constexpr int32_t kCmdPanelCode = 1102;
 constexpr int32_t kCmdPreviousPage = 2100;
@@ -35,21 +33,6 @@ LayoutPane CodeButton(int32_t id, int16_t x, int16_t y, int16_t width, const std
     return button;
 }
 
-LayoutPane FillBar(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
-{
-    LayoutPane bar = Typed("WFBr", id, x, y, width, height);
-    bar.mColours[0] = kBarBack;
-    bar.mColours[1] = kBarFill;
-    bar.mColours[2] = kBarBack;
-    return bar;
-}
-
-LayoutPane Group(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, bool visible = true)
-{
-    LayoutPane group = LayoutWriter::Group(id, x, y, width, height, "");
-    group.mVisible = visible;
-    return group;
-}
 } // namespace
 
 std::vector<uint8_t> BuildDomainHudLayout()

@@ -2,6 +2,7 @@
 
 #include "tools/fontbuilder/TrueTypeFontBuilder.h"
 #include "tools/sampledata/AnimationSamples.h"
+#include "tools/sampledata/BattleHudLayouts.h"
 #include "tools/sampledata/BattleSamples.h"
 #include "tools/sampledata/DomainSamples.h"
 #include "tools/sampledata/CardLayouts.h"
@@ -347,6 +348,8 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : DialogLayoutFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : DomainHudLayoutFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : BattleHudLayoutFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : DomainCardLayoutFiles())
         Put(path, std::move(bytes));

@@ -22,6 +22,24 @@ LayoutPane Child(LayoutPane pane, int32_t parent)
     return pane;
 }
 
+LayoutPane Group(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, bool visible)
+{
+    LayoutPane group = LayoutWriter::Group(id, x, y, width, height, "");
+    group.mVisible = visible;
+    return group;
+}
+
+LayoutPane FillBar(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
+{
+    constexpr uint32_t kBarFill = 0x40B040FF;
+    constexpr uint32_t kBarBack = 0x101010FF;
+    LayoutPane bar = Typed("WFBr", id, x, y, width, height);
+    bar.mColours[0] = kBarBack;
+    bar.mColours[1] = kBarFill;
+    bar.mColours[2] = kBarBack;
+    return bar;
+}
+
 LayoutPane Table(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
 {
     LayoutPane table = Typed("WTbl", id, x, y, width, height);

@@ -27,6 +27,10 @@ LayoutPane Child(LayoutPane pane, int32_t parent);
 LayoutPane Table(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height);
 // A sprite showing `image` (none for an empty name), drawn white.
 LayoutPane Sprite(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& image = {});
+// A group without a sub-layout, shown or hidden.
+LayoutPane Group(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, bool visible = true);
+// A fill bar ("WFBr"): green fill on a dark back.
+LayoutPane FillBar(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height);
 // A panel with a border.
 LayoutPane Panel(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height);
 // A text box in the main font, white, left aligned.

@@ -1,0 +1,719 @@
+// The battle HUD on the battle mode fixture: its layouts from the sample builders, loaded into a
+// screen manager of a small window; the HUD's commands climb to a recorder.
+#include "source/gameiface/CBattleHud.h"
+
+#include "corvalib/Graphics/WGraphic2D.h"
+#include "corvalib/Graphics/WGraphicGroup.h"
+#include "corvalib/Graphics/WRenderState.h"
+#include "corvalib/Graphics/WTable.h"
+#include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WFillBar.h"
+#include "corvalib/Io/WFile.h"
+#include "source/ai/CBattleArmy.h"
+#include "source/ai/CUnitAI.h"
+#include "source/gameiface/CBtlHud_CmdCur.h"
+#include "source/gameiface/CBtlHud_CmdRes.h"
+#include "source/gameiface/CBtlHud_CmdSpell.h"
+#include "source/gameiface/CHud_Side.h"
+#include "source/gameiface/CHud_Top.h"
+#include "source/graphics/CMiniMap.h"
+#include "tests/game/BattleModeFixture.h"
+#include "tests/gameiface/DialogTestSupport.h"
+#include "tests/kit/GlTestWindow.h"
+#include "tools/sampledata/BattleHudLayouts.h"
+#include "tools/sampledata/CardLayouts.h"
+#include "tools/sampledata/CommunityLayouts.h"
+#include "tools/writers/ItemListWriter.h"
+#include "source/sharedNetwork/CItemManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace
+{
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A graphic's help text (ASCII), "" without one.
+std::string HelpOf(WGraphic* graphic)
+{
+    auto* shown = dynamic_cast<WGraphic2D*>(graphic);
+    if (!shown || !shown->HasHelpText())
+        return {};
+    if (!shown->IsHelpTextWide())
+        return static_cast<const char*>(shown->GetHelpText());
+    std::string text;
+    for (const char16_t* c = static_cast<const char16_t*>(shown->GetHelpText()); *c; ++c)
+        text.push_back(static_cast<char>(*c));
+    return text;
+}
+
+std::string TextOf(WGraphic* graphic)
+{
+    auto* box = dynamic_cast<WTextBox*>(graphic);
+    if (!box)
+        return "<none>";
+    char text[512] = {};
+    box->GetText(text, sizeof(text));
+    return text;
+}
+} // namespace
+
+class BattleHudTest : public BattleModeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BattleModeFixture::SetUp();
+        if (!mHarness.IsReady())
+            GTEST_SKIP() << "no display";
+        SetFrameClock(&ModalFrameClock, 1000);
+        ASSERT_TRUE(dialogtest::WriteFont("dialog.FON"));
+        WFontManager2d* fonts = WFontManager2d::GetInstance();
+        fonts->Init(8);
+        for (const int32_t id : {WFourCC("NORM"), WFourCC("SMAL"), WFourCC("MAIN"), WFourCC("MED2")})
+            fonts->LoadFont(nullptr, "dialog.FON", static_cast<uint32_t>(id), 0);
+        for (const auto& [path, bytes] : BattleHudLayoutFiles())
+            WriteFile(path, bytes);
+        for (const auto& [path, bytes] : CardLayoutFiles())
+            if (path == "gui/front_end/row_carditem.slb")
+                WriteFile(path, bytes);
+        for (const auto& [path, bytes] : CommunityLayoutFiles())
+            if (path == kChatGroupLayout)
+                WriteFile(path, bytes);
+        mManager.CreateBaseGroup();
+        mScreen = new CBattleHud;
+        mManager.PushScreen(CBattleHud::kLayout, mScreen);
+        mScreen->SetSuperCommander(&mPassed);
+        ASSERT_EQ(gBattleHud, mScreen);
+    }
+    void TearDown() override
+    {
+        mManager.Shutdown(true);
+        EXPECT_EQ(gBattleHud, nullptr);
+        EXPECT_EQ(gMiniMap, nullptr);
+        WCommander::SwitchTarget(nullptr);
+        WFontManager2d::GetInstance()->FreeList();
+        BattleModeFixture::TearDown();
+    }
+
+    WGraphic2D* Widget(uint32_t id) const { return dynamic_cast<WGraphic2D*>(mScreen->FindByID(static_cast<int>(id))); }
+    std::string Text(uint32_t id) const { return TextOf(mScreen->FindByID(static_cast<int>(id))); }
+    bool Shown(uint32_t id) const
+    {
+        WGraphic2D* widget = Widget(id);
+        return widget && widget->IsVisible();
+    }
+    // `count` units of army 0 in the active list.
+    void FillActiveList(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            CUnitAI* unit = AddUnit(0, kMeleeCard);
+            gActiveUnitList.push_back({kMeleeCard, 5, unit});
+        }
+    }
+
+    // A catalogue of one weapon material (id 2, "Iron") and one quality (id 1).
+    void UseItemCatalogue()
+    {
+        ItemListWriter items;
+        ItemComponentEntry iron;
+        iron.mId = 2;
+        iron.mName = "Iron";
+        ASSERT_TRUE(items.AddComponent(false, ItemListWriter::kMaterial, iron));
+        ItemComponentEntry fine;
+        fine.mId = 1;
+        fine.mName = "Fine";
+        ASSERT_TRUE(items.AddComponent(false, ItemListWriter::kQuality, fine));
+        items.AddEnchant(false, ItemEnchantEntry{0, "Plain", {}});
+        ASSERT_TRUE(items.Save("cards/item_list.slb"));
+        mItems = std::make_unique<CItemManager>();
+        mItems->Load(false, false);
+        gItemManager = mItems.get();
+    }
+
+    ScopedGlobal<CItemManager*> mSavedItems{gItemManager};
+    std::unique_ptr<CItemManager> mItems;
+    ScreenHarness mHarness{800, 600};
+    ScopedTextDatabase mTexts;
+    WScreenManager mManager;
+    CommandRecorder mPassed;
+    CBattleHud* mScreen = nullptr;
+};
+
+// Every id the HUD and its panels look up is in its layout with a rectangle.
+TEST_F(BattleHudTest, LayoutsHoldEveryIdTheHudLooksUp)
+{
+    struct Case
+    {
+        const char* mLayout;
+        std::vector<uint32_t> mIds;
+    };
+    const Case cases[] = {
+        {CBattleHud::kLayout,
+         {'thid', 'scct', 'bbpi', 'Timr', 'tmr1', 'wmdp', 'god2', 'tmdp', 'cpti', 'btnt', 'buhb', 'bscp', 'und1',
+          'und2', 'und3', 'qtit', 'db01', 'db02', 'db03', 'db04', 'vict', 'VCnt', 'vfbr', 'vfbk', 'vbmy', 'vbth',
+          'mppn', 'omon', 'chat', 'acbt', 'bfb1', 'cfb1', 'bcb1', 'wfb1', 'gub1', 'uscp', 'unat', 'unad', 'unst',
+          'uset', 'loot', 'ltbl', 'lgtx', 'lwtx', 'lstx', 'lftx', 'bnLP', 'ctdc', 'StCt', 'stbt', 'surr', 'exit'}},
+        {CBtlHud_CmdCur::kLayout, {'sp03', 'spfb', 'hebr'}},
+        {CBtlHud_CmdSpell::kLayout, {'spb5'}},
+        {CBattleHud::kBuildingPanelLayout, {'btn1', 'btn2', 'btn3', 'btn4', 'btn5', 'btn6'}},
+        {CHud_Side::kLayout,
+         {'p1nm', 'p1fi', 'p1cd', 'p1sd', 'p2nm', 'p3fi', 'p4cd', 'p4sd', 'cp2p', 'cp3p', 'cp4p', 'gfid'}},
+        {CBattleHud::kLootCellLayout, {'itmQ', 'itmT', 'itmS', 'qtyT', 'dice'}},
+    };
+    for (const Case& test : cases)
+    {
+        auto screen = std::make_unique<WMenuScreen>(nullptr);
+        WMenuScreen::LoadScreen(test.mLayout, nullptr, screen.get(), false);
+        ASSERT_NE(screen->GetScreenData(), nullptr) << test.mLayout;
+        WMenuScreen* group = screen.get();
+        for (const uint32_t id : test.mIds)
+        {
+            auto* widget = group ? dynamic_cast<WGraphic2D*>(group->FindByID(static_cast<int>(id))) : nullptr;
+            ASSERT_NE(widget, nullptr) << test.mLayout << " " << std::string{char(id >> 24), char(id >> 16),
+                                                                               char(id >> 8), char(id)};
+            EXPECT_GT(widget->GetWidthf(), 0.0f);
+            EXPECT_GT(widget->GetHeightf(), 0.0f);
+        }
+    }
+}
+
+TEST_F(BattleHudTest, SetUpFindsPanelsAndFillsTheLootTable)
+{
+    EXPECT_EQ(gUnitsActiveTbl, mScreen->FindByID(static_cast<int>('thid')));
+    ASSERT_NE(mScreen->GetCurrentUnitPanel(), nullptr);
+    EXPECT_FALSE(mScreen->GetCurrentUnitPanel()->IsVisible());
+    EXPECT_TRUE(mScreen->GetSidePanel()->IsVisible());
+    EXPECT_TRUE(mScreen->GetTopPanel()->IsVisible());
+    EXPECT_FALSE(Shown('uscp'));
+    EXPECT_FALSE(Shown('VCnt'));
+    auto* loot = dynamic_cast<WTable*>(mScreen->FindByID(static_cast<int>('ltbl')));
+    ASSERT_NE(loot, nullptr);
+    int columns = 0;
+    int rows = 0;
+    loot->GetDimensions(&columns, &rows);
+    EXPECT_EQ(columns, 4);
+    EXPECT_EQ(rows, 8);
+    ASSERT_NE(loot->GetCellGraphic(3, 7), nullptr);
+    EXPECT_FALSE(loot->GetCellGraphic(3, 7)->IsVisible());
+    EXPECT_FLOAT_EQ(loot->GetColumnWidth(2), 50.0f);
+    EXPECT_FLOAT_EQ(loot->GetRowHeight(5), 50.0f);
+    EXPECT_NE(gMiniMap, nullptr);
+}
+
+TEST_F(BattleHudTest, HealthBarColourFollowsThePercent)
+{
+    const struct
+    {
+        int32_t mPercent;
+        uint32_t mColour;
+    } cases[] = {{66, BattleHudColour(255, 0, 255, 0)},
+                 {65, BattleHudColour(255, 255, 255, 0)},
+                 {33, BattleHudColour(255, 255, 255, 0)},
+                 {32, BattleHudColour(255, 255, 0, 0)}};
+    auto* bar = dynamic_cast<WFillBar*>(Widget('buhb'));
+    ASSERT_NE(bar, nullptr);
+    for (const auto& test : cases)
+    {
+        mScreen->SetHealthBar(test.mPercent);
+        EXPECT_EQ(bar->GetFill(bar->GetFillCount() - 1)->mColour, test.mColour) << test.mPercent;
+        EXPECT_EQ(bar->GetBackgroundColour(), BattleHudColour(255, 70, 85, 70));
+    }
+}
+
+TEST_F(BattleHudTest, VictoryBarFillsTheOtherSidesShare)
+{
+    WGraphic2D* back = Widget('vfbk');
+    WGraphic2D* fill = Widget('vfbr');
+    ASSERT_TRUE(back && fill);
+    // Set-up moved the back bar in and gave the fill its place and half its height.
+    EXPECT_FLOAT_EQ(back->GetHeightf(), 110.0f - 11.0f);
+    EXPECT_FLOAT_EQ(fill->GetXf(), back->GetXf());
+
+    mScreen->SetVictoryBarPoints(0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(fill->GetHeightf(), 0.0f);
+    EXPECT_EQ(Text('vbmy'), "0");
+    EXPECT_EQ(Text('vbth'), "0");
+    mScreen->SetVictoryBarPoints(30.0f, 10.0f);
+    EXPECT_FLOAT_EQ(fill->GetHeightf(), back->GetHeightf() / 4.0f);
+    EXPECT_EQ(Text('vbmy'), "30");
+    EXPECT_EQ(Text('vbth'), "10");
+}
+
+TEST_F(BattleHudTest, TimerShowsExactlyWithText)
+{
+    mScreen->SetTimerText(std::string("1:59"));
+    EXPECT_TRUE(Shown('Timr'));
+    EXPECT_EQ(Text('tmr1'), "1:59");
+    mScreen->SetTimerText(std::string());
+    EXPECT_FALSE(Shown('Timr'));
+}
+
+TEST_F(BattleHudTest, HotbarRowsAndScrolling)
+{
+    const struct
+    {
+        int mUnits;
+        int mRows;
+    } cases[] = {{10, 2}, {18, 2}, {19, 3}, {45, 5}};
+    for (const auto& test : cases)
+    {
+        gActiveUnitList.clear();
+        FillActiveList(test.mUnits);
+        mScreen->RefreshHotbar(&gActiveUnitList);
+        int columns = 0;
+        int rows = 0;
+        gUnitsActiveTbl->GetDimensions(&columns, &rows);
+        EXPECT_EQ(columns, 9) << test.mUnits;
+        EXPECT_EQ(rows, test.mRows) << test.mUnits;
+        EXPECT_EQ(mScreen->GetHotbarLastRow(), test.mRows - 1) << test.mUnits;
+    }
+    // 45 units: five rows. Up at page 0 stays; down stops at page 3.
+    mScreen->HandleCommand(CBattleHud::kCmdScrollUp, nullptr);
+    EXPECT_EQ(mScreen->GetHotbarPage(), 0);
+    for (int i = 0; i < 3; ++i)
+        mScreen->HandleCommand(CBattleHud::kCmdScrollDown, nullptr);
+    EXPECT_EQ(mScreen->GetHotbarPage(), 3);
+    gActiveUnitList.clear();
+}
+
+TEST_F(BattleHudTest, HotbarPageShowsLaterUnitsAndDropsRemovedOnes)
+{
+    FillActiveList(20);
+    mScreen->RefreshHotbar(&gActiveUnitList);
+    gActiveUnitList[3].mUnit->EnterGarrison(); // removed from play
+    mScreen->SetHotbarPage(1);
+    mScreen->RefreshHotbar(&gActiveUnitList);
+    EXPECT_EQ(gActiveUnitList.size(), 19u);
+    // Row 0 now holds elements 9 .. 17: marking element 9 frames cell (0, 0).
+    mScreen->ShowUnitRow(gActiveUnitList[9].mUnit, true);
+    WGraphic2D* cell = gUnitsActiveTbl->GetCellGraphic(0, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(TextOf(dynamic_cast<WGraphicGroup*>(cell)->FindByID(static_cast<int>('cdrq'))), "5");
+    gActiveUnitList.clear();
+}
+
+TEST_F(BattleHudTest, CommandPanelsAndReserve)
+{
+    const struct
+    {
+        int32_t mType;
+        bool mReserve;
+        bool mCurrent;
+        bool mSpell;
+        bool mBuilding;
+    } cases[] = {{2, false, false, false, false}, {2, true, false, false, false}, {3, false, false, true, false},
+                 {4, true, false, false, true},   {0, false, false, false, false}, {1, false, true, false, false}};
+    for (const auto& test : cases)
+    {
+        mScreen->SetCommandPanel(test.mType, test.mReserve);
+        EXPECT_EQ(mScreen->GetReservePanel()->IsVisible(), test.mReserve) << test.mType;
+        EXPECT_EQ(mScreen->GetCurrentUnitPanel()->IsVisible(), test.mCurrent) << test.mType;
+        EXPECT_EQ(mScreen->GetSpellPanel()->IsVisible(), test.mSpell) << test.mType;
+        EXPECT_EQ(mScreen->GetBuildingPanel()->IsVisible(), test.mBuilding) << test.mType;
+        EXPECT_EQ(mScreen->GetCommandPanelType(), test.mType);
+    }
+    mScreen->SetCommandPanel(5, false);
+    EXPECT_EQ(mScreen->GetCommandPanelType(), 1);
+}
+
+TEST_F(BattleHudTest, CommandsPassToTheModeUnlessTheBattleEnded)
+{
+    mPassed.mCommands.clear();
+    mScreen->HandleCommand(CBattleHud::kCmdScrollUp, nullptr);
+    EXPECT_EQ(mPassed.mCommands, std::vector<int>{CBattleHud::kCmdScrollUp});
+    mPassed.mCommands.clear();
+    // The menu's own toggle is the HUD's alone.
+    const uint32_t menu = 'BMEN';
+    mScreen->HandleCommand(CBattleHud::kCmdCode, const_cast<uint32_t*>(&menu));
+    EXPECT_TRUE(Shown('bbpi'));
+    mScreen->CloseMenu();
+    EXPECT_FALSE(Shown('bbpi'));
+
+    RunToBattle();
+    mBattle->EndBattle();
+    ASSERT_TRUE(mBattle->HasBattleEnded());
+    FillActiveList(30);
+    mScreen->RefreshHotbar(&gActiveUnitList);
+    mScreen->HandleCommand(CBattleHud::kCmdScrollDown, nullptr);
+    EXPECT_EQ(mScreen->GetHotbarPage(), 2);
+    EXPECT_TRUE(mPassed.mCommands.empty());
+    gActiveUnitList.clear();
+}
+
+TEST_F(BattleHudTest, SurrenderTimerSurrendersWhenItRunsOut)
+{
+    RunToBattle();
+    mScreen->StartSurrenderTimer(31.0f);
+    EXPECT_TRUE(mScreen->IsSurrenderTimerOn());
+    EXPECT_FLOAT_EQ(mScreen->GetSurrenderTime(), 31.0f);
+    for (int i = 0; i < 30; ++i)
+        mScreen->CycleUpdate(1.0f);
+    EXPECT_EQ(CountRequests(ID_REQ_SURRENDER), 0);
+    mScreen->CycleUpdate(1.0f);
+    EXPECT_FALSE(mScreen->IsSurrenderTimerOn());
+    EXPECT_EQ(CountRequests(ID_REQ_SURRENDER), 1);
+    mScreen->CycleUpdate(1.0f);
+    EXPECT_FLOAT_EQ(mScreen->GetSurrenderSeconds(), CBattleHud::kSurrenderIdleSeconds);
+
+    // Under the mode's message box the countdown runs but its line is left alone.
+    mScreen->StartSurrenderTimer(10.0f);
+    mScreen->CycleUpdate(0.5f);
+    const std::string shown = Text('db04');
+    EXPECT_FALSE(shown.empty());
+    std::string underBox;
+    mBattle->mDuringBox = [&] {
+        dynamic_cast<WTextBox*>(Widget('db04'))->SetTextA("kept");
+        mScreen->CycleUpdate(1.0f);
+        underBox = Text('db04');
+    };
+    mBattle->Surrender(); // before the start: "cannot surrender" in a box
+    mBattle->mDuringBox = nullptr;
+    EXPECT_EQ(underBox, "kept");
+    EXPECT_FLOAT_EQ(mScreen->GetSurrenderSeconds(), 8.5f);
+
+    // Stopped, it surrenders nothing and empties its line.
+    mScreen->StartSurrenderTimer(5.0f);
+    mScreen->StartSurrenderTimer(0.0f);
+    for (int i = 0; i < 10; ++i)
+        mScreen->CycleUpdate(1.0f);
+    EXPECT_EQ(CountRequests(ID_REQ_SURRENDER), 1);
+    EXPECT_EQ(Text('db04'), "");
+}
+
+TEST_F(BattleHudTest, TimedClientTextCountsDownAndLeaves)
+{
+    mScreen->AddClientTextRecord(7, true, 2.5f, "Hold");
+    const char* expected[] = {"Hold2\n", "Hold1\n", "Hold0\n"};
+    EXPECT_EQ(Text('ctdc'), "Hold2\n");
+    for (const char* text : expected)
+    {
+        EXPECT_EQ(Text('ctdc'), text);
+        EXPECT_TRUE(Shown('ctdc'));
+        mScreen->CycleUpdate(1.0f);
+    }
+    EXPECT_TRUE(mScreen->GetClientTexts().empty());
+    EXPECT_FALSE(Shown('ctdc'));
+}
+
+TEST_F(BattleHudTest, ClientTextsByIdAndLength)
+{
+    mScreen->AddClientTextRecord(1, false, 0.0f, "First");
+    mScreen->AddClientTextRecord(1, false, 0.0f, "Second");
+    mScreen->UpdateClientTextRecord(9, 0.0f, "Nobody");
+    EXPECT_EQ(Text('ctdc'), "First\nSecond\n");
+    mScreen->RemoveClientTextRecord(1);
+    EXPECT_EQ(Text('ctdc'), "Second\n");
+    // A long text is cut to 31 bytes, never inside a character.
+    mScreen->AddClientTextRecord(2, false, 0.0f, std::string(30, 'a') + "\xC3\xA9" + "tail");
+    ASSERT_EQ(mScreen->GetClientTexts().size(), 2u);
+    EXPECT_EQ(std::string(mScreen->GetClientTexts()[1]->mText), std::string(30, 'a'));
+    mScreen->ShowVictoryPanel(true);
+    EXPECT_TRUE(mScreen->GetClientTexts().empty());
+    EXPECT_TRUE(Shown('vict'));
+}
+
+TEST_F(BattleHudTest, LootResourcesAddUp)
+{
+    const int16_t noItem[3] = {0, -1, 0};
+    auto* gold = dynamic_cast<WTextBox*>(Widget('lgtx'));
+    ASSERT_NE(gold, nullptr);
+    gold->SetTextA("40");
+    mScreen->AddLootRewards(15, -3, 0, 2, noItem);
+    EXPECT_EQ(Text('lgtx'), "55");
+    EXPECT_EQ(Text('lwtx'), "-3");
+    EXPECT_EQ(Text('lftx'), "2");
+    EXPECT_TRUE(mScreen->GetLootEntries().empty());
+    EXPECT_FALSE(Shown('loot'));
+}
+
+TEST_F(BattleHudTest, LootItemsRollOnlyInBattlesOfMoreThanTwo)
+{
+    RunToBattle();
+    UseItemCatalogue();
+    // A key outside the catalogue makes no entry.
+    const int16_t unknown[3] = {1, 9, 0};
+    mScreen->AddLootRewards(0, 0, 0, 0, unknown);
+    EXPECT_TRUE(mScreen->GetLootEntries().empty());
+    const int16_t item[3] = {1, 2, 0};
+    // Two players: no countdown and no dice; clicks do nothing.
+    mScreen->AddLootRewards(0, 0, 0, 0, item);
+    ASSERT_EQ(mScreen->GetLootEntries().size(), 1u);
+    EXPECT_EQ(mScreen->GetLootEntries()[0].mCountdown, -1);
+    EXPECT_TRUE(Shown('loot'));
+    WGraphic2D* cell = mScreen->GetLootEntries()[0].mCell;
+    ASSERT_NE(cell, nullptr);
+    auto* inCell = dynamic_cast<WGraphicGroup*>(cell);
+    EXPECT_FALSE(inCell->FindByID(static_cast<int>('dice'))->IsVisible());
+    mScreen->RollForLoot(0, 0);
+    EXPECT_EQ(CountRequests(ID_REQ_ITEMROLL), 0);
+
+    // Four players, all fighting: the dice show, and a roll that runs out passes once.
+    mBattleWorld->AddArmyFromRecord(u"Third", 2, 2, 2, 0);
+    mBattleWorld->AddArmyFromRecord(u"Fourth", 3, 3, 3, 0);
+    mBattleWorld->SetPlayerCount(4);
+    mScreen->AddLootRewards(0, 0, 0, 0, item);
+    ASSERT_EQ(mScreen->GetLootEntries().size(), 2u);
+    const LootEntry& rolled = mScreen->GetLootEntries()[1];
+    EXPECT_EQ(rolled.mCountdown, 30);
+    auto* rolledCell = dynamic_cast<WGraphicGroup*>(rolled.mCell);
+    ASSERT_NE(rolledCell, nullptr);
+    EXPECT_TRUE(rolledCell->FindByID(static_cast<int>('dice'))->IsVisible());
+    EXPECT_EQ(TextOf(rolledCell->FindByID(static_cast<int>('qtyT'))), "30");
+    mScreen->CycleUpdate(1.0f);
+    EXPECT_EQ(TextOf(rolledCell->FindByID(static_cast<int>('qtyT'))), "29");
+    for (int i = 0; i < 35; ++i)
+        mScreen->CycleUpdate(1.0f);
+    const auto rolls = Requests(ID_REQ_ITEMROLL);
+    ASSERT_EQ(rolls.size(), 1u);
+    EXPECT_EQ(S16At(rolls[0], 10), 1); // the entry's index
+    EXPECT_EQ(U32At(rolls[0], 12), 1u); // a pass
+    EXPECT_TRUE(rolled.mDecided);
+    EXPECT_FALSE(rolledCell->FindByID(static_cast<int>('qtyT'))->IsVisible());
+    // A click on the passed item's cell, through the loot table, does nothing more.
+    auto* lootTable = dynamic_cast<WTable*>(mScreen->FindByID(static_cast<int>('ltbl')));
+    WTableSelection passedCell;
+    passedCell.mColumn = 1;
+    lootTable->HandleCommand(WTable::kCmdCellClicked, &passedCell);
+    EXPECT_EQ(CountRequests(ID_REQ_ITEMROLL), 1);
+
+    // With two armies surrendering, a new item counts down without dice.
+    mBattleWorld->GetArmy(2)->SetSurrendering(1);
+    mBattleWorld->GetArmy(3)->SetSurrendering(1);
+    mScreen->AddLootRewards(0, 0, 0, 0, item);
+    ASSERT_EQ(mScreen->GetLootEntries().size(), 3u);
+    EXPECT_EQ(mScreen->GetLootEntries()[2].mCountdown, 30);
+    auto* quietCell = dynamic_cast<WGraphicGroup*>(mScreen->GetLootEntries()[2].mCell);
+    ASSERT_NE(quietCell, nullptr);
+    EXPECT_FALSE(quietCell->FindByID(static_cast<int>('dice'))->IsVisible());
+}
+
+TEST_F(BattleHudTest, SidePanelFigures)
+{
+    CHud_Side* side = mScreen->GetSidePanel();
+    const struct
+    {
+        int32_t mAvailable;
+        const char* mText;
+    } cases[] = {{-3, "5/0/12"}, {20, "5/12/12"}, {7, "5/7/12"}};
+    for (const auto& test : cases)
+    {
+        side->SetCommandPoints(1, 5, test.mAvailable, 12);
+        EXPECT_EQ(Text('p2cd'), test.mText);
+    }
+    side->SetBuildingTally(0, 4, 3);
+    EXPECT_EQ(Text('p1sd'), "3/4");
+    side->SetCommandPoints(4, 1, 1, 1); // no such slot: nothing
+    side->SetGodFavor(static_cast<int32_t>(7.9f));
+    EXPECT_EQ(Text('gfid'), "7");
+
+    RunToBattle();
+    mScreen->ShowPlayersPanel();
+    EXPECT_TRUE(Shown('cp2p'));
+    EXPECT_FALSE(Shown('cp3p'));
+    EXPECT_FALSE(Shown('cp4p'));
+}
+
+TEST(BattleHudRules, FatigueSlowsTheHoverSpeed)
+{
+    const struct
+    {
+        float mRatio;
+        float mFactor;
+    } cases[] = {{0.51f, 1.0f}, {0.5f, 0.95f}, {0.45f, 0.95f}, {0.35f, 0.9f}, {0.25f, 0.85f}, {0.15f, 0.8f},
+                 {0.1f, 0.7f},  {0.0f, 0.7f}};
+    for (const auto& test : cases)
+        EXPECT_FLOAT_EQ(CBattleHud::FatigueSpeedFactor(test.mRatio), test.mFactor) << test.mRatio;
+}
+
+TEST(BattleHudRules, HealthBarPiecesStayInTheBar)
+{
+    EXPECT_EQ(CBtlHud_CmdCur::BarWidth(120.0f, 50.0f, 200.0f), 30);
+    EXPECT_EQ(CBtlHud_CmdCur::BarWidth(120.0f, 300.0f, 200.0f), 120);
+    EXPECT_EQ(CBtlHud_CmdCur::BarWidth(120.0f, -5.0f, 200.0f), 0);
+    EXPECT_EQ(CBtlHud_CmdCur::BarWidth(120.0f, 50.0f, 0.0f), 0);
+}
+
+TEST_F(BattleHudTest, DragBoxPixels)
+{
+    // As the battle mode's drag sets it through its link.
+    static_cast<IBattleHudLink*>(mScreen)->ShowSelectionBox(true, 100, 100, 60, 40);
+    GlTestWindow& window = mHarness.GetWindow();
+    window.Begin2D(0x000000FF);
+    mScreen->DrawSelectionBox();
+    const uint32_t edge = BattleHudColour(255, 255, 128, 0);
+    for (const auto& [x, y] : {std::pair{130, 100}, std::pair{130, 139}, std::pair{100, 120}, std::pair{159, 120}})
+        EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(x, y), edge, 40)) << x << "," << y << " "
+                                                                      << DescribeColour(window.ReadPixel(x, y));
+    // Inside: the colour at alpha 32 over black.
+    const uint32_t inside = window.ReadPixel(130, 120);
+    EXPECT_TRUE(ColoursNearRgb(inside, BattleHudColour(255, 32, 16, 0), 6)) << DescribeColour(inside);
+    EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(90, 90), 0x000000FF, 2));
+    // Hidden, nothing is drawn.
+    static_cast<IBattleHudLink*>(mScreen)->ShowSelectionBox(false, 100, 100, 60, 40);
+    window.Begin2D(0x000000FF);
+    mScreen->DrawSelectionBox();
+    EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(130, 100), 0x000000FF, 2));
+}
+
+TEST_F(BattleHudTest, UnitPanelBarsPixels)
+{
+    CBtlHud_CmdCur* panel = mScreen->GetCurrentUnitPanel();
+    panel->SetVisible(true);
+    panel->SetBarValues(200.0f, 100.0f, 50.0f);
+    GlTestWindow& window = mHarness.GetWindow();
+    window.Begin2D(0x808080FF);
+    panel->Draw();
+    // 'hebr' is 120 wide: green to 60, red to 30, black beyond.
+    const int y = static_cast<int>(CBtlHud_CmdCur::kBarY) + 2;
+    EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(655, y), BattleHudColour(255, 255, 0, 0), 8))
+        << DescribeColour(window.ReadPixel(655, y));
+    EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(650 + 45, y), BattleHudColour(255, 0, 255, 0), 8))
+        << DescribeColour(window.ReadPixel(695, y));
+    EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(650 + 100, y), BattleHudColour(255, 0, 0, 0), 8))
+        << DescribeColour(window.ReadPixel(750, y));
+    EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(650 + 125, y), 0x808080FF, 8));
+}
+
+TEST_F(BattleHudTest, HoverBoxStaysInsideTheScreen)
+{
+    RunToBattle();
+    CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 5000.0f, 5000.0f);
+    WGraphic2D* box = Widget('uscp');
+    mScreen->ShowUnitHover(true, static_cast<int>(mScreen->GetWidthf()) - 10, 20, unit);
+    ASSERT_TRUE(box->IsVisible());
+    EXPECT_FLOAT_EQ(box->GetXf() + box->GetWidthf(), mScreen->GetWidthf() - 1.0f);
+    EXPECT_FLOAT_EQ(box->GetYf(), 20.0f);
+    mScreen->ShowUnitHover(true, -30, -5, unit);
+    EXPECT_FLOAT_EQ(box->GetXf(), 0.0f);
+    EXPECT_FLOAT_EQ(box->GetYf(), 0.0f);
+    mScreen->ShowUnitHover(false, 0, 0, unit);
+    EXPECT_FALSE(box->IsVisible());
+}
+
+TEST_F(BattleHudTest, OneSelectedUnitWithoutSpecialHidesTheSpecialButton)
+{
+    RunToBattle();
+    StartBattle();
+    CUnitAI* plain = AddFieldedUnit(0, kMeleeCard, 5000.0f, 5000.0f);
+    mBattle->SelectUnit(plain, false);
+    ASSERT_EQ(mBattle->GetSelectionCount(), 1);
+    mScreen->SetCommandPanel(CBattleHud::kPanelCurrentUnit, false);
+    WGraphic* special = mScreen->GetCurrentUnitPanel()->FindByID(static_cast<int>('sp03'));
+    WGraphic* bar = mScreen->GetCurrentUnitPanel()->FindByID(static_cast<int>('spfb'));
+    ASSERT_TRUE(special && bar);
+    EXPECT_FALSE(special->IsVisible());
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_EQ(HelpOf(special), "");
+    // No unit: the button goes and is disabled.
+    mScreen->ShowUnitSpecial(true, nullptr);
+    EXPECT_FALSE(special->IsVisible());
+    EXPECT_FALSE(special->IsEnabled());
+}
+
+TEST_F(BattleHudTest, BuildingButtons)
+{
+    RunToBattle();
+    CBattleArmy* own = mBattleWorld->GetOwnArmy();
+    ASSERT_NE(own, nullptr);
+    const int32_t ownIndex = mBattleWorld->GetOwnArmyIndex();
+    // An ally: the own team, another player.
+    CBattleArmy* ally = mBattleWorld->AddArmyFromRecord(u"Ally", own->GetTeam(), 2, 2, 0);
+    ASSERT_NE(ally, nullptr);
+    const int32_t allyIndex = mBattleWorld->GetArmyCount() - 1;
+    WMenuScreen* panel = mScreen->GetBuildingPanel();
+    auto button = [panel](int index) {
+        return dynamic_cast<WGraphic2D*>(panel->FindByID(static_cast<int>('btn1') + index));
+    };
+
+    BUILDING militia;
+    militia.TYPE = 16;
+    militia.mGarrison = 255;
+    militia.HITPOINTS = 100;
+    const struct
+    {
+        int32_t mPeasants;
+        const char* mEnding;
+        bool mEnabled;
+    } peasants[] = {{1, "1 Peasant Remaining", true}, {2, "2 Peasants Remaining", true}, {0, "0 Peasants to call", false}};
+    for (const auto& test : peasants)
+    {
+        militia.possessedBy = static_cast<int16_t>(ownIndex);
+        militia.PLAYERIDX = static_cast<uint32_t>(ownIndex);
+        mBattleWorld->SetPeasantsRemaining(test.mPeasants);
+        mScreen->SetupBuildingButtons(militia);
+        ASSERT_TRUE(button(0)->IsVisible()) << test.mPeasants;
+        EXPECT_TRUE(HelpOf(button(0)).ends_with(test.mEnding)) << HelpOf(button(0));
+        EXPECT_EQ(button(0)->IsEnabled(), test.mEnabled);
+    }
+    // The ally's militia building offers no militia.
+    militia.possessedBy = static_cast<int16_t>(allyIndex);
+    militia.PLAYERIDX = static_cast<uint32_t>(allyIndex);
+    mScreen->SetupBuildingButtons(militia);
+    EXPECT_FALSE(button(0)->IsVisible());
+
+    // An open gatehouse offers closing; damaged, it shows its buttons disabled.
+    BUILDING gate;
+    gate.TYPE = 28;
+    gate.mGarrison = 255;
+    gate.HITPOINTS = 100;
+    gate.mGate = 1;
+    gate.possessedBy = static_cast<int16_t>(ownIndex);
+    mScreen->SetupBuildingButtons(gate);
+    ASSERT_TRUE(button(0)->IsVisible());
+    EXPECT_EQ(HelpOf(button(0)), "Close Gatehouse");
+    EXPECT_TRUE(button(0)->IsEnabled());
+    gate.DAMAGE = 50;
+    mScreen->SetupBuildingButtons(gate);
+    EXPECT_TRUE(button(0)->IsVisible());
+    EXPECT_FALSE(button(0)->IsEnabled());
+    // An enemy's building: none.
+    gate.possessedBy = static_cast<int16_t>(ownIndex == 0 ? 1 : 0);
+    mScreen->SetupBuildingButtons(gate);
+    EXPECT_FALSE(button(0)->IsVisible());
+}
+
+// The mode drives this HUD through its link, and a second mode in the same run does again.
+TEST_F(BattleHudTest, TheModesLinkReachesTheHudInEveryBattle)
+{
+    for (int battle = 0; battle < 2; ++battle)
+    {
+        if (battle > 0)
+            Restart();
+        mBattle->SetHudLink(mScreen);
+        mScreen->SetSuperCommander(mBattle.get());
+        RunToBattle();
+        const int starts = CountRequests(ID_REQ_GAMESTART);
+        mScreen->HandleCommand(CVeskBattle::kCommandStartGame, nullptr);
+        EXPECT_EQ(CountRequests(ID_REQ_GAMESTART), starts + 1) << battle;
+        mBattle->ShowSurrenderTimer(20.0f);
+        EXPECT_FLOAT_EQ(mScreen->GetSurrenderTime(), 20.0f);
+        mBattle->ShowSurrenderTimer(0.0f);
+        mBattle->ClientText('objt', 0, 3.0f, u"Hold the ford");
+        EXPECT_EQ(mScreen->GetClientTexts().size(), 1u);
+        // A click on the first hotbar cell of the reserve deploys its unit.
+        CUnitAI* waiting = AddUnit(0, kMeleeCard);
+        ASSERT_TRUE(waiting->IsInReserve());
+        gReserveUnitList.push_back({kMeleeCard, 5, waiting});
+        mScreen->RefreshUnitBar(true);
+        const int deploys = CountRequests(ID_REQ_ACTIVATE_RESERVE);
+        WTableSelection first;
+        gUnitsActiveTbl->HandleCommand(WTable::kCmdCellClicked, &first);
+        EXPECT_EQ(CountRequests(ID_REQ_ACTIVATE_RESERVE), deploys + 1) << battle;
+        mBattle->ShowVictoryPanel(1);
+        EXPECT_TRUE(Shown('vict'));
+        EXPECT_TRUE(mScreen->GetClientTexts().empty());
+        mBattle->SetHudLink(nullptr);
+        gReserveUnitList.clear();
+    }
+    mScreen->SetSuperCommander(&mPassed);
+}
