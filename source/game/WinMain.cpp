@@ -8,6 +8,7 @@
 #include "source/editor/CVeskEditor.h"
 #include "source/game/CVeskApp.h"
 #include "source/game/CVeskBattle.h"
+#include "source/gameiface/CBattleScreens.h"
 
 #include <unistd.h>
 
@@ -41,6 +42,7 @@ int main()
                                  [] { return static_cast<CVeskGame*>(new CVeskEditor); });
     CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle,
                                  [] { return static_cast<CVeskGame*>(new CVeskBattle); });
+    CVeskBattle::SetScreensFactory(&CBattleScreens::Make);
 
     WASSERT_TEXT(WApplication::cMasterApp != nullptr, "cMasterApp != NULL");
     WApplication::cMasterApp->SetUp();
