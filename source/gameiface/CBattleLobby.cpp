@@ -53,7 +53,7 @@ void CBattleLobby::OnScreenLoaded(ScreenData* data)
     WMenuScreen::OnScreenLoaded(data);
     mProgressBar = FindIn<WFillBar>(this, 'pbid');
     std::u16string player;
-    gTextDatabase.Localize("$Gui.Common.Player", player, gTextDatabase.FindFile("Gui"));
+    gTextDatabase.Localize("$Gui.Common.Player", player);
     for (int32_t i = 0; i < kOtherPlayers; ++i)
     {
         mOtherBars[i] = FindIn<WFillBar>(this, kBarIds[i]);

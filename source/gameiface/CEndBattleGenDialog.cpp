@@ -68,11 +68,6 @@ const RewardKind* FindRewardKind(const char* name)
     return nullptr;
 }
 
-const TextContext* GuiTexts()
-{
-    return gTextDatabase.FindFile("Gui");
-}
-
 void SetNumber(WTextBox* box, int32_t value)
 {
     if (box != nullptr)
@@ -125,7 +120,7 @@ void CEndBattleGenDialog::OnScreenLoaded(ScreenData* data)
     if (m_LevelTextBox != nullptr)
     {
         std::u16string level;
-        gTextDatabase.Localize("$General.Common.Level", level, GuiTexts());
+        gTextDatabase.Localize("$General.Common.Level", level);
         level += u" " + NetUtf8ToWide(std::to_string(gPlayerStats.mLevel[block]));
         m_LevelTextBox->SetTextW(level.c_str());
     }
@@ -164,7 +159,7 @@ void CEndBattleGenDialog::ShowExperience()
         key = "$Gui.Battle.End.XP Gained Numbers 2";
     }
     std::u16string text;
-    gTextDatabase.LocalizeWithParams(key, text, params, GuiTexts());
+    gTextDatabase.LocalizeWithParams(key, text, params);
     DestroyTextParams(params);
     if (m_ExperienceTextBox != nullptr)
         m_ExperienceTextBox->SetTextW(text.c_str());
@@ -189,7 +184,7 @@ void CEndBattleGenDialog::ShowBonus()
     }
     std::u16string text;
     gTextDatabase.LocalizeWithValue("$Gui.Battle.End.XP and Plunder Bonus", CTextParam("bonus", CParamValue::FromInt(bonus)),
-                                    text, GuiTexts());
+                                    text);
     if (m_ExpPlunderBonusTextBox != nullptr)
         m_ExpPlunderBonusTextBox->SetTextW(text.c_str());
 }
@@ -282,11 +277,11 @@ void CEndBattleGenDialog::FillRewardCell(WGraphic2D& cell, const BattleRewardSta
         if (auto* quantity = FindIn<WTextBox>(group, 'qtyT'))
             quantity->SetTextA(amount.c_str());
     std::u16string help;
-    gTextDatabase.Localize(title, help, GuiTexts());
+    gTextDatabase.Localize(title, help);
     if (!amount.empty())
     {
         std::u16string amountText;
-        gTextDatabase.Localize(amount, amountText, GuiTexts());
+        gTextDatabase.Localize(amount, amountText);
         help += u": " + amountText;
     }
     image->SetHelpText(help.c_str(), true);
@@ -330,7 +325,11 @@ void CEndBattleGenDialog::FillRewards()
             if (k < rewards)
                 FillRewardCell(*cell, gPlayerStats.mRewards[block][k]);
             else if (auto* image = FindIn<WSprite>(dynamic_cast<WGraphicGroup*>(cell), 'itmT'))
-                image->SetHelpTextByKey("$Gui.Battle.End.Tooltip: Level Increase");
+            {
+                std::u16string help;
+                gTextDatabase.Localize("$Gui.Battle.End.Tooltip: Level Increase", help);
+                image->SetHelpText(help.c_str(), true);
+            }
         }
     }
     int columns = 0;

@@ -28,9 +28,10 @@ int32_t OwnResultBlock()
 
 UnitExperienceFills ComputeUnitExperienceFills(int32_t levelIndex, uint32_t gained, uint32_t total)
 {
-    const int32_t level = ClampLevel(levelIndex);
+    const int32_t highest = HighestLevelIndex(&DomainServerValues::UnitMaxLevel);
+    const int32_t level = std::clamp(levelIndex, 0, highest);
     const int64_t start = GetUnitXPForLevel(level);
-    const int64_t next = GetUnitXPForLevel(std::min(level + 1, HighestLevelIndex(&DomainServerValues::UnitMaxLevel)));
+    const int64_t next = GetUnitXPForLevel(std::min(level + 1, highest));
     const int64_t before = static_cast<int64_t>(total) - static_cast<int64_t>(gained);
     const auto fill = [](int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, 0, INT32_MAX)); };
     UnitExperienceFills fills;

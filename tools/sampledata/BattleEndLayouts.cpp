@@ -155,17 +155,20 @@ std::vector<uint8_t> BuildEndCombatDetailLayout()
 
 std::vector<uint8_t> BuildCombatDetailRowLayout()
 {
+    // One group holds the row, so a table takes it as one cell.
+    constexpr int32_t kRow = 'cdrw';
     LayoutWriter layout;
     layout.SetRect(0, 0, 0, kRowWidth, kRowHeight);
-    layout.AddPane(Text(WFourCC("tidp"), 0, 3, 148, 16, ""));
-    layout.AddPane(Text(WFourCC("type"), 150, 3, 98, 16, ""));
-    layout.AddPane(Text(WFourCC("ttrp"), 250, 3, 38, 16, ""));
-    layout.AddPane(Text(WFourCC("dead"), 290, 3, 48, 16, ""));
-    layout.AddPane(Text(WFourCC("xpdp"), 340, 3, 78, 16, ""));
-    layout.AddPane(Text(WFourCC("levl"), 420, 3, 20, 16, ""));
-    layout.AddPane(ProgressBar(WFourCC("xpbr"), 340, 18, 78, 3));
-    layout.AddPane(Hidden(Sprite(WFourCC("rout"), 442, 2, 12, 18, "gui/hud/unit_routed.spa")));
-    layout.AddPane(Hidden(Sprite(WFourCC("lvls"), 456, 2, 12, 18, "gui/hud/unit_level_up.spa")));
+    layout.AddPane(LayoutWriter::Group(kRow, 0, 0, kRowWidth, kRowHeight, ""));
+    layout.AddPane(Child(Text(WFourCC("tidp"), 0, 3, 148, 16, ""), kRow));
+    layout.AddPane(Child(Text(WFourCC("type"), 150, 3, 98, 16, ""), kRow));
+    layout.AddPane(Child(Text(WFourCC("ttrp"), 250, 3, 38, 16, ""), kRow));
+    layout.AddPane(Child(Text(WFourCC("dead"), 290, 3, 48, 16, ""), kRow));
+    layout.AddPane(Child(Text(WFourCC("xpdp"), 340, 3, 78, 16, ""), kRow));
+    layout.AddPane(Child(Text(WFourCC("levl"), 420, 3, 20, 16, ""), kRow));
+    layout.AddPane(Child(ProgressBar(WFourCC("xpbr"), 340, 18, 78, 3), kRow));
+    layout.AddPane(Child(Hidden(Sprite(WFourCC("rout"), 442, 2, 12, 18, "gui/hud/unit_routed.spa")), kRow));
+    layout.AddPane(Child(Hidden(Sprite(WFourCC("lvls"), 456, 2, 12, 18, "gui/hud/unit_level_up.spa")), kRow));
     return layout.Build();
 }
 
