@@ -39,7 +39,6 @@ public:
             mDuringBox();
         return mAnswer;
     }
-    void RunEndDialogs() override { ++mEndDialogs; }
     // One logical pixel per 100 world units.
     bool ProjectToScreen(const float* world, int& outX, int& outY) const override
     {
@@ -51,7 +50,6 @@ public:
     std::vector<std::string> mBoxes;
     std::function<void()> mDuringBox;
     int32_t mAnswer = kCommandOk;
-    int mEndDialogs = 0;
 };
 
 class BattleModeFixture : public BattleWorldFixture

@@ -3,6 +3,7 @@
 // bars and closing, and the end-of-battle dialogs. Main thread only.
 #include "source/ai/BattleLinks.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -19,7 +20,12 @@ public:
         mPlayers[index] = {percent, name};
     }
     void CloseLobby() override { ++mLobbyClosed; }
-    void RunEndDialogs() override { ++mEndDialogs; }
+    void RunEndDialogs() override
+    {
+        ++mEndDialogs;
+        if (mDuringEndDialogs)
+            mDuringEndDialogs();
+    }
 
     int mLobbyOpened = 0;
     std::vector<std::string> mLobbyTexts;
@@ -27,4 +33,5 @@ public:
     std::map<int32_t, std::pair<float, std::string>> mPlayers;
     int mLobbyClosed = 0;
     int mEndDialogs = 0;
+    std::function<void()> mDuringEndDialogs;
 };
