@@ -93,7 +93,8 @@ void FillRow(WGraphic2D& row, const BattleUnitResultStats& record, int32_t block
     {
         const UnitExperienceFills fills = ComputeUnitExperienceFills(record.mValue14, static_cast<uint16_t>(record.mValue12),
                                                                      record.mValue16);
-        bar->SetFillCount(3);
+        if (bar->GetFillCount() != 3)
+            bar->SetFillCount(3);
         bar->SetFillValue(0, static_cast<float>(fills.mRange), false);
         bar->SetFillValue(1, static_cast<float>(fills.mBefore), false);
         bar->SetFillValue(2, static_cast<float>(fills.mAfter), false);

@@ -145,7 +145,8 @@ void CEndBattleGenDialog::ShowExperience()
     const PlayerExperienceBar bar = ComputePlayerExperienceBar(gained, total);
     if (m_FillBar != nullptr)
     {
-        m_FillBar->SetFillCount(3);
+        if (m_FillBar->GetFillCount() != 3)
+            m_FillBar->SetFillCount(3);
         m_FillBar->SetFillValue(0, static_cast<float>(bar.mRange), false);
         m_FillBar->SetFillValue(1, static_cast<float>(std::min(bar.mRange, bar.mAfter)), false);
         m_FillBar->SetFillValue(2, static_cast<float>(bar.mBefore), false);

@@ -14,7 +14,8 @@ constexpr int16_t kScreenWidth = 640;
 constexpr int16_t kScreenHeight = 480;
 constexpr uint32_t kProgressBack = 0x202020FF;
 constexpr uint32_t kProgressFill = 0x50C050FF;
-constexpr uint32_t kExperienceNew = 0xF0D040FF;
+constexpr uint32_t kExperienceNew = 0x40D0F0FF; // yellow: the words read blue, green, red, alpha
+constexpr uint32_t kThreeFills = 0x4; // the fill bar's pane flag
 constexpr int32_t kCmdAccept = 900;
 constexpr int32_t kCmdCode = 1051;
 constexpr int32_t kCmdRowUp = 2102;
@@ -22,12 +23,22 @@ constexpr int32_t kCmdRowDown = 2103;
 constexpr int16_t kRowWidth = 470;
 constexpr int16_t kRowHeight = 22;
 
-// A bar whose fills are drawn in order: the back (fill 0), then the progress over it; a third
-// fill, when used, shows the newest part.
+// A bar whose fills are drawn in order: the back (fill 0), then the progress over it.
 LayoutPane ProgressBar(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
 {
     LayoutPane bar = Typed("WFBr", id, x, y, width, height);
-    bar.mColours = {kProgressBack, kProgressFill, kExperienceNew, 0, 0};
+    bar.mColours = {kProgressBack, kProgressFill, kProgressBack, 0, 0};
+    return bar;
+}
+
+// An experience bar of three fills: the level's span, then two amounts over it, each drawn in its
+// colour (fills 1 and 2), the later covering the earlier.
+LayoutPane ExperienceBar(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, uint32_t fill1,
+                         uint32_t fill2)
+{
+    LayoutPane bar = Typed("WFBr", id, x, y, width, height);
+    bar.mPaneFlags = kThreeFills;
+    bar.mColours = {kProgressBack, fill1, 0, fill2, 0};
     return bar;
 }
 
@@ -96,7 +107,8 @@ std::vector<uint8_t> BuildEndBattleLayout()
     layout.AddPane(Title(WFourCC("wont"), 12, 8, 536, "$Battle.End.Result"));
     layout.AddPane(Text(WFourCC("plid"), 12, 40, 200, 16, ""));
     layout.AddPane(Text(WFourCC("expg"), 12, 58, 536, 16, ""));
-    layout.AddPane(ProgressBar(WFourCC("tbid"), 12, 78, 536, 12));
+    // The experience after the battle, the part before it over it: what is left shows the gain.
+    layout.AddPane(ExperienceBar(WFourCC("tbid"), 12, 78, 536, 12, kExperienceNew, kProgressFill));
     layout.AddPane(Text(0, 12, 100, 200, 16, "$Battle.End.Plunder"));
     const std::pair<int32_t, const char*> figures[] = {
         {'gldd', "$Battle.End.Gold"},  {'wodd', "$Battle.End.Wood"},     {'stnd', "$Battle.End.Stone"},
@@ -166,7 +178,7 @@ std::vector<uint8_t> BuildCombatDetailRowLayout()
     layout.AddPane(Child(Text(WFourCC("dead"), 290, 3, 48, 16, ""), kRow));
     layout.AddPane(Child(Text(WFourCC("xpdp"), 340, 3, 78, 16, ""), kRow));
     layout.AddPane(Child(Text(WFourCC("levl"), 420, 3, 20, 16, ""), kRow));
-    layout.AddPane(Child(ProgressBar(WFourCC("xpbr"), 340, 18, 78, 3), kRow));
+    layout.AddPane(Child(ExperienceBar(WFourCC("xpbr"), 340, 18, 78, 3, kProgressFill, kExperienceNew), kRow));
     layout.AddPane(Child(Hidden(Sprite(WFourCC("rout"), 442, 2, 12, 18, "gui/hud/unit_routed.spa")), kRow));
     layout.AddPane(Child(Hidden(Sprite(WFourCC("lvls"), 456, 2, 12, 18, "gui/hud/unit_level_up.spa")), kRow));
     return layout.Build();
