@@ -68,6 +68,19 @@ void AddScrollBar(LayoutWriter& layout, int32_t groupId, int16_t x, int16_t y, i
         layout.AddPane(Child(Text(id, 0, 0, 22, 12, ""), WFourCC("slic")));
 }
 
+// Both end-of-battle dialogs: a 560 x 440 panel with its title line; OK (900) at the bottom right
+// is the dialog's default control.
+LayoutWriter EndDialog(int32_t panelId, int32_t titleId, const std::string& titleKey, int32_t okId)
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 40, 20, 560, 440);
+    layout.AddPane(Panel(panelId, 0, 0, 560, 440));
+    layout.AddPane(Title(titleId, 12, 8, 536, titleKey));
+    layout.AddPane(Button(okId, 428, 400, 120, kCmdAccept, "$Common.OK"));
+    layout.AddInputMap(okId);
+    return layout;
+}
+
 // A label and the number box beside it.
 void AddFigure(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const std::string& labelKey)
 {
@@ -101,10 +114,7 @@ std::vector<uint8_t> BuildBattleLobbyLayout()
 
 std::vector<uint8_t> BuildEndBattleLayout()
 {
-    LayoutWriter layout;
-    layout.SetRect(0, 40, 20, 560, 440);
-    layout.AddPane(Panel(WFourCC("ebbg"), 0, 0, 560, 440));
-    layout.AddPane(Title(WFourCC("wont"), 12, 8, 536, "$Battle.End.Result"));
+    LayoutWriter layout = EndDialog(WFourCC("ebbg"), WFourCC("wont"), "$Battle.End.Result", WFourCC("ebok"));
     layout.AddPane(Text(WFourCC("plid"), 12, 40, 200, 16, ""));
     layout.AddPane(Text(WFourCC("expg"), 12, 58, 536, 16, ""));
     // The experience after the battle, the part before it over it: what is left shows the gain.
@@ -135,17 +145,12 @@ std::vector<uint8_t> BuildEndBattleLayout()
     layout.AddPane(Button(WFourCC("rwup"), 244, 206, 60, kCmdRowUp, "$Battle.End.Up"));
     layout.AddPane(Button(WFourCC("rwdn"), 244, 333, 60, kCmdRowDown, "$Battle.End.Down"));
     layout.AddPane(CodeButton('CDTL', 12, 400, 160, "$Battle.End.Combat Details"));
-    layout.AddPane(Button(WFourCC("ebok"), 428, 400, 120, kCmdAccept, "$Common.OK"));
-    layout.AddInputMap(WFourCC("ebok"));
     return layout.Build();
 }
 
 std::vector<uint8_t> BuildEndCombatDetailLayout()
 {
-    LayoutWriter layout;
-    layout.SetRect(0, 40, 20, 560, 440);
-    layout.AddPane(Panel(WFourCC("cdbg"), 0, 0, 560, 440));
-    layout.AddPane(Title(WFourCC("cdtt"), 12, 8, 536, "$Battle.End.Combat Details"));
+    LayoutWriter layout = EndDialog(WFourCC("cdbg"), WFourCC("cdtt"), "$Battle.End.Combat Details", WFourCC("cdok"));
     // Rows are built here, then handed to the table.
     layout.AddPane(Hidden(LayoutWriter::Group(WFourCC("tblc"), 12, 40, kRowWidth, kRowHeight, "")));
     const std::pair<int16_t, const char*> heads[] = {{0, "$Battle.End.Unit"},  {150, "$Battle.End.Type"},
@@ -159,9 +164,7 @@ std::vector<uint8_t> BuildEndCombatDetailLayout()
     AddScrollBar(layout, WFourCC("sldr"), 486, 60, 13 * (kRowHeight + 1));
     layout.AddPane(Button(WFourCC("cdup"), 12, 400, 60, kCmdRowUp, "$Battle.End.Up"));
     layout.AddPane(Button(WFourCC("cddn"), 76, 400, 60, kCmdRowDown, "$Battle.End.Down"));
-    layout.AddPane(CodeButton('ENDB', 308, 400, 120, "$Battle.End.Summary"));
-    layout.AddPane(Button(WFourCC("cdok"), 436, 400, 112, kCmdAccept, "$Common.OK"));
-    layout.AddInputMap(WFourCC("cdok"));
+    layout.AddPane(CodeButton('ENDB', 300, 400, 120, "$Battle.End.Summary"));
     return layout.Build();
 }
 
