@@ -19,7 +19,9 @@
 #include "source/gameiface/DialogWidgets.h"
 #include "source/gameiface/EndBattleStats.h"
 #include "source/sharedNetwork/BattlePlayerStats.h"
+#include "source/gameiface/TextboxHelpers.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
+#include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/NetText.h"
 #include "source/sharedNetwork/TextDatabase.h"
@@ -37,6 +39,10 @@ constexpr const char* kPlunderNames[6] = {"m_PlunderGoldTextBox", "m_PlunderWood
                                           "m_PlunderFoodTextBox", "m_PlunderPeasantsTextBox",
                                           "m_PlunderManaShardsTextBox"};
 constexpr int32_t kBonusStep = 10;
+// Colour words (alpha in the low byte, then red, green, blue): an item above the player's level
+// shows red.
+constexpr uint32_t kTooLowTint = 0x0000FFFF;
+constexpr uint32_t kNoTint = 0xFFFFFFFF;
 
 // The rewards that are not items, by the name the server gives them (compared without case).
 struct RewardKind
@@ -226,6 +232,39 @@ void CEndBattleGenDialog::ShowRating()
         rose->SetVisible(after > before);
 }
 
+bool CEndBattleGenDialog::FillItemCell(WGraphicGroup* cell, const Item& item)
+{
+    ItemText text;
+    if (gItemManager == nullptr || gItemManager->GetItemText(item, 0, text, true, nullptr, u"\n") == nullptr)
+        return false;
+    const int level = CItemManager::ComputeComponentScore(text);
+    const int32_t block = OwnResultBlock();
+    const bool tooLow = block >= 0 && static_cast<int64_t>(gPlayerStats.mLevel[block]) < level;
+    std::u16string type;
+    if (const ItemComponent* typed = text.mMaterial != nullptr ? text.mMaterial : text.mQuality)
+        CItemManager::GetItemTypeText(*typed, type);
+    std::u16string levelLabel;
+    gTextDatabase.Localize("$General.Common.Level", levelLabel);
+    const std::u16string levelText = levelLabel + u" " + NetUtf8ToWide(std::to_string(level));
+    const std::u16string help = std::u16string(text.mName) + u"\n" + ColouredText(levelText, kTooLowTint, tooLow) +
+                                u"\n" + type + u"\n\n" + text.mText;
+    const std::pair<int32_t, const ItemComponent*> parts[] = {
+        {'itmQ', text.mQuality}, {'itmT', text.mMaterial}, {'itmS', text.mSpecial}};
+    for (const auto& [id, component] : parts)
+    {
+        auto* sprite = FindIn<WSprite>(cell, id);
+        if (sprite == nullptr)
+            continue;
+        sprite->Reset();
+        if (component != nullptr && component->mImage.Get() != nullptr)
+            sprite->LoadImage(component->mImage.Get());
+        sprite->SetColor(tooLow ? kTooLowTint : kNoTint);
+    }
+    if (auto* image = FindIn<WSprite>(cell, 'itmT'))
+        image->SetHelpText(help.c_str(), true);
+    return true;
+}
+
 void CEndBattleGenDialog::FillRewardCell(WGraphic2D& cell, const BattleRewardStats& reward)
 {
     auto* group = dynamic_cast<WGraphicGroup*>(&cell);
@@ -234,12 +273,9 @@ void CEndBattleGenDialog::FillRewardCell(WGraphic2D& cell, const BattleRewardSta
     const uint32_t key1 = reward.mKind >> 16;
     const std::string name = BoundedText(reward.mText, sizeof reward.mText);
     const std::string amount = BoundedText(reward.mDetail, sizeof reward.mDetail);
-    if (key1 != kNoItem)
-    {
-        LogMessage("Battle reward item %u/%u/%u is not shown: items have no picture here\n", key0, key1,
-                   static_cast<uint32_t>(reward.mAmount));
+    // An item the item tables do not hold is taken as a reward of a kind.
+    if (key1 != kNoItem && FillItemCell(group, {static_cast<uint16_t>(key0), static_cast<uint16_t>(key1), reward.mAmount}))
         return;
-    }
     if (name.empty() || image == nullptr)
         return;
     // A kind the table does not know leaves the cell empty, without a help text.

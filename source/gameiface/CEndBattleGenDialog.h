@@ -12,7 +12,9 @@ class WSlider;
 class WSprite;
 class WTable;
 class WTextBox;
+class WGraphicGroup;
 struct BattleRewardStats;
+struct Item;
 
 class CEndBattleGenDialog : public WMenuScreen
 {
@@ -59,6 +61,8 @@ private:
     void ShowBonus();
     void ShowRating();
     void FillRewardCell(WGraphic2D& cell, const BattleRewardStats& reward);
+    // An item reward: its pictures, tint and help text; false when the item tables do not hold it.
+    bool FillItemCell(WGraphicGroup* cell, const Item& item);
     void OpenCombatDetails();
 
     int32_t mGodNotSatisfied = 0;

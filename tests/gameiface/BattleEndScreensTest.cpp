@@ -18,12 +18,15 @@
 #include "source/game/TextFilters.h"
 #include "source/sharedNetwork/BattlePlayerStats.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
+#include "source/sharedNetwork/CItemManager.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tests/kit/CommandRecorder.h"
 #include "tests/kit/SampleDataFolder.h"
 #include "tools/sampledata/BattleEndLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/DomainValuesWriter.h"
+#include "tools/writers/ItemListWriter.h"
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/WriterFiles.h"
 
@@ -157,11 +160,11 @@ protected:
         return *screen;
     }
 
-    void AddReward(const char* name, const char* amount, uint32_t key0 = 0)
+    void AddReward(const char* name, const char* amount, uint32_t key0 = 0, uint32_t key1 = CEndBattleGenDialog::kNoItem)
     {
         const uint32_t index = gPlayerStats.mRewardCount[kOwn]++;
         BattleRewardStats& reward = gPlayerStats.mRewards[kOwn][index];
-        reward.mKind = key0 | (CEndBattleGenDialog::kNoItem << 16);
+        reward.mKind = key0 | (key1 << 16);
         std::strncpy(reward.mText, name, sizeof reward.mText - 1);
         std::strncpy(reward.mDetail, amount, sizeof reward.mDetail - 1);
     }
@@ -546,8 +549,10 @@ TEST_F(BattleEndScreensTest, RewardsFillFiftyWideCellsRowByRowWithALevelIncrease
     AddReward("reward of wood", "");
     AddReward("a reward nobody knows", "3");
     AddReward("Territory", "", 2);
-    for (int i = 0; i < 4; ++i)
-        AddReward("reward of stone", "20");
+    AddReward("reward of stone", "20");
+    AddReward("Item", "", 7, 3); // an item the item tables do not hold
+    AddReward("reward of stone", "20");
+    AddReward("reward of stone", "20");
     gPlayerStats.mLevelUp[kOwn] = 1;
     CEndBattleGenDialog& dialog = Show(new CEndBattleGenDialog, CEndBattleGenDialog::kLayout);
     WTable* table = dialog.GetRewardsTable();
@@ -572,6 +577,7 @@ TEST_F(BattleEndScreensTest, RewardsFillFiftyWideCellsRowByRowWithALevelIncrease
         {1, "Wood", ""},
         {2, "", ""},                      // no kind: an empty cell
         {4, "Stone: 20", "20"},
+        {5, "", ""},
         {8, "Level increase", ""},        // the ninth cell
     };
     for (const Expected& test : expected)
@@ -674,4 +680,62 @@ TEST_F(BattleEndScreensTest, ACombatDetailsCodeMeaningNoScreenReturnsToTheSummar
     CEndBattleCombatDialog& details = Show(new CEndBattleCombatDialog, CEndBattleCombatDialog::kLayout);
     details.HandleCommand(CEndBattleCombatDialog::kCmdCode, nullptr);
     EXPECT_EQ(CEndBattleCombatDialog::GetEndCode(), 0);
+}
+
+TEST_F(BattleEndScreensTest, AnItemRewardShowsItsPicturesAndIsRedAboveThePlayersLevel)
+{
+    constexpr uint16_t kIron = 3;
+    ItemListWriter items;
+    ItemComponentEntry iron;
+    iron.mId = kIron;
+    iron.mLevel = 40; // an item of level 40 / 4 = 10
+    iron.mName = "Iron";
+    iron.mImage = "items/iron.spa";
+    ASSERT_TRUE(items.AddComponent(false, ItemListWriter::kMaterial, iron));
+    items.AddEnchant(false, ItemEnchantEntry{0, "Plain", {}});
+    ASSERT_TRUE(items.Save("cards/item_list.slb"));
+    std::filesystem::create_directories("items");
+    ASSERT_TRUE(WriterSaveBytes("items/iron.spa", BuildLoadingPicture(8, 8, 160, 160, 170)));
+    mValues.itemLevelDivisor = 1.0f;
+    mValues.PlayerMaxLevel = 30;
+    LoadValues();
+    CItemManager manager;
+    manager.Load(false, false);
+    ScopedGlobal<CItemManager*> installed{gItemManager};
+    gItemManager = &manager;
+
+    struct Case
+    {
+        uint32_t playerLevel;
+        uint32_t tint;
+    };
+    const Case cases[] = {{3, 0x0000FFFF}, {10, 0xFFFFFFFF}, {12, 0xFFFFFFFF}};
+    std::string plainHelp;
+    for (const Case& test : cases)
+    {
+        gPlayerStats.mRewardCount[kOwn] = 0;
+        AddReward("", "", 0, kIron);
+        gPlayerStats.mLevel[kOwn] = test.playerLevel;
+        CEndBattleGenDialog& dialog = Show(new CEndBattleGenDialog, CEndBattleGenDialog::kLayout);
+        auto* cell = dynamic_cast<WGraphicGroup*>(dialog.GetRewardsTable()->GetCellGraphic(0, 0));
+        ASSERT_NE(cell, nullptr);
+        auto* picture = FindIn<WSprite>(cell, 'itmT');
+        ASSERT_NE(picture, nullptr);
+        const std::string help = HelpOf(picture);
+        EXPECT_NE(help.find("Level 10"), std::string::npos) << help;
+        EXPECT_NE(picture->GetImage(), nullptr) << "the material's picture";
+        for (const int32_t id : {'itmQ', 'itmT', 'itmS'})
+        {
+            uint32_t colour = 0;
+            FindIn<WSprite>(cell, id)->GetColor(&colour);
+            EXPECT_EQ(colour, test.tint) << test.playerLevel;
+        }
+        if (test.tint == 0xFFFFFFFF)
+            plainHelp = help;
+        else
+            EXPECT_GT(help.size(), std::string("Level 10").size()) << "the level in the warning colour";
+        EXPECT_EQ(TextOf(cell, 'qtyT'), "") << "an item shows no quantity";
+        mManager.CloseAllScreens();
+    }
+    EXPECT_FALSE(plainHelp.empty());
 }
