@@ -20,6 +20,7 @@
 #include "source/gameiface/EndBattleStats.h"
 #include "source/sharedNetwork/BattlePlayerStats.h"
 #include "source/gameiface/TextboxHelpers.h"
+#include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CTextParam.h"
@@ -304,7 +305,10 @@ void CEndBattleGenDialog::FillRewardCell(WGraphic2D& cell, const BattleRewardSta
     }
     else if (strcasecmp(kind->mName, "Building Reward") == 0)
     {
-        LogMessage("Building reward %u has no picture here\n", key0 & 0xFF);
+        const int8_t type = static_cast<int8_t>(key0 & 0xFF);
+        const BuildingTypeInfo* info = gBuildingManager != nullptr ? gBuildingManager->GetTypeInfo(type) : nullptr;
+        title = info != nullptr && info->name.Get() != nullptr ? info->name.Get() : "";
+        LogMessage("Building reward %u shows no picture\n", key0 & 0xFF);
     }
     if (!picture.empty())
         image->LoadImage(picture.c_str());

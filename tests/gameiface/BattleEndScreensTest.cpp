@@ -13,6 +13,7 @@
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Interface/WFillBar.h"
+#include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WSlider.h"
 #include "source/game/TextFilters.h"
@@ -738,4 +739,40 @@ TEST_F(BattleEndScreensTest, AnItemRewardShowsItsPicturesAndIsRedAboveThePlayers
         mManager.CloseAllScreens();
     }
     EXPECT_FALSE(plainHelp.empty());
+}
+
+TEST_F(BattleEndScreensTest, AnUnsatisfiedGodIsToldOnceOverTheSummary)
+{
+    struct Case
+    {
+        uint8_t godSatisfied;
+        int boxes;
+    };
+    const Case cases[] = {{0, 1}, {1, 0}};
+    for (const Case& test : cases)
+    {
+        gPlayerStats.mGodSatisfied = test.godSatisfied;
+        int boxes = 0;
+        std::string subject;
+        Show(new CEndBattleGenDialog, CEndBattleGenDialog::kLayout);
+        // The box shows from the summary's next update; its OK goes back to the summary.
+        mHarness.Wait(3);
+        mHarness.Do([&] {
+            if (dynamic_cast<WMessageBoxScreen*>(mManager.GetCurrentScreen()) == nullptr)
+                return;
+            ++boxes;
+            subject = CurrentText(kMessageSubjectId);
+            mHarness.ClickById(kMessageButton0Id);
+            mHarness.Wait(3);
+        });
+        ASSERT_TRUE(mHarness.RunScript());
+        EXPECT_EQ(boxes, test.boxes) << int(test.godSatisfied);
+        if (test.boxes > 0)
+            EXPECT_EQ(subject, "Your god is not satisfied");
+        EXPECT_NE(dynamic_cast<CEndBattleGenDialog*>(mManager.GetCurrentScreen()), nullptr);
+        mHarness.Wait(3);
+        ASSERT_TRUE(mHarness.RunScript());
+        EXPECT_NE(dynamic_cast<CEndBattleGenDialog*>(mManager.GetCurrentScreen()), nullptr) << "told once";
+        mManager.CloseAllScreens();
+    }
 }
