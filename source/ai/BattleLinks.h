@@ -247,16 +247,31 @@ public:
     virtual void SetUpBattleView() {}
 };
 
-// The battle HUD and its loading lobby as the battle mode drives them. Until the HUD screens
-// exist the mode runs without one (null link): every call is then skipped.
+// The battle's screens beside its HUD: the loading lobby, shown from the mode's set-up until the
+// battle begins, and the end-of-battle dialogs. Without one (null link) the mode runs without
+// them and every call is skipped.
+class IBattleScreensLink
+{
+public:
+    virtual ~IBattleScreensLink() = default;
+    // Lobby: shown over the mode's screens; the step's text key and the own bar (percent,
+    // 0..100); another player's bar (index 0..2 for players 2 to 4); closing ends the lobby.
+    virtual void OpenLobby() = 0;
+    virtual void SetLobbyText(const char* key) = 0;
+    virtual void SetLobbyProgress(float percent) = 0;
+    virtual void SetPlayerProgress(int32_t index, float percent, const std::string& name) = 0;
+    virtual void CloseLobby() = 0;
+    // The end-of-battle summary (and the combat details it opens), modal until the player leaves
+    // it; gPlayerStats holds the results.
+    virtual void RunEndDialogs() = 0;
+};
+
+// The battle HUD as the battle mode drives it. Until the HUD screens exist the mode runs without
+// one (null link): every call is then skipped.
 class IBattleHudLink
 {
 public:
     virtual ~IBattleHudLink() = default;
-    // Lobby: the step's text key and the bar (percent, 0..100); closing ends the lobby screen.
-    virtual void SetLobbyText(const char* /*key*/) {}
-    virtual void SetLobbyProgress(float /*percent*/) {}
-    virtual void CloseLobby() {}
     // The HUD as a whole and its panels; a widget is named by its four-character code.
     virtual void ShowHud(bool /*shown*/) {}
     virtual void ShowPanels(bool /*shown*/) {}

@@ -37,6 +37,7 @@ CVeskBattle* gVeskBattle = nullptr;
 std::vector<BattleUnitListEntry> gActiveUnitList;
 std::vector<BattleUnitListEntry> gReserveUnitList;
 std::vector<BattleUnitListEntry> gLostUnitList;
+CVeskBattle::ScreensFactory CVeskBattle::sScreensFactory = nullptr;
 
 namespace
 {
@@ -113,8 +114,15 @@ void CVeskBattle::SetUp()
         gBattleNetIO->SetDisplayLink(mWorldDisplay.get());
 
     // The lobby shows while the battle loads.
+    if (!mScreens && sScreensFactory)
+    {
+        mOwnedScreens = sScreensFactory();
+        mScreens = mOwnedScreens.get();
+    }
     mLobbyOpen = true;
     mLobbyProgress = 0.0f;
+    if (mScreens)
+        mScreens->OpenLobby();
     if (mHud)
         mHud->ShowHud(false);
 
@@ -193,7 +201,30 @@ void CVeskBattle::TearDown()
     mMarkers.reset();
     mProjectiles.reset();
     BlockInput(false);
+    CloseLobby();
     CVeskGame::TearDown();
+    if (mScreens == mOwnedScreens.get())
+        mScreens = nullptr;
+    mOwnedScreens.reset();
+}
+
+void CVeskBattle::SetScreensFactory(ScreensFactory factory)
+{
+    sScreensFactory = factory;
+}
+
+void CVeskBattle::CloseLobby()
+{
+    // A lobby already gone is closed again harmlessly.
+    mLobbyOpen = false;
+    if (mScreens)
+        mScreens->CloseLobby();
+}
+
+void CVeskBattle::SetPlayerProgress(int32_t player, float progress, const std::string& name)
+{
+    if (mScreens && mLobbyOpen)
+        mScreens->SetPlayerProgress(player, progress, name);
 }
 
 void CVeskBattle::DropWorld()
@@ -325,8 +356,8 @@ bool CVeskBattle::UpdateConnection(float dt)
     case kConnecting:
         if (gBattleNetIO->IsConnected())
         {
-            if (mHud)
-                mHud->SetLobbyText("$Loading.Connection Success");
+            if (mScreens)
+                mScreens->SetLobbyText("$Loading.Connection Success");
             mConnectTimer = kNextStep;
             mConnectTries = 0;
             mLobbyProgress += kProgressStep;
@@ -337,8 +368,8 @@ bool CVeskBattle::UpdateConnection(float dt)
         {
             mConnectTimer = kConnectEvery;
             gBattleNetIO->Connect();
-            if (mHud)
-                mHud->SetLobbyText("$Loading.Connecting To Battle");
+            if (mScreens)
+                mScreens->SetLobbyText("$Loading.Connecting To Battle");
         }
         if (mConnectTries > kMaxConnectTries)
         {
@@ -367,15 +398,15 @@ bool CVeskBattle::UpdateConnection(float dt)
             {
                 mConnectTimer = kLoginEvery;
                 gBattleNetIO->RequestLogin();
-                if (mHud)
-                    mHud->SetLobbyText("$Loading.Logging In");
+                if (mScreens)
+                    mScreens->SetLobbyText("$Loading.Logging In");
             }
             break;
         }
         break;
     case kLoggedIn:
-        if (mHud)
-            mHud->SetLobbyText("$Loading.Login Success");
+        if (mScreens)
+            mScreens->SetLobbyText("$Loading.Login Success");
         mConnectTimer = kNextStep;
         mConnectTries = 0;
         delete gBattleFinderClient;
@@ -387,8 +418,8 @@ bool CVeskBattle::UpdateConnection(float dt)
         {
             if (expired)
             {
-                if (mHud)
-                    mHud->SetLobbyText("$Loading.Requesting Battle Information");
+                if (mScreens)
+                    mScreens->SetLobbyText("$Loading.Requesting Battle Information");
                 gBattleNetIO->RequestGameInfo();
                 mConnectTimer = kBattleInfoEvery;
             }
@@ -429,8 +460,8 @@ bool CVeskBattle::UpdateConnection(float dt)
         }
         if (expired)
         {
-            if (mHud)
-                mHud->SetLobbyText("$Loading.Requesting Buildings");
+            if (mScreens)
+                mScreens->SetLobbyText("$Loading.Requesting Buildings");
             for (int32_t army = 0; army < armies; ++army)
                 if (!gBattleNetIO->HasBuildingInfo(army))
                     gBattleNetIO->RequestBuildingInfo(army);
@@ -457,8 +488,8 @@ bool CVeskBattle::UpdateConnection(float dt)
         }
         if (expired)
         {
-            if (mHud)
-                mHud->SetLobbyText("$Loading.Waiting For Other Players");
+            if (mScreens)
+                mScreens->SetLobbyText("$Loading.Waiting For Other Players");
             mLobbyProgress = 100.0f;
             gBattleNetIO->RequestPlayersReady();
             gBattleNetIO->SendLoadProgress();
@@ -476,8 +507,8 @@ bool CVeskBattle::UpdateConnection(float dt)
     case kRunning:
         break;
     }
-    if (mHud && mLobbyOpen)
-        mHud->SetLobbyProgress(mLobbyProgress);
+    if (mScreens && mLobbyOpen)
+        mScreens->SetLobbyProgress(mLobbyProgress);
 
     if (mConnectState == kStarting)
     {
@@ -589,10 +620,9 @@ void CVeskBattle::OpenBattlefield()
         gTerrainDisplay->SetMapShown(true);
     if (gWorld)
         gWorld->SetVisible(true);
-    mLobbyOpen = false;
+    CloseLobby();
     if (mHud)
     {
-        mHud->CloseLobby();
         mHud->ShowPanels(true);
         mHud->ShowWidget('loot', false);
         mHud->ShowHud(true);
@@ -632,8 +662,8 @@ void CVeskBattle::OpenBattlefield()
 
 void CVeskBattle::SetLoadingStatus(const char* key)
 {
-    if (mHud && mLobbyOpen && key)
-        mHud->SetLobbyText(key);
+    if (mScreens && mLobbyOpen && key)
+        mScreens->SetLobbyText(key);
 }
 
 void CVeskBattle::RunLoadingFrame()

@@ -8,8 +8,8 @@
 // enter and leave play, picks, surrenders and the end of the battle. It turns mouse, keys and HUD
 // buttons into selections and battle requests.
 //
-// The HUD and its lobby are reached through IBattleHudLink; without one every HUD call is
-// skipped. Dialogs go through the protected ShowBox / ShowCountdown, which tests record. Every
+// The HUD is reached through IBattleHudLink, the lobby and the end-of-battle dialogs through
+// IBattleScreensLink; without one every call to it is skipped. Dialogs go through the protected ShowBox / ShowCountdown, which tests record. Every
 // way out (failure, lost connection, time-out, end) goes through the application's deferred
 // switch, so nothing is deleted under a dialog or a dispatch. Main thread only.
 
@@ -170,6 +170,7 @@ public:
     bool HasBattleEnded() const override { return mBattleEnding || mBattleEnded; }
     void ConnectionLost() override { OnServerDisconnect(); }
     bool GetLobbyProgress(float& progress) const override;
+    void SetPlayerProgress(int32_t player, float progress, const std::string& name) override;
     void DropUnit(CUnitAI* unit) override;
     void DropBuilding(const BUILDING* building) override;
     void ShowVictoryPanel(int32_t flag) override;
@@ -214,6 +215,16 @@ public:
     // The HUD the mode talks to (not owned); null skips every HUD call.
     void SetHudLink(IBattleHudLink* hud) { mHud = hud; }
     IBattleHudLink* GetHudLink() const { return mHud; }
+    // The lobby and end-of-battle dialogs (not owned); null skips them. Without one at set-up the
+    // mode makes its own from the program's factory (none: the battle runs without them).
+    void SetScreensLink(IBattleScreensLink* screens) { mScreens = screens; }
+    IBattleScreensLink* GetScreensLink() const { return mScreens; }
+    using ScreensFactory = std::unique_ptr<IBattleScreensLink> (*)();
+    static void SetScreensFactory(ScreensFactory factory);
+    // The end-of-battle flag: set by EndBattle and again by the end-of-battle dialogs, cleared
+    // when EndBattle is done with them. The HUD passes no commands on while it is set.
+    void SetBattleEnding() { mBattleEnding = true; }
+    bool IsBattleEnding() const { return mBattleEnding; }
 
     // Connection. Returns true when the cycle must stop here this frame. `dt` is the frame time.
     bool UpdateConnection(float dt);
@@ -394,6 +405,7 @@ private:
     void PrepareBuildings();
     void OpenBattlefield();
     void BlockInput(bool blocked);
+    void CloseLobby();
     void FillArmyColours();
     bool IsOwnUnit(const CUnitAI* unit) const;
     bool CanTakeOrders(const CUnitAI* unit) const;
@@ -415,6 +427,9 @@ private:
     IBattleHudLink* mHud = nullptr;          // not owned
     bool mHudMade = false;                   // mHud is the screen CreateHud made
     static HudFactory sHudFactory;
+    IBattleScreensLink* mScreens = nullptr;  // not owned, or mOwnedScreens
+    std::unique_ptr<IBattleScreensLink> mOwnedScreens;
+    static ScreensFactory sScreensFactory;
     int32_t mConnectState = kConnecting;
     int32_t mBattleStarted = 0;
     int32_t mShowReserveList = 1;

@@ -571,7 +571,10 @@ void CVeskBattle::Surrender()
 
 void CVeskBattle::RunEndDialogs()
 {
-    LogMessage("End-of-battle dialogs not built yet\n");
+    if (mScreens)
+        mScreens->RunEndDialogs();
+    else
+        LogMessage("End-of-battle dialogs not shown: the battle has no screens\n");
 }
 
 void CVeskBattle::EndBattle()

@@ -9,6 +9,7 @@
 #include "source/game/CVeskApp.h"
 #include "source/game/CVeskBattle.h"
 #include "source/gameiface/CBattleHud.h"
+#include "source/gameiface/CBattleScreens.h"
 
 #include <unistd.h>
 
@@ -45,6 +46,7 @@ int main()
     CVeskBattle::SetHudFactory([](CVeskBattle& mode, WScreenManager& manager) -> IBattleHudLink* {
         return CBattleHud::CreateForBattle(mode, manager);
     });
+    CVeskBattle::SetScreensFactory(&CBattleScreens::Make);
 
     WASSERT_TEXT(WApplication::cMasterApp != nullptr, "cMasterApp != NULL");
     WApplication::cMasterApp->SetUp();

@@ -5,6 +5,7 @@
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WMenuScreen.h"
+#include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WSlider.h"
 #include "corvalib/Io/WFile.h"
 
@@ -79,4 +80,15 @@ WGraphic2D* AddTableCell(WTable& table, const char* layout, WGraphic2D* buildIn,
     table.SetRowHeight(row, cell->GetHeightf());
     table.SetGraphicCell(column, row, cell);
     return cell;
+}
+
+int32_t ScrollTableRows(WMenuScreen& screen, int32_t scrollerId, const char* scrollerText, const WTable& table,
+                        WSlider* slider, int32_t row, int32_t lastFirstRow)
+{
+    row = std::clamp(row, 0, std::max(lastFirstRow, 0));
+    if (auto* scroller = FindAssertedIn<WScrollView>(&screen, scrollerId, scrollerText))
+        scroller->SetScrollOffset(0.0f, -(table.GetRowHeight(0) + 1.0f) * static_cast<float>(row));
+    if (slider != nullptr && slider->GetValue() != row)
+        slider->SetValue(row);
+    return row;
 }

@@ -2,6 +2,7 @@
 // Finding the widgets of a loaded dialog and binding its scroll bars, shared by the mail dialogs.
 // Main thread only.
 
+#include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
 
 #include <cstdint>
@@ -18,6 +19,21 @@ T* FindIn(Group* group, int32_t id)
     auto* asGroup = group != nullptr ? dynamic_cast<WGraphicGroup*>(group) : nullptr;
     return asGroup ? dynamic_cast<T*>(asGroup->FindByID(id)) : nullptr;
 }
+
+// As FindIn; a missing widget is reported with `name`.
+template <typename T, typename Group>
+T* FindAssertedIn(Group* group, int32_t id, const char* name)
+{
+    T* found = FindIn<T>(group, id);
+    WASSERT_TEXT(found != nullptr, name);
+    return found;
+}
+
+// Shows the table's rows from `row` on, `row` clamped to 0 .. lastFirstRow: the scroll view
+// `scrollerId` of `screen` moves by whole rows of the first row's height and a 1-unit gap, and
+// the slider follows (its own message then finds the row already shown). The row shown first.
+int32_t ScrollTableRows(WMenuScreen& screen, int32_t scrollerId, const char* scrollerText, const WTable& table,
+                        WSlider* slider, int32_t row, int32_t lastFirstRow);
 
 // The scroll bar 'scon' inside `containerId`, itself inside `groupId` (0: found in the screen).
 // Its solid rectangle 'sfil' is hidden and its labels 'slab', 'slla', 'shla' emptied; it moves in

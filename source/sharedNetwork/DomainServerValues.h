@@ -19,7 +19,7 @@ struct DomainServerValues
 {
     int32_t playerXPMultiplier;       // 0: player experience curve, integer factor
     float playerXPFactor;             // 4: player experience curve, real factor
-    int32_t reserved8;                // 8
+    int32_t loadingPictureCount;      // 8: loading pictures "gui/general/loading_art_<n>.spa", 1..n
     int32_t PlayerMaxLevel;           // 12: number of player levels, at most MAX_PLAYER_LEVELS
     int32_t cpBase;                   // 16: command points at level index 0
     int32_t unitCapacityBase;         // 20: a territory's unit capacity at level index 0

@@ -18,6 +18,7 @@ void BattleModeFixture::SetUp()
     mBattle = std::make_unique<TestBattle>();
     mBattle->SetSuperCommander(&mApp);
     mBattle->SetHudLink(&mHud);
+    mBattle->SetScreensLink(&mScreens);
     ASSERT_EQ(gVeskBattle, mBattle.get());
     ASSERT_NE(gBattleNetIO, nullptr);
 }
@@ -49,10 +50,12 @@ void BattleModeFixture::Restart()
     mConnection = nullptr;
     mApp.mCommands.clear();
     mHud = RecordingBattleHud();
+    mScreens = RecordingBattleScreens();
     mTime = 0.0f;
     mBattle = std::make_unique<TestBattle>();
     mBattle->SetSuperCommander(&mApp);
     mBattle->SetHudLink(&mHud);
+    mBattle->SetScreensLink(&mScreens);
 }
 
 void BattleModeFixture::Connect()

@@ -1,6 +1,6 @@
 #pragma once
 // The battle mode on the battle world fixture: a mode whose dialogs, end dialogs and screen
-// projection are recorded or scripted, a recording HUD, the application's place taken by a
+// projection are recorded or scripted, a recording HUD and screens link, the application's place taken by a
 // command recorder, and the battle client's connection a scripted one (or none). RunToBattle
 // walks the connection machine to a running battle, handing the fixture's world to the client
 // as the game information would. Every global the mode touches is put back.
@@ -11,6 +11,7 @@
 #include "tests/ai/BattleWorldFixture.h"
 #include "tests/kit/CommandRecorder.h"
 #include "tests/kit/RecordingBattleHud.h"
+#include "tests/kit/RecordingBattleScreens.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScriptedNetCon.h"
 
@@ -38,7 +39,6 @@ public:
             mDuringBox();
         return mAnswer;
     }
-    void RunEndDialogs() override { ++mEndDialogs; }
     // One logical pixel per 100 world units.
     bool ProjectToScreen(const float* world, int& outX, int& outY) const override
     {
@@ -50,7 +50,6 @@ public:
     std::vector<std::string> mBoxes;
     std::function<void()> mDuringBox;
     int32_t mAnswer = kCommandOk;
-    int mEndDialogs = 0;
 };
 
 class BattleModeFixture : public BattleWorldFixture
@@ -90,6 +89,7 @@ protected:
     ScopedGlobal<bool> mMouseBlocked{gMouseInputBlocked};
     std::unique_ptr<TestBattle> mBattle;
     RecordingBattleHud mHud;
+    RecordingBattleScreens mScreens;
     CommandRecorder mApp;
     std::vector<ScriptedSent> mSent;
     ScriptedNetCon* mConnection = nullptr;

@@ -9,7 +9,13 @@
 #include "source/graphics/CSkyboxDisplay.h"
 #include "source/game/CVeskGame.h"
 #include "source/gameiface/CBattleHud.h"
+#include "source/gameiface/CBattleLobby.h"
+#include "source/gameiface/CBattleScreens.h"
+#include "source/gameiface/CEndBattleCombatDialog.h"
+#include "source/gameiface/CEndBattleGenDialog.h"
 #include "corvalib/Graphics/WTable.h"
+#include "corvalib/Graphics/WTextBox.h"
+#include "source/sharedNetwork/BattlePlayerStats.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "tests/game/DemoNationRoad.h"
 #include "tests/kit/BattleScenarioFile.h"
@@ -82,11 +88,12 @@ protected:
     void SetUp() override
     {
         mGraphicsSettings = "[NETWORK]\r\nBattleServerIP=127.0.0.1\r\n";
-        // As the program's entry installs it.
+        // As the program's entry installs them.
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle, [] { return static_cast<CVeskGame*>(new CVeskBattle); });
         CVeskBattle::SetHudFactory([](CVeskBattle& mode, WScreenManager& manager) -> IBattleHudLink* {
             return CBattleHud::CreateForBattle(mode, manager);
         });
+        CVeskBattle::SetScreensFactory(&CBattleScreens::Make);
         DemoNationRoadFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -99,6 +106,27 @@ protected:
         DemoNationRoadFixture::TearDown();
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle, nullptr);
         CVeskBattle::SetHudFactory(nullptr);
+        CVeskBattle::SetScreensFactory(nullptr);
+    }
+
+    // Work of the test's own in every frame, also in the frames of loading and of modal screens.
+    class FrameWatch final : public WCycleUpdater
+    {
+    public:
+        explicit FrameWatch(std::function<void()> each) : mEach(std::move(each)) {}
+        void Update() override { mEach(); }
+
+    private:
+        std::function<void()> mEach;
+    };
+
+    static std::string TextIn(WGraphic* screen, int32_t id)
+    {
+        auto* box = screen ? dynamic_cast<WTextBox*>(screen->FindChildByID(id)) : nullptr;
+        char text[256] = {};
+        if (box)
+            box->GetText(text, sizeof text);
+        return text;
     }
 
     static bool IsBattleRunning()
@@ -126,11 +154,28 @@ protected:
 TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDomain)
 {
     ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    // The lobby shows while the battle loads, its bar rising to 100.
+    float lobbyTop = -1.0f;
+    bool lobbyShot = false;
+    FrameWatch lobbyWatch([&] {
+        CBattleLobby* lobby = CBattleScreens::FindLobby();
+        if (!lobby)
+            return;
+        lobbyTop = std::max(lobbyTop, lobby->GetProgress());
+        if (!lobbyShot && lobby->GetProgress() >= 30.0f)
+        {
+            lobbyShot = true;
+            SaveShot("battle_lobby.bmp");
+        }
+    });
     mApp.HandleCommand(CVeskApp::kCommandBattleMode, nullptr);
     ASSERT_TRUE(RunUntil([] { return gVeskBattle != nullptr; }, 10)) << "1053 starts the battle mode";
     ASSERT_TRUE(RunUntil(IsBattleRunning, 1500)) << "the battle loads from the realm's battle server\n" << ReadLog();
     float progress = 0.0f;
     EXPECT_FALSE(gVeskBattle->GetLobbyProgress(progress)) << "the lobby closed";
+    EXPECT_EQ(CBattleScreens::FindLobby(), nullptr);
+    EXPECT_TRUE(lobbyShot);
+    EXPECT_FLOAT_EQ(lobbyTop, 100.0f) << "the lobby's bar reaches 100 before the battle";
     ASSERT_NE(gSkyboxDisplay, nullptr);
     EXPECT_EQ(gSkyboxDisplay->GetCurrentEntry(), 0) << "the one-map 'P' skirmish shows its map faction's sky";
     ASSERT_FALSE(gReserveUnitList.empty()) << "the player's army waits in reserve";
@@ -203,19 +248,84 @@ TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDoma
     EXPECT_LT(DistanceTo(*unit, target), before - 100.0f) << "the unit walks toward the clicked ground\n"
                                                            << LogLinesWith("HandleMouseClick");
 
-    // Exit, answered yes: the server's results end the battle and the domain comes back.
-    ShownAnswerer answerer(
-        mPlayer,
-        [this] { return dynamic_cast<WMessageBoxScreen*>(CurrentScreen()) != nullptr; },
-        kMessageButton0Id);
-    mPlayer.Add([] { gVeskBattle->HandleCommand(CVeskBattle::kCommandExit, nullptr); });
-    ASSERT_TRUE(RunUntil([] { return gVeskBattle == nullptr && Domain() != nullptr; }, 1500))
-        << "Exit leads back to the domain\n" << ReadLog();
-    EXPECT_EQ(answerer.mShown, 1) << "one box: the exit's question";
+    // The surrender: its countdown runs out and the server's word is acknowledged with OK; the
+    // results end the battle. The summary shows the defeat and the loser's reward, the combat
+    // details open from it and go back to it, and its OK returns to the domain.
+    int boxes = 0;
+    int32_t lastBox = kNoScreenID; // each box shown gets an id of its own
+    int stage = 0;
+    std::string outcome;
+    std::string rewardHelp;
+    int rewardRows = -1;
+    bool rewardCell = false;
+    int detailRows = -1;
+    FrameWatch endWatch([&] {
+        WMenuScreen* screen = CurrentScreen();
+        const int32_t id = mApp.GetScreenManager()->GetCurrentScreenID();
+        if (dynamic_cast<WMessageBoxScreen*>(screen) != nullptr && id != lastBox)
+        {
+            lastBox = id;
+            // The countdown answers itself; the server's word needs its OK.
+            if (++boxes == 2)
+            {
+                mPlayer.AddPause(2);
+                mPlayer.AddClickOn(kMessageButton0Id);
+            }
+        }
+        auto* summary = dynamic_cast<CEndBattleGenDialog*>(screen);
+        if (stage == 0 && summary)
+        {
+            stage = 1;
+            outcome = TextIn(summary, 'wont');
+            WTable* rewards = summary->GetRewardsTable();
+            int columns = 0;
+            if (rewards)
+                rewards->GetDimensions(&columns, &rewardRows);
+            WGraphic2D* cell = rewards ? rewards->GetCellGraphic(0, 0) : nullptr;
+            rewardCell = cell != nullptr;
+            WGraphic* picture = cell ? cell->FindChildByID('itmT') : nullptr;
+            if (auto* sprite = dynamic_cast<WGraphic2D*>(picture); sprite && sprite->IsHelpTextWide())
+                for (const char16_t* c = static_cast<const char16_t*>(sprite->GetHelpText()); *c; ++c)
+                    rewardHelp += static_cast<char>(*c);
+            mPlayer.AddPause(3);
+            mPlayer.Add([this] { SaveShot("battle_summary.bmp"); });
+            mPlayer.AddClickOn('CDTL');
+        }
+        else if (auto* details = dynamic_cast<CEndBattleCombatDialog*>(screen); stage == 1 && details)
+        {
+            stage = 2;
+            int columns = 0;
+            if (details->GetStatsTable())
+                details->GetStatsTable()->GetDimensions(&columns, &detailRows);
+            mPlayer.AddPause(2);
+            mPlayer.AddClickOn('ENDB');
+        }
+        else if (stage == 2 && summary)
+        {
+            stage = 3;
+            mPlayer.AddPause(2);
+            mPlayer.AddClickOn('ebok');
+        }
+    });
+    mPlayer.Add([] { gVeskBattle->HandleCommand(CVeskBattle::kCommandSurrender, nullptr); });
+    ASSERT_TRUE(RunUntil([] { return gVeskBattle == nullptr && Domain() != nullptr; }, 3000))
+        << "the surrender leads back to the domain\n" << ReadLog();
+    EXPECT_EQ(boxes, 2) << "the surrender's countdown, then the server's word";
     EXPECT_TRUE(mRealm.GetBattleServer().HasEnded());
+    EXPECT_EQ(stage, 3) << "summary, combat details, summary again";
+    EXPECT_EQ(outcome, "Defeat");
+    EXPECT_EQ(rewardRows, 1) << "the loser's one reward";
+    // The reward cell's layout comes with the HUD's loot panel.
+    if (rewardCell)
+        EXPECT_EQ(rewardHelp, "Gold: 25");
+    const int32_t own = gPlayerStats.mOwnArmyIndex;
+    ASSERT_TRUE(own >= 0 && own < kResultBlocks);
+    EXPECT_GT(detailRows, 0);
+    EXPECT_EQ(detailRows, gPlayerStats.mUnitCount[own]) << "a row for each of the player's units";
     const std::string log = ReadLog();
     const size_t exiting = log.find("Exiting Battle mode...\n");
     ASSERT_NE(exiting, std::string::npos);
+    EXPECT_LT(log.find("Battle summary closed"), exiting);
     EXPECT_LT(exiting, log.find("Battle mode DONE - Domain mode launched...\n"));
     EXPECT_TRUE(RunUntil(IsDomainRunning, 2000)) << "the domain loads again";
 }

@@ -29,10 +29,10 @@ struct TextTimes
 {
     std::vector<float> mTimes;
     size_t mSeen = 0;
-    void Take(const RecordingBattleHud& hud, const char* key, float time)
+    void Take(const RecordingBattleScreens& screens, const char* key, float time)
     {
-        for (; mSeen < hud.mLobbyTexts.size(); ++mSeen)
-            if (hud.mLobbyTexts[mSeen] == key)
+        for (; mSeen < screens.mLobbyTexts.size(); ++mSeen)
+            if (screens.mLobbyTexts[mSeen] == key)
                 mTimes.push_back(time);
     }
 };
@@ -57,7 +57,7 @@ void ExpectLeftForDomain(const TestBattle& battle, const CommandRecorder& app)
 TEST_F(BattleConnectionTest, AServerThatNeverAnswersIsTriedAtOneFourAndSevenSecondsThenGivenUp)
 {
     TextTimes attempts;
-    Run(12.0f, kFine, [&](float time) { attempts.Take(mHud, "$Loading.Connecting To Battle", time); });
+    Run(12.0f, kFine, [&](float time) { attempts.Take(mScreens, "$Loading.Connecting To Battle", time); });
     ExpectTimes(attempts.mTimes, {1.0f, 4.0f, 7.0f}, 4 * kFine);
     EXPECT_EQ(mBattle->mBoxes, std::vector<std::string>{"$Error.Disconnect | $Error.BS Disconnect"});
     ExpectLeftForDomain(*mBattle, mApp);
@@ -75,9 +75,9 @@ TEST_F(BattleConnectionTest, ALoginThatNeverCompletesIsRetriedEveryThreeSecondsW
     Connect();
     Step();
     ASSERT_EQ(mBattle->GetConnectState(), CVeskBattle::kLoggingIn);
-    EXPECT_EQ(mHud.mLobbyTexts.back(), "$Loading.Connection Success");
+    EXPECT_EQ(mScreens.mLobbyTexts.back(), "$Loading.Connection Success");
     TextTimes logins;
-    Run(60.0f, kFine, [&](float time) { logins.Take(mHud, "$Loading.Logging In", time); });
+    Run(60.0f, kFine, [&](float time) { logins.Take(mScreens, "$Loading.Logging In", time); });
     ASSERT_EQ(logins.mTimes.size(), 20u);
     for (size_t i = 1; i < logins.mTimes.size(); ++i)
         EXPECT_NEAR(logins.mTimes[i] - logins.mTimes[i - 1], 3.0f, 2 * kFine);
@@ -182,12 +182,12 @@ TEST_F(BattleConnectionTest, TheRoadToARunningBattleFillsTheReserveAndClosesTheL
     // Connected and logged in (3 each) and a battle without buildings (9 at once), then the wait.
     const std::vector<std::string> expected = {"$Loading.Connection Success", "$Loading.Login Success"};
     std::vector<std::string> seen;
-    for (const std::string& text : mHud.mLobbyTexts)
+    for (const std::string& text : mScreens.mLobbyTexts)
         if (std::find(expected.begin(), expected.end(), text) != expected.end() &&
             std::find(seen.begin(), seen.end(), text) == seen.end())
             seen.push_back(text);
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(mHud.mLobbyClosed, 1);
+    EXPECT_EQ(mScreens.mLobbyClosed, 1);
     EXPECT_TRUE(mHud.mHudShown);
     EXPECT_EQ(mHud.LastPanel(), 2);
     EXPECT_FALSE(gKeyboardInputBlocked);

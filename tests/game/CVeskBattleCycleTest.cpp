@@ -270,12 +270,23 @@ TEST_F(BattleCycleTest, AnEndArrivingDuringAMessageWaitsForItThenRunsOnce)
     mBattle->mAnswer = CVeskBattle::kCommandNo;
     mBattle->HandleCommand(CVeskBattle::kCommandExit, nullptr);
     EXPECT_TRUE(mBattle->IsEndPending());
-    EXPECT_EQ(mBattle->mEndDialogs, 0);
+    EXPECT_EQ(mScreens.mEndDialogs, 0);
     EXPECT_TRUE(mApp.mCommands.empty());
     mBattle->mDuringBox = nullptr;
+    // The dialogs run with the world frozen and the end-of-battle flag set (the HUD passes
+    // nothing on); both are lifted once they are done.
+    bool endingDuringDialogs = false;
+    int32_t pauseDuringDialogs = 0;
+    mScreens.mDuringEndDialogs = [&] {
+        endingDuringDialogs = mBattle->IsBattleEnding();
+        pauseDuringDialogs = mBattle->GetPauseLevel();
+    };
     mBattle->CycleUpdate();
     EXPECT_FALSE(mBattle->IsEndPending());
-    EXPECT_EQ(mBattle->mEndDialogs, 1);
+    EXPECT_EQ(mScreens.mEndDialogs, 1);
+    EXPECT_TRUE(endingDuringDialogs);
+    EXPECT_EQ(pauseDuringDialogs, 2);
+    EXPECT_FALSE(mBattle->IsBattleEnding());
     EXPECT_EQ(mApp.mCommands, std::vector<int>{CVeskBattle::kCommandDomainMode});
     EXPECT_EQ(mBattle->GetPauseLevel(), 0);
     EXPECT_TRUE(mBattle->HasBattleEnded()) << "the client dispatches nothing more";

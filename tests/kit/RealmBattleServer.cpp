@@ -314,6 +314,7 @@ void RealmBattleServer::End(int32_t winnerArmy)
         put16(12 + 2 * i, static_cast<uint16_t>(i));
         put16(20 + 2 * i, static_cast<uint16_t>(mScenario.mArmies[static_cast<size_t>(i)].mTeam));
         put32(32 + 4 * i, won ? kExperience : kExperience / 3);
+        put32(48 + 4 * i, won ? kExperience : kExperience / 3); // a first battle: the total is the gain
         body[100 + i] = won ? 1 : 0;
         put16(104 + 2 * i, static_cast<uint16_t>(won ? kGold : 0));
         // Unit results: every unit of the army.
@@ -327,13 +328,21 @@ void RealmBattleServer::End(int32_t winnerArmy)
             put16(at + 4, static_cast<uint16_t>(unit.mIndex));
         }
         put16(168 + 2 * i, static_cast<uint16_t>(count));
+        // The winner's reward is an item; the loser's some gold (a kind, no item: 65535 in the
+        // second key), its amount as text.
+        put32(9776 + 4 * i, 1);
+        const size_t reward = 9792 + 23280 * static_cast<size_t>(i);
         if (won)
         {
-            put32(9776 + 4 * i, 1);
-            const size_t reward = 9792 + 23280 * static_cast<size_t>(i);
             put32(reward, kRewardItem);
             put16(reward + 4, 1);
             std::memcpy(body.data() + reward + 6, "Item", 4);
+        }
+        else
+        {
+            put32(reward, 0xFFFF0000u);
+            std::memcpy(body.data() + reward + 6, kLoserReward, std::strlen(kLoserReward));
+            std::memcpy(body.data() + reward + 263, kLoserRewardAmount, std::strlen(kLoserRewardAmount));
         }
     }
     body[102912] = 1;

@@ -28,6 +28,8 @@ public:
     static constexpr uint32_t kExperience = 150;
     static constexpr uint32_t kGold = 40;
     static constexpr uint32_t kRewardItem = 7;
+    static constexpr const char* kLoserReward = "reward of gold";
+    static constexpr const char* kLoserRewardAmount = "25";
 
     explicit RealmBattleServer(uint16_t port = 0);
 

@@ -1,6 +1,6 @@
 #pragma once
-// A battle HUD link that keeps what the battle mode asked of it: lobby texts and progress, panels,
-// widgets, marked units, texts and timers. Main thread only.
+// A battle HUD link that keeps what the battle mode asked of it: panels, widgets, marked units,
+// texts and timers. Main thread only.
 #include "source/ai/BattleLinks.h"
 
 #include <map>
@@ -11,9 +11,6 @@
 class RecordingBattleHud final : public IBattleHudLink
 {
 public:
-    void SetLobbyText(const char* key) override { mLobbyTexts.emplace_back(key); }
-    void SetLobbyProgress(float percent) override { mLobbyProgress = percent; }
-    void CloseLobby() override { ++mLobbyClosed; }
     void ShowHud(bool shown) override { mHudShown = shown; }
     void ShowPanels(bool shown) override { mPanelsShown = shown; }
     void ShowWidget(uint32_t code, bool shown) override { mWidgets[code] = shown; }
@@ -52,9 +49,6 @@ public:
 
     int32_t LastPanel() const { return mPanels.empty() ? -1 : mPanels.back(); }
 
-    std::vector<std::string> mLobbyTexts;
-    float mLobbyProgress = 0.0f;
-    int mLobbyClosed = 0;
     bool mHudShown = false;
     bool mPanelsShown = false;
     std::map<uint32_t, bool> mWidgets;

@@ -3,6 +3,7 @@
 #include "tools/fontbuilder/TrueTypeFontBuilder.h"
 #include "tools/sampledata/AnimationSamples.h"
 #include "tools/sampledata/BattleHudLayouts.h"
+#include "tools/sampledata/BattleEndLayouts.h"
 #include "tools/sampledata/BattleSamples.h"
 #include "tools/sampledata/DomainSamples.h"
 #include "tools/sampledata/CardLayouts.h"
@@ -241,6 +242,7 @@ struct DomainIntField
 constexpr DomainIntField kDomainIntFields[] = {
     {"playerXPMultiplier", &DomainServerValues::playerXPMultiplier},
     {"PlayerMaxLevel", &DomainServerValues::PlayerMaxLevel},
+    {"loadingPictureCount", &DomainServerValues::loadingPictureCount},
     {"cpBase", &DomainServerValues::cpBase},
     {"unitCapacityBase", &DomainServerValues::unitCapacityBase},
     {"cpPerLevel", &DomainServerValues::cpPerLevel},
@@ -366,6 +368,7 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : OptionsLayoutFiles())
         Put(path, std::move(bytes));
     PutAll(MarketLayoutFiles(), "the market's screens");
+    PutAll(BattleEndFiles(), "the battle's lobby and end screens");
     PutAll(EditorSampleFiles(), "the map editor's screens and map");
     BuildTerrain();
     PutAll(WorldTableFiles(), "the terrain and sky tables");
