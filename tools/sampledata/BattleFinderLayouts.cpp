@@ -1,0 +1,185 @@
+#include "tools/sampledata/BattleFinderLayouts.h"
+
+#include "corvalib/Interface/WScreenLayout.h"
+#include "tools/sampledata/SampleLayoutParts.h"
+#include "tools/writers/LayoutWriter.h"
+
+using namespace sampleparts;
+
+namespace
+{
+constexpr int32_t kCmdAccept = 900;
+constexpr int32_t kCmdClose = 901;
+constexpr int32_t kCmdCode = 1051;
+constexpr int32_t kCmdScrollDown = 1020;
+constexpr int32_t kCmdScrollUp = 1021;
+constexpr int16_t kWidth = 620;
+constexpr int16_t kHeight = 440;
+constexpr int16_t kPanelWidth = 596;
+constexpr int16_t kPanelHeight = 290;
+constexpr int16_t kListWidth = 570;
+constexpr int16_t kRowHeight = 22;
+constexpr int16_t kPlayerRowHeight = 28;
+
+// A check box at (x, y) in `parent` that sends `command` (its parameter set by the dialog).
+LayoutPane CommandBox(int32_t id, int16_t x, int16_t y, int32_t command, int32_t parent)
+{
+    LayoutPane box;
+    box.mType = kPaneSpriteButton;
+    box.mId = id;
+    box.mParentId = parent;
+    box.mX = x;
+    box.mY = y;
+    box.mWidth = kCheckBoxSize;
+    box.mHeight = kCheckBoxSize;
+    box.mImage2 = kCheckBoxImage;
+    box.mPaneFlags = kPaneFlagFitImage;
+    box.mCommand = command;
+    return box;
+}
+} // namespace
+
+std::vector<uint8_t> BuildBattleFinderLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 10, 20, kWidth, kHeight);
+    layout.AddPane(Panel(WFourCC("bfbg"), 0, 0, kWidth, kHeight));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, kWidth - 24, "$BattleFinder.Title"));
+    layout.AddPane(Text(WFourCC("ndid"), 12, 38, 190, 16, ""));
+    layout.AddPane(Text(WFourCC("pdpc"), 206, 38, 170, 16, ""));
+    layout.AddPane(Text(WFourCC("gddp"), 380, 38, 100, 16, ""));
+    layout.AddPane(Text(WFourCC("gidp"), 484, 38, 124, 16, ""));
+
+    // The battle list.
+    const int32_t list = WFourCC("tact");
+    layout.AddPane(LayoutWriter::Group(list, 12, 62, kPanelWidth, kPanelHeight));
+    const int32_t pane = WFourCC("scro");
+    layout.AddPane(Child(Typed("WScl", pane, 0, 0, kListWidth, kPanelHeight), list));
+    layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, kListWidth, kPanelHeight), pane));
+    const int32_t sliderGroup = WFourCC("slid");
+    layout.AddPane(Child(LayoutWriter::Group(sliderGroup, kListWidth + 4, 0, 22, kPanelHeight), list));
+    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, kPanelHeight), sliderGroup));
+    for (const int32_t id : {'sfil', 'slab', 'slla', 'shla'})
+        layout.AddPane(Child(id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, kPanelHeight, kEdge)
+                                          : Text(id, 0, 0, 20, 14, ""),
+                             sliderGroup));
+    layout.AddPane(Child(Text(WFourCC("sact"), 0, kPanelHeight - 16, 200, 16, ""), list));
+
+    // The lobby of the battle the player is in.
+    const int32_t lobby = WFourCC("lwct");
+    layout.AddPane(LayoutWriter::Group(lobby, 12, 62, kPanelWidth, kPanelHeight));
+    layout.AddPane(Child(Text(WFourCC("batd"), 0, 0, 220, 16, ""), lobby));
+    layout.AddPane(Child(Text(WFourCC("btdp"), 224, 0, 250, 16, ""), lobby));
+    layout.AddPane(Child(Text(WFourCC("cndp"), 478, 0, 118, 16, ""), lobby));
+    const int32_t players = WFourCC("wscr");
+    layout.AddPane(Child(Typed("WScl", players, 0, 22, kPanelWidth, kPanelHeight - 22), lobby));
+    layout.AddPane(Child(Table(WFourCC("wtbl"), 0, 0, kPanelWidth, kPanelHeight - 22), players));
+
+    layout.AddPane(Text(WFourCC("strd"), 12, 358, 360, 16, ""));
+    layout.AddPane(Text(WFourCC("cnct"), 380, 358, 228, 16, "$BattleFinder.Messages.Connecting"));
+    LayoutPane create = Button(WFourCC("crbt"), 12, 400, 130, kCmdCode, "$BattleFinder.Create Battle");
+    create.mCommandParam = WFourCC("BBIL");
+    layout.AddPane(create);
+    layout.AddPane(Button(WFourCC("jnbt"), 150, 400, 130, kCmdAccept, "$BattleFinder.Join Battle"));
+    layout.AddPane(Button(WFourCC("batt"), 288, 400, 100, kCmdScrollUp, "$BattleFinder.Scroll Up"));
+    layout.AddPane(Button(WFourCC("batr"), 396, 400, 100, kCmdScrollDown, "$BattleFinder.Scroll Down"));
+    layout.AddPane(Button(WFourCC("clos"), 508, 400, 100, kCmdClose, "$Domain Hud.Close"));
+    layout.AddInputMap(WFourCC("clos"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildBattleFinderRowLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, kListWidth, kRowHeight);
+    const int32_t row = WFourCC("bfrw");
+    layout.AddPane(LayoutWriter::Group(row, 0, 0, kListWidth, kRowHeight));
+    layout.AddPane(Child(Text(WFourCC("terr"), 4, 3, 80, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("type"), 88, 3, 150, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("play"), 242, 3, 44, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("cpid"), 290, 3, 64, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("dom1"), 358, 3, kListWidth - 362, 16, ""), row));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildBattleClientRowLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, kPanelWidth, kPlayerRowHeight);
+    const int32_t row = WFourCC("bcrw");
+    layout.AddPane(LayoutWriter::Group(row, 0, 0, kPanelWidth, kPlayerRowHeight));
+    layout.AddPane(Child(Text(WFourCC("indx"), 2, 6, 14, 16, ""), row));
+    layout.AddPane(Child(Sprite(WFourCC("fact"), 18, 2, 24, 24), row));
+    layout.AddPane(Child(Text(WFourCC("natn"), 46, 6, 130, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("guil"), 180, 6, 110, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("levl"), 294, 6, 24, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("rate"), 322, 6, 40, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("late"), 366, 6, 62, 16, ""), row));
+    layout.AddPane(Child(Button(WFourCC("team"), 430, 1, 30, 61111, ""), row));
+    layout.AddPane(CommandBox(WFourCC("redy"), 466, 5, 61114, row));
+    layout.AddPane(CommandBox(WFourCC("slot"), 490, 5, 61110, row));
+    layout.AddPane(Child(Button(WFourCC("boot"), 512, 1, 40, 61112, "$BattleFinder.Kick"), row));
+    layout.AddPane(Child(Button(WFourCC("banb"), 554, 1, 40, 61113, "$BattleFinder.Ban"), row));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildBattleBuilderLayout()
+{
+    constexpr int16_t kBuilderWidth = 420;
+    constexpr int16_t kBuilderHeight = 380;
+    LayoutWriter layout;
+    layout.SetRect(0, 110, 40, kBuilderWidth, kBuilderHeight);
+    layout.AddPane(Panel(WFourCC("bbbg"), 0, 0, kBuilderWidth, kBuilderHeight));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, kBuilderWidth - 24, "$BattleFinder.Create Battle"));
+    layout.AddPane(Text(WFourCC("pdpc"), 12, 38, 250, 16, ""));
+    const std::pair<int32_t, const char*> modes[] = {
+        {'norm', "$BattleFinder.Builder.Normal"}, {'scri', "$Gui.BattleFinder.Scrimmage"}, {'hard', "$Gui.BattleFinder.Hardcore"}};
+    int16_t x = 12;
+    for (const auto& [id, key] : modes)
+    {
+        AddCheckBox(layout, id, x, 62, key);
+        x = static_cast<int16_t>(x + 130);
+    }
+    AddCheckBox(layout, 'free', 12, 90, "$Gui.BattleFinder.BattleTypes.FFA");
+    AddCheckBox(layout, 'team', 142, 90, "$Gui.BattleFinder.BattleTypes.Team");
+    AddCheckBox(layout, '2che', 12, 118, "$BattleFinder.Builder.Two Players");
+    AddCheckBox(layout, '4che', 142, 118, "$BattleFinder.Builder.Four Players");
+    const std::pair<int32_t, const char*> points[] = {{'50cb', "50"},   {'75cb', "75"},   {'100c', "100"}, {'125c', "125"},
+                                                      {'150c', "150"}, {'175c', "175"}, {'200c', "200"}, {'225c', "225"}};
+    int index = 0;
+    for (const auto& [id, label] : points)
+    {
+        AddCheckBox(layout, id, static_cast<int16_t>(12 + (index % 4) * 100), static_cast<int16_t>(146 + (index / 4) * 26),
+                    label);
+        ++index;
+    }
+    const int32_t territories[] = {'ctbt', 't1bt', 't2bt', 't3bt', 't4bt', 't5bt', 't6bt', 't7bt', 't8bt'};
+    const char* const names[] = {"$.General.Territories.Home",      "$.General.Territories.Northwest",
+                                 "$.General.Territories.North",     "$.General.Territories.Northeast",
+                                 "$.General.Territories.West",      "$.General.Territories.East",
+                                 "$.General.Territories.Southwest", "$.General.Territories.South",
+                                 "$.General.Territories.Southeast"};
+    for (int i = 0; i < 9; ++i)
+    {
+        LayoutPane button = Button(territories[i], static_cast<int16_t>(12 + (i % 5) * 80),
+                                   static_cast<int16_t>(206 + (i / 5) * 30), 76, kCmdCode, names[i]);
+        button.mCommandParam = territories[i];
+        layout.AddPane(button);
+    }
+    layout.AddPane(Text(0, 12, 274, 120, 16, "$BattleFinder.Builder.Password"));
+    layout.AddPane(Field(WFourCC("edit"), 136, 270, 200, 0));
+    LayoutPane create = Button(WFourCC("crbt"), 12, 336, 130, kCmdAccept, "$BattleFinder.Create Battle");
+    create.mCommandParam = 1;
+    layout.AddPane(create);
+    layout.AddPane(Button(WFourCC("cnbt"), 278, 336, 130, kCmdClose, "$Common.Cancel"));
+    layout.AddInputMap(WFourCC("cnbt"));
+    return layout.Build();
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleFinderLayoutFiles()
+{
+    return {{"gui/HUD/scr_battlefinder.slb", BuildBattleFinderLayout()},
+            {"gui/hud/battlefinder_row.slb", BuildBattleFinderRowLayout()},
+            {"gui/hud/battleclient_row.slb", BuildBattleClientRowLayout()},
+            {"gui/hud/scr_battlebuild.slb", BuildBattleBuilderLayout()}};
+}
