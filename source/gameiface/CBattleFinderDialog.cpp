@@ -41,6 +41,7 @@ namespace
 constexpr int32_t kTableId = 'tabl';
 constexpr int32_t kScrollPaneId = 'scro';
 constexpr int32_t kListPanelId = 'tact';
+constexpr int32_t kSliderContainerId = 'slid';
 constexpr int32_t kLobbyPanelId = 'lwct';
 constexpr int32_t kCreateButtonId = 'crbt';
 constexpr int32_t kJoinButtonId = 'jnbt';
@@ -86,12 +87,6 @@ std::string FieldText(const uint8_t* field, size_t bytes)
     return std::string(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), bytes));
 }
 
-std::u16string Resolve(const char* key)
-{
-    std::u16string out;
-    gTextDatabase.Localize(key, out);
-    return out;
-}
 
 // A battle type's name as the list shows it, with the scrimmage or hardcore mark.
 std::u16string ListTypeText(const BattleListEntry& entry)
@@ -101,13 +96,13 @@ std::u16string ListTypeText(const BattleListEntry& entry)
         "$.Gui.BattleFinder.BattleTypes.Quest", "$.Gui.BattleFinder.BattleTypes.Raid",
         "$.Gui.BattleFinder.BattleTypes.Tournament"};
     const bool known = entry.mType >= 0 && entry.mType <= 4;
-    std::u16string text = Resolve(known ? kNames[entry.mType] : "$.Gui.BattleFinder.BattleTypes.PVPQuest");
+    std::u16string text = FinderText(known ? kNames[entry.mType] : "$.Gui.BattleFinder.BattleTypes.PVPQuest");
     if (entry.mType != 3 && entry.mType != kTournamentType)
     {
         if (entry.mScrimmage != 0)
-            text += u" " + Resolve("$.Gui.BattleFinder.Scrimmage");
+            text += u" " + FinderText("$.Gui.BattleFinder.Scrimmage");
         else if (entry.mHardcore != 0)
-            text += u" " + Resolve("$.Gui.BattleFinder.Hardcore");
+            text += u" " + FinderText("$.Gui.BattleFinder.Hardcore");
     }
     return text;
 }
@@ -120,6 +115,14 @@ void SetBoxText(WGraphicGroup* group, int32_t id, const std::u16string& text)
         box->SetTextW(text.c_str());
 }
 } // namespace
+
+std::u16string FinderText(std::string_view key)
+{
+    const bool namesItsFile = key.starts_with("$Gui.") || key.starts_with("$General.");
+    std::u16string out;
+    gTextDatabase.Localize(key, out, namesItsFile ? nullptr : gTextDatabase.FindFile("Gui"));
+    return out;
+}
 
 BattleListEntry BattleListEntry::FromRecord(const uint8_t* record)
 {
@@ -232,8 +235,8 @@ int32_t CBattleFinderDialog::ShowMessage(const char* subject, const char* body, 
 std::u16string CBattleFinderDialog::AskPassword()
 {
     mBusy = 1;
-    const std::u16string title = Resolve("$Gui.BattleFinder.Enter Password");
-    const std::u16string prompt = Resolve("$Gui.BattleFinder.Enter Password Message");
+    const std::u16string title = FinderText("$Gui.BattleFinder.Enter Password");
+    const std::u16string prompt = FinderText("$Gui.BattleFinder.Enter Password Message");
     std::u16string answer(ShowTextInputBox(title.c_str(), prompt.c_str(), kPasswordChars, nullptr, 0));
     mBusy = 0;
     if (answer.size() > static_cast<size_t>(kPasswordChars))
@@ -260,7 +263,7 @@ int32_t CBattleFinderDialog::AskTerritory()
 void CBattleFinderDialog::OnScreenLoaded(ScreenData* data)
 {
     WMenuScreen::OnScreenLoaded(data);
-    mSlider = BindScrollBar(*this, 0, 'slid', "slider != NULL", kSliderMessage);
+    mSlider = BindScrollBar(*this, 0, kSliderContainerId, "slider != NULL", kSliderMessage);
     if (mSlider != nullptr)
         mSlider->SetSuperCommander(this);
     if (mPreselection != 0)
@@ -279,7 +282,7 @@ void CBattleFinderDialog::OnScreenLoaded(ScreenData* data)
     if (const NationInfo* const nation = OwnNation())
     {
         SetBoxText(this, 'ndid', nation->mName);
-        std::u16string fieldable = Resolve("$Gui.BattleFinder.CPFieldable");
+        std::u16string fieldable = FinderText("$Gui.BattleFinder.CPFieldable");
         const std::string number = std::to_string(GetCappedLinearValue(nation->mLevel - 1)) + " ";
         SetBoxText(this, 'pdpc', NetUtf8ToWide(number) + fieldable);
         std::u16string faction;
@@ -352,7 +355,7 @@ void CBattleFinderDialog::FillBattleList()
         auto* const cells = dynamic_cast<WGraphicGroup*>(row);
         if (entry.mType != kTournamentType)
             SetBoxText(cells, 'terr',
-                       Resolve(entry.mTerritory != 0 ? "$.Gui.BattleFinder.Territory" : "$.Gui.BattleFinder.City"));
+                       FinderText(entry.mTerritory != 0 ? "$.Gui.BattleFinder.Territory" : "$.Gui.BattleFinder.City"));
         SetBoxText(cells, 'type', ListTypeText(entry));
         char players[32];
         std::snprintf(players, sizeof(players), "%d/%d", entry.mPlayers, entry.mPlayers + entry.mFreePlaces);
@@ -377,6 +380,9 @@ void CBattleFinderDialog::ResetScrollBar(float rowsHeight)
     const bool overflow = pane != nullptr && pane->GetHeightf() < rowsHeight;
     mSlider->SetRange(0, overflow ? static_cast<int32_t>(rowsHeight) : 0);
     mSlider->SetVisible(overflow);
+    // The bar's track goes with it.
+    if (WGraphic* const container = Find(kSliderContainerId))
+        container->SetVisible(overflow && mInLobby == 0);
     mSlider->SetValue(0);
     if (pane != nullptr)
         pane->SetScrollOffset(pane->GetScrollOffsetX(), 0.0f);
@@ -579,6 +585,9 @@ void CBattleFinderDialog::UpdateLobbyButtons(bool inLobby)
         list->SetVisible(!inLobby);
     if (WGraphic* const lobby = Find(kLobbyPanelId))
         lobby->SetVisible(inLobby);
+    if (inLobby)
+        if (WGraphic* const container = Find(kSliderContainerId))
+            container->SetVisible(false);
     SetButton(kCreateButtonId, inLobby ? "$Common.Start" : "$BattleFinder.Create Battle", !inLobby);
     SetButton(kJoinButtonId, inLobby ? "$BattleFinder.Leave Battle" : "$BattleFinder.Join Battle", inLobby);
     for (const int32_t id : {kFirstSideButtonId, kSecondSideButtonId})

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class WGraphic;
@@ -49,6 +50,10 @@ struct RaidRequest
     char mTarget[80] = {};   // UTF-8, terminated
 };
 static_assert(sizeof(RaidRequest) == 96);
+
+// A text key as the finder names it: "$Gui." and "$General." keys name their file, "$." keys
+// start at the language, other "$" keys lie in the interface file ("Gui").
+std::u16string FinderText(std::string_view key);
 
 // The lobby's pure rules, shared with the tests.
 namespace battlelobby

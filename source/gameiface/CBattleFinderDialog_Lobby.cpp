@@ -76,12 +76,6 @@ bool IsBegun(const BattleListing& listing)
     return listing.GetHead().mOpen != 0;
 }
 
-std::u16string Resolve(const char* key)
-{
-    std::u16string out;
-    gTextDatabase.Localize(key, out);
-    return out;
-}
 
 std::u16string NumberText(const char* key, int32_t number)
 {
@@ -229,18 +223,18 @@ void CBattleFinderDialog::ShowBattleInfo()
     static constexpr const char* kTypeNames[] = {
         "$Gui.BattleFinder.BattleTypes.Quest", "$Gui.BattleFinder.BattleTypes.Raid",
         "$Gui.BattleFinder.BattleTypes.Tournament", "$Gui.BattleFinder.BattleTypes.PVPQuest"};
-    std::u16string typeText = Resolve(type >= 2 && type <= 5 ? kTypeNames[type - 2] : "$Gui.BattleFinder.BattleTypes.Melee");
+    std::u16string typeText = FinderText(type >= 2 && type <= 5 ? kTypeNames[type - 2] : "$Gui.BattleFinder.BattleTypes.Melee");
     if (type != 3 && type != kTournamentType)
     {
         if (battlelobby::IsScrimmage(flags))
-            typeText += u" " + Resolve("$Gui.BattleFinder.Scrimmage");
+            typeText += u" " + FinderText("$Gui.BattleFinder.Scrimmage");
         else if (battlelobby::IsHardcore(flags))
-            typeText += u" " + Resolve("$Gui.BattleFinder.Hardcore");
+            typeText += u" " + FinderText("$Gui.BattleFinder.Hardcore");
     }
     SetRowText(this, 'batd', typeText);
     if (type == 0 || type == 1)
         SetRowText(this, 'btdp',
-                   Resolve(mListing.GetHead().mWords[2] != 0 ? "$BattleFinder.Territory" : "$BattleFinder.City"));
+                   FinderText(mListing.GetHead().mWords[2] != 0 ? "$BattleFinder.Territory" : "$BattleFinder.City"));
     else
         SetRowText(this, 'btdp', mListing.mText);
     SetRowText(this, 'cndp', NumberText("$General.Common.Num CP", mListing.GetHead().mWords[3]));
@@ -252,7 +246,7 @@ void CBattleFinderDialog::ShowBattleInfo()
     BattlePlayer closedPlace;
     closedPlace.mSpare = 1;
     closedPlace.mShorts[3] = -1;
-    closedPlace.mSecondName = Resolve("$Gui.BattleFinder.Wait.Closed");
+    closedPlace.mSecondName = FinderText("$Gui.BattleFinder.Wait.Closed");
     if (host)
         closedPlace.mName = "$BattleFinder.Wait.Open Slot";
 
@@ -299,9 +293,7 @@ void CBattleFinderDialog::ShowBattleInfo()
                 }
         }
         SetRowText(row, 'natn', player.mSecondName);
-        std::u16string second;
-        gTextDatabase.Localize(player.mName, second);
-        SetRowText(row, 'guil', second);
+        SetRowText(row, 'guil', FinderText(player.mName));
         SetRowText(row, 'levl', Faction(player) > 0 ? NetUtf8ToWide(std::to_string(Level(player))) : u"");
         if (!NoStatistics(player))
         {

@@ -65,6 +65,13 @@ FakeDomainServer::Nation& FakeDomainServer::NationOf(const ServiceAccount& accou
     // The stronghold (type 4 of the sample building list) and a tower.
     nation.mBuildings[0] = {Building{4, 20, 20, 0, kFullHitPoints, 0.0f, mNextBuilding++},
                             Building{1, 10, 12, 1, kFullHitPoints, 0.0f, mNextBuilding++}};
+    if (mWarBuildings)
+    {
+        // Completed: the city info carries hit points, the sample building list's full 300.
+        constexpr float kCompleted = 300.0f;
+        nation.mBuildings[0].push_back(Building{kBarracksType, 30, 10, 0, kCompleted, 0.0f, mNextBuilding++});
+        nation.mBuildings[0].push_back(Building{kQuestHallType, 8, 30, 0, kCompleted, 0.0f, mNextBuilding++});
+    }
     nation.mUnits = {Unit{mNextUnit++, 120, 1, 2, 0, "Home Guard"}};
     nation.mGifts = {{77, 7, 0, 0, 0, 0, 0, 0, 0, std::bit_cast<uint32_t>(2.5f)}};
     nation.mCards = {{1, 4}, {2, 2}, {5, 3}};

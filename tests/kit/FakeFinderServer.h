@@ -5,7 +5,10 @@
 #include "tests/kit/FakeServiceServer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+class NetBody;
 
 class FakeFinderServer final : public FakeServiceServer
 {

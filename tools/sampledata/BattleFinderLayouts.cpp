@@ -1,6 +1,5 @@
 #include "tools/sampledata/BattleFinderLayouts.h"
 
-#include "corvalib/Interface/WScreenLayout.h"
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/LayoutWriter.h"
 
@@ -20,23 +19,6 @@ constexpr int16_t kPanelHeight = 290;
 constexpr int16_t kListWidth = 570;
 constexpr int16_t kRowHeight = 22;
 constexpr int16_t kPlayerRowHeight = 28;
-
-// A check box at (x, y) in `parent` that sends `command` (its parameter set by the dialog).
-LayoutPane CommandBox(int32_t id, int16_t x, int16_t y, int32_t command, int32_t parent)
-{
-    LayoutPane box;
-    box.mType = kPaneSpriteButton;
-    box.mId = id;
-    box.mParentId = parent;
-    box.mX = x;
-    box.mY = y;
-    box.mWidth = kCheckBoxSize;
-    box.mHeight = kCheckBoxSize;
-    box.mImage2 = kCheckBoxImage;
-    box.mPaneFlags = kPaneFlagFitImage;
-    box.mCommand = command;
-    return box;
-}
 } // namespace
 
 std::vector<uint8_t> BuildBattleFinderLayout()
@@ -56,13 +38,7 @@ std::vector<uint8_t> BuildBattleFinderLayout()
     const int32_t pane = WFourCC("scro");
     layout.AddPane(Child(Typed("WScl", pane, 0, 0, kListWidth, kPanelHeight), list));
     layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, kListWidth, kPanelHeight), pane));
-    const int32_t sliderGroup = WFourCC("slid");
-    layout.AddPane(Child(LayoutWriter::Group(sliderGroup, kListWidth + 4, 0, 22, kPanelHeight), list));
-    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, kPanelHeight), sliderGroup));
-    for (const int32_t id : {'sfil', 'slab', 'slla', 'shla'})
-        layout.AddPane(Child(id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, kPanelHeight, kEdge)
-                                          : Text(id, 0, 0, 20, 14, ""),
-                             sliderGroup));
+    AddScrollBar(layout, 0, WFourCC("slid"), 12 + kListWidth + 4, 62, kPanelHeight);
     layout.AddPane(Child(Text(WFourCC("sact"), 0, kPanelHeight - 16, 200, 16, ""), list));
 
     // The lobby of the battle the player is in.
@@ -116,8 +92,8 @@ std::vector<uint8_t> BuildBattleClientRowLayout()
     layout.AddPane(Child(Text(WFourCC("rate"), 322, 6, 40, 16, ""), row));
     layout.AddPane(Child(Text(WFourCC("late"), 366, 6, 62, 16, ""), row));
     layout.AddPane(Child(Button(WFourCC("team"), 430, 1, 30, 61111, ""), row));
-    layout.AddPane(CommandBox(WFourCC("redy"), 466, 5, 61114, row));
-    layout.AddPane(CommandBox(WFourCC("slot"), 490, 5, 61110, row));
+    layout.AddPane(CheckBox(WFourCC("redy"), 466, 5, 61114, 0, row));
+    layout.AddPane(CheckBox(WFourCC("slot"), 490, 5, 61110, 0, row));
     layout.AddPane(Child(Button(WFourCC("boot"), 512, 1, 40, 61112, "$BattleFinder.Kick"), row));
     layout.AddPane(Child(Button(WFourCC("banb"), 554, 1, 40, 61113, "$BattleFinder.Ban"), row));
     return layout.Build();
@@ -133,15 +109,15 @@ std::vector<uint8_t> BuildBattleBuilderLayout()
     layout.AddPane(Title(WFourCC("titl"), 12, 8, kBuilderWidth - 24, "$BattleFinder.Create Battle"));
     layout.AddPane(Text(WFourCC("pdpc"), 12, 38, 250, 16, ""));
     const std::pair<int32_t, const char*> modes[] = {
-        {'norm', "$BattleFinder.Builder.Normal"}, {'scri', "$Gui.BattleFinder.Scrimmage"}, {'hard', "$Gui.BattleFinder.Hardcore"}};
+        {'norm', "$BattleFinder.Builder.Normal"}, {'scri', "$BattleFinder.Scrimmage"}, {'hard', "$BattleFinder.Hardcore"}};
     int16_t x = 12;
     for (const auto& [id, key] : modes)
     {
         AddCheckBox(layout, id, x, 62, key);
         x = static_cast<int16_t>(x + 130);
     }
-    AddCheckBox(layout, 'free', 12, 90, "$Gui.BattleFinder.BattleTypes.FFA");
-    AddCheckBox(layout, 'team', 142, 90, "$Gui.BattleFinder.BattleTypes.Team");
+    AddCheckBox(layout, 'free', 12, 90, "$BattleFinder.BattleTypes.FFA");
+    AddCheckBox(layout, 'team', 142, 90, "$BattleFinder.BattleTypes.Team");
     AddCheckBox(layout, '2che', 12, 118, "$BattleFinder.Builder.Two Players");
     AddCheckBox(layout, '4che', 142, 118, "$BattleFinder.Builder.Four Players");
     const std::pair<int32_t, const char*> points[] = {{'50cb', "50"},   {'75cb', "75"},   {'100c', "100"}, {'125c', "125"},
