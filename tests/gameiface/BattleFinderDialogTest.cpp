@@ -554,3 +554,82 @@ TEST_F(BattleFinderDialogTest, TheBattleFormRegistersAtOnceAndALateAnswerFindsNo
     const std::vector<uint8_t> late = Words({1003, 301, 1});
     gBattleFinderClient->HandlePacket(late.data(), static_cast<int32_t>(late.size()));
 }
+
+TEST_F(BattleFinderDialogTest, TheConnectionStatesLogInAskForTheListAndGiveUp)
+{
+    ScopedGlobal<float> savedStep{gFrameDeltaSeconds};
+    gFrameDeltaSeconds = 1.0f;
+    const auto frames = [this](int count) {
+        for (int i = 0; i < count && mFinder != nullptr; ++i)
+            mFinder->Update();
+    };
+    const auto count = [this](uint32_t id) { return static_cast<int>(Sent(id).size()); };
+
+    // Connected, not yet logged in: the login goes out at once, the list once logged in, asked
+    // again 8 s later while unanswered, three times in all.
+    gBattleFinderClient->SetState(kNetStateConnecting);
+    OpenFinder();
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kConnecting);
+    frames(1);
+    EXPECT_EQ(count(PACKET_ID_LOGIN_REQUEST), 1);
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kLoggingIn);
+    gBattleFinderClient->SetState(kNetStateLoggedIn);
+    frames(1);
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kRequestingList);
+    EXPECT_EQ(Sent(kFinderTournamentStatus), std::vector<std::vector<uint8_t>>{Words({1021, 0})});
+    EXPECT_EQ(count(PACKET_ID_REQUEST_BATTLE_LIST), 1);
+    frames(8);
+    EXPECT_EQ(count(PACKET_ID_REQUEST_BATTLE_LIST), 1) << "8 s are not over yet";
+    frames(1);
+    EXPECT_EQ(count(PACKET_ID_REQUEST_BATTLE_LIST), 2);
+    frames(30);
+    EXPECT_EQ(count(PACKET_ID_REQUEST_BATTLE_LIST), 3);
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kListed);
+    EXPECT_TRUE(Reports().empty());
+    delete mFinder;
+    mFinder = nullptr;
+
+    // A refused login: the message, then the dialog closes.
+    gBattleFinderClient = new CBattleFinderClient("", true);
+    gBattleFinderClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mFinderSent));
+    gBattleFinderClient->SetState(kNetStateRefused1);
+    OpenFinder();
+    frames(3);
+    EXPECT_EQ(mFinder->mMessages, std::vector<std::string>{"$Error.Connection Error / $Error.Login Invalid"});
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kFailed);
+    EXPECT_EQ(Reports(), std::vector<int32_t>{WMenuScreen::kCmdCancel});
+    delete mFinder;
+    mFinder = nullptr;
+    mRecorder.mCommands.clear();
+    mRecorder.mParams.clear();
+
+    // Never connected: three connection periods, then the finder gives up and closes.
+    gBattleFinderClient = new CBattleFinderClient("", true);
+    OpenFinder();
+    frames(20);
+    ASSERT_NE(mFinder, nullptr);
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kUnreachable);
+    EXPECT_EQ(mFinder->mMessages, std::vector<std::string>{"$Error.Disconnect / $BattleFinder.Unreachable"});
+    EXPECT_EQ(Reports(), std::vector<int32_t>{WMenuScreen::kCmdCancel});
+    EXPECT_EQ(gBattleFinderClient, nullptr) << "the unreachable client is dropped";
+}
+
+TEST_F(BattleFinderDialogTest, AServerRemovingTheJoinedBattleReturnsToTheList)
+{
+    OpenFinder();
+    const std::vector<uint8_t> other = Record(40, 0, 1, 1, 50, 0);
+    mFinder->UpdateBattleEntry(other.data());
+    mFinder->SetSelectedBattleId(40);
+    mFinder->HandleCommand(CBattleFinderDialog::kCmdAccept, nullptr);
+    mFinder->OnJoinResult(40, true, 0);
+    BattleListing listing = TwoPlayerListing();
+    mFinder->SetCurrentBattle(&listing);
+    ASSERT_TRUE(mFinder->IsInLobby());
+
+    mFinder->RemoveBattle(40);
+    EXPECT_EQ(mFinder->mMessages, std::vector<std::string>{"$BattleFinder.Join fail / $BattleFinder.Not available"});
+    EXPECT_FALSE(mFinder->IsInLobby());
+    EXPECT_FALSE(mFinder->HasListing());
+    EXPECT_EQ(mFinder->GetSelectedBattleId(), -1);
+    EXPECT_TRUE(mFinder->GetBattles().empty());
+}
