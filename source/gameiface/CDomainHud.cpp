@@ -23,6 +23,7 @@
 #include "source/frontend/FrontEndGlobals.h"
 #include "source/frontend/NationRules.h"
 #include "source/gameiface/CBattleFinderDialog.h"
+#include "source/gameiface/CRaidDialog.h"
 #include "source/gameiface/CBuildDialog.h"
 #include "source/gameiface/CBuildingOptionsList.h"
 #include "source/gameiface/CCardManagementDialog.h"
@@ -747,6 +748,9 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'untS':
         OpenUnitManagement();
         break;
+    case 'RAID':
+        OpenLayout(new CRaidDialog(nullptr), CRaidDialog::kLayout);
+        break;
     case 'ITEM':
         if (gCDomainNetIO != nullptr)
             gCDomainNetIO->RequestEnterItemShop();
@@ -769,7 +773,6 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'RESO':
     case 'UUPG':
     case 'pmnS':
-    case 'RAID':
         LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
         break;
     default:

@@ -152,10 +152,52 @@ std::vector<uint8_t> BuildBattleBuilderLayout()
     return layout.Build();
 }
 
+std::vector<uint8_t> BuildRaidLayout()
+{
+    constexpr int16_t kRaidWidth = 400;
+    constexpr int16_t kRaidHeight = 260;
+    constexpr int32_t kCmdPortalTime = 910;
+    constexpr int32_t kCmdCP = 911;
+    LayoutWriter layout;
+    layout.SetRect(0, 120, 60, kRaidWidth, kRaidHeight);
+    layout.AddPane(Panel(WFourCC("rdbg"), 0, 0, kRaidWidth, kRaidHeight));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, kRaidWidth - 24, "$BattleFinder.Raid.Title"));
+    layout.AddPane(Text(0, 12, 44, 100, 16, "$BattleFinder.Raid.Target"));
+    layout.AddPane(Field(WFourCC("tgnm"), 116, 40, 200, kCmdAccept));
+    layout.AddPane(Text(0, 12, 78, 100, 16, "$BattleFinder.Raid.Portal Time"));
+    const int32_t times[] = {'prt3', 'prt4', 'prt5'};
+    const char* const timeLabels[] = {"3", "4", "5"};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto x = static_cast<int16_t>(116 + i * 60);
+        layout.AddPane(CheckBox(times[i], x, 77, kCmdPortalTime, i));
+        layout.AddPane(Text(0, static_cast<int16_t>(x + kCheckBoxSize + 4), 78, 30, 16, timeLabels[i]));
+    }
+    layout.AddPane(Text(0, 12, 108, 100, 16, "$BattleFinder.Raid.CP"));
+    const int32_t points[] = {'cp50', 'cp75', 'c100', 'c125', 'c150'};
+    const char* const pointLabels[] = {"50", "75", "100", "125", "150"};
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto x = static_cast<int16_t>(116 + i * 54);
+        layout.AddPane(CheckBox(points[i], x, 107, kCmdCP, i));
+        layout.AddPane(Text(0, static_cast<int16_t>(x + kCheckBoxSize + 4), 108, 30, 16, pointLabels[i]));
+    }
+    layout.AddPane(Text(0, 12, 140, 100, 16, "$BattleFinder.Raid.Cost"));
+    layout.AddPane(Text(WFourCC("ctms"), 116, 140, 120, 16, ""));
+    const int32_t waiting = WFourCC("wait");
+    layout.AddPane(LayoutWriter::Group(waiting, 12, 170, kRaidWidth - 24, 20));
+    layout.AddPane(Child(Text(0, 0, 0, kRaidWidth - 24, 16, "$BattleFinder.Raid.Waiting"), waiting));
+    layout.AddPane(Button(WFourCC("sdbt"), 12, kRaidHeight - 40, 130, kCmdAccept, "$BattleFinder.Raid.Send"));
+    layout.AddPane(Button(WFourCC("clos"), kRaidWidth - 142, kRaidHeight - 40, 130, kCmdClose, "$Domain Hud.Close"));
+    layout.AddInputMap(WFourCC("clos"));
+    return layout.Build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleFinderLayoutFiles()
 {
     return {{"gui/HUD/scr_battlefinder.slb", BuildBattleFinderLayout()},
             {"gui/hud/battlefinder_row.slb", BuildBattleFinderRowLayout()},
             {"gui/hud/battleclient_row.slb", BuildBattleClientRowLayout()},
-            {"gui/hud/scr_battlebuild.slb", BuildBattleBuilderLayout()}};
+            {"gui/hud/scr_battlebuild.slb", BuildBattleBuilderLayout()},
+            {"gui/HUD/scr_raid.slb", BuildRaidLayout()}};
 }

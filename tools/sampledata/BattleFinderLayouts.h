@@ -25,6 +25,10 @@ std::vector<uint8_t> BuildBattleClientRowLayout();
 // '225c', the territory buttons 'ctbt', 't1bt'..'t8bt' (1051 with their ids), Create 'crbt' (900)
 // and Cancel 'cnbt' (901).
 std::vector<uint8_t> BuildBattleBuilderLayout();
+// "gui/HUD/scr_raid.slb": the target field 'tgnm' (Enter sends 900), the portal time boxes
+// 'prt3', 'prt4', 'prt5' (910 with 0 to 2), the CP boxes 'cp50', 'cp75', 'c100', 'c125', 'c150'
+// (911 with 0 to 4), the cost 'ctms', the waiting line 'wait', Send 'sdbt' (900), Close 'clos'.
+std::vector<uint8_t> BuildRaidLayout();
 
 // Every layout above with the path the game loads it from.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleFinderLayoutFiles();

@@ -124,6 +124,7 @@ std::vector<uint8_t> BuildDomainHudLayout()
     // The main menu.
     const int32_t menu = WFourCC("mnuC");
     const std::pair<int32_t, const char*> entries[] = {{'warS', "$BattleFinder.Title"},
+                                                       {'RAID', "$BattleFinder.Raid.Title"},
                                                        {'optS', "$Domain Hud.Options"},
                                                        {'CARD', "$Domain Hud.Cards"},
                                                        {'grvS', "$Domain Hud.Graveyard"},
