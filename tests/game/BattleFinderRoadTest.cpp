@@ -8,6 +8,8 @@
 #include "source/gameiface/CBattleBuilderDialog.h"
 #include "source/gameiface/CBattleFinderDialog.h"
 #include "source/gameiface/CDomainHud.h"
+#include "source/gameiface/CRaidDialog.h"
+#include "source/gameiface/CTerritoryPopup.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "tests/game/DemoNationRoad.h"
 #include "tests/kit/BattleScenarioFile.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace
@@ -65,6 +68,35 @@ protected:
         RunFrames(kSlideFrames);
         SaveShot(name);
     }
+    // Clicks `button` inside the screen `showing` gives, a moment after it shows (modal, in
+    // frames of its own), and counts the showings.
+    class PopupAnswerer final : public WCycleUpdater
+    {
+    public:
+        PopupAnswerer(WindowStepPlayer& player, std::function<WMenuScreen*()> showing, int32_t button)
+            : mPlayer(player), mShowing(std::move(showing)), mButton(button)
+        {
+        }
+        void Update() override
+        {
+            WMenuScreen* const screen = mShowing();
+            if (screen != nullptr && !mWasShowing)
+            {
+                ++mShown;
+                mPlayer.AddPause(3);
+                mPlayer.AddClickOnIn([this] { return static_cast<WGraphic*>(mShowing()); }, mButton);
+            }
+            mWasShowing = screen != nullptr;
+        }
+        int mShown = 0;
+
+    private:
+        WindowStepPlayer& mPlayer;
+        std::function<WMenuScreen*()> mShowing;
+        int32_t mButton;
+        bool mWasShowing = false;
+    };
+
     static int32_t LobbyPlayers()
     {
         CBattleFinderDialog* const finder = Finder();
@@ -120,4 +152,39 @@ TEST_F(BattleFinderRoadTest, TheDemoNationCreatesABattleMeetsItsOpponentAndStart
     const size_t failedCheck = log.find("ASRT:");
     EXPECT_GT(failedCheck, begun) << log.substr(failedCheck, 200);
     EXPECT_EQ(log.find("WARNING Item Not Found"), std::string::npos) << "every text the dialogs show is in the texts";
+}
+
+// The raid: from the menu the raid form opens on the demo nation's wilderness of two mines (the
+// first portal time only); the realm's domain server knows the sparring nation, whose territory
+// chosen in the popup goes to the battle finder, which registers the raid and shows its lobby.
+TEST_F(BattleFinderRoadTest, TheDemoNationRaidsTheSparringNation)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    mPlayer.AddClickOn(kMenuButton);
+    mPlayer.AddPause(2);
+    mPlayer.AddClickOn('RAID');
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    const auto raid = [] { return dynamic_cast<CRaidDialog*>(TopDialog()); };
+    ASSERT_TRUE(RunUntil([&] { return raid() != nullptr; }, 50)) << "the menu's raid entry opens the raid form\n" << ReadLog();
+    EXPECT_TRUE(raid()->IsValid());
+    EXPECT_EQ(raid()->GetMaxMines(), 2);
+    EXPECT_TRUE(IsEnabledInTop('prt3'));
+    EXPECT_FALSE(IsEnabledInTop('prt4')) << "two mines open the first portal time only";
+    SaveDialogShot("raid_dialog.bmp");
+
+    // The popup's buttons share their ids with the HUD's territory buttons: clicked inside it.
+    PopupAnswerer popup(mPlayer, [this] { return dynamic_cast<CTerritoryPopup*>(CurrentScreen()); }, 't1bt');
+    ClickInTopDialog('tgnm');
+    ClickInTopDialog('tgnm');
+    mPlayer.AddText(u"Sparring Nation");
+    ClickInTopDialog('sdbt');
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    ASSERT_TRUE(RunUntil([] { return Finder() && Finder()->IsInLobby() && LobbyPlayers() == 1; }, 300))
+        << "the raid is registered and its lobby shown\n" << ReadLog();
+    EXPECT_EQ(popup.mShown, 1);
+    const BattleListEntry* const battle = Finder()->FindBattle(Finder()->GetSelectedBattleId());
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(battle->mType, 3) << "a raid";
+    EXPECT_EQ(battle->mTerritory, 1) << "the territory chosen in the popup";
+    SaveDialogShot("raid_lobby.bmp");
 }
