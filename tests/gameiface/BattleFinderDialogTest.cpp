@@ -4,6 +4,7 @@
 // registration. Also the lobby's rules as tables.
 #include "source/gameiface/CBattleBuilderDialog.h"
 #include "source/gameiface/CBattleFinderDialog.h"
+#include "source/gameiface/CRaidDialog.h"
 
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
@@ -57,6 +58,11 @@ std::vector<uint8_t> Words(std::initializer_list<int32_t> words)
         body.insert(body.end(), bytes, bytes + 4);
     }
     return body;
+}
+
+std::string FourCCText(uint32_t id)
+{
+    return {static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8), static_cast<char>(id)};
 }
 
 std::string BoxText(WGraphic* scope, int32_t id)
@@ -632,4 +638,40 @@ TEST_F(BattleFinderDialogTest, AServerRemovingTheJoinedBattleReturnsToTheList)
     EXPECT_FALSE(mFinder->HasListing());
     EXPECT_EQ(mFinder->GetSelectedBattleId(), -1);
     EXPECT_TRUE(mFinder->GetBattles().empty());
+}
+
+TEST_F(BattleFinderDialogTest, EachLayoutHoldsEveryControlItsDialogLooksUp)
+{
+    const struct
+    {
+        const char* layout;
+        std::vector<uint32_t> ids;
+    } layouts[] = {
+        {CBattleFinderDialog::kLayout,
+         {'slid', 'scon', 'sfil', 'slab', 'slla', 'shla', 'tact', 'scro', 'tabl', 'sact', 'lwct', 'wtbl', 'batd', 'btdp',
+          'cndp', 'ndid', 'pdpc', 'gddp', 'gidp', 'strd', 'cnct', 'crbt', 'jnbt', 'batt', 'batr'}},
+        {CBattleFinderDialog::kRowLayout, {'terr', 'type', 'play', 'cpid', 'dom1'}},
+        {CBattleFinderDialog::kPlayerRowLayout,
+         {'indx', 'fact', 'natn', 'guil', 'levl', 'rate', 'late', 'team', 'redy', 'slot', 'boot', 'banb'}},
+        {CBattleBuilderDialog::kLayout,
+         {'pdpc', 'edit', 'scri', 'hard', 'norm', 'free', 'team', '2che', '4che', '50cb', '75cb', '100c', '125c', '150c',
+          '175c', '200c', '225c', 'ctbt', 't1bt', 't2bt', 't3bt', 't4bt', 't5bt', 't6bt', 't7bt', 't8bt', 'crbt'}},
+        {CRaidDialog::kLayout,
+         {'wait', 'tgnm', 'ctms', 'prt3', 'prt4', 'prt5', 'cp50', 'cp75', 'c100', 'c125', 'c150', 'sdbt'}},
+    };
+    for (const auto& entry : layouts)
+    {
+        auto* const panes = new WMenuScreen(nullptr);
+        WMenuScreen::LoadScreen(entry.layout, mHarness.GetRoot(), panes, false);
+        for (const uint32_t id : entry.ids)
+        {
+            auto* const control = dynamic_cast<WGraphic2D*>(panes->FindChildByID(static_cast<int>(id)));
+            ASSERT_NE(control, nullptr) << entry.layout << " " << FourCCText(id);
+            EXPECT_GT(control->GetWidthf(), 0.0f) << entry.layout << " " << FourCCText(id);
+            EXPECT_GT(control->GetHeightf(), 0.0f) << entry.layout << " " << FourCCText(id);
+        }
+        if (WGraphicGroup* const owner = panes->GetOwner())
+            owner->RemoveChild(panes);
+        delete panes;
+    }
 }
