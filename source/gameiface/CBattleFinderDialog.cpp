@@ -841,7 +841,7 @@ void CBattleFinderDialog::Update()
     }
     const float dt = gFrameDeltaSeconds;
     // The running domain mode polls the client every frame; without one the dialog does.
-    if (Domain() == nullptr || gVeskGame != Domain())
+    if (Domain() == nullptr)
     {
         gBattleFinderClient->Update(dt);
         if (gBattleFinderClient == nullptr || gBattleFinderDialog != this || mClosing)
