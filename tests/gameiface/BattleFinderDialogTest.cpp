@@ -675,3 +675,26 @@ TEST_F(BattleFinderDialogTest, EachLayoutHoldsEveryControlItsDialogLooksUp)
         delete panes;
     }
 }
+
+TEST_F(BattleFinderDialogTest, AQuestPreselectionRegistersOnceEvenWhenTheServerIsSlow)
+{
+    ScopedGlobal<float> savedStep{gFrameDeltaSeconds};
+    gFrameDeltaSeconds = 1.0f;
+    constexpr uint32_t kQuest = 'Q001';
+    OpenFinder(static_cast<int32_t>(kQuest));
+    EXPECT_FALSE(mFinder->FindChildByID('tact')->IsVisible()) << "no list with a pre-selection";
+    for (int i = 0; i < 30; ++i)
+        mFinder->Update();
+    const std::vector<std::vector<uint8_t>> registrations = Sent(PACKET_ID_ADD_BATTLE_REQUEST);
+    ASSERT_EQ(registrations.size(), 1u);
+    const uint8_t* const record = registrations[0].data() + 4;
+    EXPECT_EQ(BytesReadU32(record + 4), kQuest) << "the scenario id as quest id";
+    EXPECT_EQ(BytesReadU16(record + 8), 1u) << "one player";
+    EXPECT_EQ(BytesReadU16(record + 14), 2u) << "a quest";
+    EXPECT_EQ(BytesReadU16(record + 12), 0u) << "no CP";
+
+    // A failed registration closes the dialog with 0.
+    const std::vector<uint8_t> refused = Words({1003, 0, 0});
+    gBattleFinderClient->HandlePacket(refused.data(), static_cast<int32_t>(refused.size()));
+    EXPECT_EQ(Reports(), std::vector<int32_t>{0});
+}
