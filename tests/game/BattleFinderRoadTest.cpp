@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 
 namespace
@@ -68,35 +67,6 @@ protected:
         RunFrames(kSlideFrames);
         SaveShot(name);
     }
-    // Clicks `button` inside the screen `showing` gives, a moment after it shows (modal, in
-    // frames of its own), and counts the showings.
-    class PopupAnswerer final : public WCycleUpdater
-    {
-    public:
-        PopupAnswerer(WindowStepPlayer& player, std::function<WMenuScreen*()> showing, int32_t button)
-            : mPlayer(player), mShowing(std::move(showing)), mButton(button)
-        {
-        }
-        void Update() override
-        {
-            WMenuScreen* const screen = mShowing();
-            if (screen != nullptr && !mWasShowing)
-            {
-                ++mShown;
-                mPlayer.AddPause(3);
-                mPlayer.AddClickOnIn([this] { return static_cast<WGraphic*>(mShowing()); }, mButton);
-            }
-            mWasShowing = screen != nullptr;
-        }
-        int mShown = 0;
-
-    private:
-        WindowStepPlayer& mPlayer;
-        std::function<WMenuScreen*()> mShowing;
-        int32_t mButton;
-        bool mWasShowing = false;
-    };
-
     static int32_t LobbyPlayers()
     {
         CBattleFinderDialog* const finder = Finder();
@@ -173,7 +143,9 @@ TEST_F(BattleFinderRoadTest, TheDemoNationRaidsTheSparringNation)
     SaveDialogShot("raid_dialog.bmp");
 
     // The popup's buttons share their ids with the HUD's territory buttons: clicked inside it.
-    PopupAnswerer popup(mPlayer, [this] { return dynamic_cast<CTerritoryPopup*>(CurrentScreen()); }, 't1bt');
+    ShownAnswerer popup(
+        mPlayer, [this] { return dynamic_cast<CTerritoryPopup*>(CurrentScreen()) != nullptr; },
+        [this] { return static_cast<WGraphic*>(CurrentScreen()); }, 't1bt');
     ClickInTopDialog('tgnm');
     ClickInTopDialog('tgnm');
     mPlayer.AddText(u"Sparring Nation");
