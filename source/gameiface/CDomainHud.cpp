@@ -22,6 +22,8 @@
 #include "source/frontend/COptionsScreen.h"
 #include "source/frontend/FrontEndGlobals.h"
 #include "source/frontend/NationRules.h"
+#include "source/gameiface/CBattleFinderDialog.h"
+#include "source/gameiface/CRaidDialog.h"
 #include "source/gameiface/CBuildDialog.h"
 #include "source/gameiface/CBuildingOptionsList.h"
 #include "source/gameiface/CCardManagementDialog.h"
@@ -741,10 +743,13 @@ void CDomainHud::HandleCode(uint32_t code)
         break;
     case 'warS':
         if (HasWarBuildings())
-            LogMessage("Domain dialog 'warS' not built yet\n");
+            OpenBattleFinder(0, nullptr);
         break;
     case 'untS':
         OpenUnitManagement();
+        break;
+    case 'RAID':
+        OpenLayout(new CRaidDialog(nullptr), CRaidDialog::kLayout);
         break;
     case 'ITEM':
         if (gCDomainNetIO != nullptr)
@@ -768,7 +773,6 @@ void CDomainHud::HandleCode(uint32_t code)
     case 'RESO':
     case 'UUPG':
     case 'pmnS':
-    case 'RAID':
         LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
         break;
     default:
@@ -1172,6 +1176,17 @@ void CDomainHud::UpdateResourceBar()
     mResourceTimer = 0.0f;
     if (mode->GetNation() != nullptr && mode->GetNation()->GetNation() != nullptr)
         ShowResources(*mode->GetNation()->GetNation());
+}
+
+WMenuScreen* CDomainHud::OpenBattleFinder(int32_t preselection, const RaidRequest* raid)
+{
+    auto* const finder = new CBattleFinderDialog(nullptr, preselection, raid);
+    int32_t codes[kTerritoryCount] = {};
+    if (const NationInfo* const nation = gpCurrNationRef)
+        for (int i = 0; i < kTerritoryCount; ++i)
+            codes[i] = static_cast<int32_t>(nation->mTerritories[i].mapId);
+    finder->SetTerritoryCodes(codes);
+    return OpenLayout(finder, CBattleFinderDialog::kLayout);
 }
 
 void CDomainHud::OpenTournamentDialog()

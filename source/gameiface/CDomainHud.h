@@ -17,6 +17,7 @@
 class CBuildDialog;
 class CBuildingOptionsList;
 class CVeskDomain;
+struct RaidRequest;
 class WFillBar;
 class WGraphic;
 struct NationInfo;
@@ -76,6 +77,10 @@ public:
     void SetExperience(int32_t experience, const std::vector<int32_t>& levelTable, int32_t level);
     // A territory's button shows exactly when its code is not 0; the current one is disabled.
     void RefreshTerritoryButtons(const int32_t (&codes)[kTerritoryCount], int32_t current);
+
+    // Opens the battle finder (closing every dialog): plainly, or registering a quest or PvP
+    // scenario id, or 'RAID' with the raid. Null when its layout could not be loaded.
+    WMenuScreen* OpenBattleFinder(int32_t preselection, const RaidRequest* raid);
 
     // The build panel ('bldS'), or null before its first use and after it ended.
     CBuildDialog* GetBuildDialog() const { return mBuildDialog; }

@@ -46,9 +46,13 @@ struct DomainServerValues
     float favourPerXP;                // 596: god favour per 100 experience
     int32_t reserved600;              // 600
     int32_t tradeLifetimeHours;       // 604: how long a market trade stays posted
-    int32_t reserved608[17];          // 608
+    int32_t reserved608[5];           // 608
+    float raidCostPerPortalTime;      // 628: mana shards a raid costs per portal time
+    float raidCostPerCPStep;          // 632: mana shards a raid costs per 25 CP above 50
+    int32_t reserved636[10];          // 636
 };
 static_assert(sizeof(DomainServerValues) == 676, "the domain rule record is 676 bytes");
 static_assert(offsetof(DomainServerValues, scaledRate) == 60 && offsetof(DomainServerValues, type32Limit) == 92);
 static_assert(offsetof(DomainServerValues, labourSteps) == 104 && offsetof(DomainServerValues, labourMultiplier) == 168);
 static_assert(offsetof(DomainServerValues, surrenderMorale) == 392 && offsetof(DomainServerValues, favourPerXP) == 596);
+static_assert(offsetof(DomainServerValues, raidCostPerPortalTime) == 628 && offsetof(DomainServerValues, raidCostPerCPStep) == 632);

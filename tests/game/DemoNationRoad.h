@@ -127,6 +127,12 @@ protected:
             : mPlayer(player), mShowing(std::move(showing)), mButton(button)
         {
         }
+        // The button is looked up inside `scope` (a screen whose ids other screens share).
+        ShownAnswerer(WindowStepPlayer& player, std::function<bool()> showing, std::function<WGraphic*()> scope,
+                      int32_t button)
+            : mPlayer(player), mShowing(std::move(showing)), mButton(button), mScope(std::move(scope))
+        {
+        }
         void Update() override
         {
             const bool showing = mShowing();
@@ -134,7 +140,10 @@ protected:
             {
                 ++mShown;
                 mPlayer.AddPause(2);
-                mPlayer.AddClickOn(mButton);
+                if (mScope)
+                    mPlayer.AddClickOnIn(mScope, mButton);
+                else
+                    mPlayer.AddClickOn(mButton);
             }
             mWasShowing = showing;
         }
@@ -144,6 +153,7 @@ protected:
         WindowStepPlayer& mPlayer;
         std::function<bool()> mShowing;
         int32_t mButton;
+        std::function<WGraphic*()> mScope;
         bool mWasShowing = false;
     };
 

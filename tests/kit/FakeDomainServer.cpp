@@ -65,6 +65,16 @@ FakeDomainServer::Nation& FakeDomainServer::NationOf(const ServiceAccount& accou
     // The stronghold (type 4 of the sample building list) and a tower.
     nation.mBuildings[0] = {Building{4, 20, 20, 0, kFullHitPoints, 0.0f, mNextBuilding++},
                             Building{1, 10, 12, 1, kFullHitPoints, 0.0f, mNextBuilding++}};
+    if (mWarBuildings)
+    {
+        // Completed: the city info carries hit points, the sample building list's full 300.
+        constexpr float kCompleted = 300.0f;
+        nation.mBuildings[0].push_back(Building{kBarracksType, 30, 10, 0, kCompleted, 0.0f, mNextBuilding++});
+        nation.mBuildings[0].push_back(Building{kQuestHallType, 8, 30, 0, kCompleted, 0.0f, mNextBuilding++});
+        nation.mMapIds[1] = kWildernessMap;
+        nation.mBuildings[1] = {Building{kMineType, 10, 10, 0, kCompleted, 0.0f, mNextBuilding++},
+                                Building{kMineType, 14, 10, 0, kCompleted, 0.0f, mNextBuilding++}};
+    }
     nation.mUnits = {Unit{mNextUnit++, 120, 1, 2, 0, "Home Guard"}};
     nation.mGifts = {{77, 7, 0, 0, 0, 0, 0, 0, 0, std::bit_cast<uint32_t>(2.5f)}};
     nation.mCards = {{1, 4}, {2, 2}, {5, 3}};
@@ -188,6 +198,10 @@ void FakeDomainServer::SetUp(int32_t slot, const Nation& nation)
 {
     Send(slot, NationInfo(nation));
     Send(slot, CityInfo(nation, 0));
+    // The other territories' buildings count toward what the nation may do (raids).
+    for (uint8_t territory = 1; territory < kTerritories; ++territory)
+        if (!nation.mBuildings[territory].empty())
+            Send(slot, CityInfo(nation, territory));
     Send(slot, NetBody(DomainMsg::kWalls));
     for (const Unit& unit : nation.mUnits)
         Send(slot, UnitRecord(DomainMsg::kUnitInfo, unit));
@@ -496,6 +510,15 @@ void FakeDomainServer::OnRequest(int32_t slot, const ServiceAccount& account, ui
         nation.mCards[1] += 2;
         Send(slot, NetBody(kPackOpened).U32(0).U32(value).U32(1).U32(1).U32(2));
         break;
+    case DomainMsg::kRaidTarget:
+    {
+        // Found flag, then territories 1 to 8 raidable.
+        const auto target = ReadText(body, 4);
+        const bool found = target && *target == kRaidableNation;
+        Log(from + "raid target " + (found ? "found" : "unknown"));
+        Send(slot, NetBody(DomainMsg::kRaidTarget).U8(found ? 1 : 0).U8(found).U8(0).U8(found).Zeros(5));
+        break;
+    }
     default:
         Log(from + "request " + std::to_string(id) + " (" + std::to_string(body.size()) + " bytes): not answered");
         break;

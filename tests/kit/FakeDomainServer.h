@@ -100,6 +100,16 @@ public:
     // Puts a mail in the nation's mailbox and tells its logged-in slots (4028; an alert also
     // goes out whole as 4026).
     void PushMail(uint32_t nationId, const Mail& mail);
+    // Nations entering from now on also hold, at home, the barracks (type 5) and the quest hall
+    // (type 14) that open the battle finder, and a wilderness territory (1) with two completed
+    // mines (type 32) from which they may raid.
+    void GiveWarBuildings(bool give) { mWarBuildings = give; }
+    static constexpr uint8_t kBarracksType = 5;
+    static constexpr uint8_t kQuestHallType = 14;
+    static constexpr uint8_t kMineType = 32;
+    static constexpr uint32_t kWildernessMap = 'W' << 24 | 'I' << 16 | 'L' << 8 | 'D';
+    // The raid target the server knows (4056), with its raidable territories 1 and 3.
+    static constexpr const char* kRaidableNation = "Sparring Nation";
 
 protected:
     void OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body) override;
@@ -129,6 +139,7 @@ private:
 
     std::map<uint32_t, Nation> mNations;
     int32_t mNextBuilding = 1001;
+    bool mWarBuildings = false;
     uint32_t mNextUnit = 501;
     uint32_t mNextMail = 9001;
 };

@@ -43,7 +43,16 @@ void FakeFinderServer::OnRequest(int32_t slot, const ServiceAccount& account, ui
         Send(slot, NetBody(PACKET_ID_BEGIN_BATTLE_COMMAND).U32(known ? battleId : 0).U32(kLocalHost));
         break;
     }
-    case kFinderBattleDetailsRequest: SendDetails(slot, ReadU32(body, 4)); break;
+    case kFinderBattleDetailsRequest:
+    {
+        const uint32_t battleId = ReadU32(body, 4);
+        SendDetails(slot, battleId);
+        Battle* const battle = Find(battleId);
+        if (battle != nullptr && !battle->mPlayers.empty() && battle->mPlayers.front().mNationId == account.mNationId &&
+            battle->mPlayers.front().mNationId != kSparringNationId)
+            SeatSparringNation(slot, *battle);
+        break;
+    }
     case kFinderJoinTournament:
         Log(from + "joins the tournament");
         Send(slot, NetBody(kFinderTournamentJoined).U32(0));
@@ -78,17 +87,69 @@ void FakeFinderServer::AddBattle(int32_t slot, const ServiceAccount& account, st
     const uint16_t wanted = std::clamp<uint16_t>(RecordU16(battle.mRecord, 8), 1, 8);
     battle.mSeats.assign(wanted, 1);
     battle.mSeats[0] = 0;
-    battle.mPlayers.push_back({account.mNationId, account.mNationName, 0, 1});
+    battle.mPlayers.push_back({account.mNationId, account.mNationName, 0, 1, 0,
+                               static_cast<int16_t>(account.mFactionBit), static_cast<int16_t>(account.mLevel)});
     mBattles.push_back(std::move(battle));
     // Battle names may be passwords: only the id is logged.
     Log(from + std::to_string(battleId) + " for " + std::to_string(wanted) + " players");
     Send(slot, NetBody(PACKET_ID_ADD_BATTLE_RESPONSE).U32(battleId).U16(1).U16(0));
+    SendBattleUpdate(slot, mBattles.back());
+}
+
+void FakeFinderServer::SendBattleUpdate(int32_t slot, Battle& battle)
+{
+    const uint16_t present = static_cast<uint16_t>(battle.mPlayers.size());
+    const auto free = static_cast<uint16_t>(std::count(battle.mSeats.begin(), battle.mSeats.end(), 1));
+    std::memcpy(battle.mRecord.data() + 8, &free, 2);
+    std::memcpy(battle.mRecord.data() + 10, &present, 2);
+    Send(slot, NetBody(PACKET_ID_UPDATE_SINGLE_BATTLE).U16(0).U16(0).Bytes(battle.mRecord));
+}
+
+void FakeFinderServer::SeatSparringNation(int32_t slot, Battle& battle)
+{
+    const auto seat = std::find(battle.mSeats.begin(), battle.mSeats.end(), 1);
+    const bool seated = std::any_of(battle.mPlayers.begin(), battle.mPlayers.end(),
+                                    [](const Player& p) { return p.mNationId == kSparringNationId; });
+    if (seated || seat == battle.mSeats.end())
+        return;
+    *seat = 0;
+    // War faction, level 3, on the team after the creator's.
+    const Player sparring{kSparringNationId, kSparringNationName, static_cast<uint8_t>(seat - battle.mSeats.begin()), 0,
+                          static_cast<int16_t>(battle.mPlayers.front().mTeam + 1), 8, 3};
+    battle.mPlayers.push_back(sparring);
+    Log(std::string(kSparringNationName) + " joins battle " + std::to_string(ReadU32(battle.mRecord, 0)));
+    NetBody change(kFinderDetailChange);
+    change.U32(ReadU32(battle.mRecord, 0)).U32(15).U32(0);
+    AddPlayer(change, sparring);
+    Send(slot, change);
+    SendBattleUpdate(slot, battle);
+}
+
+void FakeFinderServer::AddPlayer(NetBody& body, const Player& player)
+{
+    // Words: -, -, nation, removable mark, latency, -; then faction, level, rating, team; the
+    // place, a spare byte, host, no statistics, ready; the second text, then the nation's name.
+    body.U32(0).U32(0).U32(player.mNationId).U32(1).U32(40).U32(0);
+    body.U16(static_cast<uint16_t>(player.mFaction)).U16(static_cast<uint16_t>(player.mLevel)).U16(1500);
+    body.U16(static_cast<uint16_t>(player.mTeam));
+    body.U8(player.mSeat).U8(0).U8(player.mHost).U8(0).U8(1).Zeros(3);
+    body.U32(0);
+    body.U32(static_cast<uint32_t>(player.mName.size()));
+    if (!player.mName.empty())
+        body.Text(player.mName);
 }
 
 void FakeFinderServer::Join(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body)
 {
     const uint32_t battleId = ReadU32(body, 4);
     Battle* const battle = Find(battleId);
+    // A nation already seated (its own battle) is let back in where it sits.
+    if (battle != nullptr && std::any_of(battle->mPlayers.begin(), battle->mPlayers.end(),
+                                         [&](const Player& p) { return p.mNationId == account.mNationId; }))
+    {
+        Send(slot, NetBody(PACKET_ID_JOIN_BATTLE_RESPONSE).U32(battleId).U16(1).U16(0));
+        return;
+    }
     const auto freeSeat = battle != nullptr ? std::find(battle->mSeats.begin(), battle->mSeats.end(), 1)
                                             : std::vector<uint8_t>::iterator();
     if (battle == nullptr || freeSeat == battle->mSeats.end())
@@ -146,7 +207,8 @@ void FakeFinderServer::SendDetails(int32_t slot, uint32_t battleId)
     details.U32(1).Zeros(2);
     // The head: id, flags (the battle type), territory, CP, four spare words, no tournament.
     details.U32(battleId).U32(RecordU16(battle->mRecord, 14)).U32(0).U32(RecordU16(battle->mRecord, 12)).Zeros(16);
-    details.U32(0xFFFFFFFF).U32(0xFFFFFFFF).U8(0).U8(0).U8(1).U8(0);
+    // Not begun.
+    details.U32(0xFFFFFFFF).U32(0xFFFFFFFF).U8(0).U8(0).U8(0).U8(0);
     // The name may be a password: the listing carries the battle's text only.
     const std::string text(reinterpret_cast<const char*>(battle->mRecord.data() + 148));
     details.U32(0).U32(static_cast<uint32_t>(text.size()));
@@ -155,16 +217,7 @@ void FakeFinderServer::SendDetails(int32_t slot, uint32_t battleId)
     details.U32(static_cast<uint32_t>(battle->mSeats.size())).Bytes(battle->mSeats);
     details.U32(static_cast<uint32_t>(battle->mPlayers.size()));
     for (const Player& player : battle->mPlayers)
-    {
-        details.U32(0).U32(0).U32(player.mNationId).Zeros(12).Zeros(8);
-        details.U8(player.mSeat).U8(0).U8(player.mHost).U8(0).U8(1).Zeros(3);
-        details.U32(static_cast<uint32_t>(player.mName.size()));
-        if (!player.mName.empty())
-            details.Text(player.mName);
-        details.U32(static_cast<uint32_t>(player.mName.size()));
-        if (!player.mName.empty())
-            details.Text(player.mName);
-    }
+        AddPlayer(details, player);
     details.U32(0).U32(0);
     Send(slot, details);
 }

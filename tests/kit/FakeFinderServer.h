@@ -5,7 +5,10 @@
 #include "tests/kit/FakeServiceServer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+class NetBody;
 
 class FakeFinderServer final : public FakeServiceServer
 {
@@ -14,6 +17,11 @@ public:
     explicit FakeFinderServer(uint16_t port = 0) : FakeServiceServer(port, "finder", 0, 2) {}
 
     int32_t GetBattleCount() const { return static_cast<int32_t>(mBattles.size()); }
+
+    // The ready opponent seated on the other team of every battle a realm nation creates, once
+    // the creator has asked for the battle's details.
+    static constexpr uint32_t kSparringNationId = 90210;
+    static constexpr const char* kSparringNationName = "Sparring Nation";
 
 protected:
     void OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body) override;
@@ -25,6 +33,9 @@ private:
         std::string mName;
         uint8_t mSeat;
         uint8_t mHost;
+        int16_t mTeam = 0;
+        int16_t mFaction = 0;
+        int16_t mLevel = 1;
     };
     struct Battle
     {
@@ -40,6 +51,12 @@ private:
     void SendList(int32_t slot);
     void SendDetails(int32_t slot, uint32_t battleId);
     void SendTournamentStatus(int32_t slot, const ServiceAccount& account);
+    // A 1007 carrying the battle's record (its players counted) to the slot.
+    void SendBattleUpdate(int32_t slot, Battle& battle);
+    // Seats the sparring nation in the battle's first free place and tells the slot (1018 sub-code
+    // 15 and a 1007); nothing when it sits there already or no place is free.
+    void SeatSparringNation(int32_t slot, Battle& battle);
+    static void AddPlayer(NetBody& body, const Player& player);
 
     std::vector<Battle> mBattles;
     uint32_t mNextBattle = 301;

@@ -77,6 +77,10 @@ int main(int argc, char** argv)
         else
             std::printf("No battle scenario at %s: the battle server sends no game info\n", battleFile.string().c_str());
         realm.GetTradeServer().AddSampleTrades();
+        // Run by hand (fixed ports), the nations hold the war buildings that open the battle
+        // finder; the tests' runs (free ports) keep the plain home of two buildings.
+        if (!freePorts)
+            realm.GetDomainServer().GiveWarBuildings(true);
         if (!realm.IsListening())
         {
             std::fprintf(stderr,

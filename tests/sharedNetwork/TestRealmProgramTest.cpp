@@ -127,7 +127,8 @@ TEST_F(RealmProgramTest, ServiceLoginsTakeTheIssuedCookieOnly)
     RecordingFinderDialog dialog;
     finder.AddBattle(1, 2, 100, 0, 0, 0, u"Open field", nullptr, 0);
     EXPECT_TRUE(RunUntil([&] { return dialog.mCurrent.has_value(); })) << "created, then its details";
-    EXPECT_EQ(dialog.mCurrent ? dialog.mCurrent->GetPlayerCount() : 0, 1);
+    EXPECT_TRUE(RunUntil([&] { return dialog.mCurrent && dialog.mCurrent->GetPlayerCount() == 2; }))
+        << "the realm's sparring nation joins the new battle";
 
     // The trade server: the issued cookie is accepted, the older one refused.
     CTradeNetIOClient trade("127.0.0.1");

@@ -5,6 +5,8 @@
 #include "tools/writers/BuildingOptionTableWriter.h"
 #include "tools/writers/LayoutWriter.h"
 
+#include <iterator>
+
 using namespace sampleparts;
 
 namespace
@@ -104,14 +106,16 @@ std::vector<uint8_t> BuildDomainHudLayout()
 
     // The main menu.
     const int32_t menu = WFourCC("mnuC");
-    const std::pair<int32_t, const char*> entries[] = {{'optS', "$Domain Hud.Options"},
+    const std::pair<int32_t, const char*> entries[] = {{'warS', "$BattleFinder.Title"},
+                                                       {'RAID', "$BattleFinder.Raid.Title"},
+                                                       {'optS', "$Domain Hud.Options"},
                                                        {'CARD', "$Domain Hud.Cards"},
                                                        {'grvS', "$Domain Hud.Graveyard"},
                                                        {'hstS', "$Domain Hud.History"},
                                                        {'RDML', "$Domain Hud.Mailbox"},
                                                        {'SOCI', "$Domain Hud.Friends"},
                                                        {'NMGT', "$Domain Hud.Leave"}};
-    constexpr int16_t kMenuHeight = 6 + 7 * 38;
+    constexpr auto kMenuHeight = static_cast<int16_t>(6 + std::size(entries) * 38);
     layout.AddPane(Group(menu, 486, 64, 150, kMenuHeight, false));
     layout.AddPane(Child(Panel(WFourCC("mnuP"), 0, 0, 150, kMenuHeight), menu));
     int16_t entryY = 6;

@@ -10,6 +10,7 @@
 #include "tools/sampledata/CursorPainter.h"
 #include "tools/sampledata/CommunityLayouts.h"
 #include "tools/sampledata/DialogLayouts.h"
+#include "tools/sampledata/BattleFinderLayouts.h"
 #include "tools/sampledata/DomainCardLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
@@ -355,6 +356,7 @@ bool SampleDataBuilder::Build()
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : DomainCardLayoutFiles())
         Put(path, std::move(bytes));
+    PutAll(BattleFinderLayoutFiles(), "the battle finder's screens");
     for (auto& [path, bytes] : DomainCardImageFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : CommunityLayoutFiles())

@@ -163,7 +163,7 @@ std::vector<uint8_t> BuildTabImage()
     return BuildStateImage(kTabWidth, kTabHeight);
 }
 
-void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const std::string& labelKey, int32_t parent)
+LayoutPane CheckBox(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, int32_t parent)
 {
     LayoutPane box;
     box.mType = kPaneSpriteButton;
@@ -175,9 +175,16 @@ void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const s
     box.mHeight = kCheckBoxSize;
     box.mImage2 = kCheckBoxImage;
     box.mPaneFlags = kPaneFlagFitImage;
-    box.mCommand = kCmdToggle;
-    box.mCommandParam = id;
-    layout.AddPane(box);
+    // The button draws its (empty) text, which needs a font.
+    box.mFontId = WFourCC("MAIN");
+    box.mCommand = command;
+    box.mCommandParam = param;
+    return box;
+}
+
+void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const std::string& labelKey, int32_t parent)
+{
+    layout.AddPane(CheckBox(id, x, y, kCmdToggle, id, parent));
     if (labelKey.empty())
         return;
     LayoutPane label = Text(0, static_cast<int16_t>(x + kCheckBoxSize + 6), static_cast<int16_t>(y + 1), 140, 18, labelKey);
@@ -203,5 +210,24 @@ LayoutPane Tab(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param,
     tab.mCommand = command;
     tab.mCommandParam = param;
     return tab;
+}
+
+void AddScrollBar(LayoutWriter& layout, int32_t group, int32_t container, int16_t x, int16_t y, int16_t height)
+{
+    int32_t parent = 0;
+    if (group != 0)
+    {
+        layout.AddPane(LayoutWriter::Group(group, x, y, 20, height));
+        parent = group;
+        x = 0;
+        y = 0;
+    }
+    layout.AddPane(Child(LayoutWriter::Group(container, x, y, 20, height), parent));
+    // The bar binds its border, the track behind it.
+    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("slib"), 0, 0, 20, height, kFieldBack), container));
+    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, height), container));
+    for (const int32_t id : {'sfil', 'slab', 'slla', 'shla'})
+        layout.AddPane(Child(id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, height, kEdge) : Text(id, 0, 0, 20, 12, ""),
+                             container));
 }
 } // namespace sampleparts

@@ -50,10 +50,15 @@ constexpr int16_t kTabWidth = 100;
 constexpr int16_t kTabHeight = 24;
 std::vector<uint8_t> BuildCheckBoxImage();
 std::vector<uint8_t> BuildTabImage();
+// A check box sending `command` with `param`, in `parent` (0: the screen).
+LayoutPane CheckBox(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, int32_t parent = 0);
 // A check box: a sprite button that sends 2106 with its own id (the screen keeps its state), and
 // its label to the right (none for an empty key). `parent` 0: the screen.
 void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const std::string& labelKey,
                  int32_t parent = 0);
 // A tab button with its text, sending `command` with `param`.
 LayoutPane Tab(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, const std::string& key);
+// A scroll bar: the group `group` (0: none) holding the container `container` with the bar 'scon',
+// its border 'slib', its fill 'sfil' and its three labels 'slab', 'slla', 'shla'.
+void AddScrollBar(LayoutWriter& layout, int32_t group, int32_t container, int16_t x, int16_t y, int16_t height);
 } // namespace sampleparts

@@ -1,0 +1,700 @@
+// The battle finder on its sample layout beside a finder client whose connection records what it
+// sends: the list's columns, order and scroll bar, joining, the join failures' messages, the
+// lobby's rows and its change requests byte for byte, the begin message, and the battle form's
+// registration. Also the lobby's rules as tables.
+#include "source/gameiface/CBattleBuilderDialog.h"
+#include "source/gameiface/CBattleFinderDialog.h"
+#include "source/gameiface/CRaidDialog.h"
+
+#include "corvalib/Graphics/WTable.h"
+#include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WSlider.h"
+#include "corvalib/Utils/WBytes.h"
+#include "source/game/CGameSettings.h"
+#include "source/sharedNetwork/CBattleFinderClient.h"
+#include "tests/gameiface/DomainDialogTestSupport.h"
+#include "tests/kit/CommandRecorder.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScriptedNetCon.h"
+#include "tools/sampledata/BattleFinderLayouts.h"
+#include "tools/writers/WriterFiles.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace domaindialogs;
+
+namespace
+{
+constexpr int32_t kOwnUid = 77;
+constexpr int32_t kOtherUid = 88;
+constexpr int32_t kBattleId = 301;
+
+std::vector<uint8_t> Record(int32_t id, int16_t type, int16_t players, int16_t free, int16_t cp, int16_t territory,
+                            uint8_t scrimmage = 0, uint8_t password = 0, const std::string& description = "")
+{
+    std::vector<uint8_t> record(kBattleRecordSize, 0);
+    BytesWriteU32(record.data(), static_cast<uint32_t>(id));
+    BytesWriteU16(record.data() + 8, static_cast<uint16_t>(free));
+    BytesWriteU16(record.data() + 10, static_cast<uint16_t>(players));
+    BytesWriteU16(record.data() + 12, static_cast<uint16_t>(cp));
+    BytesWriteU16(record.data() + 14, static_cast<uint16_t>(type));
+    BytesWriteU16(record.data() + 16, static_cast<uint16_t>(territory));
+    record[20] = scrimmage;
+    record[22] = password;
+    std::memcpy(record.data() + 148, description.data(), description.size());
+    return record;
+}
+
+std::vector<uint8_t> Words(std::initializer_list<int32_t> words)
+{
+    std::vector<uint8_t> body;
+    for (const int32_t word : words)
+    {
+        uint8_t bytes[4];
+        BytesWriteU32(bytes, static_cast<uint32_t>(word));
+        body.insert(body.end(), bytes, bytes + 4);
+    }
+    return body;
+}
+
+std::string FourCCText(uint32_t id)
+{
+    return {static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8), static_cast<char>(id)};
+}
+
+std::string BoxText(WGraphic* scope, int32_t id)
+{
+    auto* const group = dynamic_cast<WGraphicGroup*>(scope);
+    auto* const box = group != nullptr ? dynamic_cast<WTextBox*>(group->FindByID(id)) : nullptr;
+    if (box == nullptr || box->GetTextBuffer() == nullptr)
+        return {};
+    if (box->IsUnicode())
+        return Narrow(static_cast<const char16_t*>(box->GetTextBuffer()));
+    return static_cast<const char*>(box->GetTextBuffer());
+}
+
+BattlePlayer Player(int32_t uid, uint8_t seat, int16_t team, uint8_t host, int32_t latency, const std::u16string& name)
+{
+    BattlePlayer player;
+    player.mWords[2] = uid;
+    player.mWords[4] = latency;
+    player.mShorts[0] = 8;
+    player.mShorts[1] = 3;
+    player.mShorts[3] = team;
+    player.mSeat = seat;
+    player.mHost = host;
+    player.mSecondName = name;
+    return player;
+}
+
+// Message boxes and the password prompt are recorded instead of run.
+class TestFinder final : public CBattleFinderDialog
+{
+public:
+    using CBattleFinderDialog::CBattleFinderDialog;
+    std::vector<std::string> mMessages;
+    std::u16string mPassword;
+    int32_t mTerritory = -1;
+
+protected:
+    int32_t ShowMessage(const char* subject, const char* body, int32_t command) override
+    {
+        mMessages.push_back(std::string(subject) + " / " + body);
+        return command;
+    }
+    std::u16string AskPassword() override { return mPassword; }
+    int32_t AskTerritory() override { return mTerritory; }
+};
+
+class TestBuilder final : public CBattleBuilderDialog
+{
+public:
+    TestBuilder() : CBattleBuilderDialog(nullptr) {}
+    int mRefusals = 0;
+
+protected:
+    int32_t ShowRefusal() override
+    {
+        ++mRefusals;
+        return kCmdAccept;
+    }
+};
+
+class BattleFinderDialogTest : public DomainDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DomainDialogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const auto& [path, bytes] : BattleFinderLayoutFiles())
+        {
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            ASSERT_TRUE(WriterSaveBytes(path, bytes));
+        }
+        LoadTexts({{"General", "Common", "Num CP", "#number# CP"},
+                   {"General", "Common", "Num ms", "#number# ms"},
+                   {"Gui", "BattleFinder", "Player's Battle", "#player#'s battle"},
+                   {"Gui", "BattleFinder", "Password Protected", "(locked)"},
+                   {"Gui", "BattleFinder.BattleTypes", "FFA", "FFA"},
+                   {"Gui", "BattleFinder.BattleTypes", "PVPQuest", "PvP"},
+                   {"Gui", "BattleFinder.BattleTypes", "Tournament", "Cup"},
+                   {"Gui", "BattleFinder", "Scrimmage", "(S)"},
+                   {"Gui", "BattleFinder", "City", "City"},
+                   {"Gui", "BattleFinder", "Territory", "Land"}});
+        gGameSettings = &mSettings;
+        gpCurrNationRef->mUIDcode = kOwnUid;
+        std::memcpy(gpCurrNationRef->mName, u"Avalon", sizeof(u"Avalon"));
+        gBattleFinderClient = new CBattleFinderClient("", true);
+        gBattleFinderClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mFinderSent));
+        gBattleFinderClient->SetState(kNetStateLoggedIn);
+    }
+    void DeleteDialogs() override
+    {
+        delete mFinder;
+        mFinder = nullptr;
+        delete gBattleFinderClient;
+        gBattleFinderClient = nullptr;
+    }
+
+    TestFinder& OpenFinder(int32_t preselection = 0)
+    {
+        mFinder = new TestFinder(nullptr, preselection);
+        mFinder->SetSuperCommander(&mRecorder);
+        WMenuScreen::LoadScreen(CBattleFinderDialog::kLayout, mHarness.GetRoot(), mFinder, false);
+        mFinderSent.clear();
+        return *mFinder;
+    }
+    WTable& Table(int32_t id)
+    {
+        auto* const table = dynamic_cast<WTable*>(mFinder->FindChildByID(id));
+        EXPECT_NE(table, nullptr);
+        return *table;
+    }
+    WGraphic* Row(int32_t tableId, int row) { return Table(tableId).GetCellGraphic(0, row); }
+    void Command(int command, int32_t param)
+    {
+        int32_t value = param;
+        mFinder->HandleCommand(command, &value);
+    }
+    // The sent bodies with this id.
+    std::vector<std::vector<uint8_t>> Sent(uint32_t id) const
+    {
+        std::vector<std::vector<uint8_t>> bodies;
+        for (const ScriptedSent& sent : mFinderSent)
+            if (sent.mBody.size() >= 4 && BytesReadU32(sent.mBody.data()) == id)
+                bodies.push_back(sent.mBody);
+        return bodies;
+    }
+    // The results the finder reported to its commander (command 902), in order.
+    std::vector<int32_t> Reports() const
+    {
+        std::vector<int32_t> values;
+        for (size_t i = 0; i < mRecorder.mCommands.size(); ++i)
+            if (mRecorder.mCommands[i] == WMenuScreen::kCmdReport)
+                values.push_back(mRecorder.mParams[i]);
+        return values;
+    }
+    // A free-for-all of two places: the own nation hosting in place 0, the other in place 1.
+    BattleListing TwoPlayerListing(int32_t flags = 0, int32_t otherLatency = 1500)
+    {
+        BattleListing listing;
+        uint8_t head[44] = {};
+        BytesWriteU32(head, kBattleId);
+        BytesWriteU32(head + 4, static_cast<uint32_t>(flags));
+        BytesWriteU32(head + 12, 100);
+        listing.ReadHead(head);
+        listing.SetSeatCount(2);
+        listing.AddPlayer(Player(kOwnUid, 0, 0, 1, -5, u"Avalon"), 0);
+        listing.AddPlayer(Player(kOtherUid, 1, 1, 0, otherLatency, u"Rival"), 1);
+        return listing;
+    }
+    void EnterOwnLobby(const BattleListing& listing)
+    {
+        const std::vector<uint8_t> record = Record(kBattleId, static_cast<int16_t>(listing.GetHead().mWords[1] & 0xF), 2, 0, 100, 0);
+        mFinder->UpdateBattleEntry(record.data());
+        mFinder->OnBattleCreated(true, kBattleId);
+        mFinder->SetCurrentBattle(&listing);
+        mFinderSent.clear();
+    }
+
+    CGameSettings mSettings;
+    ScopedGlobal<CGameSettings*> mSavedSettings{gGameSettings};
+    ScopedGlobal<IBattleFinderDialog*> mSavedDialog{gBattleFinderDialog};
+    ScopedGlobal<IBattleBuilderDialog*> mSavedBuilder{gBattleBuilderDialog};
+    ScopedGlobal<CBattleFinderClient*> mSavedClient{gBattleFinderClient};
+    std::vector<ScriptedSent> mFinderSent;
+    CommandRecorder mRecorder{true};
+    TestFinder* mFinder = nullptr;
+};
+} // namespace
+
+TEST(BattleLobbyRules, ReadyTeamsRowsLatencyAndPlaces)
+{
+    struct ReadyCase
+    {
+        int32_t flags;
+        std::vector<int16_t> teams;
+        bool ready;
+    };
+    const ReadyCase ready[] = {
+        {0, {1, 1, 2, 2}, true},  {0, {1, 2, 2}, false}, {0, {0, 0}, false},    {1, {0, 1}, true},
+        {4, {0, 1}, true},        {5, {0, 0}, false},    {0x100, {0, 0}, true}, {0x200, {0}, true},
+        {2, {0}, true},           {3, {0}, true},        {0, {}, false},
+    };
+    for (const ReadyCase& c : ready)
+        EXPECT_EQ(battlelobby::IsReady(c.flags, c.teams), c.ready) << c.flags << " with " << c.teams.size();
+
+    int16_t team = 0;
+    std::vector<int16_t> cycle;
+    for (int i = 0; i < 5; ++i)
+        cycle.push_back(team = battlelobby::NextTeam(team));
+    EXPECT_EQ(cycle, (std::vector<int16_t>{1, 2, 3, 0, 1}));
+
+    const struct
+    {
+        int32_t milliseconds;
+        std::string prefix;
+        int32_t shown;
+    } latencies[] = {{1500, ">", 999}, {-5, "<", 0}, {40, "", 40}, {999, "", 999}, {1000, ">", 999}, {0, "", 0}};
+    for (const auto& c : latencies)
+    {
+        const battlelobby::LatencyText text = battlelobby::ShowLatency(c.milliseconds);
+        EXPECT_EQ(text.mPrefix, c.prefix) << c.milliseconds;
+        EXPECT_EQ(text.mMilliseconds, c.shown) << c.milliseconds;
+    }
+
+    // places, type, host: rows
+    const int32_t rows[][4] = {{2, 0, 1, 3}, {2, 0, 0, 2}, {4, 1, 1, 4}, {1, 2, 1, 2}, {2, 5, 1, 2}, {3, 4, 1, 4}};
+    for (const auto& c : rows)
+        EXPECT_EQ(battlelobby::RowCount(c[0], c[1], c[2] != 0), c[3]) << c[0] << " " << c[1] << " " << c[2];
+
+    // place, places, open, occupied: sub-code
+    const int32_t places[][5] = {{2, 2, 0, 0, 13}, {5, 2, 0, 0, 13}, {1, 2, 1, 0, 12}, {1, 2, 0, 1, 12}, {1, 2, 0, 0, 11}};
+    for (const auto& c : places)
+        EXPECT_EQ(battlelobby::PlaceChange(c[0], c[1], c[2] != 0, c[3] != 0), static_cast<uint32_t>(c[4])) << c[0];
+
+    EXPECT_EQ(battlelobby::BuildChange(301, 13, {2}), Words({1018, 301, 13, 0, 2}));
+    EXPECT_EQ(battlelobby::BuildChange(301, 2, {88, 3}), Words({1018, 301, 2, 0, 88, 3}));
+}
+
+TEST(BattleListEntryRecord, FieldsAndTextsStayInsideTheirFields)
+{
+    std::vector<uint8_t> record = Record(42, 3, 1, 3, 125, 1, 0, 1, "Raid at dawn");
+    record[21] = 1;
+    // A name that fills its field to the last byte, no terminator.
+    std::memset(record.data() + 23, 'n', kBattleRecordNameField);
+    const BattleListEntry entry = BattleListEntry::FromRecord(record.data());
+    EXPECT_EQ(entry.mBattleId, 42);
+    EXPECT_EQ(entry.mType, 3);
+    EXPECT_EQ(entry.mPlayers, 1);
+    EXPECT_EQ(entry.mFreePlaces, 3);
+    EXPECT_EQ(entry.mCP, 125);
+    EXPECT_EQ(entry.mTerritory, 1);
+    EXPECT_EQ(entry.mHardcore, 1);
+    EXPECT_EQ(entry.mPassword, 1);
+    EXPECT_EQ(entry.mFirstText, std::string(kBattleRecordNameField, 'n'));
+    EXPECT_EQ(entry.mDescription, "Raid at dawn");
+}
+
+TEST_F(BattleFinderDialogTest, TheListShowsItsColumnsInArrivalOrderAndReplacesInPlace)
+{
+    OpenFinder();
+    const std::vector<uint8_t> records[] = {Record(5, 0, 1, 1, 100, 1, 1, 0, "Open field"), Record(9, 7, 1, 1, 50, 0),
+                                            Record(3, 4, 2, 6, 75, 0)};
+    for (const auto& record : records)
+        mFinder->UpdateBattleEntry(record.data());
+    const std::vector<uint8_t> replaced = Record(9, 7, 2, 0, 225, 0);
+    mFinder->UpdateBattleEntry(replaced.data());
+
+    std::vector<int32_t> ids;
+    for (const BattleListEntry& entry : mFinder->GetBattles())
+        ids.push_back(entry.mBattleId);
+    EXPECT_EQ(ids, (std::vector<int32_t>{5, 9, 3})) << "a second record of 9 replaces it where it stands";
+    int columns = 0;
+    int rows = 0;
+    Table('tabl').GetDimensions(&columns, &rows);
+    ASSERT_EQ(rows, 3);
+    const struct
+    {
+        int row;
+        int32_t id;
+        std::string text;
+    } cells[] = {{0, 'terr', "Land"}, {0, 'type', "FFA (S)"},  {0, 'play', "1/2"},  {0, 'cpid', "100 CP"},
+                 {0, 'dom1', "Open field"}, {1, 'type', "PvP"}, {1, 'play', "2/2"}, {1, 'cpid', "225 CP"},
+                 {1, 'terr', "City"}, {2, 'type', "Cup"}, {2, 'terr', ""}, {2, 'play', "2/8"}};
+    for (const auto& cell : cells)
+        EXPECT_EQ(BoxText(Row('tabl', cell.row), cell.id), cell.text) << cell.row << " " << cell.id;
+}
+
+TEST_F(BattleFinderDialogTest, TheScrollBarFollowsTheRowsAndScrollsWithinItsRange)
+{
+    OpenFinder();
+    auto* const slider = dynamic_cast<WSlider*>(mFinder->FindChildByID('scon'));
+    ASSERT_NE(slider, nullptr);
+    mFinder->FillBattleList();
+    EXPECT_EQ(slider->GetMaximum(), 0);
+    EXPECT_FALSE(slider->IsVisible()) << "an empty list needs no bar";
+
+    for (int32_t id = 1; id <= 20; ++id)
+    {
+        const std::vector<uint8_t> record = Record(id, 0, 1, 1, 50, 0);
+        mFinder->UpdateBattleEntry(record.data());
+    }
+    const int32_t total = 20 * 22;
+    EXPECT_EQ(slider->GetMaximum(), total);
+    EXPECT_TRUE(slider->IsVisible());
+    for (int i = 0; i < 3; ++i)
+        Command(CBattleFinderDialog::kCmdScrollDown, 0);
+    EXPECT_EQ(slider->GetValue(), 0) << "clamped at the top";
+    slider->SetValue(total);
+    Command(CBattleFinderDialog::kCmdScrollUp, 0);
+    EXPECT_EQ(slider->GetValue(), total) << "clamped at the bottom";
+    mFinder->HandleInputEvent(kInputWheel, WInputEventData{2});
+    EXPECT_EQ(slider->GetValue(), total - 2 * 11) << "a wheel click scrolls half a row";
+}
+
+TEST_F(BattleFinderDialogTest, JoiningSendsTheBattleTheValueAndThePassword)
+{
+    OpenFinder();
+    const std::vector<uint8_t> locked = Record(12, 0, 1, 1, 50, 0, 0, 1);
+    const std::vector<uint8_t> territory = Record(13, 1, 1, 3, 50, 1);
+    const std::vector<uint8_t> cup = Record(14, 4, 1, 1, 50, 0);
+    for (const auto* record : {&locked, &territory, &cup})
+        mFinder->UpdateBattleEntry(record->data());
+
+    mFinder->mPassword = u"sesame";
+    WTableSelection row0;
+    row0.mRow = 0;
+    mFinder->HandleCommand(WTable::kCmdSelectionChanged, &row0);
+    EXPECT_EQ(mFinder->GetSelectedBattleId(), 12);
+    mFinder->HandleCommand(CBattleFinderDialog::kCmdAccept, nullptr);
+    std::vector<std::vector<uint8_t>> joins = Sent(PACKET_ID_REQUEST_JOIN_BATTLE);
+    ASSERT_EQ(joins.size(), 1u);
+    ASSERT_EQ(joins[0].size(), 1036u);
+    EXPECT_EQ(BytesReadU32(joins[0].data() + 4), 12u);
+    EXPECT_EQ(BytesReadU32(joins[0].data() + 8), 0u) << "a city battle joins with 0";
+    EXPECT_STREQ(reinterpret_cast<const char*>(joins[0].data() + 12), "sesame");
+    EXPECT_TRUE(mFinder->IsInLobby()) << "the lobby face shows before the answer";
+
+    // A territory battle asks where from; a cancelled popup joins nothing.
+    mFinder->OnJoinResult(12, false, 0);
+    mFinder->SetSelectedBattleId(13);
+    mFinder->mTerritory = -1;
+    mFinder->HandleCommand(CBattleFinderDialog::kCmdAccept, nullptr);
+    EXPECT_EQ(Sent(PACKET_ID_REQUEST_JOIN_BATTLE).size(), 1u);
+    mFinder->mTerritory = 4;
+    mFinder->HandleCommand(CBattleFinderDialog::kCmdAccept, nullptr);
+    joins = Sent(PACKET_ID_REQUEST_JOIN_BATTLE);
+    ASSERT_EQ(joins.size(), 2u);
+    EXPECT_EQ(BytesReadU32(joins[1].data() + 8), 4u) << "the chosen territory is the join value";
+    EXPECT_EQ(joins[1][12], 0) << "no password asked for an open battle";
+
+    // A tournament battle needs a chosen army first.
+    mFinder->OnJoinResult(13, false, 0);
+    mFinder->SetSelectedBattleId(14);
+    mFinder->mMessages.clear();
+    mFinder->HandleCommand(CBattleFinderDialog::kCmdAccept, nullptr);
+    EXPECT_EQ(Sent(PACKET_ID_REQUEST_JOIN_BATTLE).size(), 2u);
+    EXPECT_EQ(mFinder->mMessages,
+              (std::vector<std::string>{"$BattleFinder.Tournaments.In Tournament / $BattleFinder.Tournaments.Choose Army Fail"}));
+}
+
+TEST_F(BattleFinderDialogTest, EachRefusedJoinShowsItsMessageAndTheListReturns)
+{
+    OpenFinder();
+    const struct
+    {
+        int32_t code;
+        const char* message;
+    } refusals[] = {
+        {1, "$BattleFinder.Join fail / $BattleFinder.Not available"},
+        {2, "$BattleFinder.Join fail / $BattleFinder.Battle Full"},
+        {5, "$BattleFinder.Join fail / $BattleFinder.Battle Full"},
+        {4, "$BattleFinder.Join fail / $BattleFinder.Incorrect Password"},
+        {10, "$BattleFinder.Removed From Battle / $BattleFinder.Kicked"},
+        {11, "$BattleFinder.Removed From Battle / $BattleFinder.Banned"},
+        {12, "$BattleFinder.Join fail / $BattleFinder.Tournaments.Create Battle Fail"},
+        {13, "$BattleFinder.Tournaments.Forfeit / $BattleFinder.Tournaments.Forfiet notice"},
+        {14, "$BattleFinder.Tournaments.Forfeit / $BattleFinder.Tournaments.Not Ready Forfeit"},
+        {3, nullptr},
+    };
+    for (const auto& refusal : refusals)
+    {
+        mFinder->mMessages.clear();
+        mFinder->UpdateLobbyButtons(true);
+        mFinder->OnJoinResult(12, false, refusal.code);
+        if (refusal.message != nullptr)
+            EXPECT_EQ(mFinder->mMessages, std::vector<std::string>{refusal.message}) << refusal.code;
+        else
+            EXPECT_TRUE(mFinder->mMessages.empty()) << refusal.code;
+        EXPECT_FALSE(mFinder->IsInLobby()) << refusal.code;
+        EXPECT_TRUE(mFinder->FindChildByID('crbt')->IsEnabled()) << refusal.code;
+    }
+}
+
+TEST_F(BattleFinderDialogTest, TheLobbyShowsItsPlacesAndSendsEachChangeAsTheServerReadsIt)
+{
+    OpenFinder();
+    EnterOwnLobby(TwoPlayerListing());
+    ASSERT_TRUE(mFinder->IsInLobby());
+    int columns = 0;
+    int rows = 0;
+    Table('wtbl').GetDimensions(&columns, &rows);
+    EXPECT_EQ(rows, 3) << "two places and the host's add-place row";
+    EXPECT_EQ(BoxText(Row('wtbl', 0), 'natn'), "Avalon");
+    EXPECT_EQ(BoxText(Row('wtbl', 0), 'late'), "<0 ms");
+    EXPECT_EQ(BoxText(Row('wtbl', 1), 'late'), ">999 ms");
+    EXPECT_EQ(BoxText(Row('wtbl', 1), 'indx'), "2");
+    const auto shown = [this](int row, int32_t id) {
+        auto* const group = dynamic_cast<WGraphicGroup*>(Row('wtbl', row));
+        WGraphic* const control = group != nullptr ? group->FindByID(id) : nullptr;
+        return control != nullptr && control->IsVisible();
+    };
+    EXPECT_FALSE(shown(0, 'boot') || shown(0, 'banb')) << "no kick or ban on the host's own row";
+    EXPECT_TRUE(shown(1, 'boot') && shown(1, 'banb'));
+    EXPECT_TRUE(shown(2, 'slot') && !shown(2, 'redy')) << "the add-place row";
+    EXPECT_TRUE(mFinder->FindChildByID('crbt')->IsEnabled()) << "two teams of one: ready";
+
+    Command(CBattleFinderDialog::kCmdTogglePlace, 2);
+    Command(CBattleFinderDialog::kCmdTogglePlace, 1);
+    Command(CBattleFinderDialog::kCmdTogglePlace, 0); // the host's place: nothing
+    Command(CBattleFinderDialog::kCmdCycleTeam, 1);
+    Command(CBattleFinderDialog::kCmdToggleReady, 0);
+    Command(CBattleFinderDialog::kCmdKick, 1);
+    Command(CBattleFinderDialog::kCmdBan, 1);
+    std::vector<std::vector<uint8_t>> bodies;
+    for (const ScriptedSent& sent : mFinderSent)
+        bodies.push_back(sent.mBody);
+    EXPECT_EQ(bodies, (std::vector<std::vector<uint8_t>>{
+                          Words({1018, kBattleId, 13, 0, 2}), Words({1018, kBattleId, 12, 0, 1}),
+                          Words({1018, kBattleId, 2, 0, kOtherUid, 2}), Words({1018, kBattleId, 7, 0, kOwnUid}),
+                          Words({1012, kBattleId, kOtherUid}), Words({1013, kBattleId, kOtherUid})}));
+}
+
+TEST_F(BattleFinderDialogTest, ARaidProtectsItsDefenderAndOneTeamIsNotReady)
+{
+    OpenFinder();
+    BattleListing listing = TwoPlayerListing(3);
+    listing.FindPlayer(1)->mWords[3] = 0; // the defender: not removable
+    EnterOwnLobby(listing);
+    auto* const row = dynamic_cast<WGraphicGroup*>(Row('wtbl', 1));
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->FindByID('boot')->IsVisible());
+    Command(CBattleFinderDialog::kCmdKick, 1);
+    Command(CBattleFinderDialog::kCmdTogglePlace, 1);
+    EXPECT_TRUE(mFinderSent.empty()) << "the defender can be neither kicked nor unseated";
+
+    BattleListing oneTeam = TwoPlayerListing();
+    oneTeam.FindPlayer(1)->mShorts[3] = 0;
+    mFinder->SetCurrentBattle(&oneTeam);
+    EXPECT_FALSE(mFinder->FindChildByID('crbt')->IsEnabled()) << "both players on one team";
+}
+
+TEST_F(BattleFinderDialogTest, TheBeginMessageWritesTheAddressAndTheNextFrameStartsTheBattle)
+{
+    OpenFinder();
+    EnterOwnLobby(TwoPlayerListing());
+    std::strcpy(mSettings.mBattleServerIP, "10.9.8.7");
+    mFinder->OnBeginBattle(kBattleId, 0x0100007F);
+    EXPECT_STREQ(mSettings.mBattleServerIP, "127.0.0.1");
+    EXPECT_TRUE(Reports().empty()) << "not closed inside the client's handler";
+    mFinder->Update();
+    EXPECT_EQ(Reports(), std::vector<int32_t>{CBattleFinderDialog::kCmdBattle});
+    mFinder->Update();
+    EXPECT_EQ(Reports().size(), 1u) << "closed once";
+
+    // A battle that begins keeps the client for the battle mode.
+    delete mFinder;
+    mFinder = nullptr;
+    EXPECT_NE(gBattleFinderClient, nullptr);
+    EXPECT_EQ(gBattleFinderDialog, nullptr);
+}
+
+TEST_F(BattleFinderDialogTest, ClosingLeavesTheBattleLogsOutAndDropsTheClient)
+{
+    OpenFinder();
+    EnterOwnLobby(TwoPlayerListing());
+    std::vector<ScriptedSent>* const sent = &mFinderSent;
+    delete mFinder;
+    mFinder = nullptr;
+    EXPECT_EQ(gBattleFinderClient, nullptr);
+    EXPECT_EQ(SentMessageIds(*sent), (std::vector<uint32_t>{PACKET_ID_REQUEST_LEAVE_BATTLE, PACKET_ID_LOGOUT}));
+}
+
+TEST_F(BattleFinderDialogTest, TheBattleFormRegistersAtOnceAndALateAnswerFindsNoForm)
+{
+    auto* const builder = new TestBuilder;
+    builder->SetTerritoryCodes({'Cap0', 0, 'W123', 0, 0, 0, 0, 0, 0});
+    WMenuScreen::LoadScreen(CBattleBuilderDialog::kLayout, mHarness.GetRoot(), builder, false);
+    EXPECT_EQ(gBattleBuilderDialog, builder);
+    EXPECT_TRUE(builder->FindChildByID('ctbt')->IsSelected());
+    EXPECT_TRUE(builder->FindChildByID('t2bt')->IsEnabled());
+    EXPECT_FALSE(builder->FindChildByID('t1bt')->IsEnabled()) << "a territory the nation does not hold";
+    int32_t create = 1;
+    builder->HandleCommand(WMenuScreen::kCmdAccept, &create);
+    std::vector<std::vector<uint8_t>> registrations = Sent(PACKET_ID_ADD_BATTLE_REQUEST);
+    ASSERT_EQ(registrations.size(), 1u);
+    const std::vector<uint8_t>& body = registrations[0];
+    ASSERT_EQ(body.size(), 408u);
+    const uint8_t* const record = body.data() + 4;
+    EXPECT_EQ(BytesReadU16(record + 8), 2u) << "players";
+    EXPECT_EQ(BytesReadU16(record + 12), 50u) << "CP";
+    EXPECT_EQ(BytesReadU16(record + 14), 0u) << "free-for-all";
+    EXPECT_EQ(BytesReadU16(record + 16), 0u) << "from the city";
+    EXPECT_EQ(record[20] + record[21] + record[22], 0) << "normal, no password";
+    EXPECT_STREQ(reinterpret_cast<const char*>(record + 148), "Avalon's battle");
+    EXPECT_FALSE(builder->FindChildByID('crbt')->IsEnabled());
+
+    // Refused: the form stays as it was, Create on again.
+    builder->OnCreateResult(0, false, 1);
+    EXPECT_EQ(builder->mRefusals, 1);
+    EXPECT_TRUE(builder->FindChildByID('crbt')->IsEnabled());
+
+    delete builder;
+    EXPECT_EQ(gBattleBuilderDialog, nullptr);
+    const std::vector<uint8_t> late = Words({1003, 301, 1});
+    gBattleFinderClient->HandlePacket(late.data(), static_cast<int32_t>(late.size()));
+}
+
+TEST_F(BattleFinderDialogTest, TheConnectionStatesLogInAskForTheListAndGiveUp)
+{
+    ScopedGlobal<float> savedStep{gFrameDeltaSeconds};
+    gFrameDeltaSeconds = 1.0f;
+    const auto frames = [this](int count) {
+        for (int i = 0; i < count && mFinder != nullptr; ++i)
+            mFinder->Update();
+    };
+    const auto count = [this](uint32_t id) { return static_cast<int>(Sent(id).size()); };
+
+    // Connected, not yet logged in: the login goes out at once, the list once logged in, asked
+    // again 8 s later while unanswered, three times in all.
+    gBattleFinderClient->SetState(kNetStateConnecting);
+    OpenFinder();
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kConnecting);
+    frames(1);
+    EXPECT_EQ(count(PACKET_ID_LOGIN_REQUEST), 1);
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kLoggingIn);
+    gBattleFinderClient->SetState(kNetStateLoggedIn);
+    frames(1);
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kRequestingList);
+    EXPECT_EQ(Sent(kFinderTournamentStatus), std::vector<std::vector<uint8_t>>{Words({1021, 0})});
+    EXPECT_EQ(count(PACKET_ID_REQUEST_BATTLE_LIST), 1);
+    frames(8);
+    EXPECT_EQ(count(PACKET_ID_REQUEST_BATTLE_LIST), 1) << "8 s are not over yet";
+    frames(1);
+    EXPECT_EQ(count(PACKET_ID_REQUEST_BATTLE_LIST), 2);
+    frames(30);
+    EXPECT_EQ(count(PACKET_ID_REQUEST_BATTLE_LIST), 3);
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kListed);
+    EXPECT_TRUE(Reports().empty());
+    delete mFinder;
+    mFinder = nullptr;
+
+    // A refused login: the message, then the dialog closes.
+    gBattleFinderClient = new CBattleFinderClient("", true);
+    gBattleFinderClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mFinderSent));
+    gBattleFinderClient->SetState(kNetStateRefused1);
+    OpenFinder();
+    frames(3);
+    EXPECT_EQ(mFinder->mMessages, std::vector<std::string>{"$Error.Connection Error / $Error.Login Invalid"});
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kFailed);
+    EXPECT_EQ(Reports(), std::vector<int32_t>{WMenuScreen::kCmdCancel});
+    delete mFinder;
+    mFinder = nullptr;
+    mRecorder.mCommands.clear();
+    mRecorder.mParams.clear();
+
+    // Never connected: three connection periods, then the finder gives up and closes.
+    gBattleFinderClient = new CBattleFinderClient("", true);
+    OpenFinder();
+    frames(20);
+    ASSERT_NE(mFinder, nullptr);
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kUnreachable);
+    EXPECT_EQ(mFinder->mMessages, std::vector<std::string>{"$Error.Disconnect / $BattleFinder.Unreachable"});
+    EXPECT_EQ(Reports(), std::vector<int32_t>{WMenuScreen::kCmdCancel});
+    EXPECT_EQ(gBattleFinderClient, nullptr) << "the unreachable client is dropped";
+}
+
+TEST_F(BattleFinderDialogTest, AServerRemovingTheJoinedBattleReturnsToTheList)
+{
+    OpenFinder();
+    const std::vector<uint8_t> other = Record(40, 0, 1, 1, 50, 0);
+    mFinder->UpdateBattleEntry(other.data());
+    mFinder->SetSelectedBattleId(40);
+    mFinder->HandleCommand(CBattleFinderDialog::kCmdAccept, nullptr);
+    mFinder->OnJoinResult(40, true, 0);
+    BattleListing listing = TwoPlayerListing();
+    mFinder->SetCurrentBattle(&listing);
+    ASSERT_TRUE(mFinder->IsInLobby());
+
+    mFinder->RemoveBattle(40);
+    EXPECT_EQ(mFinder->mMessages, std::vector<std::string>{"$BattleFinder.Join fail / $BattleFinder.Not available"});
+    EXPECT_FALSE(mFinder->IsInLobby());
+    EXPECT_FALSE(mFinder->HasListing());
+    EXPECT_EQ(mFinder->GetSelectedBattleId(), -1);
+    EXPECT_TRUE(mFinder->GetBattles().empty());
+}
+
+TEST_F(BattleFinderDialogTest, EachLayoutHoldsEveryControlItsDialogLooksUp)
+{
+    const struct
+    {
+        const char* layout;
+        std::vector<uint32_t> ids;
+    } layouts[] = {
+        {CBattleFinderDialog::kLayout,
+         {'slid', 'scon', 'sfil', 'slab', 'slla', 'shla', 'tact', 'scro', 'tabl', 'sact', 'lwct', 'wtbl', 'batd', 'btdp',
+          'cndp', 'ndid', 'pdpc', 'gddp', 'gidp', 'strd', 'cnct', 'crbt', 'jnbt', 'batt', 'batr'}},
+        {CBattleFinderDialog::kRowLayout, {'terr', 'type', 'play', 'cpid', 'dom1'}},
+        {CBattleFinderDialog::kPlayerRowLayout,
+         {'indx', 'fact', 'natn', 'guil', 'levl', 'rate', 'late', 'team', 'redy', 'slot', 'boot', 'banb'}},
+        {CBattleBuilderDialog::kLayout,
+         {'pdpc', 'edit', 'scri', 'hard', 'norm', 'free', 'team', '2che', '4che', '50cb', '75cb', '100c', '125c', '150c',
+          '175c', '200c', '225c', 'ctbt', 't1bt', 't2bt', 't3bt', 't4bt', 't5bt', 't6bt', 't7bt', 't8bt', 'crbt'}},
+        {CRaidDialog::kLayout,
+         {'wait', 'tgnm', 'ctms', 'prt3', 'prt4', 'prt5', 'cp50', 'cp75', 'c100', 'c125', 'c150', 'sdbt'}},
+    };
+    for (const auto& entry : layouts)
+    {
+        auto* const panes = new WMenuScreen(nullptr);
+        WMenuScreen::LoadScreen(entry.layout, mHarness.GetRoot(), panes, false);
+        for (const uint32_t id : entry.ids)
+        {
+            auto* const control = dynamic_cast<WGraphic2D*>(panes->FindChildByID(static_cast<int>(id)));
+            ASSERT_NE(control, nullptr) << entry.layout << " " << FourCCText(id);
+            EXPECT_GT(control->GetWidthf(), 0.0f) << entry.layout << " " << FourCCText(id);
+            EXPECT_GT(control->GetHeightf(), 0.0f) << entry.layout << " " << FourCCText(id);
+        }
+        if (WGraphicGroup* const owner = panes->GetOwner())
+            owner->RemoveChild(panes);
+        delete panes;
+    }
+}
+
+TEST_F(BattleFinderDialogTest, AQuestPreselectionRegistersOnceEvenWhenTheServerIsSlow)
+{
+    ScopedGlobal<float> savedStep{gFrameDeltaSeconds};
+    gFrameDeltaSeconds = 1.0f;
+    constexpr uint32_t kQuest = 'Q001';
+    OpenFinder(static_cast<int32_t>(kQuest));
+    EXPECT_FALSE(mFinder->FindChildByID('tact')->IsVisible()) << "no list with a pre-selection";
+    for (int i = 0; i < 30; ++i)
+        mFinder->Update();
+    const std::vector<std::vector<uint8_t>> registrations = Sent(PACKET_ID_ADD_BATTLE_REQUEST);
+    ASSERT_EQ(registrations.size(), 1u);
+    const uint8_t* const record = registrations[0].data() + 4;
+    EXPECT_EQ(BytesReadU32(record + 4), kQuest) << "the scenario id as quest id";
+    EXPECT_EQ(BytesReadU16(record + 8), 1u) << "one player";
+    EXPECT_EQ(BytesReadU16(record + 14), 2u) << "a quest";
+    EXPECT_EQ(BytesReadU16(record + 12), 0u) << "no CP";
+
+    // A failed registration closes the dialog with 0.
+    const std::vector<uint8_t> refused = Words({1003, 0, 0});
+    gBattleFinderClient->HandlePacket(refused.data(), static_cast<int32_t>(refused.size()));
+    EXPECT_EQ(Reports(), std::vector<int32_t>{0});
+}

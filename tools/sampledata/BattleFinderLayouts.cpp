@@ -1,0 +1,203 @@
+#include "tools/sampledata/BattleFinderLayouts.h"
+
+#include "tools/sampledata/SampleLayoutParts.h"
+#include "tools/writers/LayoutWriter.h"
+
+using namespace sampleparts;
+
+namespace
+{
+constexpr int32_t kCmdAccept = 900;
+constexpr int32_t kCmdClose = 901;
+constexpr int32_t kCmdCode = 1051;
+constexpr int32_t kCmdScrollDown = 1020;
+constexpr int32_t kCmdScrollUp = 1021;
+constexpr int16_t kWidth = 620;
+constexpr int16_t kHeight = 440;
+constexpr int16_t kPanelWidth = 596;
+constexpr int16_t kPanelHeight = 290;
+constexpr int16_t kListWidth = 570;
+constexpr int16_t kRowHeight = 22;
+constexpr int16_t kPlayerRowHeight = 28;
+} // namespace
+
+std::vector<uint8_t> BuildBattleFinderLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 10, 20, kWidth, kHeight);
+    layout.AddPane(Panel(WFourCC("bfbg"), 0, 0, kWidth, kHeight));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, kWidth - 24, "$BattleFinder.Title"));
+    layout.AddPane(Text(WFourCC("ndid"), 12, 38, 190, 16, ""));
+    layout.AddPane(Text(WFourCC("pdpc"), 206, 38, 170, 16, ""));
+    layout.AddPane(Text(WFourCC("gddp"), 380, 38, 100, 16, ""));
+    layout.AddPane(Text(WFourCC("gidp"), 484, 38, 124, 16, ""));
+
+    // The battle list.
+    const int32_t list = WFourCC("tact");
+    layout.AddPane(LayoutWriter::Group(list, 12, 62, kPanelWidth, kPanelHeight));
+    const int32_t pane = WFourCC("scro");
+    layout.AddPane(Child(Typed("WScl", pane, 0, 0, kListWidth, kPanelHeight), list));
+    layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, kListWidth, kPanelHeight), pane));
+    AddScrollBar(layout, 0, WFourCC("slid"), 12 + kListWidth + 4, 62, kPanelHeight);
+    layout.AddPane(Child(Text(WFourCC("sact"), 0, kPanelHeight - 16, 200, 16, ""), list));
+
+    // The lobby of the battle the player is in.
+    const int32_t lobby = WFourCC("lwct");
+    layout.AddPane(LayoutWriter::Group(lobby, 12, 62, kPanelWidth, kPanelHeight));
+    layout.AddPane(Child(Text(WFourCC("batd"), 0, 0, 220, 16, ""), lobby));
+    layout.AddPane(Child(Text(WFourCC("btdp"), 224, 0, 250, 16, ""), lobby));
+    layout.AddPane(Child(Text(WFourCC("cndp"), 478, 0, 118, 16, ""), lobby));
+    const int32_t players = WFourCC("wscr");
+    layout.AddPane(Child(Typed("WScl", players, 0, 22, kPanelWidth, kPanelHeight - 22), lobby));
+    layout.AddPane(Child(Table(WFourCC("wtbl"), 0, 0, kPanelWidth, kPanelHeight - 22), players));
+
+    layout.AddPane(Text(WFourCC("strd"), 12, 358, 360, 16, ""));
+    layout.AddPane(Text(WFourCC("cnct"), 380, 358, 228, 16, "$BattleFinder.Messages.Connecting"));
+    LayoutPane create = Button(WFourCC("crbt"), 12, 400, 130, kCmdCode, "$BattleFinder.Create Battle");
+    create.mCommandParam = WFourCC("BBIL");
+    layout.AddPane(create);
+    layout.AddPane(Button(WFourCC("jnbt"), 150, 400, 130, kCmdAccept, "$BattleFinder.Join Battle"));
+    layout.AddPane(Button(WFourCC("batt"), 288, 400, 100, kCmdScrollUp, "$BattleFinder.Scroll Up"));
+    layout.AddPane(Button(WFourCC("batr"), 396, 400, 100, kCmdScrollDown, "$BattleFinder.Scroll Down"));
+    layout.AddPane(Button(WFourCC("clos"), 508, 400, 100, kCmdClose, "$Domain Hud.Close"));
+    layout.AddInputMap(WFourCC("clos"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildBattleFinderRowLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, kListWidth, kRowHeight);
+    const int32_t row = WFourCC("bfrw");
+    layout.AddPane(LayoutWriter::Group(row, 0, 0, kListWidth, kRowHeight));
+    layout.AddPane(Child(Text(WFourCC("terr"), 4, 3, 80, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("type"), 88, 3, 150, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("play"), 242, 3, 44, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("cpid"), 290, 3, 64, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("dom1"), 358, 3, kListWidth - 362, 16, ""), row));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildBattleClientRowLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, kPanelWidth, kPlayerRowHeight);
+    const int32_t row = WFourCC("bcrw");
+    layout.AddPane(LayoutWriter::Group(row, 0, 0, kPanelWidth, kPlayerRowHeight));
+    layout.AddPane(Child(Text(WFourCC("indx"), 2, 6, 14, 16, ""), row));
+    layout.AddPane(Child(Sprite(WFourCC("fact"), 18, 2, 24, 24), row));
+    layout.AddPane(Child(Text(WFourCC("natn"), 46, 6, 130, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("guil"), 180, 6, 110, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("levl"), 294, 6, 24, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("rate"), 322, 6, 40, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("late"), 366, 6, 62, 16, ""), row));
+    layout.AddPane(Child(Button(WFourCC("team"), 430, 1, 30, 61111, ""), row));
+    layout.AddPane(CheckBox(WFourCC("redy"), 466, 5, 61114, 0, row));
+    layout.AddPane(CheckBox(WFourCC("slot"), 490, 5, 61110, 0, row));
+    layout.AddPane(Child(Button(WFourCC("boot"), 512, 1, 40, 61112, "$BattleFinder.Kick"), row));
+    layout.AddPane(Child(Button(WFourCC("banb"), 554, 1, 40, 61113, "$BattleFinder.Ban"), row));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildBattleBuilderLayout()
+{
+    constexpr int16_t kBuilderWidth = 420;
+    constexpr int16_t kBuilderHeight = 380;
+    LayoutWriter layout;
+    layout.SetRect(0, 110, 40, kBuilderWidth, kBuilderHeight);
+    layout.AddPane(Panel(WFourCC("bbbg"), 0, 0, kBuilderWidth, kBuilderHeight));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, kBuilderWidth - 24, "$BattleFinder.Create Battle"));
+    layout.AddPane(Text(WFourCC("pdpc"), 12, 38, 250, 16, ""));
+    const std::pair<int32_t, const char*> modes[] = {
+        {'norm', "$BattleFinder.Builder.Normal"}, {'scri', "$BattleFinder.Scrimmage"}, {'hard', "$BattleFinder.Hardcore"}};
+    int16_t x = 12;
+    for (const auto& [id, key] : modes)
+    {
+        AddCheckBox(layout, id, x, 62, key);
+        x = static_cast<int16_t>(x + 130);
+    }
+    AddCheckBox(layout, 'free', 12, 90, "$BattleFinder.BattleTypes.FFA");
+    AddCheckBox(layout, 'team', 142, 90, "$BattleFinder.BattleTypes.Team");
+    AddCheckBox(layout, '2che', 12, 118, "$BattleFinder.Builder.Two Players");
+    AddCheckBox(layout, '4che', 142, 118, "$BattleFinder.Builder.Four Players");
+    const std::pair<int32_t, const char*> points[] = {{'50cb', "50"},   {'75cb', "75"},   {'100c', "100"}, {'125c', "125"},
+                                                      {'150c', "150"}, {'175c', "175"}, {'200c', "200"}, {'225c', "225"}};
+    int index = 0;
+    for (const auto& [id, label] : points)
+    {
+        AddCheckBox(layout, id, static_cast<int16_t>(12 + (index % 4) * 100), static_cast<int16_t>(146 + (index / 4) * 26),
+                    label);
+        ++index;
+    }
+    const int32_t territories[] = {'ctbt', 't1bt', 't2bt', 't3bt', 't4bt', 't5bt', 't6bt', 't7bt', 't8bt'};
+    const char* const names[] = {"$.General.Territories.Home",      "$.General.Territories.Northwest",
+                                 "$.General.Territories.North",     "$.General.Territories.Northeast",
+                                 "$.General.Territories.West",      "$.General.Territories.East",
+                                 "$.General.Territories.Southwest", "$.General.Territories.South",
+                                 "$.General.Territories.Southeast"};
+    for (int i = 0; i < 9; ++i)
+    {
+        LayoutPane button = Button(territories[i], static_cast<int16_t>(12 + (i % 5) * 80),
+                                   static_cast<int16_t>(206 + (i / 5) * 30), 76, kCmdCode, names[i]);
+        button.mCommandParam = territories[i];
+        layout.AddPane(button);
+    }
+    layout.AddPane(Text(0, 12, 274, 120, 16, "$BattleFinder.Builder.Password"));
+    layout.AddPane(Field(WFourCC("edit"), 136, 270, 200, 0));
+    LayoutPane create = Button(WFourCC("crbt"), 12, 336, 130, kCmdAccept, "$BattleFinder.Create Battle");
+    create.mCommandParam = 1;
+    layout.AddPane(create);
+    layout.AddPane(Button(WFourCC("cnbt"), 278, 336, 130, kCmdClose, "$Common.Cancel"));
+    layout.AddInputMap(WFourCC("cnbt"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildRaidLayout()
+{
+    constexpr int16_t kRaidWidth = 400;
+    constexpr int16_t kRaidHeight = 260;
+    constexpr int32_t kCmdPortalTime = 910;
+    constexpr int32_t kCmdCP = 911;
+    LayoutWriter layout;
+    layout.SetRect(0, 120, 60, kRaidWidth, kRaidHeight);
+    layout.AddPane(Panel(WFourCC("rdbg"), 0, 0, kRaidWidth, kRaidHeight));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, kRaidWidth - 24, "$BattleFinder.Raid.Title"));
+    layout.AddPane(Text(0, 12, 44, 100, 16, "$BattleFinder.Raid.Target"));
+    layout.AddPane(Field(WFourCC("tgnm"), 116, 40, 200, kCmdAccept));
+    layout.AddPane(Text(0, 12, 78, 100, 16, "$BattleFinder.Raid.Portal Time"));
+    const int32_t times[] = {'prt3', 'prt4', 'prt5'};
+    const char* const timeLabels[] = {"3", "4", "5"};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto x = static_cast<int16_t>(116 + i * 60);
+        layout.AddPane(CheckBox(times[i], x, 77, kCmdPortalTime, i));
+        layout.AddPane(Text(0, static_cast<int16_t>(x + kCheckBoxSize + 4), 78, 30, 16, timeLabels[i]));
+    }
+    layout.AddPane(Text(0, 12, 108, 100, 16, "$BattleFinder.Raid.CP"));
+    const int32_t points[] = {'cp50', 'cp75', 'c100', 'c125', 'c150'};
+    const char* const pointLabels[] = {"50", "75", "100", "125", "150"};
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto x = static_cast<int16_t>(116 + i * 54);
+        layout.AddPane(CheckBox(points[i], x, 107, kCmdCP, i));
+        layout.AddPane(Text(0, static_cast<int16_t>(x + kCheckBoxSize + 4), 108, 30, 16, pointLabels[i]));
+    }
+    layout.AddPane(Text(0, 12, 140, 100, 16, "$BattleFinder.Raid.Cost"));
+    layout.AddPane(Text(WFourCC("ctms"), 116, 140, 120, 16, ""));
+    const int32_t waiting = WFourCC("wait");
+    layout.AddPane(LayoutWriter::Group(waiting, 12, 170, kRaidWidth - 24, 20));
+    layout.AddPane(Child(Text(0, 0, 0, kRaidWidth - 24, 16, "$BattleFinder.Raid.Waiting"), waiting));
+    layout.AddPane(Button(WFourCC("sdbt"), 12, kRaidHeight - 40, 130, kCmdAccept, "$BattleFinder.Raid.Send"));
+    layout.AddPane(Button(WFourCC("clos"), kRaidWidth - 142, kRaidHeight - 40, 130, kCmdClose, "$Domain Hud.Close"));
+    layout.AddInputMap(WFourCC("clos"));
+    return layout.Build();
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleFinderLayoutFiles()
+{
+    return {{"gui/HUD/scr_battlefinder.slb", BuildBattleFinderLayout()},
+            {"gui/hud/battlefinder_row.slb", BuildBattleFinderRowLayout()},
+            {"gui/hud/battleclient_row.slb", BuildBattleClientRowLayout()},
+            {"gui/hud/scr_battlebuild.slb", BuildBattleBuilderLayout()},
+            {"gui/HUD/scr_raid.slb", BuildRaidLayout()}};
+}
