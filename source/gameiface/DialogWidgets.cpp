@@ -45,6 +45,14 @@ WSlider* BindScrollBar(WMenuScreen& screen, int32_t groupId, int32_t containerId
     return slider;
 }
 
+int TableRowCount(const WTable& table)
+{
+    int columns = 0;
+    int rows = 0;
+    table.GetDimensions(&columns, &rows);
+    return rows;
+}
+
 int32_t NudgeScrollBar(WSlider& slider, int32_t delta)
 {
     const int32_t value = std::clamp(slider.GetValue() + delta, slider.GetMinimum(), slider.GetMaximum());

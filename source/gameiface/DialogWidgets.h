@@ -33,5 +33,7 @@ WMenuScreen* LoadDialog(WMenuScreen* dialog, const char* layout);
 // the cell. Null when the layout gives nothing.
 WGraphic2D* AddTableCell(WTable& table, const char* layout, WGraphic2D* buildIn, WCommander* commander, int column,
                          int row);
+// The table's row count.
+int TableRowCount(const WTable& table);
 // Moves the bar by `delta` within its range; the new value.
 int32_t NudgeScrollBar(WSlider& slider, int32_t delta);

@@ -9,6 +9,7 @@
 #include "tools/sampledata/CommunityLayouts.h"
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/DomainCardLayouts.h"
+#include "tools/sampledata/ItemLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/GameModeSamples.h"
@@ -351,6 +352,10 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : DomainCardLayoutFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : DomainCardImageFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : ItemLayoutFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : ItemImageFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : CommunityLayoutFiles())
         Put(path, std::move(bytes));

@@ -1,0 +1,198 @@
+#include "tools/sampledata/ItemLayouts.h"
+
+#include "tools/sampledata/SampleLayoutParts.h"
+#include "tools/writers/LayoutWriter.h"
+#include "tools/writers/SpaWriter.h"
+
+#include <array>
+#include <tuple>
+
+using namespace sampleparts;
+
+namespace
+{
+constexpr int32_t kCmdAccept = 900;
+constexpr int32_t kCmdClose = 901;
+constexpr int32_t kCmdActivate = 800;
+constexpr int32_t kCmdCode = 1051;
+constexpr int32_t kCmdToggle = 1102;
+constexpr int16_t kListWidth = 330;
+constexpr int16_t kListHeight = 300;
+constexpr int16_t kRowHeight = 36;
+
+LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key)
+{
+    LayoutPane button = Button(id, x, y, width, command, key);
+    button.mType = kPaneSpriteButton;
+    return button;
+}
+
+void AddIcons(LayoutWriter& layout, int16_t x, int16_t y, int16_t size, int32_t parent = 0)
+{
+    const std::array<int32_t, 3> ids = {'icoq', 'icom', 'icos'};
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        LayoutPane icon = Sprite(ids[i], static_cast<int16_t>(x + static_cast<int16_t>(i) * (size + 2)), y, size, size);
+        layout.AddPane(parent != 0 ? Child(icon, parent) : icon);
+    }
+}
+
+std::vector<uint8_t> SolidImage(int16_t width, int16_t height, const std::array<uint8_t, 4>& colour)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        std::copy(colour.begin(), colour.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i));
+    SpaWriter spa(3);
+    spa.AddSingleImageFrame(2, width, height, pixels);
+    return spa.Build();
+}
+} // namespace
+
+std::vector<uint8_t> BuildItemShopLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 10, 20, 620, 440);
+    layout.AddPane(Panel(WFourCC("shbg"), 0, 0, 620, 440));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, 300, "$Domain Hud.Item Shop.Title"));
+    layout.AddPane(Text(0, 330, 10, 60, 16, "$Domain Hud.Item Shop.Gold"));
+    layout.AddPane(Text(WFourCC("gold"), 390, 10, 70, 16, ""));
+    layout.AddPane(Text(0, 470, 10, 60, 16, "$Domain Hud.Item Shop.Shards"));
+    layout.AddPane(Text(WFourCC("bonu"), 530, 10, 70, 16, ""));
+    const std::array<std::pair<int32_t, const char*>, 3> tabs = {
+        {{'buyT', "$Domain Hud.Item Shop.Buy Tab"},
+         {'selT', "$Domain Hud.Item Shop.Sell Tab"},
+         {'encT', "$Domain Hud.Item Shop.Enchant Tab"}}};
+    const std::array<int32_t, 3> groups = {'buyC', 'selC', 'encC'};
+    for (int i = 0; i < 3; ++i)
+    {
+        layout.AddPane(Tab(tabs[static_cast<size_t>(i)].first, static_cast<int16_t>(12 + i * 104), 36, kCmdCode, i,
+                           tabs[static_cast<size_t>(i)].second));
+        layout.AddPane(LayoutWriter::Group(groups[static_cast<size_t>(i)], 12, 62, kListWidth, 4));
+    }
+    const int32_t list = WFourCC("ltsv");
+    layout.AddPane(Typed("WScl", list, 12, 66, kListWidth, kListHeight));
+    layout.AddPane(Child(Table(WFourCC("ltbl"), 0, 0, kListWidth, kListHeight), list));
+    const int32_t sliderGroup = WFourCC("lsct");
+    layout.AddPane(LayoutWriter::Group(sliderGroup, 14 + kListWidth, 66, 24, kListHeight));
+    const int32_t slider = WFourCC("lsld");
+    layout.AddPane(Child(LayoutWriter::Group(slider, 0, 0, 24, kListHeight), sliderGroup));
+    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, kListHeight), slider));
+    layout.AddPane(Child(Sprite(WFourCC("sfil"), 0, 0, 20, kListHeight), slider));
+    for (const int32_t label : {'slab', 'slla', 'shla'})
+        layout.AddPane(Child(Text(label, 0, 0, 20, 12, ""), slider));
+    const int32_t pages = WFourCC("pnav");
+    layout.AddPane(LayoutWriter::Group(pages, 12, 370, kListWidth, 26));
+    layout.AddPane(Child(Text(WFourCC("cptx"), 90, 4, 150, 16, ""), pages));
+    const std::array<std::tuple<int32_t, int16_t, int32_t, int32_t, const char*>, 4> pageButtons = {
+        {{'fpbt', 0, 2100, 1, "$Domain Hud.Item Shop.First"},
+         {'ppbt', 44, 2100, 0, "$Domain Hud.Item Shop.Previous"},
+         {'npbt', 244, 2101, 0, "$Domain Hud.Item Shop.Next"},
+         {'lpbt', 288, 2101, 1, "$Domain Hud.Item Shop.Last"}}};
+    for (const auto& [id, x, command, param, key] : pageButtons)
+    {
+        LayoutPane button = Button(id, x, 0, 42, command, key);
+        button.mCommandParam = param;
+        layout.AddPane(Child(button, pages));
+    }
+    const int32_t waiting = WFourCC("wait");
+    layout.AddPane(LayoutWriter::Group(waiting, 12, 66, kListWidth, 40));
+    layout.AddPane(Child(Text(0, 0, 10, kListWidth, 16, "$Domain Hud.Item Shop.Waiting"), waiting));
+    layout.AddPane(Text(WFourCC("inme"), 372, 66, 236, 32, ""));
+    layout.AddPane(Text(WFourCC("imat"), 372, 100, 236, 16, ""));
+    layout.AddPane(Text(WFourCC("ides"), 372, 120, 236, 180, ""));
+    layout.AddPane(Sprite(WFourCC("enic"), 372, 306, 40, 40));
+    layout.AddPane(SpriteButton(WFourCC("actb"), 372, 370, 120, kCmdAccept, "$Market.Buy"));
+    layout.AddPane(Text(WFourCC("bmsg"), 372, 400, 236, 16, ""));
+    LayoutPane filter = Button(WFourCC("fltr"), 340, 36, 90, kCmdCode, "$Domain Hud.Item Shop.Filter");
+    filter.mCommandParam = WFourCC("FLTR");
+    layout.AddPane(filter);
+    layout.AddPane(Button(WFourCC("clos"), 508, 404, 100, kCmdClose, "$Domain Hud.Close"));
+    layout.AddInputMap(WFourCC("clos"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildItemRowLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, kListWidth, kRowHeight);
+    layout.AddPane(Text(WFourCC("name"), 74, 2, 200, 16, ""));
+    AddIcons(layout, 2, 2, 22);
+    layout.AddPane(Text(WFourCC("desc"), 74, 18, 250, 16, ""));
+    const int32_t price = WFourCC("$cnt");
+    layout.AddPane(LayoutWriter::Group(price, 276, 2, 50, 16));
+    layout.AddPane(Child(Text(WFourCC("gold"), 0, 0, 50, 16, ""), price));
+    layout.AddPane(Sprite(WFourCC("eico"), 310, 18, 16, 16));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildItemFilterLayout()
+{
+    constexpr std::array<std::pair<uint32_t, const char*>, 18> kTypes = {{
+        {0x100, "Sword"},     {0x400, "Bow"},      {0x1000, "Mace"},       {0x200, "Spear"},
+        {0x8000, "Staff"},    {0x10000, "Lance"},  {0x20000, "Gun"},       {0x800, "Polearm"},
+        {0x1000000, "Crossbow"}, {0x2000, "Axe"},  {0x4000000, "Charm"},   {0x20000000, "Siege Gear"},
+        {0x80, "Plate"},      {0x40, "Chain"},     {0x20, "Leather"},      {0x10, "Cloth"},
+        {0x4000, "Ward"},     {0x10000000, "Plating"},
+    }};
+    LayoutWriter layout;
+    layout.SetRect(0, 150, 80, 340, 330);
+    layout.AddPane(Panel(WFourCC("flbg"), 0, 0, 340, 330));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, 316, "$Domain Hud.Item Shop.Filter"));
+    for (size_t i = 0; i < kTypes.size(); ++i)
+    {
+        const auto x = static_cast<int16_t>(12 + (i % 2) * 160);
+        const auto y = static_cast<int16_t>(40 + (i / 2) * 28);
+        LayoutPane button = SpriteButton(static_cast<int32_t>(kTypes[i].first), x, y, 150, kCmdToggle,
+                                         std::string("$General.Items.Types.") + kTypes[i].second);
+        button.mCommandParam = static_cast<int32_t>(kTypes[i].first);
+        layout.AddPane(button);
+    }
+    layout.AddPane(Button(WFourCC("okbt"), 12, 296, 100, kCmdAccept, "$Common.OK"));
+    layout.AddPane(Button(WFourCC("cncl"), 228, 296, 100, kCmdClose, "$Common.Cancel"));
+    layout.AddInputMap(WFourCC("okbt"));
+    layout.AddInputMap(WFourCC("cncl"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildEnchantSelectLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 60, 40, 500, 380);
+    layout.AddPane(Panel(WFourCC("esbg"), 0, 0, 500, 380));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, 476, "$Domain Hud.Item Shop.Enchant Title"));
+    layout.AddPane(Button(WFourCC("buyT"), 300, 8, 80, 0, "$Domain Hud.Item Shop.Buy Tab"));
+    layout.AddPane(Button(WFourCC("selT"), 390, 8, 80, 0, "$Domain Hud.Item Shop.Sell Tab"));
+    const int32_t grid = WFourCC("tblS");
+    layout.AddPane(Typed("WScl", grid, 12, 40, 160, 250));
+    layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, 160, 250), grid));
+    AddIcons(layout, 190, 40, 30);
+    layout.AddPane(Text(WFourCC("name"), 190, 76, 298, 32, ""));
+    layout.AddPane(Text(WFourCC("desc"), 190, 110, 298, 40, ""));
+    layout.AddPane(Text(WFourCC("ecnm"), 190, 156, 298, 16, ""));
+    layout.AddPane(Text(WFourCC("ecds"), 190, 176, 298, 70, ""));
+    layout.AddPane(Text(0, 190, 256, 60, 16, "$Domain Hud.Item Shop.Gold"));
+    layout.AddPane(Text(WFourCC("gold"), 250, 256, 80, 16, ""));
+    layout.AddPane(Text(0, 340, 256, 60, 16, "$Domain Hud.Item Shop.Shards"));
+    layout.AddPane(Text(WFourCC("mana"), 400, 256, 80, 16, ""));
+    const int32_t prices = WFourCC("$cnt");
+    layout.AddPane(LayoutWriter::Group(prices, 190, 280, 100, 16));
+    layout.AddPane(SpriteButton(WFourCC("enBT"), 12, 340, 140, kCmdActivate, "$Domain Hud.Item Shop.Enchant"));
+    layout.AddPane(Button(WFourCC("clos"), 388, 340, 100, kCmdClose, "$Domain Hud.Close"));
+    layout.AddInputMap(WFourCC("clos"));
+    return layout.Build();
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemLayoutFiles()
+{
+    return {{"gui/HUD/scr_item_shop.slb", BuildItemShopLayout()},
+            {"gui/hud/item_row.slb", BuildItemRowLayout()},
+            {"gui/HUD/scr_item_filter.slb", BuildItemFilterLayout()},
+            {"gui/hud/scr_enchant_select.slb", BuildEnchantSelectLayout()}};
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemImageFiles()
+{
+    return {{"gui/general/weapon_equipped.spa", SolidImage(16, 16, {230, 200, 60, 255})},
+            {"gui/general/armor_equipped.spa", SolidImage(16, 16, {80, 160, 230, 255})},
+            {"cards/item_icons/unequip.spa", SolidImage(40, 40, {90, 90, 90, 255})}};
+}

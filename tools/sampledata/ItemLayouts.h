@@ -1,0 +1,33 @@
+#pragma once
+// The item dialogs' layouts and pictures, built here for the sample data set and for the dialogs'
+// tests: the item shop "gui/HUD/scr_item_shop.slb" with its row "gui/hud/item_row.slb", the type
+// filter "gui/HUD/scr_item_filter.slb" and the enchantment choice "gui/hud/scr_enchant_select.slb";
+// the equipped marks and the empty-slot picture.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The shop: tabs 'buyT', 'selT', 'encT' (1051 with 0, 1, 2) over their groups 'buyC', 'selC',
+// 'encC'; the list 'ltsv' holding the table 'ltbl'; the slider 'scon' in 'lsld' inside 'lsct';
+// the page group 'pnav' with 'cptx' and first 'fpbt', previous 'ppbt', next 'npbt', last 'lpbt'
+// (2100 / 2101, parameter 1 for first and last); waiting 'wait'; action 'actb' (900) with its
+// message 'bmsg'; details 'inme', 'ides', 'imat'; 'enic'; gold 'gold', shards 'bonu'; filter
+// 'fltr' (1051 'FLTR'); close 'clos' (901).
+std::vector<uint8_t> BuildItemShopLayout();
+// A row, 36 high: 'name', 'icoq', 'icom', 'icos', 'desc', the price group '$cnt' with 'gold', and
+// the equipped mark 'eico'.
+std::vector<uint8_t> BuildItemRowLayout();
+// One button per item type (its id the type's bit, sending 1102 with it), accept 'okbt' (900),
+// cancel 'cncl' (901).
+std::vector<uint8_t> BuildItemFilterLayout();
+// The grid 'tblS' holding 'tabl' (160 wide), enchant 'enBT' (800), 'ecnm', 'ecds', 'gold',
+// 'mana', 'name', 'desc', the icons 'icoq', 'icom', 'icos', the tabs 'buyT', 'selT', the price
+// group '$cnt' and close 'clos' (901).
+std::vector<uint8_t> BuildEnchantSelectLayout();
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemLayoutFiles();
+// "gui/general/weapon_equipped.spa", "gui/general/armor_equipped.spa",
+// "cards/item_icons/unequip.spa".
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemImageFiles();
