@@ -112,8 +112,12 @@ void CItemShopDialog::ReceiveOffers(uint32_t count, const uint8_t* entries)
 
 void CItemShopDialog::ClearTable()
 {
-    if (mLeftTable != nullptr)
-        mLeftTable->Clear();
+    if (mLeftTable == nullptr)
+        return;
+    mLeftTable->Clear();
+    mLeftTable->AddColumns(1);
+    if (mLeftScrollView != nullptr)
+        mLeftTable->SetColumnWidth(0, mLeftScrollView->GetWidthf());
 }
 
 WGraphic2D* CItemShopDialog::AddRow(int32_t row, const Item& item, uint16_t enchant, const ItemText& fullText,
@@ -181,6 +185,8 @@ void CItemShopDialog::FillOfferList()
     }
     float height = 0.0f;
     const float gold = Gold();
+    if (mLeftTable != nullptr)
+        mLeftTable->AddRows(static_cast<int>(mOffers.size()));
     for (size_t i = 0; i < mOffers.size(); ++i)
     {
         const Offer& offer = mOffers[i];
@@ -215,6 +221,8 @@ void CItemShopDialog::FillOwnList(bool showPrices)
     // A page that starts past a shrunken list stays empty; no row reads past the end.
     const int32_t rows = mFirstIndex < mTotalCount ? std::min(mPageSize, mTotalCount - mFirstIndex) : 0;
     float height = 0.0f;
+    if (mLeftTable != nullptr)
+        mLeftTable->AddRows(rows);
     for (int32_t i = 0; i < rows; ++i)
     {
         const NationItem* const item = OwnItemAt(mFirstIndex + i);

@@ -196,26 +196,6 @@ LayoutPane WithParam(LayoutPane pane, int32_t param)
     return pane;
 }
 
-// A scroll bar: the group `group` (0: none) holding the container `container` with the bar 'scon',
-// its border 'slib', its fill 'sfil' and its three labels.
-void AddScrollBar(LayoutWriter& layout, int32_t group, int32_t container, int16_t x, int16_t y, int16_t height)
-{
-    int32_t parent = 0;
-    if (group != 0)
-    {
-        layout.AddPane(LayoutWriter::Group(group, x, y, 20, height));
-        parent = group;
-        x = 0;
-        y = 0;
-    }
-    layout.AddPane(Child(LayoutWriter::Group(container, x, y, 20, height), parent));
-    // The bar binds its border, the track behind it.
-    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("slib"), 0, 0, 20, height, kFieldBack), container));
-    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, height), container));
-    for (const int32_t id : {'sfil', 'slab', 'slla', 'shla'})
-        layout.AddPane(Child(id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, height, kEdge) : Text(id, 0, 0, 20, 12, ""),
-                             container));
-}
 // A dialog's screen: its rectangle (inside the 640 x 480 screen), a bordered panel filling it and
 // its title.
 LayoutWriter DialogFrame(int32_t panel, int16_t x, int16_t y, int16_t width, int16_t height, const std::string& titleKey)

@@ -1,6 +1,7 @@
 #include "tools/sampledata/ItemLayouts.h"
 
 #include "tools/sampledata/SampleLayoutParts.h"
+#include "tools/writers/ItemListWriter.h"
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/SpaWriter.h"
 
@@ -72,14 +73,7 @@ std::vector<uint8_t> BuildItemShopLayout()
     const int32_t list = WFourCC("ltsv");
     layout.AddPane(Typed("WScl", list, 12, 66, kListWidth, kListHeight));
     layout.AddPane(Child(Table(WFourCC("ltbl"), 0, 0, kListWidth, kListHeight), list));
-    const int32_t sliderGroup = WFourCC("lsct");
-    layout.AddPane(LayoutWriter::Group(sliderGroup, 14 + kListWidth, 66, 24, kListHeight));
-    const int32_t slider = WFourCC("lsld");
-    layout.AddPane(Child(LayoutWriter::Group(slider, 0, 0, 24, kListHeight), sliderGroup));
-    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, kListHeight), slider));
-    layout.AddPane(Child(Sprite(WFourCC("sfil"), 0, 0, 20, kListHeight), slider));
-    for (const int32_t label : {'slab', 'slla', 'shla'})
-        layout.AddPane(Child(Text(label, 0, 0, 20, 12, ""), slider));
+    AddScrollBar(layout, 'lsct', 'lsld', 14 + kListWidth, 66, kListHeight);
     const int32_t pages = WFourCC("pnav");
     layout.AddPane(LayoutWriter::Group(pages, 12, 370, kListWidth, 26));
     layout.AddPane(Child(Text(WFourCC("cptx"), 90, 4, 150, 16, ""), pages));
@@ -115,13 +109,16 @@ std::vector<uint8_t> BuildItemRowLayout()
 {
     LayoutWriter layout;
     layout.SetRect(0, 0, 0, kListWidth, kRowHeight);
-    layout.AddPane(Text(WFourCC("name"), 74, 2, 200, 16, ""));
-    AddIcons(layout, 2, 2, 22);
-    layout.AddPane(Text(WFourCC("desc"), 74, 18, 250, 16, ""));
-    const int32_t price = WFourCC("$cnt");
-    layout.AddPane(LayoutWriter::Group(price, 276, 2, 50, 16));
-    layout.AddPane(Child(Text(WFourCC("gold"), 0, 0, 50, 16, ""), price));
-    layout.AddPane(Sprite(WFourCC("eico"), 310, 18, 16, 16));
+    // One group holds the row, so that the list gets it whole.
+    const int32_t row = 'irow';
+    layout.AddPane(LayoutWriter::Group(row, 0, 0, kListWidth, kRowHeight));
+    layout.AddPane(Child(Text('name', 74, 2, 200, 16, ""), row));
+    AddIcons(layout, 2, 2, 22, row);
+    layout.AddPane(Child(Text('desc', 74, 18, 250, 16, ""), row));
+    const int32_t price = '$cnt';
+    layout.AddPane(Child(LayoutWriter::Group(price, 276, 2, 50, 16), row));
+    layout.AddPane(Child(Text('gold', 0, 0, 50, 16, ""), price));
+    layout.AddPane(Child(Sprite('eico', 310, 18, 16, 16), row));
     return layout.Build();
 }
 
@@ -194,5 +191,91 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemImageFiles()
 {
     return {{"gui/general/weapon_equipped.spa", SolidImage(16, 16, {230, 200, 60, 255})},
             {"gui/general/armor_equipped.spa", SolidImage(16, 16, {80, 160, 230, 255})},
-            {"cards/item_icons/unequip.spa", SolidImage(40, 40, {90, 90, 90, 255})}};
+            {"cards/item_icons/unequip.spa", SolidImage(40, 40, {90, 90, 90, 255})},
+            {"cards/item_icons/enchant_Flame.spa", SolidImage(40, 40, {230, 90, 30, 255})},
+            {"cards/item_icons/enchant_Frost.spa", SolidImage(40, 40, {150, 210, 250, 255})},
+            {"cards/item_icons/enchant_Storm.spa", SolidImage(40, 40, {120, 120, 200, 255})},
+            {"cards/item_icons/enchant_Venom.spa", SolidImage(40, 40, {90, 180, 60, 255})},
+            {"cards/item_icons/enchant_Stone.spa", SolidImage(40, 40, {140, 130, 120, 255})},
+            {"cards/item_icons/enchant_Thorns.spa", SolidImage(40, 40, {60, 120, 50, 255})}};
+}
+
+std::vector<uint8_t> BuildSampleItemList()
+{
+    // Effect slots: 0 attack, 1 defence, 2 morale, 3 stamina, 4 hit points, 5 speed, 6 range,
+    // 7 attack rate, 8 damage, 9 area damage; values in percent.
+    struct Component
+    {
+        bool armour;
+        int table;
+        uint16_t id;
+        int16_t level;
+        uint32_t flags;
+        const char* name;
+        std::vector<ItemEffectEntry> effects;
+    };
+    const std::vector<Component> components = {
+        {false, ItemListWriter::kQuality, 0, 0, 0, "", {}},
+        {false, ItemListWriter::kQuality, 1, 3, 0, "Fine", {{0, false, 5.0f}}},
+        {false, ItemListWriter::kQuality, 2, 30, 0, "Masterwork", {{0, false, 15.0f}}},
+        {false, ItemListWriter::kMaterial, 1, 4, 0x100, "Iron Sword", {{8, false, 10.0f}, {4, false, 10.0f}}},
+        {false, ItemListWriter::kMaterial, 2, 4, 0x400, "Oak Bow", {{6, false, 10.0f}}},
+        {false, ItemListWriter::kMaterial, 3, 8, 0x2000, "Steel Axe", {{8, false, 20.0f}}},
+        {false, ItemListWriter::kMaterial, 4, 6, 0x8000, "War Staff", {{2, false, 10.0f}}},
+        {false, ItemListWriter::kSpecial, 0, 0, 0, "", {}},
+        {false, ItemListWriter::kSpecial, 1, 5, 0, "of Speed", {{7, false, 10.0f}}},
+        {true, ItemListWriter::kQuality, 0, 0, 0, "", {}},
+        {true, ItemListWriter::kQuality, 1, 3, 0, "Sturdy", {{1, false, 5.0f}}},
+        {true, ItemListWriter::kMaterial, 10001, 4, 0x20, "Leather Vest", {{1, false, 10.0f}}},
+        {true, ItemListWriter::kMaterial, 10002, 12, 0x80, "Plate Mail", {{1, false, 20.0f}, {5, false, -10.0f}}},
+        {true, ItemListWriter::kSpecial, 0, 0, 0, "", {}},
+        {true, ItemListWriter::kSpecial, 1, 4, 0, "of Warding", {{2, false, 10.0f}}},
+    };
+    ItemListWriter writer;
+    writer.SetEffectTypes({"Attack", "Defense", "Morale", "Stamina", "Hitpoints", "Speed", "Range", "Attack Rate",
+                           "Damage", "Area Damage"});
+    for (const Component& component : components)
+    {
+        ItemComponentEntry entry;
+        entry.mId = component.id;
+        entry.mLevel = component.level;
+        entry.mItemFlags = component.flags;
+        entry.mName = component.name;
+        entry.mEffects = component.effects;
+        writer.AddComponent(component.armour, component.table, entry);
+    }
+    struct Enchant
+    {
+        bool armour;
+        uint32_t id;
+        const char* name;
+        uint32_t gold;
+        uint32_t shards;
+        ItemEffectEntry effect;
+    };
+    const Enchant enchants[] = {
+        {false, 0, "", 0, 0, {0, true, 0.0f}},
+        {false, 1, "Flame", 100, 5, {8, false, 5.0f}},
+        {false, 2, "Frost", 150, 8, {5, false, 5.0f}},
+        {false, 3, "Storm", 300, 20, {7, false, 10.0f}},
+        {false, 4, "Venom", 80, 3, {0, false, 5.0f}},
+        {true, 0, "", 0, 0, {0, true, 0.0f}},
+        {true, 1, "Stone", 120, 6, {1, false, 10.0f}},
+        {true, 2, "Thorns", 90, 4, {2, false, 5.0f}},
+    };
+    for (const Enchant& enchant : enchants)
+    {
+        ItemEnchantEntry entry;
+        entry.mId = enchant.id;
+        entry.mName = enchant.name;
+        entry.mGoldCost = enchant.gold;
+        entry.mShardCost = enchant.shards;
+        if (enchant.id != 0)
+        {
+            entry.mEffects = {enchant.effect};
+            entry.mImage = std::string("cards/item_icons/enchant_") + enchant.name + ".spa";
+        }
+        writer.AddEnchant(enchant.armour, entry);
+    }
+    return writer.Build();
 }

@@ -16,7 +16,7 @@
 // message 'bmsg'; details 'inme', 'ides', 'imat'; 'enic'; gold 'gold', shards 'bonu'; filter
 // 'fltr' (1051 'FLTR'); close 'clos' (901).
 std::vector<uint8_t> BuildItemShopLayout();
-// A row, 36 high: 'name', 'icoq', 'icom', 'icos', 'desc', the price group '$cnt' with 'gold', and
+// A row, 36 high, in the group 'irow': 'name', 'icoq', 'icom', 'icos', 'desc', the price group '$cnt' with 'gold', and
 // the equipped mark 'eico'.
 std::vector<uint8_t> BuildItemRowLayout();
 // One button per item type (its id the type's bit, sending 1102 with it), accept 'okbt' (900),
@@ -28,6 +28,14 @@ std::vector<uint8_t> BuildItemFilterLayout();
 std::vector<uint8_t> BuildEnchantSelectLayout();
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemLayoutFiles();
+
+// The sample item catalogue "cards/item_list.slb", whose ids the test realm's nations and item
+// shop use. Weapons: qualities 0 (none), 1 Fine, 2 Masterwork; materials 1 Iron Sword (Sword),
+// 2 Oak Bow (Bow), 3 Steel Axe (Axe), 4 War Staff (Staff); specials 0 (none), 1 of Speed.
+// Armour: qualities 0, 1 Sturdy; materials 10001 Leather Vest (Leather), 10002 Plate Mail (Plate);
+// specials 0, 1 of Warding. Enchantments (the first of each table none): weapons Flame, Frost,
+// Storm, Venom; armour Stone, Thorns.
+std::vector<uint8_t> BuildSampleItemList();
 // "gui/general/weapon_equipped.spa", "gui/general/armor_equipped.spa",
-// "cards/item_icons/unequip.spa".
+// "cards/item_icons/unequip.spa" and the enchantments' "cards/item_icons/enchant_<name>.spa".
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemImageFiles();

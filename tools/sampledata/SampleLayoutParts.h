@@ -50,6 +50,9 @@ std::vector<uint8_t> BuildTabImage();
 // its label to the right (none for an empty key). `parent` 0: the screen.
 void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const std::string& labelKey,
                  int32_t parent = 0);
+// A scroll bar: the group `group` (0: none) holding the container `container` with the bar 'scon',
+// its border 'slib', its fill 'sfil' and its three labels.
+void AddScrollBar(LayoutWriter& layout, int32_t group, int32_t container, int16_t x, int16_t y, int16_t height);
 // A tab button with its text, sending `command` with `param`.
 LayoutPane Tab(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, const std::string& key);
 } // namespace sampleparts
