@@ -1204,6 +1204,10 @@ void CDomainHud::OpenTradeMarket()
 
 void CDomainHud::OpenItemShop()
 {
+    // The item button opens the shop and the server's acceptance (4037) opens it too: a second
+    // opening would close the first, which tells the server the player left.
+    if (dynamic_cast<CItemShopDialog*>(GetTopDialog()) != nullptr)
+        return;
     CVeskDomain* const mode = Mode();
     if (!HasMarket(mode))
         return;

@@ -114,8 +114,11 @@ void CEnchantSelectDialog::OnScreenLoaded(ScreenData* data)
     for (int r = 0; r < rows; ++r)
         mTable->SetRowHeight(r, kCellSize);
     mTable->LayoutCells();
+    // The table's own selection is not a click: nothing is remembered until the player picks.
+    mSettingUp = true;
     int flags = 0;
     mTable->SetSelection(0, 0, &flags);
+    mSettingUp = false;
 }
 
 const ItemEnchant* CEnchantSelectDialog::EnchantOfCell(int column, int row) const
@@ -199,6 +202,8 @@ int CEnchantSelectDialog::HandleCommand(int command, void* ioParam)
     {
     case WTable::kCmdSelectionChanged:
     {
+        if (mSettingUp)
+            return 1;
         const auto* const selection = static_cast<const WTableSelection*>(ioParam);
         if (selection != nullptr && EnchantOfCell(selection->mColumn, selection->mRow) != nullptr)
         {

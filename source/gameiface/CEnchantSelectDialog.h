@@ -50,6 +50,7 @@ private:
     NationItem mItem;
     int mColumn = -1;   // the cell last clicked; -1 before the first click
     int mRow = -1;
+    bool mSettingUp = false; // the grid is being built
     WScrollView* mScrollView = nullptr;
     WTable* mTable = nullptr;
     WSpriteButton* mEnchantButton = nullptr;

@@ -435,3 +435,39 @@ TEST_F(CItemShopDialogTest, ClosingTellsTheDomainAndDropsTheTradeClientItOwns)
     // A late reply finds no shop.
     FromTrade(Offers(1, 1));
 }
+
+class ItemShopHudTest : public ItemDialogTest
+{
+protected:
+    void DeleteDialogs() override
+    {
+        if (mHud == nullptr)
+            return;
+        mHud->OpenDialog(nullptr);
+        mHud->Update();
+    }
+};
+
+TEST_F(ItemShopHudTest, TheItemButtonOpensOneShopOnTheSellTab)
+{
+    CDomainHud& hud = MakeHud();
+    AddBuilding(4, 10, 501); // the market
+    Code('ITEM');
+    auto* const shop = dynamic_cast<CItemShopDialog*>(hud.GetTopDialog());
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->GetMode(), CItemShopDialog::kModeSell);
+    EXPECT_EQ(SentIds().back(), static_cast<uint32_t>(DomainMsg::kEnterItemShop));
+    // The server's acceptance keeps the shop that is open.
+    FromDomain(NetBody(DomainMsg::kEnterItemShop).U32(0).Get());
+    hud.Update();
+    EXPECT_EQ(hud.GetTopDialog(), shop);
+    EXPECT_EQ(hud.DialogCount(), 1u);
+    for (const uint32_t id : SentIds())
+        EXPECT_NE(id, static_cast<uint32_t>(DomainMsg::kExitItemShop));
+    // Closing it tells the domain the player left.
+    shop->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+    hud.Update();
+    EXPECT_EQ(hud.GetTopDialog(), nullptr);
+    EXPECT_EQ(SentIds().back(), static_cast<uint32_t>(DomainMsg::kExitItemShop));
+    EXPECT_EQ(gTradeClient, nullptr);
+}
