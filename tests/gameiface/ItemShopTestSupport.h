@@ -96,7 +96,9 @@ protected:
                    {"Gui", "Market", "Buy Item Prompt", "Buy #item# for #gold#?"},
                    {"Gui", "Market", "Sell Item Prompt", "Sell #item# for #gold#?"},
                    {"Gui", "Market", "Enchant Item Prompt", "#item# #enchant# #gold# #shards#"},
-                   {"Gui", "Market.Item Shop", "Cannot Be Sold Equipped", "Equipped"}});
+                   {"Gui", "Market.Item Shop", "Cannot Be Sold Equipped", "Equipped"},
+                   {"Gui", "Items", "Currently Equipped", "Carried"},
+                   {"Gui", "Items", "Already Equipped", "#unitname# #level#"}});
         mTradeClient = new CTradeNetIOClient("");
         mTradeClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mTradeSent));
         gTradeClient = mTradeClient;

@@ -179,12 +179,42 @@ std::vector<uint8_t> BuildEnchantSelectLayout()
     return layout.Build();
 }
 
+std::vector<uint8_t> BuildItemEquipLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 40, 30, 560, 420);
+    layout.AddPane(Panel('eqbg', 0, 0, 560, 420));
+    layout.AddPane(Title('titl', 12, 8, 536, "$Domain Hud.Item Equip.Title"));
+    layout.AddPane(Sprite('cdbg', 12, 40, 120, 160));
+    layout.AddPane(Sprite('cdbr', 12, 40, 120, 160));
+    layout.AddPane(Sprite('upic', 12, 40, 120, 160));
+    layout.AddPane(Typed("WV3D", 'uvew', 140, 40, 120, 160));
+    layout.AddPane(Text('nmtx', 12, 206, 248, 16, ""));
+    layout.AddPane(Text(0, 12, 230, 248, 16, "$Domain Hud.Item Equip.Current"));
+    const int32_t loot = 'loot';
+    layout.AddPane(LayoutWriter::Group(loot, 12, 250, 100, 30));
+    for (const auto& [id, x] : {std::pair{'itmQ', 0}, {'itmT', 32}, {'itmS', 64}})
+        layout.AddPane(Child(Sprite(id, static_cast<int16_t>(x), 0, 30, 30), loot));
+    layout.AddPane(Text('cwni', 12, 284, 248, 32, ""));
+    layout.AddPane(Text('cwdp', 12, 318, 248, 60, ""));
+    const int32_t grid = 'thct';
+    layout.AddPane(Typed("WScl", grid, 276, 40, 250, 330));
+    layout.AddPane(Child(Table('thtb', 0, 0, 250, 330), grid));
+    AddScrollBar(layout, 0, 'slid', 530, 40, 330);
+    layout.AddPane(Button('okbt', 276, 380, 100, kCmdAccept, "$Common.OK"));
+    layout.AddPane(Button('clos', 448, 380, 100, kCmdClose, "$Common.Cancel"));
+    layout.AddInputMap('okbt');
+    layout.AddInputMap('clos');
+    return layout.Build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemLayoutFiles()
 {
     return {{"gui/HUD/scr_item_shop.slb", BuildItemShopLayout()},
             {"gui/hud/item_row.slb", BuildItemRowLayout()},
             {"gui/HUD/scr_item_filter.slb", BuildItemFilterLayout()},
-            {"gui/hud/scr_enchant_select.slb", BuildEnchantSelectLayout()}};
+            {"gui/hud/scr_enchant_select.slb", BuildEnchantSelectLayout()},
+            {"gui/HUD/scr_item_equip.slb", BuildItemEquipLayout()}};
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemImageFiles()

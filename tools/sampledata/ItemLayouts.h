@@ -26,6 +26,11 @@ std::vector<uint8_t> BuildItemFilterLayout();
 // 'mana', 'name', 'desc', the icons 'icoq', 'icom', 'icos', the tabs 'buyT', 'selT', the price
 // group '$cnt' and close 'clos' (901).
 std::vector<uint8_t> BuildEnchantSelectLayout();
+// The equip choice "gui/HUD/scr_item_equip.slb": the card 'nmtx', 'cdbg', 'cdbr', the picture 'upic'
+// and 3D view 'uvew'; the slot's item 'cwni', 'cwdp' and its icons 'itmQ', 'itmT', 'itmS' in 'loot';
+// the grid 'thct' (250 wide: five cells) holding 'thtb', the slider 'scon' in 'slid'; accept 'okbt'
+// (900) and close 'clos' (901). Its cells are "gui/hud/loot_cell.slb", the battle HUD's.
+std::vector<uint8_t> BuildItemEquipLayout();
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemLayoutFiles();
 
