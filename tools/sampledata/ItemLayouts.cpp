@@ -208,13 +208,76 @@ std::vector<uint8_t> BuildItemEquipLayout()
     return layout.Build();
 }
 
+std::vector<uint8_t> BuildModifyUnitLayout(bool spell)
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 30, 20, 580, 440);
+    layout.AddPane(Panel('mubg', 0, 0, 580, 440));
+    layout.AddPane(Title('titl', 12, 8, 556, "$Domain Hud.Unit Sheet.Title"));
+    layout.AddPane(Sprite('cdbg', 12, 40, 120, 160));
+    layout.AddPane(Sprite('cdbr', 12, 40, 120, 160));
+    layout.AddPane(Typed("WV3D", 'uvid', 140, 40, 160, 160));
+    layout.AddPane(Text('nmtx', 12, 206, 288, 16, ""));
+    layout.AddPane(Text('spdt', 12, 224, 288, 30, ""));
+    layout.AddPane(Field('neti', 312, 40, 256, 0));
+    layout.AddPane(Text('cpcd', 312, 70, 120, 16, ""));
+    layout.AddPane(Text('vald', 440, 70, 128, 16, ""));
+    layout.AddPane(Text('avad', 312, 90, 256, 16, ""));
+    layout.AddPane(Text('arCP', 312, 110, 256, 16, ""));
+    layout.AddPane(Button('subt', 312, 132, 40, 1022, "$Domain Hud.Unit Sheet.Less"));
+    layout.AddPane(Text('trud', 360, 136, 60, 16, ""));
+    layout.AddPane(Button('adtr', 424, 132, 40, 1023, "$Domain Hud.Unit Sheet.More"));
+    layout.AddPane(Button('chbt', 472, 132, 96, kCmdAccept, "$Domain Hud.Unit Sheet.Change"));
+    const int32_t pane = spell ? 'Ssci' : 'Tsci';
+    layout.AddPane(LayoutWriter::Group(pane, 12, 260, 556, 130));
+    const std::vector<std::pair<int32_t, const char*>> stats =
+        spell ? std::vector<std::pair<int32_t, const char*>>{{'swud', "Warm Up"}, {'sdud', "Duration"}, {'saed', "Area"},
+                                                             {'scpd', "Points"}, {'sgfd', "Favour"}, {'rard', "Rarity"}}
+              : std::vector<std::pair<int32_t, const char*>>{
+                    {'hpdp', "Hit Points"}, {'fatd', "Fatigue"}, {'mord', "Morale"}, {'atdp', "Attack"},
+                    {'dedp', "Defence"},    {'dmdp', "Damage"},  {'rand', "Range"},  {'movd', "Movement"},
+                    {'aprd', "Rate"},       {'ared', "Area"},    {'ucdp', "Points"}, {'rard', "Rarity"}};
+    for (size_t i = 0; i < stats.size(); ++i)
+    {
+        const auto x = static_cast<int16_t>((i % 3) * 185);
+        const auto y = static_cast<int16_t>((i / 3) * 18);
+        layout.AddPane(Child(Text(0, x, y, 90, 16, std::string("$Domain Hud.Card.") + stats[i].second), pane));
+        layout.AddPane(Child(Text(stats[i].first, static_cast<int16_t>(x + 92), y, 90, 16, ""), pane));
+    }
+    layout.AddPane(Child(Text('sdid', 0, 90, 556, 36, ""), pane));
+    if (!spell)
+    {
+        layout.AddPane(Text('levd', 312, 156, 120, 16, ""));
+        layout.AddPane(Text('expd', 440, 156, 128, 16, ""));
+        layout.AddPane(Typed("WFBr", 'expb', 312, 176, 256, 10));
+        layout.AddPane(Button('wpbt', 312, 194, 90, kCmdCode, "$Domain Hud.Unit Sheet.Weapon"));
+        layout.AddPane(Button('arbt', 312, 226, 90, kCmdCode, "$Domain Hud.Unit Sheet.Armour"));
+        layout.AddPane(Text('weap', 408, 198, 160, 16, ""));
+        layout.AddPane(Text('armr', 408, 230, 160, 16, ""));
+        for (const auto& [id, x] : {std::pair{'weaQ', 408}, {'weaM', 436}, {'weaS', 464}})
+            layout.AddPane(Sprite(id, static_cast<int16_t>(x), 194, 26, 26));
+        for (const auto& [id, x] : {std::pair{'armQ', 408}, {'armM', 436}, {'armS', 464}})
+            layout.AddPane(Sprite(id, static_cast<int16_t>(x), 226, 26, 26));
+    }
+    LayoutPane back = Button('cupu', 12, 400, 100, kCmdCode, "$Domain Hud.Unit Sheet.Back");
+    back.mCommandParam = 'CUPU';
+    layout.AddPane(back);
+    layout.AddPane(Button('okay', 356, 400, 100, kCmdAccept, "$Common.OK"));
+    layout.AddPane(Button('clos', 468, 400, 100, kCmdClose, "$Common.Cancel"));
+    layout.AddInputMap('okay');
+    layout.AddInputMap('clos');
+    return layout.Build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemLayoutFiles()
 {
     return {{"gui/HUD/scr_item_shop.slb", BuildItemShopLayout()},
             {"gui/hud/item_row.slb", BuildItemRowLayout()},
             {"gui/HUD/scr_item_filter.slb", BuildItemFilterLayout()},
             {"gui/hud/scr_enchant_select.slb", BuildEnchantSelectLayout()},
-            {"gui/HUD/scr_item_equip.slb", BuildItemEquipLayout()}};
+            {"gui/HUD/scr_item_equip.slb", BuildItemEquipLayout()},
+            {"gui/HUD/scr_modify_unit.slb", BuildModifyUnitLayout(false)},
+            {"gui/HUD/scr_modify_spell.slb", BuildModifyUnitLayout(true)}};
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemImageFiles()

@@ -31,6 +31,13 @@ std::vector<uint8_t> BuildEnchantSelectLayout();
 // the grid 'thct' (250 wide: five cells) holding 'thtb', the slider 'scon' in 'slid'; accept 'okbt'
 // (900) and close 'clos' (901). Its cells are "gui/hud/loot_cell.slb", the battle HUD's.
 std::vector<uint8_t> BuildItemEquipLayout();
+// The unit sheet, "gui/HUD/scr_modify_unit.slb" (troops: the pane 'Tsci' with the stats, the
+// slots 'weap', 'armr' with their icons and buttons 'wpbt' (1051 'ASAR'), 'arbt' (1051 'ASWP'), level
+// and experience 'levd', 'expd', 'expb') or "gui/HUD/scr_modify_spell.slb" (the pane 'Ssci'): the card,
+// the 3D view 'uvid', the name field 'neti', the size 'trud' with 'subt' (1022) and 'adtr' (1023),
+// 'cpcd', 'vald', 'avad', 'arCP', change 'chbt' and OK 'okay' (900), back 'cupu' (1051 'CUPU'),
+// close 'clos' (901).
+std::vector<uint8_t> BuildModifyUnitLayout(bool spell);
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemLayoutFiles();
 
