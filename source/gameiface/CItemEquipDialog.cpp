@@ -424,16 +424,8 @@ int CItemEquipDialog::HandleCommand(int command, void* ioParam)
 
 int CItemEquipDialog::HandleInputEvent(int type, WInputEventData data)
 {
-    if (type == kInputWheel && mViewer.GetPane() != nullptr && gInputHandler != nullptr)
-    {
-        float rect[4] = {};
-        mViewer.GetPane()->GetScreenRect(rect);
-        if (PointInRect(gInputHandler->GetMouseX(), gInputHandler->GetMouseY(), rect) != 0)
-        {
-            mViewer.Zoom(data.mCode);
-            return 1;
-        }
-    }
+    if (WheelZoomsViewer(mViewer, type, data))
+        return 1;
     return WMenuScreen::HandleInputEvent(type, data);
 }
 

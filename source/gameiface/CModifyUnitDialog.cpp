@@ -130,9 +130,9 @@ void CModifyUnitDialog::OnScreenLoaded(ScreenData* data)
     else
         mMaxUnitSize = 0;
     mMaxUnitSize = std::min(mMaxUnitSize, cards);
-    // No usable maximum (the territory already over its points): keep or shrink, never below the
-    // minimum and never a negative size.
-    if (mMaxUnitSize < size)
+    // No usable maximum (the territory already so far over its points that the rule comes out
+    // below 0): the unit may keep its size or shrink, never below the minimum.
+    if (mMaxUnitSize < 0)
         mMaxUnitSize = std::max(size, MinimumSize());
     mUnitSize = std::min(size, mMaxUnitSize);
     LogMessage("Unit Size: %d, Max=%d", mUnitSize, mMaxUnitSize);
@@ -319,15 +319,7 @@ void CModifyUnitDialog::ShowInvalidName()
 
 int CModifyUnitDialog::HandleInputEvent(int type, WInputEventData data)
 {
-    if (type == kInputWheel && mViewer.GetPane() != nullptr && gInputHandler != nullptr)
-    {
-        float rect[4] = {};
-        mViewer.GetPane()->GetScreenRect(rect);
-        if (PointInRect(gInputHandler->GetMouseX(), gInputHandler->GetMouseY(), rect) != 0)
-        {
-            mViewer.Zoom(data.mCode);
-            return 1;
-        }
-    }
+    if (WheelZoomsViewer(mViewer, type, data))
+        return 1;
     return WMenuScreen::HandleInputEvent(type, data);
 }

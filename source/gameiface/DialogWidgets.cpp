@@ -7,6 +7,9 @@
 #include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Interface/WSlider.h"
 #include "corvalib/Io/WFile.h"
+#include "corvalib/Io/WInput.h"
+#include "corvalib/Io/WInputEvent.h"
+#include "source/game/CVeskViewerPane.h"
 
 #include <algorithm>
 
@@ -43,6 +46,18 @@ WSlider* BindScrollBar(WMenuScreen& screen, int32_t groupId, int32_t containerId
     slider->SetValueMessage(message);
     slider->AddListener(&screen);
     return slider;
+}
+
+bool WheelZoomsViewer(CVeskViewerPane& viewer, int type, const WInputEventData& data)
+{
+    if (type != kInputWheel || viewer.GetPane() == nullptr || gInputHandler == nullptr)
+        return false;
+    float rect[4] = {};
+    viewer.GetPane()->GetScreenRect(rect);
+    if (PointInRect(gInputHandler->GetMouseX(), gInputHandler->GetMouseY(), rect) == 0)
+        return false;
+    viewer.Zoom(data.mCode);
+    return true;
 }
 
 int TableRowCount(const WTable& table)

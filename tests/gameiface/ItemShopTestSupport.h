@@ -98,7 +98,8 @@ protected:
                    {"Gui", "Market", "Enchant Item Prompt", "#item# #enchant# #gold# #shards#"},
                    {"Gui", "Market.Item Shop", "Cannot Be Sold Equipped", "Equipped"},
                    {"Gui", "Items", "Currently Equipped", "Carried"},
-                   {"Gui", "Items", "Already Equipped", "#unitname# #level#"}});
+                   {"Gui", "Items", "Already Equipped", "#unitname# #level#"},
+                   {"Gui", "Common", "Dirty Words", "grot"}});
         mTradeClient = new CTradeNetIOClient("");
         mTradeClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mTradeSent));
         gTradeClient = mTradeClient;
