@@ -1211,9 +1211,7 @@ void CDomainHud::OpenItemShop()
     CVeskDomain* const mode = Mode();
     if (!HasMarket(mode))
         return;
-    auto* const shop = new CItemShopDialog(mode->GetNation(), this);
-    WMenuScreen::LoadScreen(CItemShopDialog::kLayout, nullptr, shop, false);
-    OpenDialog(shop);
+    OpenLayout(new CItemShopDialog(mode->GetNation(), nullptr), CItemShopDialog::kLayout);
 }
 
 void CDomainHud::RefreshGuildName()
