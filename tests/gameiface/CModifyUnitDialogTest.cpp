@@ -280,3 +280,22 @@ TEST_F(CModifyUnitDialogTest, AUnitUpdateRefreshesAndAUnitGoneClosesTheSheet)
     sheet.HandleCommand(WMenuScreen::kCmdAccept, nullptr);
     EXPECT_TRUE(Changes().empty());
 }
+
+TEST_F(CModifyUnitDialogTest, BackingOutOfANewUnitReportsItsOwnCode)
+{
+    const struct
+    {
+        bool newUnit;
+        int32_t report;
+    } cases[] = {{true, CModifyUnitDialog::kCmdCode}, {false, WMenuScreen::kCmdCancel}};
+    for (const auto& c : cases)
+    {
+        DeleteDialogs();
+        AddUnit(kPikes, 2, 30, 10);
+        TestSheet& sheet = Open(c.newUnit);
+        uint32_t code = CModifyUnitDialog::kCodeBack;
+        sheet.HandleCommand(CModifyUnitDialog::kCmdCode, &code);
+        EXPECT_EQ(sheet.mReports, std::vector<int32_t>{c.report}) << c.newUnit;
+        EXPECT_TRUE(Changes().empty());
+    }
+}
