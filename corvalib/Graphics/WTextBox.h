@@ -62,6 +62,7 @@ public:
     virtual void SetHighlightColor(uint32_t colour);
     virtual void GetHighlightColor(uint32_t* outColour) const;
     virtual void SetUseHighlight(bool use);
+    bool IsUsingHighlight() const { return mUseHighlight; }
     // A password box draws its password character once per character of a single-line text.
     virtual void SetPassword(bool password);
     virtual bool IsPassword() const;

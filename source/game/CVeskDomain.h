@@ -117,6 +117,8 @@ public:
     bool OnMouseUp(int button, int x, int y) override;
 
     // IDomainMode
+    // Either Shift key is down.
+    bool IsShiftHeld() const;
     CNation* GetNation() override { return mNation.get(); }
     void LoadDomainEffects() override;
     void OnTerritoryReceived(int32_t territory, bool changed) override;
@@ -261,7 +263,6 @@ private:
     std::deque<CBuilding>* CurrentBuildings() const;
     int32_t CurrentTerritory() const;
     uint8_t FactionByte() const;
-    bool IsShiftHeld() const;
     bool IsInCurrentTerritory(const CBuilding* building) const;
     // The gift of the chosen type's family, or -1.
     int32_t FindGiftForType(int32_t type) const;

@@ -1,4 +1,5 @@
 #include "source/gameiface/CDomainHud.h"
+#include "source/gameiface/CItemShopDialog.h"
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Events/WEventMap.h"
@@ -1194,17 +1195,22 @@ void CDomainHud::OpenTournamentDialog()
     LogMessage("Domain dialog 'TOUR' not built yet\n");
 }
 
+bool CDomainHud::HasMarket(CVeskDomain* mode)
+{
+    if (mode == nullptr || mode->GetNation() == nullptr)
+        return false;
+    constexpr int32_t kMarketType = 4;
+    if (mode->GetNation()->CountBuildings(kMarketType) > 0)
+        return true;
+    Ask("$Error.Prereq Not Met", "$Domain.Market Reuiqmrenets", "$Common.OK", kCmdAccept);
+    return false;
+}
+
 void CDomainHud::OpenTradeMarket()
 {
     CVeskDomain* const mode = Mode();
-    if (mode == nullptr || mode->GetNation() == nullptr)
+    if (!HasMarket(mode))
         return;
-    constexpr int32_t kMarketType = 4;
-    if (mode->GetNation()->CountBuildings(kMarketType) <= 0)
-    {
-        Ask("$Error.Prereq Not Met", "$Domain.Market Reuiqmrenets", "$Common.OK", kCmdAccept);
-        return;
-    }
     ResetTradeFilters();
     auto* const browser = new CTradeScreen(nullptr);
     WMenuScreen::LoadScreen(CTradeScreen::kLayout, nullptr, browser, false);
@@ -1213,7 +1219,14 @@ void CDomainHud::OpenTradeMarket()
 
 void CDomainHud::OpenItemShop()
 {
-    LogMessage("Domain dialog 'ITEM' not built yet\n");
+    // The item button opens the shop and the server's acceptance (4037) opens it too: a second
+    // opening would close the first, which tells the server the player left.
+    if (dynamic_cast<CItemShopDialog*>(GetTopDialog()) != nullptr)
+        return;
+    CVeskDomain* const mode = Mode();
+    if (!HasMarket(mode))
+        return;
+    OpenLayout(new CItemShopDialog(mode->GetNation(), nullptr), CItemShopDialog::kLayout);
 }
 
 void CDomainHud::RefreshGuildName()

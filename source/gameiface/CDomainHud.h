@@ -138,6 +138,8 @@ public:
     void SetTournamentText(const char* text, int32_t inTournament) override;
 
 private:
+    // Whether the mode's nation owns a market; the prompt says so when not.
+    bool HasMarket(CVeskDomain* mode);
     // The running domain mode, or null once it has gone.
     static CVeskDomain* Mode();
     void HandleCode(uint32_t code);

@@ -95,6 +95,25 @@ float AttackRate(const CARDDEF& card)
     return static_cast<float>(slots) * 0.25f;
 }
 
+void ShowCardLook(WGraphic* dialog, const CARDDEF& card, bool withBackground)
+{
+    const RarityLook rarity = RarityOf(card.rarity, card.tierCode);
+    if (WSprite* const frame = SpriteIn('cdbr', dialog))
+    {
+        frame->Reset();
+        if (rarity.frame != nullptr)
+            frame->LoadImage(rarity.frame);
+    }
+    if (!withBackground)
+        return;
+    if (WSprite* const background = SpriteIn('cdbg', dialog))
+    {
+        background->Reset();
+        if (const char* const image = FactionBackground(card.factions))
+            background->LoadImage(image);
+    }
+}
+
 void ShowCard(const Pane& pane, const CARDDEF& card, int64_t previousFactions, const CardArmy* holdings)
 {
     const bool spell = (card.flagsTroops & CARDFLG_SPELL) != 0;
@@ -149,19 +168,7 @@ void ShowCard(const Pane& pane, const CARDDEF& card, int64_t previousFactions, c
     }
     const RarityLook rarity = RarityOf(card.rarity, card.tierCode);
     SetKeyText('rard', rarity.key, shown);
-    if (WSprite* const frame = SpriteIn('cdbr', pane.dialog))
-    {
-        frame->Reset();
-        if (rarity.frame != nullptr)
-            frame->LoadImage(rarity.frame);
-    }
-    if (previousFactions != static_cast<int64_t>(card.factions))
-        if (WSprite* const background = SpriteIn('cdbg', pane.dialog))
-        {
-            background->Reset();
-            if (const char* const image = FactionBackground(card.factions))
-                background->LoadImage(image);
-        }
+    ShowCardLook(pane.dialog, card, previousFactions != static_cast<int64_t>(card.factions));
     if (holdings != nullptr)
     {
         SetIntText('dtot', holdings->GetTotal(card.Type), pane.dialog);

@@ -34,6 +34,10 @@ const char* FactionBackground(uint32_t factions);
 // Non-zero attack slots × 0.25.
 float AttackRate(const CARDDEF& card);
 
+// The rarity frame 'cdbr' and, when asked, the faction background 'cdbg' of the card; missing
+// sprites are skipped.
+void ShowCardLook(WGraphic* dialog, const CARDDEF& card, bool withBackground = true);
+
 struct Pane
 {
     WGraphic* dialog = nullptr;      // holds 'nmtx', 'spdt', the holdings and the two panes

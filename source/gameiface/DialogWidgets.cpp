@@ -8,6 +8,9 @@
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WSlider.h"
 #include "corvalib/Io/WFile.h"
+#include "corvalib/Io/WInput.h"
+#include "corvalib/Io/WInputEvent.h"
+#include "source/game/CVeskViewerPane.h"
 
 #include <algorithm>
 
@@ -44,6 +47,26 @@ WSlider* BindScrollBar(WMenuScreen& screen, int32_t groupId, int32_t containerId
     slider->SetValueMessage(message);
     slider->AddListener(&screen);
     return slider;
+}
+
+bool WheelZoomsViewer(CVeskViewerPane& viewer, int type, const WInputEventData& data)
+{
+    if (type != kInputWheel || viewer.GetPane() == nullptr || gInputHandler == nullptr)
+        return false;
+    float rect[4] = {};
+    viewer.GetPane()->GetScreenRect(rect);
+    if (PointInRect(gInputHandler->GetMouseX(), gInputHandler->GetMouseY(), rect) == 0)
+        return false;
+    viewer.Zoom(data.mCode);
+    return true;
+}
+
+int TableRowCount(const WTable& table)
+{
+    int columns = 0;
+    int rows = 0;
+    table.GetDimensions(&columns, &rows);
+    return rows;
 }
 
 int32_t NudgeScrollBar(WSlider& slider, int32_t delta)

@@ -12,6 +12,8 @@ class WGraphic2D;
 class WMenuScreen;
 class WSlider;
 class WTable;
+class CVeskViewerPane;
+struct WInputEventData;
 
 template <typename T, typename Group>
 T* FindIn(Group* group, int32_t id)
@@ -49,5 +51,9 @@ WMenuScreen* LoadDialog(WMenuScreen* dialog, const char* layout);
 // the cell. Null when the layout gives nothing.
 WGraphic2D* AddTableCell(WTable& table, const char* layout, WGraphic2D* buildIn, WCommander* commander, int column,
                          int row);
+// A mouse wheel over the viewer's pane zooms it; true when it did (the event is used).
+bool WheelZoomsViewer(CVeskViewerPane& viewer, int type, const WInputEventData& data);
+// The table's row count.
+int TableRowCount(const WTable& table);
 // Moves the bar by `delta` within its range; the new value.
 int32_t NudgeScrollBar(WSlider& slider, int32_t delta);

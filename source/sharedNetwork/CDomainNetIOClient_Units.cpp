@@ -315,9 +315,10 @@ void CDomainNetIOClient::HandleItemList(uint32_t id, const uint8_t* body, int32_
     if (nation == nullptr)
         return;
     std::vector<NationItem>& list = id == DomainMsg::kWeaponList ? nation->mWeapons : nation->mArmour;
-    const uint16_t append = BytesReadU16(body + 4);
+    // Byte 4 is the part (0 replaces the list, later parts append), byte 5 the part count.
+    const uint8_t part = body[4];
     const uint16_t count = BytesReadU16(body + 6);
-    if (append == 0)
+    if (part == 0)
         list.clear();
     list.reserve(list.size() + count);
     for (uint16_t i = 0; i < count; ++i)

@@ -289,7 +289,7 @@ bool CItemManager::PrepareItemFile(const WSlkImage& image, uint16_t (&highestIds
                            kItemFileName, record.mId);
                 return false;
             }
-            if (!bounds.HoldsText(record.mName))
+            if (!bounds.HoldsText(record.mName) || !bounds.HoldsText(record.mImage))
             {
                 LogMessage("CItemManager: '%s' refused: enchantment %u has a text outside the file\n", kItemFileName,
                            record.mId);

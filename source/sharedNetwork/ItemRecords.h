@@ -54,10 +54,11 @@ struct ItemEnchant
 {
     RelPtr<const char> mName;  // text key
     uint32_t mId;              // compared as 16 bits
-    uint32_t mReserved8[2];
+    uint32_t mGoldCost;        // what enchanting an item with it costs
+    uint32_t mShardCost;       // mana shards
     uint32_t mNumEffects;
     RelPtr<ItemEffect> mEffects;
-    uint32_t mReserved24;
+    RelPtr<const char> mImage; // interface image file, or null
 };
 static_assert(sizeof(ItemEnchant) == 28, "item enchantment record is 28 bytes");
 

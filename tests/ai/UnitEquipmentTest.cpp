@@ -57,7 +57,7 @@ protected:
         fine.mEffects.push_back({0, false, 10});
         ASSERT_TRUE(items.AddComponent(false, ItemListWriter::kQuality, fine));
         // Parameter 0 finds the plain enchantment; an unknown one would find it too (the first).
-        items.AddEnchant(false, ItemEnchantEntry{0, "Plain", {}});
+        items.AddEnchant(false, ItemEnchantEntry{0, "Plain", {}, 0, 0, {}});
         ItemEnchantEntry keen;
         keen.mId = kKeen;
         keen.mName = "Keen";

@@ -91,7 +91,7 @@ void WriteTables()
             material.mEffects.push_back({effect, effect == 3, 10.0f * effect - 20.0f});
         items.AddComponent(id >= 10000, ItemListWriter::kMaterial, material);
     }
-    items.AddEnchant(false, ItemEnchantEntry{4, "E", {{1, false, 50.0f}}});
+    items.AddEnchant(false, ItemEnchantEntry{4, "E", {{1, false, 50.0f}}, 0, 0, {}});
     items.Save("cards/item_list.slb");
 }
 

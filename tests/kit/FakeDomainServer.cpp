@@ -13,11 +13,6 @@ constexpr float kFullHitPoints = 1.0f;  // the fraction a finished building repo
 constexpr uint32_t kGuildMember = 2;
 constexpr int32_t kLastBuildingType = 40;
 
-uint16_t ReadU16(std::span<const uint8_t> body, size_t at)
-{
-    return at + 2 <= body.size() ? static_cast<uint16_t>(body[at] | (body[at + 1] << 8)) : 0;
-}
-
 uint8_t ReadU8(std::span<const uint8_t> body, size_t at)
 {
     return at < body.size() ? body[at] : 0;
@@ -75,12 +70,15 @@ FakeDomainServer::Nation& FakeDomainServer::NationOf(const ServiceAccount& accou
         nation.mBuildings[1] = {Building{kMineType, 10, 10, 0, kCompleted, 0.0f, mNextBuilding++},
                                 Building{kMineType, 14, 10, 0, kCompleted, 0.0f, mNextBuilding++}};
     }
-    nation.mUnits = {Unit{mNextUnit++, 120, 1, 2, 0, "Home Guard"}};
+    nation.mUnits = {Unit{mNextUnit++, 120, 1, 2, 0, "Home Guard", 3001, 3002}};
     nation.mGifts = {{77, 7, 0, 0, 0, 0, 0, 0, 0, std::bit_cast<uint32_t>(2.5f)}};
     nation.mCards = {{1, 4}, {2, 2}, {5, 3}};
     nation.mDeadCards = {{1, 2}, {2, 1}};
-    nation.mWeapons = {Item{3001, {1, 2, 0, 0}}};
-    nation.mArmour = {Item{3002, {1, 10001, 0, 0}}};
+    // The sample catalogue's iron sword (carried), a masterwork axe of speed (far above a new
+    // nation's level), a war staff and a bow; a leather vest (carried) and plate mail.
+    nation.mWeapons = {Item{3001, {1, 1, 0, 0}}, Item{3003, {2, 3, 1, 0}}, Item{3004, {0, 4, 0, 0}},
+                       Item{3005, {0, 2, 0, 0}}};
+    nation.mArmour = {Item{3002, {1, 10001, 0, 0}}, Item{3006, {0, 10002, 0, 0}}};
     nation.mMails = {Mail{.mId = mNextMail++, .mSender = "Herald", .mSubject = "Welcome", .mBody = "Your domain awaits."}};
     Log("nation " + std::to_string(account.mNationId) + " \"" + nation.mName + "\" enters the domain");
     return nation;
@@ -125,12 +123,26 @@ std::vector<uint8_t> FakeDomainServer::CityInfo(const Nation& nation, uint8_t te
     return out;
 }
 
-std::vector<uint8_t> FakeDomainServer::UnitRecord(uint32_t id, const Unit& unit) const
+const FakeDomainServer::Item* FakeDomainServer::FindItem(const Nation& nation, uint32_t itemId)
+{
+    for (const std::vector<Item>* list : {&nation.mWeapons, &nation.mArmour})
+        for (const Item& item : *list)
+            if (item.mId == itemId)
+                return &item;
+    return nullptr;
+}
+
+std::vector<uint8_t> FakeDomainServer::UnitRecord(uint32_t id, const Unit& unit, const Nation& nation) const
 {
     NetBody out(id);
-    out.U32(unit.mId).U32(unit.mExperience).U16(unit.mCardType).U8(unit.mTroops).U8(unit.mTerritory).U32(0).U32(0);
-    for (int i = 0; i < 8; ++i)
-        out.U16(0xFFFF);
+    out.U32(unit.mId).U32(unit.mExperience).U16(unit.mCardType).U8(unit.mTroops).U8(unit.mTerritory);
+    out.U32(unit.mWeaponItem).U32(unit.mArmourItem);
+    for (const uint32_t itemId : {unit.mWeaponItem, unit.mArmourItem})
+    {
+        const Item* const item = itemId != 0 ? FindItem(nation, itemId) : nullptr;
+        for (int i = 0; i < 4; ++i)
+            out.U16(item != nullptr ? item->mIds[i] : 0xFFFF);
+    }
     return out.Text(unit.mName);
 }
 
@@ -156,7 +168,8 @@ std::vector<uint8_t> FakeDomainServer::Gifts(const Nation& nation) const
 std::vector<uint8_t> FakeDomainServer::Items(uint32_t id, const std::vector<Item>& items) const
 {
     NetBody out(id);
-    out.U16(0).U16(static_cast<uint16_t>(items.size()));
+    // One part: part 0 of 1.
+    out.U8(0).U8(1).U16(static_cast<uint16_t>(items.size()));
     for (const Item& item : items)
         out.U32(item.mId).U16(item.mIds[0]).U16(item.mIds[1]).U16(item.mIds[2]).U16(item.mIds[3]);
     return out;
@@ -204,7 +217,7 @@ void FakeDomainServer::SetUp(int32_t slot, const Nation& nation)
             Send(slot, CityInfo(nation, territory));
     Send(slot, NetBody(DomainMsg::kWalls));
     for (const Unit& unit : nation.mUnits)
-        Send(slot, UnitRecord(DomainMsg::kUnitInfo, unit));
+        Send(slot, UnitRecord(DomainMsg::kUnitInfo, unit, nation));
     Send(slot, Cards(0, nation.mCards));
     Send(slot, Cards(3, nation.mDeadCards));
 }
@@ -275,7 +288,69 @@ void FakeDomainServer::ChangeUnit(int32_t slot, Nation& nation, std::span<const 
     if (subCode == 3)
         if (const auto name = ReadText(body, 12))
             unit->mName = *name;
-    Send(slot, UnitRecord(DomainMsg::kUnitUpdate, *unit));
+    if (subCode == 4 && body.size() >= 20)
+    {
+        const uint32_t itemId = ReadU32(body, 12);
+        if (itemId == 0xFFFFFFFFu)
+            (ReadU32(body, 16) == 1 ? unit->mWeaponItem : unit->mArmourItem) = 0;
+        else if (const Item* const item = FindItem(nation, itemId))
+            (item->mIds[1] >= 10000 ? unit->mArmourItem : unit->mWeaponItem) = itemId;
+    }
+    Send(slot, UnitRecord(DomainMsg::kUnitUpdate, *unit, nation));
+}
+
+void FakeDomainServer::EnchantItem(int32_t slot, Nation& nation, std::span<const uint8_t> body)
+{
+    if (body.size() < 12)
+        return;
+    const uint32_t itemId = ReadU32(body, 4);
+    for (std::vector<Item>* list : {&nation.mWeapons, &nation.mArmour})
+        for (Item& item : *list)
+            if (item.mId == itemId)
+                item.mIds[3] = static_cast<uint16_t>(ReadU32(body, 8));
+    Log("slot " + std::to_string(slot) + ": enchants item " + std::to_string(itemId) + " with " +
+        std::to_string(ReadU32(body, 8)));
+    Send(slot, Resources(nation));
+    Send(slot, Items(DomainMsg::kWeaponList, nation.mWeapons));
+    Send(slot, Items(DomainMsg::kArmorList, nation.mArmour));
+}
+
+void FakeDomainServer::PushItems(uint32_t nationId, const Nation& nation)
+{
+    for (const int32_t slot : SlotsOf(nationId))
+    {
+        Send(slot, Resources(nation));
+        Send(slot, Items(DomainMsg::kWeaponList, nation.mWeapons));
+        Send(slot, Items(DomainMsg::kArmorList, nation.mArmour));
+    }
+}
+
+uint32_t FakeDomainServer::BuyShopItem(uint32_t nationId, const Item& item, uint32_t price)
+{
+    Nation* const nation = FindNation(nationId);
+    if (nation == nullptr || nation->mResources[0] < static_cast<float>(price))
+        return 2;
+    nation->mResources[0] -= static_cast<float>(price);
+    Item bought = item;
+    bought.mId = mNextItem++;
+    (item.mIds[1] >= 10000 ? nation->mArmour : nation->mWeapons).push_back(bought);
+    PushItems(nationId, *nation);
+    return 0;
+}
+
+bool FakeDomainServer::SellShopItem(uint32_t nationId, uint32_t itemId, uint32_t price)
+{
+    Nation* const nation = FindNation(nationId);
+    if (nation == nullptr || FindItem(*nation, itemId) == nullptr)
+        return false;
+    for (const Unit& unit : nation->mUnits)
+        if (unit.mWeaponItem == itemId || unit.mArmourItem == itemId)
+            return false;
+    for (std::vector<Item>* list : {&nation->mWeapons, &nation->mArmour})
+        std::erase_if(*list, [&](const Item& item) { return item.mId == itemId; });
+    nation->mResources[0] += static_cast<float>(price);
+    PushItems(nationId, *nation);
+    return true;
 }
 
 void FakeDomainServer::SendMail(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body)
@@ -458,8 +533,13 @@ void FakeDomainServer::OnRequest(int32_t slot, const ServiceAccount& account, ui
     case kEmail: SendMail(slot, account, body); break;
     case kWeaponList: Send(slot, Items(kWeaponList, nation.mWeapons)); break;
     case kArmorList: Send(slot, Items(kArmorList, nation.mArmour)); break;
-    case kEnterTrade:
-    case kEnterItemShop: Send(slot, NetBody(id).U32(0)); break;
+    case kEnterTrade: Send(slot, NetBody(id).U32(0)); break;
+    case kEnterItemShop:
+        Send(slot, NetBody(id).U32(0));
+        Send(slot, Items(kWeaponList, nation.mWeapons));
+        Send(slot, Items(kArmorList, nation.mArmour));
+        break;
+    case kEnchantItem: EnchantItem(slot, nation, body); break;
     case kExitTrade:
     case kExitItemShop: Send(slot, NetBody(id)); break;
     case kCreateGuild:

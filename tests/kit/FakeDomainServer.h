@@ -1,13 +1,16 @@
 #pragma once
 // A fake domain server: each nation that logs in (its account, faction and home city come from
 // the realm's login check) gets a record, a home territory on its city's map with two buildings,
-// a unit, a gift, unassigned and dead cards, a weapon and an armour piece, and a mailbox. It answers every
+// a unit, a gift, unassigned and dead cards, weapons and armour pieces (one carried by the unit, one
+// above the nation's level, one of a kind the unit's card cannot use), and a mailbox. It answers every
 // request of the domain client:
 //   setup info 4000 with nation info 4002, city info 4003 for territory 0 and walls 4004, then
 //   the units (4007) and the card lists (4008); builds (4009, 4010) with a building (cells kept
 //   without the map margin) or failure code 2 (unknown type or taken cell), 4 (the territory's
 //   limit of kBuildLimit per type) or 5 (gold below kBuildCost); selling, healing, units, jobs,
-//   tax, mail (the stored mails as 4026 each, then 4027), items, trade and item shop, guild (the
+//   tax, mail (the stored mails as 4026 each, then 4027), items (lists 4031 and 4032 in one part
+//   each; equipping 4018 sub-code 4 answered with 4019; enchanting 4034 answered with 4006 and
+//   both lists), trade and item shop (4037 accepted and followed by both lists), guild (the
 //   nation as its founder), upgrades, clearing, the store (categories 4075 and offers 4076 for a
 //   4074, a purchase 4077 paid in credits and followed by 4006, the packs 4080) and card packs.
 // Resource and mail updates are pushed on demand. Texts travel as UTF-8. Main thread only.
@@ -49,6 +52,8 @@ public:
         uint8_t mTroops = 0;
         uint8_t mTerritory = 0;
         std::string mName;
+        uint32_t mWeaponItem = 0; // the item id in each slot; 0 none
+        uint32_t mArmourItem = 0;
     };
     struct Item
     {
@@ -97,6 +102,14 @@ public:
     Nation* FindNation(uint32_t nationId);
     // Sends the nation's resources (4006) to each of its logged-in slots.
     void PushResources(uint32_t nationId);
+    // The item shop's side (the trade server's purchases and sales): a bought item joins the
+    // nation's weapon or armour list for `price` gold, a sold one leaves it for `price`; either way
+    // the nation's slots get the resources (4006) and both lists. The purchase answers 0, or 2
+    // when the gold is short (nothing changes then); a sale of an item the nation lacks or a unit
+    // carries is refused (false).
+    uint32_t BuyShopItem(uint32_t nationId, const Item& item, uint32_t price);
+    bool SellShopItem(uint32_t nationId, uint32_t itemId, uint32_t price);
+
     // Puts a mail in the nation's mailbox and tells its logged-in slots (4028; an alert also
     // goes out whole as 4026).
     void PushMail(uint32_t nationId, const Mail& mail);
@@ -118,12 +131,17 @@ private:
     Nation& NationOf(const ServiceAccount& account);
     std::vector<uint8_t> NationInfo(const Nation& nation) const;
     std::vector<uint8_t> CityInfo(const Nation& nation, uint8_t territory) const;
-    std::vector<uint8_t> UnitRecord(uint32_t id, const Unit& unit) const;
+    std::vector<uint8_t> UnitRecord(uint32_t id, const Unit& unit, const Nation& nation) const;
     std::vector<uint8_t> Resources(const Nation& nation) const;
     // A card list (4008): `list` 0 the unassigned cards, 3 the dead.
     std::vector<uint8_t> Cards(uint32_t list, const std::map<int32_t, int32_t>& cards) const;
     std::vector<uint8_t> Gifts(const Nation& nation) const;
     std::vector<uint8_t> Items(uint32_t id, const std::vector<Item>& items) const;
+    // Resources (4006), the weapon list and the armour list to each of the nation's slots.
+    void PushItems(uint32_t nationId, const Nation& nation);
+    void EnchantItem(int32_t slot, Nation& nation, std::span<const uint8_t> body);
+    static const Item* FindItem(const Nation& nation, uint32_t itemId);
+    uint32_t mNextItem = 3101;
     std::vector<uint8_t> MailMessage(const Mail& mail) const;
     std::vector<uint8_t> GuildAnswer(const ServiceAccount& account, const Nation& nation) const;
     void StoreCatalogue(int32_t slot, uint32_t category);

@@ -61,6 +61,11 @@ void FakeServiceServer::Send(int32_t slot, const std::vector<uint8_t>& body)
         Log("slot " + std::to_string(slot) + ": the client left before the answer");
 }
 
+uint16_t FakeServiceServer::ReadU16(std::span<const uint8_t> body, size_t at)
+{
+    return at + 2 <= body.size() ? static_cast<uint16_t>(body[at] | (body[at + 1] << 8)) : 0;
+}
+
 uint32_t FakeServiceServer::ReadU32(std::span<const uint8_t> body, size_t at)
 {
     uint32_t value = 0;

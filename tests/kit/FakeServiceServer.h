@@ -53,6 +53,7 @@ protected:
     // The NUL-terminated text at `at`, or none when the body ends first.
     static std::optional<std::string> ReadText(std::span<const uint8_t> body, size_t at, size_t* outNext = nullptr);
     static uint32_t ReadU32(std::span<const uint8_t> body, size_t at);
+    static uint16_t ReadU16(std::span<const uint8_t> body, size_t at);
 
 private:
     void Login(int32_t slot, std::span<const uint8_t> body);

@@ -81,19 +81,24 @@ void FakeTradeServer::OnRequest(int32_t slot, const ServiceAccount& account, uin
     case kTradeBrowse: Browse(slot, body); break;
     case PACKET_ID_SUBMIT_TRADE_GENERAL: Post(slot, account, body); break;
     case PACKET_ID_SUBMIT_TRADE_OFFER: Offer(slot, account, body); break;
-    case PACKET_ID_SUBMIT_TRADE_BUY:
-    case PACKET_ID_SUBMIT_TRADE_SELL: TradeWithMarket(slot, id == PACKET_ID_SUBMIT_TRADE_BUY, body); break;
+    case PACKET_ID_SUBMIT_TRADE_SELL:
+        if (body.size() >= 16 && ReadU32(body, 8) == kShopItemType)
+        {
+            const bool sold = mItemBank.mSell && mItemBank.mSell(account.mNationId, ReadU32(body, 4), kShopSalePrice);
+            Log(from + "sells item " + std::to_string(ReadU32(body, 4)) + (sold ? "" : ": refused"));
+            Send(slot, NetBody(sold ? NETMESS_OK : NETMESS_CANCEL));
+            break;
+        }
+        [[fallthrough]];
+    case PACKET_ID_SUBMIT_TRADE_BUY: TradeWithMarket(slot, id == PACKET_ID_SUBMIT_TRADE_BUY, body); break;
     case kTradeMyTradesCountRequest:
         Send(slot, NetBody(kTradeMyTradesCount).U32(static_cast<uint32_t>(TradesOf(account.mNationId).size())).U32(mTime));
         break;
     case kTradeMyTradesData: SendMyTrades(slot, account, body); break;
     case kTradeMyOffersCountRequest:
     case kTradeMyOffersData: SendMyOffers(slot, account); break;
-    case PACKET_ID_BROWSE_ITEMS: SendShop(slot); break;
-    case PACKET_ID_BUY_ITEM:
-        Log(from + "buys item " + std::to_string(ReadU32(body, 4)));
-        Send(slot, NetBody(PACKET_ID_BUY_ITEM).U32(ReadU32(body, 4)).U32(0));
-        break;
+    case PACKET_ID_BROWSE_ITEMS: BrowseShop(slot, body); break;
+    case PACKET_ID_BUY_ITEM: BuyShopItem(slot, account, body); break;
     default:
         if (id >= kTradeActionFirst && id < kTradeActionFirst + 5)
             Action(slot, account, id, body);
@@ -231,15 +236,63 @@ void FakeTradeServer::SendMyOffers(int32_t slot, const ServiceAccount& account)
                 Send(slot, NetBody(kTradeMyOffer).Bytes(trade.mOffers[i]).Bytes(trade.mRecord));
 }
 
-void FakeTradeServer::SendShop(int32_t slot)
+FakeTradeServer::~FakeTradeServer() = default;
+
+std::vector<FakeTradeServer::ShopOffer> FakeTradeServer::SampleShopOffers()
 {
-    // Item id, quality, material, special, enchantment; armour materials count from 10000.
-    Send(slot, NetBody(kTradeWeaponList).U8(0).U8(0).U16(2).U32(1).U16(1).U16(1).U16(0).U16(0).U32(2).U16(2).U16(1).U16(0).U16(0));
-    Send(slot, NetBody(kTradeArmorList).U8(0).U8(0).U16(1).U32(3).U16(1).U16(10001).U16(0).U16(0));
-    Send(slot, NetBody(PACKET_ID_BROWSE_ITEMS));
+    // The sample item catalogue's materials and their type bits.
+    constexpr std::pair<uint16_t, uint32_t> kMaterials[] = {{1, 0x100},   {2, 0x400},    {3, 0x2000},
+                                                            {4, 0x8000},  {10001, 0x20}, {10002, 0x80}};
+    std::vector<ShopOffer> offers;
+    for (int32_t i = 0; i < kShopOfferCount; ++i)
+    {
+        const auto& [material, bits] = kMaterials[i % 6];
+        ShopOffer offer;
+        offer.mId = 7001 + static_cast<uint32_t>(i);
+        offer.mPrice = 40 + 15 * static_cast<uint32_t>(i);
+        offer.mIds[0] = static_cast<uint16_t>(i % 3);
+        offer.mIds[1] = material;
+        offer.mIds[2] = static_cast<uint16_t>(i / 7 % 2);
+        offer.mTypeBits = bits;
+        offers.push_back(offer);
+    }
+    return offers;
 }
 
-FakeTradeServer::~FakeTradeServer() = default;
+void FakeTradeServer::BrowseShop(int32_t slot, std::span<const uint8_t> body)
+{
+    if (body.size() < 12)
+        return;
+    const uint16_t first = ReadU16(body, 4);
+    const uint16_t count = ReadU16(body, 6);
+    mLastShopMask = ReadU32(body, 8);
+    std::vector<const ShopOffer*> matching;
+    for (const ShopOffer& offer : mShopOffers)
+        if ((offer.mTypeBits & mLastShopMask) != 0)
+            matching.push_back(&offer);
+    NetBody page(PACKET_ID_BROWSE_ITEMS);
+    const size_t begin = std::min<size_t>(first, matching.size());
+    const size_t end = std::min<size_t>(begin + count, matching.size());
+    page.U32(static_cast<uint32_t>(end - begin)).U32(static_cast<uint32_t>(matching.size()));
+    for (size_t i = begin; i < end; ++i)
+    {
+        const ShopOffer& offer = *matching[i];
+        page.U32(offer.mId).U32(offer.mPrice).U16(offer.mIds[0]).U16(offer.mIds[1]).U16(offer.mIds[2]).U16(offer.mIds[3]);
+    }
+    Send(slot, page);
+}
+
+void FakeTradeServer::BuyShopItem(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body)
+{
+    const uint32_t itemId = body.size() >= 8 ? ReadU32(body, 4) : 0;
+    const auto offer = std::find_if(mShopOffers.begin(), mShopOffers.end(),
+                                    [&](const ShopOffer& entry) { return entry.mId == itemId; });
+    uint32_t result = 2;
+    if (offer != mShopOffers.end() && mItemBank.mBuy)
+        result = mItemBank.mBuy(account.mNationId, *offer);
+    Log("slot " + std::to_string(slot) + ": buys item " + std::to_string(itemId) + ", result " + std::to_string(result));
+    Send(slot, NetBody(PACKET_ID_BUY_ITEM).U32(result));
+}
 
 void FakeTradeServer::SendHoldings(int32_t slot)
 {

@@ -4,11 +4,15 @@
 // of a few weapons and armour pieces. The market itself buys and sells at the rates of the data
 // folder's price list ("general/resource_price_list.slb") and the card table's gold costs.
 // Requests that change the market answer with a result code (13 done, 22 the trade is gone).
+// The item shop offers kShopOfferCount items of the sample item catalogue, paged and filtered by
+// type mask (4073); its purchases (4070) and sales (6020 of item type 10) are settled by the
+// nation's domain server through the item bank the realm sets.
 #include "source/gametrade/TradeRecord.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "tests/kit/FakeServiceServer.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -28,6 +32,25 @@ public:
         std::map<uint32_t, std::pair<uint32_t, uint32_t>> mCards = {{1, {3, 1}}}; // type -> free, bound
     };
 
+    // One offer of the item shop: its item and what it costs; `mTypeBits` is its material's type.
+    struct ShopOffer
+    {
+        uint32_t mId = 0;
+        uint32_t mPrice = 0;
+        uint16_t mIds[4] = {}; // quality, material, special, enchantment
+        uint32_t mTypeBits = 0;
+    };
+    static constexpr int32_t kShopOfferCount = 41;
+    static constexpr uint32_t kShopItemType = 10; // a sale's item type naming a weapon or armour piece
+    static constexpr uint32_t kShopSalePrice = 25;
+    // Settles the item shop with the nation's domain: a purchase answers 0 or 2 (gold short); a
+    // sale true when the item was sold.
+    struct ItemBank
+    {
+        std::function<uint32_t(uint32_t nationId, const ShopOffer& offer)> mBuy;
+        std::function<bool(uint32_t nationId, uint32_t itemId, uint32_t price)> mSell;
+    };
+
     // Login replies: 0 accepted, 2 refused (the client's bad-cookie result).
     explicit FakeTradeServer(uint16_t port = 0) : FakeServiceServer(port, "trade", 0, 2) {}
     ~FakeTradeServer() override;
@@ -42,6 +65,12 @@ public:
     void SetTime(uint32_t seconds) { mTime = seconds; }
     uint32_t GetTime() const { return mTime; }
     Holdings& GetHoldings() { return mHoldings; }
+    void SetItemBank(ItemBank bank) { mItemBank = std::move(bank); }
+    const std::vector<ShopOffer>& GetShopOffers() const { return mShopOffers; }
+    // Replaces the shop's offers (tests of paging).
+    void SetShopOffers(std::vector<ShopOffer> offers) { mShopOffers = std::move(offers); }
+    // The type mask of the last browse request.
+    uint32_t GetLastShopMask() const { return mLastShopMask; }
 
 protected:
     void OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body) override;
@@ -62,7 +91,10 @@ private:
     void Browse(int32_t slot, std::span<const uint8_t> body);
     void SendMyTrades(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body);
     void SendMyOffers(int32_t slot, const ServiceAccount& account);
-    void SendShop(int32_t slot);
+    // A page of offers (4073): first index and count (16 bits each) and the type mask.
+    void BrowseShop(int32_t slot, std::span<const uint8_t> body);
+    void BuyShopItem(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body);
+    static std::vector<ShopOffer> SampleShopOffers();
     void SendHoldings(int32_t slot);
     // The market sells (6019) or buys (6020) one item: id, type and count after the request id.
     void TradeWithMarket(int32_t slot, bool buy, std::span<const uint8_t> body);
@@ -76,5 +108,8 @@ private:
     uint32_t mTime = 100000;
     Holdings mHoldings;
     std::unique_ptr<CCardList> mCardList; // loaded at the first card trade with the market
+    std::vector<ShopOffer> mShopOffers = SampleShopOffers();
+    ItemBank mItemBank;
+    uint32_t mLastShopMask = 0;
 
 };

@@ -107,6 +107,17 @@ TestRealm::TestRealm(const TestRealmPorts& ports, LogSink log)
         });
         server->SetLog([this](const std::string& line) { Log(line); });
     }
+    // The item shop's purchases and sales land in the nation's domain.
+    FakeTradeServer::ItemBank bank;
+    bank.mBuy = [this](uint32_t nationId, const FakeTradeServer::ShopOffer& offer) {
+        FakeDomainServer::Item item;
+        std::copy(std::begin(offer.mIds), std::end(offer.mIds), item.mIds);
+        return mDomain.BuyShopItem(nationId, item, offer.mPrice);
+    };
+    bank.mSell = [this](uint32_t nationId, uint32_t itemId, uint32_t price) {
+        return mDomain.SellShopItem(nationId, itemId, price);
+    };
+    mTrade.SetItemBank(std::move(bank));
 }
 
 TestRealmPorts TestRealm::GetPorts() const

@@ -19,7 +19,8 @@
 // The password is never logged.
 //
 // Beside the login server the realm runs a battle finder, a chat, a trade and a domain server (the
-// fakes of this kit) over the same account store: each login issues a fresh cookie, and those
+// fakes of this kit; the item shop's purchases and sales on the trade server are settled in the
+// nation's domain) over the same account store: each login issues a fresh cookie, and those
 // servers accept only the cookie issued last, with one of the account's nations (created ones
 // too); the domain server learns the nation's faction and home city from it.
 //

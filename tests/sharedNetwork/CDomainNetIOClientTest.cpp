@@ -561,15 +561,16 @@ TEST_F(DomainClientTest, PeasantJobReplyJudgedAgainstTheRequest)
 
 TEST_F(DomainClientTest, ItemListsAppendOrReplace)
 {
-    Deliver(NetBody(4031).U16(0).U16(2).U32(1).U16(1).U16(2).U16(3).U16(4).U32(2).Zeros(8));
-    Deliver(NetBody(4031).U16(1).U16(1).U32(3).Zeros(8));
+    // Byte 4 is the part, byte 5 the part count: part 0 replaces, later parts append.
+    Deliver(NetBody(4031).U8(0).U8(2).U16(2).U32(1).U16(1).U16(2).U16(3).U16(4).U32(2).Zeros(8));
+    Deliver(NetBody(4031).U8(1).U8(2).U16(1).U32(3).Zeros(8));
     ASSERT_EQ(mNation->mWeapons.size(), 3u);
     EXPECT_EQ(mNation->mWeapons[0].ids[3], 4);
     EXPECT_EQ(mNation->mWeapons[2].itemId, 3u);
-    Deliver(NetBody(4031).U16(0).U16(1).U32(9).Zeros(8));
+    Deliver(NetBody(4031).U8(0).U8(1).U16(1).U32(9).Zeros(8));
     ASSERT_EQ(mNation->mWeapons.size(), 1u);
     EXPECT_EQ(mNation->mWeapons[0].itemId, 9u);
-    Deliver(NetBody(4032).U16(0).U16(1).U32(8).Zeros(8));
+    Deliver(NetBody(4032).U8(0).U8(1).U16(1).U32(8).Zeros(8));
     EXPECT_EQ(mNation->mArmour.size(), 1u);
 }
 

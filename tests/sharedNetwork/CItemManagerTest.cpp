@@ -103,13 +103,13 @@ ItemListWriter SampleItems()
     writer.AddComponent(false, ItemListWriter::kMaterial, Component(2, 9, "Steel"));
     writer.AddComponent(false, ItemListWriter::kSpecial, Component(0, 0, ""));
     writer.AddComponent(false, ItemListWriter::kSpecial, Component(7, 5, "Flame", {{0, false, 3.0f}}));
-    writer.AddEnchant(false, {0, "", {}});
-    writer.AddEnchant(false, {9, "Glow", {{0, false, 4.0f}, {3, false, 7.0f}}});
+    writer.AddEnchant(false, {0, "", {}, 0, 0, {}});
+    writer.AddEnchant(false, {9, "Glow", {{0, false, 4.0f}, {3, false, 7.0f}}, 0, 0, {}});
     writer.AddComponent(true, ItemListWriter::kQuality, Component(0, 0, ""));
     writer.AddComponent(true, ItemListWriter::kQuality, Component(3, 10, "Fine"));
     writer.AddComponent(true, ItemListWriter::kMaterial, Component(10005, 6, "Leather", {{1, false, 20.0f}}));
     writer.AddComponent(true, ItemListWriter::kSpecial, Component(0, 0, ""));
-    writer.AddEnchant(true, {1, "", {}});
+    writer.AddEnchant(true, {1, "", {}, 0, 0, {}});
     return writer;
 }
 

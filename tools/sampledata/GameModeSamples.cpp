@@ -3,6 +3,7 @@
 #include "corvalib/Interface/WScreenLayout.h"
 #include "tools/writers/DoodadListWriter.h"
 #include "tools/writers/EventMapSetWriter.h"
+#include "tools/sampledata/ItemLayouts.h"
 #include "tools/writers/ItemListWriter.h"
 #include "tools/writers/ViewerLightsWriter.h"
 
@@ -55,10 +56,9 @@ std::vector<uint8_t> FloatiesMapSet()
     writer.AddMap(map);
     return writer.Build();
 }
-// The item components come with the items; the effect names are all the modes read yet.
 std::vector<uint8_t> ItemList()
 {
-    return ItemListWriter().Build();
+    return BuildSampleItemList();
 }
 
 // The card viewer's light: a grey ambient, a warm key light in front and a cool fill behind.

@@ -12,6 +12,7 @@
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/BattleFinderLayouts.h"
 #include "tools/sampledata/DomainCardLayouts.h"
+#include "tools/sampledata/ItemLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/GameModeSamples.h"
@@ -358,6 +359,10 @@ bool SampleDataBuilder::Build()
         Put(path, std::move(bytes));
     PutAll(BattleFinderLayoutFiles(), "the battle finder's screens");
     for (auto& [path, bytes] : DomainCardImageFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : ItemLayoutFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : ItemImageFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : CommunityLayoutFiles())
         Put(path, std::move(bytes));

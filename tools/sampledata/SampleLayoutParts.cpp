@@ -230,4 +230,5 @@ void AddScrollBar(LayoutWriter& layout, int32_t group, int32_t container, int16_
         layout.AddPane(Child(id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, height, kEdge) : Text(id, 0, 0, 20, 12, ""),
                              container));
 }
+
 } // namespace sampleparts

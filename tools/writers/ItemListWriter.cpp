@@ -91,6 +91,9 @@ std::vector<uint8_t> ItemListWriter::Build() const
         {
             const uint32_t at = records + static_cast<uint32_t>(i * sizeof(ItemEnchant));
             writer.WriteValue(at + offsetof(ItemEnchant, mId), entries[i].mId);
+            writer.WriteValue(at + offsetof(ItemEnchant, mGoldCost), entries[i].mGoldCost);
+            writer.WriteValue(at + offsetof(ItemEnchant, mShardCost), entries[i].mShardCost);
+            PutText(writer, at + offsetof(ItemEnchant, mImage), entries[i].mImage);
             PutText(writer, at + offsetof(ItemEnchant, mName), entries[i].mName);
             PutEffects(writer, at + offsetof(ItemEnchant, mNumEffects), at + offsetof(ItemEnchant, mEffects),
                        entries[i].mEffects);

@@ -30,6 +30,9 @@ struct ItemEnchantEntry
     uint32_t mId = 0;
     std::string mName;          // empty: a null name
     std::vector<ItemEffectEntry> mEffects;
+    uint32_t mGoldCost = 0;
+    uint32_t mShardCost = 0;
+    std::string mImage;         // empty: null
 };
 
 class ItemListWriter

@@ -1,0 +1,87 @@
+#include "source/gameiface/ItemDisplay.h"
+
+#include "corvalib/Graphics/WGraphicGroup.h"
+#include "corvalib/Graphics/WSprite.h"
+#include "source/game/CNation.h"
+#include "source/game/CVeskDomain.h"
+#include "source/game/GameModeSeams.h"
+#include "source/sharedNetwork/CItemManager.h"
+#include "source/sharedNetwork/NationInfo.h"
+#include "source/sharedNetwork/TextDatabase.h"
+
+namespace itemdisplay
+{
+CNation* ModeNation()
+{
+    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
+    return nation != nullptr && nation->GetNation() != nullptr ? nation : nullptr;
+}
+
+float NationGold()
+{
+    const CNation* const nation = ModeNation();
+    return nation != nullptr ? nation->GetNation()->mResources[kResGold] : 0.0f;
+}
+
+float NationShards()
+{
+    const CNation* const nation = ModeNation();
+    return nation != nullptr ? nation->GetNation()->mResources[kResMana] : 0.0f;
+}
+
+int32_t NationLevel()
+{
+    const CNation* const nation = ModeNation();
+    return nation != nullptr ? nation->GetNation()->mLevel : 0;
+}
+
+uint32_t ItemTypeBits(const ItemText& text)
+{
+    return text.mMaterial != nullptr ? text.mMaterial->mItemFlags : 0u;
+}
+
+void ShowComponentIcons(WGraphicGroup* group, const int32_t (&ids)[3], const Item& item, uint32_t tint)
+{
+    if (group == nullptr)
+        return;
+    std::array<WImageSPA*, 3> images{};
+    if (gItemManager != nullptr)
+        images = IsArmour(item) ? gItemManager->GetArmorComponentImages(item)
+                                : gItemManager->GetWeaponComponentImages(item);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* const sprite = dynamic_cast<WSprite*>(group->FindByID(ids[i]));
+        if (sprite == nullptr)
+            continue;
+        sprite->Reset();
+        if (images[static_cast<size_t>(i)] != nullptr)
+            sprite->SetImage(images[static_cast<size_t>(i)], false, true);
+        sprite->SetColor(tint);
+    }
+}
+
+std::u16string Localised(const char* key)
+{
+    std::u16string out;
+    gTextDatabase.Localize(key, out);
+    return out;
+}
+
+uint32_t UnitItemId(const UnitInfo& unit, bool weapon)
+{
+    return unit.values[weapon ? 0 : 1];
+}
+
+const UnitInfo* FindItemHolder(const CNation& nation, uint32_t itemId, bool weapon)
+{
+    const NationInfo* const record = nation.GetNation();
+    if (record == nullptr)
+        return nullptr;
+    for (const TerritoryInfo& territory : record->mTerritories)
+        for (const UnitInfo& unit : territory.units)
+            if (UnitItemId(unit, weapon) == itemId)
+                return &unit;
+    return nullptr;
+}
+} // namespace itemdisplay
