@@ -10,6 +10,14 @@
 
 namespace buildingfigures
 {
+// The nation's bonus multipliers (1.0: no bonus) the figures read: the general one and one per
+// resource.
+constexpr int kGeneralMultiplier = 1;
+constexpr int kFoodMultiplier = 3;
+constexpr int kGoldMultiplier = 4;
+constexpr int kStoneMultiplier = 5;
+constexpr int kWoodMultiplier = 6;
+
 struct HappinessLevel
 {
     float threshold;
@@ -27,6 +35,8 @@ struct Rules
     float storehouseBonus = 0.0f; // per storehouse
     std::vector<HappinessLevel> happiness; // walked in order
     std::vector<int16_t> workersPerType;   // by building type; a type past the end has none
+    float manaRate = 0.0f;        // shards per whole mana building
+    std::vector<int32_t> taxRates;         // by tax level
 };
 
 int32_t WorkersPerBuilding(const Rules& rules, int32_t type);

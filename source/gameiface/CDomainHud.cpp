@@ -39,6 +39,9 @@
 #include "source/gameiface/CReadMailDialog.h"
 #include "source/gameiface/CSendMailDialog.h"
 #include "source/gameiface/CSocialDialog.h"
+#include "source/gameiface/CStatusBuildingsDialog.h"
+#include "source/gameiface/CStatusManpowerDialog.h"
+#include "source/gameiface/CStatusResourcesDialog.h"
 #include "source/gameiface/CVeskStoreDialog.h"
 #include "source/gameiface/DialogWidgets.h"
 #include "source/gametrade/CTradeScreen.h"
@@ -764,8 +767,14 @@ void CDomainHud::HandleCode(uint32_t code)
         OpenLayout(new CCardManagementDialog(nullptr), CCardManagementDialog::kLayout);
         break;
     case 'BLDS':
+        OpenLayout(new CStatusBuildingsDialog(nullptr), CStatusBuildingsDialog::kLayout);
+        break;
     case 'MANP':
+        OpenLayout(new CStatusManpowerDialog(nullptr), CStatusManpowerDialog::kLayout);
+        break;
     case 'RESO':
+        OpenLayout(new CStatusResourcesDialog(nullptr), CStatusResourcesDialog::kLayout);
+        break;
     case 'UUPG':
     case 'pmnS':
     case 'RAID':
@@ -1151,11 +1160,16 @@ void CDomainHud::ShowResources(const NationInfo& nation)
     if (nation.mExperience == mLastExperience)
         return;
     mLastExperience = nation.mExperience;
+    SetExperience(nation.mExperience, PlayerLevelTable(), GetPlayerLevelForXP(static_cast<uint32_t>(nation.mExperience)));
+}
+
+std::vector<int32_t> CDomainHud::PlayerLevelTable()
+{
     std::vector<int32_t> levels;
     const int32_t maxLevel = gDomainServerValues != nullptr ? gDomainServerValues->PlayerMaxLevel : 0;
     for (int32_t level = 0; level <= std::min(maxLevel, 99); ++level)
         levels.push_back(GetPlayerXPForLevel(level));
-    SetExperience(nation.mExperience, levels, GetPlayerLevelForXP(static_cast<uint32_t>(nation.mExperience)));
+    return levels;
 }
 
 void CDomainHud::UpdateResourceBar()

@@ -389,7 +389,7 @@ TEST_F(CDomainHudTest, PanelCodesActAndOpenersOfMissingDialogsOnlySaySo)
     };
     const Case cases[] = {
         {"DMNU", false, true, false}, {"DMNU", true, false, false}, {"UUPG", true, true, true},
-        {"RESO", false, false, true}, {"MANP", false, false, true}, {"BLDS", false, false, true},
+        {"RESO", false, false, false}, {"MANP", false, false, false}, {"BLDS", false, false, false},
         {"zzzz", true, true, false},
     };
     for (const Case& c : cases)

@@ -9,6 +9,7 @@
 #include "tools/sampledata/CommunityLayouts.h"
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/DomainCardLayouts.h"
+#include "tools/sampledata/StatusAdvisorLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/GameModeSamples.h"
@@ -351,6 +352,10 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : DomainCardLayoutFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : DomainCardImageFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : StatusAdvisorLayoutFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : StatusAdviceFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : CommunityLayoutFiles())
         Put(path, std::move(bytes));
