@@ -42,6 +42,7 @@
 #include "source/gameiface/CStatusBuildingsDialog.h"
 #include "source/gameiface/CStatusManpowerDialog.h"
 #include "source/gameiface/CStatusResourcesDialog.h"
+#include "source/gameiface/CUpgradeDialog.h"
 #include "source/gameiface/CVeskStoreDialog.h"
 #include "source/gameiface/DialogWidgets.h"
 #include "source/gametrade/CTradeScreen.h"
@@ -776,6 +777,8 @@ void CDomainHud::HandleCode(uint32_t code)
         OpenLayout(new CStatusResourcesDialog(nullptr), CStatusResourcesDialog::kLayout);
         break;
     case 'UUPG':
+        OpenLayout(new CUpgradeDialog(nullptr), CUpgradeDialog::kLayout);
+        break;
     case 'pmnS':
     case 'RAID':
         LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));

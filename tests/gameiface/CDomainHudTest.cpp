@@ -388,7 +388,7 @@ TEST_F(CDomainHudTest, PanelCodesActAndOpenersOfMissingDialogsOnlySaySo)
         bool saysNotBuilt;
     };
     const Case cases[] = {
-        {"DMNU", false, true, false}, {"DMNU", true, false, false}, {"UUPG", true, true, true},
+        {"DMNU", false, true, false}, {"DMNU", true, false, false}, {"UUPG", true, true, false},
         {"RESO", false, false, false}, {"MANP", false, false, false}, {"BLDS", false, false, false},
         {"zzzz", true, true, false},
     };

@@ -5,6 +5,7 @@
 #include "source/gameiface/CStatusBuildingsDialog.h"
 #include "source/gameiface/CStatusManpowerDialog.h"
 #include "source/gameiface/CStatusResourcesDialog.h"
+#include "source/gameiface/CUpgradeDialog.h"
 
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
@@ -13,6 +14,7 @@
 #include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tests/kit/NetBody.h"
 #include "tools/sampledata/StatusAdvisorLayouts.h"
+#include "tools/sampledata/UniversityLayouts.h"
 #include "tools/writers/AdviceFileWriter.h"
 #include "tools/writers/BuildingListWriter.h"
 #include "tools/writers/WriterFiles.h"
@@ -405,6 +407,8 @@ TEST_F(StatusAdvisorsTest, AdviceFileSelectsByBitsOrdersByPriorityAndRefusesBrok
 
 TEST_F(StatusAdvisorsTest, TheHudOpensEachAdvisorByItsCodeClosingTheOthers)
 {
+    for (const auto& [path, bytes] : UniversityFiles())
+        ASSERT_TRUE(WriterSaveBytes(path, bytes));
     CDomainHud& hud = MakeHud();
     const struct
     {
@@ -414,6 +418,7 @@ TEST_F(StatusAdvisorsTest, TheHudOpensEachAdvisorByItsCodeClosingTheOthers)
         {'BLDS', [](WMenuScreen* s) { return dynamic_cast<CStatusBuildingsDialog*>(s) != nullptr; }},
         {'MANP', [](WMenuScreen* s) { return dynamic_cast<CStatusManpowerDialog*>(s) != nullptr; }},
         {'RESO', [](WMenuScreen* s) { return dynamic_cast<CStatusResourcesDialog*>(s) != nullptr; }},
+        {'UUPG', [](WMenuScreen* s) { return dynamic_cast<CUpgradeDialog*>(s) != nullptr; }},
     };
     for (const auto& c : cases)
     {
@@ -422,4 +427,43 @@ TEST_F(StatusAdvisorsTest, TheHudOpensEachAdvisorByItsCodeClosingTheOthers)
         EXPECT_TRUE(c.isIt(hud.GetTopDialog())) << c.code;
     }
     hud.OpenDialog(nullptr);
+}
+
+TEST_F(StatusAdvisorsTest, EveryControlTheAdvisorsNameHasARectangle)
+{
+    const struct
+    {
+        WMenuScreen* (*make)();
+        const char* layout;
+        std::vector<int32_t> ids;
+    } layouts[] = {
+        {[]() -> WMenuScreen* { return new CStatusBuildingsDialog(nullptr); }, CStatusBuildingsDialog::kLayout,
+         {'tert', 'tabl', 'adtb', 'advc', 'adsc', 'scro', 'slid', 'scon', 'bslg', 'upkt'}},
+        {[]() -> WMenuScreen* { return new CStatusManpowerDialog(nullptr); }, CStatusManpowerDialog::kLayout,
+         {'cpdp', 'dedd', 'popd', 'jobd', 'happ', 'advc', 'madv', 'tabl', 'mtbl', 'nvid', 'gvid', 'lvid', 'rvid', 'tbar', 'expg'}},
+        {[]() -> WMenuScreen* { return new CStatusResourcesDialog(nullptr); }, CStatusResourcesDialog::kLayout,
+         {'adct', 'atbl', 'tabl', 'scro', 'norm', 'happ', 'damg', 'shse', 'univ', 'over', 'fcon', 'upkp', 'rpar', 'taxs', 'TOTL'}},
+    };
+    for (const auto& entry : layouts)
+    {
+        mDialog = entry.make();
+        WMenuScreen::LoadScreen(entry.layout, mHarness.GetRoot(), mDialog, false);
+        for (const int32_t id : entry.ids)
+        {
+            auto* const graphic = dynamic_cast<WGraphic2D*>(mDialog->FindChildByID(id));
+            ASSERT_NE(graphic, nullptr) << entry.layout << " " << id;
+            EXPECT_GT(graphic->GetWidthf(), 0.0f) << entry.layout << " " << id;
+            // An empty table fits itself to its rows: only its width stays.
+            if (dynamic_cast<WTable*>(graphic) == nullptr)
+            {
+                EXPECT_GT(graphic->GetHeightf(), 0.0f) << entry.layout << " " << id;
+            }
+        }
+        DeleteDialogs();
+    }
+    // A building row holds its three parts.
+    Add(kField, 0);
+    Load(new CStatusBuildingsDialog(nullptr));
+    for (const int32_t id : {'bild', 'upkp', 'hbar'})
+        EXPECT_NE(Row(0)->FindByID(id), nullptr) << id;
 }

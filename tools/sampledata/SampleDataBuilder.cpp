@@ -10,6 +10,7 @@
 #include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/DomainCardLayouts.h"
 #include "tools/sampledata/StatusAdvisorLayouts.h"
+#include "tools/sampledata/UniversityLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/GameModeSamples.h"
@@ -356,6 +357,8 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : StatusAdvisorLayoutFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : StatusAdviceFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : UniversityFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : CommunityLayoutFiles())
         Put(path, std::move(bytes));
