@@ -38,6 +38,7 @@
 #include "source/gameiface/CHelpMenu.h"
 #include "source/gameiface/CReadMailDialog.h"
 #include "source/gameiface/CSendMailDialog.h"
+#include "source/gameiface/CPeasantManageDlg.h"
 #include "source/gameiface/CSocialDialog.h"
 #include "source/gameiface/CStatusBuildingsDialog.h"
 #include "source/gameiface/CStatusManpowerDialog.h"
@@ -780,6 +781,8 @@ void CDomainHud::HandleCode(uint32_t code)
         OpenLayout(new CUpgradeDialog(nullptr), CUpgradeDialog::kLayout);
         break;
     case 'pmnS':
+        OpenLayout(new CPeasantManageDlg(nullptr), CPeasantManageDlg::kLayout);
+        break;
     case 'RAID':
         LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
         break;

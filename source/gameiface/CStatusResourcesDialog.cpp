@@ -117,7 +117,8 @@ CStatusResourcesDialog::Income CStatusResourcesDialog::ComputeIncome(NationInfo&
     Income income;
     const float c = rules.baseYield;
     const float placed = static_cast<float>(rules.trainedBonus) + c;
-    const float happiness = buildingfigures::HappinessYield(rules.happiness, nation.mResources[kResHappiness]);
+    // No record reached: no happiness factor.
+    const float happiness = buildingfigures::FirstReachedValue(rules.happiness, nation.mResources[kResHappiness], 0.0f);
     auto& sources = income.sources;
     for (int k = 0; k < 4; ++k)
     {

@@ -158,7 +158,7 @@ void CUpgradeDialog::ShowUpgradeInfo()
     const bool lowLevel = static_cast<int32_t>(record->universityLevel) - 1 > UniversityLevel();
     std::u16string level;
     gTextDatabase.LocalizeWithParams("$Gui.Domain.University.University Level Number", level,
-                                     {CTextParam("number", CParamValue::FromInt(record->universityLevel))});
+                                     {CTextParam("number", CParamValue::FromUnsigned(record->universityLevel))});
     std::u16string requirements = Red(lowLevel) + level + Reset(lowLevel);
     for (const uint16_t prerequisite : record->prerequisites)
     {

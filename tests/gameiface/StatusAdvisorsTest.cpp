@@ -2,6 +2,7 @@
 // buildings advisor's rows, grouping, colours, paging and advice; the manpower advisor's request,
 // reply and advice; the resources advisor's income estimate; and the advice file itself.
 #include "source/gameiface/AdviceFile.h"
+#include "source/gameiface/CPeasantManageDlg.h"
 #include "source/gameiface/CStatusBuildingsDialog.h"
 #include "source/gameiface/CStatusManpowerDialog.h"
 #include "source/gameiface/CStatusResourcesDialog.h"
@@ -13,6 +14,7 @@
 #include "corvalib/Interface/WScrollView.h"
 #include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tests/kit/NetBody.h"
+#include "tools/sampledata/PeasantLayouts.h"
 #include "tools/sampledata/StatusAdvisorLayouts.h"
 #include "tools/sampledata/UniversityLayouts.h"
 #include "tools/writers/AdviceFileWriter.h"
@@ -405,9 +407,11 @@ TEST_F(StatusAdvisorsTest, AdviceFileSelectsByBitsOrdersByPriorityAndRefusesBrok
     EXPECT_FALSE(file.Load("missing.slb"));
 }
 
-TEST_F(StatusAdvisorsTest, TheHudOpensEachAdvisorByItsCodeClosingTheOthers)
+TEST_F(StatusAdvisorsTest, TheHudOpensEachOfItsDialogsByItsCodeClosingTheOthers)
 {
     for (const auto& [path, bytes] : UniversityFiles())
+        ASSERT_TRUE(WriterSaveBytes(path, bytes));
+    for (const auto& [path, bytes] : PeasantFiles())
         ASSERT_TRUE(WriterSaveBytes(path, bytes));
     CDomainHud& hud = MakeHud();
     const struct
@@ -419,6 +423,7 @@ TEST_F(StatusAdvisorsTest, TheHudOpensEachAdvisorByItsCodeClosingTheOthers)
         {'MANP', [](WMenuScreen* s) { return dynamic_cast<CStatusManpowerDialog*>(s) != nullptr; }},
         {'RESO', [](WMenuScreen* s) { return dynamic_cast<CStatusResourcesDialog*>(s) != nullptr; }},
         {'UUPG', [](WMenuScreen* s) { return dynamic_cast<CUpgradeDialog*>(s) != nullptr; }},
+        {'pmnS', [](WMenuScreen* s) { return dynamic_cast<CPeasantManageDlg*>(s) != nullptr; }},
     };
     for (const auto& c : cases)
     {

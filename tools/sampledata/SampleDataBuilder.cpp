@@ -11,6 +11,7 @@
 #include "tools/sampledata/DomainCardLayouts.h"
 #include "tools/sampledata/StatusAdvisorLayouts.h"
 #include "tools/sampledata/UniversityLayouts.h"
+#include "tools/sampledata/PeasantLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/GameModeSamples.h"
@@ -359,6 +360,8 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : StatusAdviceFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : UniversityFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : PeasantFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : CommunityLayoutFiles())
         Put(path, std::move(bytes));
