@@ -12,6 +12,7 @@
 #include "tools/sampledata/StatusAdvisorLayouts.h"
 #include "tools/sampledata/UniversityLayouts.h"
 #include "tools/sampledata/PeasantLayouts.h"
+#include "tools/sampledata/QuestDialogLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/GameModeSamples.h"
@@ -362,6 +363,8 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : UniversityFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : PeasantFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : QuestDialogFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : CommunityLayoutFiles())
         Put(path, std::move(bytes));

@@ -145,7 +145,8 @@ std::vector<uint8_t> BuildTabImage()
     return BuildStateImage(kTabWidth, kTabHeight);
 }
 
-void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const std::string& labelKey, int32_t parent)
+void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const std::string& labelKey, int32_t parent,
+                 int32_t param)
 {
     LayoutPane box;
     box.mType = kPaneSpriteButton;
@@ -158,7 +159,7 @@ void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const s
     box.mImage2 = kCheckBoxImage;
     box.mPaneFlags = kPaneFlagFitImage;
     box.mCommand = kCmdToggle;
-    box.mCommandParam = id;
+    box.mCommandParam = param != 0 ? param : id;
     layout.AddPane(box);
     if (labelKey.empty())
         return;
