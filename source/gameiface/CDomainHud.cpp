@@ -43,6 +43,7 @@
 #include "source/gameiface/CStatusBuildingsDialog.h"
 #include "source/gameiface/CStatusManpowerDialog.h"
 #include "source/gameiface/CStatusResourcesDialog.h"
+#include "source/gameiface/CUnitManageDialog.h"
 #include "source/gameiface/CUpgradeDialog.h"
 #include "source/gameiface/CVeskStoreDialog.h"
 #include "source/gameiface/DialogWidgets.h"
@@ -664,7 +665,10 @@ void CDomainHud::OpenUnitManagement()
     const CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
     const int32_t territory = nation != nullptr ? nation->GetCurrentTerritory() : 0;
     if (nation != nullptr && (territory == 0 || nation->CountTerritoryBuildings(territory, kKeepType) > 0))
-        LogMessage("Domain dialog 'untS' not built yet\n");
+    {
+        if (OpenLayout(new CUnitManageDialog(nullptr), CUnitManageDialog::kLayout) != nullptr)
+            LogMessage("Army Management Window Created\n");
+    }
     else
         LogMessage("- No Keep Available\n");
     LogMessage("...Done with Army Management!\n");

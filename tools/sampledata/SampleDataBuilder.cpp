@@ -14,6 +14,7 @@
 #include "tools/sampledata/PeasantLayouts.h"
 #include "tools/sampledata/QuestDialogLayouts.h"
 #include "tools/sampledata/PackOpenerLayouts.h"
+#include "tools/sampledata/UnitManageLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/GameModeSamples.h"
@@ -368,6 +369,8 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : QuestDialogFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : PackOpenerFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : UnitManageFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : CommunityLayoutFiles())
         Put(path, std::move(bytes));
