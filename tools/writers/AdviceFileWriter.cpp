@@ -6,12 +6,7 @@ std::vector<uint8_t> BuildAdviceFile(const std::vector<AdviceFileEntry>& entries
 {
     constexpr uint32_t kEntrySize = 8;
     SlbWriter writer;
-    const uint32_t root = writer.AddRecord(8);
-    writer.WriteValue(root, static_cast<int32_t>(entries.size()));
-    if (entries.empty())
-        return writer.Finish();
-    const uint32_t records = writer.AddRecord(kEntrySize * entries.size());
-    writer.SetPointer(root + 4, records);
+    const uint32_t records = SlbAddCountedRecords(writer, entries.size(), kEntrySize);
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const uint32_t record = records + static_cast<uint32_t>(i * kEntrySize);
