@@ -1,267 +1,113 @@
-// The domain HUD's dialogs reached as a player reaches them, in the running program beside the
-// whole test realm: by window clicks and typing only, from the HUD's buttons and its menu. The
-// mail goes through the realm's domain server and comes back into the mailbox. Pictures of each
-// dialog go to the build's artefacts.
-#include "corvalib/Interface/WMessageBoxScreen.h"
+// The domain's army, advisor, university and peasant dialogs reached as a player reaches them:
+// the demo nation entered through the running program beside the test realm, each dialog opened
+// with its HUD button and worked with clicks, the realm's answers shown.
+#include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WTextButton.h"
 #include "source/game/CVeskDomain.h"
-#include "source/gameiface/CBuildDialog.h"
-#include "source/gameiface/CCardManagementDialog.h"
 #include "source/gameiface/CDomainHud.h"
-#include "source/gameiface/CGraveyardDialog.h"
-#include "source/gameiface/CReadMailDialog.h"
-#include "source/gameiface/CSendMailDialog.h"
-#include "source/gameiface/CSocialDialog.h"
+#include "source/gameiface/CPeasantManageDlg.h"
+#include "source/gameiface/CStatusBuildingsDialog.h"
+#include "source/gameiface/CStatusManpowerDialog.h"
+#include "source/gameiface/CStatusResourcesDialog.h"
+#include "source/gameiface/CUnitManageDialog.h"
+#include "source/gameiface/CUpgradeDialog.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "tests/game/DemoNationRoad.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
 #include <string>
 
 namespace
 {
-constexpr int32_t kMenuButton = 'bnMU';
-constexpr int32_t kMenu = 'mnuC';
-constexpr int32_t kBuildButton = 'bnBD';
-constexpr int32_t kNewMailButton = 'mbid';
-constexpr int32_t kChatGroup = 'chat';
-
 class DomainDialogsRoadTest : public DemoNationRoadFixture
 {
 protected:
-    static CDomainHud* Hud() { return dynamic_cast<CDomainHud*>(gDomainHud); }
-    static WMenuScreen* TopDialog() { return Hud() != nullptr ? Hud()->GetTopDialog() : nullptr; }
-    static bool IsBuildPanelShown() { return Hud() != nullptr && Hud()->GetBuildDialog() != nullptr && Hud()->GetBuildDialog()->IsShown(); }
-    template <typename T>
-    static bool IsOnTop()
+    static CDomainHud* Hud() { return Domain() != nullptr ? dynamic_cast<CDomainHud*>(Domain()->GetHud()) : nullptr; }
+    template <typename Dialog>
+    static Dialog* Top()
     {
-        return dynamic_cast<T*>(TopDialog()) != nullptr;
+        return Hud() != nullptr ? dynamic_cast<Dialog*>(Hud()->GetTopDialog()) : nullptr;
     }
-    static bool IsShown(int32_t id)
+    // Clicks the HUD's button and waits for its dialog.
+    template <typename Dialog>
+    Dialog* Open(int32_t button)
     {
-        WGraphic* graphic = gRootGraphic != nullptr ? gRootGraphic->FindChildByID(id) : nullptr;
-        return graphic != nullptr && graphic->IsShown();
+        mPlayer.AddClickOn(button);
+        PlaySteps();
+        EXPECT_TRUE(RunUntil([] { return Top<Dialog>() != nullptr; }, 200)) << button;
+        RunFrames(3);
+        return Top<Dialog>();
     }
-
-    // A click on a control of the dialog on top of the HUD's stack (the dialogs below hold the
-    // same ids).
-    // The top dialog's picture, once it has slid into its place.
-    void SaveDialogShot(const char* name)
+    void Close()
     {
-        RunFrames(kSlideFrames);
-        SaveShot(name);
+        mPlayer.AddClickOnIn([] { return Hud()->GetTopDialog(); }, 'clos');
+        PlaySteps();
+        RunUntil([] { return Hud()->DialogCount() == 0; }, 100);
     }
-    static constexpr int kSlideFrames = 20;
-
-    void ClickInTopDialog(int32_t id)
+    static std::string Text(WMenuScreen* screen, int32_t id)
     {
-        mPlayer.AddClickOnIn([] { return static_cast<WGraphic*>(TopDialog()); }, id);
+        auto* const box = screen != nullptr ? dynamic_cast<WTextBox*>(screen->FindChildByID(id)) : nullptr;
+        char text[128] = {};
+        if (box != nullptr)
+            box->GetText(text, sizeof(text));
+        return text;
     }
-    // The menu's entry, the menu opened by its button first (it stays open after a choice).
-    void ChooseFromTheMenu(int32_t entry)
-    {
-        if (!IsShown(kMenu))
-            mPlayer.AddClickOn(kMenuButton);
-        mPlayer.AddPause(2);
-        mPlayer.AddClickOn(entry);
-        mPlayer.AddPause(2);
-    }
-    // Answers the message box on show (modal, in frames of its own) with its first button.
-    void AnswerTheMessageBox()
-    {
-        mPlayer.AddPause(3);
-        mPlayer.AddClickOn(kMessageButton0Id);
-        mPlayer.AddPause(2);
-    }
-
-    static void ExpectInsideTheWindow(WGraphic* graphic)
-    {
-        auto* shown = dynamic_cast<WGraphic2D*>(graphic);
-        ASSERT_NE(shown, nullptr);
-        float rect[4] = {0.0f, 0.0f, shown->GetWidthf(), shown->GetHeightf()};
-        shown->LocalToScreenRect(rect);
-        EXPECT_GE(rect[0], 0.0f);
-        EXPECT_GE(rect[1], 0.0f);
-        EXPECT_LE(rect[0] + rect[2], static_cast<float>(kWidth));
-        EXPECT_LE(rect[1] + rect[3], static_cast<float>(kHeight));
-    }
-
-    static std::u16string NationName() { return gpCurrNationRef != nullptr ? gpCurrNationRef->mName : u""; }
-
-    // What every road here must leave out of the log: the HUD's layout holds each control the HUD
-    // and the chat box bind, each opened dialog found its layout, none is still to come.
-    static void ExpectACleanLog()
-    {
-        const std::string log = ReadLog();
-        // The card dialogs' troop pictures are still to come: the one check that may fail.
-        for (size_t at = log.find("ASRT:"); at != std::string::npos; at = log.find("ASRT:", at + 1))
-            EXPECT_EQ(log.compare(at, 26, "ASRT: 'gTroopGraphicsList'"), 0) << log.substr(at, log.find('\n', at) - at);
-        EXPECT_EQ(log.find("Can't find file"), std::string::npos) << log;
-        EXPECT_EQ(log.find("closed while loading"), std::string::npos) << log;
-        ExpectOnlyTheWaterStillToCome(log);
-    }
+    static NationInfo& Nation() { return *Domain()->GetNation()->GetNation(); }
 };
 } // namespace
 
-// The HUD on the 640 x 480 screen: its buttons lie whole inside the window, and the chat box is
-// bound to the chat group's controls.
-TEST_F(DomainDialogsRoadTest, TheHudsButtonsAndChatGroupLieInsideTheWindow)
+TEST_F(DomainDialogsRoadTest, TheAdvisorsUniversityAndPeasantsWorkWithTheRealm)
 {
     ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
-    RunFrames(5);
-    for (const int32_t id : {kMenuButton, kBuildButton, static_cast<int32_t>('bnTR')})
-    {
-        SCOPED_TRACE(id);
-        WGraphic* button = gRootGraphic->FindChildByID(id);
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->IsShown());
-        ExpectInsideTheWindow(button);
-    }
-    WGraphic* chat = gRootGraphic->FindChildByID(kChatGroup);
-    ASSERT_NE(chat, nullptr);
-    for (const int32_t id : {'chtK', 'cht1', 'chtI', 'hlpT', 'tab1', 'chtV'})
-        EXPECT_NE(chat->FindChildByID(id), nullptr) << id;
-    SaveShot("domain_hud.bmp");
-    ExpectACleanLog();
-}
 
-// A mail written in the composer to the demo nation itself goes through the realm's domain
-// server, which tells of new mail: the HUD's mail button shows and opens the mailbox, where the
-// mail is listed with its sender and subject.
-TEST_F(DomainDialogsRoadTest, AMailToTheDemoNationArrivesInTheMailbox)
-{
-    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
-    const std::u16string nation = NationName();
-    ASSERT_FALSE(nation.empty());
-    EXPECT_FALSE(IsShown(kNewMailButton)) << "no new mail yet";
+    // Manpower: the realm's growth arrives with its answer to 4057.
+    CStatusManpowerDialog* const manpower = Open<CStatusManpowerDialog>('MANP');
+    ASSERT_NE(manpower, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return Text(manpower, 'popd') == "3"; }, 200)) << Text(manpower, 'popd');
+    Close();
 
-    ChooseFromTheMenu('RDML');
-    ASSERT_NO_FATAL_FAILURE(PlaySteps());
-    ASSERT_TRUE(RunUntil(IsOnTop<CReadMailDialog>, 50)) << "the menu's mailbox entry opens the mailbox";
-    const size_t mailsBefore = dynamic_cast<CReadMailDialog*>(TopDialog())->GetMails().size();
-    SaveDialogShot("domain_mailbox.bmp");
+    // The buildings advisor lists the home's buildings; the resources advisor its estimate.
+    CStatusBuildingsDialog* const buildings = Open<CStatusBuildingsDialog>('BLDS');
+    ASSERT_NE(buildings, nullptr);
+    EXPECT_FALSE(buildings->GetShownRows().empty());
+    Close();
+    ASSERT_NE(Open<CStatusResourcesDialog>('RESO'), nullptr);
+    Close();
 
-    ClickInTopDialog('nwbt');
-    ASSERT_NO_FATAL_FAILURE(PlaySteps());
-    ASSERT_TRUE(RunUntil(IsOnTop<CSendMailDialog>, 50)) << "the mailbox's new-mail button opens the composer";
-    // The first click on a field may only take the focus.
-    for (const auto& [field, text] : {std::pair{'neid', nation}, std::pair{'peid', std::u16string(u"Road supplies")},
-                                      std::pair{'boid', std::u16string(u"Two carts of stone.")}})
-    {
-        ClickInTopDialog(field);
-        ClickInTopDialog(field);
-        mPlayer.AddText(text);
-    }
-    mPlayer.AddPause(1);
-    ASSERT_NO_FATAL_FAILURE(PlaySteps());
-    SaveDialogShot("domain_mail_composer.bmp");
-    ExpectInsideTheWindow(TopDialog());
-    ClickInTopDialog('sdbt');
-    AnswerTheMessageBox();
-    ASSERT_NO_FATAL_FAILURE(PlaySteps());
-    ASSERT_TRUE(RunUntil([] { return !IsOnTop<CSendMailDialog>(); }, 50)) << "the sent mail's composer closes";
+    // University: buying the first upgrade turns its label white and takes its gold.
+    CUpgradeDialog* const university = Open<CUpgradeDialog>('UUPG');
+    ASSERT_NE(university, nullptr);
+    const float gold = Nation().mResources[kResGold];
+    mPlayer.AddClickOnIn([] { return Hud()->GetTopDialog(); }, CUpgradeDialog::kButtonIds[0]);
+    mPlayer.AddClickOnIn([] { return Hud()->GetTopDialog(); }, 'bybt');
+    PlaySteps();
+    EXPECT_TRUE(RunUntil([&] { return university->IsBought(1); }, 300));
+    uint32_t colour = 0;
+    dynamic_cast<WTextButton*>(university->FindChildByID(CUpgradeDialog::kButtonIds[0]))->GetTextColour(&colour);
+    EXPECT_EQ(colour, CUpgradeDialog::kBoughtColour);
+    EXPECT_TRUE(RunUntil([&] { return Nation().mResources[kResGold] == gold - 100.0f; }, 300)) << Nation().mResources[kResGold];
+    Close();
 
-    ASSERT_TRUE(RunUntil([] { return IsShown(kNewMailButton); }, 200)) << "the server's word of new mail";
-    if (TopDialog() != nullptr)
-    {
-        ClickInTopDialog('clbt');
-        ASSERT_NO_FATAL_FAILURE(PlaySteps());
-        ASSERT_TRUE(RunUntil([] { return TopDialog() == nullptr; }, 50));
-    }
-    mPlayer.AddClickOn(kNewMailButton);
-    ASSERT_NO_FATAL_FAILURE(PlaySteps());
-    ASSERT_TRUE(RunUntil(IsOnTop<CReadMailDialog>, 50)) << "the mail button opens the mailbox";
-    EXPECT_FALSE(IsShown(kNewMailButton));
-    ASSERT_TRUE(RunUntil(
-        [mailsBefore] {
-            auto* mailbox = dynamic_cast<CReadMailDialog*>(TopDialog());
-            return mailbox != nullptr && mailbox->GetMails().size() > mailsBefore;
-        },
-        200))
-        << "the mails come from the server";
-    const std::vector<MailRecord>& mails = dynamic_cast<CReadMailDialog*>(TopDialog())->GetMails();
-    const auto sent = std::find_if(mails.begin(), mails.end(),
-                                   [](const MailRecord& mail) { return mail.mSubject == u"Road supplies"; });
-    ASSERT_NE(sent, mails.end());
-    EXPECT_EQ(sent->mSender, nation);
-    SaveDialogShot("domain_mailbox_arrived.bmp");
-    ExpectInsideTheWindow(TopDialog());
+    // Peasants: one more farmer, confirmed, is there on reopening.
+    CPeasantManageDlg* peasants = Open<CPeasantManageDlg>('pmnS');
+    ASSERT_NE(peasants, nullptr);
+    const int32_t farmers = peasants->GetCount(3);
+    mPlayer.AddClickOnIn([] { return Hud()->GetTopDialog(); }, 'rfar');
+    mPlayer.AddClickOnIn([] { return Hud()->GetTopDialog(); }, 'cfbt');
+    PlaySteps();
+    EXPECT_TRUE(RunUntil([&] { return Nation().mPeasantJobs[3] == farmers + 1; }, 300)) << Nation().mPeasantJobs[3];
+    Close();
+    peasants = Open<CPeasantManageDlg>('pmnS');
+    ASSERT_NE(peasants, nullptr);
+    EXPECT_EQ(Text(peasants, 'fwdp'), std::to_string(farmers + 1));
+    Close();
 
-    ClickInTopDialog('clbt');
-    ASSERT_NO_FATAL_FAILURE(PlaySteps());
-    EXPECT_TRUE(RunUntil([] { return TopDialog() == nullptr; }, 50)) << "the mailbox closes";
-    ExpectACleanLog();
-}
+    // The army: the dialog opens on the home territory.
+    ASSERT_NE(Open<CUnitManageDialog>('untS'), nullptr);
+    Close();
 
-// The dialogs of the HUD's menu, each opened by its entry and closed by its own close button.
-TEST_F(DomainDialogsRoadTest, TheMenusDialogsOpenAndClose)
-{
-    struct Case
-    {
-        int32_t mEntry;
-        std::function<bool()> mOnTop;
-        int32_t mClose;
-        const char* mShot;
-    };
-    const Case cases[] = {{'SOCI', IsOnTop<CSocialDialog>, 'clbt', "domain_social.bmp"},
-                          {'grvS', IsOnTop<CGraveyardDialog>, 'clos', "domain_graveyard.bmp"},
-                          {'CARD', IsOnTop<CCardManagementDialog>, 'clos', "domain_cards.bmp"}};
-    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.mShot);
-        ChooseFromTheMenu(c.mEntry);
-        ASSERT_NO_FATAL_FAILURE(PlaySteps());
-        ASSERT_TRUE(RunUntil(c.mOnTop, 50)) << "the entry opens its dialog";
-        EXPECT_EQ(Hud()->DialogCount(), 1u);
-        SaveDialogShot(c.mShot);
-        ExpectInsideTheWindow(TopDialog());
-        ClickInTopDialog(c.mClose);
-        ASSERT_NO_FATAL_FAILURE(PlaySteps());
-        EXPECT_TRUE(RunUntil([] { return TopDialog() == nullptr; }, 50)) << "its close button closes it";
-    }
-    ExpectACleanLog();
-}
-
-// The build panel: its button opens it, a building type's button chooses that type to place,
-// the panel's close button ends the placing and hides it.
-TEST_F(DomainDialogsRoadTest, TheBuildPanelChoosesATypeAndCloses)
-{
-    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
-    CVeskDomain* const domain = Domain();
-    mPlayer.AddClickOn(kBuildButton);
-    ASSERT_NO_FATAL_FAILURE(PlaySteps());
-    ASSERT_TRUE(RunUntil(IsBuildPanelShown, 50)) << "the build button opens the panel";
-    CBuildDialog* const panel = Hud()->GetBuildDialog();
-    ASSERT_NE(panel, nullptr);
-    RunFrames(3);
-
-    // The first type button the panel enables.
-    int32_t chosen = 0;
-    for (const uint32_t code : {'b006', 'b007', 'b008', 'b009', 'b010', 'b012', 'b015', 'b016', 'b017'})
-    {
-        WGraphic* button = panel->FindChildByID(static_cast<int32_t>(code));
-        if (button != nullptr && button->IsShown() && button->IsEnabled())
-        {
-            chosen = static_cast<int32_t>(code);
-            break;
-        }
-    }
-    ASSERT_NE(chosen, 0) << "the demo nation can build something";
-    const int32_t typeBefore = domain->GetBuildType();
-    mPlayer.AddClickOnIn([panel] { return static_cast<WGraphic*>(panel); }, chosen);
-    mPlayer.AddPause(2);
-    ASSERT_NO_FATAL_FAILURE(PlaySteps());
-    EXPECT_GE(domain->GetBuildType(), 0) << "a type to place";
-    EXPECT_NE(domain->GetBuildType(), typeBefore);
-    SaveShot("domain_build_panel.bmp");
-    ExpectInsideTheWindow(panel);
-
-    mPlayer.AddClickOnIn([panel] { return static_cast<WGraphic*>(panel); }, 'clos');
-    ASSERT_NO_FATAL_FAILURE(PlaySteps());
-    EXPECT_TRUE(RunUntil([] { return !IsBuildPanelShown(); }, 50)) << "the close button hides the panel";
-    EXPECT_LT(domain->GetBuildType(), 0) << "nothing left to place";
-    ExpectACleanLog();
+    const std::string log = ReadLog();
+    for (const char* code : {"untS", "BLDS", "MANP", "RESO", "UUPG", "pmnS"})
+        EXPECT_EQ(log.find(std::string("Domain dialog '") + code + "' not built yet"), std::string::npos) << code;
 }

@@ -65,7 +65,8 @@ std::vector<uint8_t> RingImage(int side)
 constexpr const char* kDomainTips[] = {"home",  "post_battle", "territories", "buy_boosters", "farm",
                                        "gold",  "house",       "mill",        "mana_mine",    "market",
                                        "roost", "othertower",  "stone",       "stronghold",   "temple",
-                                       "university", "watchtower", "build",    "social"};
+                                       "university", "watchtower", "build",    "social",       "status",
+                                       "unit_management", "unitbuilt"};
 
 std::vector<uint8_t> BuildTipLayout(const std::string& tip)
 {

@@ -26,4 +26,10 @@ std::vector<uint8_t> BuildStatusResourcesLayout();
 
 // The advice files' sample texts: buildings 3 entries, peasant 6, military 1, resource 1.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> StatusAdviceFiles();
+
+class LayoutWriter;
+// The domain HUD's row of dialog buttons under its top bar, each sending 1051 with its own id as
+// the code: army 'untS', buildings 'BLDS', manpower 'MANP', resources 'RESO', university 'UUPG'
+// and peasants 'pmnS'.
+void AddDomainDialogButtons(LayoutWriter& layout);
 std::vector<std::pair<std::string, std::vector<uint8_t>>> StatusAdvisorLayoutFiles();
