@@ -15,6 +15,7 @@
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/WriterFiles.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class ScriptedUnitDialog final : public CUnitManageDialog
 public:
     using CUnitManageDialog::CUnitManageDialog;
     int32_t mAnswer = kCmdAccept;
+    std::function<void()> mDuringQuestion; // a reply that arrives while the question shows
     int32_t mTerritory = -1;
     std::vector<std::string> mErrors;
     int mQuestions = 0;
@@ -40,6 +42,8 @@ protected:
     int32_t ConfirmDisband(const UnitInfo&) override
     {
         ++mQuestions;
+        if (mDuringQuestion)
+            mDuringQuestion();
         return mAnswer;
     }
     int32_t ChooseTerritory(const bool (&)[9]) override { return mTerritory; }
@@ -299,4 +303,21 @@ TEST_F(CUnitManageDialogTest, BackingOutOfANewUnitsSheetDisbandsItAndReopensTheC
     mHud->GetTopDialog()->ReportToSuper(WMenuScreen::kCmdAccept);
     ASSERT_NE(mMode->GetNation()->FindUnit(7), nullptr);
     EXPECT_EQ(ListedIds()[static_cast<size_t>(mDialog->GetSelectedRow())], 7);
+}
+
+TEST_F(CUnitManageDialogTest, AReplyDuringTheDisbandQuestionLeavesNothingToDisband)
+{
+    AddUnit(1, kPike, 1, u"a");
+    AddUnit(2, kPike, 1, u"b");
+    ScriptedUnitDialog& dialog = Load();
+    Select(0);
+    mSent.clear();
+    // The server disbands the unit (another client) while the question runs its frames.
+    dialog.mDuringQuestion = [this] {
+        mMode->GetNation()->RemoveUnit(*mMode->GetNation()->FindUnit(1));
+        Reply(NetBody(4016).U32(1).Get());
+    };
+    DialogCode('DUPU');
+    EXPECT_TRUE(mSent.empty());
+    EXPECT_EQ(ListedIds(), std::vector<int32_t>{2});
 }
