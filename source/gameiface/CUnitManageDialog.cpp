@@ -66,7 +66,16 @@ size_t SortIndex()
     return 0;
 }
 
+// A key with its whole path ("$General.Common.Level", "$Gui.Common.Cancel").
 std::u16string Localised(std::string_view key)
+{
+    std::u16string text;
+    gTextDatabase.Localize(key, text);
+    return text;
+}
+
+// A key as the interface's text boxes resolve it (card names).
+std::u16string LocalisedInGui(std::string_view key)
 {
     std::u16string text;
     gTextDatabase.Localize(key, text, gTextDatabase.FindFile("Gui"));
@@ -319,7 +328,7 @@ float CUnitManageDialog::BuildUnitRow(const UnitInfo& unit, int row)
     {
         SetWide(group, 'cpcd', Number(card->CPCost) + u" " + Localised("$General.Common.CP Each"));
         const int32_t most = mNation != nullptr ? MaxTroops(unit, *card, mNation->GetNation()->mCards.GetUnassigned(unit.cardType)) : 0;
-        SetWide(group, 'ucnt', Localised(card->name.IsNull() ? "" : card->name.Get()) + u" " + Number(unit.troopCount) + u"/" + Number(most));
+        SetWide(group, 'ucnt', LocalisedInGui(card->name.IsNull() ? "" : card->name.Get()) + u" " + Number(unit.troopCount) + u"/" + Number(most));
         Hide(group, 'silf');
     }
     mTable->SetGraphicCell(0, row, pane);

@@ -55,7 +55,7 @@ std::vector<uint8_t> BuildUnitManagementLayout()
     layout.AddPane(Text(WFourCC("totd"), 12, 356, 200, 16, ""));
     layout.AddPane(ParamButton(WFourCC("cubt"), 12, 380, 110, kCmdCode, WFourCC("CUPU"), "$Army Management.Create"));
     layout.AddPane(ParamButton(WFourCC("mdbt"), 128, 380, 110, kCmdCode, WFourCC("MODU"), "$Army Management.Modify"));
-    layout.AddPane(ParamButton(WFourCC("dbbt"), 244, 380, 110, kCmdCode, WFourCC("DUPU"), "$Gui.Army Management.Disband"));
+    layout.AddPane(ParamButton(WFourCC("dbbt"), 244, 380, 110, kCmdCode, WFourCC("DUPU"), "$Army Management.Disband"));
     layout.AddPane(Button(WFourCC("tubt"), 360, 380, 110, kCmdTransfer, "$Army Management.Transfer"));
     layout.AddPane(Button(WFourCC("clos"), 508, 420, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
