@@ -20,12 +20,17 @@ int32_t WorkersPerBuilding(const Rules& rules, int32_t type)
     return rules.workersPerType[static_cast<size_t>(type)];
 }
 
-float HappinessYield(std::span<const HappinessLevel> levels, float happiness)
+float FirstReachedValue(std::span<const HappinessLevel> levels, float happiness, float none)
 {
     for (const HappinessLevel& level : levels)
-        if (level.threshold <= happiness)
+        if (happiness >= level.threshold)
             return level.yield;
-    return levels.empty() ? 0.0f : levels.back().yield;
+    return none;
+}
+
+float HappinessYield(std::span<const HappinessLevel> levels, float happiness)
+{
+    return FirstReachedValue(levels, happiness, levels.empty() ? 0.0f : levels.back().yield);
 }
 
 Production ComputeProduction(const Rules& rules, const ProductionInput& input)

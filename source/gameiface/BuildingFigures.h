@@ -10,6 +10,14 @@
 
 namespace buildingfigures
 {
+// The nation's bonus multipliers (1.0: no bonus) the figures read: the general one and one per
+// resource.
+constexpr int kGeneralMultiplier = 1;
+constexpr int kFoodMultiplier = 3;
+constexpr int kGoldMultiplier = 4;
+constexpr int kStoneMultiplier = 5;
+constexpr int kWoodMultiplier = 6;
+
 struct HappinessLevel
 {
     float threshold;
@@ -27,6 +35,22 @@ struct Rules
     float storehouseBonus = 0.0f; // per storehouse
     std::vector<HappinessLevel> happiness; // walked in order
     std::vector<int16_t> workersPerType;   // by building type; a type past the end has none
+    float manaRate = 0.0f;        // shards per whole mana building
+    std::vector<int32_t> taxRates;         // income per peasant, by tax level
+    // The peasants' happiness estimate.
+    int32_t baseHappiness = 0;
+    float baseFoodPerWorker = 0.0f;
+    float happinessStep = 0.0f;            // per period; the step of one estimate is 96 of them
+    int32_t housedNobodyHappiness = 0;
+    int32_t housedEverybodyHappiness = 0;
+    float fedRate = 0.0f;
+    float hungerFactor = 0.0f;
+    float hungerDivisor = 1.0f;
+    int32_t foodHappinessMinimum = 0;
+    int32_t foodHappinessMaximum = 0;
+    std::vector<HappinessLevel> growth;    // first reached threshold; none: 0
+    std::vector<HappinessLevel> foodBonus; // first reached threshold; none: 0
+    std::vector<float> taxHappiness;       // by tax level
 };
 
 int32_t WorkersPerBuilding(const Rules& rules, int32_t type);
@@ -34,6 +58,8 @@ int32_t WorkersPerBuilding(const Rules& rules, int32_t type);
 // The yield per worker of the first level whose threshold the happiness reaches. Below every
 // threshold the last level's yield holds (there is no level past the table); 0 without levels.
 float HappinessYield(std::span<const HappinessLevel> levels, float happiness);
+// The value of the first level whose threshold the happiness reaches; `none` when no level does.
+float FirstReachedValue(std::span<const HappinessLevel> levels, float happiness, float none);
 
 struct ProductionInput
 {

@@ -34,12 +34,11 @@ constexpr int32_t kQuestType = 13;
 constexpr int32_t kStorehouseType = 15;
 constexpr int32_t kHouseType = 16;
 constexpr int32_t kAllBonusType = 40;
-// The nation's bonus multipliers the figures read: the general one and one per resource.
-constexpr int kGeneralMultiplier = 1;
-constexpr int kFoodMultiplier = 3;
-constexpr int kGoldMultiplier = 4;
-constexpr int kStoneMultiplier = 5;
-constexpr int kWoodMultiplier = 6;
+using buildingfigures::kFoodMultiplier;
+using buildingfigures::kGeneralMultiplier;
+using buildingfigures::kGoldMultiplier;
+using buildingfigures::kStoneMultiplier;
+using buildingfigures::kWoodMultiplier;
 
 struct ResourceBuilding
 {

@@ -41,7 +41,13 @@
 #include "source/gameiface/CHelpMenu.h"
 #include "source/gameiface/CReadMailDialog.h"
 #include "source/gameiface/CSendMailDialog.h"
+#include "source/gameiface/CPeasantManageDlg.h"
 #include "source/gameiface/CSocialDialog.h"
+#include "source/gameiface/CStatusBuildingsDialog.h"
+#include "source/gameiface/CStatusManpowerDialog.h"
+#include "source/gameiface/CStatusResourcesDialog.h"
+#include "source/gameiface/CUnitManageDialog.h"
+#include "source/gameiface/CUpgradeDialog.h"
 #include "source/gameiface/CVeskStoreDialog.h"
 #include "source/gameiface/DialogWidgets.h"
 #include "source/gametrade/CTradeScreen.h"
@@ -662,7 +668,10 @@ void CDomainHud::OpenUnitManagement()
     const CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
     const int32_t territory = nation != nullptr ? nation->GetCurrentTerritory() : 0;
     if (nation != nullptr && (territory == 0 || nation->CountTerritoryBuildings(territory, kKeepType) > 0))
-        LogMessage("Domain dialog 'untS' not built yet\n");
+    {
+        if (OpenLayout(new CUnitManageDialog(nullptr), CUnitManageDialog::kLayout) != nullptr)
+            LogMessage("Army Management Window Created\n");
+    }
     else
         LogMessage("- No Keep Available\n");
     LogMessage("...Done with Army Management!\n");
@@ -687,7 +696,6 @@ void CDomainHud::HandleCode(uint32_t code)
             return;
         }
     }
-    char text[8] = {};
     switch (code)
     {
     case 'NMGT':
@@ -770,11 +778,19 @@ void CDomainHud::HandleCode(uint32_t code)
         OpenLayout(new CCardManagementDialog(nullptr), CCardManagementDialog::kLayout);
         break;
     case 'BLDS':
+        OpenLayout(new CStatusBuildingsDialog(nullptr), CStatusBuildingsDialog::kLayout);
+        break;
     case 'MANP':
+        OpenLayout(new CStatusManpowerDialog(nullptr), CStatusManpowerDialog::kLayout);
+        break;
     case 'RESO':
+        OpenLayout(new CStatusResourcesDialog(nullptr), CStatusResourcesDialog::kLayout);
+        break;
     case 'UUPG':
+        OpenLayout(new CUpgradeDialog(nullptr), CUpgradeDialog::kLayout);
+        break;
     case 'pmnS':
-        LogMessage("Domain dialog '%s' not built yet\n", FourCCToString(code, text));
+        OpenLayout(new CPeasantManageDlg(nullptr), CPeasantManageDlg::kLayout);
         break;
     default:
         break;
@@ -1156,11 +1172,16 @@ void CDomainHud::ShowResources(const NationInfo& nation)
     if (nation.mExperience == mLastExperience)
         return;
     mLastExperience = nation.mExperience;
+    SetExperience(nation.mExperience, PlayerLevelTable(), GetPlayerLevelForXP(static_cast<uint32_t>(nation.mExperience)));
+}
+
+std::vector<int32_t> CDomainHud::PlayerLevelTable()
+{
     std::vector<int32_t> levels;
     const int32_t maxLevel = gDomainServerValues != nullptr ? gDomainServerValues->PlayerMaxLevel : 0;
     for (int32_t level = 0; level <= std::min(maxLevel, 99); ++level)
         levels.push_back(GetPlayerXPForLevel(level));
-    SetExperience(nation.mExperience, levels, GetPlayerLevelForXP(static_cast<uint32_t>(nation.mExperience)));
+    return levels;
 }
 
 void CDomainHud::UpdateResourceBar()

@@ -99,6 +99,9 @@ public:
     // The bar for an experience at `level` of the cumulative table (index = level). At or above
     // the top level the bar is full.
     static ExperienceBar ExperienceBarFor(int32_t experience, const std::vector<int32_t>& levelTable, int32_t level);
+    // The cumulative experience of every player level up to the rule record's cap (empty without
+    // the record).
+    static std::vector<int32_t> PlayerLevelTable();
 
     // A territory button was pressed: a territory not yet placed asks where it lies first.
     void SelectTerritory(int32_t territory, bool force);

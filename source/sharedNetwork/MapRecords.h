@@ -63,7 +63,7 @@ struct MapListEntry
     char mFileName[256];     // NUL-terminated; without an extension the loader adds ".m2b"
     uint32_t mId;            // compared whole
     uint8_t mTextureSetBit;  // a power of two; the texture set is its base-2 logarithm
-    uint8_t mMapData[79];    // carried unchanged, but for the scenario id (kMapListScenarioIdOffset)
+    uint8_t mMapData[79];    // carried unchanged, but for the scenario id and the world cell (below)
 };
 static_assert(sizeof(MapListEntry) == 340, "map list entry is 340 bytes");
 
@@ -77,6 +77,24 @@ inline uint32_t MapListScenarioId(const MapListEntry& entry)
     uint32_t id = 0;
     std::memcpy(&id, entry.mMapData + (kMapListScenarioIdOffset - offsetof(MapListEntry, mMapData)), sizeof(id));
     return id;
+}
+
+// Where a map entry keeps the world map cell its quest stands on (two s16, x then y; -1: none):
+// bytes 75 to 78 of mMapData, 336 and 338 bytes into the entry.
+constexpr size_t kMapListWorldCellOffset = 336;
+static_assert(kMapListWorldCellOffset + 4 == sizeof(MapListEntry));
+
+struct MapWorldCell
+{
+    int16_t x;
+    int16_t y;
+};
+inline MapWorldCell MapListWorldCell(const MapListEntry& entry)
+{
+    MapWorldCell cell{};
+    std::memcpy(&cell.x, entry.mMapData + (kMapListWorldCellOffset - offsetof(MapListEntry, mMapData)), sizeof(cell.x));
+    std::memcpy(&cell.y, entry.mMapData + (kMapListWorldCellOffset + 2 - offsetof(MapListEntry, mMapData)), sizeof(cell.y));
+    return cell;
 }
 
 // The root of "maps/map_file_list.slb".

@@ -90,6 +90,10 @@ struct NationRecord
     int32_t mExperience = 0;
     float mAfterLevel = 0.0f;
     uint16_t mDomainValue16 = 0;      // the nation info's 16-bit value
+    uint8_t mUniversityLevel = 0;     // counted from 0; no message of the client places it yet
+    // Happiness parts: tax, housing, food, another that only enters the total, combat, bonus. No
+    // message of the client places them yet.
+    float mHappinessParts[6] = {};
 };
 
 // Resource block indexes.

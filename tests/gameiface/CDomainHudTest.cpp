@@ -388,8 +388,8 @@ TEST_F(CDomainHudTest, PanelCodesActAndOpenersOfMissingDialogsOnlySaySo)
         bool saysNotBuilt;
     };
     const Case cases[] = {
-        {"DMNU", false, true, false}, {"DMNU", true, false, false}, {"UUPG", true, true, true},
-        {"RESO", false, false, true}, {"MANP", false, false, true}, {"BLDS", false, false, true},
+        {"DMNU", false, true, false}, {"DMNU", true, false, false}, {"UUPG", true, true, false},
+        {"RESO", false, false, false}, {"MANP", false, false, false}, {"BLDS", false, false, false},
         {"zzzz", true, true, false},
     };
     for (const Case& c : cases)

@@ -12,6 +12,9 @@ namespace
 constexpr float kFullHitPoints = 1.0f;  // the fraction a finished building reports
 constexpr uint32_t kGuildMember = 2;
 constexpr int32_t kLastBuildingType = 40;
+constexpr uint32_t kCreateUnitFailed = 4015; // then a code: 1 refused, 2 the territory is full
+constexpr uint32_t kManpower = 4057;
+constexpr uint32_t kQuestProgress = DomainMsg::kQuests;
 
 uint8_t ReadU8(std::span<const uint8_t> body, size_t at)
 {
@@ -481,6 +484,7 @@ void FakeDomainServer::OnRequest(int32_t slot, const ServiceAccount& account, ui
         if (!name || nation.mCards[card] < troops)
         {
             Log(from + "unit of card " + std::to_string(card) + " refused");
+            Send(slot, NetBody(kCreateUnitFailed).U32(1));
             break;
         }
         nation.mCards[card] -= troops;
@@ -554,8 +558,14 @@ void FakeDomainServer::OnRequest(int32_t slot, const ServiceAccount& account, ui
         Send(slot, NetBody(kGuildLeft));
         break;
     case 4059:
-        if (value < nation.mUpgrades.size())
-            nation.mUpgrades[value] = 1;
+        // Upgrade n costs 100 x n gold here, as in the sample upgrade table.
+        if (value >= 1 && value <= nation.mUpgrades.size() && nation.mUpgrades[value - 1] == 0 &&
+            nation.mResources[0] >= 100.0f * static_cast<float>(value))
+        {
+            nation.mUpgrades[value - 1] = 1;
+            nation.mResources[0] -= 100.0f * static_cast<float>(value);
+            Send(slot, Resources(nation));
+        }
         Send(slot, NetBody(kUpgradeResult).U32(0));
         [[fallthrough]];
     case kUpgradeStates:
@@ -566,6 +576,29 @@ void FakeDomainServer::OnRequest(int32_t slot, const ServiceAccount& account, ui
         Send(slot, states);
         break;
     }
+    case kManpower:
+    {
+        // Content, no famine, growth 3 a period, houses for 100.
+        NetBody manpower(kManpower);
+        manpower.U32(70).U32(0).U32(0).U32(2).U32(3).U32(100);
+        Send(slot, manpower);
+        break;
+    }
+    case kQuestProgress:
+    {
+        // Every quest of the sample maps once completed but the first.
+        const std::string progress = nation.mQuestProgress;
+        NetBody quests(kQuestProgress);
+        quests.U16(static_cast<uint16_t>(progress.size()));
+        for (const char digit : progress)
+            quests.U8(static_cast<uint8_t>(digit));
+        quests.U8(0);
+        Send(slot, quests);
+        break;
+    }
+    case kStartQuest:
+        Log(from + "quest " + std::to_string(value) + " started");
+        break;
     case kUpgradeBuilding:
         Send(slot, NetBody(kUpgradeBuilding).U32(value).U16(0).U8(static_cast<uint8_t>(ReadU32(body, 8))));
         break;

@@ -92,6 +92,7 @@ public:
         std::string mGuild;
         std::vector<std::pair<uint32_t, uint32_t>> mPacks = {{1, 2}, {2, 1}}; // unopened: pack id, count
         std::array<uint8_t, 57> mUpgrades{};
+        std::string mQuestProgress = "0120000000000000"; // one digit a campaign index
         uint16_t mClearAllowance = 2;
     };
 

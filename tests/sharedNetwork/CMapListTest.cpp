@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -118,4 +119,35 @@ TEST_F(CMapListTest, AnUnterminatedFileNameIsCutInsideItsField)
     list.Load();
     ASSERT_NE(list.FindMap('LONG'), nullptr);
     EXPECT_EQ(std::strlen(list.FindMap('LONG')->mFileName), 255u);
+}
+
+TEST_F(CMapListTest, AMapKeepsItsQuestsScenarioAndWorldCell)
+{
+    MapListWriter writer;
+    const struct
+    {
+        uint32_t id;
+        uint32_t scenario;
+        std::array<int16_t, 2> cell;
+    } maps[] = {{'QST1', 'SC01', {58, 93}}, {'QST2', 0, {-1, -1}}, {'QST3', 7, {226, 0}}};
+    for (const auto& map : maps)
+    {
+        MapListWriterEntry entry;
+        entry.mFileName = "maps/quest";
+        entry.mId = map.id;
+        entry.mScenarioId = map.scenario;
+        entry.mWorldCell = map.cell;
+        writer.AddMap(entry);
+    }
+    ASSERT_TRUE(writer.Save(kMapListFile));
+    CMapList list;
+    list.Load();
+    for (const auto& map : maps)
+    {
+        const MapListEntry* const entry = list.FindMap(map.id);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(MapListScenarioId(*entry), map.scenario);
+        EXPECT_EQ(MapListWorldCell(*entry).x, map.cell[0]);
+        EXPECT_EQ(MapListWorldCell(*entry).y, map.cell[1]);
+    }
 }

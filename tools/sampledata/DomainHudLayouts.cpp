@@ -2,6 +2,7 @@
 
 #include "tools/sampledata/CommunityLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
+#include "tools/sampledata/StatusAdvisorLayouts.h"
 #include "tools/writers/BuildingOptionTableWriter.h"
 #include "tools/writers/LayoutWriter.h"
 
@@ -125,6 +126,7 @@ std::vector<uint8_t> BuildDomainHudLayout()
         entryY = static_cast<int16_t>(entryY + 38);
     }
 
+    AddDomainDialogButtons(layout);
     layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));
     layout.AddPane(Child(Text(WFourCC("banT"), 0, 0, 200, 16, ""), WFourCC("banH")));
     // The chat box binds the controls of the shared chat group, nested here.

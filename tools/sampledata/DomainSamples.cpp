@@ -66,7 +66,7 @@ constexpr const char* kDomainTips[] = {"home",  "post_battle", "territories", "b
                                        "gold",  "house",       "mill",        "mana_mine",    "market",
                                        "roost", "othertower",  "stone",       "stronghold",   "temple",
                                        "university", "watchtower", "build",    "social",       "war",
-                                       "territory_raid"};
+                                       "territory_raid", "status", "unit_management", "unitbuilt"};
 
 std::vector<uint8_t> BuildTipLayout(const std::string& tip)
 {

@@ -13,6 +13,12 @@
 #include "tools/sampledata/BattleFinderLayouts.h"
 #include "tools/sampledata/DomainCardLayouts.h"
 #include "tools/sampledata/ItemLayouts.h"
+#include "tools/sampledata/StatusAdvisorLayouts.h"
+#include "tools/sampledata/UniversityLayouts.h"
+#include "tools/sampledata/PeasantLayouts.h"
+#include "tools/sampledata/QuestDialogLayouts.h"
+#include "tools/sampledata/PackOpenerLayouts.h"
+#include "tools/sampledata/UnitManageLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/FrontEndLayouts.h"
 #include "tools/sampledata/GameModeSamples.h"
@@ -363,6 +369,20 @@ bool SampleDataBuilder::Build()
     for (auto& [path, bytes] : ItemLayoutFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : ItemImageFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : StatusAdvisorLayoutFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : StatusAdviceFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : UniversityFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : PeasantFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : QuestDialogFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : PackOpenerFiles())
+        Put(path, std::move(bytes));
+    for (auto& [path, bytes] : UnitManageFiles())
         Put(path, std::move(bytes));
     for (auto& [path, bytes] : CommunityLayoutFiles())
         Put(path, std::move(bytes));

@@ -182,9 +182,10 @@ LayoutPane CheckBox(int32_t id, int16_t x, int16_t y, int32_t command, int32_t p
     return box;
 }
 
-void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const std::string& labelKey, int32_t parent)
+void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const std::string& labelKey, int32_t parent,
+                 int32_t param)
 {
-    layout.AddPane(CheckBox(id, x, y, kCmdToggle, id, parent));
+    layout.AddPane(CheckBox(id, x, y, kCmdToggle, param != 0 ? param : id, parent));
     if (labelKey.empty())
         return;
     LayoutPane label = Text(0, static_cast<int16_t>(x + kCheckBoxSize + 6), static_cast<int16_t>(y + 1), 140, 18, labelKey);

@@ -54,8 +54,9 @@ std::vector<uint8_t> BuildTabImage();
 LayoutPane CheckBox(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, int32_t parent = 0);
 // A check box: a sprite button that sends 2106 with its own id (the screen keeps its state), and
 // its label to the right (none for an empty key). `parent` 0: the screen.
+// `param` 0: the check box sends its own id.
 void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const std::string& labelKey,
-                 int32_t parent = 0);
+                 int32_t parent = 0, int32_t param = 0);
 // A tab button with its text, sending `command` with `param`.
 LayoutPane Tab(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, const std::string& key);
 // A scroll bar: the group `group` (0: none) holding the container `container` with the bar 'scon',

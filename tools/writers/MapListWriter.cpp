@@ -32,6 +32,8 @@ std::vector<uint8_t> MapListWriter::Build() const
             std::memcpy(entry.mMapData, mMaps[i].mMapData.data(), sizeof(entry.mMapData));
             std::memcpy(reinterpret_cast<uint8_t*>(&entry) + kMapListScenarioIdOffset, &mMaps[i].mScenarioId,
                         sizeof(mMaps[i].mScenarioId));
+            if (mMaps[i].mWorldCell)
+                std::memcpy(reinterpret_cast<uint8_t*>(&entry) + kMapListWorldCellOffset, mMaps[i].mWorldCell->data(), 4);
             writer.Write(entries + static_cast<uint32_t>(i * sizeof(MapListEntry)), &entry, sizeof(entry));
         }
     }

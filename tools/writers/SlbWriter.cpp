@@ -100,3 +100,14 @@ bool SlbWriter::Save(const std::string& path, int version) const
     const std::vector<uint8_t> bytes = Finish(version);
     return !bytes.empty() && WriterSaveBytes(path, bytes);
 }
+
+uint32_t SlbAddCountedRecords(SlbWriter& writer, size_t count, size_t recordSize)
+{
+    const uint32_t root = writer.AddRecord(8);
+    writer.WriteValue(root, static_cast<int32_t>(count));
+    if (count == 0)
+        return 0;
+    const uint32_t records = writer.AddRecord(recordSize * count);
+    writer.SetPointer(root + 4, records);
+    return records;
+}

@@ -69,3 +69,7 @@ private:
     std::vector<uint8_t> mData;
     std::vector<Pointer> mPointers; // in the order first set
 };
+
+// The root most list files start with, {s32 count, pointer to the records}, then `count` zeroed
+// records of `recordSize` bytes; returns the records' offset (none added, and 0, for no records).
+uint32_t SlbAddCountedRecords(SlbWriter& writer, size_t count, size_t recordSize);
