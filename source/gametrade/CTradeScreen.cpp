@@ -20,7 +20,9 @@
 #include "source/game/CVeskApp.h"
 #include "source/game/CVeskGame.h"
 #include "source/gameiface/CDomainHud.h"
+#include "source/gametrade/CTradeAddTrade.h"
 #include "source/gametrade/CTradeBuy.h"
+#include "source/gametrade/CTradeMakeOffer.h"
 #include "source/gametrade/CTradeConnectingScreen.h"
 #include "source/gametrade/CTradeData.h"
 #include "source/gametrade/CTradeSell.h"
@@ -51,10 +53,6 @@ constexpr int32_t kBuyoutId = 'bobt';
 constexpr int32_t kMakeOfferId = 'mobt';
 constexpr int32_t kOfferedIds[2] = {'t1it', 't2it'};
 constexpr int32_t kWantedIds[2] = {'r1it', 'r2it'};
-// Row buttons of the other pages whose clicks only remember the row's trade.
-constexpr uint32_t kOfferPrefix = ('O' << 8) | 'F';
-constexpr uint32_t kCancelPrefix = ('C' << 8) | 'N';
-constexpr uint32_t kNotePrefix = ('N' << 8) | 'T';
 
 // The search's bits of the filter buttons, in filter order (none for the unused filter).
 constexpr uint32_t kFilterSearchBits[kTradeFilterCount] = {1, 2, 4, 16, 8, 32, 0, 0x200, 0x400, 0x100};
@@ -617,7 +615,14 @@ void CTradeScreen::OpenPage(uint32_t code)
         return;
     }
     if (code == 'MOFF' && gTradeData != nullptr)
+    {
+        if (mSelectedRow < 0 || static_cast<size_t>(mSelectedRow) >= gTradeData->mTradesAvailableList.size())
+        {
+            LogMessage("No trade chosen to make an offer on.\n");
+            return;
+        }
         gTradeData->mActionId = static_cast<uint32_t>(mSelectedRow);
+    }
     struct Page
     {
         uint32_t code;
@@ -627,6 +632,8 @@ void CTradeScreen::OpenPage(uint32_t code)
     static constexpr Page kBuiltPages[] = {
         {'BUYS', CTradeBuy::kLayout, [] { return static_cast<CTradeBase*>(new CTradeBuy(nullptr)); }},
         {'SELL', CTradeSell::kLayout, [] { return static_cast<CTradeBase*>(new CTradeSell(nullptr)); }},
+        {'ADTR', CTradeAddTrade::kLayout, [] { return static_cast<CTradeBase*>(new CTradeAddTrade(nullptr)); }},
+        {'MOFF', CTradeMakeOffer::kLayout, [] { return static_cast<CTradeBase*>(new CTradeMakeOffer(nullptr)); }},
     };
     for (const Page& built : kBuiltPages)
     {

@@ -62,7 +62,8 @@ void TradeCardTable::Empty()
     ScrollTo(0);
 }
 
-void TradeCardTable::Fill(WMenuScreen& page, const std::vector<uint16_t>& cardTypes)
+void TradeCardTable::Fill(WMenuScreen& page, const std::vector<uint16_t>& cardTypes, CellCount count,
+                          bool pictureFallback)
 {
     Empty();
     if (mTable == nullptr || cardTypes.empty())
@@ -97,16 +98,19 @@ void TradeCardTable::Fill(WMenuScreen& page, const std::vector<uint16_t>& cardTy
         if (auto* picture = FindTradeWidget<WSprite>(cell, 'crdi', "ImgBox"))
         {
             const char* name = gTroopPictures != nullptr ? gTroopPictures->FindTroopPicture(type) : nullptr;
+            if (name == nullptr && pictureFallback && gTroopPictures != nullptr)
+                name = gTroopPictures->FindTroopPicture(0);
             if (name != nullptr)
                 picture->LoadImage(name);
             else
                 WASSERT_TEXT(false, "cardTroop");
         }
-        if (auto* count = FindTradeWidget<WTextBox>(cell, 'cdrq', "cardQty"))
+        if (auto* quantity = FindTradeWidget<WTextBox>(cell, 'cdrq', "cardQty"))
         {
-            char text[16];
-            std::snprintf(text, sizeof text, "%d", gTradeData != nullptr ? gTradeData->GetFreeCards(type) : 0);
-            count->SetText(text, false);
+            int32_t shown = gTradeData != nullptr ? gTradeData->GetFreeCards(type) : 0;
+            if (count == CellCount::Unbound && gTradeData != nullptr)
+                shown = static_cast<int16_t>(shown - gTradeData->GetBoundCards(type));
+            SetTradeNumber(quantity, shown);
         }
         mTable->SetGraphicCell(static_cast<int>(index % static_cast<size_t>(mColumns)),
                                static_cast<int>(index / static_cast<size_t>(mColumns)), cell);

@@ -41,8 +41,12 @@ public:
     // logged with the given names.
     void SetUp(WMenuScreen& page, int32_t tableId, const char* tableName, int32_t sliderPaneId,
                const char* sliderName, int32_t scrollerId);
-    // One cell per card type; selects cell (0, 0) and scrolls to the top.
-    void Fill(WMenuScreen& page, const std::vector<uint16_t>& cardTypes);
+    // What a cell's number counts: the free cards, or the free ones not bound in armies.
+    enum class CellCount { Free, Unbound };
+    // One cell per card type; selects cell (0, 0) and scrolls to the top. A card type without a
+    // picture is logged, or shows troop type 0's with `pictureFallback`.
+    void Fill(WMenuScreen& page, const std::vector<uint16_t>& cardTypes, CellCount count = CellCount::Free,
+              bool pictureFallback = false);
     // Removes every row and scrolls to the top.
     void Empty();
 

@@ -743,7 +743,10 @@ TEST_F(TradeScreenTest, DoubleClickOffersWhereOffersAreTakenElseBuysOut)
         const std::string log = dialogtest::ReadLog().substr(before.size());
         EXPECT_EQ(browser.GetSelectedRow(), c.row);
         EXPECT_EQ(browser.mQuestions, c.questions) << c.row;
-        EXPECT_EQ(log.find("Market page 'MOFF' not built yet") != std::string::npos, c.offerPage) << c.row;
+        // The offer page goes on the domain HUD, which this browser lacks.
+        EXPECT_EQ(log.find("tradeScreen") != std::string::npos, c.offerPage) << c.row;
+        if (c.offerPage)
+            EXPECT_EQ(gTradeData->mActionId, static_cast<uint32_t>(c.row));
     }
 }
 

@@ -2,11 +2,14 @@
 
 #include "tools/sampledata/SampleLayoutParts.h"
 
+#include <functional>
+
 using namespace sampleparts;
 
 namespace
 {
 constexpr int32_t kCmdAccept = 900;
+constexpr int32_t kCmdCancel = 901;
 constexpr int32_t kCmdLeave = 902;
 constexpr int32_t kCmdPageCode = 1051;
 constexpr int32_t kCmdPageBack = 2100;
@@ -100,6 +103,32 @@ void AddSlider(LayoutWriter& layout, int32_t paneId, int16_t x, int16_t y, int16
                              WFourCC("slic")));
 }
 
+// The ids of a card table: the table in its scroller, the slider's pane, rows up and down.
+struct CardTableIds
+{
+    int32_t table, scroller, sliderPane, rowUp, rowDown;
+};
+
+// A 640 x 480 page with its title and a card table four rows high at the top left, with its
+// slider and row buttons.
+void AddCardTablePage(LayoutWriter& layout, const char* title, const CardTableIds& ids)
+{
+    layout.SetRect(0, 0, 0, 640, 480);
+    layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
+    layout.AddPane(Title(WFourCC("titl"), 8, 6, 380, title));
+
+    constexpr int16_t kTableWidth = 300;
+    constexpr int16_t kTableHeight = 200;
+    layout.AddPane(LayoutWriter::Group(WFourCC("tbgr"), 8, 34, kTableWidth, kTableHeight));
+    layout.AddPane(Child(Typed("WScl", ids.scroller, 0, 0, kTableWidth, kTableHeight), WFourCC("tbgr")));
+    LayoutPane table = Child(Typed("WTbl", ids.table, 0, 0, kTableWidth, kTableHeight), ids.scroller);
+    table.mColours[0] = kText;
+    layout.AddPane(table);
+    AddSlider(layout, ids.sliderPane, 312, 34, kTableHeight);
+    layout.AddPane(CommandButton(ids.rowUp, 340, 34, 40, kCmdScrollUp, ids.rowUp, "$Market.Scroll Up"));
+    layout.AddPane(CommandButton(ids.rowDown, 340, 208, 40, kCmdScrollDown, ids.rowDown, "$Market.Scroll Down"));
+}
+
 // The ids of a buy or sell page.
 struct CardPageIds
 {
@@ -116,20 +145,7 @@ struct CardPageIds
 std::vector<uint8_t> BuildCardPage(const CardPageIds& ids, const std::vector<LayoutPane>& extra)
 {
     LayoutWriter layout;
-    layout.SetRect(0, 0, 0, 640, 480);
-    layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
-    layout.AddPane(Title(WFourCC("titl"), 8, 6, 380, ids.title));
-
-    constexpr int16_t kTableWidth = 300;
-    constexpr int16_t kTableHeight = 200;
-    layout.AddPane(LayoutWriter::Group(WFourCC("tbgr"), 8, 34, kTableWidth, kTableHeight));
-    layout.AddPane(Child(Typed("WScl", ids.scroller, 0, 0, kTableWidth, kTableHeight), WFourCC("tbgr")));
-    LayoutPane table = Child(Typed("WTbl", ids.table, 0, 0, kTableWidth, kTableHeight), ids.scroller);
-    table.mColours[0] = kText;
-    layout.AddPane(table);
-    AddSlider(layout, ids.sliderPane, 312, 34, kTableHeight);
-    layout.AddPane(CommandButton(ids.rowUp, 340, 34, 40, kCmdScrollUp, ids.rowUp, "$Market.Scroll Up"));
-    layout.AddPane(CommandButton(ids.rowDown, 340, 208, 40, kCmdScrollDown, ids.rowDown, "$Market.Scroll Down"));
+    AddCardTablePage(layout, ids.title, {ids.table, ids.scroller, ids.sliderPane, ids.rowUp, ids.rowDown});
 
     // The player's resources, each behind its highlight.
     constexpr const char* kResourceKeys[3] = {"$General.Resources.Food", "$General.Resources.Stone",
@@ -167,6 +183,91 @@ std::vector<uint8_t> BuildCardPage(const CardPageIds& ids, const std::vector<Lay
     AddPageButtons(layout, true);
     AddMarketFurniture(layout);
     return layout.Build();
+}
+// The ids of a page composing two items: the slots' buttons, plus and minus, name and quantity
+// texts, the send button, the group table items load into, and what else the page shows.
+struct ComposePageIds
+{
+    int32_t slotButtons[2];
+    int32_t plus[2];
+    int32_t minus[2];
+    int32_t names[2];
+    int32_t quantities[2];
+    int32_t send;
+    int32_t itemGroup;
+    const char* title;
+    const char* sendKey;
+};
+
+// A page composing two items: the card table four rows high with its slider and row buttons, the
+// six resource buttons behind their highlights, the two slots with plus and minus, the send
+// button, the page buttons and the furniture; `extra` goes between.
+std::vector<uint8_t> BuildComposePage(const ComposePageIds& ids, const std::function<void(LayoutWriter&)>& addExtra)
+{
+    LayoutWriter layout;
+    AddCardTablePage(layout, ids.title, {'cdtb', 'scct', 'slpn', 'upar', 'dnar'});
+    LayoutPane itemGroup = LayoutWriter::Group(ids.itemGroup, 8, 34, 50, 50);
+    itemGroup.mVisible = false;
+    layout.AddPane(itemGroup);
+
+    constexpr struct
+    {
+        int32_t button;
+        int32_t highlight;
+        const char* key;
+    } kResources[6] = {{'fdbt', 'fobk', "$General.Resources.Food"},
+                       {'gdbt', 'gobk', "$General.Resources.Gold"},
+                       {'stbt', 'stbk', "$General.Resources.Stone"},
+                       {'wdbt', 'wobk', "$General.Resources.Wood"},
+                       {'bobt', 'bobk', "$General.Resources.Booster Pack"},
+                       {'etbt', 'etbk', "$General.Resources.Event Ticket"}};
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto x = static_cast<int16_t>(8 + (i % 3) * 100);
+        const auto y = static_cast<int16_t>(240 + (i / 3) * 34);
+        LayoutPane highlight = LayoutWriter::SolidRect(kResources[i].highlight, x - 2, y, 94, 32, kEdge);
+        highlight.mVisible = false;
+        layout.AddPane(highlight);
+        layout.AddPane(Text(0, x, y + 1, 90, 12, kResources[i].key));
+        layout.AddPane(CommandButton(kResources[i].button, x, y + 13, 90, kCmdAccept, kResources[i].button, ""));
+    }
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        const auto y = static_cast<int16_t>(312 + slot * 44);
+        LayoutPane item = ItemButton(ids.slotButtons[slot], 8);
+        item.mY = y;
+        item.mHeight = 40;
+        layout.AddPane(item);
+        layout.AddPane(CommandButton(ids.plus[slot], 72, y, 30, kCmdScrollUp, ids.plus[slot], "$Market.Plus"));
+        layout.AddPane(CommandButton(ids.minus[slot], 72, y + 22, 30, kCmdScrollDown, ids.minus[slot], "$Market.Minus"));
+        layout.AddPane(Text(ids.names[slot], 110, y, 160, 16, ""));
+        layout.AddPane(Text(ids.quantities[slot], 110, y + 20, 80, 16, ""));
+    }
+    addExtra(layout);
+    layout.AddPane(CommandButton(ids.send, 280, 404, 100, kCmdAccept, ids.send, ids.sendKey));
+
+    AddPageButtons(layout, true);
+    AddMarketFurniture(layout);
+    return layout.Build();
+}
+
+// The note marker and button of a page posting a trade.
+void AddNotePanes(LayoutWriter& layout)
+{
+    layout.AddPane(Sprite(WFourCC("nicn"), 200, 404, 16, 16, kCheckBoxImage));
+    layout.AddPane(CommandButton(WFourCC("anbi"), 220, 404, 56, kCmdAccept, WFourCC("anbi"), "$Market.Add Note"));
+}
+
+// Items of a trade shown beside the slots: their buttons, two to a row from x 200.
+void AddShownItems(LayoutWriter& layout, const std::vector<int32_t>& ids)
+{
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        LayoutPane item = ItemButton(ids[i], static_cast<int16_t>(200 + (i % 2) * 64));
+        item.mY = static_cast<int16_t>(312 + (i / 2) * 30);
+        layout.AddPane(item);
+    }
 }
 } // namespace
 
@@ -346,10 +447,60 @@ std::vector<uint8_t> BuildTradeSellLayout()
     return BuildCardPage(ids, {});
 }
 
+std::vector<uint8_t> BuildTradeAddTradeLayout()
+{
+    const ComposePageIds ids{{'trd1', 'trd2'}, {'ad1t', 'ad2t'}, {'sb1t', 'sb2t'}, {'it1l', 'it2l'}, {'am1d', 'am2d'},
+                             'sdbt', 'tlct', "$Market.Post Trade Title", "$Market.Post Trade"};
+    return BuildComposePage(ids, [](LayoutWriter& layout) {
+        AddNotePanes(layout);
+        layout.AddPane(CommandButton(WFourCC("adrq"), 280, 380, 100, kCmdPageCode, 'ADRQ', "$Market.Set Price"));
+    });
+}
+
+std::vector<uint8_t> BuildTradeAddBuyoutLayout()
+{
+    const ComposePageIds ids{{'byo1', 'byo2'}, {'ad1t', 'ad2t'}, {'sb1t', 'sb2t'}, {'it1l', 'it2l'}, {'am1d', 'am2d'},
+                             'sdbt', 'tlct', "$Market.Set Price Title", "$Market.Send Trade"};
+    return BuildComposePage(ids, [](LayoutWriter& layout) {
+        AddNotePanes(layout);
+        AddShownItems(layout, {'trd1', 'trd2'});
+        AddCheckBox(layout, WFourCC("aofc"), 200, 350, "$Market.Accept Offers");
+        layout.AddPane(CommandButton(WFourCC("bkbt"), 200, 380, 70, kCmdCancel, 0, "$Common.Back"));
+    });
+}
+
+std::vector<uint8_t> BuildTradeMakeOfferLayout()
+{
+    const ComposePageIds ids{{'o1it', 'o2it'}, {'aibt', 'abid'}, {'sibt', 'subi'}, {'am1l', 'am1d'}, {'am2l', 'am2d'},
+                             'sobt', 'tbct', "$Market.Make Offer Title", "$Market.Send Offer"};
+    return BuildComposePage(ids, [](LayoutWriter& layout) {
+        AddShownItems(layout, {'t1it', 't2it', 'r1it', 'r2it'});
+        layout.AddPane(CommandButton(WFourCC("bkbt"), 200, 380, 70, kCmdCancel, 0, "$Common.Back"));
+    });
+}
+
+std::vector<uint8_t> BuildTradeAddNoteLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 170, 140, 300, 200);
+    layout.AddPane(Panel(WFourCC("back"), 0, 0, 300, 200));
+    layout.AddPane(Title(WFourCC("titl"), 8, 6, 284, "$Market.Note Title"));
+    LayoutPane field = Field(WFourCC("etex"), 8, 34, 284, 0);
+    field.mHeight = 110;
+    layout.AddPane(field);
+    layout.AddPane(Button(WFourCC("okbt"), 8, 160, 90, kCmdAccept, "$Common.OK"));
+    layout.AddPane(Button(WFourCC("cnbt"), 202, 160, 90, kCmdCancel, "$Common.Cancel"));
+    return layout.Build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MarketLayoutFiles()
 {
     return {{kTradeBrowseLayoutPath, BuildTradeBrowseLayout()},
             {kTradeRowLayoutPath, BuildTradeRowLayout()},
             {kTradeBuyLayoutPath, BuildTradeBuyLayout()},
-            {kTradeSellLayoutPath, BuildTradeSellLayout()}};
+            {kTradeSellLayoutPath, BuildTradeSellLayout()},
+            {kTradeAddTradeLayoutPath, BuildTradeAddTradeLayout()},
+            {kTradeAddBuyoutLayoutPath, BuildTradeAddBuyoutLayout()},
+            {kTradeMakeOfferLayoutPath, BuildTradeMakeOfferLayout()},
+            {kTradeAddNoteLayoutPath, BuildTradeAddNoteLayout()}};
 }

@@ -38,5 +38,24 @@ std::vector<uint8_t> BuildTradeBuyLayout();
 // 'slii', plus and minus, the texts 'itlb' 'amdp' 'tclb' 'csdp' 'tcos', sell 'sibt', the other
 // pages' buttons, and the furniture.
 std::vector<uint8_t> BuildTradeSellLayout();
+constexpr const char* kTradeAddTradeLayoutPath = "gui/HUD/scr_trade_addtrade.slb";
+constexpr const char* kTradeAddBuyoutLayoutPath = "gui/HUD/scr_trade_addbuyout.slb";
+constexpr const char* kTradeMakeOfferLayoutPath = "gui/HUD/scr_trade_makeoffer.slb";
+constexpr const char* kTradeAddNoteLayoutPath = "gui/HUD/scr_trade_addnote.slb";
+// The pages composing two items share: the card table 'cdtb' in 'scct', the slider in 'slpn',
+// rows 'upar' and 'dnar', the resource buttons 'fdbt' 'gdbt' 'stbt' 'wdbt' 'bobt' 'etbt' with
+// highlights 'fobk' 'gobk' 'stbk' 'wobk' 'bobk' 'etbk', two slots with plus and minus, the other
+// pages' buttons and the furniture.
+// Add-trade: slots 'trd1' 'trd2' (plus 'ad1t' 'ad2t', minus 'sb1t' 'sb2t', texts 'it1l' 'am1d'
+// 'it2l' 'am2d'), the note 'nicn' 'anbi', post 'sdbt', and the price page's button ('ADRQ').
+std::vector<uint8_t> BuildTradeAddTradeLayout();
+// Add-buyout: the add-trade page's ids with the wanted slots 'byo1' 'byo2', the offered items
+// 'trd1' 'trd2', accept offers 'aofc' and back.
+std::vector<uint8_t> BuildTradeAddBuyoutLayout();
+// Make-offer: the chosen trade's 't1it' 't2it' 'r1it' 'r2it', the offer's slots 'o1it' 'o2it'
+// (plus 'aibt' 'abid', minus 'sibt' 'subi', names 'am1l' 'am1d', quantities 'am2l' 'am2d'), send 'sobt' and back.
+std::vector<uint8_t> BuildTradeMakeOfferLayout();
+// The note dialog: the edit 'etex', OK (900) and cancel (901).
+std::vector<uint8_t> BuildTradeAddNoteLayout();
 // Every market layout with the path the game loads it from.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MarketLayoutFiles();
