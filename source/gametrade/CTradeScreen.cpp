@@ -23,6 +23,9 @@
 #include "source/gametrade/CTradeAddTrade.h"
 #include "source/gametrade/CTradeBuy.h"
 #include "source/gametrade/CTradeMakeOffer.h"
+#include "source/gametrade/CTradeMyOffers.h"
+#include "source/gametrade/CTradeMyTrades.h"
+#include "source/gametrade/TradePageParts.h"
 #include "source/gametrade/CTradeConnectingScreen.h"
 #include "source/gametrade/CTradeData.h"
 #include "source/gametrade/CTradeSell.h"
@@ -71,11 +74,6 @@ void Enable(WGraphic2D* control, bool enabled)
 {
     if (control != nullptr)
         control->SetEnabled(enabled);
-}
-
-float TradeLifetimeHours()
-{
-    return gDomainServerValues != nullptr ? static_cast<float>(gDomainServerValues->tradeLifetimeHours) : 0.0f;
 }
 
 // The wide text of an edit field ("" when it has none).
@@ -302,13 +300,7 @@ const char* CTradeScreen::TimeLeftKey(uint32_t postTime, uint32_t serverTime, fl
 void CTradeScreen::FillRow(int32_t index, const CTradeEntry& entry, WGraphic2D* row) const
 {
     const TradeRecord& record = entry.GetRecord();
-    if (auto* time = Find<WTextBox>(row, 'txtt', "tradeTimeTextBox"))
-    {
-        const char* key = TimeLeftKey(record.mPostTime, gTradeData->mServerTime, TradeLifetimeHours());
-        time->SetTextByKey(key);
-        if (std::string_view(key) == "$Market.Status.Expired")
-            time->SetColor(kExpiredColour);
-    }
+    ShowTradeTimeLeft(Find<WTextBox>(row, 'txtt', "tradeTimeTextBox"), record.mPostTime);
     if (auto* faction = Find<WSprite>(row, 'cfrt', "sprite"))
     {
         faction->ClearImage();
@@ -353,23 +345,8 @@ void CTradeScreen::FillRow(int32_t index, const CTradeEntry& entry, WGraphic2D* 
         };
         for (const Side& side : sides)
         {
-            auto* button = Find<WSpriteButton>(row, side.paneId, "tradeItemButton");
-            if (button == nullptr)
-                continue;
-            button->SetTextA("");
-            button->GetSprite().ClearImage();
-            const uint32_t id = ItemButtonId(side.prefix, index, slot);
-            button->SetID(static_cast<int>(id));
-            button->SetCommand(kCmdAccept);
-            button->SetCommandParam(static_cast<int32_t>(id));
-            button->SetVisible(false);
-            if (!side.shown || !idsFit)
-                continue;
-            button->SetImage(side.icon.c_str());
-            char count[16];
-            std::snprintf(count, sizeof count, " %u", side.count);
-            button->SetTextA(count);
-            button->SetVisible(true);
+            ShowTradeRowItem(Find<WSpriteButton>(row, side.paneId, "tradeItemButton"),
+                             ItemButtonId(side.prefix, index, slot), side.shown && idsFit, side.icon, side.count, " %u");
         }
     }
 }
@@ -634,6 +611,8 @@ void CTradeScreen::OpenPage(uint32_t code)
         {'SELL', CTradeSell::kLayout, [] { return static_cast<CTradeBase*>(new CTradeSell(nullptr)); }},
         {'ADTR', CTradeAddTrade::kLayout, [] { return static_cast<CTradeBase*>(new CTradeAddTrade(nullptr)); }},
         {'MOFF', CTradeMakeOffer::kLayout, [] { return static_cast<CTradeBase*>(new CTradeMakeOffer(nullptr)); }},
+        {'MYTR', CTradeMyTrades::kLayout, [] { return static_cast<CTradeBase*>(new CTradeMyTrades(nullptr)); }},
+        {'MYOF', CTradeMyOffers::kLayout, [] { return static_cast<CTradeBase*>(new CTradeMyOffers(nullptr)); }},
     };
     for (const Page& built : kBuiltPages)
     {

@@ -96,6 +96,17 @@ void ShowTradeResourceAmounts(WGraphic* page, const int32_t (&foodStoneWoodIds)[
 void LeaveForTradePage(WMenuScreen& page, void* ioParam);
 // The item button: the icon and shown, or emptied and hidden for an empty icon.
 void ShowTradeItemButton(WSpriteButton* button, const std::string& icon);
+// An item button of a list row: its id (also its command's parameter under 900), emptied and
+// hidden; when `shown`, the icon and the count in `countFormat`.
+void ShowTradeRowItem(WSpriteButton* button, uint32_t id, bool shown, const std::string& icon, uint32_t count,
+                      const char* countFormat);
+// A list row's button (cancel, withdraw): its id, also its command's parameter; hidden for id 0.
+void ShowTradeRowButton(WGraphic2D* button, uint32_t id);
+// The time a trade posted at `postTime` has left, in the expiry colour once it is over.
+void ShowTradeTimeLeft(WTextBox* text, uint32_t postTime);
+// The slider 'scon' in 'slic' in the pane `paneId`, set up for `page` with range 0..0 and
+// `message`; its fill hidden and labels emptied. Missing widgets are logged.
+WSlider* SetUpTradeSlider(WMenuScreen& page, int32_t paneId, const char* sliderName, int message);
 
 // A market page that picks from a table of card pictures: the table's slider and the wheel over
 // it scroll it, both muted while the page is busy.

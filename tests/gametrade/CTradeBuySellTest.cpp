@@ -58,7 +58,9 @@ TEST_F(TradePageTest, BuyingAResourcePaysWholeStepsOfGoldAtTheSaleRate)
         EXPECT_EQ(page.mMessages, std::vector<std::string>{"$Market.Success|$Market.Purchase Success"});
         EXPECT_EQ(mServer->GetHoldings().mGold, 1000 - std::stoi(c.total));
         if (c.type == kTradeItemStone)
+        {
             EXPECT_EQ(mServer->GetHoldings().mStone, stoneBefore + 500);
+        }
         // The purchase is emptied; the buy button keeps its state until plus or minus.
         EXPECT_EQ(page.GetPurchase().GetRecord().mWanted[0].mCount, 0u);
         EXPECT_EQ(Text('tcos'), "0");

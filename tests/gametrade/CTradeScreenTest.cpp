@@ -575,7 +575,7 @@ TEST_F(TradeScreenTest, PageCodesOfPagesNotBuiltOpenNothing)
     EXPECT_EQ(gTradeData->mActionId, 1u) << "the make-offer page gets the selected row";
     EXPECT_TRUE(browser.mEnds.empty());
     EXPECT_EQ(mManager.GetCurrentScreen(), mBrowser);
-    EXPECT_NE(dialogtest::ReadLog().find("Market page 'MYTR' not built yet", logged), std::string::npos);
+    EXPECT_NE(dialogtest::ReadLog().find("Market page 'SRCH' not built yet", logged), std::string::npos);
 
     gTradeCardsChanged = true;
     CommandAndWait(CTradeScreen::kCmdPageCode, static_cast<int32_t>('TRAD'));
@@ -746,7 +746,9 @@ TEST_F(TradeScreenTest, DoubleClickOffersWhereOffersAreTakenElseBuysOut)
         // The offer page goes on the domain HUD, which this browser lacks.
         EXPECT_EQ(log.find("tradeScreen") != std::string::npos, c.offerPage) << c.row;
         if (c.offerPage)
+        {
             EXPECT_EQ(gTradeData->mActionId, static_cast<uint32_t>(c.row));
+        }
     }
 }
 
@@ -800,7 +802,7 @@ TEST_F(TradeScreenTest, ComingBackFollowsTheHudsLastDialogResult)
     const Case cases[] = {
         {0, 0, {}, 0, ""},
         {WMenuScreen::kCmdAccept, 0, {}, 1, ""},
-        {CTradeScreen::kCmdPageCode, 'MYOF', {}, 0, "Market page 'MYOF' not built yet"},
+        {CTradeScreen::kCmdPageCode, 'SRCH', {}, 0, "Market page 'SRCH' not built yet"},
         {WMenuScreen::kCmdCancel, 0, {WMenuScreen::kCmdCancel}, 0, ""},
         {CTradeBase::kCmdLeave, 0, {CTradeBase::kCmdLeave}, 0, ""},
     };

@@ -479,6 +479,108 @@ std::vector<uint8_t> BuildTradeMakeOfferLayout()
     });
 }
 
+namespace
+{
+// A list of rows in a scroll view `height` high at x 8, y: the table in its scroller in the group
+// `frame`, the slider beside it, and the group rows load into.
+void AddRowList(LayoutWriter& layout, int32_t frame, int32_t table, int32_t scroller, int32_t sliderPane,
+                int32_t holder, int16_t y, int16_t height)
+{
+    layout.AddPane(LayoutWriter::Group(frame, 8, y, kRowWidth, height));
+    layout.AddPane(Child(Typed("WScl", scroller, 0, 0, kRowWidth, height), frame));
+    LayoutPane list = Child(Typed("WTbl", table, 0, 0, kRowWidth, height), scroller);
+    list.mColours[0] = kText;
+    layout.AddPane(list);
+    AddSlider(layout, sliderPane, 356, y, height);
+    LayoutPane rows = LayoutWriter::Group(holder, 8, y, kRowWidth, kRowHeight);
+    rows.mVisible = false;
+    layout.AddPane(rows);
+}
+
+// A row of a list: items and texts on a panel `kRowWidth` wide.
+std::vector<uint8_t> BuildListRow(const std::function<void(LayoutWriter&)>& addPanes)
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, kRowWidth, kRowHeight);
+    layout.AddPane(Panel(0, 0, 0, kRowWidth, kRowHeight));
+    addPanes(layout);
+    return layout.Build();
+}
+} // namespace
+
+std::vector<uint8_t> BuildTradeMyTradesLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 640, 480);
+    layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
+    layout.AddPane(Title(WFourCC("titl"), 8, 6, 380, "$Market.My Trades"));
+    AddRowList(layout, WFourCC("tfrm"), WFourCC("ttrb"), WFourCC("trct"), WFourCC("trsi"), WFourCC("tdtc"), 34, 200);
+    layout.AddPane(CommandButton(WFourCC("tupr"), 384, 34, 14, kCmdScrollUp, WFourCC("tupr"), "$Market.Scroll Up"));
+    layout.AddPane(CommandButton(WFourCC("tdnr"), 384, 220, 14, kCmdScrollDown, WFourCC("tdnr"), "$Market.Scroll Down"));
+    AddRowList(layout, WFourCC("ofrm"), WFourCC("oftb"), WFourCC("osct"), WFourCC("oslp"), WFourCC("odtc"), 244, 150);
+    layout.AddPane(CommandButton(WFourCC("oupr"), 384, 244, 14, kCmdScrollUp, WFourCC("oupr"), "$Market.Scroll Up"));
+    layout.AddPane(CommandButton(WFourCC("odnr"), 384, 380, 14, kCmdScrollDown, WFourCC("odnr"), "$Market.Scroll Down"));
+    layout.AddPane(CommandButton(WFourCC("acbt"), 8, 404, 90, kCmdAccept, WFourCC("acbt"), "$Market.Accept"));
+    layout.AddPane(CommandButton(WFourCC("rfbt"), 104, 404, 90, kCmdAccept, WFourCC("rfbt"), "$Market.Reject"));
+    AddPageButtons(layout, true);
+    AddMarketFurniture(layout);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildMyTradesTradeRowLayout()
+{
+    return BuildListRow([](LayoutWriter& layout) {
+        layout.AddPane(Text(WFourCC("trtl"), 4, 5, 70, 14, ""));
+        layout.AddPane(Text(WFourCC("trol"), 76, 5, 20, 14, ""));
+        layout.AddPane(ItemButton(WFourCC("ti1d"), 98));
+        layout.AddPane(ItemButton(WFourCC("ti2d"), 152));
+        layout.AddPane(ItemButton(WFourCC("rq1d"), 206));
+        layout.AddPane(ItemButton(WFourCC("rq2d"), 260));
+        LayoutPane cancel = CommandButton(WFourCC("trcb"), 318, 2, 22, kCmdAccept, WFourCC("trcb"), "$Market.Cancel");
+        cancel.mHeight = 20;
+        layout.AddPane(cancel);
+    });
+}
+
+std::vector<uint8_t> BuildMyTradesOfferRowLayout()
+{
+    return BuildListRow([](LayoutWriter& layout) {
+        layout.AddPane(ItemButton(WFourCC("oit1"), 98));
+        layout.AddPane(ItemButton(WFourCC("oit2"), 152));
+    });
+}
+
+std::vector<uint8_t> BuildTradeMyOffersLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 640, 480);
+    layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
+    layout.AddPane(Title(WFourCC("titl"), 8, 6, 380, "$Market.My Offers"));
+    AddRowList(layout, WFourCC("ofrm"), WFourCC("oftb"), WFourCC("scvr"), WFourCC("slpn"), WFourCC("tlct"), 34, 360);
+    layout.AddPane(CommandButton(WFourCC("upar"), 384, 34, 14, kCmdScrollUp, WFourCC("upar"), "$Market.Scroll Up"));
+    layout.AddPane(CommandButton(WFourCC("dnar"), 384, 380, 14, kCmdScrollDown, WFourCC("dnar"), "$Market.Scroll Down"));
+    AddPageButtons(layout, true);
+    AddMarketFurniture(layout);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildMyOffersRowLayout()
+{
+    return BuildListRow([](LayoutWriter& layout) {
+        layout.AddPane(Text(WFourCC("tmtx"), 2, 5, 46, 14, ""));
+        constexpr int32_t kItems[6] = {'tr1i', 'tr2i', 'buy1', 'buy2', 'mof1', 'mof2'};
+        for (int i = 0; i < 6; ++i)
+        {
+            LayoutPane item = ItemButton(kItems[i], static_cast<int16_t>(50 + i * 46));
+            item.mWidth = 44;
+            layout.AddPane(item);
+        }
+        LayoutPane withdraw = CommandButton(WFourCC("cobt"), 328, 2, 14, kCmdAccept, WFourCC("cobt"), "$Market.Cancel");
+        withdraw.mHeight = 20;
+        layout.AddPane(withdraw);
+    });
+}
+
 std::vector<uint8_t> BuildTradeAddNoteLayout()
 {
     LayoutWriter layout;
@@ -502,5 +604,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> MarketLayoutFiles()
             {kTradeAddTradeLayoutPath, BuildTradeAddTradeLayout()},
             {kTradeAddBuyoutLayoutPath, BuildTradeAddBuyoutLayout()},
             {kTradeMakeOfferLayoutPath, BuildTradeMakeOfferLayout()},
-            {kTradeAddNoteLayoutPath, BuildTradeAddNoteLayout()}};
+            {kTradeAddNoteLayoutPath, BuildTradeAddNoteLayout()},
+            {kTradeMyTradesLayoutPath, BuildTradeMyTradesLayout()},
+            {kMyTradesTradeRowLayoutPath, BuildMyTradesTradeRowLayout()},
+            {kMyTradesOfferRowLayoutPath, BuildMyTradesOfferRowLayout()},
+            {kTradeMyOffersLayoutPath, BuildTradeMyOffersLayout()},
+            {kMyOffersRowLayoutPath, BuildMyOffersRowLayout()}};
 }

@@ -57,5 +57,24 @@ std::vector<uint8_t> BuildTradeAddBuyoutLayout();
 std::vector<uint8_t> BuildTradeMakeOfferLayout();
 // The note dialog: the edit 'etex', OK (900) and cancel (901).
 std::vector<uint8_t> BuildTradeAddNoteLayout();
+constexpr const char* kTradeMyTradesLayoutPath = "gui/HUD/scr_trade_mytrades.slb";
+constexpr const char* kMyTradesTradeRowLayoutPath = "gui/hud/mytrades_trades_row.slb";
+constexpr const char* kMyTradesOfferRowLayoutPath = "gui/hud/mytrades_offers_row.slb";
+constexpr const char* kTradeMyOffersLayoutPath = "gui/HUD/scr_trade_myoffers.slb";
+constexpr const char* kMyOffersRowLayoutPath = "gui/hud/myoffers_row.slb";
+// My trades: the trades 'ttrb' in 'trct' (slider in 'trsi', rows load into 'tdtc', 'tupr' 'tdnr'),
+// the selected trade's offers 'oftb' in 'osct' (slider in 'oslp', rows into 'odtc', 'oupr'
+// 'odnr'), accept 'acbt' and reject 'rfbt', the other pages' buttons and the furniture.
+std::vector<uint8_t> BuildTradeMyTradesLayout();
+// A trade of mine: time left 'trtl', offers 'trol', items 'ti1d' 'ti2d' 'rq1d' 'rq2d', cancel 'trcb'.
+std::vector<uint8_t> BuildMyTradesTradeRowLayout();
+// An offer on a trade of mine: its items 'oit1' 'oit2'.
+std::vector<uint8_t> BuildMyTradesOfferRowLayout();
+// My offers: the offers 'oftb' in 'scvr' (slider in 'slpn', rows load into 'tlct'), scrolling,
+// the other pages' buttons and the furniture.
+std::vector<uint8_t> BuildTradeMyOffersLayout();
+// An offer of mine: the trade's time left 'tmtx' and items 'tr1i' 'tr2i' 'buy1' 'buy2', the
+// offer's 'mof1' 'mof2', withdraw 'cobt'.
+std::vector<uint8_t> BuildMyOffersRowLayout();
 // Every market layout with the path the game loads it from.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MarketLayoutFiles();
