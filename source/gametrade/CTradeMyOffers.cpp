@@ -11,7 +11,6 @@
 #include "source/gametrade/TradePageParts.h"
 #include "source/sharedNetwork/CTradeNetIOClient.h"
 
-#include <cstring>
 
 namespace
 {
@@ -41,12 +40,8 @@ void CTradeMyOffers::SendListRequest()
         gTradeClient->RequestMyOffersData();
 }
 
-void CTradeMyOffers::OnNetMessage(const uint8_t* packet, int32_t length, int32_t /*source*/)
+void CTradeMyOffers::OnListReply(uint32_t id)
 {
-    if (IsCleared() || packet == nullptr || length < 4 || gTradeData == nullptr)
-        return;
-    uint32_t id = 0;
-    std::memcpy(&id, packet, 4);
     if ((id == kTradeMyOffersCount && gTradeData->mNumMyOffers == 0) || id == kTradeMyOffer)
     {
         FillTable();
@@ -61,21 +56,18 @@ void CTradeMyOffers::FillTable()
         WASSERT_TEXT(false, "gTradeData");
         return;
     }
-    auto* holder = FindTradeWidget<WGraphic2D>(this, 'tlct', "superGraphic");
     const int32_t count = std::max(gTradeData->mNumMyOffers, 0);
     mOffers.Reset(count);
-    for (int32_t i = 0; i < count && holder != nullptr; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         const CTradeEntry trade = gTradeData->GetOfferedTrade(i);
         const CTradeEntry offer = gTradeData->GetOffer(i);
-        WGraphic2D* row = WMenuScreen::LoadPanes(kRowLayout, holder, this);
+        WGraphic2D* row = WMenuScreen::LoadPanesFitted(kRowLayout, this);
         if (row == nullptr)
         {
             WASSERT_TEXT(false, "rowData");
             continue;
         }
-        if (auto* group = dynamic_cast<WGraphicGroup*>(holder))
-            group->RemoveChild(row);
         ShowTradeTimeLeft(FindTradeWidget<WTextBox>(row, 'tmtx', "tradeTimeTextBox"), trade.GetRecord().mPostTime);
         for (int32_t slot = 0; slot < 2; ++slot)
         {
@@ -167,10 +159,7 @@ int CTradeMyOffers::HandleCommand(int command, void* ioParam)
         return 1;
     case kCmdAccept:
     {
-        const uint32_t kind = static_cast<uint32_t>(id) >> 16;
-        if (kind == CTradeScreen::kOfferedPrefix || kind == CTradeScreen::kWantedPrefix ||
-            kind == CTradeScreen::kOfferPrefix || kind == CTradeScreen::kCancelPrefix ||
-            kind == CTradeScreen::kNotePrefix)
+        if (IsRowButton(id))
         {
             ClickRowButton(static_cast<uint32_t>(id));
             return 1;

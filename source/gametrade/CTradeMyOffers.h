@@ -16,7 +16,6 @@ public:
     int HandleCommand(int command, void* ioParam) override;
     int HandleInputEvent(int type, WInputEventData data) override;
     void ListenToMessage(int message, void* ioParam) override;
-    void OnNetMessage(const uint8_t* packet, int32_t length, int32_t source) override;
     void FillTable() override;
 
     int32_t GetSelectedRow() const { return mSelectedRow; }
@@ -24,6 +23,7 @@ public:
 
 protected:
     void SendListRequest() override;
+    void OnListReply(uint32_t messageId) override;
 
 private:
     void ClickRowButton(uint32_t id);

@@ -14,7 +14,6 @@
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <cstdio>
-#include <cstring>
 
 int32_t gTradeScrollStep = kDefaultTradeScrollStep;
 
@@ -60,12 +59,8 @@ void CTradeMyTrades::SendListRequest()
         gTradeClient->RequestMyTradesData();
 }
 
-void CTradeMyTrades::OnNetMessage(const uint8_t* packet, int32_t length, int32_t /*source*/)
+void CTradeMyTrades::OnListReply(uint32_t id)
 {
-    if (IsCleared() || packet == nullptr || length < 4 || gTradeData == nullptr)
-        return;
-    uint32_t id = 0;
-    std::memcpy(&id, packet, 4);
     if (id == kTradeMyTradesCount && gTradeData->mNumMyTrades == 0)
     {
         HideProgress();
@@ -86,20 +81,17 @@ void CTradeMyTrades::FillTradeTable()
         WASSERT_TEXT(false, "gTradeData");
         return;
     }
-    auto* holder = FindTradeWidget<WGraphic2D>(this, 'tdtc', "superGraphic");
     const int32_t count = std::max(gTradeData->mNumMyTrades, 0);
     mTrades.Reset(count);
-    for (int32_t i = 0; i < count && holder != nullptr; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         const MyTradeEntry* mine = gTradeData->GetMyTrade(i);
-        WGraphic2D* row = WMenuScreen::LoadPanes(kTradeRowLayout, holder, this);
+        WGraphic2D* row = WMenuScreen::LoadPanesFitted(kTradeRowLayout, this);
         if (mine == nullptr || row == nullptr)
         {
             WASSERT_TEXT(false, "rowData");
             continue;
         }
-        if (auto* group = dynamic_cast<WGraphicGroup*>(holder))
-            group->RemoveChild(row);
         gTradeScrollStep = static_cast<int32_t>(row->GetHeightf());
         const CTradeEntry& trade = mine->mTrade;
         const TradeRecord& record = trade.GetRecord();
@@ -128,7 +120,6 @@ void CTradeMyTrades::FillTradeTable()
 
 void CTradeMyTrades::FillOfferTable()
 {
-    auto* holder = FindTradeWidget<WGraphic2D>(this, 'odtc', "superGraphic");
     mOffers.Reset(0);
     const MyTradeEntry* mine = gTradeData != nullptr && gTradeData->mNumMyTrades >= 1
                                    ? gTradeData->GetMyTrade(mSelectedTradeRow)
@@ -139,17 +130,15 @@ void CTradeMyTrades::FillOfferTable()
         return;
     }
     mOffers.Reset(mine->mNumOffers);
-    for (int32_t u = 0; u < mine->mNumOffers && holder != nullptr && mine->mOfferList != nullptr; ++u)
+    for (int32_t u = 0; u < mine->mNumOffers && mine->mOfferList != nullptr; ++u)
     {
         const CTradeEntry& offer = mine->mOfferList[u];
-        WGraphic2D* row = WMenuScreen::LoadPanes(kOfferRowLayout, holder, this);
+        WGraphic2D* row = WMenuScreen::LoadPanesFitted(kOfferRowLayout, this);
         if (row == nullptr)
         {
             WASSERT_TEXT(false, "rowData");
             continue;
         }
-        if (auto* group = dynamic_cast<WGraphicGroup*>(holder))
-            group->RemoveChild(row);
         for (int32_t slot = 0; slot < 2; ++slot)
         {
             const uint32_t id = RowButtonId(CTradeScreen::kOfferPrefix, u, slot);
@@ -313,10 +302,7 @@ int CTradeMyTrades::HandleCommand(int command, void* ioParam)
     }
     case kCmdAccept:
     {
-        const uint32_t kind = static_cast<uint32_t>(id) >> 16;
-        if (kind == CTradeScreen::kOfferedPrefix || kind == CTradeScreen::kWantedPrefix ||
-            kind == CTradeScreen::kOfferPrefix || kind == CTradeScreen::kCancelPrefix ||
-            kind == CTradeScreen::kNotePrefix)
+        if (IsRowButton(id))
             ClickRowButton(static_cast<uint32_t>(id));
         else if (id == 'acbt' || id == 'rfbt')
             AnswerOffer(id == 'acbt');

@@ -24,7 +24,6 @@ public:
     int HandleCommand(int command, void* ioParam) override;
     int HandleInputEvent(int type, WInputEventData data) override;
     void ListenToMessage(int message, void* ioParam) override;
-    void OnNetMessage(const uint8_t* packet, int32_t length, int32_t source) override;
     virtual void FillTradeTable();
     virtual void FillOfferTable();
 
@@ -35,6 +34,7 @@ public:
 
 protected:
     void SendListRequest() override;
+    void OnListReply(uint32_t messageId) override;
 
 private:
     void SelectTradeRow(int32_t row);

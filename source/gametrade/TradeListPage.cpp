@@ -7,10 +7,12 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/gametrade/CTradeConnectingScreen.h"
 #include "source/gametrade/CTradeData.h"
+#include "source/gametrade/CTradeScreen.h"
 #include "source/gametrade/TradePageParts.h"
 #include "source/sharedNetwork/CTradeNetIOClient.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 void TradeRowList::SetUp(WMenuScreen& page, int32_t tableId, const char* tableName, int32_t sliderPaneId,
@@ -121,6 +123,22 @@ uint32_t CTradeListPage::RowButtonId(uint32_t kind, int32_t row, int32_t slot)
         return 0;
     }
     return (kind << 16) | (static_cast<uint32_t>(row) << 8) | static_cast<uint32_t>(slot & 0xFF);
+}
+
+bool CTradeListPage::IsRowButton(int32_t id)
+{
+    const uint32_t kind = static_cast<uint32_t>(id) >> 16;
+    return kind == CTradeScreen::kOfferedPrefix || kind == CTradeScreen::kWantedPrefix ||
+           kind == CTradeScreen::kOfferPrefix || kind == CTradeScreen::kCancelPrefix || kind == CTradeScreen::kNotePrefix;
+}
+
+void CTradeListPage::OnNetMessage(const uint8_t* packet, int32_t length, int32_t /*source*/)
+{
+    if (IsCleared() || packet == nullptr || length < 4 || gTradeData == nullptr)
+        return;
+    uint32_t id = 0;
+    std::memcpy(&id, packet, 4);
+    OnListReply(id);
 }
 
 void CTradeListPage::ShowItemCard(const TradeItem& item)

@@ -65,11 +65,18 @@ public:
     // 1051 is ignored while the list request is pending.
     int HandleCommand(int command, void* ioParam) override;
 
+    // The trade server's replies, while the page shows its contents.
+    void OnNetMessage(const uint8_t* packet, int32_t length, int32_t source) override;
+
     bool IsListRequestPending() const { return mListRequestPending; }
     float GetRequestCountdown() const { return mRequestCountdown; }
 
 protected:
     virtual void SendListRequest() = 0;
+    // A reply of the trade server by its message id; the client has stored it already.
+    virtual void OnListReply(uint32_t messageId) = 0;
+    // Whether a button id is a list row's (an item, offer, cancel or note button).
+    static bool IsRowButton(int32_t id);
     // The list asked for again once the countdown ends.
     void RequestListAgain(float seconds);
     // A row's button id, or 0 from row 256 on (the id has no room; logged).

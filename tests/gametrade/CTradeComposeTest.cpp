@@ -52,13 +52,6 @@ TradeRecord Posted(std::span<const uint8_t> body)
     return record;
 }
 
-std::string Localized(const char* key)
-{
-    std::u16string text;
-    gTextDatabase.Localize(key, text);
-    return NetWideToUtf8(text);
-}
-
 class TradeComposeTest : public TradePageTest
 {
 protected:

@@ -51,6 +51,14 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
     return static_cast<bool>(file);
 }
 
+// A key's text as the pages show it.
+std::string Localized(const char* key)
+{
+    std::u16string text;
+    gTextDatabase.Localize(key, text);
+    return NetWideToUtf8(text);
+}
+
 // A page with its message boxes recorded.
 template <typename Page>
 class Recorded final : public Page
@@ -221,14 +229,18 @@ protected:
     }
     // The browser, then `page` loaded from its layout on top of it.
     template <typename Page>
-    Recorded<Page>& Open(const char* layout)
+    Page& ShowPage(Page* page, const char* layout)
     {
         OpenLoggedInBrowser();
-        auto* page = new Recorded<Page>();
         mPage = page;
         mManager.ShowDialog(layout, page, kNoScreenID);
         mHarness.RunFrames(2);
         return *page;
+    }
+    template <typename Page>
+    Recorded<Page>& Open(const char* layout)
+    {
+        return ShowPage(new Recorded<Page>(), layout);
     }
     void Command(int command, int32_t param) { mPage->HandleCommand(command, &param); }
     void SelectCell(int32_t cell, int32_t columns)

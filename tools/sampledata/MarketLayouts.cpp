@@ -90,17 +90,31 @@ void AddPageButtons(LayoutWriter& layout, bool backToBrowser)
     }
 }
 
-// The slider of a list or table `height` high at x, y: 'scon' in 'slic' in `paneId`, with its
-// border, fill and labels.
-void AddSlider(LayoutWriter& layout, int32_t paneId, int16_t x, int16_t y, int16_t height)
+// The pane of a slider `height` high at x, y; AddSliderContents fills it.
+void AddSliderPane(LayoutWriter& layout, int32_t paneId, int16_t x, int16_t y, int16_t height)
 {
     layout.AddPane(LayoutWriter::Group(paneId, x, y, 24, height));
+}
+
+// 'scon' in 'slic' in the pane, with its border, fill and labels. A child names its parent by id
+// and goes into the first group of that id: a page with two sliders makes both panes before it
+// fills the second one, and fills the first one last.
+void AddSliderContents(LayoutWriter& layout, int32_t paneId, int16_t height)
+{
     layout.AddPane(Child(LayoutWriter::Group(WFourCC("slic"), 0, 0, 24, height), paneId));
     layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, height), WFourCC("slic")));
     for (const int32_t id : {'slib', 'sfil', 'slab', 'slla', 'shla'})
         layout.AddPane(Child(id == 'slib' || id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, height, kEdge)
                                                           : Text(id, 0, 0, 24, 14, ""),
                              WFourCC("slic")));
+}
+
+// The slider of a list or table `height` high at x, y: 'scon' in 'slic' in `paneId`, with its
+// border, fill and labels.
+void AddSlider(LayoutWriter& layout, int32_t paneId, int16_t x, int16_t y, int16_t height)
+{
+    AddSliderPane(layout, paneId, x, y, height);
+    AddSliderContents(layout, paneId, height);
 }
 
 // The ids of a card table: the table in its scroller, the slider's pane, rows up and down.
@@ -482,7 +496,7 @@ std::vector<uint8_t> BuildTradeMakeOfferLayout()
 namespace
 {
 // A list of rows in a scroll view `height` high at x 8, y: the table in its scroller in the group
-// `frame`, the slider beside it, and the group rows load into.
+// `frame`, the slider's pane beside it (filled by AddSliderContents), and the group rows load into.
 void AddRowList(LayoutWriter& layout, int32_t frame, int32_t table, int32_t scroller, int32_t sliderPane,
                 int32_t holder, int16_t y, int16_t height)
 {
@@ -491,7 +505,7 @@ void AddRowList(LayoutWriter& layout, int32_t frame, int32_t table, int32_t scro
     LayoutPane list = Child(Typed("WTbl", table, 0, 0, kRowWidth, height), scroller);
     list.mColours[0] = kText;
     layout.AddPane(list);
-    AddSlider(layout, sliderPane, 356, y, height);
+    AddSliderPane(layout, sliderPane, 356, y, height);
     LayoutPane rows = LayoutWriter::Group(holder, 8, y, kRowWidth, kRowHeight);
     rows.mVisible = false;
     layout.AddPane(rows);
@@ -518,6 +532,8 @@ std::vector<uint8_t> BuildTradeMyTradesLayout()
     layout.AddPane(CommandButton(WFourCC("tupr"), 384, 34, 14, kCmdScrollUp, WFourCC("tupr"), "$Market.Scroll Up"));
     layout.AddPane(CommandButton(WFourCC("tdnr"), 384, 220, 14, kCmdScrollDown, WFourCC("tdnr"), "$Market.Scroll Down"));
     AddRowList(layout, WFourCC("ofrm"), WFourCC("oftb"), WFourCC("osct"), WFourCC("oslp"), WFourCC("odtc"), 244, 150);
+    AddSliderContents(layout, WFourCC("oslp"), 150);
+    AddSliderContents(layout, WFourCC("trsi"), 200);
     layout.AddPane(CommandButton(WFourCC("oupr"), 384, 244, 14, kCmdScrollUp, WFourCC("oupr"), "$Market.Scroll Up"));
     layout.AddPane(CommandButton(WFourCC("odnr"), 384, 380, 14, kCmdScrollDown, WFourCC("odnr"), "$Market.Scroll Down"));
     layout.AddPane(CommandButton(WFourCC("acbt"), 8, 404, 90, kCmdAccept, WFourCC("acbt"), "$Market.Accept"));
@@ -557,6 +573,7 @@ std::vector<uint8_t> BuildTradeMyOffersLayout()
     layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
     layout.AddPane(Title(WFourCC("titl"), 8, 6, 380, "$Market.My Offers"));
     AddRowList(layout, WFourCC("ofrm"), WFourCC("oftb"), WFourCC("scvr"), WFourCC("slpn"), WFourCC("tlct"), 34, 360);
+    AddSliderContents(layout, WFourCC("slpn"), 360);
     layout.AddPane(CommandButton(WFourCC("upar"), 384, 34, 14, kCmdScrollUp, WFourCC("upar"), "$Market.Scroll Up"));
     layout.AddPane(CommandButton(WFourCC("dnar"), 384, 380, 14, kCmdScrollDown, WFourCC("dnar"), "$Market.Scroll Down"));
     AddPageButtons(layout, true);
