@@ -21,6 +21,7 @@
 #include "source/game/CVeskGame.h"
 #include "source/gameiface/CDomainHud.h"
 #include "source/gametrade/CTradeAddTrade.h"
+#include "source/gametrade/CTradeAdvancedSearch.h"
 #include "source/gametrade/CTradeBuy.h"
 #include "source/gametrade/CTradeMakeOffer.h"
 #include "source/gametrade/CTradeMyOffers.h"
@@ -585,8 +586,24 @@ void CTradeScreen::OpenPage(uint32_t code)
             ClickSearch();
         return;
     }
-    static constexpr uint32_t kPages[] = {'ADTR', 'BUYS', 'MOFF', 'MYOF', 'MYTR', 'SELL', 'SRCH'};
-    if (std::find(std::begin(kPages), std::end(kPages), code) == std::end(kPages))
+    struct Page
+    {
+        uint32_t code;
+        const char* layout;
+        WMenuScreen* (*create)();
+    };
+    static constexpr Page kPages[] = {
+        {'BUYS', CTradeBuy::kLayout, [] { return static_cast<WMenuScreen*>(new CTradeBuy(nullptr)); }},
+        {'SELL', CTradeSell::kLayout, [] { return static_cast<WMenuScreen*>(new CTradeSell(nullptr)); }},
+        {'ADTR', CTradeAddTrade::kLayout, [] { return static_cast<WMenuScreen*>(new CTradeAddTrade(nullptr)); }},
+        {'MOFF', CTradeMakeOffer::kLayout, [] { return static_cast<WMenuScreen*>(new CTradeMakeOffer(nullptr)); }},
+        {'MYTR', CTradeMyTrades::kLayout, [] { return static_cast<WMenuScreen*>(new CTradeMyTrades(nullptr)); }},
+        {'MYOF', CTradeMyOffers::kLayout, [] { return static_cast<WMenuScreen*>(new CTradeMyOffers(nullptr)); }},
+        {'SRCH', CTradeAdvancedSearch::kLayout,
+         [] { return static_cast<WMenuScreen*>(new CTradeAdvancedSearch(nullptr)); }},
+    };
+    const auto* page = std::find_if(std::begin(kPages), std::end(kPages), [code](const Page& p) { return p.code == code; });
+    if (page == std::end(kPages))
     {
         WASSERT_TEXT(false, "0");
         return;
@@ -600,40 +617,17 @@ void CTradeScreen::OpenPage(uint32_t code)
         }
         gTradeData->mActionId = static_cast<uint32_t>(mSelectedRow);
     }
-    struct Page
+    auto* hud = dynamic_cast<CDomainHud*>(gDomainHud);
+    if (hud == nullptr)
     {
-        uint32_t code;
-        const char* layout;
-        CTradeBase* (*create)();
-    };
-    static constexpr Page kBuiltPages[] = {
-        {'BUYS', CTradeBuy::kLayout, [] { return static_cast<CTradeBase*>(new CTradeBuy(nullptr)); }},
-        {'SELL', CTradeSell::kLayout, [] { return static_cast<CTradeBase*>(new CTradeSell(nullptr)); }},
-        {'ADTR', CTradeAddTrade::kLayout, [] { return static_cast<CTradeBase*>(new CTradeAddTrade(nullptr)); }},
-        {'MOFF', CTradeMakeOffer::kLayout, [] { return static_cast<CTradeBase*>(new CTradeMakeOffer(nullptr)); }},
-        {'MYTR', CTradeMyTrades::kLayout, [] { return static_cast<CTradeBase*>(new CTradeMyTrades(nullptr)); }},
-        {'MYOF', CTradeMyOffers::kLayout, [] { return static_cast<CTradeBase*>(new CTradeMyOffers(nullptr)); }},
-    };
-    for (const Page& built : kBuiltPages)
-    {
-        if (built.code != code)
-            continue;
-        auto* hud = dynamic_cast<CDomainHud*>(gDomainHud);
-        CTradeBase* page = hud != nullptr ? built.create() : nullptr;
-        if (page == nullptr)
-        {
-            WASSERT_TEXT(false, "tradeScreen");
-            return;
-        }
-        ShowProgress();
-        WMenuScreen::LoadScreen(built.layout, nullptr, page, false);
-        HideProgress();
-        hud->ShowDialog(page, false);
+        WASSERT_TEXT(false, "tradeScreen");
         return;
     }
-    const char name[5] = {static_cast<char>(code >> 24), static_cast<char>(code >> 16), static_cast<char>(code >> 8),
-                          static_cast<char>(code), 0};
-    LogMessage("Market page '%s' not built yet\n", name);
+    WMenuScreen* screen = page->create();
+    ShowProgress();
+    WMenuScreen::LoadScreen(page->layout, nullptr, screen, false);
+    HideProgress();
+    hud->ShowDialog(screen, false);
 }
 
 void CTradeScreen::End(int32_t result)

@@ -38,7 +38,11 @@ void TradeCardTable::SetUp(WMenuScreen& page, int32_t tableId, const char* table
 WSlider* SetUpTradeSlider(WMenuScreen& page, int32_t paneId, const char* sliderName, int message)
 {
     auto* top = FindTradeWidget<WGraphic2DGroup>(&page, paneId, "TopContainer");
-    auto* container = FindTradeWidget<WGraphic2DGroup>(top, 'slic', "Container");
+    return SetUpTradeSliderIn(page, FindTradeWidget<WGraphic2DGroup>(top, 'slic', "Container"), sliderName, message);
+}
+
+WSlider* SetUpTradeSliderIn(WMenuScreen& page, WGraphic2DGroup* container, const char* sliderName, int message)
+{
     auto* slider = FindTradeWidget<WSlider>(container, 'scon', sliderName);
     if (auto* fill = FindTradeWidget<WGraphic2D>(container, 'sfil', "SolidRect"))
         fill->SetVisible(false);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class WGraphic2D;
+class WGraphic2DGroup;
 class WSpriteButton;
 class WTextBox;
 class WMenuScreen;
@@ -107,6 +108,8 @@ void ShowTradeTimeLeft(WTextBox* text, uint32_t postTime);
 // The slider 'scon' in 'slic' in the pane `paneId`, set up for `page` with range 0..0 and
 // `message`; its fill hidden and labels emptied. Missing widgets are logged.
 WSlider* SetUpTradeSlider(WMenuScreen& page, int32_t paneId, const char* sliderName, int message);
+// The same for the slider 'scon' in `container`.
+WSlider* SetUpTradeSliderIn(WMenuScreen& page, WGraphic2DGroup* container, const char* sliderName, int message);
 
 // A market page that picks from a table of card pictures: the table's slider and the wheel over
 // it scroll it, both muted while the page is busy.

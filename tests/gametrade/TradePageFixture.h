@@ -52,7 +52,7 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 }
 
 // A key's text as the pages show it.
-std::string Localized(const char* key)
+[[maybe_unused]] std::string Localized(const char* key)
 {
     std::u16string text;
     gTextDatabase.Localize(key, text);

@@ -598,6 +598,70 @@ std::vector<uint8_t> BuildMyOffersRowLayout()
     });
 }
 
+std::vector<uint8_t> BuildTradeCriteriaLayout()
+{
+    constexpr int32_t kCmdFaction = 1102;
+    constexpr int16_t kListHeight = 300;
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 640, 480);
+    layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
+    layout.AddPane(Title(WFourCC("titl"), 8, 6, 620, "$Market.Advanced Search"));
+    constexpr struct
+    {
+        int32_t id;
+        const char* key;
+    } kFactions[7] = {{'ltbt', "$Market.Filter.Light"},    {'nabt', "$Market.Filter.Nature"},
+                      {'mgbt', "$Market.Filter.Magic"},    {'wrbt', "$Market.Filter.War"},
+                      {'mcbt', "$Market.Filter.Machines"}, {'unbt', "$Market.Filter.Undead"},
+                      {'cmbt', "$Market.All Factions"}};
+    for (int32_t i = 0; i < 7; ++i)
+        layout.AddPane(Tab(kFactions[i].id, static_cast<int16_t>(8 + i * 88), 30, kCmdFaction, i, kFactions[i].key));
+
+    // The available cards on the left, the criteria on the right; each slider's pane first, so
+    // each 'scon' goes into its own container.
+    constexpr struct
+    {
+        int32_t frame, view, table, group, container;
+        int16_t x;
+        const char* key;
+    } kLists[2] = {{'stfr', 'stsv', 'sttb', 'stsg', 'stsl', 8, "$Market.Available Cards"},
+                   {'ctfr', 'ctsv', 'cttb', 'ctsg', 'ctsl', 324, "$Market.Search Cards"}};
+    for (const auto& list : kLists)
+    {
+        layout.AddPane(Text(0, list.x, 60, 280, 16, list.key));
+        layout.AddPane(LayoutWriter::Group(list.frame, list.x, 80, 272, kListHeight));
+        layout.AddPane(Child(Typed("WScl", list.view, 0, 0, 272, kListHeight), list.frame));
+        LayoutPane table = Child(Typed("WTbl", list.table, 0, 0, 272, kListHeight), list.view);
+        table.mColours[0] = kText;
+        layout.AddPane(table);
+        layout.AddPane(LayoutWriter::Group(list.group, static_cast<int16_t>(list.x + 276), 80, 24, kListHeight));
+    }
+    for (const auto& list : kLists)
+    {
+        layout.AddPane(Child(LayoutWriter::Group(list.container, 0, 0, 24, kListHeight), list.group));
+        layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, kListHeight), list.container));
+        for (const int32_t id : {'slib', 'slab', 'slla', 'shla'})
+            layout.AddPane(Child(id == 'slib' ? LayoutWriter::SolidRect(id, 0, 0, 20, kListHeight, kEdge)
+                                              : Text(id, 0, 0, 24, 14, ""),
+                                 list.container));
+    }
+    layout.AddPane(Button(WFourCC("okbt"), 420, 440, 100, kCmdAccept, "$Common.OK"));
+    layout.AddPane(Button(WFourCC("bkbt"), 530, 440, 100, kCmdCancel, "$Common.Back"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildCriteriaRowLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 272, 24);
+    layout.AddPane(Panel(0, 0, 0, 272, 24));
+    layout.AddPane(Picture(WFourCC("tico"), 0, 2, 2, 20, 20));
+    layout.AddPane(Text(WFourCC("tqty"), 26, 5, 30, 14, ""));
+    layout.AddPane(Text(WFourCC("tnme"), 60, 5, 140, 14, ""));
+    layout.AddPane(Text(WFourCC("trCP"), 204, 5, 64, 14, ""));
+    return layout.Build();
+}
+
 std::vector<uint8_t> BuildTradeAddNoteLayout()
 {
     LayoutWriter layout;
@@ -626,5 +690,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> MarketLayoutFiles()
             {kMyTradesTradeRowLayoutPath, BuildMyTradesTradeRowLayout()},
             {kMyTradesOfferRowLayoutPath, BuildMyTradesOfferRowLayout()},
             {kTradeMyOffersLayoutPath, BuildTradeMyOffersLayout()},
-            {kMyOffersRowLayoutPath, BuildMyOffersRowLayout()}};
+            {kMyOffersRowLayoutPath, BuildMyOffersRowLayout()},
+            {kTradeCriteriaLayoutPath, BuildTradeCriteriaLayout()},
+            {kCriteriaRowLayoutPath, BuildCriteriaRowLayout()}};
 }

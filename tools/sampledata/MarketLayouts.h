@@ -76,5 +76,13 @@ std::vector<uint8_t> BuildTradeMyOffersLayout();
 // An offer of mine: the trade's time left 'tmtx' and items 'tr1i' 'tr2i' 'buy1' 'buy2', the
 // offer's 'mof1' 'mof2', withdraw 'cobt'.
 std::vector<uint8_t> BuildMyOffersRowLayout();
+constexpr const char* kTradeCriteriaLayoutPath = "gui/HUD/scr_trade_criteria.slb";
+constexpr const char* kCriteriaRowLayoutPath = "gui/hud/criteria_row.slb";
+// The advanced search: the faction buttons 'ltbt' 'nabt' 'mgbt' 'wrbt' 'mcbt' 'unbt' 'cmbt' (1102
+// with their index), the available cards 'sttb' in 'stsv' with the slider group 'stsg' (slider
+// 'scon' in 'stsl'), the criteria 'cttb' in 'ctsv' with 'ctsg' ('scon' in 'ctsl'), OK and back.
+std::vector<uint8_t> BuildTradeCriteriaLayout();
+// A card of either list: picture 'tico', free count 'tqty', name 'tnme', CP 'trCP'.
+std::vector<uint8_t> BuildCriteriaRowLayout();
 // Every market layout with the path the game loads it from.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MarketLayoutFiles();
