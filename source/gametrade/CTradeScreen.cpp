@@ -120,6 +120,8 @@ CTradeScreen::~CTradeScreen()
     if (gTradeClient != nullptr && gTradeClient->GetOwnerCode() == kMarketOwnerCode)
     {
         gTradeClient->SetOwnerCode(0);
+        // What is still queued (the logout) goes out before the connection does.
+        gTradeClient->Update(0.0f);
         delete gTradeClient;
         gTradeClient = nullptr;
         delete gTradeData;
