@@ -1,7 +1,8 @@
 // The market through the program: the demo nation's stronghold holds the market, whose button
-// opens the market browser on the realm's trades.
+// opens the market browser on the realm's trades, where one is bought out.
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WMessageBoxScreen.h"
 #include "source/game/CBuilding.h"
 #include "source/gameiface/CDomainHud.h"
 #include "source/gametrade/CTradeScreen.h"
@@ -56,7 +57,7 @@ protected:
 };
 } // namespace
 
-TEST_F(MarketRoadTest, TheStrongholdsMarketButtonOpensTheRealmsTradesAndLeavingEndsTheMarket)
+TEST_F(MarketRoadTest, TheStrongholdsMarketButtonOpensTheRealmsTradesOneIsBoughtOutAndLeavingEndsTheMarket)
 {
     mRealm.GetTradeServer().AddSampleTrades();
     ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
@@ -72,10 +73,33 @@ TEST_F(MarketRoadTest, TheStrongholdsMarketButtonOpensTheRealmsTradesAndLeavingE
     RunFrames(10);
     SaveShot("market_browse.bmp");
 
+    // The first trade bought out: a click on its row, Buy out, Yes; OK once the news shows.
+    ShownAnswerer news(
+        mPlayer,
+        [] {
+            auto* body = gRootGraphic != nullptr ? dynamic_cast<WTextBox*>(gRootGraphic->FindChildByID(kMessageBodyId))
+                                                 : nullptr;
+            char text[128] = {};
+            if (body == nullptr || !body->IsShown())
+                return false;
+            body->GetText(text, sizeof text);
+            return std::string(text).find("omplete") != std::string::npos;
+        },
+        kMessageButton0Id);
+    mPlayer.AddClickOnIn([] { return static_cast<WGraphic*>(Browser()); }, 'trtb', 30.0f, 10.0f);
+    mPlayer.AddPause(2);
+    ClickInBrowser('bobt');
+    mPlayer.AddPause(5);
+    mPlayer.AddClickOn(kMessageButton0Id + 1);
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    EXPECT_TRUE(RunUntil([] { return Totals() == "1 - 20  of 44"; }, 300)) << Totals();
+    EXPECT_EQ(news.mShown, 1) << "Transaction Complete";
+    EXPECT_EQ(mRealm.GetTradeServer().GetTradeCount(), 44) << "the realm has the buyout";
+
     ClickInBrowser('pgla');
     ASSERT_NO_FATAL_FAILURE(PlaySteps());
-    EXPECT_TRUE(RunUntil([] { return Totals() == "41 - 45  of 45"; }, 300)) << Totals();
-    EXPECT_EQ(Rows(), 5);
+    EXPECT_TRUE(RunUntil([] { return Totals() == "41 - 44  of 44"; }, 300)) << Totals();
+    EXPECT_EQ(Rows(), 4);
     SaveShot("market_last_page.bmp");
 
     // Leaving: the domain server hears that the market closed.
