@@ -197,6 +197,13 @@ int CTradeBase::HandleCommand(int command, void* ioParam)
     return WMenuScreen::HandleCommand(command, ioParam);
 }
 
+void CTradeBase::SetVisible(bool visible)
+{
+    WMenuScreen::SetVisible(visible);
+    if (visible)
+        WCommander::SwitchTarget(this);
+}
+
 int CTradeBase::HandleInputEvent(int type, WInputEventData data)
 {
     if (mBusy)
@@ -212,6 +219,13 @@ int CTradeBase::HandleInputEvent(int type, WInputEventData data)
 void CTradeBase::ShowMessage(const char* subject, const char* body)
 {
     mMsgDialog.Show(subject, body, "$Common.OK", 900);
+}
+
+void CTradeBase::ShowWideMessage(const std::u16string& subject, const std::u16string& body)
+{
+    std::u16string ok;
+    gTextDatabase.Localize("$Gui.Common.OK", ok);
+    mMsgDialog.ShowWide(subject.c_str(), body.c_str(), ok.c_str(), 900);
 }
 
 void CTradeBase::ShowProgress()

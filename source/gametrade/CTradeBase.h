@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CTradeEntry;
@@ -60,6 +61,9 @@ public:
     void OnScreenLoaded(ScreenData* data) override;
     // Ignored while busy; 902 logs out, then closes as 901; 2106 flips a filter.
     int HandleCommand(int command, void* ioParam) override;
+    // A page shown takes the input: a page closed above it may be deleted while this one runs a
+    // request, and must not stay the target to go back to.
+    void SetVisible(bool visible) override;
     // Ignored while busy; the wheel over the viewer zooms it.
     int HandleInputEvent(int type, WInputEventData data) override;
     void ListenToMessage(int /*message*/, void* /*ioParam*/) override {}
@@ -97,6 +101,8 @@ public:
 protected:
     // Seam for the tests: the page's message box.
     virtual void ShowMessage(const char* subject, const char* body);
+    // The same for texts already resolved, with the one button "$Gui.Common.OK".
+    virtual void ShowWideMessage(const std::u16string& subject, const std::u16string& body);
     // The amount of an item type the player holds, as the market data reports it (cards: the
     // selected card type's free cards, less the bound ones unless they count).
     uint32_t HeldAmount(uint32_t itemType, bool boundCardsCount) const;

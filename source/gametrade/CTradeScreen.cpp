@@ -20,7 +20,13 @@
 #include "source/game/CVeskApp.h"
 #include "source/game/CVeskGame.h"
 #include "source/gameiface/CDomainHud.h"
+#include "source/gametrade/CTradeAddTrade.h"
+#include "source/gametrade/CTradeAdvancedSearch.h"
 #include "source/gametrade/CTradeBuy.h"
+#include "source/gametrade/CTradeMakeOffer.h"
+#include "source/gametrade/CTradeMyOffers.h"
+#include "source/gametrade/CTradeMyTrades.h"
+#include "source/gametrade/TradePageParts.h"
 #include "source/gametrade/CTradeConnectingScreen.h"
 #include "source/gametrade/CTradeData.h"
 #include "source/gametrade/CTradeSell.h"
@@ -51,10 +57,6 @@ constexpr int32_t kBuyoutId = 'bobt';
 constexpr int32_t kMakeOfferId = 'mobt';
 constexpr int32_t kOfferedIds[2] = {'t1it', 't2it'};
 constexpr int32_t kWantedIds[2] = {'r1it', 'r2it'};
-// Row buttons of the other pages whose clicks only remember the row's trade.
-constexpr uint32_t kOfferPrefix = ('O' << 8) | 'F';
-constexpr uint32_t kCancelPrefix = ('C' << 8) | 'N';
-constexpr uint32_t kNotePrefix = ('N' << 8) | 'T';
 
 // The search's bits of the filter buttons, in filter order (none for the unused filter).
 constexpr uint32_t kFilterSearchBits[kTradeFilterCount] = {1, 2, 4, 16, 8, 32, 0, 0x200, 0x400, 0x100};
@@ -73,11 +75,6 @@ void Enable(WGraphic2D* control, bool enabled)
 {
     if (control != nullptr)
         control->SetEnabled(enabled);
-}
-
-float TradeLifetimeHours()
-{
-    return gDomainServerValues != nullptr ? static_cast<float>(gDomainServerValues->tradeLifetimeHours) : 0.0f;
 }
 
 // The wide text of an edit field ("" when it has none).
@@ -123,6 +120,8 @@ CTradeScreen::~CTradeScreen()
     if (gTradeClient != nullptr && gTradeClient->GetOwnerCode() == kMarketOwnerCode)
     {
         gTradeClient->SetOwnerCode(0);
+        // What is still queued (the logout) goes out before the connection does.
+        gTradeClient->Update(0.0f);
         delete gTradeClient;
         gTradeClient = nullptr;
         delete gTradeData;
@@ -304,13 +303,7 @@ const char* CTradeScreen::TimeLeftKey(uint32_t postTime, uint32_t serverTime, fl
 void CTradeScreen::FillRow(int32_t index, const CTradeEntry& entry, WGraphic2D* row) const
 {
     const TradeRecord& record = entry.GetRecord();
-    if (auto* time = Find<WTextBox>(row, 'txtt', "tradeTimeTextBox"))
-    {
-        const char* key = TimeLeftKey(record.mPostTime, gTradeData->mServerTime, TradeLifetimeHours());
-        time->SetTextByKey(key);
-        if (std::string_view(key) == "$Market.Status.Expired")
-            time->SetColor(kExpiredColour);
-    }
+    ShowTradeTimeLeft(Find<WTextBox>(row, 'txtt', "tradeTimeTextBox"), record.mPostTime);
     if (auto* faction = Find<WSprite>(row, 'cfrt', "sprite"))
     {
         faction->ClearImage();
@@ -355,23 +348,8 @@ void CTradeScreen::FillRow(int32_t index, const CTradeEntry& entry, WGraphic2D* 
         };
         for (const Side& side : sides)
         {
-            auto* button = Find<WSpriteButton>(row, side.paneId, "tradeItemButton");
-            if (button == nullptr)
-                continue;
-            button->SetTextA("");
-            button->GetSprite().ClearImage();
-            const uint32_t id = ItemButtonId(side.prefix, index, slot);
-            button->SetID(static_cast<int>(id));
-            button->SetCommand(kCmdAccept);
-            button->SetCommandParam(static_cast<int32_t>(id));
-            button->SetVisible(false);
-            if (!side.shown || !idsFit)
-                continue;
-            button->SetImage(side.icon.c_str());
-            char count[16];
-            std::snprintf(count, sizeof count, " %u", side.count);
-            button->SetTextA(count);
-            button->SetVisible(true);
+            ShowTradeRowItem(Find<WSpriteButton>(row, side.paneId, "tradeItemButton"),
+                             ItemButtonId(side.prefix, index, slot), side.shown && idsFit, side.icon, side.count, " %u");
         }
     }
 }
@@ -610,44 +588,48 @@ void CTradeScreen::OpenPage(uint32_t code)
             ClickSearch();
         return;
     }
-    static constexpr uint32_t kPages[] = {'ADTR', 'BUYS', 'MOFF', 'MYOF', 'MYTR', 'SELL', 'SRCH'};
-    if (std::find(std::begin(kPages), std::end(kPages), code) == std::end(kPages))
+    struct Page
+    {
+        uint32_t code;
+        const char* layout;
+        WMenuScreen* (*create)();
+    };
+    static constexpr Page kPages[] = {
+        {'BUYS', CTradeBuy::kLayout, [] { return static_cast<WMenuScreen*>(new CTradeBuy(nullptr)); }},
+        {'SELL', CTradeSell::kLayout, [] { return static_cast<WMenuScreen*>(new CTradeSell(nullptr)); }},
+        {'ADTR', CTradeAddTrade::kLayout, [] { return static_cast<WMenuScreen*>(new CTradeAddTrade(nullptr)); }},
+        {'MOFF', CTradeMakeOffer::kLayout, [] { return static_cast<WMenuScreen*>(new CTradeMakeOffer(nullptr)); }},
+        {'MYTR', CTradeMyTrades::kLayout, [] { return static_cast<WMenuScreen*>(new CTradeMyTrades(nullptr)); }},
+        {'MYOF', CTradeMyOffers::kLayout, [] { return static_cast<WMenuScreen*>(new CTradeMyOffers(nullptr)); }},
+        {'SRCH', CTradeAdvancedSearch::kLayout,
+         [] { return static_cast<WMenuScreen*>(new CTradeAdvancedSearch(nullptr)); }},
+    };
+    const auto* page = std::find_if(std::begin(kPages), std::end(kPages), [code](const Page& p) { return p.code == code; });
+    if (page == std::end(kPages))
     {
         WASSERT_TEXT(false, "0");
         return;
     }
     if (code == 'MOFF' && gTradeData != nullptr)
-        gTradeData->mActionId = static_cast<uint32_t>(mSelectedRow);
-    struct Page
     {
-        uint32_t code;
-        const char* layout;
-        CTradeBase* (*create)();
-    };
-    static constexpr Page kBuiltPages[] = {
-        {'BUYS', CTradeBuy::kLayout, [] { return static_cast<CTradeBase*>(new CTradeBuy(nullptr)); }},
-        {'SELL', CTradeSell::kLayout, [] { return static_cast<CTradeBase*>(new CTradeSell(nullptr)); }},
-    };
-    for (const Page& built : kBuiltPages)
-    {
-        if (built.code != code)
-            continue;
-        auto* hud = dynamic_cast<CDomainHud*>(gDomainHud);
-        CTradeBase* page = hud != nullptr ? built.create() : nullptr;
-        if (page == nullptr)
+        if (mSelectedRow < 0 || static_cast<size_t>(mSelectedRow) >= gTradeData->mTradesAvailableList.size())
         {
-            WASSERT_TEXT(false, "tradeScreen");
+            LogMessage("No trade chosen to make an offer on.\n");
             return;
         }
-        ShowProgress();
-        WMenuScreen::LoadScreen(built.layout, nullptr, page, false);
-        HideProgress();
-        hud->ShowDialog(page, false);
+        gTradeData->mActionId = static_cast<uint32_t>(mSelectedRow);
+    }
+    auto* hud = dynamic_cast<CDomainHud*>(gDomainHud);
+    if (hud == nullptr)
+    {
+        WASSERT_TEXT(false, "tradeScreen");
         return;
     }
-    const char name[5] = {static_cast<char>(code >> 24), static_cast<char>(code >> 16), static_cast<char>(code >> 8),
-                          static_cast<char>(code), 0};
-    LogMessage("Market page '%s' not built yet\n", name);
+    WMenuScreen* screen = page->create();
+    ShowProgress();
+    WMenuScreen::LoadScreen(page->layout, nullptr, screen, false);
+    HideProgress();
+    hud->ShowDialog(screen, false);
 }
 
 void CTradeScreen::End(int32_t result)

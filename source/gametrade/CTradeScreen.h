@@ -32,6 +32,10 @@ public:
     // An item button's id: (prefix << 16) | (row << 8) | slot.
     static constexpr uint32_t kOfferedPrefix = ('T' << 8) | 'D';
     static constexpr uint32_t kWantedPrefix = ('B' << 8) | 'O';
+    // My trades' and my offers' buttons: an offer, a cancel and a note.
+    static constexpr uint32_t kOfferPrefix = ('O' << 8) | 'F';
+    static constexpr uint32_t kCancelPrefix = ('C' << 8) | 'N';
+    static constexpr uint32_t kNotePrefix = ('N' << 8) | 'T';
     static constexpr float kLoginDelaySeconds = 0.5f;
     static constexpr float kLoginRetrySeconds = 6.0f;
     // The colour of an expired trade's time text (bytes 0xFF, 0xE0, 0x32, 0x32).

@@ -5,6 +5,7 @@
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WSlider.h"
@@ -13,12 +14,15 @@
 #include "corvalib/Io/WInputEvent.h"
 #include "source/game/GameModeSeams.h"
 #include "source/gametrade/CTradeData.h"
+#include "source/gametrade/CTradeScreen.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/NetText.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 
 void TradeCardTable::SetUp(WMenuScreen& page, int32_t tableId, const char* tableName, int32_t sliderPaneId,
@@ -28,23 +32,33 @@ void TradeCardTable::SetUp(WMenuScreen& page, int32_t tableId, const char* table
     if (mTable != nullptr)
         mTable->SetDrawSelection(false);
     mScroller = FindTradeWidget<WScrollView>(&page, scrollerId, "Scroller != NULL");
-    auto* top = FindTradeWidget<WGraphic2DGroup>(&page, sliderPaneId, "TopContainer");
-    auto* container = FindTradeWidget<WGraphic2DGroup>(top, 'slic', "Container");
-    mSlider = FindTradeWidget<WSlider>(container, 'scon', sliderName);
+    mSlider = SetUpTradeSlider(page, sliderPaneId, sliderName, kSliderMessage);
+}
+
+WSlider* SetUpTradeSlider(WMenuScreen& page, int32_t paneId, const char* sliderName, int message)
+{
+    auto* top = FindTradeWidget<WGraphic2DGroup>(&page, paneId, "TopContainer");
+    return SetUpTradeSliderIn(page, FindTradeWidget<WGraphic2DGroup>(top, 'slic', "Container"), sliderName, message);
+}
+
+WSlider* SetUpTradeSliderIn(WMenuScreen& page, WGraphic2DGroup* container, const char* sliderName, int message)
+{
+    auto* slider = FindTradeWidget<WSlider>(container, 'scon', sliderName);
     if (auto* fill = FindTradeWidget<WGraphic2D>(container, 'sfil', "SolidRect"))
         fill->SetVisible(false);
-    if (mSlider == nullptr)
-        return;
+    if (slider == nullptr)
+        return nullptr;
     for (const int32_t id : {'slab', 'slla', 'shla'})
         if (auto* label = FindTradeWidget<WTextBox>(container, id, nullptr))
             label->SetText("", false);
-    mSlider->BindBorder(container);
-    mSlider->SetSuperCommander(&page);
-    mSlider->SetRange(0, 0);
-    mSlider->SetValue(0);
-    mSlider->SetValueMessage(kSliderMessage);
-    mSlider->AddListener(&page);
-    page.AddInputMap(mSlider);
+    slider->BindBorder(container);
+    slider->SetSuperCommander(&page);
+    slider->SetRange(0, 0);
+    slider->SetValue(0);
+    slider->SetValueMessage(message);
+    slider->AddListener(&page);
+    page.AddInputMap(slider);
+    return slider;
 }
 
 void TradeCardTable::Empty()
@@ -62,7 +76,8 @@ void TradeCardTable::Empty()
     ScrollTo(0);
 }
 
-void TradeCardTable::Fill(WMenuScreen& page, const std::vector<uint16_t>& cardTypes)
+void TradeCardTable::Fill(WMenuScreen& page, const std::vector<uint16_t>& cardTypes, CellCount count,
+                          bool pictureFallback)
 {
     Empty();
     if (mTable == nullptr || cardTypes.empty())
@@ -97,16 +112,19 @@ void TradeCardTable::Fill(WMenuScreen& page, const std::vector<uint16_t>& cardTy
         if (auto* picture = FindTradeWidget<WSprite>(cell, 'crdi', "ImgBox"))
         {
             const char* name = gTroopPictures != nullptr ? gTroopPictures->FindTroopPicture(type) : nullptr;
+            if (name == nullptr && pictureFallback && gTroopPictures != nullptr)
+                name = gTroopPictures->FindTroopPicture(0);
             if (name != nullptr)
                 picture->LoadImage(name);
             else
                 WASSERT_TEXT(false, "cardTroop");
         }
-        if (auto* count = FindTradeWidget<WTextBox>(cell, 'cdrq', "cardQty"))
+        if (auto* quantity = FindTradeWidget<WTextBox>(cell, 'cdrq', "cardQty"))
         {
-            char text[16];
-            std::snprintf(text, sizeof text, "%d", gTradeData != nullptr ? gTradeData->GetFreeCards(type) : 0);
-            count->SetText(text, false);
+            int32_t shown = gTradeData != nullptr ? gTradeData->GetFreeCards(type) : 0;
+            if (count == CellCount::Unbound && gTradeData != nullptr)
+                shown = static_cast<int16_t>(shown - gTradeData->GetBoundCards(type));
+            SetTradeNumber(quantity, shown);
         }
         mTable->SetGraphicCell(static_cast<int>(index % static_cast<size_t>(mColumns)),
                                static_cast<int>(index / static_cast<size_t>(mColumns)), cell);
@@ -230,6 +248,50 @@ void ShowTradeItemButton(WSpriteButton* button, const std::string& icon)
     button->SetVisible(!icon.empty());
     if (!icon.empty())
         button->SetImage(icon.c_str());
+}
+
+void ShowTradeRowItem(WSpriteButton* button, uint32_t id, bool shown, const std::string& icon, uint32_t count,
+                      const char* countFormat)
+{
+    if (button == nullptr)
+        return;
+    button->SetTextA("");
+    button->GetSprite().ClearImage();
+    button->SetID(static_cast<int>(id));
+    button->SetCommand(WMenuScreen::kCmdAccept);
+    button->SetCommandParam(static_cast<int32_t>(id));
+    button->SetVisible(false);
+    if (!shown)
+        return;
+    button->SetImage(icon.c_str());
+    char text[16];
+    std::snprintf(text, sizeof text, countFormat, count);
+    button->SetTextA(text);
+    button->SetVisible(true);
+}
+
+void ShowTradeRowButton(WGraphic2D* button, uint32_t id)
+{
+    if (button == nullptr)
+        return;
+    button->SetID(static_cast<int>(id));
+    WControl* control = nullptr;
+    if (button->AsControl(&control) && control != nullptr)
+        control->SetCommandParam(static_cast<int32_t>(id));
+    // A button without an id of its own would act on another row.
+    button->SetVisible(id != 0);
+}
+
+void ShowTradeTimeLeft(WTextBox* text, uint32_t postTime)
+{
+    if (text == nullptr || gTradeData == nullptr)
+        return;
+    const float lifetime =
+        gDomainServerValues != nullptr ? static_cast<float>(gDomainServerValues->tradeLifetimeHours) : 0.0f;
+    const char* key = CTradeScreen::TimeLeftKey(postTime, gTradeData->mServerTime, lifetime);
+    text->SetTextByKey(key);
+    if (std::string_view(key) == "$Market.Status.Expired")
+        text->SetColor(CTradeScreen::kExpiredColour);
 }
 
 void ShowTradeResourceAmounts(WGraphic* page, const int32_t (&foodStoneWoodIds)[3])

@@ -11,6 +11,7 @@
 #include <vector>
 
 class WGraphic2D;
+class WGraphic2DGroup;
 class WSpriteButton;
 class WTextBox;
 class WMenuScreen;
@@ -41,8 +42,12 @@ public:
     // logged with the given names.
     void SetUp(WMenuScreen& page, int32_t tableId, const char* tableName, int32_t sliderPaneId,
                const char* sliderName, int32_t scrollerId);
-    // One cell per card type; selects cell (0, 0) and scrolls to the top.
-    void Fill(WMenuScreen& page, const std::vector<uint16_t>& cardTypes);
+    // What a cell's number counts: the free cards, or the free ones not bound in armies.
+    enum class CellCount { Free, Unbound };
+    // One cell per card type; selects cell (0, 0) and scrolls to the top. A card type without a
+    // picture is logged, or shows troop type 0's with `pictureFallback`.
+    void Fill(WMenuScreen& page, const std::vector<uint16_t>& cardTypes, CellCount count = CellCount::Free,
+              bool pictureFallback = false);
     // Removes every row and scrolls to the top.
     void Empty();
 
@@ -92,6 +97,19 @@ void ShowTradeResourceAmounts(WGraphic* page, const int32_t (&foodStoneWoodIds)[
 void LeaveForTradePage(WMenuScreen& page, void* ioParam);
 // The item button: the icon and shown, or emptied and hidden for an empty icon.
 void ShowTradeItemButton(WSpriteButton* button, const std::string& icon);
+// An item button of a list row: its id (also its command's parameter under 900), emptied and
+// hidden; when `shown`, the icon and the count in `countFormat`.
+void ShowTradeRowItem(WSpriteButton* button, uint32_t id, bool shown, const std::string& icon, uint32_t count,
+                      const char* countFormat);
+// A list row's button (cancel, withdraw): its id, also its command's parameter; hidden for id 0.
+void ShowTradeRowButton(WGraphic2D* button, uint32_t id);
+// The time a trade posted at `postTime` has left, in the expiry colour once it is over.
+void ShowTradeTimeLeft(WTextBox* text, uint32_t postTime);
+// The slider 'scon' in 'slic' in the pane `paneId`, set up for `page` with range 0..0 and
+// `message`; its fill hidden and labels emptied. Missing widgets are logged.
+WSlider* SetUpTradeSlider(WMenuScreen& page, int32_t paneId, const char* sliderName, int message);
+// The same for the slider 'scon' in `container`.
+WSlider* SetUpTradeSliderIn(WMenuScreen& page, WGraphic2DGroup* container, const char* sliderName, int message);
 
 // A market page that picks from a table of card pictures: the table's slider and the wheel over
 // it scroll it, both muted while the page is busy.

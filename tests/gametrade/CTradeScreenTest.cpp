@@ -575,7 +575,8 @@ TEST_F(TradeScreenTest, PageCodesOfPagesNotBuiltOpenNothing)
     EXPECT_EQ(gTradeData->mActionId, 1u) << "the make-offer page gets the selected row";
     EXPECT_TRUE(browser.mEnds.empty());
     EXPECT_EQ(mManager.GetCurrentScreen(), mBrowser);
-    EXPECT_NE(dialogtest::ReadLog().find("Market page 'MYTR' not built yet", logged), std::string::npos);
+    // The pages go on the domain HUD, which this browser lacks.
+    EXPECT_NE(dialogtest::ReadLog().find("tradeScreen", logged), std::string::npos);
 
     gTradeCardsChanged = true;
     CommandAndWait(CTradeScreen::kCmdPageCode, static_cast<int32_t>('TRAD'));
@@ -743,7 +744,12 @@ TEST_F(TradeScreenTest, DoubleClickOffersWhereOffersAreTakenElseBuysOut)
         const std::string log = dialogtest::ReadLog().substr(before.size());
         EXPECT_EQ(browser.GetSelectedRow(), c.row);
         EXPECT_EQ(browser.mQuestions, c.questions) << c.row;
-        EXPECT_EQ(log.find("Market page 'MOFF' not built yet") != std::string::npos, c.offerPage) << c.row;
+        // The offer page goes on the domain HUD, which this browser lacks.
+        EXPECT_EQ(log.find("tradeScreen") != std::string::npos, c.offerPage) << c.row;
+        if (c.offerPage)
+        {
+            EXPECT_EQ(gTradeData->mActionId, static_cast<uint32_t>(c.row));
+        }
     }
 }
 
@@ -771,7 +777,7 @@ TEST_F(TradeScreenTest, NoServerKeepsTheLoginPendingAndSaysSoEachFrame)
     // Page codes wait for the login.
     const size_t logged = dialogtest::ReadLog().size();
     Command(CTradeScreen::kCmdPageCode, static_cast<int32_t>('MYTR'));
-    EXPECT_EQ(dialogtest::ReadLog().find("Market page 'MYTR'", logged), std::string::npos);
+    EXPECT_EQ(dialogtest::ReadLog().find("tradeScreen", logged), std::string::npos);
 }
 
 TEST_F(TradeScreenTest, ComingBackFollowsTheHudsLastDialogResult)
@@ -791,21 +797,20 @@ TEST_F(TradeScreenTest, ComingBackFollowsTheHudsLastDialogResult)
         int32_t result;
         uint32_t nextPage;
         std::vector<int32_t> ends;
-        int browses; // new searches
-        const char* logged; // "" for none
+        int browses;      // new searches
+        size_t pagesOpen; // on the HUD afterwards
     };
     const Case cases[] = {
-        {0, 0, {}, 0, ""},
-        {WMenuScreen::kCmdAccept, 0, {}, 1, ""},
-        {CTradeScreen::kCmdPageCode, 'MYOF', {}, 0, "Market page 'MYOF' not built yet"},
-        {WMenuScreen::kCmdCancel, 0, {WMenuScreen::kCmdCancel}, 0, ""},
-        {CTradeBase::kCmdLeave, 0, {CTradeBase::kCmdLeave}, 0, ""},
+        {0, 0, {}, 0, 0},
+        {WMenuScreen::kCmdAccept, 0, {}, 1, 0},
+        {CTradeScreen::kCmdPageCode, 'SRCH', {}, 0, 1},
+        {WMenuScreen::kCmdCancel, 0, {WMenuScreen::kCmdCancel}, 0, 0},
+        {CTradeBase::kCmdLeave, 0, {CTradeBase::kCmdLeave}, 0, 0},
     };
     for (const Case& c : cases)
     {
         browser.mEnds.clear();
         const int browses = Browses();
-        const size_t logged = dialogtest::ReadLog().size();
         hud->mLastDialogResult = c.result;
         gTradeData->mNextPageCode = c.nextPage;
         mBrowser->SetVisible(false);
@@ -813,8 +818,10 @@ TEST_F(TradeScreenTest, ComingBackFollowsTheHudsLastDialogResult)
         RunUntil([this] { return !mBrowser->IsBusy() && !gTradeRequestOpen; }, 50);
         EXPECT_EQ(browser.mEnds, c.ends) << c.result;
         EXPECT_EQ(Browses() - browses, c.browses) << c.result;
-        if (*c.logged != 0)
-            EXPECT_NE(dialogtest::ReadLog().find(c.logged, logged), std::string::npos) << c.result;
+        EXPECT_EQ(hud->DialogCount(), c.pagesOpen) << c.result;
+        while (hud->CloseTopDialog() != nullptr)
+        {
+        }
     }
     // Shown again while shown: not a coming back.
     hud->mLastDialogResult = WMenuScreen::kCmdCancel;

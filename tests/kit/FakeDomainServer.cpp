@@ -10,6 +10,9 @@
 namespace
 {
 constexpr float kFullHitPoints = 1.0f;  // the fraction a finished building reports
+// The home stronghold holds the market, which opens only in a finished one: it reports the full
+// hit points of the sample building list's stronghold.
+constexpr float kStrongholdHitPoints = 1200.0f;
 constexpr uint32_t kGuildMember = 2;
 constexpr int32_t kLastBuildingType = 40;
 constexpr uint32_t kCreateUnitFailed = 4015; // then a code: 1 refused, 2 the territory is full
@@ -61,7 +64,7 @@ FakeDomainServer::Nation& FakeDomainServer::NationOf(const ServiceAccount& accou
     nation.mMapIds.fill(kNoMap);
     nation.mMapIds[0] = account.mCity;
     // The stronghold (type 4 of the sample building list) and a tower.
-    nation.mBuildings[0] = {Building{4, 20, 20, 0, kFullHitPoints, 0.0f, mNextBuilding++},
+    nation.mBuildings[0] = {Building{4, 20, 20, 0, kStrongholdHitPoints, 0.0f, mNextBuilding++},
                             Building{1, 10, 12, 1, kFullHitPoints, 0.0f, mNextBuilding++}};
     if (mWarBuildings)
     {

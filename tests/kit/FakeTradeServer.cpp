@@ -129,6 +129,25 @@ void FakeTradeServer::Post(int32_t slot, const ServiceAccount& account, std::spa
     Send(slot, NetBody(NETMESS_OK));
 }
 
+uint32_t FakeTradeServer::AddOffer(uint32_t tradeId, uint32_t owner, const TradeRecord& offer)
+{
+    Trade* const trade = Find(tradeId);
+    if (trade == nullptr)
+        return 0;
+    // As the offer request carries it: id, refs, the trade's id and the two items.
+    NetBody wire(0);
+    wire.U32(offer.mRefA).U32(offer.mRefB).U32(tradeId);
+    for (const TradeItem& item : offer.mOffered)
+        wire.U32(item.mId).U32(item.mType).U32(item.mCount);
+    std::vector<uint8_t> record = wire.Get();
+    record.resize(kTradeOfferSize, 0);
+    const uint32_t offerId = mNextOffer++;
+    std::memcpy(record.data(), &offerId, 4);
+    trade->mOffers.push_back(std::move(record));
+    trade->mOfferOwners.push_back(owner);
+    return offerId;
+}
+
 void FakeTradeServer::Offer(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body)
 {
     Trade* const trade = body.size() >= static_cast<size_t>(kTradeOfferSize) ? Find(ReadU32(body, 12)) : nullptr;
@@ -203,6 +222,9 @@ void FakeTradeServer::SendMyTrades(int32_t slot, const ServiceAccount& account, 
     // The 16-byte form asks for one trade's offers; the 4-byte form for every trade.
     const bool one = body.size() >= 16;
     const uint32_t only = one ? ReadU32(body, 4) : 0;
+    // The whole list comes after its count.
+    if (!one)
+        Send(slot, NetBody(kTradeMyTradesCount).U32(static_cast<uint32_t>(mine.size())).U32(mTime));
     for (uint32_t index = 0; index < mine.size(); ++index)
     {
         if (one && index != only)
@@ -220,7 +242,7 @@ void FakeTradeServer::SendMyTrades(int32_t slot, const ServiceAccount& account, 
             reply.Bytes(offer);
         Send(slot, reply);
     }
-    if (mine.empty() || one)
+    if (one)
         Send(slot, NetBody(NETMESS_OK));
 }
 

@@ -58,6 +58,9 @@ public:
     int32_t GetTradeCount() const { return static_cast<int32_t>(mTrades.size()); }
     // A trade posted by `owner` (its id and, when 0, its post time are the server's); the id.
     uint32_t AddTrade(uint32_t owner, TradeRecord record);
+    // An offer of `owner` on a trade (its offered slots and refs as `offer` holds them); the
+    // offer's id, 0 without that trade.
+    uint32_t AddOffer(uint32_t tradeId, uint32_t owner, const TradeRecord& offer);
     // The sample market of the standalone realm: 45 open trades of other nations, some with a
     // note, some asking for cards, some refusing offers, posted over the last day.
     void AddSampleTrades();

@@ -237,7 +237,12 @@ std::vector<uint8_t> BuildSampleBuildingOptionTable()
     farm.mTypeId = WFourCC("b007");
     farm.mOptions[0] = {"$Domain.Building Buttons.Upgrade", "", 1, kCmdUpgrade, "$Domain.Building Buttons.Upgrade Tip",
                         {{"level", "2"}}};
-    return BuildBuildingOptionTable({keep, farm});
+    // The stronghold holds the market.
+    BuildingOptionWriterRecord market;
+    market.mTypeId = WFourCC("Sthd");
+    market.mOptions[0] = {"$Domain.Building Buttons.Market", "", WFourCC("TRAD"), kCmdCode,
+                          "$Domain.Building Buttons.Market Tip", {}};
+    return BuildBuildingOptionTable({keep, farm, market});
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainHudLayoutFiles()

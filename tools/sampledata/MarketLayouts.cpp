@@ -2,11 +2,14 @@
 
 #include "tools/sampledata/SampleLayoutParts.h"
 
+#include <functional>
+
 using namespace sampleparts;
 
 namespace
 {
 constexpr int32_t kCmdAccept = 900;
+constexpr int32_t kCmdCancel = 901;
 constexpr int32_t kCmdLeave = 902;
 constexpr int32_t kCmdPageCode = 1051;
 constexpr int32_t kCmdPageBack = 2100;
@@ -87,17 +90,57 @@ void AddPageButtons(LayoutWriter& layout, bool backToBrowser)
     }
 }
 
-// The slider of a list or table `height` high at x, y: 'scon' in 'slic' in `paneId`, with its
-// border, fill and labels.
-void AddSlider(LayoutWriter& layout, int32_t paneId, int16_t x, int16_t y, int16_t height)
+// The pane of a slider `height` high at x, y; AddSliderContents fills it.
+void AddSliderPane(LayoutWriter& layout, int32_t paneId, int16_t x, int16_t y, int16_t height)
 {
     layout.AddPane(LayoutWriter::Group(paneId, x, y, 24, height));
+}
+
+// 'scon' in 'slic' in the pane, with its border, fill and labels. A child names its parent by id
+// and goes into the first group of that id: a page with two sliders makes both panes before it
+// fills the second one, and fills the first one last.
+void AddSliderContents(LayoutWriter& layout, int32_t paneId, int16_t height)
+{
     layout.AddPane(Child(LayoutWriter::Group(WFourCC("slic"), 0, 0, 24, height), paneId));
     layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, height), WFourCC("slic")));
     for (const int32_t id : {'slib', 'sfil', 'slab', 'slla', 'shla'})
         layout.AddPane(Child(id == 'slib' || id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, height, kEdge)
                                                           : Text(id, 0, 0, 24, 14, ""),
                              WFourCC("slic")));
+}
+
+// The slider of a list or table `height` high at x, y: 'scon' in 'slic' in `paneId`, with its
+// border, fill and labels.
+void AddSlider(LayoutWriter& layout, int32_t paneId, int16_t x, int16_t y, int16_t height)
+{
+    AddSliderPane(layout, paneId, x, y, height);
+    AddSliderContents(layout, paneId, height);
+}
+
+// The ids of a card table: the table in its scroller, the slider's pane, rows up and down.
+struct CardTableIds
+{
+    int32_t table, scroller, sliderPane, rowUp, rowDown;
+};
+
+// A 640 x 480 page with its title and a card table four rows high at the top left, with its
+// slider and row buttons.
+void AddCardTablePage(LayoutWriter& layout, const char* title, const CardTableIds& ids)
+{
+    layout.SetRect(0, 0, 0, 640, 480);
+    layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
+    layout.AddPane(Title(WFourCC("titl"), 8, 6, 380, title));
+
+    constexpr int16_t kTableWidth = 300;
+    constexpr int16_t kTableHeight = 200;
+    layout.AddPane(LayoutWriter::Group(WFourCC("tbgr"), 8, 34, kTableWidth, kTableHeight));
+    layout.AddPane(Child(Typed("WScl", ids.scroller, 0, 0, kTableWidth, kTableHeight), WFourCC("tbgr")));
+    LayoutPane table = Child(Typed("WTbl", ids.table, 0, 0, kTableWidth, kTableHeight), ids.scroller);
+    table.mColours[0] = kText;
+    layout.AddPane(table);
+    AddSlider(layout, ids.sliderPane, 312, 34, kTableHeight);
+    layout.AddPane(CommandButton(ids.rowUp, 340, 34, 40, kCmdScrollUp, ids.rowUp, "$Market.Scroll Up"));
+    layout.AddPane(CommandButton(ids.rowDown, 340, 208, 40, kCmdScrollDown, ids.rowDown, "$Market.Scroll Down"));
 }
 
 // The ids of a buy or sell page.
@@ -116,20 +159,7 @@ struct CardPageIds
 std::vector<uint8_t> BuildCardPage(const CardPageIds& ids, const std::vector<LayoutPane>& extra)
 {
     LayoutWriter layout;
-    layout.SetRect(0, 0, 0, 640, 480);
-    layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
-    layout.AddPane(Title(WFourCC("titl"), 8, 6, 380, ids.title));
-
-    constexpr int16_t kTableWidth = 300;
-    constexpr int16_t kTableHeight = 200;
-    layout.AddPane(LayoutWriter::Group(WFourCC("tbgr"), 8, 34, kTableWidth, kTableHeight));
-    layout.AddPane(Child(Typed("WScl", ids.scroller, 0, 0, kTableWidth, kTableHeight), WFourCC("tbgr")));
-    LayoutPane table = Child(Typed("WTbl", ids.table, 0, 0, kTableWidth, kTableHeight), ids.scroller);
-    table.mColours[0] = kText;
-    layout.AddPane(table);
-    AddSlider(layout, ids.sliderPane, 312, 34, kTableHeight);
-    layout.AddPane(CommandButton(ids.rowUp, 340, 34, 40, kCmdScrollUp, ids.rowUp, "$Market.Scroll Up"));
-    layout.AddPane(CommandButton(ids.rowDown, 340, 208, 40, kCmdScrollDown, ids.rowDown, "$Market.Scroll Down"));
+    AddCardTablePage(layout, ids.title, {ids.table, ids.scroller, ids.sliderPane, ids.rowUp, ids.rowDown});
 
     // The player's resources, each behind its highlight.
     constexpr const char* kResourceKeys[3] = {"$General.Resources.Food", "$General.Resources.Stone",
@@ -167,6 +197,91 @@ std::vector<uint8_t> BuildCardPage(const CardPageIds& ids, const std::vector<Lay
     AddPageButtons(layout, true);
     AddMarketFurniture(layout);
     return layout.Build();
+}
+// The ids of a page composing two items: the slots' buttons, plus and minus, name and quantity
+// texts, the send button, the group table items load into, and what else the page shows.
+struct ComposePageIds
+{
+    int32_t slotButtons[2];
+    int32_t plus[2];
+    int32_t minus[2];
+    int32_t names[2];
+    int32_t quantities[2];
+    int32_t send;
+    int32_t itemGroup;
+    const char* title;
+    const char* sendKey;
+};
+
+// A page composing two items: the card table four rows high with its slider and row buttons, the
+// six resource buttons behind their highlights, the two slots with plus and minus, the send
+// button, the page buttons and the furniture; `extra` goes between.
+std::vector<uint8_t> BuildComposePage(const ComposePageIds& ids, const std::function<void(LayoutWriter&)>& addExtra)
+{
+    LayoutWriter layout;
+    AddCardTablePage(layout, ids.title, {'cdtb', 'scct', 'slpn', 'upar', 'dnar'});
+    LayoutPane itemGroup = LayoutWriter::Group(ids.itemGroup, 8, 34, 50, 50);
+    itemGroup.mVisible = false;
+    layout.AddPane(itemGroup);
+
+    constexpr struct
+    {
+        int32_t button;
+        int32_t highlight;
+        const char* key;
+    } kResources[6] = {{'fdbt', 'fobk', "$General.Resources.Food"},
+                       {'gdbt', 'gobk', "$General.Resources.Gold"},
+                       {'stbt', 'stbk', "$General.Resources.Stone"},
+                       {'wdbt', 'wobk', "$General.Resources.Wood"},
+                       {'bobt', 'bobk', "$General.Resources.Booster Pack"},
+                       {'etbt', 'etbk', "$General.Resources.Event Ticket"}};
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto x = static_cast<int16_t>(8 + (i % 3) * 100);
+        const auto y = static_cast<int16_t>(240 + (i / 3) * 34);
+        LayoutPane highlight = LayoutWriter::SolidRect(kResources[i].highlight, x - 2, y, 94, 32, kEdge);
+        highlight.mVisible = false;
+        layout.AddPane(highlight);
+        layout.AddPane(Text(0, x, y + 1, 90, 12, kResources[i].key));
+        layout.AddPane(CommandButton(kResources[i].button, x, y + 13, 90, kCmdAccept, kResources[i].button, ""));
+    }
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        const auto y = static_cast<int16_t>(312 + slot * 44);
+        LayoutPane item = ItemButton(ids.slotButtons[slot], 8);
+        item.mY = y;
+        item.mHeight = 40;
+        layout.AddPane(item);
+        layout.AddPane(CommandButton(ids.plus[slot], 72, y, 30, kCmdScrollUp, ids.plus[slot], "$Market.Plus"));
+        layout.AddPane(CommandButton(ids.minus[slot], 72, y + 22, 30, kCmdScrollDown, ids.minus[slot], "$Market.Minus"));
+        layout.AddPane(Text(ids.names[slot], 110, y, 160, 16, ""));
+        layout.AddPane(Text(ids.quantities[slot], 110, y + 20, 80, 16, ""));
+    }
+    addExtra(layout);
+    layout.AddPane(CommandButton(ids.send, 280, 404, 100, kCmdAccept, ids.send, ids.sendKey));
+
+    AddPageButtons(layout, true);
+    AddMarketFurniture(layout);
+    return layout.Build();
+}
+
+// The note marker and button of a page posting a trade.
+void AddNotePanes(LayoutWriter& layout)
+{
+    layout.AddPane(Sprite(WFourCC("nicn"), 200, 404, 16, 16, kCheckBoxImage));
+    layout.AddPane(CommandButton(WFourCC("anbi"), 220, 404, 56, kCmdAccept, WFourCC("anbi"), "$Market.Add Note"));
+}
+
+// Items of a trade shown beside the slots: their buttons, two to a row from x 200.
+void AddShownItems(LayoutWriter& layout, const std::vector<int32_t>& ids)
+{
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        LayoutPane item = ItemButton(ids[i], static_cast<int16_t>(200 + (i % 2) * 64));
+        item.mY = static_cast<int16_t>(312 + (i / 2) * 30);
+        layout.AddPane(item);
+    }
 }
 } // namespace
 
@@ -346,10 +461,236 @@ std::vector<uint8_t> BuildTradeSellLayout()
     return BuildCardPage(ids, {});
 }
 
+std::vector<uint8_t> BuildTradeAddTradeLayout()
+{
+    const ComposePageIds ids{{'trd1', 'trd2'}, {'ad1t', 'ad2t'}, {'sb1t', 'sb2t'}, {'it1l', 'it2l'}, {'am1d', 'am2d'},
+                             'sdbt', 'tlct', "$Market.Post Trade Title", "$Market.Post Trade"};
+    return BuildComposePage(ids, [](LayoutWriter& layout) {
+        AddNotePanes(layout);
+        layout.AddPane(CommandButton(WFourCC("adrq"), 280, 380, 100, kCmdPageCode, 'ADRQ', "$Market.Set Price"));
+    });
+}
+
+std::vector<uint8_t> BuildTradeAddBuyoutLayout()
+{
+    const ComposePageIds ids{{'byo1', 'byo2'}, {'ad1t', 'ad2t'}, {'sb1t', 'sb2t'}, {'it1l', 'it2l'}, {'am1d', 'am2d'},
+                             'sdbt', 'tlct', "$Market.Set Price Title", "$Market.Send Trade"};
+    return BuildComposePage(ids, [](LayoutWriter& layout) {
+        AddNotePanes(layout);
+        AddShownItems(layout, {'trd1', 'trd2'});
+        AddCheckBox(layout, WFourCC("aofc"), 200, 350, "$Market.Accept Offers");
+        layout.AddPane(CommandButton(WFourCC("bkbt"), 200, 380, 70, kCmdCancel, 0, "$Common.Back"));
+    });
+}
+
+std::vector<uint8_t> BuildTradeMakeOfferLayout()
+{
+    const ComposePageIds ids{{'o1it', 'o2it'}, {'aibt', 'abid'}, {'sibt', 'subi'}, {'am1l', 'am1d'}, {'am2l', 'am2d'},
+                             'sobt', 'tbct', "$Market.Make Offer Title", "$Market.Send Offer"};
+    return BuildComposePage(ids, [](LayoutWriter& layout) {
+        AddShownItems(layout, {'t1it', 't2it', 'r1it', 'r2it'});
+        layout.AddPane(CommandButton(WFourCC("bkbt"), 200, 380, 70, kCmdCancel, 0, "$Common.Back"));
+    });
+}
+
+namespace
+{
+// A list of rows in a scroll view `height` high at x 8, y: the table in its scroller in the group
+// `frame`, the slider's pane beside it (filled by AddSliderContents), and the group rows load into.
+void AddRowList(LayoutWriter& layout, int32_t frame, int32_t table, int32_t scroller, int32_t sliderPane,
+                int32_t holder, int16_t y, int16_t height)
+{
+    layout.AddPane(LayoutWriter::Group(frame, 8, y, kRowWidth, height));
+    layout.AddPane(Child(Typed("WScl", scroller, 0, 0, kRowWidth, height), frame));
+    LayoutPane list = Child(Typed("WTbl", table, 0, 0, kRowWidth, height), scroller);
+    list.mColours[0] = kText;
+    layout.AddPane(list);
+    AddSliderPane(layout, sliderPane, 356, y, height);
+    LayoutPane rows = LayoutWriter::Group(holder, 8, y, kRowWidth, kRowHeight);
+    rows.mVisible = false;
+    layout.AddPane(rows);
+}
+
+// A row of a list: items and texts on a panel `kRowWidth` wide.
+std::vector<uint8_t> BuildListRow(const std::function<void(LayoutWriter&)>& addPanes)
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, kRowWidth, kRowHeight);
+    layout.AddPane(Panel(0, 0, 0, kRowWidth, kRowHeight));
+    addPanes(layout);
+    return layout.Build();
+}
+} // namespace
+
+std::vector<uint8_t> BuildTradeMyTradesLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 640, 480);
+    layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
+    layout.AddPane(Title(WFourCC("titl"), 8, 6, 380, "$Market.My Trades"));
+    AddRowList(layout, WFourCC("tfrm"), WFourCC("ttrb"), WFourCC("trct"), WFourCC("trsi"), WFourCC("tdtc"), 34, 200);
+    layout.AddPane(CommandButton(WFourCC("tupr"), 384, 34, 14, kCmdScrollUp, WFourCC("tupr"), "$Market.Scroll Up"));
+    layout.AddPane(CommandButton(WFourCC("tdnr"), 384, 220, 14, kCmdScrollDown, WFourCC("tdnr"), "$Market.Scroll Down"));
+    AddRowList(layout, WFourCC("ofrm"), WFourCC("oftb"), WFourCC("osct"), WFourCC("oslp"), WFourCC("odtc"), 244, 150);
+    AddSliderContents(layout, WFourCC("oslp"), 150);
+    AddSliderContents(layout, WFourCC("trsi"), 200);
+    layout.AddPane(CommandButton(WFourCC("oupr"), 384, 244, 14, kCmdScrollUp, WFourCC("oupr"), "$Market.Scroll Up"));
+    layout.AddPane(CommandButton(WFourCC("odnr"), 384, 380, 14, kCmdScrollDown, WFourCC("odnr"), "$Market.Scroll Down"));
+    layout.AddPane(CommandButton(WFourCC("acbt"), 8, 404, 90, kCmdAccept, WFourCC("acbt"), "$Market.Accept"));
+    layout.AddPane(CommandButton(WFourCC("rfbt"), 104, 404, 90, kCmdAccept, WFourCC("rfbt"), "$Market.Reject"));
+    AddPageButtons(layout, true);
+    AddMarketFurniture(layout);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildMyTradesTradeRowLayout()
+{
+    return BuildListRow([](LayoutWriter& layout) {
+        layout.AddPane(Text(WFourCC("trtl"), 4, 5, 70, 14, ""));
+        layout.AddPane(Text(WFourCC("trol"), 76, 5, 20, 14, ""));
+        layout.AddPane(ItemButton(WFourCC("ti1d"), 98));
+        layout.AddPane(ItemButton(WFourCC("ti2d"), 152));
+        layout.AddPane(ItemButton(WFourCC("rq1d"), 206));
+        layout.AddPane(ItemButton(WFourCC("rq2d"), 260));
+        LayoutPane cancel = CommandButton(WFourCC("trcb"), 318, 2, 22, kCmdAccept, WFourCC("trcb"), "$Market.Cancel");
+        cancel.mHeight = 20;
+        layout.AddPane(cancel);
+    });
+}
+
+std::vector<uint8_t> BuildMyTradesOfferRowLayout()
+{
+    return BuildListRow([](LayoutWriter& layout) {
+        layout.AddPane(ItemButton(WFourCC("oit1"), 98));
+        layout.AddPane(ItemButton(WFourCC("oit2"), 152));
+    });
+}
+
+std::vector<uint8_t> BuildTradeMyOffersLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 640, 480);
+    layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
+    layout.AddPane(Title(WFourCC("titl"), 8, 6, 380, "$Market.My Offers"));
+    AddRowList(layout, WFourCC("ofrm"), WFourCC("oftb"), WFourCC("scvr"), WFourCC("slpn"), WFourCC("tlct"), 34, 360);
+    AddSliderContents(layout, WFourCC("slpn"), 360);
+    layout.AddPane(CommandButton(WFourCC("upar"), 384, 34, 14, kCmdScrollUp, WFourCC("upar"), "$Market.Scroll Up"));
+    layout.AddPane(CommandButton(WFourCC("dnar"), 384, 380, 14, kCmdScrollDown, WFourCC("dnar"), "$Market.Scroll Down"));
+    AddPageButtons(layout, true);
+    AddMarketFurniture(layout);
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildMyOffersRowLayout()
+{
+    return BuildListRow([](LayoutWriter& layout) {
+        layout.AddPane(Text(WFourCC("tmtx"), 2, 5, 46, 14, ""));
+        constexpr int32_t kItems[6] = {'tr1i', 'tr2i', 'buy1', 'buy2', 'mof1', 'mof2'};
+        for (int i = 0; i < 6; ++i)
+        {
+            LayoutPane item = ItemButton(kItems[i], static_cast<int16_t>(50 + i * 46));
+            item.mWidth = 44;
+            layout.AddPane(item);
+        }
+        LayoutPane withdraw = CommandButton(WFourCC("cobt"), 328, 2, 14, kCmdAccept, WFourCC("cobt"), "$Market.Cancel");
+        withdraw.mHeight = 20;
+        layout.AddPane(withdraw);
+    });
+}
+
+std::vector<uint8_t> BuildTradeCriteriaLayout()
+{
+    constexpr int32_t kCmdFaction = 1102;
+    constexpr int16_t kListHeight = 300;
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 640, 480);
+    layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
+    layout.AddPane(Title(WFourCC("titl"), 8, 6, 620, "$Market.Advanced Search"));
+    constexpr struct
+    {
+        int32_t id;
+        const char* key;
+    } kFactions[7] = {{'ltbt', "$Market.Filter.Light"},    {'nabt', "$Market.Filter.Nature"},
+                      {'mgbt', "$Market.Filter.Magic"},    {'wrbt', "$Market.Filter.War"},
+                      {'mcbt', "$Market.Filter.Machines"}, {'unbt', "$Market.Filter.Undead"},
+                      {'cmbt', "$Market.All Factions"}};
+    for (int32_t i = 0; i < 7; ++i)
+        layout.AddPane(Tab(kFactions[i].id, static_cast<int16_t>(8 + i * 88), 30, kCmdFaction, i, kFactions[i].key));
+
+    // The available cards on the left, the criteria on the right; each slider's pane first, so
+    // each 'scon' goes into its own container.
+    constexpr struct
+    {
+        int32_t frame, view, table, group, container;
+        int16_t x;
+        const char* key;
+    } kLists[2] = {{'stfr', 'stsv', 'sttb', 'stsg', 'stsl', 8, "$Market.Available Cards"},
+                   {'ctfr', 'ctsv', 'cttb', 'ctsg', 'ctsl', 324, "$Market.Search Cards"}};
+    for (const auto& list : kLists)
+    {
+        layout.AddPane(Text(0, list.x, 60, 280, 16, list.key));
+        layout.AddPane(LayoutWriter::Group(list.frame, list.x, 80, 272, kListHeight));
+        layout.AddPane(Child(Typed("WScl", list.view, 0, 0, 272, kListHeight), list.frame));
+        LayoutPane table = Child(Typed("WTbl", list.table, 0, 0, 272, kListHeight), list.view);
+        table.mColours[0] = kText;
+        layout.AddPane(table);
+        layout.AddPane(LayoutWriter::Group(list.group, static_cast<int16_t>(list.x + 276), 80, 24, kListHeight));
+    }
+    for (const auto& list : kLists)
+    {
+        layout.AddPane(Child(LayoutWriter::Group(list.container, 0, 0, 24, kListHeight), list.group));
+        layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, kListHeight), list.container));
+        for (const int32_t id : {'slib', 'slab', 'slla', 'shla'})
+            layout.AddPane(Child(id == 'slib' ? LayoutWriter::SolidRect(id, 0, 0, 20, kListHeight, kEdge)
+                                              : Text(id, 0, 0, 24, 14, ""),
+                                 list.container));
+    }
+    layout.AddPane(Button(WFourCC("okbt"), 420, 440, 100, kCmdAccept, "$Common.OK"));
+    layout.AddPane(Button(WFourCC("bkbt"), 530, 440, 100, kCmdCancel, "$Common.Back"));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildCriteriaRowLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 272, 24);
+    layout.AddPane(Panel(0, 0, 0, 272, 24));
+    layout.AddPane(Picture(WFourCC("tico"), 0, 2, 2, 20, 20));
+    layout.AddPane(Text(WFourCC("tqty"), 26, 5, 30, 14, ""));
+    layout.AddPane(Text(WFourCC("tnme"), 60, 5, 140, 14, ""));
+    layout.AddPane(Text(WFourCC("trCP"), 204, 5, 64, 14, ""));
+    return layout.Build();
+}
+
+std::vector<uint8_t> BuildTradeAddNoteLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 170, 140, 300, 200);
+    layout.AddPane(Panel(WFourCC("back"), 0, 0, 300, 200));
+    layout.AddPane(Title(WFourCC("titl"), 8, 6, 284, "$Market.Note Title"));
+    LayoutPane field = Field(WFourCC("etex"), 8, 34, 284, 0);
+    field.mHeight = 110;
+    layout.AddPane(field);
+    layout.AddPane(Button(WFourCC("okbt"), 8, 160, 90, kCmdAccept, "$Common.OK"));
+    layout.AddPane(Button(WFourCC("cnbt"), 202, 160, 90, kCmdCancel, "$Common.Cancel"));
+    return layout.Build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MarketLayoutFiles()
 {
     return {{kTradeBrowseLayoutPath, BuildTradeBrowseLayout()},
             {kTradeRowLayoutPath, BuildTradeRowLayout()},
             {kTradeBuyLayoutPath, BuildTradeBuyLayout()},
-            {kTradeSellLayoutPath, BuildTradeSellLayout()}};
+            {kTradeSellLayoutPath, BuildTradeSellLayout()},
+            {kTradeAddTradeLayoutPath, BuildTradeAddTradeLayout()},
+            {kTradeAddBuyoutLayoutPath, BuildTradeAddBuyoutLayout()},
+            {kTradeMakeOfferLayoutPath, BuildTradeMakeOfferLayout()},
+            {kTradeAddNoteLayoutPath, BuildTradeAddNoteLayout()},
+            {kTradeMyTradesLayoutPath, BuildTradeMyTradesLayout()},
+            {kMyTradesTradeRowLayoutPath, BuildMyTradesTradeRowLayout()},
+            {kMyTradesOfferRowLayoutPath, BuildMyTradesOfferRowLayout()},
+            {kTradeMyOffersLayoutPath, BuildTradeMyOffersLayout()},
+            {kMyOffersRowLayoutPath, BuildMyOffersRowLayout()},
+            {kTradeCriteriaLayoutPath, BuildTradeCriteriaLayout()},
+            {kCriteriaRowLayoutPath, BuildCriteriaRowLayout()}};
 }

@@ -1,0 +1,380 @@
+#include "source/gametrade/CTradeMyOffers.h"
+#include "source/gametrade/CTradeMyTrades.h"
+
+#include "corvalib/Graphics/WTable.h"
+#include "corvalib/Interface/WSpriteButton.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
+#include "tests/gametrade/TradePageFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr uint32_t kMe = 7; // the fixture's nation
+constexpr uint32_t kOther = 40;
+constexpr int32_t kLifetimeHours = 100;
+constexpr int32_t kYes = 910;
+
+// A list page whose questions are answered and whose boxes are recorded.
+template <typename Page>
+class Answering final : public Page
+{
+public:
+    Answering() : Page(nullptr) {}
+    int32_t mAnswer = kYes;
+    std::vector<std::string> mMessages; // "subject|body", a question with "?" first
+
+protected:
+    int32_t Ask(const char* subject, const char* body) override
+    {
+        mMessages.push_back(std::string("?") + subject + "|" + body);
+        return mAnswer;
+    }
+    void ShowMessage(const char* subject, const char* body) override
+    {
+        mMessages.push_back(std::string(subject) + "|" + body);
+    }
+    void ShowWideMessage(const std::u16string& subject, const std::u16string& body) override
+    {
+        mMessages.push_back(NetWideToUtf8(subject) + "|" + NetWideToUtf8(body));
+    }
+};
+
+TradeRecord Trade(std::vector<TradeItem> offered, std::vector<TradeItem> wanted, uint32_t postTime = 0)
+{
+    TradeRecord record;
+    for (size_t i = 0; i < offered.size() && i < 2; ++i)
+        record.mOffered[i] = offered[i];
+    for (size_t i = 0; i < wanted.size() && i < 2; ++i)
+        record.mWanted[i] = wanted[i];
+    record.mPostTime = postTime;
+    return record;
+}
+
+constexpr TradeItem kStone{0, kTradeItemStone, 100};
+constexpr TradeItem kFood{0, kTradeItemFood, 50};
+constexpr TradeItem kGold{0, kTradeItemGold, 20};
+constexpr TradeItem kCard{1, kTradeItemCard, 2};
+
+class TradeMyListsTest : public TradePageTest
+{
+protected:
+    void SetUp() override
+    {
+        TradePageTest::SetUp();
+        mValues.tradeLifetimeHours = kLifetimeHours;
+        mSavedValues = gDomainServerValues;
+        gDomainServerValues = &mValues;
+        mSavedStep = gTradeScrollStep;
+        // Late enough that a day-old trade is not before the epoch.
+        mServer->SetTime(1000000);
+    }
+    void TearDown() override
+    {
+        TradePageTest::TearDown();
+        gDomainServerValues = mSavedValues;
+        gTradeScrollStep = mSavedStep;
+    }
+
+    // The page opened and its list loaded.
+    template <typename Page>
+    Answering<Page>& OpenList(const char* layout)
+    {
+        auto& page = ShowPage(new Answering<Page>(), layout);
+        WaitForList(page);
+        return page;
+    }
+    void WaitForList(const CTradeListPage& page)
+    {
+        RunUntil([&] { return !page.IsListRequestPending() && !gMouseInputBlocked && !page.IsBusy(); }, 900);
+    }
+    // The text box of a row's cell.
+    std::string RowText(const TradeRowList& list, int32_t row, int32_t id) const
+    {
+        WTableCell cell;
+        if (list.GetTable() == nullptr || !list.GetTable()->GetCell(0, row, &cell) || cell.graphic == nullptr)
+            return "<no row>";
+        char buffer[128] = {};
+        if (auto* text = dynamic_cast<WTextBox*>(cell.graphic->FindChildByID(id)))
+            text->GetText(buffer, sizeof buffer);
+        return buffer;
+    }
+    bool RowShows(const TradeRowList& list, int32_t row, uint32_t id) const
+    {
+        WTableCell cell;
+        if (list.GetTable() == nullptr || !list.GetTable()->GetCell(0, row, &cell) || cell.graphic == nullptr)
+            return false;
+        auto* pane = dynamic_cast<WGraphic*>(cell.graphic->FindChildByID(static_cast<int>(id)));
+        return pane != nullptr && pane->IsVisible();
+    }
+    int32_t Rows(const TradeRowList& list) const
+    {
+        int columns = 0;
+        int rows = 0;
+        if (list.GetTable() != nullptr)
+            list.GetTable()->GetDimensions(&columns, &rows);
+        return rows;
+    }
+    std::vector<uint32_t> Action(uint32_t kind) const { return LastRequest(kTradeActionFirst + kind - 4); }
+    static uint32_t Id(uint32_t kind, int32_t row, int32_t slot) { return CTradeScreen::ItemButtonId(kind, row, slot); }
+    uint32_t Now() const { return mServer->GetTime(); }
+    // The market closed, its client and data gone, so the next page opens a fresh one.
+    void CloseMarket()
+    {
+        TearDownPages();
+        delete gTradeData;
+        gTradeData = nullptr;
+        delete gTradeClient;
+        gTradeClient = nullptr;
+    }
+    void Click(uint32_t kind, int32_t row, int32_t slot) { Command(kAccept, static_cast<int32_t>(Id(kind, row, slot))); }
+
+    DomainServerValues mValues{};
+    const DomainServerValues* mSavedValues = nullptr;
+    int32_t mSavedStep = 0;
+};
+} // namespace
+
+TEST_F(TradeMyListsTest, MyTradesListsEachTradeWithItsTimeLeftAndOffers)
+{
+    struct Row
+    {
+        uint32_t ageHours;
+        const char* timeKey;
+        int offers;
+    };
+    const Row rows[] = {
+        {kLifetimeHours + 1, "$Market.Status.Expired", 0},
+        {kLifetimeHours / 2, "$Market.Status.Long", 2},
+        {1, "$Market.Status.Very Long", 1},
+    };
+    for (const Row& row : rows)
+    {
+        const uint32_t id = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now() - row.ageHours * 3600));
+        for (int i = 0; i < row.offers; ++i)
+            mServer->AddOffer(id, kOther + i, Trade({i == 0 ? kFood : kCard}, {}));
+    }
+    mServer->AddTrade(kOther, Trade({kFood}, {})); // not mine
+
+    const size_t requests = Requests(kTradeMyTradesData);
+    auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
+    EXPECT_EQ(Requests(kTradeMyTradesData), requests + 1);
+    ASSERT_EQ(Rows(page.GetTrades()), 3);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(RowText(page.GetTrades(), i, 'trtl'), Localized(rows[i].timeKey));
+        EXPECT_EQ(RowText(page.GetTrades(), i, 'trol'), std::to_string(rows[i].offers));
+        EXPECT_TRUE(RowShows(page.GetTrades(), i, Id(CTradeScreen::kOfferedPrefix, i, 0)));
+        EXPECT_FALSE(RowShows(page.GetTrades(), i, Id(CTradeScreen::kOfferedPrefix, i, 1)));
+        EXPECT_TRUE(RowShows(page.GetTrades(), i, Id(CTradeScreen::kWantedPrefix, i, 0)));
+        EXPECT_TRUE(RowShows(page.GetTrades(), i, Id(CTradeScreen::kCancelPrefix, i, 0)));
+    }
+    EXPECT_GT(gTradeScrollStep, 0);
+    EXPECT_FALSE(gKeyboardInputBlocked);
+
+    // Answers wait for an offer row; another trade disables them again.
+    EXPECT_FALSE(Enabled('acbt'));
+    Command(kAccept, static_cast<int32_t>(Id(CTradeScreen::kOfferedPrefix, 1, 0)));
+    EXPECT_EQ(page.GetSelectedTradeRow(), 1);
+    EXPECT_EQ(Rows(page.GetOffers()), 2);
+    EXPECT_FALSE(Enabled('acbt'));
+    Command(kAccept, static_cast<int32_t>(Id(CTradeScreen::kOfferPrefix, 1, 0)));
+    EXPECT_EQ(page.GetSelectedOfferRow(), 1);
+    EXPECT_EQ(page.m_CardIndex, 1) << "the offer's card in the card panel";
+    EXPECT_TRUE(Enabled('acbt'));
+    EXPECT_TRUE(Enabled('rfbt'));
+    Command(kAccept, static_cast<int32_t>(Id(CTradeScreen::kOfferedPrefix, 2, 0)));
+    EXPECT_EQ(Rows(page.GetOffers()), 1);
+    EXPECT_FALSE(Enabled('acbt'));
+    EXPECT_FALSE(Enabled('rfbt'));
+}
+
+TEST_F(TradeMyListsTest, AnsweringAnOfferAsksSendsTheAnswerAndReloads)
+{
+    struct Case
+    {
+        int32_t button;
+        int32_t answer;
+        uint32_t kind; // the action sent, 0 for none
+        const char* question;
+        int32_t tradesAfter; // of the trade answered
+    };
+    const Case cases[] = {
+        {'rfbt', WMenuScreen::kCmdCancel, 0, "?$Market.Reject Trade|$Market.Reject Prompt", 1},
+        {'rfbt', kYes, 7, "?$Market.Reject Trade|$Market.Reject Prompt", 1},
+        {'acbt', kYes, 6, "?$Market.Accept Trade|$Market.Accept prompt", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.question);
+        const uint32_t tradeId = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
+        const uint32_t offerId = mServer->AddOffer(tradeId, kOther, Trade({kFood}, {}));
+        auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
+        page.mAnswer = c.answer;
+        gTradeCardsChanged = false;
+        const size_t lists = Requests(kTradeMyTradesData);
+        // The newest trade, the last row (a declined case leaves its trade up).
+        const int32_t row = Rows(page.GetTrades()) - 1;
+        Click(CTradeScreen::kOfferedPrefix, row, 0);
+        Click(CTradeScreen::kOfferPrefix, 0, 0);
+        Command(kAccept, c.button);
+        ASSERT_FALSE(page.mMessages.empty());
+        EXPECT_EQ(page.mMessages[0], c.question);
+        if (c.kind == 0)
+        {
+            EXPECT_EQ(Requests(kTradeActionFirst + 2) + Requests(kTradeActionFirst + 3), 0u);
+            EXPECT_FALSE(page.IsListRequestPending());
+            EXPECT_TRUE(Enabled('acbt'));
+            EXPECT_FALSE(page.IsBusy());
+        }
+        else
+        {
+            EXPECT_EQ(Action(c.kind), (std::vector<uint32_t>{kTradeActionFirst + c.kind - 4, tradeId, offerId}));
+            ASSERT_EQ(page.mMessages.size(), 2u);
+            EXPECT_NE(page.mMessages[1].find("\n\nHit OK to refresh data."), std::string::npos);
+            EXPECT_TRUE(gTradeCardsChanged);
+            EXPECT_FALSE(Enabled('acbt'));
+            EXPECT_TRUE(page.IsListRequestPending());
+            WaitForList(page);
+            EXPECT_EQ(Requests(kTradeMyTradesData), lists + 1);
+            EXPECT_EQ(Rows(page.GetTrades()), row + c.tradesAfter);
+            EXPECT_EQ(RowText(page.GetTrades(), row, 'trol'), c.tradesAfter > 0 ? "0" : "<no row>");
+        }
+        CloseMarket();
+    }
+}
+
+TEST_F(TradeMyListsTest, CancellingATradeAsksFirstAndReloadsWithoutIt)
+{
+    const uint32_t first = mServer->AddTrade(kMe, Trade({kStone}, {}, Now()));
+    const uint32_t second = mServer->AddTrade(kMe, Trade({kCard}, {kGold}, Now()));
+    auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
+    ASSERT_EQ(Rows(page.GetTrades()), 2);
+
+    page.mAnswer = WMenuScreen::kCmdCancel;
+    Click(CTradeScreen::kCancelPrefix, 1, 0);
+    EXPECT_EQ(page.mMessages, std::vector<std::string>{"?$Market.Cancel Trade|$Market.Cancel Prompt"});
+    EXPECT_EQ(Requests(kTradeActionFirst + 1), 0u);
+    EXPECT_EQ(page.GetSelectedTradeRow(), 1);
+
+    page.mAnswer = kYes;
+    page.mMessages.clear();
+    Click(CTradeScreen::kCancelPrefix, 1, 0);
+    EXPECT_EQ(Action(5), (std::vector<uint32_t>{kTradeActionFirst + 1, second, 0}));
+    EXPECT_EQ(page.mMessages.back(), "$Market.Trade Update|$Market.Trade removed");
+    EXPECT_TRUE(gTradeCardsChanged);
+    // Busy, input blocked, until the list comes again.
+    EXPECT_TRUE(page.IsBusy());
+    EXPECT_TRUE(gMouseInputBlocked);
+    WaitForList(page);
+    ASSERT_EQ(Rows(page.GetTrades()), 1);
+    EXPECT_EQ(gTradeData->GetMyTrade(0)->mTrade.GetRecord().mId, first);
+}
+
+TEST_F(TradeMyListsTest, TheListWaitsWhileTheRunnerIsBusyWithMyTradesAndWithoutTradesShowsEmptyTables)
+{
+    OpenLoggedInBrowser();
+    gTradeData->mRequestState = CTradeConnectingScreen::kStateMyTradesCount + 1;
+    auto& page = *new Answering<CTradeMyTrades>();
+    mPage = &page;
+    mManager.ShowDialog(CTradeMyTrades::kLayout, &page, kNoScreenID);
+    RunUntil([] { return false; }, 30); // past the first quarter second
+    EXPECT_EQ(Requests(kTradeMyTradesData), 0u);
+    EXPECT_TRUE(page.IsListRequestPending());
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_GT(page.GetRequestCountdown(), CTradeListPage::kRequestGapSeconds - 1.0f);
+
+    gTradeData->mRequestState = CTradeConnectingScreen::kStateIdle;
+    WaitForList(page);
+    EXPECT_EQ(Requests(kTradeMyTradesData), 1u);
+    // The count alone: the tables stay empty and input comes back.
+    EXPECT_EQ(Rows(page.GetTrades()), 0);
+    EXPECT_EQ(Rows(page.GetOffers()), 0);
+    EXPECT_FALSE(gKeyboardInputBlocked);
+    EXPECT_FALSE(gMouseInputBlocked);
+}
+
+TEST_F(TradeMyListsTest, MyOffersShowEachTradeBesideTheOfferAndWithdrawReloadsQuickly)
+{
+    const uint32_t priced = mServer->AddTrade(kOther, Trade({kStone}, {kGold}, Now() - 3600));
+    const uint32_t free = mServer->AddTrade(kOther + 1, Trade({kCard}, {}, Now() - (kLifetimeHours + 1) * 3600));
+    const uint32_t firstOffer = mServer->AddOffer(priced, kMe, Trade({kFood}, {}));
+    mServer->AddOffer(free, kMe, Trade({kFood, kStone}, {}));
+    mServer->AddOffer(free, kOther + 2, Trade({kFood}, {})); // not mine
+
+    auto& page = OpenList<CTradeMyOffers>(CTradeMyOffers::kLayout);
+    ASSERT_EQ(Rows(page.GetOffers()), 2);
+    struct Row
+    {
+        const char* timeKey;
+        bool price;
+        bool secondOfferItem;
+    };
+    const Row rows[] = {{"$Market.Status.Very Long", true, false}, {"$Market.Status.Expired", false, true}};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(RowText(page.GetOffers(), i, 'tmtx'), Localized(rows[i].timeKey));
+        EXPECT_TRUE(RowShows(page.GetOffers(), i, Id(CTradeScreen::kOfferedPrefix, i, 0)));
+        EXPECT_EQ(RowShows(page.GetOffers(), i, Id(CTradeScreen::kWantedPrefix, i, 0)), rows[i].price);
+        EXPECT_TRUE(RowShows(page.GetOffers(), i, Id(CTradeScreen::kOfferPrefix, i, 0)));
+        EXPECT_EQ(RowShows(page.GetOffers(), i, Id(CTradeScreen::kOfferPrefix, i, 1)), rows[i].secondOfferItem);
+        EXPECT_TRUE(RowShows(page.GetOffers(), i, Id(CTradeScreen::kCancelPrefix, i, 2)));
+    }
+    // The trade's card in the panel.
+    Click(CTradeScreen::kOfferedPrefix, 1, 0);
+    EXPECT_EQ(page.GetSelectedRow(), 1);
+    EXPECT_EQ(page.m_CardIndex, 1);
+
+    // Withdrawing: no question; the list again a tenth of a second later.
+    Click(CTradeScreen::kCancelPrefix, 0, 2);
+    EXPECT_EQ(Action(8), (std::vector<uint32_t>{kTradeActionFirst + 4, priced, firstOffer}));
+    EXPECT_EQ(page.mMessages, std::vector<std::string>{"$Market.Trade Update|$Market.Offer Removed"});
+    EXPECT_TRUE(page.IsListRequestPending());
+    EXPECT_LE(page.GetRequestCountdown(), CTradeMyOffers::kReloadSeconds);
+    RunUntil([&] { return !page.IsListRequestPending(); }, 20);
+    EXPECT_FALSE(page.IsListRequestPending()) << "reloaded within 20 frames";
+    WaitForList(page);
+    EXPECT_EQ(Rows(page.GetOffers()), 1);
+}
+
+TEST_F(TradeMyListsTest, WithoutOffersTheCountAloneEndsTheWait)
+{
+    auto& page = OpenList<CTradeMyOffers>(CTradeMyOffers::kLayout);
+    EXPECT_EQ(Requests(kTradeMyOffersData), 1u);
+    EXPECT_EQ(Rows(page.GetOffers()), 0);
+    EXPECT_FALSE(gMouseInputBlocked);
+    // A page code waits for no list.
+    int32_t code = 'SELL';
+    page.HandleCommand(CTradeListPage::kCmdPageCode, &code);
+    EXPECT_EQ(gTradeData->mNextPageCode, static_cast<uint32_t>('SELL'));
+}
+
+TEST_F(TradeMyListsTest, TheListLayoutsHoldEveryIdTheirPagesFind)
+{
+    const std::vector<int32_t> furniture = {'exbt', 'trdb', 'slic', 'scon', 'sfil'};
+    const auto with = [&](std::vector<int32_t> ids) {
+        ids.insert(ids.end(), furniture.begin(), furniture.end());
+        return ids;
+    };
+    {
+        const size_t logged = dialogtest::ReadLog().size();
+        // A trade with an offer, so both tables have a row.
+        const uint32_t trade = mServer->AddTrade(kMe, Trade({kStone}, {}, Now()));
+        mServer->AddOffer(trade, kOther, Trade({kFood}, {}));
+        OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
+        Click(CTradeScreen::kOfferedPrefix, 0, 0);
+        ExpectLayoutHolds(with({'ttrb', 'oftb', 'trsi', 'oslp', 'trct', 'osct', 'tdtc', 'odtc', 'acbt', 'rfbt', 'tupr',
+                                'tdnr', 'oupr', 'odnr'}),
+                          logged);
+        CloseMarket();
+    }
+    {
+        const size_t logged = dialogtest::ReadLog().size();
+        const uint32_t trade = mServer->AddTrade(kOther, Trade({kStone}, {}, Now()));
+        mServer->AddOffer(trade, kMe, Trade({kFood}, {}));
+        OpenList<CTradeMyOffers>(CTradeMyOffers::kLayout);
+        ExpectLayoutHolds(with({'oftb', 'slpn', 'scvr', 'tlct'}), logged);
+    }
+}
