@@ -210,6 +210,8 @@ public:
     // A unit left the reserve for the field, or went back.
     virtual void UnitDeployed(CUnitAI* /*unit*/) {}
     virtual void UnitReturnedToReserve(CUnitAI* /*unit*/) {}
+    // The tutorial tip of that name (shown once per nation).
+    virtual void ShowTip(const char* /*name*/) {}
     // A building changed hands; `toldHud` for the captures of own buildings.
     virtual void BuildingChangedHands(const BUILDING* /*building*/, bool /*toldHud*/) {}
     // The quest dialog: an advisor line (advisor 0: the own faction's), a text, a voice file.

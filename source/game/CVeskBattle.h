@@ -190,6 +190,7 @@ public:
     void RefreshCommandPoints() override;
     void UnitDeployed(CUnitAI* unit) override { OnReserveActivated(unit); }
     void UnitReturnedToReserve(CUnitAI* unit) override { RemoveActiveUnit(unit); }
+    void ShowTip(const char* name) override;
     void FollowUnit(CUnitAI* unit, float seconds) override { SetFocusTarget(unit, seconds); }
     void SetCameraDistance(float distance) override;
     void MoveCamera(float x, float y) override;

@@ -15,6 +15,7 @@
 #include "source/ai/CTroop.h"
 #include "source/ai/CUnitAI.h"
 #include "source/game/CGameCamera.h"
+#include "source/game/CTutorialTips.h"
 #include "source/game/LoadingDepth.h"
 #include "source/graphics/CBlockingDisplay.h"
 #include "source/graphics/CDirectionMarkers.h"
@@ -326,6 +327,11 @@ void CVeskBattle::OnSpellCast(CUnitAI* caster, float x, float y, int32_t summone
 {
     const float point[3] = {x, y, 0.0f};
     OnSpellCast(caster, point, summonedType);
+}
+
+void CVeskBattle::ShowTip(const char* name)
+{
+    gTutorialTips.ShowTip(name);
 }
 
 void CVeskBattle::RefreshUnitList()

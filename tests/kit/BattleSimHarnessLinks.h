@@ -256,6 +256,7 @@ public:
     void QueueAdvisorLine(int32_t advisor, const std::string& text) override { mAdvisorLines.emplace_back(advisor, text); }
     void PlaceFightFlag(int32_t number, float x, float y) override { mFightFlags.push_back({number, x, y}); }
     void UnitDeployed(CUnitAI* unit) override { mDeployed.push_back(unit); }
+    void ShowTip(const char* name) override { mTips.emplace_back(name); }
     void BuildingChangedHands(const BUILDING* building, bool toldHud) override
     {
         mBuildingsChanged.emplace_back(building, toldHud);
@@ -288,6 +289,7 @@ public:
     };
     std::vector<FightFlag> mFightFlags;
     std::vector<CUnitAI*> mDeployed;
+    std::vector<std::string> mTips;
     std::vector<std::pair<const BUILDING*, bool>> mBuildingsChanged;
 
     bool mBattleStarted = true;
