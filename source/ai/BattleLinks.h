@@ -243,7 +243,7 @@ public:
     // Terrain displays: the forest of a map section (255: the whole map) with a faction's
     // trees, one doodad's display and mini-map icon, the skybox of a faction (-1: the last
     // entry), and the view once the terrain is set up.
-    virtual void BuildForest(int32_t /*section*/, int32_t /*factionIndex*/) {}
+    virtual void BuildForest(const char* /*mapFileName*/, int32_t /*section*/, int32_t /*factionIndex*/) {}
     virtual void ShowDoodad(int32_t /*index*/, int32_t /*factionFlags*/) {}
     virtual void SetSkybox(int32_t /*factionIndex*/) {}
     virtual void SetUpBattleView() {}
@@ -289,6 +289,8 @@ public:
     virtual void AddClientText(uint32_t /*code*/, float /*seconds*/, const std::u16string& /*text*/) {}
     virtual void UpdateClientText(uint32_t /*code*/, const std::u16string& /*text*/) {}
     virtual void RemoveClientText(uint32_t /*code*/) {}
+    // The enemy took an own building, or took back one the own army had taken.
+    virtual void OnBuildingLost(const BUILDING& /*building*/) {}
 };
 
 // The script host: every call from the simulation into unit and building scripts. Without a

@@ -14,6 +14,8 @@
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
 #include "source/frontend/CMsgDialog.h"
+#include "source/frontend/FrontEndGlobals.h"
+#include "source/game/CDoodad.h"
 #include "source/game/CGameCamera.h"
 #include "source/game/CVeskApp.h"
 #include "source/game/LoadingDepth.h"
@@ -30,6 +32,7 @@
 #include "source/sharedNetwork/CMap.h"
 
 #include <algorithm>
+#include <cstring>
 
 CVeskBattle* gVeskBattle = nullptr;
 std::vector<BattleUnitListEntry> gActiveUnitList;
@@ -81,6 +84,7 @@ CVeskBattle::~CVeskBattle()
     LogMessage("Destroying CVeskBattle object\n");
     ClearWorldPointers();
     // A world the tear-down did not get to.
+    ReleaseDoodads();
     DropWorld();
     if (gBattleNetIO)
     {
@@ -164,6 +168,7 @@ void CVeskBattle::TearDown()
     ClearWorldPointers();
     for (auto* list : {&gActiveUnitList, &gReserveUnitList, &gLostUnitList})
         list->clear();
+    ReleaseDoodads();
     DropWorld();
     if (gBattleNetIO)
         gBattleNetIO->SetDisplayLink(nullptr);
@@ -635,6 +640,67 @@ void CVeskBattle::SetSkybox(int32_t factionIndex)
     gSkyboxDisplay->SetSkybox(entry, false);
 }
 
+const CGameClientObject* CVeskBattle::LoadingWorld() const
+{
+    // While the game information loads, the world is still the battle client's.
+    if (gBattleNetIO && gBattleNetIO->GetWorld())
+        return gBattleNetIO->GetWorld();
+    return mWorld;
+}
+
+void CVeskBattle::ReleaseTerrainGraphics()
+{
+    if (gTerrainDisplay)
+        gTerrainDisplay->ReleaseGraphics();
+}
+
+void CVeskBattle::SetNationFlag(int32_t slot, const uint8_t* record)
+{
+    if (slot < 0 || slot >= kNationFlagCount || record == nullptr)
+    {
+        LogMessage("Nation flag of slot %d refused\n", slot);
+        return;
+    }
+    FlagData flag;
+    std::memcpy(&flag, record, sizeof(flag));
+    RebuildNationFlags(flag, slot);
+}
+
+void CVeskBattle::BuildForest(const char* mapFileName, int32_t section, int32_t factionIndex)
+{
+    const CGameClientObject* world = LoadingWorld();
+    if (!mapFileName || !*mapFileName)
+    {
+        LogMessage("No forest: the battle has no map file\n");
+        return;
+    }
+    if (gTerrainDisplay && world)
+        gTerrainDisplay->GenerateForest(mapFileName, &world->GetMap(), section, factionIndex, true);
+}
+
+void CVeskBattle::ShowDoodad(int32_t index, int32_t factionFlags)
+{
+    const CGameClientObject* world = LoadingWorld();
+    const std::vector<MapDoodad>* doodads = world ? &world->GetMap().GetDoodads() : nullptr;
+    if (!doodads || index < 0 || static_cast<size_t>(index) >= doodads->size())
+    {
+        LogMessage("Doodad %d refused: not on the battle map\n", index);
+        return;
+    }
+    auto doodad = std::make_unique<CDoodad>();
+    doodad->SetInfo((*doodads)[static_cast<size_t>(index)]);
+    doodad->CreateGameObject(static_cast<uint32_t>(factionFlags));
+    mDoodads.push_back(std::move(doodad));
+}
+
+void CVeskBattle::ReleaseDoodads()
+{
+    // A doodad's model belongs to the doodad display, which outlives the battle.
+    for (const std::unique_ptr<CDoodad>& doodad : mDoodads)
+        doodad->ReleaseGameObject();
+    mDoodads.clear();
+}
+
 void CVeskBattle::SetUpBattleView()
 {
     // The world's map is in the terrain's heights by now: the surface follows them.
@@ -645,7 +711,7 @@ void CVeskBattle::SetUpBattleView()
     }
     if (gTerrainDisp)
         gTerrainDisp->RebuildRect(0, 0, ROAMSIZE - 1, ROAMSIZE - 1);
-    const CGameClientObject* world = gBattleNetIO ? gBattleNetIO->GetWorld() : mWorld;
+    const CGameClientObject* world = LoadingWorld();
     if (world && gGameCamera)
     {
         float minimum[3] = {};

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class CDoodad;
 class CMap;
 class CMsgDialog;
 class CUnitAI;
@@ -192,6 +193,7 @@ public:
     void UnitReturnedToReserve(CUnitAI* unit) override { RemoveActiveUnit(unit); }
     void ShowTip(const char* name) override;
     void FollowUnit(CUnitAI* unit, float seconds) override { SetFocusTarget(unit, seconds); }
+    void LockCamera(bool locked) override;
     void SetCameraDistance(float distance) override;
     void MoveCamera(float x, float y) override;
     void PlaceFightFlag(int32_t index, float x, float y) override;
@@ -203,6 +205,17 @@ public:
     void UpdateLoadingAudio() override;
     // A faction's sky; -1 the table's last entry.
     void SetSkybox(int32_t factionIndex) override;
+    void ReleaseTerrainGraphics() override;
+    // The scenario's text namespace, kept for the battle's own texts ("" when none).
+    void KeepTextNamespace(const std::string& textNamespace) override { mTextNamespace = textNamespace; }
+    const std::string& GetTextNamespace() const { return mTextNamespace; }
+    // Slots 0 to 3 take the record as the nation flag of that army; others are refused.
+    void SetNationFlag(int32_t slot, const uint8_t* record) override;
+    void BuildForest(const char* mapFileName, int32_t section, int32_t factionIndex) override;
+    // The model of the battle map's doodad `index`, in the variant for the faction flags.
+    void ShowDoodad(int32_t index, int32_t factionFlags) override;
+    size_t GetDoodadCount() const { return mDoodads.size(); }
+    void BuildingChangedHands(const BUILDING* building, bool toldHud) override;
 
     // The HUD the mode talks to (not owned); null skips every HUD call.
     void SetHudLink(IBattleHudLink* hud) { mHud = hud; }
@@ -379,6 +392,9 @@ protected:
     void SendToApp(int32_t command);
 
 private:
+    // The world being set up: the battle client's while the game information loads, else the mode's.
+    const CGameClientObject* LoadingWorld() const;
+    void ReleaseDoodads();
     bool Fail(const char* subject, const char* body);
     // Clears the world and lets it go (deleted unless the battle client owns it).
     void DropWorld();
@@ -458,6 +474,8 @@ private:
     MapArea mStartArea{};
     RangeRing mRing;
     std::u16string mSurrenderName;
+    std::string mTextNamespace;
+    std::vector<std::unique_ptr<CDoodad>> mDoodads;   // the battle map's, until tear-down
     std::unique_ptr<CProjectileDisplay> mProjectiles;
     std::unique_ptr<CDirectionMarkers> mMarkers;
     std::unique_ptr<CBlockingDisplay> mBlocking;

@@ -217,6 +217,21 @@ void CVeskBattle::ShowBuildingRange(const BUILDING& building, int32_t army)
     mRing.mShown = true;
 }
 
+void CVeskBattle::BuildingChangedHands(const BUILDING* building, bool toldHud)
+{
+    if (!building)
+        return;
+    // A selected building shows its new holder's ring and commands.
+    if (building == mSelectedBuilding)
+    {
+        ShowBuildingRange(*building, building->possessedBy);
+        if (mHud)
+            mHud->SelectCommandPanel(4);
+    }
+    if (toldHud && mHud)
+        mHud->OnBuildingLost(*building);
+}
+
 void CVeskBattle::SetRangeRingColour(int32_t army)
 {
     mRing.mColour = (GetArmyColour(army) & 0xFFFFFF00u) | 196u;
@@ -490,6 +505,13 @@ void CVeskBattle::RefreshCommandPoints()
 {
     if (mHud)
         mHud->SetCommandPointText(CommandPointText());
+}
+
+void CVeskBattle::LockCamera(bool locked)
+{
+    SetFocusTarget(nullptr, 0.0f);
+    if (gGameCamera)
+        gGameCamera->SetLocked(locked);
 }
 
 void CVeskBattle::SetCameraDistance(float distance)

@@ -231,7 +231,9 @@ TEST_F(BattleOrdersTest, HudCommandsSendTheirRequestsForEverySelectedUnit)
                   ids.end());
         EXPECT_EQ(ids, expected);
         if (c.mCommand == 2236)
+        {
             EXPECT_EQ(U32At(Requests(ID_REQ_FORMATION)[0], 12), 5u);
+        }
     }
 }
 
@@ -297,7 +299,9 @@ TEST_F(BattleOrdersTest, FormationAndHaltKeysActOnlyAfterTheStart)
         Key(kInputKeyDown, HotkeyToUpper(keys.GetKey(c.mKey)));
         ASSERT_EQ(CountRequests(c.mId), 1);
         if (c.mFormation >= 0)
+        {
             EXPECT_EQ(S32At(Requests(c.mId)[0], 12), c.mFormation);
+        }
     }
 }
 

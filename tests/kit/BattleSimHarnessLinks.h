@@ -242,7 +242,10 @@ public:
     void UpdateLoadingAudio() override { ++mAudioSteps; }
     void KeepTextNamespace(const std::string& textNamespace) override { mTextNamespace = textNamespace; }
     void SetNationFlag(int32_t slot, const uint8_t* record) override { mNationFlags.emplace_back(slot, record[0]); }
-    void BuildForest(int32_t section, int32_t factionIndex) override { mForests.emplace_back(section, factionIndex); }
+    void BuildForest(const char* /*mapFileName*/, int32_t section, int32_t factionIndex) override
+    {
+        mForests.emplace_back(section, factionIndex);
+    }
     void ShowDoodad(int32_t index, int32_t factionFlags) override { mDoodads.emplace_back(index, factionFlags); }
     void SetSkybox(int32_t factionIndex) override { mSkyboxes.push_back(factionIndex); }
     void SetUpBattleView() override { ++mViewSetUps; }

@@ -48,6 +48,7 @@ public:
     }
     void UpdateClientText(uint32_t code, const std::u16string& text) override { mClientTexts[code] = text; }
     void RemoveClientText(uint32_t code) override { mClientTexts.erase(code); }
+    void OnBuildingLost(const BUILDING& building) override { mBuildingsLost.push_back(&building); }
 
     int32_t LastPanel() const { return mPanels.empty() ? -1 : mPanels.back(); }
 
@@ -58,6 +59,7 @@ public:
     bool mPanelsShown = false;
     std::map<uint32_t, bool> mWidgets;
     std::vector<int32_t> mPanels;
+    std::vector<const BUILDING*> mBuildingsLost;
     int mMenuClosed = 0;
     std::vector<bool> mUnitBars;
     std::set<CUnitAI*> mMarked;
