@@ -153,6 +153,8 @@ void CVeskViewerPane::ShowBuilding()
     model->AddFlags(0x1);
     auto* object = new WGameObject();
     object->SetModel(model, true);
+    // A new game object stands at the engine's unset position, far off the camera's view.
+    object->SetPositionXYZ(0.0f, 0.0f, 0.0f);
     mViewer->SetSubject(object, true, false, false);
     mHasModel = true;
 }

@@ -1,24 +1,34 @@
-// The card viewer pane without drawing: its lights file, the camera it makes for each card and
-// hands back, the building card's refresh, zoom and the item check.
+// The card viewer pane: its lights file, the camera it makes for each card and hands back, the
+// building card's refresh, zoom and the item check; under Xvfb, where the card's model stands in
+// its pane.
 #include "source/game/CVeskViewerPane.h"
 
 #include "corvalib/Graphics/WCamera.h"
 #include "corvalib/Graphics/WGfxEnvironment.h"
 #include "corvalib/Graphics/WViewerPane.h"
+#include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Io/WFile.h"
+#include "corvalib/Utils/WDeltaTime.h"
 #include "source/game/CGameCamera.h"
 #include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/ItemRecords.h"
+#include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ProgramRoadFixture.h"
 #include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/writers/GlbWriter.h"
+#include "tools/writers/LayoutWriter.h"
 #include "tools/writers/ViewerLightsWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -147,4 +157,116 @@ TEST_F(ViewerPaneTest, AnItemIsUsableOnlyWithACatalogueThatHoldsIt)
     CItemManager items;
     gItemManager = &items;
     EXPECT_FALSE(CVeskViewerPane::IsItemUsable(Item{0, CVeskViewerPane::kNoItem, 0})) << "0xFFFF names no item";
+}
+
+namespace
+{
+constexpr uint32_t kBackground = 0xE0E0E0FF; // light grey, every corner of the pane
+constexpr int32_t kPaneId = 'CARD';
+
+// A pixel of a frame read back by ReadProgramFrame (rows bottom up, RGBA), y from the top, as a
+// colour word (alpha low, then red, green, blue).
+uint32_t PixelAt(const std::vector<uint8_t>& rgba, int width, int height, int x, int y)
+{
+    const uint8_t* p = &rgba[(static_cast<size_t>(height - 1 - y) * width + static_cast<size_t>(x)) * 4];
+    return p[3] | (uint32_t{p[0]} << 8) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 24);
+}
+
+class ViewerPaneDrawTest : public ViewerPaneTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!mHarness.IsReady())
+            GTEST_SKIP() << "no display";
+        ViewerPaneTest::SetUp();
+        ClearPaneFactories();
+        RegisterStandardPaneFactories();
+    }
+    void TearDown() override
+    {
+        mScreen.reset();
+        ViewerPaneTest::TearDown();
+    }
+    // A screen holding one 'WV3D' pane at the rectangle, its background one colour.
+    WGraphic2D* LoadPane(int16_t x, int16_t y, int16_t width, int16_t height)
+    {
+        LayoutWriter writer;
+        LayoutPane pane;
+        pane.mType = static_cast<uint32_t>('WV3D');
+        pane.mId = kPaneId;
+        pane.mX = x;
+        pane.mY = y;
+        pane.mWidth = width;
+        pane.mHeight = height;
+        for (uint32_t& colour : pane.mColours)
+            colour = kBackground;
+        writer.AddPane(pane);
+        std::filesystem::create_directories("gui");
+        EXPECT_TRUE(writer.Save("gui/card.slb"));
+        mScreen.reset(WMenuScreen::LoadScreen("gui/card", mHarness.GetRoot(), nullptr, false));
+        return mScreen ? dynamic_cast<WGraphic2D*>(mScreen->FindChildByID(kPaneId)) : nullptr;
+    }
+
+    ScreenHarness mHarness;
+    std::unique_ptr<WMenuScreen> mScreen;
+    ScopedGlobal<float> mDelta{gFrameDeltaSeconds};
+};
+} // namespace
+
+TEST_F(ViewerPaneDrawTest, TheBuildingStandInStandsInTheMiddleOfItsPaneWhereverThePaneIs)
+{
+    // A red block 500 high on the ground, as the sample stand-in.
+    std::filesystem::create_directories("buildings");
+    GlbWriter model;
+    GlbWriter::Material red;
+    red.diffuse[1] = 0;
+    red.diffuse[2] = 0;
+    model.AddMaterial(red);
+    GlbWriter::Group block = GlbWriter::Cube("block", 250.0f, 0);
+    GlbWriter::Lift(block, 250.0f);
+    model.AddGroup(block);
+    ASSERT_TRUE(model.Save("buildings/valid.glb"));
+
+    const struct
+    {
+        int16_t mX;
+        int16_t mY;
+    } kPanes[] = {{0, 0}, {380, 260}, {220, 40}};
+    for (const auto& at : kPanes)
+    {
+        SCOPED_TRACE(testing::Message() << "pane at " << at.mX << ", " << at.mY);
+        constexpr int kWidth = 200;
+        constexpr int kHeight = 160;
+        WGraphic2D* pane = LoadPane(at.mX, at.mY, kWidth, kHeight);
+        ASSERT_NE(pane, nullptr);
+        CVeskViewerPane viewer;
+        viewer.SetUp(pane, 1.0f);
+        viewer.ShowUnit(&mBuildingCard);
+        ASSERT_TRUE(viewer.HasModel());
+        mHarness.RunFrames(2);
+
+        const int screenWidth = mHarness.GetWindow().GetWidth();
+        const int screenHeight = mHarness.GetWindow().GetHeight();
+        const std::vector<uint8_t> frame = ReadProgramFrame(screenWidth, screenHeight);
+        // The model's pixels are those of the pane that are not its background.
+        int left = kWidth, right = -1, top = kHeight, bottom = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (!ColoursNearRgb(PixelAt(frame, screenWidth, screenHeight, at.mX + x, at.mY + y), kBackground, 24))
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "the model is drawn in its pane";
+        EXPECT_GT(right - left, kWidth / 8) << "and large enough to see";
+        // Centred: as much room on either side, within a few pixels (the block is seen from above).
+        EXPECT_NEAR((left + right) / 2.0, kWidth / 2.0, 3.0) << left << ".." << right;
+        EXPECT_NEAR((top + bottom) / 2.0, kHeight / 2.0, kHeight / 8.0) << top << ".." << bottom;
+        EXPECT_GT(left, 0) << "the whole model fits";
+        EXPECT_LT(right, kWidth - 1);
+        mScreen.reset();
+    }
 }
