@@ -30,6 +30,8 @@
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
+#include "source/sharedNetwork/CTextParam.h"
+#include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
 #include <cstring>
@@ -208,30 +210,50 @@ void CVeskBattle::LeaveForDomain()
     SendToApp(kCommandDomainMode);
 }
 
-int32_t CVeskBattle::ShowBox(const char* subject, const char* body, const char* button1, int32_t command1,
-                             const char* button2, int32_t command2)
+template <typename RunBox>
+int32_t CVeskBattle::AsDialog(RunBox run)
 {
     const bool wasShowing = mDialogShowing;
     mDialogShowing = true;
-    const int32_t result = RunMessageBox(subject, body, button1, command1, button2, command2);
+    const int32_t result = run();
     mDialogShowing = wasShowing;
     return result;
+}
+
+int32_t CVeskBattle::ShowBox(const char* subject, const char* body, const char* button1, int32_t command1,
+                             const char* button2, int32_t command2)
+{
+    return AsDialog([&] { return RunMessageBox(subject, body, button1, command1, button2, command2); });
 }
 
 int32_t CVeskBattle::ShowCountdown(const char* subject, const char* body, uint8_t seconds, int32_t countdownCommand,
                                    const char* button, int32_t command)
 {
-    const bool wasShowing = mDialogShowing;
-    mDialogShowing = true;
-    const int32_t result = RunCountdownBox(subject, body, seconds, countdownCommand, button, command);
-    mDialogShowing = wasShowing;
-    return result;
+    return AsDialog([&] { return RunCountdownBox(subject, body, seconds, countdownCommand, button, command); });
+}
+
+int32_t CVeskBattle::ShowNamedBox(const char* subject, const char* body, const std::u16string& name,
+                                  const char* button, int32_t command)
+{
+    return AsDialog([&] { return RunNamedBox(subject, body, name, button, command); });
 }
 
 int32_t CVeskBattle::RunMessageBox(const char* subject, const char* body, const char* button1, int32_t command1,
                                    const char* button2, int32_t command2)
 {
     return mMessageDialog->Show(subject, body, button1, command1, button2 ? button2 : "", button2 ? command2 : 0);
+}
+
+int32_t CVeskBattle::RunNamedBox(const char* subject, const char* body, const std::u16string& name,
+                                 const char* button, int32_t command)
+{
+    // The name is a value, never looked up as a key.
+    const TextNamespace* gui = gTextDatabase.FindFile("Gui");
+    std::u16string texts[3];
+    gTextDatabase.Localize(subject, texts[0], gui);
+    gTextDatabase.LocalizeWithValue(body, CTextParam("name", CParamValue(std::u16string_view(name))), texts[1], gui);
+    gTextDatabase.Localize(button, texts[2], gui);
+    return mMessageDialog->ShowWide(texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), command);
 }
 
 int32_t CVeskBattle::RunCountdownBox(const char* subject, const char* body, uint8_t seconds, int32_t countdownCommand,
@@ -569,6 +591,8 @@ void CVeskBattle::OpenBattlefield()
             slot = army->GetSlotIndex();
         mStartArea = ChooseStartArea(mWorld->GetBattleType(), own, slot, mWorld->GetMap());
         LogMessage("Start area %d, %d - %d, %d\n", mStartArea.mX1, mStartArea.mY1, mStartArea.mX2, mStartArea.mY2);
+        if (gTerrainDisplay)
+            gTerrainDisplay->OutlineCells(mStartArea.mX1, mStartArea.mY1, mStartArea.mX2, mStartArea.mY2);
     }
     if (gTerrainDisplay)
         gTerrainDisplay->SetMapShown(true);

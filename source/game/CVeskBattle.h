@@ -366,8 +366,6 @@ public:
     void Surrender();
     bool IsEndPending() const { return mEndPending; }
     bool IsDialogOpen() const { return mDialogShowing; }
-    // The player named by the last other army's surrender (the dialog's "name" parameter).
-    const std::u16string& GetSurrenderName() const { return mSurrenderName; }
     // The command-point text of the HUD.
     std::string CommandPointText() const;
 
@@ -379,9 +377,14 @@ protected:
     // A countdown box that ends with `countdownCommand` when the seconds run out.
     int32_t ShowCountdown(const char* subject, const char* body, uint8_t seconds, int32_t countdownCommand,
                           const char* button, int32_t command);
+    // A one-button box whose body key has a "name" parameter.
+    int32_t ShowNamedBox(const char* subject, const char* body, const std::u16string& name, const char* button,
+                         int32_t command);
     // The boxes themselves, run modally.
     virtual int32_t RunMessageBox(const char* subject, const char* body, const char* button1, int32_t command1,
                                   const char* button2, int32_t command2);
+    virtual int32_t RunNamedBox(const char* subject, const char* body, const std::u16string& name, const char* button,
+                                int32_t command);
     virtual int32_t RunCountdownBox(const char* subject, const char* body, uint8_t seconds, int32_t countdownCommand,
                                     const char* button, int32_t command);
     // The screen point (logical pixels) of a world point; false when it is behind the eye.
@@ -392,6 +395,9 @@ protected:
     void SendToApp(int32_t command);
 
 private:
+    // Runs a box with the mode's dialog counted as open.
+    template <typename RunBox>
+    int32_t AsDialog(RunBox run);
     // The world being set up: the battle client's while the game information loads, else the mode's.
     const CGameClientObject* LoadingWorld() const;
     void ReleaseDoodads();
@@ -473,7 +479,6 @@ private:
     float mUnitBarTimer = 0.0f;
     MapArea mStartArea{};
     RangeRing mRing;
-    std::u16string mSurrenderName;
     std::string mTextNamespace;
     std::vector<std::unique_ptr<CDoodad>> mDoodads;   // the battle map's, until tear-down
     std::unique_ptr<CProjectileDisplay> mProjectiles;

@@ -479,8 +479,7 @@ void CVeskBattle::OnPlayerSurrendered(int32_t army)
     const std::u16string name = static_cast<size_t>(army) < mWorld->GetPlayers().size()
                                     ? mWorld->GetPlayers()[static_cast<size_t>(army)].mName
                                     : std::u16string();
-    mSurrenderName = name;
-    ShowBox("$Gui.Battle.Surrender", "$Gui.Battle.Other Surrender", "$Gui.Common.OK", kCommandOk);
+    ShowNamedBox("$Gui.Battle.Surrender", "$Gui.Battle.Other Surrender", name, "$Gui.Common.OK", kCommandOk);
     LogMessage("%s surrendered - popup done.\n", win32::Utf16ToUtf8(name).c_str());
 }
 

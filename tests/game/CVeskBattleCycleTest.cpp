@@ -226,8 +226,10 @@ TEST_F(BattleCycleTest, ASurrenderOfTheOwnArmyStopsEveryUnitAnotherArmysNamesIts
     EXPECT_TRUE(mBattle->mBoxes.empty()) << "an army the world does not hold is ignored";
 
     mBattle->OnPlayerSurrendered(1);
-    EXPECT_EQ(mBattle->mBoxes, std::vector<std::string>{"$Gui.Battle.Surrender | $Gui.Battle.Other Surrender"});
-    EXPECT_EQ(mBattle->GetSurrenderName(), mBattleWorld->GetPlayers()[1].mName);
+    const std::string player = win32::Utf16ToUtf8(mBattleWorld->GetPlayers()[1].mName);
+    ASSERT_FALSE(player.empty());
+    EXPECT_EQ(mBattle->mBoxes,
+              std::vector<std::string>{"$Gui.Battle.Surrender | $Gui.Battle.Other Surrender | " + player});
     EXPECT_TRUE(mUnits[0]->IsCommandable());
 
     mBattle->mBoxes.clear();
