@@ -6,6 +6,8 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Io/WAudio.h"
+#include "corvalib/Io/WFile.h"
+#include "corvalib/Io/WSound.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Terrain/WTerrain.h"
@@ -45,6 +47,8 @@ namespace
 {
 constexpr uint32_t kScenarioRaid = 'RAID';
 constexpr uint32_t kAreaStart = 'STRT';
+constexpr uint16_t kAnnouncementGroup = 2;   // the voices' volume group
+constexpr uint16_t kFullVolume = 100;
 constexpr uint32_t kAreaStartTwo = 'STR2';
 constexpr int32_t kBattlePlaylist = 2;
 
@@ -87,6 +91,7 @@ CVeskBattle::~CVeskBattle()
     ClearWorldPointers();
     // A world the tear-down did not get to.
     ReleaseDoodads();
+    StopAnnouncement();
     DropWorld();
     if (gBattleNetIO)
     {
@@ -171,6 +176,7 @@ void CVeskBattle::TearDown()
     for (auto* list : {&gActiveUnitList, &gReserveUnitList, &gLostUnitList})
         list->clear();
     ReleaseDoodads();
+    StopAnnouncement();
     DropWorld();
     if (gBattleNetIO)
         gBattleNetIO->SetDisplayLink(nullptr);
@@ -715,6 +721,41 @@ void CVeskBattle::ShowDoodad(int32_t index, int32_t factionFlags)
     doodad->SetInfo((*doodads)[static_cast<size_t>(index)]);
     doodad->CreateGameObject(static_cast<uint32_t>(factionFlags));
     mDoodads.push_back(std::move(doodad));
+}
+
+void CVeskBattle::PlayAnnouncement(const std::string& fileName)
+{
+    StopAnnouncement();
+    if (!WFile::FileExists(fileName.c_str()))
+    {
+        LogMessage("Announcement %s missing\n", fileName.c_str());
+        return;
+    }
+    mAnnounceSound = WAudio::LoadSound(fileName.c_str(), false, false, nullptr);
+    mAnnounceSource = mAnnounceSound ? WAudio::CreateSource(mAnnounceSound, nullptr) : nullptr;
+    mAnnounceFile = fileName;
+    if (!mAnnounceSource)
+        return;
+    mAnnounceSource->SetVolumeGroup(kAnnouncementGroup);
+    mAnnounceSource->SetVolume(kFullVolume);
+    mAnnounceSource->SetLoop(false);
+    mAnnounceSource->Play();
+}
+
+void CVeskBattle::StopAnnouncement()
+{
+    if (mAnnounceSource)
+    {
+        mAnnounceSource->Stop();
+        delete mAnnounceSource;
+        mAnnounceSource = nullptr;
+    }
+    if (mAnnounceSound)
+    {
+        WAudio::Release(mAnnounceSound);
+        mAnnounceSound = nullptr;
+    }
+    mAnnounceFile.clear();
 }
 
 void CVeskBattle::ReleaseDoodads()

@@ -25,6 +25,8 @@
 #include <vector>
 
 class CDoodad;
+class WSound;
+struct WSoundBuffer;
 class CMap;
 class CMsgDialog;
 class CUnitAI;
@@ -206,6 +208,11 @@ public:
     // A faction's sky; -1 the table's last entry.
     void SetSkybox(int32_t factionIndex) override;
     void ReleaseTerrainGraphics() override;
+    // The battle's spoken announcement, one at a time: the previous one stops. A missing file
+    // plays nothing.
+    void PlayAnnouncement(const std::string& fileName);
+    void PlayObjectiveVoice(const std::string& fileName) override { PlayAnnouncement(fileName); }
+    const std::string& GetAnnouncementFile() const { return mAnnounceFile; }
     // The scenario's text namespace, kept for the battle's own texts ("" when none).
     void KeepTextNamespace(const std::string& textNamespace) override { mTextNamespace = textNamespace; }
     const std::string& GetTextNamespace() const { return mTextNamespace; }
@@ -401,6 +408,7 @@ private:
     // The world being set up: the battle client's while the game information loads, else the mode's.
     const CGameClientObject* LoadingWorld() const;
     void ReleaseDoodads();
+    void StopAnnouncement();
     bool Fail(const char* subject, const char* body);
     // Clears the world and lets it go (deleted unless the battle client owns it).
     void DropWorld();
@@ -480,6 +488,9 @@ private:
     MapArea mStartArea{};
     RangeRing mRing;
     std::string mTextNamespace;
+    WSoundBuffer* mAnnounceSound = nullptr;   // released with the announcement
+    WSound* mAnnounceSource = nullptr;        // owned
+    std::string mAnnounceFile;                // the one playing, "" for none
     std::vector<std::unique_ptr<CDoodad>> mDoodads;   // the battle map's, until tear-down
     std::unique_ptr<CProjectileDisplay> mProjectiles;
     std::unique_ptr<CDirectionMarkers> mMarkers;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace
 {
@@ -273,4 +274,31 @@ TEST_F(BattleModeLinkTest, NationFlagsAreBuiltForTheFourArmySlotsOnly)
     const std::string log = ReadLog();
     EXPECT_NE(log.find("Nation flag of slot 4 refused"), std::string::npos);
     EXPECT_NE(log.find("Nation flag of slot -1 refused"), std::string::npos);
+}
+
+TEST_F(BattleModeLinkTest, AVoiceObjectiveReplacesTheAnnouncementAndAMissingFilePlaysNothing)
+{
+    RunToBattle();
+    StartBattle();
+    std::filesystem::create_directories("audio/voices");
+    for (const char* name : {"audio/voices/first.gom", "audio/voices/second.gom"})
+        ASSERT_TRUE(WriteWholeFile(name, std::vector<uint8_t>(64, 0)));
+    const auto objective = [](const std::string& text) { return NetBody(2135).U32(0).Text(text).Get(); };
+
+    const struct
+    {
+        const char* mFile;
+        const char* mPlaying;
+    } kCases[] = {
+        {"audio/voices/first.gom", "audio/voices/first.gom"},
+        {"audio/voices/second.gom", "audio/voices/second.gom"},
+        {"audio/voices/missing.gom", ""},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.mFile);
+        Deliver(objective(c.mFile));
+        EXPECT_EQ(mBattle->GetAnnouncementFile(), c.mPlaying);
+    }
+    EXPECT_NE(ReadLog().find("Announcement audio/voices/missing.gom missing"), std::string::npos);
 }
