@@ -122,6 +122,7 @@ public:
     void BuildShadowCasters() override;
     void SetGroupVisible(int group, bool visible) override;
     int GetGroupCount() const override;
+    std::string GetGroupName(int group) const override;
 
     // Reads the image (not kept) at the scale; textures are found in `folder`. A second load is
     // refused. 0, or -1 for a refused file.

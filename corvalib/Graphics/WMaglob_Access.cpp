@@ -175,6 +175,14 @@ int WMaglob::FindGroupMaterial(const char* name) const
     return kInvalidMaterial;
 }
 
+std::string WMaglob::GetGroupName(int group) const
+{
+    if (group < 0 || static_cast<size_t>(group) >= mGroups.size())
+        return {};
+    const auto& name = mGroups[static_cast<size_t>(group)].record.name;
+    return WGlbFile::FieldText(name, sizeof(name));
+}
+
 int WMaglob::FindGroup(const char* name) const
 {
     for (size_t g = 0; name && g < mGroups.size(); ++g)

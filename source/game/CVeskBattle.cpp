@@ -6,8 +6,6 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Io/WAudio.h"
-#include "corvalib/Io/WFile.h"
-#include "corvalib/Io/WSound.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Terrain/WTerrain.h"
@@ -91,7 +89,7 @@ CVeskBattle::~CVeskBattle()
     ClearWorldPointers();
     // A world the tear-down did not get to.
     ReleaseDoodads();
-    StopAnnouncement();
+    mAnnouncement.Stop();
     DropWorld();
     if (gBattleNetIO)
     {
@@ -176,7 +174,7 @@ void CVeskBattle::TearDown()
     for (auto* list : {&gActiveUnitList, &gReserveUnitList, &gLostUnitList})
         list->clear();
     ReleaseDoodads();
-    StopAnnouncement();
+    mAnnouncement.Stop();
     DropWorld();
     if (gBattleNetIO)
         gBattleNetIO->SetDisplayLink(nullptr);
@@ -725,37 +723,8 @@ void CVeskBattle::ShowDoodad(int32_t index, int32_t factionFlags)
 
 void CVeskBattle::PlayAnnouncement(const std::string& fileName)
 {
-    StopAnnouncement();
-    if (!WFile::FileExists(fileName.c_str()))
-    {
+    if (!mAnnouncement.Play(fileName, kAnnouncementGroup, kFullVolume))
         LogMessage("Announcement %s missing\n", fileName.c_str());
-        return;
-    }
-    mAnnounceSound = WAudio::LoadSound(fileName.c_str(), false, false, nullptr);
-    mAnnounceSource = mAnnounceSound ? WAudio::CreateSource(mAnnounceSound, nullptr) : nullptr;
-    mAnnounceFile = fileName;
-    if (!mAnnounceSource)
-        return;
-    mAnnounceSource->SetVolumeGroup(kAnnouncementGroup);
-    mAnnounceSource->SetVolume(kFullVolume);
-    mAnnounceSource->SetLoop(false);
-    mAnnounceSource->Play();
-}
-
-void CVeskBattle::StopAnnouncement()
-{
-    if (mAnnounceSource)
-    {
-        mAnnounceSource->Stop();
-        delete mAnnounceSource;
-        mAnnounceSource = nullptr;
-    }
-    if (mAnnounceSound)
-    {
-        WAudio::Release(mAnnounceSound);
-        mAnnounceSound = nullptr;
-    }
-    mAnnounceFile.clear();
 }
 
 void CVeskBattle::ReleaseDoodads()

@@ -17,6 +17,7 @@
 #include "source/ai/CGameClientObject.h"
 #include "source/game/CHotkeys.h"
 #include "source/game/CVeskGame.h"
+#include "source/game/CVoicePlayer.h"
 #include "source/sharedNetwork/MapRecords.h"
 
 #include <cstdint>
@@ -25,8 +26,6 @@
 #include <vector>
 
 class CDoodad;
-class WSound;
-struct WSoundBuffer;
 class CMap;
 class CMsgDialog;
 class CUnitAI;
@@ -212,7 +211,7 @@ public:
     // plays nothing.
     void PlayAnnouncement(const std::string& fileName);
     void PlayObjectiveVoice(const std::string& fileName) override { PlayAnnouncement(fileName); }
-    const std::string& GetAnnouncementFile() const { return mAnnounceFile; }
+    const std::string& GetAnnouncementFile() const { return mAnnouncement.GetFile(); }
     // The scenario's text namespace, kept for the battle's own texts ("" when none).
     void KeepTextNamespace(const std::string& textNamespace) override { mTextNamespace = textNamespace; }
     const std::string& GetTextNamespace() const { return mTextNamespace; }
@@ -408,7 +407,6 @@ private:
     // The world being set up: the battle client's while the game information loads, else the mode's.
     const CGameClientObject* LoadingWorld() const;
     void ReleaseDoodads();
-    void StopAnnouncement();
     bool Fail(const char* subject, const char* body);
     // Clears the world and lets it go (deleted unless the battle client owns it).
     void DropWorld();
@@ -488,9 +486,7 @@ private:
     MapArea mStartArea{};
     RangeRing mRing;
     std::string mTextNamespace;
-    WSoundBuffer* mAnnounceSound = nullptr;   // released with the announcement
-    WSound* mAnnounceSource = nullptr;        // owned
-    std::string mAnnounceFile;                // the one playing, "" for none
+    CVoicePlayer mAnnouncement;
     std::vector<std::unique_ptr<CDoodad>> mDoodads;   // the battle map's, until tear-down
     std::unique_ptr<CProjectileDisplay> mProjectiles;
     std::unique_ptr<CDirectionMarkers> mMarkers;

@@ -5,11 +5,16 @@
 
 #include "corvalib/Graphics/WCamera.h"
 #include "corvalib/Graphics/WGfxEnvironment.h"
+#include "corvalib/Graphics/WGraphic3D.h"
+#include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Graphics/WViewerPane.h"
+#include "corvalib/Structure/WGameObject.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/game/CGameCamera.h"
+#include "source/graphics/CUnitDisplay.h"
 #include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/ItemRecords.h"
@@ -19,7 +24,10 @@
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/GlbWriter.h"
+#include "tools/writers/ItemListWriter.h"
 #include "tools/writers/LayoutWriter.h"
+#include "tools/writers/SpaWriter.h"
+#include "tools/writers/TroopGfxWriter.h"
 #include "tools/writers/ViewerLightsWriter.h"
 
 #include <gtest/gtest.h>
@@ -164,12 +172,35 @@ namespace
 constexpr uint32_t kBackground = 0xE0E0E0FF; // light grey, every corner of the pane
 constexpr int32_t kPaneId = 'CARD';
 
-// A pixel of a frame read back by ReadProgramFrame (rows bottom up, RGBA), y from the top, as a
-// colour word (alpha low, then red, green, blue).
-uint32_t PixelAt(const std::vector<uint8_t>& rgba, int width, int height, int x, int y)
+// The bounding box, in pane pixels, of what a frame draws in the pane other than its background;
+// empty (mRight < 0) when the pane shows only its background.
+struct DrawnBox
 {
-    const uint8_t* p = &rgba[(static_cast<size_t>(height - 1 - y) * width + static_cast<size_t>(x)) * 4];
-    return p[3] | (uint32_t{p[0]} << 8) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 24);
+    int mLeft = 1 << 20;
+    int mRight = -1;
+    int mTop = 1 << 20;
+    int mBottom = -1;
+};
+
+DrawnBox DrawnInPane(int screenWidth, int screenHeight, int paneX, int paneY, int width, int height)
+{
+    const std::vector<uint8_t> rgba = ReadProgramFrame(screenWidth, screenHeight);
+    DrawnBox box;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            // Rows come bottom first; words are alpha low, then red, green, blue.
+            const uint8_t* p =
+                &rgba[(static_cast<size_t>(screenHeight - 1 - paneY - y) * screenWidth + static_cast<size_t>(paneX + x)) * 4];
+            const uint32_t colour = p[3] | (uint32_t{p[0]} << 8) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 24);
+            if (ColoursNearRgb(colour, kBackground, 24))
+                continue;
+            box.mLeft = std::min(box.mLeft, x);
+            box.mRight = std::max(box.mRight, x);
+            box.mTop = std::min(box.mTop, y);
+            box.mBottom = std::max(box.mBottom, y);
+        }
+    return box;
 }
 
 class ViewerPaneDrawTest : public ViewerPaneTest
@@ -246,27 +277,131 @@ TEST_F(ViewerPaneDrawTest, TheBuildingStandInStandsInTheMiddleOfItsPaneWhereverT
         ASSERT_TRUE(viewer.HasModel());
         mHarness.RunFrames(2);
 
-        const int screenWidth = mHarness.GetWindow().GetWidth();
-        const int screenHeight = mHarness.GetWindow().GetHeight();
-        const std::vector<uint8_t> frame = ReadProgramFrame(screenWidth, screenHeight);
-        // The model's pixels are those of the pane that are not its background.
-        int left = kWidth, right = -1, top = kHeight, bottom = -1;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                if (!ColoursNearRgb(PixelAt(frame, screenWidth, screenHeight, at.mX + x, at.mY + y), kBackground, 24))
-                {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        ASSERT_GE(right, 0) << "the model is drawn in its pane";
-        EXPECT_GT(right - left, kWidth / 8) << "and large enough to see";
+        const DrawnBox box = DrawnInPane(mHarness.GetWindow().GetWidth(), mHarness.GetWindow().GetHeight(), at.mX,
+                                         at.mY, kWidth, kHeight);
+        ASSERT_GE(box.mRight, 0) << "the model is drawn in its pane";
+        EXPECT_GT(box.mRight - box.mLeft, kWidth / 8) << "and large enough to see";
         // Centred: as much room on either side, within a few pixels (the block is seen from above).
-        EXPECT_NEAR((left + right) / 2.0, kWidth / 2.0, 3.0) << left << ".." << right;
-        EXPECT_NEAR((top + bottom) / 2.0, kHeight / 2.0, kHeight / 8.0) << top << ".." << bottom;
-        EXPECT_GT(left, 0) << "the whole model fits";
-        EXPECT_LT(right, kWidth - 1);
+        EXPECT_NEAR((box.mLeft + box.mRight) / 2.0, kWidth / 2.0, 3.0) << box.mLeft << ".." << box.mRight;
+        EXPECT_NEAR((box.mTop + box.mBottom) / 2.0, kHeight / 2.0, kHeight / 8.0) << box.mTop << ".." << box.mBottom;
+        EXPECT_GT(box.mLeft, 0) << "the whole model fits";
+        EXPECT_LT(box.mRight, kWidth - 1);
         mScreen.reset();
     }
+}
+
+
+TEST_F(ViewerPaneDrawTest, ATroopCardWearsItsUsableItemsAndStandsInItsPane)
+{
+    // The troop model: a body, a right-hand weapon and an armour group, each its own material.
+    std::filesystem::create_directories("characters");
+    GlbWriter troop;
+    for (int i = 0; i < 3; ++i)
+        troop.AddMaterial(GlbWriter::Material{});
+    GlbWriter::Group body = GlbWriter::Cube("body", 40.0f, 0);
+    GlbWriter::Lift(body, 40.0f);
+    troop.AddGroup(body);
+    GlbWriter::Group blade = GlbWriter::Cube("weapon_r", 10.0f, 1);
+    GlbWriter::Lift(blade, 60.0f);
+    troop.AddGroup(blade);
+    troop.AddGroup(GlbWriter::Cube("armor", 20.0f, 2));
+    ASSERT_TRUE(troop.Save("characters/troop.glb"));
+    TroopGfxWriterType type;
+    type.mTypeIndex = 12;
+    type.mLodModels = {"characters/troop.glb"};
+    TroopGfxWriter table;
+    table.AddType(type);
+    ASSERT_TRUE(table.Save("characters/chargraphics.slb"));
+    ASSERT_TRUE(table.Save("characters/bossgraphics.slb"));
+    ScopedGlobal<WGameObjectGroup*> world{gWorld};
+    gWorld = new WGameObjectGroup;
+    ASSERT_TRUE(gUnitDisplay->Setup());
+
+    // A weapon of iron and an armour of mail, each with a model texture.
+    std::filesystem::create_directories("items");
+    for (const char* image : {"items/blade.spa", "items/mail.spa"})
+    {
+        SpaWriter spa;
+        spa.AddSingleImageFrame(2, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 0xFF));
+        ASSERT_TRUE(WriteWholeFile(image, spa.Build()));
+    }
+    const auto component = [](uint16_t id, const char* name, const char* texture) {
+        ItemComponentEntry entry;
+        entry.mId = id;
+        entry.mLevel = 1;
+        entry.mName = name;
+        entry.mModelTexture = texture;
+        return entry;
+    };
+    ItemListWriter items;
+    items.AddComponent(false, ItemListWriter::kQuality, component(0, "", ""));
+    items.AddComponent(false, ItemListWriter::kMaterial, component(1, "Iron", "items/blade.tga"));
+    items.AddComponent(false, ItemListWriter::kSpecial, component(0, "", ""));
+    items.AddComponent(true, ItemListWriter::kQuality, component(0, "", ""));
+    items.AddComponent(true, ItemListWriter::kMaterial, component(10002, "Mail", "items/mail"));
+    items.AddComponent(true, ItemListWriter::kSpecial, component(0, "", ""));
+    ASSERT_TRUE(items.Save("cards/item_list.slb"));
+    CItemManager catalogue;
+    catalogue.Load(false, false);
+    gItemManager = &catalogue;
+
+    CARDDEF card{};
+    card.Type = 12;
+    const Item weapon{0, 1, 0};
+    const Item armour{0, 10002, 0};
+    const Item none{0, CVeskViewerPane::kNoItem, 0};
+    const Item unknown{0, 5, 0};   // past the catalogue's materials
+    struct Case
+    {
+        const char* mWhat;
+        const Item* mWeapon;
+        const Item* mArmour;
+        int mAttached;
+        bool mBladeTextured;
+        bool mArmourTextured;
+    } cases[] = {
+        {"no items", nullptr, nullptr, 0, false, false},
+        {"weapon and armour", &weapon, &armour, 2, true, true},
+        {"no weapon record", &none, &armour, 1, false, true},
+        {"a weapon the catalogue does not hold", &unknown, nullptr, 0, false, false},
+    };
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 160;
+    constexpr int kX = 300;
+    constexpr int kY = 200;
+    WGraphic2D* pane = LoadPane(kX, kY, kWidth, kHeight);
+    ASSERT_NE(pane, nullptr);
+    auto* viewerPane = dynamic_cast<WViewerPane*>(pane);
+    ASSERT_NE(viewerPane, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        CVeskViewerPane viewer;
+        viewer.SetUp(pane, 1.0f);
+        viewer.ShowUnit(&card, c.mWeapon, c.mArmour);
+        ASSERT_TRUE(viewer.HasModel());
+        EXPECT_EQ(viewer.GetAttachedItems(), c.mAttached);
+        WGraphic3D* model = viewerPane->GetSubject()->GetModel();
+        ASSERT_NE(model, nullptr);
+        const auto textured = [model](const char* group) {
+            return model->GetMaterialImage(model->FindGroupMaterial(group)) != nullptr;
+        };
+        EXPECT_EQ(textured("weapon_r"), c.mBladeTextured);
+        EXPECT_EQ(textured("armor"), c.mArmourTextured);
+        EXPECT_FALSE(textured("body"));
+
+        mHarness.RunFrames(2);
+        const DrawnBox box =
+            DrawnInPane(mHarness.GetWindow().GetWidth(), mHarness.GetWindow().GetHeight(), kX, kY, kWidth, kHeight);
+        ASSERT_GE(box.mRight, 0) << "the troop is drawn in its pane";
+        EXPECT_NEAR((box.mLeft + box.mRight) / 2.0, kWidth / 2.0, kWidth / 8.0) << box.mLeft << ".." << box.mRight;
+        EXPECT_GT(box.mBottom - box.mTop, kHeight / 8) << "large enough to see";
+        EXPECT_GT(box.mTop, 0) << "seen whole";
+        EXPECT_LT(box.mBottom, kHeight - 1);
+    }
+    mScreen.reset();
+    gItemManager = nullptr;
+    catalogue.Unload();
+    gUnitDisplay->Shutdown();
+    delete gWorld;
 }
