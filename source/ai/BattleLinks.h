@@ -291,6 +291,9 @@ public:
     virtual void RemoveClientText(uint32_t /*code*/) {}
     // The enemy took an own building, or took back one the own army had taken.
     virtual void OnBuildingLost(const BUILDING& /*building*/) {}
+    // The three team texts: the mode empties the first two every frame, then shows all three.
+    virtual void ClearTeamTexts(int32_t /*count*/) {}
+    virtual void ShowTeamTexts() {}
 };
 
 // The script host: every call from the simulation into unit and building scripts. Without a

@@ -92,6 +92,11 @@ void CVeskBattle::CycleUpdate()
         mWorld->Update(dt);
     UpdateSelectionMarkers();
     PlotTrajectories();
+    if (mHud)
+    {
+        mHud->ClearTeamTexts(2);
+        mHud->ShowTeamTexts();
+    }
     mUnitBarTimer -= dt;
     if (mUnitBarTimer <= 0.0f)
     {

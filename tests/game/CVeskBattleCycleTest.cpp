@@ -344,6 +344,9 @@ TEST_F(BattleCycleTest, TheHudShowsSlotZerosStrengthNameAndSpecialEachFrame)
     EXPECT_EQ(mHud.mUnderText, mUnits[1]->GetWideName());
     EXPECT_EQ(mHud.mSlotSpecial, (std::pair<bool, int32_t>{false, 3}));
     mUnits[1]->SetSpecialCooldown(0.0f);
+    mHud.mTeamTextCalls.clear();
     mBattle->CycleUpdate();
     EXPECT_EQ(mHud.mSlotSpecial, (std::pair<bool, int32_t>{true, 0}));
+    EXPECT_EQ(mHud.mTeamTextCalls, (std::vector<std::string>{"clear 2", "show"}))
+        << "the first two team texts are emptied, then all three shown, each frame";
 }

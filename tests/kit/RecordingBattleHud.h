@@ -49,6 +49,8 @@ public:
     void UpdateClientText(uint32_t code, const std::u16string& text) override { mClientTexts[code] = text; }
     void RemoveClientText(uint32_t code) override { mClientTexts.erase(code); }
     void OnBuildingLost(const BUILDING& building) override { mBuildingsLost.push_back(&building); }
+    void ClearTeamTexts(int32_t count) override { mTeamTextCalls.push_back("clear " + std::to_string(count)); }
+    void ShowTeamTexts() override { mTeamTextCalls.push_back("show"); }
 
     int32_t LastPanel() const { return mPanels.empty() ? -1 : mPanels.back(); }
 
@@ -60,6 +62,7 @@ public:
     std::map<uint32_t, bool> mWidgets;
     std::vector<int32_t> mPanels;
     std::vector<const BUILDING*> mBuildingsLost;
+    std::vector<std::string> mTeamTextCalls;
     int mMenuClosed = 0;
     std::vector<bool> mUnitBars;
     std::set<CUnitAI*> mMarked;
