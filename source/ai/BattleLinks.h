@@ -291,6 +291,8 @@ public:
     virtual void RemoveClientText(uint32_t /*code*/) {}
     // The enemy took an own building, or took back one the own army had taken.
     virtual void OnBuildingLost(const BUILDING& /*building*/) {}
+    // A text entry of the HUD has the keyboard (Return is its own then, not the chat's).
+    virtual bool TakesTextEntry() const { return false; }
     // The three team texts: the mode empties the first two every frame, then shows all three.
     virtual void ClearTeamTexts(int32_t /*count*/) {}
     virtual void ShowTeamTexts() {}

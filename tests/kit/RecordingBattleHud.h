@@ -51,6 +51,7 @@ public:
     void OnBuildingLost(const BUILDING& building) override { mBuildingsLost.push_back(&building); }
     void ClearTeamTexts(int32_t count) override { mTeamTextCalls.push_back("clear " + std::to_string(count)); }
     void ShowTeamTexts() override { mTeamTextCalls.push_back("show"); }
+    bool TakesTextEntry() const override { return mTakesTextEntry; }
 
     int32_t LastPanel() const { return mPanels.empty() ? -1 : mPanels.back(); }
 
@@ -63,6 +64,7 @@ public:
     std::vector<int32_t> mPanels;
     std::vector<const BUILDING*> mBuildingsLost;
     std::vector<std::string> mTeamTextCalls;
+    bool mTakesTextEntry = false;
     int mMenuClosed = 0;
     std::vector<bool> mUnitBars;
     std::set<CUnitAI*> mMarked;
