@@ -261,6 +261,7 @@ public:
     virtual void CloseLobby() {}
     // The HUD as a whole and its panels; a widget is named by its four-character code.
     virtual void ShowHud(bool /*shown*/) {}
+    virtual bool IsHudShown() const { return false; }
     virtual void ShowPanels(bool /*shown*/) {}
     virtual void ShowWidget(uint32_t /*code*/, bool /*shown*/) {}
     virtual void SelectCommandPanel(int32_t /*panel*/) {}

@@ -118,6 +118,9 @@ public:
     static constexpr int32_t kCommandDeactivate = 5106;
     static constexpr int32_t kCommandScrollUp = 1020;
     static constexpr int32_t kCommandScrollDown = 1021;
+    // The 'O' key's HUD command and its parameter.
+    static constexpr int32_t kCommandHudTool = 1051;
+    static constexpr const char* kHudToolName = "TOOL";
 
     // Engine key codes.
     static constexpr int kKeyReturn = 13;

@@ -1155,6 +1155,18 @@ int CVeskBattle::HandleInputEvent(int type, WInputEventData data)
             SelectAll();
             return 1;
         }
+        if (ctrl && (key == 'z' || key == 'Z'))
+        {
+            if (mHud)
+                mHud->ShowHud(!mHud->IsHudShown());
+            return 1;
+        }
+        if (!ctrl && (key == 'o' || key == 'O'))
+        {
+            if (WCommander* hud = GetHud())
+                hud->HandleCommand(kCommandHudTool, const_cast<char*>(kHudToolName));
+            return 1;
+        }
         if (!ctrl && (key == 'g' || key == 'G'))
         {
             mGuardFlag = true;

@@ -15,6 +15,7 @@ public:
     void SetLobbyProgress(float percent) override { mLobbyProgress = percent; }
     void CloseLobby() override { ++mLobbyClosed; }
     void ShowHud(bool shown) override { mHudShown = shown; }
+    bool IsHudShown() const override { return mHudShown; }
     void ShowPanels(bool shown) override { mPanelsShown = shown; }
     void ShowWidget(uint32_t code, bool shown) override { mWidgets[code] = shown; }
     void SelectCommandPanel(int32_t panel) override { mPanels.push_back(panel); }
