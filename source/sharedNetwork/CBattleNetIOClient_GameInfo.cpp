@@ -263,6 +263,7 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
         LogMessage("No scenario %08X in the scenario list\n", info.mScenarioId);
     else if (scenario->mTextNamespace.Get() != nullptr)
         textNamespace = scenario->mTextNamespace.Get();
+    mTextNamespace = textNamespace;
     if (mMode != nullptr)
         mMode->KeepTextNamespace(textNamespace);
     auto finishScenarios = [&]() {

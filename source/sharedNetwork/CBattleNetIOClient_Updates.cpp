@@ -323,8 +323,11 @@ bool CBattleNetIOClient::HandleUpdate(uint32_t id, const uint8_t* body, int32_t 
         {
             float position[3] = {};
             unit->GetGroundPosition(position);
-            const std::string key = BodyText(body, length, 8, kTextKeep);
-            mDisplay->ShowFloatingText(key.c_str(), 'MED2', position, 0xFFFFFF00u, 1.0f);
+            // The key is the scenario's own: looked up in its text namespace.
+            const TextNamespace* context = mTextNamespace.empty() ? nullptr : gTextDatabase.FindNamespace(mTextNamespace);
+            std::u16string text;
+            gTextDatabase.Localize(BodyText(body, length, 8, kTextKeep), text, context);
+            mDisplay->ShowFloatingText(NetWideToUtf8(text).c_str(), 'MED2', position, 0xFFFFFF00u, 1.0f);
         }
         break;
     case 2156:

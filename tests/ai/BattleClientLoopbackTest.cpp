@@ -18,6 +18,7 @@
 #include "tests/kit/NetPump.h"
 #include "tests/kit/ScopedTextDatabase.h"
 #include "tools/writers/LangFileWriter.h"
+#include "tools/writers/ScenarioListWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -193,8 +194,21 @@ TEST_F(BattleLoopbackTest, TheServersUnitUpdatesReachTheNamedUnit)
     gui.EndNamespace();
     std::filesystem::create_directories("Language/english");
     ASSERT_TRUE(gui.Save("Language/english/Gui.lang"));
+    // The skirmish's own texts, in its scenario's namespace.
+    LangFileWriter quests;
+    quests.BeginNamespace("Fords");
+    quests.AddItem("Hail", "Well met");
+    quests.EndNamespace();
+    ASSERT_TRUE(quests.Save("Language/english/Quests.lang"));
     gTextDatabase.LoadLanguages("Language/", "english");
     ASSERT_NE(gTextDatabase.SetLanguage("english"), nullptr);
+    ScenarioListWriter scenarios;
+    ScenarioListWriterEntry skirmish;
+    skirmish.mId = Skirmish().mScenarioId;
+    skirmish.mTextNamespace = "Quests.Fords";
+    scenarios.AddScenario(skirmish);
+    ASSERT_TRUE(scenarios.Save("battle/scenario_list.slb"));
+    mClient->SetDisplayLink(&mDisplay);
 
     LogIn();
     mServer.SetGameInfo(WriteBattleGameInfo(Skirmish()));
@@ -259,6 +273,11 @@ TEST_F(BattleLoopbackTest, TheServersUnitUpdatesReachTheNamedUnit)
              EXPECT_TRUE(realm->IsSummoned());
              EXPECT_EQ(realm->GetName(), "Summoned Card 1");
              EXPECT_EQ(realm->GetWideName(), u"Summoned Card 1");
+         }},
+        {"a unit's chatter is the scenario's text", NetBody(2154).U16(1).U16(0).Text("$Hail").Get(),
+         [&] {
+             ASSERT_FALSE(mDisplay.mFloatingTexts.empty());
+             EXPECT_EQ(mDisplay.mFloatingTexts.back().mText, "Well met");
          }},
         {"another army's deployment shows no tip", deploy(1), [&] { EXPECT_TRUE(mMode.mTips.empty()); }},
         {"the own deployment shows the deploy tip", deploy(0),
