@@ -16,6 +16,7 @@
 #include "corvalib/Utils/WQuat.h"
 
 #include <cstdint>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -177,6 +178,8 @@ public:
     virtual void Detach();
     virtual void SetGroupVisible(int group, bool visible);
     virtual int GetGroupCount() const;
+    // The group's name ("" for a graphic without named groups).
+    virtual std::string GetGroupName(int group) const;
     virtual void SetLevelActive(bool active);
     // A value handed down by the game object that holds the graphic; neutral here.
     virtual void Notify(int value);

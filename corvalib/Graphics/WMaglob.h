@@ -124,6 +124,7 @@ public:
     void BuildShadowCasters() override;
     void SetGroupVisible(int group, bool visible) override;
     int GetGroupCount() const override;
+    std::string GetGroupName(int group) const override;
 
     // Reads the image (not kept) at the scale; textures are found in `folder`. A second load is
     // refused. 0, or -1 for a refused file.
@@ -141,8 +142,6 @@ public:
     const Material* GetMaterial(int material) const;
     const GroupExtra* GetGroupExtra(int group) const;
     uint16_t GetGroupFlagBits(int group) const;
-    // The group's name from the file (up to its 32 bytes); empty for a group out of range.
-    std::string GetGroupName(int group) const;
     // The group's material index; -1 for the default material or a group out of range.
     int GetGroupMaterialIndex(int group) const;
     bool IsLoaded() const { return mLoaded; }

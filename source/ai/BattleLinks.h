@@ -210,6 +210,8 @@ public:
     // A unit left the reserve for the field, or went back.
     virtual void UnitDeployed(CUnitAI* /*unit*/) {}
     virtual void UnitReturnedToReserve(CUnitAI* /*unit*/) {}
+    // The tutorial tip of that name (shown once per nation).
+    virtual void ShowTip(const char* /*name*/) {}
     // A building changed hands; `toldHud` for the captures of own buildings.
     virtual void BuildingChangedHands(const BUILDING* /*building*/, bool /*toldHud*/) {}
     // The quest dialog: an advisor line (advisor 0: the own faction's), a text, a voice file.
@@ -241,7 +243,7 @@ public:
     // Terrain displays: the forest of a map section (255: the whole map) with a faction's
     // trees, one doodad's display and mini-map icon, the skybox of a faction (-1: the last
     // entry), and the view once the terrain is set up.
-    virtual void BuildForest(int32_t /*section*/, int32_t /*factionIndex*/) {}
+    virtual void BuildForest(const char* /*mapFileName*/, int32_t /*section*/, int32_t /*factionIndex*/) {}
     virtual void ShowDoodad(int32_t /*index*/, int32_t /*factionFlags*/) {}
     virtual void SetSkybox(int32_t /*factionIndex*/) {}
     virtual void SetUpBattleView() {}
@@ -274,6 +276,7 @@ public:
     virtual ~IBattleHudLink() = default;
     // The HUD as a whole and its panels; a widget is named by its four-character code.
     virtual void ShowHud(bool /*shown*/) {}
+    virtual bool IsHudShown() const { return false; }
     virtual void ShowPanels(bool /*shown*/) {}
     virtual void ShowWidget(uint32_t /*code*/, bool /*shown*/) {}
     // The victory panel; the HUD's client texts go with it.
@@ -309,6 +312,13 @@ public:
     virtual void AddClientText(uint32_t /*code*/, float /*seconds*/, const std::u16string& /*text*/) {}
     virtual void UpdateClientText(uint32_t /*code*/, const std::u16string& /*text*/) {}
     virtual void RemoveClientText(uint32_t /*code*/) {}
+    // The enemy took an own building, or took back one the own army had taken.
+    virtual void OnBuildingLost(const BUILDING& /*building*/) {}
+    // A text entry of the HUD has the keyboard (Return is its own then, not the chat's).
+    virtual bool TakesTextEntry() const { return false; }
+    // The three team texts: the mode empties the first two every frame, then shows all three.
+    virtual void ClearTeamTexts(int32_t /*count*/) {}
+    virtual void ShowTeamTexts() {}
 };
 
 // The script host: every call from the simulation into unit and building scripts. Without a

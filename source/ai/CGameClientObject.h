@@ -330,6 +330,8 @@ public:
     void CastSpellEffect(CUnitAI& spellUnit, int32_t summonedType);
     // A summoned unit of card type `type` for the caster's army, at `point` or the caster.
     void SpawnSummonedUnit(CUnitAI& caster, int32_t type, const float* point);
+    // "$Gui.Battle.Summoned Unit Name" with the card's localised name as "name".
+    static std::string SummonedUnitName(const CARDDEF& card);
     // The units an area effect of `caster`'s card takes, in selection order (see the .cpp).
     // `centre` null: the caster's position. `special`: a special ability's rules for radius 0.
     std::vector<CUnitAI*> SelectAreaTargets(CUnitAI& caster, const float* centre, bool special, bool* outOnCaster);

@@ -335,6 +335,17 @@ int32_t SummonTroopCount(const CARDDEF& caster, const CARDDEF& summoned)
     return n < 1 ? 1 : (n > 24 ? 25 : n);
 }
 
+std::string CGameClientObject::SummonedUnitName(const CARDDEF& card)
+{
+    std::u16string cardName;
+    gTextDatabase.Localize(card.name.Get() != nullptr ? card.name.Get() : "", cardName);
+    CTextParamList params;
+    params.emplace_back("name", CParamValue(std::u16string_view(cardName)));
+    std::string name;
+    gTextDatabase.LocalizeInto("$Gui.Battle.Summoned Unit Name", name, params);
+    return name;
+}
+
 void CGameClientObject::SpawnSummonedUnit(CUnitAI& caster, int32_t type, const float* point)
 {
     CBattleArmy* army = GetArmyOfUnit(caster);
@@ -350,12 +361,7 @@ void CGameClientObject::SpawnSummonedUnit(CUnitAI& caster, int32_t type, const f
     const int32_t troops = SummonTroopCount(caster.GetCard(), *summoned);
     const int32_t level = caster.IsSpell() ? static_cast<int32_t>(army->GetArmyLevel() / 3.5f) : caster.ScriptGetLevel();
 
-    std::u16string cardName;
-    gTextDatabase.Localize(summoned->name.Get() != nullptr ? summoned->name.Get() : "", cardName);
-    CTextParamList params;
-    params.emplace_back("name", CParamValue(std::u16string_view(cardName)));
-    std::string name;
-    gTextDatabase.LocalizeInto("$Gui.Battle.Summoned Unit Name", name, params);
+    const std::string name = SummonedUnitName(*summoned);
 
     const float* at = point != nullptr ? point : caster.GetPosition();
     float where[2] = {at[0], at[1]};

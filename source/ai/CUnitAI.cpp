@@ -131,12 +131,7 @@ CUnitAI::CUnitAI(const CreateParams& params, const CARDDEF* card, CGameClientObj
 
     ClearActions(true);
     if (!params.name.empty())
-    {
-        mName = params.name;
-        char16_t wide[kWideNameMax + 1] = {};
-        Utf8ToWide(wide, kWideNameMax + 1, mName.c_str(), -1);
-        mWideName = wide;
-    }
+        SetName(params.name);
 
     mTroopsAlive = count;
     if (IsSpell())
@@ -478,6 +473,14 @@ void CUnitAI::SetFacing(float angle, bool relayout)
     mFacing = angle;
     if (relayout)
         MoveTroopsToSlots(true);
+}
+
+void CUnitAI::SetName(const std::string& name)
+{
+    mName = name;
+    char16_t wide[kWideNameMax + 1] = {};
+    Utf8ToWide(wide, kWideNameMax + 1, mName.c_str(), -1);
+    mWideName = wide;
 }
 
 void CUnitAI::SetMorale(float value)

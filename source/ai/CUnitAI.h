@@ -466,11 +466,14 @@ public:
     float GetMaxMorale() const;
     float GetEffectiveMorale() const;
     int GetStartHitPoints() const { return mStartHitPoints; }
+    void SetStartHitPoints(int32_t hitPoints) { mStartHitPoints = hitPoints; }
     int GetLivingHitPoints() const;
     void GetHealthFractions(float& outHp, float& outTroops) const;
     const std::u16string& GetWideName() const { return mWideName; }
     void SetWideName(const std::u16string& name) { mWideName = name; }
     const std::string& GetName() const { return mName; }
+    // Both names: the narrow one as given, the wide one cut to 64 characters.
+    void SetName(const std::string& name);
     int ScriptGetLevel() const { return mLevel; }
     void SetLevel(int32_t level) { mLevel = level; }
     uint32_t GetTroopFlags() const;

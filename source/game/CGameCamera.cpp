@@ -150,7 +150,7 @@ void CGameCamera::Init(const CameraSettingsRecord& record)
 void CGameCamera::Update()
 {
     mScrollCursor = kScrollCursorNone;
-    if (gVeskGame && gVeskGame->GetPauseLevel() <= 0)
+    if (gVeskGame && gVeskGame->GetPauseLevel() <= 0 && !mLocked)
     {
         ScrollAndRotate();
         KeyboardZoom();
@@ -178,7 +178,7 @@ float CGameCamera::ClampDistance(float distance) const
 
 bool CGameCamera::Zoom(int notches)
 {
-    if (!mActive)
+    if (!mActive || mLocked)
         return false;
     if (notches == 0)
         return true;

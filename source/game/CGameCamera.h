@@ -104,6 +104,10 @@ public:
     // While inactive the camera ignores zoom and scrolling; the mode gives the arrows to the chat.
     bool IsActive() const { return mActive; }
     void SetActive(bool active) { mActive = active; }
+    // While locked (a battle script directs the camera) the player can neither scroll, turn nor
+    // zoom it; the mode's own moves and distances still apply.
+    bool IsLocked() const { return mLocked; }
+    void SetLocked(bool locked) { mLocked = locked; }
     void ScrollAndRotate();
     void KeyboardZoom();
     // Bounds of the look-at point (x and y are kept inside; z is carried along).
@@ -138,6 +142,7 @@ private:
     float mBoundsMax[3] = {};
     int mScrollCursor = kScrollCursorNone;
     bool mActive = true;
+    bool mLocked = false;
     bool mInterfaceHold = false;      // made without a battle world: a held control stops scrolling
 };
 

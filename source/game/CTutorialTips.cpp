@@ -1,9 +1,7 @@
 #include "source/game/CTutorialTips.h"
 
 #include "corvalib/Debug/WLog.h"
-#include "corvalib/Io/WAudio.h"
 #include "corvalib/Io/WFile.h"
-#include "corvalib/Io/WSound.h"
 #include "corvalib/Utils/WStringUtils.h"
 #include "platform/win32/Win32Text.h"
 #include "source/game/PerUserFolder.h"
@@ -149,17 +147,7 @@ void CTutorialTips::SetEnabled(bool on)
 
 void CTutorialTips::ReleaseVoice()
 {
-    if (mVoice)
-    {
-        mVoice->Stop();
-        delete mVoice;
-        mVoice = nullptr;
-    }
-    if (mVoiceBuffer)
-    {
-        WAudio::Release(mVoiceBuffer);
-        mVoiceBuffer = nullptr;
-    }
+    mVoice.Stop();
 }
 
 int CTutorialTips::ShowTip(std::string_view name)
@@ -180,19 +168,7 @@ int CTutorialTips::ShowTip(std::string_view name)
     if ((tip == "post_battle" || tip == "battle2") && !IsSeen("battle", seen))
         return 0;
 
-    ReleaseVoice();
-    const std::string voiceFile = "audio/voices/tip_" + tip + ".gom";
-    if (WFile::FileExists(voiceFile.c_str()))
-    {
-        mVoiceBuffer = WAudio::LoadSound(voiceFile.c_str(), false, false, nullptr);
-        mVoice = mVoiceBuffer ? WAudio::CreateSource(mVoiceBuffer, nullptr) : nullptr;
-        if (mVoice)
-        {
-            mVoice->SetVolumeGroup(kVoiceGroup);
-            mVoice->SetVolume(kVoiceVolume);
-            mVoice->Play();
-        }
-    }
+    mVoice.Play("audio/voices/tip_" + tip + ".gom", kVoiceGroup, kVoiceVolume);
 
     mHost->OnTipOpening();
     LogMessage("Opening tutorial popup: %s\n", tip.c_str());

@@ -13,12 +13,12 @@
 //
 // One global instance, gTutorialTips, for the whole run. Main thread only.
 
+#include "source/game/CVoicePlayer.h"
+
 #include <set>
 #include <string>
 #include <string_view>
 
-class WSound;
-struct WSoundBuffer;
 
 // What showing a tip needs of the application; the application installs one once its screen
 // manager exists. Without one no tip is shown.
@@ -91,8 +91,7 @@ private:
     std::u16string mNationName;
     bool mNamesSafe = true;          // both names may be used in a path
     bool mEnabled = true;
-    WSoundBuffer* mVoiceBuffer = nullptr;
-    WSound* mVoice = nullptr;        // owned; freed by ReleaseVoice
+    CVoicePlayer mVoice;             // freed by ReleaseVoice
     bool mShowing = false;           // a tip screen is open
     CTipScreenHost* mHost = nullptr; // not owned
 };

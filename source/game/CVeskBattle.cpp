@@ -16,6 +16,8 @@
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
 #include "source/frontend/CMsgDialog.h"
+#include "source/frontend/FrontEndGlobals.h"
+#include "source/game/CDoodad.h"
 #include "source/game/CGameCamera.h"
 #include "source/game/CVeskApp.h"
 #include "source/game/LoadingDepth.h"
@@ -30,8 +32,11 @@
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
+#include "source/sharedNetwork/CTextParam.h"
+#include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
+#include <cstring>
 
 CVeskBattle* gVeskBattle = nullptr;
 std::vector<BattleUnitListEntry> gActiveUnitList;
@@ -43,6 +48,8 @@ namespace
 {
 constexpr uint32_t kScenarioRaid = 'RAID';
 constexpr uint32_t kAreaStart = 'STRT';
+constexpr uint16_t kAnnouncementGroup = 2;   // the voices' volume group
+constexpr uint16_t kFullVolume = 100;
 constexpr uint32_t kAreaStartTwo = 'STR2';
 constexpr int32_t kBattlePlaylist = 2;
 
@@ -84,6 +91,8 @@ CVeskBattle::~CVeskBattle()
     LogMessage("Destroying CVeskBattle object\n");
     ClearWorldPointers();
     // A world the tear-down did not get to.
+    ReleaseDoodads();
+    mAnnouncement.Stop();
     DropWorld();
     if (gBattleNetIO)
     {
@@ -192,6 +201,8 @@ void CVeskBattle::TearDown()
     ClearWorldPointers();
     for (auto* list : {&gActiveUnitList, &gReserveUnitList, &gLostUnitList})
         list->clear();
+    ReleaseDoodads();
+    mAnnouncement.Stop();
     DropWorld();
     if (gBattleNetIO)
         gBattleNetIO->SetDisplayLink(nullptr);
@@ -254,30 +265,50 @@ void CVeskBattle::LeaveForDomain()
     SendToApp(kCommandDomainMode);
 }
 
-int32_t CVeskBattle::ShowBox(const char* subject, const char* body, const char* button1, int32_t command1,
-                             const char* button2, int32_t command2)
+template <typename RunBox>
+int32_t CVeskBattle::AsDialog(RunBox run)
 {
     const bool wasShowing = mDialogShowing;
     mDialogShowing = true;
-    const int32_t result = RunMessageBox(subject, body, button1, command1, button2, command2);
+    const int32_t result = run();
     mDialogShowing = wasShowing;
     return result;
+}
+
+int32_t CVeskBattle::ShowBox(const char* subject, const char* body, const char* button1, int32_t command1,
+                             const char* button2, int32_t command2)
+{
+    return AsDialog([&] { return RunMessageBox(subject, body, button1, command1, button2, command2); });
 }
 
 int32_t CVeskBattle::ShowCountdown(const char* subject, const char* body, uint8_t seconds, int32_t countdownCommand,
                                    const char* button, int32_t command)
 {
-    const bool wasShowing = mDialogShowing;
-    mDialogShowing = true;
-    const int32_t result = RunCountdownBox(subject, body, seconds, countdownCommand, button, command);
-    mDialogShowing = wasShowing;
-    return result;
+    return AsDialog([&] { return RunCountdownBox(subject, body, seconds, countdownCommand, button, command); });
+}
+
+int32_t CVeskBattle::ShowNamedBox(const char* subject, const char* body, const std::u16string& name,
+                                  const char* button, int32_t command)
+{
+    return AsDialog([&] { return RunNamedBox(subject, body, name, button, command); });
 }
 
 int32_t CVeskBattle::RunMessageBox(const char* subject, const char* body, const char* button1, int32_t command1,
                                    const char* button2, int32_t command2)
 {
     return mMessageDialog->Show(subject, body, button1, command1, button2 ? button2 : "", button2 ? command2 : 0);
+}
+
+int32_t CVeskBattle::RunNamedBox(const char* subject, const char* body, const std::u16string& name,
+                                 const char* button, int32_t command)
+{
+    // The name is a value, never looked up as a key.
+    const TextNamespace* gui = gTextDatabase.FindFile("Gui");
+    std::u16string texts[3];
+    gTextDatabase.Localize(subject, texts[0], gui);
+    gTextDatabase.LocalizeWithValue(body, CTextParam("name", CParamValue(std::u16string_view(name))), texts[1], gui);
+    gTextDatabase.Localize(button, texts[2], gui);
+    return mMessageDialog->ShowWide(texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), command);
 }
 
 int32_t CVeskBattle::RunCountdownBox(const char* subject, const char* body, uint8_t seconds, int32_t countdownCommand,
@@ -615,6 +646,8 @@ void CVeskBattle::OpenBattlefield()
             slot = army->GetSlotIndex();
         mStartArea = ChooseStartArea(mWorld->GetBattleType(), own, slot, mWorld->GetMap());
         LogMessage("Start area %d, %d - %d, %d\n", mStartArea.mX1, mStartArea.mY1, mStartArea.mX2, mStartArea.mY2);
+        if (gTerrainDisplay)
+            gTerrainDisplay->OutlineCells(mStartArea.mX1, mStartArea.mY1, mStartArea.mX2, mStartArea.mY2);
     }
     if (gTerrainDisplay)
         gTerrainDisplay->SetMapShown(true);
@@ -685,6 +718,73 @@ void CVeskBattle::SetSkybox(int32_t factionIndex)
     gSkyboxDisplay->SetSkybox(entry, false);
 }
 
+const CGameClientObject* CVeskBattle::LoadingWorld() const
+{
+    // While the game information loads, the world is still the battle client's.
+    if (gBattleNetIO && gBattleNetIO->GetWorld())
+        return gBattleNetIO->GetWorld();
+    return mWorld;
+}
+
+void CVeskBattle::ReleaseTerrainGraphics()
+{
+    if (gTerrainDisplay)
+        gTerrainDisplay->ReleaseGraphics();
+}
+
+void CVeskBattle::SetNationFlag(int32_t slot, const uint8_t* record)
+{
+    if (slot < 0 || slot >= kNationFlagCount || record == nullptr)
+    {
+        LogMessage("Nation flag of slot %d refused\n", slot);
+        return;
+    }
+    FlagData flag;
+    std::memcpy(&flag, record, sizeof(flag));
+    RebuildNationFlags(flag, slot);
+}
+
+void CVeskBattle::BuildForest(const char* mapFileName, int32_t section, int32_t factionIndex)
+{
+    const CGameClientObject* world = LoadingWorld();
+    if (!mapFileName || !*mapFileName)
+    {
+        LogMessage("No forest: the battle has no map file\n");
+        return;
+    }
+    if (gTerrainDisplay && world)
+        gTerrainDisplay->GenerateForest(mapFileName, &world->GetMap(), section, factionIndex, true);
+}
+
+void CVeskBattle::ShowDoodad(int32_t index, int32_t factionFlags)
+{
+    const CGameClientObject* world = LoadingWorld();
+    const std::vector<MapDoodad>* doodads = world ? &world->GetMap().GetDoodads() : nullptr;
+    if (!doodads || index < 0 || static_cast<size_t>(index) >= doodads->size())
+    {
+        LogMessage("Doodad %d refused: not on the battle map\n", index);
+        return;
+    }
+    auto doodad = std::make_unique<CDoodad>();
+    doodad->SetInfo((*doodads)[static_cast<size_t>(index)]);
+    doodad->CreateGameObject(static_cast<uint32_t>(factionFlags));
+    mDoodads.push_back(std::move(doodad));
+}
+
+void CVeskBattle::PlayAnnouncement(const std::string& fileName)
+{
+    if (!mAnnouncement.Play(fileName, kAnnouncementGroup, kFullVolume))
+        LogMessage("Announcement %s missing\n", fileName.c_str());
+}
+
+void CVeskBattle::ReleaseDoodads()
+{
+    // A doodad's model belongs to the doodad display, which outlives the battle.
+    for (const std::unique_ptr<CDoodad>& doodad : mDoodads)
+        doodad->ReleaseGameObject();
+    mDoodads.clear();
+}
+
 void CVeskBattle::SetUpBattleView()
 {
     // The world's map is in the terrain's heights by now: the surface follows them.
@@ -695,7 +795,7 @@ void CVeskBattle::SetUpBattleView()
     }
     if (gTerrainDisp)
         gTerrainDisp->RebuildRect(0, 0, ROAMSIZE - 1, ROAMSIZE - 1);
-    const CGameClientObject* world = gBattleNetIO ? gBattleNetIO->GetWorld() : mWorld;
+    const CGameClientObject* world = LoadingWorld();
     if (world && gGameCamera)
     {
         float minimum[3] = {};

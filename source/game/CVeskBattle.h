@@ -17,6 +17,7 @@
 #include "source/ai/CGameClientObject.h"
 #include "source/game/CHotkeys.h"
 #include "source/game/CVeskGame.h"
+#include "source/game/CVoicePlayer.h"
 #include "source/sharedNetwork/MapRecords.h"
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+class CDoodad;
 class CMap;
 class CMsgDialog;
 class WScreenManager;
@@ -117,6 +119,9 @@ public:
     static constexpr int32_t kCommandDeactivate = 5106;
     static constexpr int32_t kCommandScrollUp = 1020;
     static constexpr int32_t kCommandScrollDown = 1021;
+    // The 'O' key's HUD command and its parameter.
+    static constexpr int32_t kCommandHudTool = 1051;
+    static constexpr const char* kHudToolName = "TOOL";
 
     // Engine key codes.
     static constexpr int kKeyReturn = 13;
@@ -194,7 +199,9 @@ public:
     void RefreshCommandPoints() override;
     void UnitDeployed(CUnitAI* unit) override { OnReserveActivated(unit); }
     void UnitReturnedToReserve(CUnitAI* unit) override { RemoveActiveUnit(unit); }
+    void ShowTip(const char* name) override;
     void FollowUnit(CUnitAI* unit, float seconds) override { SetFocusTarget(unit, seconds); }
+    void LockCamera(bool locked) override;
     void SetCameraDistance(float distance) override;
     void MoveCamera(float x, float y) override;
     void PlaceFightFlag(int32_t index, float x, float y) override;
@@ -206,6 +213,22 @@ public:
     void UpdateLoadingAudio() override;
     // A faction's sky; -1 the table's last entry.
     void SetSkybox(int32_t factionIndex) override;
+    void ReleaseTerrainGraphics() override;
+    // The battle's spoken announcement, one at a time: the previous one stops. A missing file
+    // plays nothing.
+    void PlayAnnouncement(const std::string& fileName);
+    void PlayObjectiveVoice(const std::string& fileName) override { PlayAnnouncement(fileName); }
+    const std::string& GetAnnouncementFile() const { return mAnnouncement.GetFile(); }
+    // The scenario's text namespace, kept for the battle's own texts ("" when none).
+    void KeepTextNamespace(const std::string& textNamespace) override { mTextNamespace = textNamespace; }
+    const std::string& GetTextNamespace() const { return mTextNamespace; }
+    // Slots 0 to 3 take the record as the nation flag of that army; others are refused.
+    void SetNationFlag(int32_t slot, const uint8_t* record) override;
+    void BuildForest(const char* mapFileName, int32_t section, int32_t factionIndex) override;
+    // The model of the battle map's doodad `index`, in the variant for the faction flags.
+    void ShowDoodad(int32_t index, int32_t factionFlags) override;
+    size_t GetDoodadCount() const { return mDoodads.size(); }
+    void BuildingChangedHands(const BUILDING* building, bool toldHud) override;
 
     // What CreateHud uses to make the HUD screen on the mode's screen manager (the program sets
     // the battle interface's); without one the mode runs without its screens.
@@ -372,8 +395,6 @@ public:
     bool IsEndPending() const { return mEndPending; }
     bool IsDialogOpen() const { return mDialogShowing; }
     bool IsReserveListShown() const { return mShowReserveList != 0; }
-    // The player named by the last other army's surrender (the dialog's "name" parameter).
-    const std::u16string& GetSurrenderName() const { return mSurrenderName; }
     // The command-point text of the HUD.
     std::string CommandPointText() const;
 
@@ -385,9 +406,14 @@ protected:
     // A countdown box that ends with `countdownCommand` when the seconds run out.
     int32_t ShowCountdown(const char* subject, const char* body, uint8_t seconds, int32_t countdownCommand,
                           const char* button, int32_t command);
+    // A one-button box whose body key has a "name" parameter.
+    int32_t ShowNamedBox(const char* subject, const char* body, const std::u16string& name, const char* button,
+                         int32_t command);
     // The boxes themselves, run modally.
     virtual int32_t RunMessageBox(const char* subject, const char* body, const char* button1, int32_t command1,
                                   const char* button2, int32_t command2);
+    virtual int32_t RunNamedBox(const char* subject, const char* body, const std::u16string& name, const char* button,
+                                int32_t command);
     virtual int32_t RunCountdownBox(const char* subject, const char* body, uint8_t seconds, int32_t countdownCommand,
                                     const char* button, int32_t command);
     // The screen point (logical pixels) of a world point; false when it is behind the eye.
@@ -398,6 +424,12 @@ protected:
     void SendToApp(int32_t command);
 
 private:
+    // Runs a box with the mode's dialog counted as open.
+    template <typename RunBox>
+    int32_t AsDialog(RunBox run);
+    // The world being set up: the battle client's while the game information loads, else the mode's.
+    const CGameClientObject* LoadingWorld() const;
+    void ReleaseDoodads();
     bool Fail(const char* subject, const char* body);
     // Clears the world and lets it go (deleted unless the battle client owns it).
     void DropWorld();
@@ -482,7 +514,9 @@ private:
     float mUnitBarTimer = 0.0f;
     MapArea mStartArea{};
     RangeRing mRing;
-    std::u16string mSurrenderName;
+    std::string mTextNamespace;
+    CVoicePlayer mAnnouncement;
+    std::vector<std::unique_ptr<CDoodad>> mDoodads;   // the battle map's, until tear-down
     std::unique_ptr<CProjectileDisplay> mProjectiles;
     std::unique_ptr<CDirectionMarkers> mMarkers;
     std::unique_ptr<CBlockingDisplay> mBlocking;

@@ -15,6 +15,7 @@
 #include "source/ai/CTroop.h"
 #include "source/ai/CUnitAI.h"
 #include "source/game/CGameCamera.h"
+#include "source/game/CTutorialTips.h"
 #include "source/game/LoadingDepth.h"
 #include "source/graphics/CBlockingDisplay.h"
 #include "source/graphics/CDirectionMarkers.h"
@@ -91,6 +92,11 @@ void CVeskBattle::CycleUpdate()
         mWorld->Update(dt);
     UpdateSelectionMarkers();
     PlotTrajectories();
+    if (mHud)
+    {
+        mHud->ClearTeamTexts(2);
+        mHud->ShowTeamTexts();
+    }
     mUnitBarTimer -= dt;
     if (mUnitBarTimer <= 0.0f)
     {
@@ -216,6 +222,21 @@ void CVeskBattle::ShowBuildingRange(const BUILDING& building, int32_t army)
     mRing.mShown = true;
 }
 
+void CVeskBattle::BuildingChangedHands(const BUILDING* building, bool toldHud)
+{
+    if (!building)
+        return;
+    // A selected building shows its new holder's ring and commands.
+    if (building == mSelectedBuilding)
+    {
+        ShowBuildingRange(*building, building->possessedBy);
+        if (mHud)
+            mHud->SelectCommandPanel(4);
+    }
+    if (toldHud && mHud)
+        mHud->OnBuildingLost(*building);
+}
+
 void CVeskBattle::SetRangeRingColour(int32_t army)
 {
     mRing.mColour = (GetArmyColour(army) & 0xFFFFFF00u) | 196u;
@@ -326,6 +347,11 @@ void CVeskBattle::OnSpellCast(CUnitAI* caster, float x, float y, int32_t summone
 {
     const float point[3] = {x, y, 0.0f};
     OnSpellCast(caster, point, summonedType);
+}
+
+void CVeskBattle::ShowTip(const char* name)
+{
+    gTutorialTips.ShowTip(name);
 }
 
 void CVeskBattle::RefreshUnitList()
@@ -458,8 +484,7 @@ void CVeskBattle::OnPlayerSurrendered(int32_t army)
     const std::u16string name = static_cast<size_t>(army) < mWorld->GetPlayers().size()
                                     ? mWorld->GetPlayers()[static_cast<size_t>(army)].mName
                                     : std::u16string();
-    mSurrenderName = name;
-    ShowBox("$Gui.Battle.Surrender", "$Gui.Battle.Other Surrender", "$Gui.Common.OK", kCommandOk);
+    ShowNamedBox("$Gui.Battle.Surrender", "$Gui.Battle.Other Surrender", name, "$Gui.Common.OK", kCommandOk);
     LogMessage("%s surrendered - popup done.\n", win32::Utf16ToUtf8(name).c_str());
 }
 
@@ -484,6 +509,13 @@ void CVeskBattle::RefreshCommandPoints()
 {
     if (mHud)
         mHud->SetCommandPointText(CommandPointText());
+}
+
+void CVeskBattle::LockCamera(bool locked)
+{
+    SetFocusTarget(nullptr, 0.0f);
+    if (gGameCamera)
+        gGameCamera->SetLocked(locked);
 }
 
 void CVeskBattle::SetCameraDistance(float distance)

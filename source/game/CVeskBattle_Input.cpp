@@ -16,6 +16,7 @@
 #include "source/game/CGameCamera.h"
 #include "source/graphics/CSpellCircleDisplay.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
+#include "source/sharedNetwork/ClientSeams.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/sharedNetwork/CMap.h"
@@ -1104,9 +1105,20 @@ int CVeskBattle::HandleCommand(int command, void* ioParam)
 int CVeskBattle::HandleInputEvent(int type, WInputEventData data)
 {
     const bool ctrl = IsKeyHeld(kKeyLeftCtrl, kKeyRightCtrl);
+    const bool typing = gChatBox && gChatBox->IsTyping();
+    if (type == kInputChar && data.mCode == 'r' && gChatBox && !typing)
+    {
+        gChatBox->OpenInput(u"/r ");
+        return 1;
+    }
     if (type == kInputKeyDown)
     {
         const int key = data.mCode;
+        if (key == '/' && gChatBox && !typing)
+        {
+            gChatBox->OpenInput(u"");
+            return 1;
+        }
         if (key == kKeyLeftShift || key == kKeyRightShift)
         {
             mAdditive = true;
@@ -1135,7 +1147,10 @@ int CVeskBattle::HandleInputEvent(int type, WInputEventData data)
         }
         if (key == kKeyEscape)
         {
-            Deselect(nullptr);
+            if (typing)
+                gChatBox->ClearInput();
+            else
+                Deselect(nullptr);
             return 1;
         }
         if (key == kKeyF5)
@@ -1147,6 +1162,18 @@ int CVeskBattle::HandleInputEvent(int type, WInputEventData data)
         if (ctrl && (key == 'a' || key == 'A'))
         {
             SelectAll();
+            return 1;
+        }
+        if (ctrl && (key == 'z' || key == 'Z'))
+        {
+            if (mHud)
+                mHud->ShowHud(!mHud->IsHudShown());
+            return 1;
+        }
+        if (!ctrl && (key == 'o' || key == 'O'))
+        {
+            if (WCommander* hud = GetHud())
+                hud->HandleCommand(kCommandHudTool, const_cast<char*>(kHudToolName));
             return 1;
         }
         if (!ctrl && (key == 'g' || key == 'G'))
@@ -1213,6 +1240,11 @@ int CVeskBattle::HandleInputEvent(int type, WInputEventData data)
     else if (type == kInputKeyUp)
     {
         const int key = data.mCode;
+        if (key == kKeyReturn && gChatBox && !(mHud && mHud->TakesTextEntry()))
+        {
+            gChatBox->ToggleInput(nullptr);
+            return 1;
+        }
         if (key == kKeyLeftShift || key == kKeyRightShift)
         {
             mAdditive = false;

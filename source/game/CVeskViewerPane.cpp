@@ -14,6 +14,7 @@
 #include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/game/CGameCamera.h"
+#include "source/graphics/CGraphicItemTarget.h"
 #include "source/graphics/CUnitDisplay.h"
 #include "source/graphics/TroopGfxInfo.h"
 #include "source/sharedNetwork/CItemManager.h"
@@ -117,7 +118,8 @@ void CVeskViewerPane::MakeCamera(const float* eye, const float* target)
         delete previous;
 }
 
-void CVeskViewerPane::ShowUnit(const CARDDEF* card, const Item* weapon, const Item* armor)
+void CVeskViewerPane::ShowUnit(const CARDDEF* card, const Item* weapon, const Item* armor, uint16_t weaponParam,
+                               uint16_t armorParam)
 {
     mCard = card;
     mZoomDistance = 0.0f;
@@ -133,7 +135,7 @@ void CVeskViewerPane::ShowUnit(const CARDDEF* card, const Item* weapon, const It
     if (IsSpellCard(*card))
         ShowBuilding();
     else
-        ShowTroop(weapon, armor);
+        ShowTroop(weapon, armor, weaponParam, armorParam);
 }
 
 void CVeskViewerPane::ShowBuilding()
@@ -153,11 +155,13 @@ void CVeskViewerPane::ShowBuilding()
     model->AddFlags(0x1);
     auto* object = new WGameObject();
     object->SetModel(model, true);
+    // A new game object stands at the engine's unset position, far off the camera's view.
+    object->SetPositionXYZ(0.0f, 0.0f, 0.0f);
     mViewer->SetSubject(object, true, false, false);
     mHasModel = true;
 }
 
-void CVeskViewerPane::ShowTroop(const Item* weapon, const Item* armor)
+void CVeskViewerPane::ShowTroop(const Item* weapon, const Item* armor, uint16_t weaponParam, uint16_t armorParam)
 {
     const TroopGfxInfo* info = gUnitDisplay ? gUnitDisplay->FindGraphicsInfo(static_cast<uint32_t>(mCard->Type)) : nullptr;
     if (!gUnitDisplay)
@@ -199,10 +203,34 @@ void CVeskViewerPane::ShowTroop(const Item* weapon, const Item* armor)
     object->SetPositionXYZ(0.0f, 300.0f - high[1], -high[2]);
     mViewer->SetSubject(object, true, false, false);
     mHasModel = true;
-    // The item catalogue builds the attachments; only usable items get that far.
-    for (const Item* item : {weapon, armor})
-        if (item && IsItemUsable(*item))
-            ++mAttachedItems;
+    // The shown card's type stands for the unit record's second word.
+    const uint32_t ownerId = static_cast<uint32_t>(mCard->Type);
+    if (weapon && AttachWeapon(*model, *weapon, weaponParam, ownerId))
+        ++mAttachedItems;
+    if (armor && AttachArmor(*model, *armor, armorParam, ownerId))
+        ++mAttachedItems;
+}
+
+bool CVeskViewerPane::AttachWeapon(WGraphic3D& model, const Item& item, uint16_t param, uint32_t ownerId)
+{
+    return Attach(model, item, param, ownerId, "weapon");
+}
+
+bool CVeskViewerPane::AttachArmor(WGraphic3D& model, const Item& item, uint16_t param, uint32_t ownerId)
+{
+    return Attach(model, item, param, ownerId, "armor");
+}
+
+bool CVeskViewerPane::Attach(WGraphic3D& model, const Item& item, uint16_t param, uint32_t ownerId, const char* part)
+{
+    if (!IsItemUsable(item))
+        return false;
+    ItemText text;
+    if (!gItemManager->GetItemText(item, param, text, false, nullptr, u""))
+        return false;
+    CGraphicItemTarget target(model);
+    CItemManager::GetItemImage(item, text, target, ownerId, part);
+    return true;
 }
 
 void CVeskViewerPane::Zoom(int32_t steps)

@@ -18,6 +18,7 @@ struct Item;
 class WCamera;
 class WGfxEnvironment;
 class WGraphic2D;
+class WGraphic3D;
 class WViewerPane;
 
 // "general/lights.slb": a flag byte, the ambient red, green and blue, then two lights, each a
@@ -57,9 +58,10 @@ public:
     // "general/lights.slb" (a missing or short file keeps the default light, logged). `scale` > 0
     // enlarges the model; the view keeps 1 / scale.
     void SetUp(WGraphic2D* pane, float scale);
-    // Shows the card with the weapon and armour items when usable; null clears the view. The
-    // card is not owned and must outlive it.
-    void ShowUnit(const CARDDEF* card, const Item* weapon = nullptr, const Item* armor = nullptr);
+    // Shows the card with the weapon and armour items (and their enchantment parameters) when
+    // usable; null clears the view. The card is not owned and must outlive it.
+    void ShowUnit(const CARDDEF* card, const Item* weapon = nullptr, const Item* armor = nullptr,
+                  uint16_t weaponParam = 0, uint16_t armorParam = 0);
     void Clear() { ShowUnit(nullptr); }
     // Moves the eye along the view direction by steps x kZoomUnitsPerStep.
     void Zoom(int32_t steps);
@@ -69,7 +71,12 @@ public:
     void Update() override;
     void Advance(float seconds);
 
-    // Whether an equipment record names an item the catalogue holds: 0xFFFF none; 10000 and up
+    // The item catalogue dresses the model's "weapon" or "armor" parts with the item (its model
+    // texture, and the attachment event). Nothing without a catalogue or for an unusable item.
+    static bool AttachWeapon(WGraphic3D& model, const Item& item, uint16_t param, uint32_t ownerId);
+    static bool AttachArmor(WGraphic3D& model, const Item& item, uint16_t param, uint32_t ownerId);
+
+        // Whether an equipment record names an item the catalogue holds: 0xFFFF none; 10000 and up
     // a special item, checked against the special limits; below, the normal limits.
     static bool IsItemUsable(const Item& item);
 
@@ -87,7 +94,8 @@ public:
 private:
     void LoadLights();
     void ShowBuilding();
-    void ShowTroop(const Item* weapon, const Item* armor);
+    void ShowTroop(const Item* weapon, const Item* armor, uint16_t weaponParam, uint16_t armorParam);
+    static bool Attach(WGraphic3D& model, const Item& item, uint16_t param, uint32_t ownerId, const char* part);
     void MakeCamera(const float* eye, const float* target);
 
     WGraphic2D* mPane = nullptr;   // not owned

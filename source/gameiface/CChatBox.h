@@ -118,9 +118,11 @@ public:
     void CloseBattleTab(int32_t flag) override;
 
     // --- typing
-    bool IsTyping() const;
+    bool IsTyping() const override;
     int SetInputFocus(const char16_t* text, bool focus, bool send, bool helpLine);
-    bool ToggleInput(const char16_t* text);
+    bool ToggleInput(const char16_t* text) override;
+    void OpenInput(const char16_t* text) override { SetInputFocus(text, true, false, false); }
+    void ClearInput() override { SetInputText(u"", false); }
     int SetInputText(const char16_t* text, bool helpLine);
     void SendInput(bool helpLine);
     std::u16string GetInputText(bool helpLine) const;

@@ -684,11 +684,25 @@ void CTerrainDisplay::SetWaterRect(const WaterRect* rect)
 
 void CTerrainDisplay::ShowTerritoryBorders(bool show)
 {
+    if (!show || !gMap)
+    {
+        ClearBorders();
+        return;
+    }
+    const int margin = gMap->GetMargin();
+    OutlineCells(margin, margin, gMap->GetSizeX() - margin, gMap->GetSizeY() - margin);
+}
+
+void CTerrainDisplay::ClearBorders()
+{
     for (OverlayList* list : mBorderLists)
         if (list)
             list->Clear();
-    if (!show || !gMap)
-        return;
+}
+
+void CTerrainDisplay::OutlineCells(int left, int top, int right, int bottom)
+{
+    ClearBorders();
     static const char* const kBorderImageNames[2] = {"terrain/textures/territory_horiz",
                                                      "terrain/textures/territory_vert"};
     for (int which = 0; which < 2; ++which)
@@ -707,17 +721,14 @@ void CTerrainDisplay::ShowTerritoryBorders(bool show)
         std::memcpy(entry.mColour, kBorderColour, sizeof entry.mColour);
     };
     // The loops start one cell in: the corners get no decal.
-    const int margin = gMap->GetMargin();
-    const int right = gMap->GetSizeX() - margin;
-    const int bottom = gMap->GetSizeY() - margin;
-    for (int j = margin + 1; j < right; ++j)
+    for (int j = left + 1; j < right; ++j)
     {
-        place(mBorderLists[0], j, margin);
+        place(mBorderLists[0], j, top);
         place(mBorderLists[0], j, bottom);
     }
-    for (int i = margin + 1; i < bottom; ++i)
+    for (int i = top + 1; i < bottom; ++i)
     {
-        place(mBorderLists[1], margin, i);
+        place(mBorderLists[1], left, i);
         place(mBorderLists[1], right, i);
     }
 }

@@ -109,6 +109,10 @@ public:
     void LoadTerrainTexture(int slot);
     void ResetTerrainTextures(bool flatten);
     void ShowTerritoryBorders(bool show);
+    // The same border decals around the cells from (left, top) to (right, bottom) in place of any
+    // shown before (the battle's own start area).
+    void OutlineCells(int left, int top, int right, int bottom);
+    void ClearBorders();
 
     // Forests and grass (CTerrainDisplay_Forest.cpp). Section 255 is the whole map (forest
     // layer 0), 0..3 a territory section (its own layer); faction 0..6; populate clears before

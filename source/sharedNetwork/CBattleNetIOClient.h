@@ -182,6 +182,7 @@ private:
     bool mLoading = false;
     float mIdleSeconds = 0.0f;      // since the last send
     float mProgressSeconds = 0.0f;  // since the last load report
+    std::string mTextNamespace;     // the scenario's, for the unit chatter ("" for none)
 };
 
 extern CBattleNetIOClient* gBattleNetIO;

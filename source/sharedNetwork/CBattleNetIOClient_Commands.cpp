@@ -243,7 +243,9 @@ void CBattleNetIOClient::HandleSpecial(uint32_t id, const uint8_t* body, int32_t
     if (unit == nullptr)
         return;
     const std::vector<float> points = PathPoints(command);
-    const int32_t code = id == 2100 ? 31 : id == 2104 ? 32 : command.first < 32 ? 25 : command.first < 64 ? 26 : 27;
+    // A card whose special reaches out (special range above 0) aims it at a location.
+    const bool atLocation = id == 2096 && unit->GetCard().specialRange > 0;
+    const int32_t code = id == 2100 ? 31 : id == 2104 ? 32 : atLocation ? 24 : command.first < 32 ? 25 : command.first < 64 ? 26 : 27;
     if (id == 2096)
         for (int32_t i = 0; i < command.pathCount; ++i)
             LogMessage("Path[%d] %f:%f\n", i, points[static_cast<size_t>(2 * i)], points[static_cast<size_t>(2 * i + 1)]);

@@ -263,6 +263,7 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
         LogMessage("No scenario %08X in the scenario list\n", info.mScenarioId);
     else if (scenario->mTextNamespace.Get() != nullptr)
         textNamespace = scenario->mTextNamespace.Get();
+    mTextNamespace = textNamespace;
     if (mMode != nullptr)
         mMode->KeepTextNamespace(textNamespace);
     auto finishScenarios = [&]() {
@@ -384,7 +385,7 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
             {
                 const std::string mapName(map->mFileName, strnlen(map->mFileName, sizeof(map->mFileName)));
                 mWorld->LoadMapSection(mapName.c_str(), source.mMapSection, source.mFactionFlags);
-                mMode->BuildForest(source.mMapSection, HighestBit(source.mFactionFlags));
+                mMode->BuildForest(mapName.c_str(), source.mMapSection, HighestBit(source.mFactionFlags));
             }
         }
         if (!goesOn())
@@ -420,13 +421,12 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
         }
         const MapListEntry* map = gMapList != nullptr ? gMapList->FindMap(info.mArmies[0].mMapId) : nullptr;
         const int32_t mapFaction = map != nullptr ? map->mTextureSetBit : 0;
+        const std::string mapName = map != nullptr ? std::string(map->mFileName, strnlen(map->mFileName, sizeof(map->mFileName)))
+                                                   : std::string();
         if (map == nullptr)
             LogMessage("No map %u in the map list for the battle\n", info.mArmies[0].mMapId);
         else
-        {
-            const std::string mapName(map->mFileName, strnlen(map->mFileName, sizeof(map->mFileName)));
             mWorld->LoadMapSection(mapName.c_str(), -1, mapFaction);
-        }
         last->SetComputerArmy(true);
         last->SetName(u"ENEMY");
         size_t fromFirst = 0;
@@ -434,7 +434,7 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
         if (!goesOn())
             return finishScenarios();
         mMode->SetSkybox(HighestBit(mapFaction));
-        mMode->BuildForest(kWholeMapForest, HighestBit(mapFaction));
+        mMode->BuildForest(mapName.c_str(), kWholeMapForest, HighestBit(mapFaction));
     }
     else
         mMode->SetSkybox(-1);

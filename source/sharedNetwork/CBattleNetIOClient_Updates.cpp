@@ -9,9 +9,11 @@
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CTroop.h"
 #include "source/ai/CUnitAI.h"
+#include "source/ai/UnitStatsRecord.h"
 #include "source/game/LoadingDepth.h"
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/CardDef.h"
+#include "source/sharedNetwork/ItemRecords.h"
 #include "source/sharedNetwork/NetText.h"
 #include "source/sharedNetwork/ClientSeams.h"
 #include "source/sharedNetwork/TextDatabase.h"
@@ -51,7 +53,7 @@ int32_t UpdateFixedSize(uint32_t id)
     case 2015: case 2031: case 2032: case 2035: case 2037: case 2038: case 2111: case 2112:
     case 2114: case 2115: case 2116: case 2117: case 2118: case 2119: case 2122:
     case 2136: case 2138: case 2140: case 2141: case 2148: case 2149: case 2150: case 2151: case 2152:
-    case 2153: case 2156: case 4016: case 2026: case 2029: case 2052: case 2054: case 2073: case 2127:
+    case 2153: case 2155: case 2156: case 4016: case 2026: case 2029: case 2052: case 2054: case 2073: case 2127:
     case 2023: case 2025: case 2050: case 2051: case 2084: case 2085: case 2097: case 2098:
         return kHeader;
     case 2021: return kStackDumpHeader;
@@ -263,7 +265,12 @@ bool CBattleNetIOClient::HandleUpdate(uint32_t id, const uint8_t* body, int32_t 
         break;
     case 2139:
         if (CUnitAI* unit = FindUnit(static_cast<int16_t>(BytesReadU16(body + 4)), static_cast<int16_t>(BytesReadU16(body + 6))))
-            unit->SetMorale(BytesReadF32(body + 96));
+        {
+            if (!ReadUnitStatsRecord(body + 8, unit->GetStats()))
+                return RefuseCommand(body, length), true;
+            unit->SetMorale(unit->GetStats().morale);
+            unit->SetStartHitPoints(unit->GetTroopCount() * unit->GetStats().maxHitPoints);
+        }
         break;
     case 2140:
         if (mMode != nullptr)
@@ -316,13 +323,27 @@ bool CBattleNetIOClient::HandleUpdate(uint32_t id, const uint8_t* body, int32_t 
         {
             float position[3] = {};
             unit->GetGroundPosition(position);
-            const std::string key = BodyText(body, length, 8, kTextKeep);
-            mDisplay->ShowFloatingText(key.c_str(), 'MED2', position, 0xFFFFFF00u, 1.0f);
+            // The key is the scenario's own: looked up in its text namespace.
+            const TextNamespace* context = mTextNamespace.empty() ? nullptr : gTextDatabase.FindNamespace(mTextNamespace);
+            std::u16string text;
+            gTextDatabase.Localize(BodyText(body, length, 8, kTextKeep), text, context);
+            mDisplay->ShowFloatingText(NetWideToUtf8(text).c_str(), 'MED2', position, 0xFFFFFF00u, 1.0f);
         }
         break;
     case 2156:
         if (CUnitAI* unit = FindUnit(army, unitIndex))
             unit->SetInvisible(v12 != 0);
+        break;
+    case 2155:
+        if (CUnitAI* unit = FindUnit(army, unitIndex))
+        {
+            const Item item{BytesReadU16(body + 16), BytesReadU16(body + 20), BytesReadU16(body + 24)};
+            const uint16_t level = BytesReadU16(body + 28);
+            if (v12 == 1)
+                unit->EquipWeapon(item, level);
+            else
+                unit->EquipArmor(item, level);
+        }
         break;
     case 4016:
         if (CUnitAI* unit = FindUnit(army, unitIndex))
@@ -397,6 +418,7 @@ bool CBattleNetIOClient::HandleUpdate(uint32_t id, const uint8_t* body, int32_t 
         if (CUnitAI* unit = FindUnit(army, unitIndex))
         {
             unit->StartSummonedLife(120.0f);
+            unit->SetName(CGameClientObject::SummonedUnitName(unit->GetCard()));
             if (mMode != nullptr)
                 mMode->RefreshUnitList();
         }
@@ -635,10 +657,13 @@ void CBattleNetIOClient::HandleReserveDeployed(int32_t armyIndex, int32_t unitIn
     const uint16_t cp = static_cast<uint16_t>(unit->GetCpUsage());
     army->SetCommandPoints(static_cast<uint16_t>(army->GetCpInUse() + cp), static_cast<uint16_t>(army->GetCpFree() - cp),
                            static_cast<uint16_t>(army->GetCpThird() - cp));
-    if (armyIndex == mWorld->GetOwnPlayerIndex() && mMode != nullptr)
+    const bool own = armyIndex == mWorld->GetOwnPlayerIndex();
+    if (own && mMode != nullptr)
         mMode->UnitDeployed(unit);
     mWorld->ClearGUIBlocked();
     LogMessage("GUIBlocked Unblocked by Handle_CMD_ActivateReserve_Accepted Unit: %d Army %d\n", unitIndex, armyIndex);
+    if (own && mMode != nullptr)
+        mMode->ShowTip("deploy");
 }
 
 void CBattleNetIOClient::HandleReserveReturned(int32_t armyIndex, int32_t unitIndex)

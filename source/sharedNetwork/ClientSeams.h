@@ -126,5 +126,12 @@ public:
     virtual void Reattach(uint32_t fontId) { (void)fontId; }
     // Logs the box out of the chat server and deletes the chat client (the domain's idle logout).
     virtual void Disconnect() {}
+    // The input line: whether it has the keyboard; give it the keyboard with a text; take the
+    // keyboard back (sending what was typed) or give it (with the text, or as it is when null);
+    // empty it.
+    virtual bool IsTyping() const { return false; }
+    virtual void OpenInput(const char16_t* text) { (void)text; }
+    virtual bool ToggleInput(const char16_t* text) { (void)text; return false; }
+    virtual void ClearInput() {}
 };
 extern IChatBox* gChatBox;

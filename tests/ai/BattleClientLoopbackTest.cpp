@@ -3,9 +3,11 @@
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
+#include "source/ai/UnitStatsRecord.h"
 #include "source/game/LoadingDepth.h"
 #include "source/sharedNetwork/BattleGameInfo.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
+#include "source/sharedNetwork/ItemRecords.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "corvalib/Net/WNetNode.h"
@@ -14,10 +16,15 @@
 #include "tests/kit/FakeBattleServer.h"
 #include "tests/kit/NetBody.h"
 #include "tests/kit/NetPump.h"
+#include "tests/kit/ScopedTextDatabase.h"
+#include "tools/writers/LangFileWriter.h"
+#include "tools/writers/ScenarioListWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -176,5 +183,111 @@ TEST_F(BattleLoopbackTest, TheServersOrdersReachTheUnitsOfOtherArmies)
     realm->SetCommandable(true);
     Deliver(NetBody(2061).U32(0).U16(1).U16(0).U32(0).U32(0).U32(0).U16(1).U8(0).U8(0).F32(5000.0f).F32(5000.0f));
     EXPECT_TRUE(realm->HasAction(3));
+}
+
+TEST_F(BattleLoopbackTest, TheServersUnitUpdatesReachTheNamedUnit)
+{
+    ScopedTextDatabase texts;
+    LangFileWriter gui;
+    gui.BeginNamespace("Battle");
+    gui.AddItem("Summoned Unit Name", "Summoned #name#");
+    gui.EndNamespace();
+    std::filesystem::create_directories("Language/english");
+    ASSERT_TRUE(gui.Save("Language/english/Gui.lang"));
+    // The skirmish's own texts, in its scenario's namespace.
+    LangFileWriter quests;
+    quests.BeginNamespace("Fords");
+    quests.AddItem("Hail", "Well met");
+    quests.EndNamespace();
+    ASSERT_TRUE(quests.Save("Language/english/Quests.lang"));
+    gTextDatabase.LoadLanguages("Language/", "english");
+    ASSERT_NE(gTextDatabase.SetLanguage("english"), nullptr);
+    ScenarioListWriter scenarios;
+    ScenarioListWriterEntry skirmish;
+    skirmish.mId = Skirmish().mScenarioId;
+    skirmish.mTextNamespace = "Quests.Fords";
+    scenarios.AddScenario(skirmish);
+    ASSERT_TRUE(scenarios.Save("battle/scenario_list.slb"));
+    mClient->SetDisplayLink(&mDisplay);
+
+    LogIn();
+    mServer.SetGameInfo(WriteBattleGameInfo(Skirmish()));
+    mClient->RequestGameInfo();
+    ASSERT_TRUE(mPump.RunUntil([this] { return mClient->GetState() == kBattleStateLoaded; }));
+    CUnitAI* own = mClient->GetWorld()->FindUnit(0, 0);
+    CUnitAI* realm = mClient->GetWorld()->FindUnit(1, 0);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(realm, nullptr);
+    own->SetInReserve(true);
+    realm->SetInReserve(true);
+
+    UnitStats sent = realm->GetStats();
+    sent.maxHitPoints = 37;
+    sent.attackRating = 44.0f;
+    sent.morale = 6.5f;
+    sent.cooldown = 3.0f;
+    sent.unableToAttack = true;
+    std::vector<uint8_t> block(kUnitStatsRecordSize);
+    WriteUnitStatsRecord(sent, block.data());
+    std::vector<uint8_t> badBlock = block;
+    BytesWriteU32(badBlock.data() + 4, 0x10000);   // MaxHP past 16 bits
+    const auto statUpdate = [](const std::vector<uint8_t>& stats) { return NetBody(2139).U16(1).U16(0).Bytes(stats); };
+    // Slot at 12, the item's three ids at 16, 20 and 24, the level at 28.
+    const auto equip = [](uint32_t slot, uint16_t material, uint16_t level) {
+        return NetBody(2155).U32(0).U16(1).U16(0).U32(slot).U32(2).U32(material).U32(4).U16(level).Zeros(6);
+    };
+    const auto deploy = [](uint16_t army) { return NetBody(2026).U32(0).U16(army).U16(0).U32(9000).U32(9000).Zeros(16); };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> message;
+        std::function<void()> check;
+    } cases[] = {
+        {"slot 1 equips the weapon", equip(1, 300, 3),
+         [&] {
+             EXPECT_EQ(realm->GetWeapon().item.mMaterial, 300);
+             EXPECT_EQ(realm->GetWeapon().item.mQuality, 2);
+             EXPECT_EQ(realm->GetWeapon().item.mSpecial, 4);
+             EXPECT_EQ(realm->GetWeapon().param, 3);
+             EXPECT_EQ(realm->GetArmor().item.mMaterial, kItemNoId);
+         }},
+        {"any other slot equips the armour", equip(2, 10002, 5),
+         [&] {
+             EXPECT_EQ(realm->GetArmor().item.mMaterial, 10002);
+             EXPECT_EQ(realm->GetArmor().param, 5);
+             EXPECT_EQ(realm->GetWeapon().item.mMaterial, 300);
+         }},
+        {"a stat update replaces the statistics", statUpdate(block),
+         [&] {
+             EXPECT_FLOAT_EQ(realm->GetStats().attackRating, 44.0f);
+             EXPECT_FLOAT_EQ(realm->GetStats().cooldown, 3.0f);
+             EXPECT_TRUE(realm->GetStats().unableToAttack);
+             EXPECT_FLOAT_EQ(realm->GetMorale(), 6.5f);
+             EXPECT_EQ(realm->GetStartHitPoints(), realm->GetTroopCount() * 37);
+         }},
+        {"a MaxHP past 16 bits refuses the whole update", statUpdate(badBlock),
+         [&] { EXPECT_EQ(realm->GetStats().maxHitPoints, 37); }},
+        {"a summon is named after its card", NetBody(2098).U32(0).U16(1).U16(0).Zeros(24),
+         [&] {
+             EXPECT_TRUE(realm->IsSummoned());
+             EXPECT_EQ(realm->GetName(), "Summoned Card 1");
+             EXPECT_EQ(realm->GetWideName(), u"Summoned Card 1");
+         }},
+        {"a unit's chatter is the scenario's text", NetBody(2154).U16(1).U16(0).Text("$Hail").Get(),
+         [&] {
+             ASSERT_FALSE(mDisplay.mFloatingTexts.empty());
+             EXPECT_EQ(mDisplay.mFloatingTexts.back().mText, "Well met");
+         }},
+        {"another army's deployment shows no tip", deploy(1), [&] { EXPECT_TRUE(mMode.mTips.empty()); }},
+        {"the own deployment shows the deploy tip", deploy(0),
+         [&] { EXPECT_EQ(mMode.mTips, std::vector<std::string>{"deploy"}); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Deliver(c.message);
+        c.check();
+    }
 }
 } // namespace

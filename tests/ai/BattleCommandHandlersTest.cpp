@@ -546,26 +546,33 @@ TEST_F(BattleCommandTest, LevelUpsHealTheLivingTroopsAndSpellRepliesSetTheFavour
     EXPECT_NE(ReadLog().find("Spell: 'Unknown'-Army[1]-Unit[9]"), std::string::npos);
 }
 
-TEST_F(BattleCommandTest, SpecialsPickTheirCodeFromTheFirstParameterAndKeepItsLowFourBits)
+TEST_F(BattleCommandTest, SpecialsPickTheirCodeFromTheCardAndTheFirstParameter)
 {
+    // A card with a special range aims at the path's last point (p1 = its x); others keep the
+    // first parameter's low four bits.
     struct Case
     {
+        int card;
         uint32_t first;
         int code;
         int param1;
-    } cases[] = {{5, 25, 5}, {40, 26, 8}, {70, 27, 6}};
+    } cases[] = {{kSpecialCard, 5, 25, 5},
+                 {kSpecialCard, 40, 26, 8},
+                 {kSpecialCard, 70, 27, 6},
+                 {kSpecialRangeCard, 5, 24, 9000},
+                 {kSpecialRangeCard, 70, 24, 9000}};
     for (const Case& c : cases)
     {
-        CUnitAI* unit = AddFieldedUnit(1, kSpecialCard, 12000.0f, 12000.0f);
+        CUnitAI* unit = AddFieldedUnit(1, c.card, 12000.0f, 12000.0f);
         Deliver(Order(2096, 1, unit->GetUnitIndex(), c.first, 600, 0));
         bool found = false;
         for (int i = 0; i < unit->GetActionCount(); ++i)
             if (const UnitAction* action = unit->GetActionAt(i); action != nullptr && action->code == c.code)
             {
                 found = true;
-                EXPECT_EQ(action->p1, c.param1) << c.first;
+                EXPECT_EQ(action->p1, c.param1) << c.card << " " << c.first;
             }
-        EXPECT_TRUE(found) << c.first << " current " << unit->GetCurrentActionCode();
+        EXPECT_TRUE(found) << c.card << " " << c.first << " current " << unit->GetCurrentActionCode();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/ai/CUnitAI.h"
+#include "platform/win32/Win32Text.h"
 #include "source/game/CVeskBattle.h"
 #include "tests/ai/BattleWorldFixture.h"
 #include "tests/kit/CommandRecorder.h"
@@ -31,7 +32,15 @@ public:
             mDuringBox();
         return button2 && command2 != 0 ? mAnswer : command1;
     }
-    int32_t RunCountdownBox(const char* subject, const char* body, uint8_t seconds, int32_t, const char*,
+    int32_t RunNamedBox(const char* subject, const char* body, const std::u16string& name, const char*,
+                        int32_t command) override
+    {
+        mBoxes.push_back(std::string(subject) + " | " + body + " | " + win32::Utf16ToUtf8(name));
+        if (mDuringBox)
+            mDuringBox();
+        return command;
+    }
+        int32_t RunCountdownBox(const char* subject, const char* body, uint8_t seconds, int32_t, const char*,
                             int32_t) override
     {
         mBoxes.push_back(std::string(subject) + " | " + body + " | " + std::to_string(seconds));

@@ -5,14 +5,22 @@
 
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
+#include "source/game/CDoodadDisplayLink.h"
+#include "source/game/CDoodadManager.h"
+#include "source/game/CGameCamera.h"
 #include "source/game/CGameSettings.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
+#include "tests/game/NationFixture.h"
+#include "tests/game/SampleDoodads.h"
 #include "tests/kit/NetBody.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace
 {
@@ -162,4 +170,135 @@ TEST_F(BattleModeLinkTest, SelectedRangedUnitsPlotTheirShotAtTheHoveredEnemyWhil
         EXPECT_EQ(!strips[archerSlot].mPoints.empty(), c.mArcherPlots);
         EXPECT_TRUE(strips[1 - archerSlot].mPoints.empty()) << "a melee unit draws no shot";
     }
+}
+
+TEST_F(BattleModeLinkTest, TheServersCameraLockEndsTheFollowAndHoldsThePlayersControl)
+{
+    CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 5000.0f, 5000.0f);
+    RunToBattle();
+    StartBattle();
+    ScopedGlobal<CGameCamera*> savedCamera{gGameCamera};
+    ScopedGlobal<WCamera*> savedEngineCamera{CAMERA};
+    CameraSettingsRecord record{};
+    record.up[2] = 1.0f;
+    record.eye[2] = 1000.0f;
+    record.distance = 2000.0f;
+    record.maxDistance = 5000.0f;
+    record.nearClip = 100.0f;
+    record.farClip = 100000.0f;
+    CGameCamera camera(record);
+    gGameCamera = &camera;
+
+    Deliver(Update(2150, 0, static_cast<uint16_t>(unit->GetUnitIndex()), 0));
+    ASSERT_EQ(mBattle->GetFocusUnit(), unit);
+    Deliver(Update(2149, 0, 0, 1));
+    EXPECT_TRUE(camera.IsLocked());
+    EXPECT_EQ(mBattle->GetFocusUnit(), nullptr) << "a lock ends the follow";
+    EXPECT_FALSE(camera.Zoom(2));
+    Deliver(Update(2149, 0, 0, 0));
+    EXPECT_FALSE(camera.IsLocked());
+    EXPECT_TRUE(camera.Zoom(2));
+}
+
+TEST_F(BattleModeLinkTest, ASelectedBuildingThatChangesHandsShowsItsNewHolderAndALossReachesTheHud)
+{
+    RunToBattle();
+    StartBattle();
+    BUILDING* building = mBattleWorld->SpawnBuilding(kHutType, 14, 14, 0, 700, 0, 0);
+    ASSERT_NE(building, nullptr);
+    building->previousPossessor = -1;
+    building->possessedBy = 0;
+    mBattle->SetSelectedBuilding(building);
+    mHud.mPanels.clear();
+    // Building 700 of army 0's list, taken by army 1.
+    Deliver(NetBody(2016).U32(700).U32(1).U8(0).U8(1).U8(1).U8(2).Zeros(20).Get());
+    EXPECT_EQ(building->possessedBy, 1);
+    EXPECT_EQ(mBattle->GetRangeRing().mColour, 0x0000FF80u) << "army 1's blue at alpha 128";
+    EXPECT_EQ(mHud.LastPanel(), 4);
+    EXPECT_EQ(mHud.mBuildingsLost, std::vector<const BUILDING*>{building});
+
+    // Taking it back is no loss; the building is no longer selected, so its panel stays.
+    mBattle->SetSelectedBuilding(nullptr);
+    mHud.mPanels.clear();
+    Deliver(NetBody(2016).U32(700).U32(1).U8(0).U8(0).U8(0).U8(2).Zeros(20).Get());
+    EXPECT_EQ(building->possessedBy, 0);
+    EXPECT_TRUE(mHud.mPanels.empty());
+    EXPECT_EQ(mHud.mBuildingsLost.size(), 1u);
+}
+
+TEST_F(BattleModeLinkTest, TheBattleMapsDoodadsGetTheirModelsUntilTheModeGoes)
+{
+    RunToBattle();
+    ScopedGlobal<CDoodadManager*> savedDoodads{gDoodadManager};
+    ScopedGlobal<CDoodadDisplayLink*> savedDisplay{gDoodadDisplayLink};
+    ASSERT_TRUE(SampleDoodadList().Save(kSampleDoodadListFile));
+    CDoodadManager doodads;
+    doodads.Load();
+    ASSERT_TRUE(doodads.IsLoaded());
+    FakeDoodadDisplay display;
+    gDoodadManager = &doodads;
+    gDoodadDisplayLink = &display;
+    // A tree (faction 1 or 4) and a banner (faction 2 only).
+    mBattleWorld->GetMap().GetDoodads() = {{4, 4, 0, 1, {}}, {8, 8, 2, 1, {}}};
+
+    const struct
+    {
+        int32_t mIndex;
+        int32_t mFaction;
+        size_t mKept;
+        int mModels;
+    } kCases[] = {
+        {0, 0x01, 1, 1},
+        {1, 0x01, 2, 1},   // no banner for faction 1: kept without a model
+        {1, 0x02, 3, 2},
+        {2, 0x01, 3, 2},   // past the map's doodads
+        {-1, 0x01, 3, 2},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.mIndex);
+        mBattle->ShowDoodad(c.mIndex, c.mFaction);
+        EXPECT_EQ(mBattle->GetDoodadCount(), c.mKept);
+        EXPECT_EQ(display.mLive, c.mModels);
+    }
+    EXPECT_EQ(display.mMasks, (std::vector<uint32_t>{0x01, 0x02}));
+    mBattle.reset();
+    EXPECT_EQ(display.mLive, 0) << "every model is handed back";
+}
+
+TEST_F(BattleModeLinkTest, NationFlagsAreBuiltForTheFourArmySlotsOnly)
+{
+    const uint8_t record[18] = {1, 2};
+    mBattle->SetNationFlag(4, record);
+    mBattle->SetNationFlag(-1, record);
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("Nation flag of slot 4 refused"), std::string::npos);
+    EXPECT_NE(log.find("Nation flag of slot -1 refused"), std::string::npos);
+}
+
+TEST_F(BattleModeLinkTest, AVoiceObjectiveReplacesTheAnnouncementAndAMissingFilePlaysNothing)
+{
+    RunToBattle();
+    StartBattle();
+    std::filesystem::create_directories("audio/voices");
+    for (const char* name : {"audio/voices/first.gom", "audio/voices/second.gom"})
+        ASSERT_TRUE(WriteWholeFile(name, std::vector<uint8_t>(64, 0)));
+    const auto objective = [](const std::string& text) { return NetBody(2135).U32(0).Text(text).Get(); };
+
+    const struct
+    {
+        const char* mFile;
+        const char* mPlaying;
+    } kCases[] = {
+        {"audio/voices/first.gom", "audio/voices/first.gom"},
+        {"audio/voices/second.gom", "audio/voices/second.gom"},
+        {"audio/voices/missing.gom", ""},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.mFile);
+        Deliver(objective(c.mFile));
+        EXPECT_EQ(mBattle->GetAnnouncementFile(), c.mPlaying);
+    }
+    EXPECT_NE(ReadLog().find("Announcement audio/voices/missing.gom missing"), std::string::npos);
 }

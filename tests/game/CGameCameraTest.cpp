@@ -299,6 +299,38 @@ TEST_F(CGameCameraTest, AnyPauseLevelStopsScrollAndKeyZoomButTheCameraStillClamp
     EXPECT_GT(mCamera->GetDistance(), 2000.0f);
 }
 
+TEST_F(CGameCameraTest, ALockedCameraTakesNoPlayerControlButStillFollowsTheMode)
+{
+    mCamera->SetLocked(true);
+    // An edge, a zoom key and a drag at once: none of them moves a locked camera.
+    mInput.mMouseX = 0;
+    mInput.mKeys = {kCameraKeyZoomOut};
+    mInput.mDragging = true;
+    mInput.mDragX = 100;
+    float eyeBefore[3];
+    mCamera->GetEyeGoal(eyeBefore);
+    EXPECT_EQ(ScrollOnce(), (std::vector<float>{0.0f, 0.0f}));
+    float eyeAfter[3];
+    mCamera->GetEyeGoal(eyeAfter);
+    EXPECT_EQ(eyeAfter[0], eyeBefore[0]) << "no turn";
+    EXPECT_EQ(mCamera->GetScrollCursor(), kScrollCursorNone);
+    EXPECT_FALSE(mCamera->Zoom(3));
+    EXPECT_EQ(mCamera->GetDistance(), 2000.0f);
+    // The mode's own moves and distances still apply.
+    const float point[3] = {700.0f, 800.0f, 0.0f};
+    mCamera->MoveTo(point);
+    mCamera->SetDistance(3000.0f);
+    mCamera->Update();
+    float target[3];
+    mCamera->GetTargetGoal(target);
+    EXPECT_EQ(target[0], 700.0f);
+    EXPECT_EQ(mCamera->GetDistance(), 3000.0f);
+
+    mCamera->SetLocked(false);
+    mInput.mDragging = false;
+    EXPECT_LT(ScrollOnce()[0], 0.0f) << "unlocked, the left edge scrolls again";
+}
+
 TEST_F(CGameCameraTest, BoundsKeepTheLookAtPointInsideFromTheNextFrame)
 {
     float target[3] = {50000.0f, -70000.0f, 0.0f};

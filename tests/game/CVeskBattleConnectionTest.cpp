@@ -8,6 +8,7 @@
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CPathFind.h"
 #include "source/game/LoadingDepth.h"
+#include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/NationInfo.h"
@@ -287,4 +288,28 @@ TEST_F(BattleConnectionTest, TheBuildingsArePlacedInTheirArmysColourAndBlockThei
     EXPECT_TRUE(IsCellBlocked(mBattleWorld->GetMap(), 10, 10, false));
     EXPECT_TRUE(IsCellBlocked(mBattleWorld->GetMap(), 20, 10, false));
     EXPECT_FALSE(IsCellBlocked(mBattleWorld->GetMap(), 15, 10, false));
+}
+
+TEST_F(BattleConnectionTest, TheStartAreaIsOutlinedOnTheGround)
+{
+    ScopedGlobal<CTerrainDisplay*> savedDisplay{gTerrainDisplay};
+    CTerrainDisplay display;
+    gTerrainDisplay = &display;
+    RunToBattle();
+    const MapArea area = mBattle->GetStartArea();
+    ASSERT_LT(area.mX1 + 1, area.mX2);
+    ASSERT_NE(display.GetBorderList(0), nullptr);
+    ASSERT_NE(display.GetBorderList(1), nullptr);
+    // Two decals per inner cell of each side: along x on the top and bottom rows, along y on the
+    // left and right columns.
+    std::vector<std::pair<float, float>> across;
+    for (const OverlayEntry& entry : display.GetBorderList(0)->mEntries)
+        across.emplace_back(entry.mX / 1000.0f, entry.mY / 1000.0f);
+    EXPECT_EQ(across.size(), 2u * static_cast<size_t>(area.mX2 - area.mX1 - 1));
+    for (const auto& [x, y] : across)
+    {
+        EXPECT_TRUE(x > area.mX1 && x < area.mX2) << x;
+        EXPECT_TRUE(y == area.mY1 || y == area.mY2) << y;
+    }
+    EXPECT_EQ(display.GetBorderList(1)->mEntries.size(), 2u * static_cast<size_t>(area.mY2 - area.mY1 - 1));
 }

@@ -226,8 +226,10 @@ TEST_F(BattleCycleTest, ASurrenderOfTheOwnArmyStopsEveryUnitAnotherArmysNamesIts
     EXPECT_TRUE(mBattle->mBoxes.empty()) << "an army the world does not hold is ignored";
 
     mBattle->OnPlayerSurrendered(1);
-    EXPECT_EQ(mBattle->mBoxes, std::vector<std::string>{"$Gui.Battle.Surrender | $Gui.Battle.Other Surrender"});
-    EXPECT_EQ(mBattle->GetSurrenderName(), mBattleWorld->GetPlayers()[1].mName);
+    const std::string player = win32::Utf16ToUtf8(mBattleWorld->GetPlayers()[1].mName);
+    ASSERT_FALSE(player.empty());
+    EXPECT_EQ(mBattle->mBoxes,
+              std::vector<std::string>{"$Gui.Battle.Surrender | $Gui.Battle.Other Surrender | " + player});
     EXPECT_TRUE(mUnits[0]->IsCommandable());
 
     mBattle->mBoxes.clear();
@@ -353,6 +355,9 @@ TEST_F(BattleCycleTest, TheHudShowsSlotZerosStrengthNameAndSpecialEachFrame)
     EXPECT_EQ(mHud.mUnderText, mUnits[1]->GetWideName());
     EXPECT_EQ(mHud.mSlotSpecial, (std::pair<bool, int32_t>{false, 3}));
     mUnits[1]->SetSpecialCooldown(0.0f);
+    mHud.mTeamTextCalls.clear();
     mBattle->CycleUpdate();
     EXPECT_EQ(mHud.mSlotSpecial, (std::pair<bool, int32_t>{true, 0}));
+    EXPECT_EQ(mHud.mTeamTextCalls, (std::vector<std::string>{"clear 2", "show"}))
+        << "the first two team texts are emptied, then all three shown, each frame";
 }

@@ -10,6 +10,7 @@
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
+#include "source/sharedNetwork/ClientSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +232,9 @@ TEST_F(BattleOrdersTest, HudCommandsSendTheirRequestsForEverySelectedUnit)
                   ids.end());
         EXPECT_EQ(ids, expected);
         if (c.mCommand == 2236)
+        {
             EXPECT_EQ(U32At(Requests(ID_REQ_FORMATION)[0], 12), 5u);
+        }
     }
 }
 
@@ -297,7 +300,9 @@ TEST_F(BattleOrdersTest, FormationAndHaltKeysActOnlyAfterTheStart)
         Key(kInputKeyDown, HotkeyToUpper(keys.GetKey(c.mKey)));
         ASSERT_EQ(CountRequests(c.mId), 1);
         if (c.mFormation >= 0)
+        {
             EXPECT_EQ(S32At(Requests(c.mId)[0], 12), c.mFormation);
+        }
     }
 }
 
@@ -545,4 +550,73 @@ TEST_F(BattleOrdersTest, DeleteDropsASelectedSpellAndEndsItsPick)
     EXPECT_EQ(mBattle->GetSelectionCount(), 0);
     EXPECT_FALSE(mBattle->IsPickActive());
     EXPECT_EQ(CountRequests(ID_REQ_RETREAT), 0);
+}
+
+namespace
+{
+// The chat box as the battle's keys use it: its input line, recorded.
+class RecordingChatInput final : public IChatBox
+{
+public:
+    void AddChatMessage(std::unique_ptr<ChatMessage>) override {}
+    void AddSystemLine(std::u16string_view) override {}
+    void SetInputColour(uint32_t) override {}
+    void CloseBattleTab(int32_t) override {}
+    std::u16string GetChannelName(char16_t) const override { return {}; }
+    bool IsTyping() const override { return mTyping; }
+    void OpenInput(const char16_t* text) override
+    {
+        mTyping = true;
+        mCalls.push_back("open " + win32::Utf16ToUtf8(text));
+    }
+    bool ToggleInput(const char16_t*) override
+    {
+        mTyping = !mTyping;
+        mCalls.push_back(mTyping ? "toggle on" : "toggle off");
+        return mTyping;
+    }
+    void ClearInput() override { mCalls.push_back("clear"); }
+
+    bool mTyping = false;
+    std::vector<std::string> mCalls;
+};
+} // namespace
+
+TEST_F(BattleOrdersTest, ChatKeysOpenClearAndToggleTheInputLine)
+{
+    StartBattle();
+    ScopedGlobal<IChatBox*> savedChat{gChatBox};
+    RecordingChatInput chat;
+    gChatBox = &chat;
+    struct Case
+    {
+        const char* mWhat;
+        bool mTyping;
+        int mType;
+        int mCode;
+        bool mHudEntry;
+        const char* mCall;       // "" for none
+        bool mSelectionKept;
+    } cases[] = {
+        {"'/' opens the line empty", false, kInputKeyDown, '/', false, "open ", true},
+        {"'/' while typing is the line's", true, kInputKeyDown, '/', false, "", true},
+        {"'r' opens a reply", false, kInputChar, 'r', false, "open /r ", true},
+        {"Escape while typing empties the line", true, kInputKeyDown, CVeskBattle::kKeyEscape, false, "clear", true},
+        {"Escape otherwise clears the selection", false, kInputKeyDown, CVeskBattle::kKeyEscape, false, "", false},
+        {"Return opens the line", false, kInputKeyUp, CVeskBattle::kKeyReturn, false, "toggle on", true},
+        {"Return while typing sends and closes it", true, kInputKeyUp, CVeskBattle::kKeyReturn, false, "toggle off",
+         true},
+        {"Return belongs to a HUD text entry", false, kInputKeyUp, CVeskBattle::kKeyReturn, true, "", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        SelectFirst(2);
+        chat.mTyping = c.mTyping;
+        chat.mCalls.clear();
+        mHud.mTakesTextEntry = c.mHudEntry;
+        Key(c.mType, c.mCode);
+        EXPECT_EQ(chat.mCalls, c.mCall[0] ? std::vector<std::string>{c.mCall} : std::vector<std::string>{});
+        EXPECT_EQ(mBattle->GetSelectionCount() > 0, c.mSelectionKept);
+    }
 }

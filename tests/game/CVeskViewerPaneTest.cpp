@@ -1,24 +1,42 @@
-// The card viewer pane without drawing: its lights file, the camera it makes for each card and
-// hands back, the building card's refresh, zoom and the item check.
+// The card viewer pane: its lights file, the camera it makes for each card and hands back, the
+// building card's refresh, zoom and the item check; under Xvfb, where the card's model stands in
+// its pane.
 #include "source/game/CVeskViewerPane.h"
 
 #include "corvalib/Graphics/WCamera.h"
 #include "corvalib/Graphics/WGfxEnvironment.h"
+#include "corvalib/Graphics/WGraphic3D.h"
+#include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Graphics/WViewerPane.h"
+#include "corvalib/Structure/WGameObject.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
+#include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Io/WFile.h"
+#include "corvalib/Utils/WDeltaTime.h"
 #include "source/game/CGameCamera.h"
+#include "source/graphics/CUnitDisplay.h"
 #include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/ItemRecords.h"
+#include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ProgramRoadFixture.h"
 #include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/writers/GlbWriter.h"
+#include "tools/writers/ItemListWriter.h"
+#include "tools/writers/LayoutWriter.h"
+#include "tools/writers/SpaWriter.h"
+#include "tools/writers/TroopGfxWriter.h"
 #include "tools/writers/ViewerLightsWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -147,4 +165,243 @@ TEST_F(ViewerPaneTest, AnItemIsUsableOnlyWithACatalogueThatHoldsIt)
     CItemManager items;
     gItemManager = &items;
     EXPECT_FALSE(CVeskViewerPane::IsItemUsable(Item{0, CVeskViewerPane::kNoItem, 0})) << "0xFFFF names no item";
+}
+
+namespace
+{
+constexpr uint32_t kBackground = 0xE0E0E0FF; // light grey, every corner of the pane
+constexpr int32_t kPaneId = 'CARD';
+
+// The bounding box, in pane pixels, of what a frame draws in the pane other than its background;
+// empty (mRight < 0) when the pane shows only its background.
+struct DrawnBox
+{
+    int mLeft = 1 << 20;
+    int mRight = -1;
+    int mTop = 1 << 20;
+    int mBottom = -1;
+};
+
+DrawnBox DrawnInPane(int screenWidth, int screenHeight, int paneX, int paneY, int width, int height)
+{
+    const std::vector<uint8_t> rgba = ReadProgramFrame(screenWidth, screenHeight);
+    DrawnBox box;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            // Rows come bottom first; words are alpha low, then red, green, blue.
+            const uint8_t* p =
+                &rgba[(static_cast<size_t>(screenHeight - 1 - paneY - y) * screenWidth + static_cast<size_t>(paneX + x)) * 4];
+            const uint32_t colour = p[3] | (uint32_t{p[0]} << 8) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 24);
+            if (ColoursNearRgb(colour, kBackground, 24))
+                continue;
+            box.mLeft = std::min(box.mLeft, x);
+            box.mRight = std::max(box.mRight, x);
+            box.mTop = std::min(box.mTop, y);
+            box.mBottom = std::max(box.mBottom, y);
+        }
+    return box;
+}
+
+class ViewerPaneDrawTest : public ViewerPaneTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!mHarness.IsReady())
+            GTEST_SKIP() << "no display";
+        ViewerPaneTest::SetUp();
+        ClearPaneFactories();
+        RegisterStandardPaneFactories();
+    }
+    void TearDown() override
+    {
+        mScreen.reset();
+        ViewerPaneTest::TearDown();
+    }
+    // A screen holding one 'WV3D' pane at the rectangle, its background one colour.
+    WGraphic2D* LoadPane(int16_t x, int16_t y, int16_t width, int16_t height)
+    {
+        LayoutWriter writer;
+        LayoutPane pane;
+        pane.mType = static_cast<uint32_t>('WV3D');
+        pane.mId = kPaneId;
+        pane.mX = x;
+        pane.mY = y;
+        pane.mWidth = width;
+        pane.mHeight = height;
+        for (uint32_t& colour : pane.mColours)
+            colour = kBackground;
+        writer.AddPane(pane);
+        std::filesystem::create_directories("gui");
+        EXPECT_TRUE(writer.Save("gui/card.slb"));
+        mScreen.reset(WMenuScreen::LoadScreen("gui/card", mHarness.GetRoot(), nullptr, false));
+        return mScreen ? dynamic_cast<WGraphic2D*>(mScreen->FindChildByID(kPaneId)) : nullptr;
+    }
+
+    ScreenHarness mHarness;
+    std::unique_ptr<WMenuScreen> mScreen;
+    ScopedGlobal<float> mDelta{gFrameDeltaSeconds};
+};
+} // namespace
+
+TEST_F(ViewerPaneDrawTest, TheBuildingStandInStandsInTheMiddleOfItsPaneWhereverThePaneIs)
+{
+    // A red block 500 high on the ground, as the sample stand-in.
+    std::filesystem::create_directories("buildings");
+    GlbWriter model;
+    GlbWriter::Material red;
+    red.diffuse[1] = 0;
+    red.diffuse[2] = 0;
+    model.AddMaterial(red);
+    GlbWriter::Group block = GlbWriter::Cube("block", 250.0f, 0);
+    GlbWriter::Lift(block, 250.0f);
+    model.AddGroup(block);
+    ASSERT_TRUE(model.Save("buildings/valid.glb"));
+
+    const struct
+    {
+        int16_t mX;
+        int16_t mY;
+    } kPanes[] = {{0, 0}, {380, 260}, {220, 40}};
+    for (const auto& at : kPanes)
+    {
+        SCOPED_TRACE(testing::Message() << "pane at " << at.mX << ", " << at.mY);
+        constexpr int kWidth = 200;
+        constexpr int kHeight = 160;
+        WGraphic2D* pane = LoadPane(at.mX, at.mY, kWidth, kHeight);
+        ASSERT_NE(pane, nullptr);
+        CVeskViewerPane viewer;
+        viewer.SetUp(pane, 1.0f);
+        viewer.ShowUnit(&mBuildingCard);
+        ASSERT_TRUE(viewer.HasModel());
+        mHarness.RunFrames(2);
+
+        const DrawnBox box = DrawnInPane(mHarness.GetWindow().GetWidth(), mHarness.GetWindow().GetHeight(), at.mX,
+                                         at.mY, kWidth, kHeight);
+        ASSERT_GE(box.mRight, 0) << "the model is drawn in its pane";
+        EXPECT_GT(box.mRight - box.mLeft, kWidth / 8) << "and large enough to see";
+        // Centred: as much room on either side, within a few pixels (the block is seen from above).
+        EXPECT_NEAR((box.mLeft + box.mRight) / 2.0, kWidth / 2.0, 3.0) << box.mLeft << ".." << box.mRight;
+        EXPECT_NEAR((box.mTop + box.mBottom) / 2.0, kHeight / 2.0, kHeight / 8.0) << box.mTop << ".." << box.mBottom;
+        EXPECT_GT(box.mLeft, 0) << "the whole model fits";
+        EXPECT_LT(box.mRight, kWidth - 1);
+        mScreen.reset();
+    }
+}
+
+
+TEST_F(ViewerPaneDrawTest, ATroopCardWearsItsUsableItemsAndStandsInItsPane)
+{
+    // The troop model: a body, a right-hand weapon and an armour group, each its own material.
+    std::filesystem::create_directories("characters");
+    GlbWriter troop;
+    for (int i = 0; i < 3; ++i)
+        troop.AddMaterial(GlbWriter::Material{});
+    GlbWriter::Group body = GlbWriter::Cube("body", 40.0f, 0);
+    GlbWriter::Lift(body, 40.0f);
+    troop.AddGroup(body);
+    GlbWriter::Group blade = GlbWriter::Cube("weapon_r", 10.0f, 1);
+    GlbWriter::Lift(blade, 60.0f);
+    troop.AddGroup(blade);
+    troop.AddGroup(GlbWriter::Cube("armor", 20.0f, 2));
+    ASSERT_TRUE(troop.Save("characters/troop.glb"));
+    TroopGfxWriterType type;
+    type.mTypeIndex = 12;
+    type.mLodModels = {"characters/troop.glb"};
+    TroopGfxWriter table;
+    table.AddType(type);
+    ASSERT_TRUE(table.Save("characters/chargraphics.slb"));
+    ASSERT_TRUE(table.Save("characters/bossgraphics.slb"));
+    ScopedGlobal<WGameObjectGroup*> world{gWorld};
+    gWorld = new WGameObjectGroup;
+    ASSERT_TRUE(gUnitDisplay->Setup());
+
+    // A weapon of iron and an armour of mail, each with a model texture.
+    std::filesystem::create_directories("items");
+    for (const char* image : {"items/blade.spa", "items/mail.spa"})
+    {
+        SpaWriter spa;
+        spa.AddSingleImageFrame(2, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 0xFF));
+        ASSERT_TRUE(WriteWholeFile(image, spa.Build()));
+    }
+    const auto component = [](uint16_t id, const char* name, const char* texture) {
+        ItemComponentEntry entry;
+        entry.mId = id;
+        entry.mLevel = 1;
+        entry.mName = name;
+        entry.mModelTexture = texture;
+        return entry;
+    };
+    ItemListWriter items;
+    items.AddComponent(false, ItemListWriter::kQuality, component(0, "", ""));
+    items.AddComponent(false, ItemListWriter::kMaterial, component(1, "Iron", "items/blade.tga"));
+    items.AddComponent(false, ItemListWriter::kSpecial, component(0, "", ""));
+    items.AddComponent(true, ItemListWriter::kQuality, component(0, "", ""));
+    items.AddComponent(true, ItemListWriter::kMaterial, component(10002, "Mail", "items/mail"));
+    items.AddComponent(true, ItemListWriter::kSpecial, component(0, "", ""));
+    ASSERT_TRUE(items.Save("cards/item_list.slb"));
+    CItemManager catalogue;
+    catalogue.Load(false, false);
+    gItemManager = &catalogue;
+
+    CARDDEF card{};
+    card.Type = 12;
+    const Item weapon{0, 1, 0};
+    const Item armour{0, 10002, 0};
+    const Item none{0, CVeskViewerPane::kNoItem, 0};
+    const Item unknown{0, 5, 0};   // past the catalogue's materials
+    struct Case
+    {
+        const char* mWhat;
+        const Item* mWeapon;
+        const Item* mArmour;
+        int mAttached;
+        bool mBladeTextured;
+        bool mArmourTextured;
+    } cases[] = {
+        {"no items", nullptr, nullptr, 0, false, false},
+        {"weapon and armour", &weapon, &armour, 2, true, true},
+        {"no weapon record", &none, &armour, 1, false, true},
+        {"a weapon the catalogue does not hold", &unknown, nullptr, 0, false, false},
+    };
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 160;
+    constexpr int kX = 300;
+    constexpr int kY = 200;
+    WGraphic2D* pane = LoadPane(kX, kY, kWidth, kHeight);
+    ASSERT_NE(pane, nullptr);
+    auto* viewerPane = dynamic_cast<WViewerPane*>(pane);
+    ASSERT_NE(viewerPane, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        CVeskViewerPane viewer;
+        viewer.SetUp(pane, 1.0f);
+        viewer.ShowUnit(&card, c.mWeapon, c.mArmour);
+        ASSERT_TRUE(viewer.HasModel());
+        EXPECT_EQ(viewer.GetAttachedItems(), c.mAttached);
+        WGraphic3D* model = viewerPane->GetSubject()->GetModel();
+        ASSERT_NE(model, nullptr);
+        const auto textured = [model](const char* group) {
+            return model->GetMaterialImage(model->FindGroupMaterial(group)) != nullptr;
+        };
+        EXPECT_EQ(textured("weapon_r"), c.mBladeTextured);
+        EXPECT_EQ(textured("armor"), c.mArmourTextured);
+        EXPECT_FALSE(textured("body"));
+
+        mHarness.RunFrames(2);
+        const DrawnBox box =
+            DrawnInPane(mHarness.GetWindow().GetWidth(), mHarness.GetWindow().GetHeight(), kX, kY, kWidth, kHeight);
+        ASSERT_GE(box.mRight, 0) << "the troop is drawn in its pane";
+        EXPECT_NEAR((box.mLeft + box.mRight) / 2.0, kWidth / 2.0, kWidth / 8.0) << box.mLeft << ".." << box.mRight;
+        EXPECT_GT(box.mBottom - box.mTop, kHeight / 8) << "large enough to see";
+        EXPECT_GT(box.mTop, 0) << "seen whole";
+        EXPECT_LT(box.mBottom, kHeight - 1);
+    }
+    mScreen.reset();
+    gItemManager = nullptr;
+    catalogue.Unload();
+    gUnitDisplay->Shutdown();
+    delete gWorld;
 }

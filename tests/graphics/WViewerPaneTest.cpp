@@ -301,6 +301,8 @@ TEST_P(WViewerPaneDrawTest, ACornerPaneShowsItsGradientItsSubjectAndNothingOutsi
     ASSERT_TRUE(ball.Save("ball.glb"));
     auto* subject = new WGameObject(false);
     subject->SetModel(WGraphic3D::Create("ball.glb", 1.0f), true);
+    // A new object stands at the engine's unset position; the ball belongs where the camera looks.
+    subject->SetPositionXYZ(0.0f, 0.0f, 0.0f);
     pane->SetSubject(subject, true, false, false);
     auto* camera = new PaneCamera(*pane);
     camera->SetEye(100.0f, 0.0f, 0.0f);
@@ -321,8 +323,12 @@ TEST_P(WViewerPaneDrawTest, ACornerPaneShowsItsGradientItsSubjectAndNothingOutsi
     EXPECT_TRUE(ColoursNearRgb(window.At(2, 2), kTopLeft, 12)) << DescribeColour(window.At(2, 2));
     EXPECT_TRUE(ColoursNearRgb(window.At(197, 157), kBottomRight, 12))
         << DescribeColour(window.At(197, 157));
-    const uint32_t centre = window.At(100, 80);
-    EXPECT_TRUE(IsRed(centre)) << DescribeColour(centre);
+    // The ball fills the middle of the pane, not a dot at its centre.
+    for (auto [x, y] : {std::pair{100, 80}, std::pair{70, 80}, std::pair{130, 80}, std::pair{100, 55}, std::pair{100, 105}})
+    {
+        const uint32_t inside = window.At(x, y);
+        EXPECT_TRUE(IsRed(inside)) << x << ", " << y << ": " << DescribeColour(inside);
+    }
     // Outside the pane: neither the gradient nor the model.
     for (auto [x, y] : {std::pair{210, 80}, std::pair{100, 170}, std::pair{320, 240}, std::pair{600, 400}})
     {

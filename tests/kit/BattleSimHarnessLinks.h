@@ -242,7 +242,10 @@ public:
     void UpdateLoadingAudio() override { ++mAudioSteps; }
     void KeepTextNamespace(const std::string& textNamespace) override { mTextNamespace = textNamespace; }
     void SetNationFlag(int32_t slot, const uint8_t* record) override { mNationFlags.emplace_back(slot, record[0]); }
-    void BuildForest(int32_t section, int32_t factionIndex) override { mForests.emplace_back(section, factionIndex); }
+    void BuildForest(const char* /*mapFileName*/, int32_t section, int32_t factionIndex) override
+    {
+        mForests.emplace_back(section, factionIndex);
+    }
     void ShowDoodad(int32_t index, int32_t factionFlags) override { mDoodads.emplace_back(index, factionFlags); }
     void SetSkybox(int32_t factionIndex) override { mSkyboxes.push_back(factionIndex); }
     void SetUpBattleView() override { ++mViewSetUps; }
@@ -256,6 +259,7 @@ public:
     void QueueAdvisorLine(int32_t advisor, const std::string& text) override { mAdvisorLines.emplace_back(advisor, text); }
     void PlaceFightFlag(int32_t number, float x, float y) override { mFightFlags.push_back({number, x, y}); }
     void UnitDeployed(CUnitAI* unit) override { mDeployed.push_back(unit); }
+    void ShowTip(const char* name) override { mTips.emplace_back(name); }
     void BuildingChangedHands(const BUILDING* building, bool toldHud) override
     {
         mBuildingsChanged.emplace_back(building, toldHud);
@@ -288,6 +292,7 @@ public:
     };
     std::vector<FightFlag> mFightFlags;
     std::vector<CUnitAI*> mDeployed;
+    std::vector<std::string> mTips;
     std::vector<std::pair<const BUILDING*, bool>> mBuildingsChanged;
 
     bool mBattleStarted = true;

@@ -12,6 +12,7 @@ class RecordingBattleHud final : public IBattleHudLink
 {
 public:
     void ShowHud(bool shown) override { mHudShown = shown; }
+    bool IsHudShown() const override { return mHudShown; }
     void ShowPanels(bool shown) override { mPanelsShown = shown; }
     void ShowWidget(uint32_t code, bool shown) override { mWidgets[code] = shown; }
     void ShowVictoryPanel(bool shown) override { mWidgets['vict'] = shown; }
@@ -46,6 +47,10 @@ public:
     }
     void UpdateClientText(uint32_t code, const std::u16string& text) override { mClientTexts[code] = text; }
     void RemoveClientText(uint32_t code) override { mClientTexts.erase(code); }
+    void OnBuildingLost(const BUILDING& building) override { mBuildingsLost.push_back(&building); }
+    void ClearTeamTexts(int32_t count) override { mTeamTextCalls.push_back("clear " + std::to_string(count)); }
+    void ShowTeamTexts() override { mTeamTextCalls.push_back("show"); }
+    bool TakesTextEntry() const override { return mTakesTextEntry; }
 
     int32_t LastPanel() const { return mPanels.empty() ? -1 : mPanels.back(); }
 
@@ -53,6 +58,9 @@ public:
     bool mPanelsShown = false;
     std::map<uint32_t, bool> mWidgets;
     std::vector<int32_t> mPanels;
+    std::vector<const BUILDING*> mBuildingsLost;
+    std::vector<std::string> mTeamTextCalls;
+    bool mTakesTextEntry = false;
     int mMenuClosed = 0;
     std::vector<bool> mUnitBars;
     std::set<CUnitAI*> mMarked;

@@ -50,7 +50,9 @@ void AddCube(const SampleSource::Section& section, Files& out)
 {
     GlbWriter writer;
     writer.AddMaterial(TexturedMaterial(section));
-    writer.AddGroup(GlbWriter::Cube("cube", Number(section, "half", 1.0f), 0));
+    GlbWriter::Group cube = GlbWriter::Cube("cube", Number(section, "half", 1.0f), 0);
+    GlbWriter::Lift(cube, Number(section, "lift", 0.0f));
+    writer.AddGroup(cube);
     out.emplace_back(section.Get("file"), writer.Build());
     out.emplace_back(section.Get("texture"), Texture(section, static_cast<int>(Number(section, "check", 4)), 255));
 }

@@ -121,6 +121,12 @@ bool GlbWriter::Save(const std::string& path) const
     return WriterSaveBytes(path, Build());
 }
 
+void GlbWriter::Lift(Group& group, float z)
+{
+    for (Vertex& vertex : group.vertices)
+        vertex.position[2] += z;
+}
+
 GlbWriter::Group GlbWriter::Cube(const std::string& name, float half, int16_t material)
 {
     Group group;

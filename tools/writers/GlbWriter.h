@@ -70,6 +70,8 @@ public:
 
     // A unit cube (half size `half`) of 12 triangles with outward normals and uv 0..1 per face.
     static Group Cube(const std::string& name, float half, int16_t material);
+    // Moves every vertex of the group up by `z` (a model standing on the ground from a centred one).
+    static void Lift(Group& group, float z);
     // A UV sphere of `rings` x `segments` quads; rings from `firstRing` to `lastRing` only.
     static Group SphereBand(const std::string& name, float radius, int rings, int segments, int firstRing,
                             int lastRing, int16_t material);
