@@ -68,12 +68,26 @@ CBattleHud::CBattleHud() : WMenuScreen(nullptr)
 
 CBattleHud::~CBattleHud()
 {
+    ReleaseChat();
     if (gBattleHud == this)
         gBattleHud = nullptr;
     if (gUnitsActiveTbl && FindByID(static_cast<int>('thid')) == gUnitsActiveTbl)
         gUnitsActiveTbl = nullptr;
     DestroyMiniMap();
     FreeClientTexts();
+}
+
+void CBattleHud::ClearScreen()
+{
+    ReleaseChat();
+    WMenuScreen::ClearScreen();
+}
+
+void CBattleHud::ReleaseChat()
+{
+    // The chat box holds widgets of this HUD's chat pane: unbound before they go.
+    if (auto* const chat = dynamic_cast<CChatBox*>(gChatBox))
+        chat->DetachFrom(FindChildByID('chat'));
 }
 
 CBattleHud* CBattleHud::CreateForBattle(CVeskBattle& mode, WScreenManager& manager)

@@ -83,6 +83,8 @@ public:
 
     // WMenuScreen
     void OnScreenLoaded(ScreenData* data) override;
+    // A screen pushed over the HUD (the lobby) clears its panes: the chat box lets go of them first.
+    void ClearScreen() override;
     void Draw() override;
     int HandleCommand(int command, void* ioParam) override;
     void Update() override;
@@ -205,6 +207,7 @@ public:
     static WGraphic* FindInCell(WGraphic2D* cell, uint32_t id);
 
 private:
+    void ReleaseChat();
     template <typename T>
     T* Find(uint32_t id) const;
     // Loads a child screen of the HUD with the HUD as its super commander.

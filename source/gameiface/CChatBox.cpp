@@ -66,6 +66,12 @@ CChatBox::~CChatBox()
 // ---------------------------------------------------------------------------------------------
 // Binding
 
+void CChatBox::DetachFrom(const WGraphic* group)
+{
+    if (mChatboxGroup != nullptr && group != nullptr && dynamic_cast<const WGraphic*>(mChatboxGroup) == group)
+        Attach(nullptr, false);
+}
+
 void CChatBox::Attach(WGraphicGroup* group, bool hideTabs)
 {
     if (group == nullptr)

@@ -28,6 +28,7 @@
 class WControl;
 class WEditText;
 class WFont2d;
+class WGraphic;
 class WGraphic2D;
 class WGraphic2DGroup;
 class WGraphicGroup;
@@ -83,6 +84,8 @@ public:
     void Reattach(uint32_t fontId) override;
     bool IsBound() const { return mChatboxGroup != nullptr; }
     WGraphicGroup* GetGroup() const { return mChatboxGroup; }
+    // Unbinds the chat box when it is bound to `group`: a HUD whose chat group goes calls it first.
+    void DetachFrom(const WGraphic* group);
 
     // --- connection
     void Connect();

@@ -111,8 +111,7 @@ CDomainHud::~CDomainHud()
 {
     // The chat box holds widgets of this HUD's chat group: unbound before they go.
     if (auto* const chat = dynamic_cast<CChatBox*>(gChatBox))
-        if (chat->GetGroup() != nullptr && chat->GetGroup() == dynamic_cast<WGraphicGroup*>(FindChildByID('chat')))
-            chat->Attach(nullptr, false);
+        chat->DetachFrom(FindChildByID('chat'));
     if (gDomainHud == this)
         gDomainHud = nullptr;
     if (gDomainHudTournament == this)

@@ -185,12 +185,13 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_EQ(Editor()->GetMode(), kEditHeightBrush);
     EXPECT_EQ(Editor()->GetTool(), kToolRaise);
     const std::vector<float> before(std::begin(gEditorHeights), std::end(gEditorHeights));
-    // The map view's pixels round the drag, drawn ground rather than the clear colour.
+    // The map view's pixels right of the mini-map and above the status line: drawn ground rather
+    // than the clear colour. The ground is drawn untextured, so a raise shows as its grid moving.
     const auto dragArea = [] {
         const Frame frame = ReadDrawnFrame();
         std::vector<uint32_t> pixels;
-        for (int y = 180; y < 220; ++y)
-            for (int x = 280; x < 350; ++x)
+        for (int y = 150; y < 425; ++y)
+            for (int x = 140; x < 495; ++x)
                 pixels.push_back(RgbAt(frame, x, y));
         return pixels;
     };
@@ -300,9 +301,7 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     mPlayer.mSteps.push_back([] {});
     mPlayer.mSteps.push_back([this] { AddClickOn(kMessageButton0Id + 1); }); // NO, YES
     ASSERT_TRUE(PlayAll());
-    RunFrames(10);
-    EXPECT_EQ(gVeskGame, nullptr);
-    EXPECT_NE(gFrontEnd, nullptr);
+    EXPECT_TRUE(RunUntil([] { return gVeskGame == nullptr && gFrontEnd != nullptr; }, 10));
 }
 
 TEST_F(EditorRoadTest, AQuestOpenedWithItsMapAndSavedWithItsExport)
