@@ -28,7 +28,7 @@ LayoutPane CodeButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t c
     return button;
 }
 
-LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t size, int32_t command, const std::string& image)
+LayoutPane ImageButton(int32_t id, int16_t x, int16_t y, int16_t size, int32_t command, const std::string& image)
 {
     LayoutPane button = Typed("WSBt", id, x, y, size, size);
     button.mType = kPaneSpriteButton;
@@ -148,7 +148,7 @@ std::vector<uint8_t> BuildBattleHudLayout()
 std::vector<uint8_t> BuildCurrentUnitPanelLayout()
 {
     LayoutWriter layout = PanelScreen(180, 360, 200, 64, WFourCC("cmcP"));
-    LayoutPane special = SpriteButton(WFourCC("sp03"), 6, 6, 40, kCmdSpecial, "");
+    LayoutPane special = ImageButton(WFourCC("sp03"), 6, 6, 40, kCmdSpecial, "");
     layout.AddPane(special);
     layout.AddPane(FillBar(WFourCC("spfb"), 6, 50, 40, 8));
     // Only its size matters: the health bar is drawn at a fixed point.
@@ -166,7 +166,7 @@ std::vector<uint8_t> BuildReservePanelLayout()
 std::vector<uint8_t> BuildSpellPanelLayout()
 {
     LayoutWriter layout = PanelScreen(180, 360, 200, 64, WFourCC("cmsP"));
-    layout.AddPane(SpriteButton(WFourCC("spb5"), 6, 6, 40, kCmdSpecial, ""));
+    layout.AddPane(ImageButton(WFourCC("spb5"), 6, 6, 40, kCmdSpecial, ""));
     return layout.Build();
 }
 
@@ -175,7 +175,7 @@ std::vector<uint8_t> BuildBuildingPanelLayout()
     LayoutWriter layout = PanelScreen(180, 360, 6 * 44 + 8, 52, WFourCC("cmbP"));
     for (int i = 0; i < 6; ++i)
     {
-        LayoutPane button = SpriteButton(WFourCC("btn1") + i, static_cast<int16_t>(4 + i * 44), 4, 40,
+        LayoutPane button = ImageButton(WFourCC("btn1") + i, static_cast<int16_t>(4 + i * 44), 4, 40,
                                          kCmdBuildingAction, "");
         button.mVisible = false;
         layout.AddPane(button);

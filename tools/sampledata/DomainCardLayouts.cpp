@@ -78,15 +78,6 @@ void AddCardGrid(LayoutWriter& layout)
     layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, kListHeight), sliderGroup));
 }
 
-LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key)
-{
-    LayoutPane button = Button(id, x, y, width, command, key);
-    button.mType = kPaneSpriteButton;
-    // Without an image a sprite button draws nothing, its text neither.
-    button.mImage2 = kTabImage;
-    button.mPaneFlags |= kPaneFlagFitImage;
-    return button;
-}
 } // namespace
 
 std::vector<uint8_t> BuildGraveyardLayout()
@@ -189,13 +180,6 @@ void AddSolidFrame(SpaWriter& spa, int16_t width, int16_t height, std::array<uin
     for (size_t i = 0; i < pixels.size(); i += 4)
         std::copy(colour.begin(), colour.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i));
     spa.AddSingleImageFrame(2, width, height, pixels);
-}
-
-std::vector<uint8_t> SolidImage(int16_t width, int16_t height, std::array<uint8_t, 4> colour)
-{
-    SpaWriter spa(3);
-    AddSolidFrame(spa, width, height, colour);
-    return spa.Build();
 }
 
 // A card frame: a coloured border around a clear middle.

@@ -21,13 +21,6 @@ constexpr int16_t kListWidth = 330;
 constexpr int16_t kListHeight = 300;
 constexpr int16_t kRowHeight = 36;
 
-LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key)
-{
-    LayoutPane button = Button(id, x, y, width, command, key);
-    button.mType = kPaneSpriteButton;
-    return button;
-}
-
 void AddIcons(LayoutWriter& layout, int16_t x, int16_t y, int16_t size, int32_t parent = 0)
 {
     const std::array<int32_t, 3> ids = {'icoq', 'icom', 'icos'};
@@ -38,15 +31,6 @@ void AddIcons(LayoutWriter& layout, int16_t x, int16_t y, int16_t size, int32_t 
     }
 }
 
-std::vector<uint8_t> SolidImage(int16_t width, int16_t height, const std::array<uint8_t, 4>& colour)
-{
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        std::copy(colour.begin(), colour.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i));
-    SpaWriter spa(3);
-    spa.AddSingleImageFrame(2, width, height, pixels);
-    return spa.Build();
-}
 } // namespace
 
 std::vector<uint8_t> BuildItemShopLayout()

@@ -26,15 +26,6 @@ void AddStats(LayoutWriter& layout, int32_t group, const std::vector<std::pair<i
     }
 }
 
-std::vector<uint8_t> Solid(int16_t width, int16_t height, std::array<uint8_t, 4> colour)
-{
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        std::copy(colour.begin(), colour.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i));
-    SpaWriter spa(3);
-    spa.AddSingleImageFrame(2, width, height, pixels);
-    return spa.Build();
-}
 } // namespace
 
 std::vector<uint8_t> BuildPackOpenerLayout()
@@ -91,6 +82,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> PackOpenerFiles()
         {"gui/general/card_undead_sm.spa", {80, 60, 100, 255}},    {"gui/general/card_rare_sm.spa", {220, 180, 40, 160}},
         {"gui/general/card_ultra_rare_sm.spa", {200, 80, 220, 160}}};
     for (const auto& [name, colour] : pictures)
-        files.emplace_back(name, Solid(60, 80, colour));
+        files.emplace_back(name, SolidImage(60, 80, colour));
     return files;
 }

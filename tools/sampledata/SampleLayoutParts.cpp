@@ -2,6 +2,8 @@
 
 #include "tools/writers/SpaWriter.h"
 
+#include <algorithm>
+
 namespace sampleparts
 {
 LayoutPane Typed(const char (&type)[5], int32_t id, int16_t x, int16_t y, int16_t width, int16_t height)
@@ -191,6 +193,25 @@ void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const s
     LayoutPane label = Text(0, static_cast<int16_t>(x + kCheckBoxSize + 6), static_cast<int16_t>(y + 1), 140, 18, labelKey);
     label.mParentId = parent;
     layout.AddPane(label);
+}
+
+LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key)
+{
+    LayoutPane button = Button(id, x, y, width, command, key);
+    button.mType = kPaneSpriteButton;
+    button.mImage2 = kTabImage;
+    button.mPaneFlags |= kPaneFlagFitImage;
+    return button;
+}
+
+std::vector<uint8_t> SolidImage(int16_t width, int16_t height, std::array<uint8_t, 4> colour)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        std::copy(colour.begin(), colour.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i));
+    SpaWriter spa(3);
+    spa.AddSingleImageFrame(2, width, height, pixels);
+    return spa.Build();
 }
 
 LayoutPane Tab(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, const std::string& key)

@@ -5,6 +5,7 @@
 
 #include "tools/writers/LayoutWriter.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ LayoutPane CheckBox(int32_t id, int16_t x, int16_t y, int32_t command, int32_t p
 // `param` 0: the check box sends its own id.
 void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const std::string& labelKey,
                  int32_t parent = 0, int32_t param = 0);
+// A text button drawn from the tab image stretched to its size (a sprite button without an image
+// draws nothing, its text neither).
+LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key);
+// A one-frame image archive of one colour (red, green, blue, alpha).
+std::vector<uint8_t> SolidImage(int16_t width, int16_t height, std::array<uint8_t, 4> colour);
 // A tab button with its text, sending `command` with `param`.
 LayoutPane Tab(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, const std::string& key);
 // A scroll bar: the group `group` (0: none) holding the container `container` with the bar 'scon',
