@@ -101,14 +101,11 @@ protected:
     // Runs the queued window steps to their end.
     void PlaySteps(int limit = 200) { ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, limit)); }
 
-    // Of what the domain roads reach, only the world display's water is still to come.
-    static void ExpectOnlyTheWaterStillToCome(const std::string& log)
+    // Everything the domain roads reach is built: no piece logs that it is still to come.
+    static void ExpectNothingStillToCome(const std::string& log)
     {
-        for (size_t at = log.find("not built yet"); at != std::string::npos; at = log.find("not built yet", at + 1))
-        {
-            const size_t line = log.rfind('\n', at) + 1;
-            EXPECT_EQ(log.compare(line, 6, "Water "), 0) << log.substr(line, at - line);
-        }
+        const size_t at = log.find("not built yet");
+        EXPECT_EQ(at, std::string::npos) << log.substr(log.rfind('\n', at) + 1, 80);
     }
 
     // The share of the window's centre that is not the clear colour.

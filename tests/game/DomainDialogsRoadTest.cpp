@@ -149,7 +149,7 @@ protected:
         EXPECT_EQ(failed, std::string::npos) << log.substr(failed, log.find('\n', failed) - failed);
         EXPECT_EQ(log.find("Can't find file"), std::string::npos) << log;
         EXPECT_EQ(log.find("closed while loading"), std::string::npos) << log;
-        ExpectOnlyTheWaterStillToCome(log);
+        ExpectNothingStillToCome(log);
     }
 };
 } // namespace

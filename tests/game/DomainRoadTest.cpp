@@ -107,7 +107,7 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
     const std::string log = ReadLog();
     EXPECT_NE(log.find("Domain Loaded...\n"), std::string::npos);
     EXPECT_EQ(log.find("Can't find file"), std::string::npos) << log;
-    ExpectOnlyTheWaterStillToCome(log);
+    ExpectNothingStillToCome(log);
     EXPECT_NE(log.find("Opening tutorial popup: home\n"), std::string::npos);
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("Failed to load map"), std::string::npos);
@@ -238,7 +238,7 @@ TEST_P(DomainForestRoadTest, TheHomeMapShowsLeavesOnlyWhenTreesAreOn)
 
     const std::string log = ReadLog();
     EXPECT_EQ(log.find("Forest generated!") != std::string::npos, trees);
-    ExpectOnlyTheWaterStillToCome(log);
+    ExpectNothingStillToCome(log);
     EXPECT_EQ(log.find("Can't find file"), std::string::npos) << log;
 }
 
