@@ -23,6 +23,7 @@
 #include "source/gameiface/CBtlHud_CmdRes.h"
 #include "source/gameiface/CBtlHud_CmdSpell.h"
 #include "source/gameiface/CChatBox.h"
+#include "source/gameiface/CQuestDialog.h"
 #include "source/gameiface/CHelpMenu.h"
 #include "source/gameiface/CHud_Side.h"
 #include "source/gameiface/CHud_Top.h"
@@ -133,14 +134,7 @@ void CBattleHud::OnScreenLoaded(ScreenData* data)
     mSpellPanel = LoadChildScreen(new CBtlHud_CmdSpell(nullptr), CBtlHud_CmdSpell::kLayout, false);
     mBuildingPanel = LoadChildScreen(new WMenuScreen(nullptr), kBuildingPanelLayout, false);
 
-    // The advisor dialog's own class is not here yet: its layout shows in a plain screen.
-    if (WFile::FileExists(kQuestLayout))
-    {
-        LogMessage("Quest dialog \"%s\" loaded into a plain screen\n", kQuestLayout);
-        mQuestDialog = LoadChildScreen(new WMenuScreen(nullptr), kQuestLayout, true);
-    }
-    else
-        LogMessage("Quest dialog \"%s\" is missing\n", kQuestLayout);
+    mQuestDialog = LoadChildScreen(new CQuestDialog(nullptr), CQuestDialog::kLayout, true);
 
     mTopPanel = LoadChildScreen(new CHud_Top(nullptr), CHud_Top::kLayout, true);
     mSidePanel = LoadChildScreen(new CHud_Side(nullptr), CHud_Side::kLayout, true);

@@ -46,7 +46,6 @@ class CBattleHud : public WMenuScreen, public IBattleHudLink
 {
 public:
     static constexpr const char* kLayout = "gui/HUD/scr_battle.slb";
-    static constexpr const char* kQuestLayout = "gui/HUD/scr_quest_dialog.slb";
     static constexpr const char* kBuildingPanelLayout = "gui/HUD/scr_commands_current_building.slb";
     static constexpr const char* kLootCellLayout = "gui/hud/loot_cell.slb";
     static constexpr const char* kHotbarCellLayout = "gui/front_end/row_carditem";
