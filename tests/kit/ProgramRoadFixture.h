@@ -166,7 +166,9 @@ protected:
         }
 
     private:
-        static constexpr int kFrameBudget = 3000;
+        // Far above any road's own needs: a road on a machine shared by several test programs
+        // takes many more frames than alone (the editor's longest road has passed 3000 there).
+        static constexpr int kFrameBudget = 10000;
         int mFrames = 0;
     };
 
