@@ -22,6 +22,7 @@
 #include "source/game/GameModeSeams.h"
 #include "source/gameiface/CCreateUnitDialog.h"
 #include "source/gameiface/CDomainHud.h"
+#include "source/gameiface/CModifyUnitDialog.h"
 #include "source/gameiface/CTerritoryPopup.h"
 #include "source/gameiface/DialogWidgets.h"
 #include "source/sharedNetwork/CCardList.h"
@@ -614,8 +615,8 @@ void CUnitManageDialog::OpenModifyPopup()
     }
     const std::string name = NetWideToUtf8(std::u16string(unit->name, std::find(unit->name, unit->name + kUnitNameLength, u'\0')));
     LogMessage("- %s\n", name.c_str());
-    // The unit sheet's own class comes with the sheet; its layout opens here.
-    if (WMenuScreen* const sheet = LoadDialog(new WMenuScreen(nullptr), IsSpellCard(*card) ? kModifySpellLayout : kModifyUnitLayout))
+    if (WMenuScreen* const sheet =
+            LoadDialog(new CModifyUnitDialog(nullptr, *unit, mNewUnitPending), CModifyUnitDialog::LayoutFor(*card)))
     {
         LogMessage("Modify Unit Window Created\n");
         hud->ShowDialog(sheet, false);

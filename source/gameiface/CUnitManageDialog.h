@@ -32,8 +32,6 @@ public:
     static constexpr const char* kLayout = "gui/HUD/scr_unitmanagement.slb";
     static constexpr const char* kRowLayout = "gui/hud/unitmanagement_row.slb";
     // The create popup's layout is the create-unit dialog's own.
-    static constexpr const char* kModifyUnitLayout = "gui/HUD/scr_modify_unit.slb";
-    static constexpr const char* kModifySpellLayout = "gui/HUD/scr_modify_spell.slb";
     static constexpr const char* kTerritoryLayout = "gui/hud/popup_territory.slb";
     static constexpr uint32_t kFilterFull = 1;
     static constexpr uint32_t kFilterTroops = 2;

@@ -2,6 +2,7 @@
 // listed and in what order, the create button's rule, the troops a unit may hold, the selection
 // after a disband, the exact disband and transfer requests, the creation errors and a just-built
 // unit whose sheet is backed out of.
+#include "source/gameiface/CModifyUnitDialog.h"
 #include "source/gameiface/CUnitManageDialog.h"
 
 #include "corvalib/Graphics/WTable.h"
@@ -72,7 +73,7 @@ protected:
         LayoutWriter sheet;
         sheet.SetRect(0, 0, 0, 300, 200);
         sheet.AddPane(LayoutWriter::TextButton(WFourCC("clos"), 10, 10, 80, 20, 901, ""));
-        ASSERT_TRUE(sheet.Save(CUnitManageDialog::kModifyUnitLayout));
+        ASSERT_TRUE(sheet.Save(CModifyUnitDialog::kUnitLayout));
         mNationData.Record().mLevel = 5;
         // Units take their troops from the free cards.
         for (const int16_t card : {kPike, kBolt, kKnight})
@@ -289,6 +290,7 @@ TEST_F(CUnitManageDialogTest, BackingOutOfANewUnitsSheetDisbandsItAndReopensTheC
     mSent.clear();
     Reply(NetBody(4014).U32(6).Get());
     ASSERT_EQ(mHud->DialogCount(), 2u); // the sheet above the dialog
+    EXPECT_NE(dynamic_cast<CModifyUnitDialog*>(mHud->GetTopDialog()), nullptr) << "the unit's own sheet";
     mHud->GetTopDialog()->ReportToSuper(WMenuScreen::kCmdCancel);
     EXPECT_EQ(mMode->GetNation()->FindUnit(6), nullptr);
     ASSERT_EQ(mSent.size(), 1u);
