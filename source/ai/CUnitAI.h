@@ -566,6 +566,7 @@ public:
     float GetSpeed() const { return mSpeed; }
     const float* GetVelocity() const { return mVelocity; }
     float GetPulseTimer() const { return mPulseTimer; }
+    float GetPulsePhase() const { return mPulsePhase; }
     void StartPulse() { mPulseTimer = 2.5f; }
     int GetTickCount() const { return mTickCount; }
     bool IsLobbing() const { return mLobbing; }

@@ -50,6 +50,8 @@ public:
     static constexpr const char* kLootCellLayout = "gui/hud/loot_cell.slb";
     static constexpr const char* kHotbarCellLayout = "gui/front_end/row_carditem";
     static constexpr int kHotbarColumns = 9;
+    // The medium font of the hotbar's countdowns.
+    static constexpr uint32_t kHotbarTimerFont = 'MED2';
     static constexpr int kLootColumns = 4;
     static constexpr int kLootRows = 30 / 4 + 1;
     static constexpr float kLootCellSize = 50.0f;
@@ -137,6 +139,10 @@ public:
     void ShowUnitHover(bool show, int x, int y, CUnitAI* unit) override;
     // The hover speed's factor for a fatigue ratio.
     static float FatigueSpeedFactor(float ratio);
+    // The speed the hover box shows: charging and fatigue applied.
+    static float HoverSpeed(const CUnitAI& unit);
+    // The hover box's text lines: equipment, charge, flank and melee states, scripts and effects.
+    static std::u16string HoverLines(CUnitAI& unit);
 
     // Loot and client texts.
     void AddLootRewards(int32_t gold, int32_t wood, int32_t stone, int32_t food, const int16_t (&itemKey)[3]);
@@ -234,7 +240,7 @@ private:
     int32_t mHotbarPage = 0;
     int32_t mHotbarLastRow = 0;
     std::vector<BattleUnitListEntry>* mHotbarUnits = nullptr; // the battle mode's; not owned
-    std::vector<const CUnitAI*> mHotbarCellUnits;  // the unit of each laid-out cell, in cell order
+    std::vector<CUnitAI*> mHotbarCellUnits;     // the unit of each laid-out cell, in cell order
     bool mMouseOverTable = false;
     WGraphic2D* mUnitStatusContainer = nullptr;
     float mCellHeight = 20.0f;

@@ -25,6 +25,8 @@
 #include "tools/sampledata/CommunityLayouts.h"
 #include "tools/writers/ItemListWriter.h"
 #include "source/sharedNetwork/CItemManager.h"
+#include "source/sharedNetwork/CardDef.h"
+#include "source/sharedNetwork/TextDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,27 @@ protected:
         mItems = std::make_unique<CItemManager>();
         mItems->Load(false, false);
         gItemManager = mItems.get();
+    }
+
+    // The sample data's English texts, as the program loads them.
+    void UseEnglishTexts()
+    {
+        const std::filesystem::path languages = std::filesystem::path(VESK_SAMPLEDATA_DIR) / "Language";
+        ASSERT_TRUE(std::filesystem::is_directory(languages)) << languages;
+        std::filesystem::remove_all("Language");
+        std::filesystem::copy(languages, "Language", std::filesystem::copy_options::recursive);
+        gTextDatabase.LoadLanguages("Language", "English");
+        gTextDatabase.SetLanguage("English");
+    }
+    WGraphic2D* CellWidget(int column, int row, uint32_t id) const
+    {
+        return dynamic_cast<WGraphic2D*>(CBattleHud::FindInCell(gUnitsActiveTbl->GetCellGraphic(column, row), id));
+    }
+    static uint32_t ColourOf(const WGraphic2D* graphic)
+    {
+        uint32_t colour = 0;
+        graphic->GetColor(&colour);
+        return colour;
     }
 
     ScopedGlobal<CItemManager*> mSavedItems{gItemManager};
@@ -521,6 +544,119 @@ TEST_F(BattleHudTest, SidePanelFigures)
     EXPECT_TRUE(Shown('cp2p'));
     EXPECT_FALSE(Shown('cp3p'));
     EXPECT_FALSE(Shown('cp4p'));
+}
+
+TEST_F(BattleHudTest, HoverBoxListsStatusAndStates)
+{
+    UseEnglishTexts();
+    RunToBattle();
+    CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 5000.0f, 5000.0f);
+    const struct
+    {
+        uint8_t mFlank;
+        uint8_t mMelee;
+        uint32_t mStatus;
+        bool mSummoned;
+        const char* mStatusLine;
+        const char* mLines;
+    } cases[] = {
+        {0, 0, 0, false, "N/A", ""},
+        {1, 0, 7, false, "7", "Flanking: +25 attack, +25% damage."},
+        {2, 2, 7, false, "7", "Flanked!\nIn melee: -25 attack, -25 defence."},
+        {3, 2, 0, false, "N/A", "Flanking: +25 attack, +25% damage.\nFlanked!\nIn melee: -25 attack, -25 defence."},
+        // A summon has no status number of its own; melee bit 0 is not the melee state.
+        {0, 1, 7, true, "N/A", ""},
+    };
+    for (const auto& test : cases)
+    {
+        unit->SetFlankFlags(test.mFlank);
+        unit->SetMeleeFlags(test.mMelee);
+        unit->SetStatusFlags(test.mStatus);
+        if (test.mSummoned)
+            unit->StartSummonedLife(120.0f);
+        mScreen->ShowUnitHover(true, 10, 10, unit);
+        const std::string status = Text('unst');
+        EXPECT_EQ(status.substr(0, status.find('\n')), test.mStatusLine) << int(test.mFlank) << int(test.mMelee);
+        EXPECT_EQ(Text('uset'), test.mLines) << int(test.mFlank) << int(test.mMelee);
+    }
+    // The box grows with its lines.
+    const float noLines = Widget('uscp')->GetHeightf();
+    unit->SetFlankFlags(3);
+    unit->SetMeleeFlags(2);
+    mScreen->ShowUnitHover(true, 10, 10, unit);
+    EXPECT_GT(Widget('uscp')->GetHeightf(), noLines);
+}
+
+TEST_F(BattleHudTest, HotbarCountdownAndHitFlash)
+{
+    FillActiveList(2);
+    CUnitAI* waiting = gActiveUnitList[0].mUnit;
+    CUnitAI* hit = gActiveUnitList[1].mUnit;
+    waiting->StartSummonedLife(75.4f);
+    mScreen->RefreshHotbar(&gActiveUnitList);
+    ASSERT_NE(CellWidget(0, 0, 'TIME'), nullptr);
+    EXPECT_EQ(TextOf(CellWidget(0, 0, 'TIME')), "1:15");
+    EXPECT_EQ(CellWidget(1, 0, 'TIME'), nullptr);
+
+    const uint32_t white = BattleHudColour(255, 255, 255, 255);
+    const struct
+    {
+        float mSeconds;
+        const char* mText;
+        uint32_t mIcon;
+    } cases[] = {{75.4f, "1:15", BattleHudColour(255, 128, 128, 128)},
+                 {1.0f, "0:01", BattleHudColour(255, 128, 128, 128)},
+                 {0.6f, "", white}};
+    for (const auto& test : cases)
+    {
+        waiting->StartSummonedLife(test.mSeconds);
+        mScreen->RefreshUnitBarCells(&gActiveUnitList);
+        EXPECT_EQ(TextOf(CellWidget(0, 0, 'TIME')), test.mText) << test.mSeconds;
+        EXPECT_EQ(ColourOf(CellWidget(0, 0, 'crdi')), test.mIcon) << test.mSeconds;
+    }
+    // A fresh hit: phase 0 is half way between white and red.
+    EXPECT_EQ(ColourOf(CellWidget(1, 0, 'crdi')), white);
+    hit->StartPulse();
+    mScreen->RefreshUnitBarCells(&gActiveUnitList);
+    EXPECT_EQ(ColourOf(CellWidget(1, 0, 'crdi')), BattleHudColour(255, 255, 127, 127));
+    gActiveUnitList.clear();
+}
+
+TEST_F(BattleHudTest, SpellCellCountsItsCooldown)
+{
+    UseEnglishTexts();
+    CUnitAI* spell = AddUnit(0, kSpellCard, 1);
+    ASSERT_TRUE(spell->IsSpell());
+    // The fixture's spell card has no cooldown of its own: give it 40 seconds for this test.
+    auto& card = const_cast<CARDDEF&>(spell->GetCard());
+    const int32_t savedCooldown = card.cooldown;
+    card.cooldown = 40;
+    gActiveUnitList.push_back({kSpellCard, 5, spell});
+    const struct
+    {
+        float mRunning;  // the unit's Cooldown statistic
+        float mLeft;
+    } cases[] = {{10.0f, 30.0f}, {0.0f, 40.0f}, {55.0f, 0.0f}, {-5.0f, 40.0f}};
+    for (const auto& test : cases)
+    {
+        spell->GetStats().cooldown = test.mRunning;
+        mScreen->RefreshHotbar(&gActiveUnitList);
+        EXPECT_FALSE(CellWidget(0, 0, 'cdrq')->IsVisible());
+        auto* bar = dynamic_cast<WFillBar*>(CellWidget(0, 0, 'cdfb'));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FLOAT_EQ(bar->GetFill(0)->mTarget, 4000.0f);
+        EXPECT_FLOAT_EQ(bar->GetFill(2)->mTarget, test.mLeft * 100.0f) << test.mRunning;
+        EXPECT_EQ(bar->GetFill(2)->mColour, BattleHudColour(255, 255, 196, 0));
+    }
+    // The frame's refresh follows the running cooldown.
+    spell->GetStats().cooldown = 25.0f;
+    mScreen->RefreshUnitBarCells(&gActiveUnitList);
+    EXPECT_FLOAT_EQ(dynamic_cast<WFillBar*>(CellWidget(0, 0, 'cdfb'))->GetFill(2)->mTarget, 1500.0f);
+    const std::string help = HelpOf(CellWidget(0, 0, 'crdi'));
+    EXPECT_NE(help.find("(rank 0)"), std::string::npos) << help;
+    EXPECT_NE(help.find("1000 favour"), std::string::npos) << help;
+    card.cooldown = savedCooldown;
+    gActiveUnitList.clear();
 }
 
 TEST(BattleHudRules, FatigueSlowsTheHoverSpeed)

@@ -1,5 +1,7 @@
 #include "tools/sampledata/CardLayouts.h"
 
+#include "corvalib/Interface/WFillBar.h"
+
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/EventMapSetWriter.h"
 #include "tools/writers/LayoutWriter.h"
@@ -116,6 +118,17 @@ std::vector<uint8_t> BuildCellLayout()
     LayoutPane count = Text(WFourCC("cdrq"), 0, kCellHeight - 15, kCellWidth, 14, "");
     count.mAlignment = kCentred;
     layout.AddPane(Child(count, WFourCC("cdit")));
+    // The battle hotbar's health or cooldown bar and selection frame; hidden in card lists.
+    LayoutPane bar = FillBar(WFourCC("cdfb"), 2, kCellHeight - 20, kCellWidth - 4, 4);
+    bar.mPaneFlags = WFillBar::kPaneThreeFills;
+    bar.mColours[3] = 0xE0D040FF;
+    bar.mVisible = false;
+    layout.AddPane(Child(bar, WFourCC("cdit")));
+    LayoutPane frame = LayoutWriter::SolidRect(WFourCC("rctp"), 0, 0, kCellWidth, kCellHeight, 0x00000000);
+    frame.mBorderMode = 1;
+    frame.mBorderColour = 0xFFD040FF;
+    frame.mVisible = false;
+    layout.AddPane(Child(frame, WFourCC("cdit")));
     return layout.Build();
 }
 
