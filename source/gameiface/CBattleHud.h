@@ -33,6 +33,8 @@ class WSpriteButton;
 class WTable;
 class WTextBox;
 struct BUILDING;
+struct CARDDEF;
+struct SpellRank;
 struct BattleUnitListEntry;
 
 // (alpha, red, green, blue) as the engine's colour word (alpha low, then red, green, blue).
@@ -130,6 +132,12 @@ public:
     void SelectFormationButton(int32_t index);
     void SetHoldGroundButton(int32_t stance);
     void SetupBuildingButtons(const BUILDING& building);
+
+    // A unit's rank entry (null without one), the text key describing its special or spell (its
+    // rank's, else its card's; null without either), and whether its card carries a special.
+    static const SpellRank* RankEntryOf(CUnitAI& unit);
+    static const char* DescriptionKeyOf(CUnitAI& unit);
+    static bool CardHasSpecial(const CARDDEF& card);
 
     // Hotbar and hover box.
     void RefreshHotbar(std::vector<BattleUnitListEntry>* list);

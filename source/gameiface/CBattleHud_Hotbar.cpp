@@ -70,20 +70,10 @@ void ShowUnitFigures(WGraphic2D* cell, const CUnitAI& unit)
     }
 }
 
-// The unit's rank entry; null without one.
-const SpellRank* RankOf(CUnitAI& unit)
-{
-    const CARDDEF& card = unit.GetCard();
-    const int rank = unit.GetEffectiveRank();
-    if (rank < 0 || rank >= card.numSpellRanks || card.spellRanks.IsNull())
-        return nullptr;
-    return &card.spellRanks[rank];
-}
-
 // A spell's cooldown in whole seconds (its rank's, else its card's) and the part still to run.
 std::pair<int32_t, int32_t> SpellCooldown(CUnitAI& unit)
 {
-    const SpellRank* rank = RankOf(unit);
+    const SpellRank* rank = CBattleHud::RankEntryOf(unit);
     const int32_t total = rank ? rank->cooldown : unit.GetCard().cooldown;
     const auto left = static_cast<int32_t>(static_cast<float>(total) - unit.GetStats().cooldown);
     return {total, std::clamp(left, 0, std::max(total, 0))};
@@ -111,11 +101,10 @@ void ShowSpellCooldown(WGraphic2D* cell, CUnitAI& unit, bool rebuild)
 std::u16string SpellHelp(CUnitAI& unit)
 {
     const CARDDEF& card = unit.GetCard();
-    const SpellRank* rank = RankOf(unit);
+    const SpellRank* rank = CBattleHud::RankEntryOf(unit);
     std::u16string name;
     gTextDatabase.Localize(card.name.Get() ? card.name.Get() : "", name);
-    const char* descriptionKey = rank && rank->displayEffectText.Get() ? rank->displayEffectText.Get()
-                                                                         : card.displayEffectText.Get();
+    const char* descriptionKey = CBattleHud::DescriptionKeyOf(unit);
     std::u16string description;
     gTextDatabase.Localize(descriptionKey ? descriptionKey : "", description);
     const float cost = rank && rank->gfCost > -1.0f ? rank->gfCost : card.gfCost;

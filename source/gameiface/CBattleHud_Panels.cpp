@@ -110,18 +110,60 @@ void CBattleHud::SetCommandPanel(int32_t type, bool showReserve)
     ShowPanel(mReservePanel, showReserve);
 }
 
+const SpellRank* CBattleHud::RankEntryOf(CUnitAI& unit)
+{
+    const CARDDEF& card = unit.GetCard();
+    const int rank = unit.GetEffectiveRank();
+    if (rank < 0 || rank >= card.numSpellRanks || card.spellRanks.IsNull())
+        return nullptr;
+    return &card.spellRanks[rank];
+}
+
+const char* CBattleHud::DescriptionKeyOf(CUnitAI& unit)
+{
+    const SpellRank* rank = RankEntryOf(unit);
+    if (rank && rank->displayEffectText.Get())
+        return rank->displayEffectText.Get();
+    return unit.GetCard().displayEffectText.Get();
+}
+
+bool CBattleHud::CardHasSpecial(const CARDDEF& card)
+{
+    // Bit 0 of the second flag word switches a card's special off.
+    return !IsSpellCard(card) && (card.flagsTroops & CARDFLG_SPECIAL) != 0 && (card.effectFlags & 1u) == 0;
+}
+
+namespace
+{
+// The special's cooldown in seconds: the rank's, else the card's.
+int32_t SpecialCooldownOf(CUnitAI& unit)
+{
+    const SpellRank* rank = CBattleHud::RankEntryOf(unit);
+    return rank ? rank->cooldown : unit.GetCard().cooldown;
+}
+
+// The seconds of the special's cooldown already run, never below 0.
+int32_t SpecialCooldownRun(CUnitAI& unit, int32_t cooldown)
+{
+    return std::max(cooldown - static_cast<int32_t>(unit.GetSpecialCooldown()), 0);
+}
+} // namespace
+
 void CBattleHud::ShowCurrentUnitSpecial(CUnitAI& unit)
 {
     if (!mSpecialButton || !mSpecialBar)
         return;
-    const CARDDEF& card = unit.GetCard();
-    if (card.cooldown > 0 && !unit.IsSpell())
+    if (CardHasSpecial(unit.GetCard()))
     {
-        const int32_t cooldown = card.cooldown;
+        const int32_t cooldown = SpecialCooldownOf(unit);
         mSpecialButton->SetVisible(true);
         mSpecialBar->SetVisible(true);
-        mSpecialBar->SetValues(cooldown, cooldown - static_cast<int32_t>(unit.GetSpecialCooldown()), false);
+        mSpecialBar->SetValues(cooldown, SpecialCooldownRun(unit, cooldown), false);
         SetSpecialImage(*mSpecialButton, kSpecialImage);
+        std::u16string help;
+        if (const char* key = DescriptionKeyOf(unit))
+            gTextDatabase.Localize(key, help);
+        mSpecialButton->SetHelpText(help.c_str(), true);
         return;
     }
     if (unit.HasSpecialScript())
@@ -132,7 +174,14 @@ void CBattleHud::ShowCurrentUnitSpecial(CUnitAI& unit)
         mSpecialButton->SetVisible(true);
         mSpecialBar->SetVisible(true);
         mSpecialBar->SetValues(static_cast<int32_t>(total), static_cast<int32_t>(total - remaining), false);
-        SetSpecialImage(*mSpecialButton, kSpecialImage);
+        char text[256] = {};
+        unit.GetDisplayText(text, sizeof(text));
+        std::u16string help;
+        gTextDatabase.Localize(text, help);
+        mSpecialButton->SetHelpText(help.c_str(), true);
+        char image[256] = {};
+        unit.GetDisplayImage(image, sizeof(image));
+        SetSpecialImage(*mSpecialButton, image[0] != '\0' ? image : kSpecialImage);
         return;
     }
     mSpecialButton->SetVisible(false);
@@ -162,7 +211,7 @@ void CBattleHud::ShowUnitSpecial(bool enabled, CUnitAI* unit)
         showBar(true);
         return;
     }
-    const bool hasSpecial = (unit->GetCard().cooldown > 0 && !unit->IsSpell()) || unit->HasSpecialScript();
+    const bool hasSpecial = CardHasSpecial(unit->GetCard()) || unit->HasSpecialScript();
     mSpecialButton->SetVisible(hasSpecial);
     mSpecialButton->SetEnabled(hasSpecial);
     showBar(hasSpecial);
@@ -181,10 +230,11 @@ void CBattleHud::RefreshSpecialBar()
         mSpecialBar->SetValues(static_cast<int32_t>(total), static_cast<int32_t>(total - remaining), false);
         return;
     }
-    const int32_t cooldown = unit->GetCard().cooldown;
-    if (cooldown > 0)
-        mSpecialBar->SetValues(cooldown, std::max(cooldown - static_cast<int32_t>(unit->GetSpecialCooldown()), 0),
-                               true);
+    if (unit->GetCard().cooldown > 0)
+    {
+        const int32_t cooldown = SpecialCooldownOf(*unit);
+        mSpecialBar->SetValues(cooldown, SpecialCooldownRun(*unit, cooldown), true);
+    }
 }
 
 void CBattleHud::ShowSpecialButton(bool show)

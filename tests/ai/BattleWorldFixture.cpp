@@ -67,6 +67,7 @@ void WriteCards()
             values.Duration = 4;
             values.targetFlags = 0x1;
             values.reserved176[5] = 3;   // morale change
+            card.mDisplayEffectText = "Heals the troops around it.";
             values.reserved176[6] = 2;   // hit points per troop
             card.mBattleEffectText = "$Spells.Heal";
             break;

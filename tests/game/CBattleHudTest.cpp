@@ -756,6 +756,46 @@ TEST_F(BattleHudTest, OneSelectedUnitWithoutSpecialHidesTheSpecialButton)
     EXPECT_FALSE(special->IsEnabled());
 }
 
+TEST_F(BattleHudTest, SpecialButtonShowsTheCardsCooldownAndHelp)
+{
+    RunToBattle();
+    StartBattle();
+    CUnitAI* healer = AddFieldedUnit(0, kHealerCard, 5000.0f, 5000.0f);
+    healer->SetSpecialCooldown(3.0f);
+    mBattle->SelectUnit(healer, false);
+    mScreen->SetCommandPanel(CBattleHud::kPanelCurrentUnit, false);
+    auto* special = dynamic_cast<WGraphic2D*>(mScreen->GetCurrentUnitPanel()->FindByID(static_cast<int>('sp03')));
+    auto* bar = dynamic_cast<WFillBar*>(mScreen->GetCurrentUnitPanel()->FindByID(static_cast<int>('spfb')));
+    ASSERT_TRUE(special && bar);
+    EXPECT_TRUE(special->IsVisible());
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_EQ(HelpOf(special), "Heals the troops around it.");
+    // The bar counts the seconds of the 9-second cooldown already run.
+    const int last = bar->GetFillCount() - 1;
+    EXPECT_FLOAT_EQ(bar->GetFill(last - 1)->mTarget, 9.0f);
+    EXPECT_FLOAT_EQ(bar->GetFill(last)->mTarget, 6.0f);
+    const struct
+    {
+        float mClock;
+        float mRun;
+    } frames[] = {{1.0f, 8.0f}, {0.0f, 9.0f}, {12.0f, 0.0f}};
+    for (const auto& frame : frames)
+    {
+        healer->SetSpecialCooldown(frame.mClock);
+        mScreen->RefreshSpecialBar();
+        EXPECT_FLOAT_EQ(bar->GetFill(last)->mTarget, frame.mRun) << frame.mClock;
+    }
+    // The card's flag that switches its special off.
+    auto& card = const_cast<CARDDEF&>(healer->GetCard());
+    card.effectFlags |= 1u;
+    mScreen->ShowUnitSpecial(true, healer);
+    EXPECT_FALSE(special->IsVisible());
+    EXPECT_FALSE(bar->IsVisible());
+    card.effectFlags &= ~1u;
+    mScreen->ShowUnitSpecial(true, healer);
+    EXPECT_TRUE(special->IsVisible() && special->IsEnabled());
+}
+
 TEST_F(BattleHudTest, BuildingButtons)
 {
     RunToBattle();
