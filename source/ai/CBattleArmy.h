@@ -110,6 +110,7 @@ public:
     int GetTeam() const { return mTeam; }
     int GetSlotIndex() const { return mSlotIndex; }
     int GetArmyLevel() const { return mArmyLevel; }
+    void SetArmyLevel(int32_t level) { mArmyLevel = level; }
     int GetFactionFlags() const { return mFactionFlags; }
     void SetFactionFlags(int flags) { mFactionFlags = flags; }
     int GetFieldedUnits() const { return mFieldedUnits; }

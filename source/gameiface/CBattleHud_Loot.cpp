@@ -10,6 +10,9 @@
 #include "source/ai/CBattleArmy.h"
 #include "source/game/CVeskBattle.h"
 #include "source/game/CVeskViewerPane.h"
+#include "source/graphics/CUnitDisplay.h"
+#include "source/graphics/TroopGfxInfo.h"
+#include "source/gameiface/ItemDisplay.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CardDef.h"
@@ -17,6 +20,7 @@
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,19 +177,11 @@ void CBattleHud::AddLootRewards(int32_t gold, int32_t wood, int32_t stone, int32
     }
     ShowInCell(cell, 'dice', dice);
 
-    ItemText text;
-    if (!FindItemText(item, text))
-        return;
-    std::u16string type;
-    if (text.mMaterial)
-        CItemManager::GetItemTypeText(*text.mMaterial, type);
-    std::u16string levelWord;
-    gTextDatabase.Localize("$.General.Common.Level", levelWord);
-    const std::string level = " " + std::to_string(CItemManager::ComputeComponentScore(text));
-    const std::u16string help = std::u16string(text.mName) + u"\n" + levelWord + std::u16string(level.begin(), level.end()) +
-                                u"\n" + type + u"\n\n" + text.mText;
-    if (auto* picture = dynamic_cast<WGraphic2D*>(CBattleHud::FindInCell(cell, 'itmT')))
-        picture->SetHelpText(help.c_str(), true);
+    // Items above the own army's level show red.
+    CGameClientObject* world = BattleWorld();
+    const CBattleArmy* own = world ? world->GetOwnArmy() : nullptr;
+    const int64_t level = own ? own->GetArmyLevel() : INT64_MAX;
+    itemdisplay::ShowLootItem(dynamic_cast<WGraphicGroup*>(cell), item, level, itemdisplay::kTooHigh);
 }
 
 void CBattleHud::AddAwardedCard(int32_t cardType)
@@ -205,8 +201,14 @@ void CBattleHud::AddAwardedCard(int32_t cardType)
     for (const uint32_t id : {uint32_t('itmQ'), uint32_t('itmT'), uint32_t('itmS')})
         if (auto* sprite = dynamic_cast<WSprite*>(CBattleHud::FindInCell(cell, id)))
             sprite->Reset();
-    if (auto* picture = dynamic_cast<WGraphic2D*>(CBattleHud::FindInCell(cell, 'itmS')); picture && card->name.Get())
-        picture->SetHelpTextByKey(card->name.Get());
+    if (auto* picture = dynamic_cast<WSprite*>(CBattleHud::FindInCell(cell, 'itmS')))
+    {
+        const TroopGfxInfo* info = gUnitDisplay ? gUnitDisplay->FindGraphicsInfo(static_cast<uint32_t>(card->Type)) : nullptr;
+        if (info && info->picture.Get())
+            picture->LoadImage(info->picture.Get());
+        if (card->name.Get())
+            picture->SetHelpTextByKey(card->name.Get());
+    }
     if (auto* count = dynamic_cast<WTextBox*>(CBattleHud::FindInCell(cell, 'qtyT')))
     {
         count->SetTextA("30");

@@ -1,4 +1,5 @@
 #include "source/gameiface/CEndBattleGenDialog.h"
+#include "source/gameiface/ItemDisplay.h"
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Events/WEventMap.h"
@@ -28,6 +29,7 @@
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -43,7 +45,6 @@ constexpr int32_t kBonusStep = 10;
 // Colour words (alpha in the low byte, then red, green, blue): an item above the player's level
 // shows red.
 constexpr uint32_t kTooLowTint = 0x0000FFFF;
-constexpr uint32_t kNoTint = 0xFFFFFFFF;
 
 // The rewards that are not items, by the name the server gives them (compared without case).
 struct RewardKind
@@ -235,35 +236,10 @@ void CEndBattleGenDialog::ShowRating()
 
 bool CEndBattleGenDialog::FillItemCell(WGraphicGroup* cell, const Item& item)
 {
-    ItemText text;
-    if (gItemManager == nullptr || gItemManager->GetItemText(item, 0, text, true, nullptr, u"\n") == nullptr)
-        return false;
-    const int level = CItemManager::ComputeComponentScore(text);
+    // Without the own result block no level is known to fall short.
     const int32_t block = OwnResultBlock();
-    const bool tooLow = block >= 0 && static_cast<int64_t>(gPlayerStats.mLevel[block]) < level;
-    std::u16string type;
-    if (const ItemComponent* typed = text.mMaterial != nullptr ? text.mMaterial : text.mQuality)
-        CItemManager::GetItemTypeText(*typed, type);
-    std::u16string levelLabel;
-    gTextDatabase.Localize("$General.Common.Level", levelLabel);
-    const std::u16string levelText = levelLabel + u" " + NetUtf8ToWide(std::to_string(level));
-    const std::u16string help = std::u16string(text.mName) + u"\n" + ColouredText(levelText, kTooLowTint, tooLow) +
-                                u"\n" + type + u"\n\n" + text.mText;
-    const std::pair<int32_t, const ItemComponent*> parts[] = {
-        {'itmQ', text.mQuality}, {'itmT', text.mMaterial}, {'itmS', text.mSpecial}};
-    for (const auto& [id, component] : parts)
-    {
-        auto* sprite = FindIn<WSprite>(cell, id);
-        if (sprite == nullptr)
-            continue;
-        sprite->Reset();
-        if (component != nullptr && component->mImage.Get() != nullptr)
-            sprite->LoadImage(component->mImage.Get());
-        sprite->SetColor(tooLow ? kTooLowTint : kNoTint);
-    }
-    if (auto* image = FindIn<WSprite>(cell, 'itmT'))
-        image->SetHelpText(help.c_str(), true);
-    return true;
+    const int64_t level = block >= 0 ? static_cast<int64_t>(gPlayerStats.mLevel[block]) : INT64_MAX;
+    return itemdisplay::ShowLootItem(cell, item, level, kTooLowTint);
 }
 
 void CEndBattleGenDialog::FillRewardCell(WGraphic2D& cell, const BattleRewardStats& reward)

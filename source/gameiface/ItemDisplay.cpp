@@ -5,9 +5,13 @@
 #include "source/game/CNation.h"
 #include "source/game/CVeskDomain.h"
 #include "source/game/GameModeSeams.h"
+#include "source/gameiface/TextboxHelpers.h"
 #include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/NationInfo.h"
+#include "source/sharedNetwork/NetText.h"
 #include "source/sharedNetwork/TextDatabase.h"
+
+#include <utility>
 
 namespace itemdisplay
 {
@@ -59,6 +63,38 @@ void ShowComponentIcons(WGraphicGroup* group, const int32_t (&ids)[3], const Ite
             sprite->SetImage(images[static_cast<size_t>(i)], false, true);
         sprite->SetColor(tint);
     }
+}
+
+bool ShowLootItem(WGraphicGroup* cell, const Item& item, int64_t playerLevel, uint32_t tooHighTint)
+{
+    ItemText text;
+    if (gItemManager == nullptr || gItemManager->GetItemText(item, 0, text, true, nullptr, u"\n") == nullptr)
+        return false;
+    const int level = CItemManager::ComputeComponentScore(text);
+    const bool tooHigh = playerLevel < level;
+    std::u16string type;
+    if (const ItemComponent* typed = text.mMaterial != nullptr ? text.mMaterial : text.mQuality)
+        CItemManager::GetItemTypeText(*typed, type);
+    const std::u16string levelText = Localised("$General.Common.Level") + u" " + NetUtf8ToWide(std::to_string(level));
+    const std::u16string help = std::u16string(text.mName) + u"\n" + ColouredText(levelText, tooHighTint, tooHigh) +
+                                u"\n" + type + u"\n\n" + text.mText;
+    if (cell == nullptr)
+        return true;
+    const std::pair<int32_t, const ItemComponent*> parts[] = {
+        {'itmQ', text.mQuality}, {'itmT', text.mMaterial}, {'itmS', text.mSpecial}};
+    for (const auto& [id, component] : parts)
+    {
+        auto* const sprite = dynamic_cast<WSprite*>(cell->FindByID(id));
+        if (sprite == nullptr)
+            continue;
+        sprite->Reset();
+        if (component != nullptr && component->mImage.Get() != nullptr)
+            sprite->LoadImage(component->mImage.Get());
+        sprite->SetColor(tooHigh ? tooHighTint : kWhite);
+    }
+    if (auto* const picture = dynamic_cast<WSprite*>(cell->FindByID('itmT')))
+        picture->SetHelpText(help.c_str(), true);
+    return true;
 }
 
 std::u16string Localised(const char* key)

@@ -42,6 +42,11 @@ uint32_t ItemTypeBits(const ItemText& text);
 void ShowComponentIcons(WGraphicGroup* group, const int32_t (&ids)[3], const Item& item, uint32_t tint);
 // The localised text of a key.
 std::u16string Localised(const char* key);
+// A loot cell's item ('itmQ', 'itmT', 'itmS'): its component pictures and, on 'itmT', its help
+// text (name, level line, type, description). When the player's level is below the item's, the
+// level line and the pictures take `tooHighTint`. False, and the cell untouched, when the
+// catalogue does not hold the item.
+bool ShowLootItem(WGraphicGroup* cell, const Item& item, int64_t playerLevel, uint32_t tooHighTint);
 
 // The unit that carries the item in the weapon (`weapon`) or armour slot: the first of
 // territories 0 to 8, units in order; null for none. A unit's item ids arrive with its record

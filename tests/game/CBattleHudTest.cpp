@@ -520,6 +520,38 @@ TEST_F(BattleHudTest, LootItemsRollOnlyInBattlesOfMoreThanTwo)
     EXPECT_FALSE(quietCell->FindByID(static_cast<int>('dice'))->IsVisible());
 }
 
+TEST_F(BattleHudTest, LootItemAboveTheArmysLevelShowsRed)
+{
+    UseEnglishTexts();
+    RunToBattle();
+    UseItemCatalogue();
+    const int16_t item[3] = {1, 2, 0}; // an item of level 1
+    const struct
+    {
+        int32_t mArmyLevel;
+        uint32_t mTint;
+    } cases[] = {{0, BattleHudColour(255, 255, 52, 42)}, {1, BattleHudColour(255, 255, 255, 255)},
+                 {5, BattleHudColour(255, 255, 255, 255)}};
+    std::string plainHelp;
+    std::string redHelp;
+    for (const auto& test : cases)
+    {
+        mBattleWorld->GetOwnArmy()->SetArmyLevel(test.mArmyLevel);
+        mScreen->AddLootRewards(0, 0, 0, 0, item);
+        auto* cell = dynamic_cast<WGraphicGroup*>(mScreen->GetLootEntries().back().mCell);
+        ASSERT_NE(cell, nullptr);
+        for (const uint32_t id : {uint32_t('itmQ'), uint32_t('itmT'), uint32_t('itmS')})
+            EXPECT_EQ(ColourOf(dynamic_cast<WGraphic2D*>(cell->FindByID(static_cast<int>(id)))), test.mTint)
+                << test.mArmyLevel;
+        const std::string help = HelpOf(cell->FindByID(static_cast<int>('itmT')));
+        EXPECT_NE(help.find("Iron\n"), std::string::npos) << help;
+        (test.mArmyLevel == 0 ? redHelp : plainHelp) = help;
+    }
+    // Only the level line differs: it is coloured.
+    EXPECT_NE(plainHelp.find("\nLevel 1\n"), std::string::npos) << plainHelp;
+    EXPECT_GT(redHelp.size(), plainHelp.size());
+}
+
 TEST_F(BattleHudTest, SidePanelFigures)
 {
     CHud_Side* side = mScreen->GetSidePanel();
