@@ -319,6 +319,16 @@ public:
     // The three team texts: the mode empties the first two every frame, then shows all three.
     virtual void ClearTeamTexts(int32_t /*count*/) {}
     virtual void ShowTeamTexts() {}
+    // The mini-map in the HUD's map pane, once the battle begins.
+    virtual void CreateMiniMap() {}
+    // The players panel: one line per player of the battle world.
+    virtual void ShowPlayersPanel() {}
+    // The selected units' formation (-1 when they differ) and slot 0's stance.
+    virtual void SelectFormationButton(int32_t /*formation*/) {}
+    virtual void SetHoldGroundButton(int32_t /*stance*/) {}
+    // The hovered building's box near (x, y): its health in percent (1-100) and its name.
+    virtual void ShowBuildingHover(bool /*shown*/, int /*x*/, int /*y*/, int32_t /*percent*/,
+                                   const std::string& /*name*/) {}
 };
 
 // The script host: every call from the simulation into unit and building scripts. Without a

@@ -673,6 +673,7 @@ void CVeskBattle::OpenBattlefield()
                                 otherArmy ? otherArmy->GetVictoryPoints() : 0.0f);
         }
         mHud->RefreshUnitBar(true);
+        mHud->CreateMiniMap();
     }
     if (mWorld)
         mWorld->InitArmyTallies();

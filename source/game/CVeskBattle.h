@@ -322,6 +322,9 @@ public:
 
     // Pointer state that the frame's pointer work sets (tests set it directly).
     void SetPointer(const float* ground, CUnitAI* hoverUnit, const BUILDING* hoverBuilding);
+    // The HUD's box for the building under the cursor near (x, y): its health (1-100 percent)
+    // and name; hidden without a building.
+    void ShowBuildingHover(const BUILDING* building, int x, int y);
     void SetHoverChest(ChestRecord* chest, int32_t index);
     void SetSelectedBuilding(BUILDING* building) { mSelectedBuilding = building; }
     BUILDING* GetSelectedBuilding() const { return mSelectedBuilding; }
@@ -443,6 +446,8 @@ private:
     bool CanTakeOrders(const CUnitAI* unit) const;
     void ClearSelection();
     void AfterSelectionChange();
+    // The HUD's formation and hold-ground buttons for the selection.
+    void ShowSelectionStance();
     void ClearWorldPointers();
     void RightClick();
     void LeftClick();

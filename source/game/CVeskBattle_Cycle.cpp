@@ -508,7 +508,10 @@ void CVeskBattle::SetVictoryBar(float own, float other)
 void CVeskBattle::RefreshCommandPoints()
 {
     if (mHud)
+    {
         mHud->SetCommandPointText(CommandPointText());
+        mHud->ShowPlayersPanel();
+    }
 }
 
 void CVeskBattle::LockCamera(bool locked)

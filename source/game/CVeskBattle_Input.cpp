@@ -12,6 +12,9 @@
 #include "source/ai/CTroop.h"
 #include "source/ai/CUnitAI.h"
 #include "source/sharedNetwork/BuildingTypeInfo.h"
+#include "source/sharedNetwork/CBuildingManager.h"
+#include "source/sharedNetwork/CTextParam.h"
+#include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/game/CGameCamera.h"
 #include "source/graphics/CSpellCircleDisplay.h"
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -127,6 +131,7 @@ void CVeskBattle::UpdatePointer()
                                static_cast<int16_t>(std::abs(mDragExtent[0])),
                                static_cast<int16_t>(std::abs(mDragExtent[1])));
         mHud->ShowUnitHover(mHoverUnit != nullptr, x + kHoverOffset, y + kHoverOffset, mHoverUnit);
+        ShowBuildingHover(mHoverBuilding, x + kHoverOffset, y + kHoverOffset);
     }
     if (mRotateMode && !mBattleStarted)
     {
@@ -136,6 +141,25 @@ void CVeskBattle::UpdatePointer()
             gRenderState->GetSize(&width, &height);
         UpdateRotation(x, width);
     }
+}
+
+void CVeskBattle::ShowBuildingHover(const BUILDING* building, int x, int y)
+{
+    if (!mHud)
+        return;
+    if (!building || building->HITPOINTS == 0)
+    {
+        mHud->ShowBuildingHover(false, x, y, 0, {});
+        return;
+    }
+    const uint64_t left = building->HITPOINTS - std::min(building->DAMAGE, building->HITPOINTS);
+    const auto percent = static_cast<int32_t>(std::clamp<uint64_t>(left * 100u / building->HITPOINTS, 1u, 100u));
+    std::string name(building->mName, strnlen(building->mName, sizeof(building->mName)));
+    const BuildingTypeInfo* info =
+        gBuildingManager ? gBuildingManager->GetTypeInfo(static_cast<int8_t>(building->TYPE & 0xFF)) : nullptr;
+    if (name.empty() && info && info->name.Get())
+        gTextDatabase.LocalizeInto(info->name.Get(), name, CTextParamList{});
+    mHud->ShowBuildingHover(true, x, y, percent, name);
 }
 
 CUnitAI* CVeskBattle::PickUnitAt(const float* ground) const
@@ -329,8 +353,23 @@ void CVeskBattle::SelectUnit(CUnitAI* unit, bool additive)
             mHud->SelectCommandPanel(1);
     }
     if (mHud)
+    {
         mHud->MarkUnit(unit, true);
+        ShowSelectionStance();
+    }
     mRing.mColour = IsOwnUnit(mSelection[0]) ? kOwnRingColour : kOtherRingColour;
+}
+
+void CVeskBattle::ShowSelectionStance()
+{
+    if (!mHud || !mSelection[0])
+        return;
+    int32_t formation = mSelection[0]->GetFormation();
+    for (const CUnitAI* unit : mSelection)
+        if (unit && unit->GetFormation() != formation)
+            formation = -1;
+    mHud->SelectFormationButton(formation);
+    mHud->SetHoldGroundButton(mSelection[0]->GetStance());
 }
 
 void CVeskBattle::Deselect(CUnitAI* unit)

@@ -544,6 +544,22 @@ void CBattleHud::ShowTeamTexts()
     RefreshSpecialBar();
 }
 
+void CBattleHud::ClearTeamTexts(int32_t count)
+{
+    for (int32_t i = 0; i < std::min(count, 3); ++i)
+        mTeamTexts[i][0] = '\0';
+}
+
+void CBattleHud::ShowBuildingHover(bool shown, int x, int y, int32_t percent, const std::string& name)
+{
+    if (shown)
+    {
+        SetHealthBar(percent);
+        SetUnitNameText(name);
+    }
+    SetBattleContainer(shown, static_cast<float>(x), static_cast<float>(y));
+}
+
 void CBattleHud::ShowVictoryPanel(bool show)
 {
     auto* panel = Find<WGraphic2D>('vict');

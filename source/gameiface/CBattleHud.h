@@ -114,10 +114,11 @@ public:
     void SetQuestTitle(const std::u16string& text);
     void StartSurrenderTimer(float seconds);
     void HideMenu();
-    void ShowTeamTexts();
+    void ShowTeamTexts() override;
+    void ClearTeamTexts(int32_t count) override;
     void ShowVictoryPanel(bool show) override;
     void SetVictoryBarPoints(float own, float other);
-    void CreateMiniMap();
+    void CreateMiniMap() override;
     bool IsMouseOverWidget(uint32_t id) const;
     bool IsMouseOverHud();
     void SetActivateButton(bool activate);
@@ -129,8 +130,8 @@ public:
     void ShowUnitSpecial(bool enabled, CUnitAI* unit);
     void RefreshSpecialBar();
     void ShowSpecialButton(bool show);
-    void SelectFormationButton(int32_t index);
-    void SetHoldGroundButton(int32_t stance);
+    void SelectFormationButton(int32_t index) override;
+    void SetHoldGroundButton(int32_t stance) override;
     void SetupBuildingButtons(const BUILDING& building);
 
     // A unit's rank entry (null without one), the text key describing its special or spell (its
@@ -167,7 +168,7 @@ public:
     void RollForLoot(int column, int row);
 
     // Side and top panels.
-    void ShowPlayersPanel();
+    void ShowPlayersPanel() override;
     void OnGameObjectChanged();
 
     // IBattleHudLink (the battle mode's calls).
@@ -192,6 +193,7 @@ public:
     void AddClientText(uint32_t code, float seconds, const std::u16string& text) override;
     void UpdateClientText(uint32_t code, const std::u16string& text) override;
     void RemoveClientText(uint32_t code) override;
+    void ShowBuildingHover(bool shown, int x, int y, int32_t percent, const std::string& name) override;
 
     // State the battle mode and the tests read.
     int32_t GetCommandPanelType() const { return mCommandPanelType; }

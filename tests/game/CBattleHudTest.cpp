@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -891,6 +892,70 @@ TEST_F(BattleHudTest, BuildingButtons)
 }
 
 // The mode drives this HUD through its link, and a second mode in the same run does again.
+TEST_F(BattleHudTest, TheModeDrivesFormationStanceMapPlayersAndBuildingBox)
+{
+    mBattle->SetHudLink(mScreen);
+    mScreen->SetSuperCommander(mBattle.get());
+    RunToBattle();
+    EXPECT_NE(gMiniMap, nullptr) << "the battle's set-up makes the mini-map";
+    StartBattle();
+    mBattle->RefreshCommandPoints();
+    EXPECT_TRUE(Shown('cp2p'));
+
+    CUnitAI* first = AddFieldedUnit(0, kMeleeCard, 5000.0f, 5000.0f);
+    CUnitAI* second = AddFieldedUnit(0, kMeleeCard, 6000.0f, 5000.0f);
+    const uint32_t formationIds[4] = {'bfb1', 'cfb1', 'bcb1', 'wfb1'};
+    auto enabledFormations = [&] {
+        std::string shown;
+        for (const uint32_t id : formationIds)
+            shown += Widget(id)->IsEnabled() ? '1' : '0';
+        return shown;
+    };
+    const struct
+    {
+        int mFirst;
+        int mSecond;
+        int mStance;
+        const char* mEnabled;
+        bool mHolding;
+    } cases[] = {{1, 1, 1, "1011", true}, {1, 2, 2, "1111", false}, {3, 3, 2, "1110", false}};
+    for (const auto& test : cases)
+    {
+        first->SetFormation(test.mFirst);
+        second->SetFormation(test.mSecond);
+        first->SetStance(test.mStance);
+        mBattle->Deselect(nullptr);
+        mBattle->SelectUnit(first, false);
+        mBattle->SelectUnit(second, true);
+        EXPECT_EQ(enabledFormations(), test.mEnabled) << test.mFirst << test.mSecond;
+        EXPECT_EQ(Widget('gub1')->IsSelected(), test.mHolding) << test.mStance;
+    }
+
+    // The building under the cursor: its health bar and name, hidden without one.
+    BUILDING hut;
+    hut.TYPE = kHutType;
+    hut.HITPOINTS = 200;
+    std::strcpy(hut.mName, "North Hut");
+    const struct
+    {
+        uint32_t mDamage;
+        float mPercent;
+    } hits[] = {{0, 100.0f}, {100, 50.0f}, {199, 1.0f}, {250, 1.0f}};
+    for (const auto& hit : hits)
+    {
+        hut.DAMAGE = hit.mDamage;
+        mBattle->ShowBuildingHover(&hut, 40, 50);
+        EXPECT_TRUE(Shown('bscp'));
+        EXPECT_EQ(Text('btnt'), "North Hut");
+        auto* bar = dynamic_cast<WFillBar*>(Widget('buhb'));
+        EXPECT_FLOAT_EQ(bar->GetFill(bar->GetFillCount() - 1)->mTarget, hit.mPercent) << hit.mDamage;
+    }
+    mBattle->ShowBuildingHover(nullptr, 40, 50);
+    EXPECT_FALSE(Shown('bscp'));
+    mBattle->SetHudLink(nullptr);
+    mScreen->SetSuperCommander(&mPassed);
+}
+
 TEST_F(BattleHudTest, TheModesLinkReachesTheHudInEveryBattle)
 {
     for (int battle = 0; battle < 2; ++battle)
