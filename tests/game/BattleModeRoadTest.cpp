@@ -307,9 +307,18 @@ TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDoma
             mPlayer.AddClickOn('ebok');
         }
     });
-    mPlayer.Add([] { gVeskBattle->HandleCommand(CVeskBattle::kCommandSurrender, nullptr); });
+    // The HUD's menu button opens the menu; its surrender button asks for the countdown.
+    bool menuOpened = false;
+    mPlayer.AddClickOnIn([] { return gBattleHud; }, 'bmnu');
+    mPlayer.AddPause(2);
+    mPlayer.Add([&menuOpened] {
+        WGraphic* menu = gBattleHud ? gBattleHud->FindChildByID('bbpi') : nullptr;
+        menuOpened = menu && menu->IsVisible();
+    });
+    mPlayer.AddClickOnIn([] { return gBattleHud; }, 'surr');
     ASSERT_TRUE(RunUntil([] { return gVeskBattle == nullptr && Domain() != nullptr; }, 3000))
         << "the surrender leads back to the domain\n" << ReadLog();
+    EXPECT_TRUE(menuOpened) << "the menu button shows the HUD's menu";
     EXPECT_EQ(boxes, 2) << "the surrender's countdown, then the server's word";
     EXPECT_TRUE(mRealm.GetBattleServer().HasEnded());
     EXPECT_EQ(stage, 3) << "summary, combat details, summary again";
