@@ -692,6 +692,32 @@ TEST_F(BattleHudTest, SpellCellCountsItsCooldown)
     gActiveUnitList.clear();
 }
 
+TEST_F(BattleHudTest, SpellCooldownBarPixels)
+{
+    CUnitAI* spell = AddUnit(0, kSpellCard, 1);
+    auto& card = const_cast<CARDDEF&>(spell->GetCard());
+    const int32_t savedCooldown = card.cooldown;
+    card.cooldown = 40;
+    spell->GetStats().cooldown = 10.0f; // 30 of 40 seconds still to run
+    gActiveUnitList.push_back({kSpellCard, 5, spell});
+    mScreen->RefreshHotbar(&gActiveUnitList);
+    WGraphic2D* bar = CellWidget(0, 0, 'cdfb');
+    ASSERT_NE(bar, nullptr);
+    GlTestWindow& window = mHarness.GetWindow();
+    window.Begin2D(0x000000FF);
+    gUnitsActiveTbl->Draw();
+    float rect[4] = {};
+    bar->GetScreenRect(rect);
+    const int y = static_cast<int>(rect[1] + rect[3] / 2.0f);
+    const int left = static_cast<int>(rect[0] + rect[2] * 0.3f);
+    const int right = static_cast<int>(rect[0] + rect[2] * 0.9f);
+    const uint32_t yellow = BattleHudColour(255, 255, 196, 0);
+    EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(left, y), yellow, 24)) << DescribeColour(window.ReadPixel(left, y));
+    EXPECT_FALSE(ColoursNearRgb(window.ReadPixel(right, y), yellow, 24)) << DescribeColour(window.ReadPixel(right, y));
+    card.cooldown = savedCooldown;
+    gActiveUnitList.clear();
+}
+
 TEST(BattleHudRules, FatigueSlowsTheHoverSpeed)
 {
     const struct
