@@ -282,6 +282,25 @@ TEST_F(BattleHudTest, TimerShowsExactlyWithText)
     EXPECT_FALSE(Shown('Timr'));
 }
 
+TEST_F(BattleHudTest, TeamTextsClearTheFirstTwoEachFrame)
+{
+    std::strcpy(mScreen->mTeamTexts[0], "Hold the bridge");
+    std::strcpy(mScreen->mTeamTexts[1], "Reinforcements soon");
+    std::strcpy(mScreen->mTeamTexts[2], "Objective: the ford");
+    mScreen->ShowTeamTexts();
+    EXPECT_EQ(Text('db01'), "Hold the bridge");
+    // As the battle mode does every frame: the first two are the frame's own.
+    static_cast<IBattleHudLink*>(mScreen)->ClearTeamTexts(2);
+    mScreen->ShowTeamTexts();
+    EXPECT_EQ(Text('db01'), "");
+    EXPECT_EQ(Text('db02'), "");
+    EXPECT_EQ(Text('db03'), "Objective: the ford");
+    // A count past the three texts clears all three and no more.
+    static_cast<IBattleHudLink*>(mScreen)->ClearTeamTexts(5);
+    mScreen->ShowTeamTexts();
+    EXPECT_EQ(Text('db03'), "");
+}
+
 TEST_F(BattleHudTest, HotbarRowsAndScrolling)
 {
     const struct
