@@ -203,7 +203,8 @@ void CBattleHud::AddAwardedCard(int32_t cardType)
             sprite->Reset();
     if (auto* picture = dynamic_cast<WSprite*>(CBattleHud::FindInCell(cell, 'itmS')))
     {
-        const TroopGfxInfo* info = gUnitDisplay ? gUnitDisplay->FindGraphicsInfo(static_cast<uint32_t>(card->Type)) : nullptr;
+        const TroopGfxInfo* info =
+            gUnitDisplay ? gUnitDisplay->FindGraphicsInfo(static_cast<uint32_t>(card->Type)) : nullptr;
         if (info && info->picture.Get())
             picture->LoadImage(info->picture.Get());
         if (card->name.Get())
