@@ -20,6 +20,12 @@
 #include "tests/game/BattleModeFixture.h"
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tests/kit/GlTestWindow.h"
+#include "corvalib/Graphics/WSprite.h"
+#include "source/graphics/CUnitDisplay.h"
+#include "source/graphics/TroopGfxInfo.h"
+#include "tools/sampledata/BattleEndLayouts.h"
+#include "tools/writers/TroopGfxWriter.h"
+#include "tools/writers/WriterFiles.h"
 #include "tools/sampledata/BattleHudLayouts.h"
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/CommunityLayouts.h"
@@ -570,6 +576,44 @@ TEST_F(BattleHudTest, LootItemAboveTheArmysLevelShowsRed)
     // Only the level line differs: it is coloured.
     EXPECT_NE(plainHelp.find("\nLevel 1\n"), std::string::npos) << plainHelp;
     EXPECT_GT(redHelp.size(), plainHelp.size());
+}
+
+TEST_F(BattleHudTest, AwardedCardShowsItsTroopsPicture)
+{
+    RunToBattle();
+    ASSERT_FALSE(gTroopGraphicsList.IsLoaded());
+    std::filesystem::create_directories("characters/icons");
+    ASSERT_TRUE(WriterSaveBytes("characters/icons/melee.spa", BuildLoadingPicture(8, 8, 200, 40, 40)));
+    TroopGfxWriterType type;
+    type.mTypeIndex = kMeleeCard;
+    type.mPicture = "characters/icons/melee.spa";
+    type.mLodModels = {"characters/none.glb"};
+    TroopGfxWriter table;
+    table.AddType(type);
+    ASSERT_TRUE(table.Save("characters/chargraphics.slb"));
+    // The table goes with the test, whatever its end.
+    struct FreeTroopGraphics
+    {
+        ~FreeTroopGraphics() { gTroopGraphicsList.Free(); }
+    } freeAtEnd;
+    ASSERT_TRUE(gTroopGraphicsList.Load("characters/chargraphics.slb"));
+
+    mScreen->AddAwardedCard(kFixtureCardCount + 5); // no such card
+    EXPECT_TRUE(mScreen->GetLootEntries().empty());
+    mScreen->AddAwardedCard(kMeleeCard);
+    ASSERT_EQ(mScreen->GetLootEntries().size(), 1u);
+    const LootEntry& entry = mScreen->GetLootEntries()[0];
+    EXPECT_EQ(entry.mKey[0], kMeleeCard);
+    EXPECT_EQ(entry.mKey[1], -1);
+    EXPECT_EQ(entry.mCountdown, -1);
+    EXPECT_TRUE(Shown('loot'));
+    auto* cell = dynamic_cast<WGraphicGroup*>(entry.mCell);
+    ASSERT_NE(cell, nullptr);
+    auto* picture = dynamic_cast<WSprite*>(cell->FindByID(static_cast<int>('itmS')));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(picture->GetImage(), nullptr) << "the troop's picture";
+    EXPECT_FALSE(cell->FindByID(static_cast<int>('qtyT'))->IsVisible());
+    EXPECT_FALSE(cell->FindByID(static_cast<int>('dice'))->IsVisible());
 }
 
 TEST_F(BattleHudTest, SidePanelFigures)
