@@ -49,6 +49,14 @@ const char* StateName(int32_t state)
     return state >= kStateNone && state <= kStateDone ? kNames[state] : "Bad Tournament State...";
 }
 
+// A bracket place shows a flag it does not own, stretched over the place, under the caption.
+void ShowOnPlace(WSpriteButton& place, WImageSPA* flag, const char16_t* caption)
+{
+    place.GetSprite().SetImage(flag, false, false);
+    place.GetSprite().FitScaleToSize();
+    place.SetTextW(caption);
+}
+
 const char* YesNo(bool value)
 {
     return value ? "Yes" : "No";
@@ -239,8 +247,7 @@ void CTournamentDialog::ResetBracket()
             WASSERT_TEXT(place != nullptr, "sprite");
             if (place == nullptr)
                 continue;
-            place->GetSprite().SetImage(mEmptyFlag, false, false);
-            place->SetTextW(u"");
+            ShowOnPlace(*place, mEmptyFlag, u"");
         }
 }
 
@@ -251,8 +258,7 @@ void CTournamentDialog::SetBracketFlag(const BracketPlayer& player, int32_t roun
     WASSERT_TEXT(place != nullptr, "sprite");
     if (place == nullptr || player.mFlagImage == nullptr)
         return;
-    place->GetSprite().SetImage(player.mFlagImage, false, false);
-    place->SetTextW(player.mName.c_str());
+    ShowOnPlace(*place, player.mFlagImage, player.mName.c_str());
 }
 
 void CTournamentDialog::PlaceInBracket(const BracketPlayer& player, int32_t slot, int32_t tier)

@@ -561,9 +561,9 @@ TEST_F(TournamentDialogTest, TheArmyListFillsTheTablesAndTheFactionIsSubmitted)
     ASSERT_EQ(starts.size(), 12u);
     EXPECT_FLOAT_EQ(*std::min_element(starts.begin(), starts.end()), 0.0f);
     EXPECT_FLOAT_EQ(*std::max_element(starts.begin(), starts.end()), 3.63f);
-    // Rows: 50 high while they fit, the nature table's eight share its 190, the last stays 50.
+    // Rows: 50 high while they fit, the nature table's eight share its 150, the last stays 50.
     EXPECT_FLOAT_EQ(light->GetRowHeight(0), 50.0f);
-    EXPECT_FLOAT_EQ(nature->GetRowHeight(0), 23.0f);
+    EXPECT_FLOAT_EQ(nature->GetRowHeight(0), 18.0f);
     EXPECT_FLOAT_EQ(nature->GetRowHeight(7), 50.0f);
 
     // Submitting without a faction asks for one.
