@@ -109,6 +109,7 @@ CTournamentDialog::CTournamentDialog(WGraphicGroup* parent) : WMenuScreen(parent
     {
         gBattleFinderClient = new CBattleFinderClient(FinderHost(), true);
     }
+    gBattleFinderClient->SetDrivenByDialog(true);
     gBattleFinderClient->SetLostFlag(&mConnectionLost);
     gTournamentDialog = this;
 }
@@ -123,6 +124,9 @@ CTournamentDialog::~CTournamentDialog()
             client->SetLostFlag(nullptr);
         CVeskDomain* const mode = Domain();
         const bool playingOn = mode != nullptr && mode->IsInTournament() && !client->IsTournamentFinished();
+        // A player still in the tournament keeps the client, which polls the status itself now.
+        if (playingOn && !finderOpen)
+            client->SetDrivenByDialog(false);
         if (!playingOn && !finderOpen)
         {
             client->Logout();
@@ -507,6 +511,7 @@ void CTournamentDialog::Update()
         if (gBattleFinderClient == nullptr || gTournamentDialog != this || mClosing)
             return;
     }
+    gBattleFinderClient->SetDrivenByDialog(true);
     if (gBattleFinderDialog == nullptr)
         gBattleFinderClient->SetLostFlag(&mConnectionLost);
     if (CVeskDomain* const mode = Domain(); mode != nullptr && mode->IsInTournament())

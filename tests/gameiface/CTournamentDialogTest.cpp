@@ -690,8 +690,19 @@ TEST_F(TournamentDialogTest, ClosingKeepsTheClientOnlyForAPlayerStillInTheTourna
         bool eliminated;
         bool kept;
     } cases[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+    // The client reads the tournament flag through the mark the domain mode stands behind.
+    struct ModeMark final : IDomainTournamentMark
+    {
+        explicit ModeMark(CVeskDomain& mode) : mMode(mode) {}
+        bool IsInTournament() const override { return mMode.IsInTournament(); }
+        void SetInTournament(bool inTournament) override { mMode.SetInTournament(inTournament); }
+        CVeskDomain& mMode;
+    } mark(*mMode);
+    ScopedGlobal<IDomainTournamentMark*> savedMark{gDomainTournamentMark};
+    gDomainTournamentMark = &mark;
     for (const auto& c : cases)
     {
+        gFrameDeltaSeconds = 16.0f;
         Open();
         Deliver(Status(tournament::kStateRunning, {{kOwnUid, "Avalon", 1, 3, c.eliminated ? 1 : 0}}));
         mMode->SetInTournament(c.inTournament);
@@ -701,5 +712,10 @@ TEST_F(TournamentDialogTest, ClosingKeepsTheClientOnlyForAPlayerStillInTheTourna
         EXPECT_EQ(gTournamentDialog, nullptr);
         EXPECT_EQ(gBattleFinderClient != nullptr, c.kept) << c.inTournament << c.eliminated;
         EXPECT_EQ(Sent(PACKET_ID_LOGOUT).size(), c.kept ? 0u : 1u) << c.inTournament << c.eliminated;
+        if (!c.kept)
+            continue;
+        // Kept, the client asks for the status on its own (a ready message every 15 s).
+        gBattleFinderClient->Update(16.0f);
+        EXPECT_EQ(Sent(kFinderTournamentStatus).size(), 1u);
     }
 }
