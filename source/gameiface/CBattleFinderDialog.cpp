@@ -77,11 +77,6 @@ bool InRunningTournament()
            !gBattleFinderClient->IsTournamentFinished();
 }
 
-std::string FinderHost()
-{
-    return gGameSettings != nullptr ? std::string(gGameSettings->mBattleFinderServerIP) : std::string();
-}
-
 std::string FieldText(const uint8_t* field, size_t bytes)
 {
     return std::string(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), bytes));
@@ -115,6 +110,11 @@ void SetBoxText(WGraphicGroup* group, int32_t id, const std::u16string& text)
         box->SetTextW(text.c_str());
 }
 } // namespace
+
+std::string FinderHost()
+{
+    return gGameSettings != nullptr ? std::string(gGameSettings->mBattleFinderServerIP) : std::string();
+}
 
 std::u16string FinderText(std::string_view key)
 {

@@ -25,6 +25,7 @@
 #include "source/frontend/NationRules.h"
 #include "source/gameiface/CBattleFinderDialog.h"
 #include "source/gameiface/CRaidDialog.h"
+#include "source/gameiface/CTournamentDialog.h"
 #include "source/gameiface/CBuildDialog.h"
 #include "source/gameiface/CBuildingOptionsList.h"
 #include "source/gameiface/CCardManagementDialog.h"
@@ -1212,7 +1213,9 @@ WMenuScreen* CDomainHud::OpenBattleFinder(int32_t preselection, const RaidReques
 
 void CDomainHud::OpenTournamentDialog()
 {
-    LogMessage("Domain dialog 'TOUR' not built yet\n");
+    // One tournament dialog at a time: an open one stays as it is.
+    if (gTournamentDialog == nullptr)
+        OpenLayout(new CTournamentDialog(nullptr), CTournamentDialog::kLayout);
 }
 
 bool CDomainHud::HasMarket(CVeskDomain* mode)

@@ -103,6 +103,10 @@ public:
     double GetLatency() const { return mLatency; } // milliseconds
     float GetTournamentCountdown() const { return mCountdown; }
     bool GetAutoJoin() const { return mAutoJoin != 0; }
+    // While a dialog drives the client it sends no tournament-ready messages of its own.
+    void SetDrivenByDialog(bool driven) { mNoReadyMessages = driven ? 1 : 0; }
+    // The army-chosen flag, which the tournament dialog sets from the server's answer.
+    void SetArmyChosen(bool chosen) { mAutoJoin = chosen ? 1 : 0; }
     bool IsTournamentWaiting() const { return mWaiting != 0; }
     bool IsTournamentFinished() const { return mFinished != 0; }
 

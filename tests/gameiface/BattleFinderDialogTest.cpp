@@ -13,6 +13,7 @@
 #include "source/game/CGameSettings.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
 #include "tests/gameiface/DomainDialogTestSupport.h"
+#include "tests/gameiface/FinderTestSupport.h"
 #include "tests/kit/CommandRecorder.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScriptedNetCon.h"
@@ -46,18 +47,6 @@ std::vector<uint8_t> Record(int32_t id, int16_t type, int16_t players, int16_t f
     record[22] = password;
     std::memcpy(record.data() + 148, description.data(), description.size());
     return record;
-}
-
-std::vector<uint8_t> Words(std::initializer_list<int32_t> words)
-{
-    std::vector<uint8_t> body;
-    for (const int32_t word : words)
-    {
-        uint8_t bytes[4];
-        BytesWriteU32(bytes, static_cast<uint32_t>(word));
-        body.insert(body.end(), bytes, bytes + 4);
-    }
-    return body;
 }
 
 std::string FourCCText(uint32_t id)
@@ -182,23 +171,9 @@ protected:
         mFinder->HandleCommand(command, &value);
     }
     // The sent bodies with this id.
-    std::vector<std::vector<uint8_t>> Sent(uint32_t id) const
-    {
-        std::vector<std::vector<uint8_t>> bodies;
-        for (const ScriptedSent& sent : mFinderSent)
-            if (sent.mBody.size() >= 4 && BytesReadU32(sent.mBody.data()) == id)
-                bodies.push_back(sent.mBody);
-        return bodies;
-    }
+    std::vector<std::vector<uint8_t>> Sent(uint32_t id) const { return SentWithId(mFinderSent, id); }
     // The results the finder reported to its commander (command 902), in order.
-    std::vector<int32_t> Reports() const
-    {
-        std::vector<int32_t> values;
-        for (size_t i = 0; i < mRecorder.mCommands.size(); ++i)
-            if (mRecorder.mCommands[i] == WMenuScreen::kCmdReport)
-                values.push_back(mRecorder.mParams[i]);
-        return values;
-    }
+    std::vector<int32_t> Reports() const { return ReportedResults(mRecorder); }
     // A free-for-all of two places: the own nation hosting in place 0, the other in place 1.
     BattleListing TwoPlayerListing(int32_t flags = 0, int32_t otherLatency = 1500)
     {

@@ -10,6 +10,7 @@
 #include "source/gameiface/CBattleFinderDialog.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "tests/gameiface/DomainDialogTestSupport.h"
+#include "tests/gameiface/FinderTestSupport.h"
 #include "tests/kit/CommandRecorder.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tools/sampledata/BattleFinderLayouts.h"
@@ -101,14 +102,7 @@ protected:
             reply[4 + territory] = 1;
         mRaid->OnNetMessage(reply.data(), static_cast<int32_t>(reply.size()), kNetSourceDomain);
     }
-    std::vector<int> Reports() const
-    {
-        std::vector<int> values;
-        for (size_t i = 0; i < mRecorder.mCommands.size(); ++i)
-            if (mRecorder.mCommands[i] == WMenuScreen::kCmdReport)
-                values.push_back(mRecorder.mParams[i]);
-        return values;
-    }
+    std::vector<int32_t> Reports() const { return ReportedResults(mRecorder); }
 
     CommandRecorder mRecorder{true};
     TestRaid* mRaid = nullptr;

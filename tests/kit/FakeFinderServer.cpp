@@ -55,16 +55,36 @@ void FakeFinderServer::OnRequest(int32_t slot, const ServiceAccount& account, ui
     }
     case kFinderJoinTournament:
         Log(from + "joins the tournament");
+        mTournamentArmies[account.mNationId] = false;
         Send(slot, NetBody(kFinderTournamentJoined).U32(0));
         SendTournamentStatus(slot, account);
+        SendArmyList(slot);
+        break;
+    case kFinderTournamentStatus:
+        SendTournamentStatus(slot, account);
+        break;
+    case kFinderArmyList:
+    {
+        const bool joined = mTournamentArmies.count(account.mNationId) > 0;
+        Log(from + "faction " + std::to_string(ReadU32(body, 8)) + (joined ? " chosen" : " refused: not in the tournament"));
+        Send(slot, NetBody(kFinderIgnored1024).U32(joined ? 0 : 1));
+        if (joined)
+        {
+            mTournamentArmies[account.mNationId] = true;
+            SendTournamentStatus(slot, account);
+        }
+        break;
+    }
+    case kFinderLeaveTournament:
+        Log(from + "leaves the tournament");
+        mTournamentArmies.erase(account.mNationId);
+        Send(slot, NetBody(kFinderLeftTournament).U32(0));
         break;
     case kFinderTournamentTimer:
         // Stage 1, five minutes in.
         Send(slot, NetBody(kFinderTournamentTimer).U32(0).U32(300).U32(1).U32(0xFFFFFFFF).U32(0xFFFFFFFF));
         break;
     case kFinderDetailChange:
-    case kFinderTournamentStatus:
-    case kFinderLeaveTournament:
         Log(from + "request " + std::to_string(id) + " noted");
         break;
     default: Log(from + "request " + std::to_string(id) + " (" + std::to_string(body.size()) + " bytes): not answered"); break;
@@ -222,11 +242,37 @@ void FakeFinderServer::SendDetails(int32_t slot, uint32_t battleId)
     Send(slot, details);
 }
 
+void FakeFinderServer::AddTournamentEntry(NetBody& body, uint32_t nationId, const std::string& name, bool armyChosen)
+{
+    // The flag and its value (18 bytes, zero: the first flag in black), two spare bytes.
+    body.Zeros(20).U32(nationId).Zeros(4).U32(0);
+    // First round, pair 1, not eliminated.
+    body.U32(3).U32(1).U32(0).U32(armyChosen ? 1 : 0);
+    body.Field(name, 79).Zeros(1);
+}
+
 void FakeFinderServer::SendTournamentStatus(int32_t slot, const ServiceAccount& account)
 {
-    // Mode 2 (waiting), one entry: this nation, not finished, no auto join.
+    const auto joined = mTournamentArmies.find(account.mNationId);
+    // 0 open to join, 1 waiting for the army, 2 running.
+    const uint32_t state = joined == mTournamentArmies.end() ? 0 : joined->second ? 2 : 1;
     NetBody status(kFinderTournamentStatus);
-    status.U32(kTournamentId).U32(2).U32(kTournamentId).U32(0).U32(1);
-    status.Zeros(20).U32(account.mNationId).Zeros(16).U32(0).U32(0).Zeros(128 - 48);
+    status.U32(0).U32(state).U32(kTournamentId).U32(8).U32(state == 0 ? 0 : 2);
+    if (state != 0)
+    {
+        AddTournamentEntry(status, account.mNationId, account.mNationName, joined->second);
+        AddTournamentEntry(status, kSparringNationId, kSparringNationName, true);
+    }
     Send(slot, status);
+}
+
+void FakeFinderServer::SendArmyList(int32_t slot)
+{
+    // The demo nation's cards: type and copies.
+    constexpr std::pair<uint32_t, uint32_t> kCards[] = {{1, 4}, {2, 2}, {5, 3}};
+    NetBody list(kFinderArmyList);
+    list.U32(0).U32(static_cast<uint32_t>(std::size(kCards)));
+    for (const auto& [type, copies] : kCards)
+        list.U32(type).U32(copies);
+    Send(slot, list);
 }

@@ -1,10 +1,13 @@
 #pragma once
 // A fake battle finder server: battles created by its clients (with their seats and players), the
 // battle list and details, joining, leaving and starting a battle (the battle server is
-// 127.0.0.1), and a tournament whose status and timer it reports to whoever joins it.
+// 127.0.0.1), and one constructed tournament of eight places. A nation that joins it waits beside
+// the sparring nation and is sent the army list (the demo nation's cards); once its faction is
+// chosen the tournament runs with both in the first pair. Status, timer and leaving are answered.
 #include "tests/kit/FakeServiceServer.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,9 @@ private:
     void SendList(int32_t slot);
     void SendDetails(int32_t slot, uint32_t battleId);
     void SendTournamentStatus(int32_t slot, const ServiceAccount& account);
+    void SendArmyList(int32_t slot);
+    // One 128-byte entry of the status: flag, nation, team, tier, pair, eliminated, army chosen, name.
+    static void AddTournamentEntry(NetBody& body, uint32_t nationId, const std::string& name, bool armyChosen);
     // A 1007 carrying the battle's record (its players counted) to the slot.
     void SendBattleUpdate(int32_t slot, Battle& battle);
     // Seats the sparring nation in the battle's first free place and tells the slot (1018 sub-code
@@ -59,5 +65,6 @@ private:
     static void AddPlayer(NetBody& body, const Player& player);
 
     std::vector<Battle> mBattles;
+    std::map<uint32_t, bool> mTournamentArmies; // the tournament's nations: army chosen
     uint32_t mNextBattle = 301;
 };

@@ -193,11 +193,164 @@ std::vector<uint8_t> BuildRaidLayout()
     return layout.Build();
 }
 
+namespace
+{
+// A label and its value below `parent`, two to a line.
+void AddCardStat(LayoutWriter& layout, int32_t parent, int index, int32_t id, const char* key)
+{
+    const auto x = static_cast<int16_t>((index % 2) * 150);
+    const auto y = static_cast<int16_t>((index / 2) * 16);
+    layout.AddPane(Child(Text(0, x, y, 86, 14, key), parent));
+    layout.AddPane(Child(Text(id, static_cast<int16_t>(x + 88), y, 60, 14, ""), parent));
+}
+
+void AddTournamentArmyPage(LayoutWriter& layout, int32_t army, int16_t width)
+{
+    const int32_t factions[] = {'libt', 'nabt', 'mgbt', 'wrbt', 'mhbt', 'unbt'};
+    const char* const names[] = {"$.General.Common.Light", "$.General.Common.Nature",
+                                 "$.General.Common.Magic", "$.General.Common.War",
+                                 "$.General.Common.Machines", "$.General.Common.Undead"};
+    for (int i = 0; i < 6; ++i)
+    {
+        LayoutPane tab = Tab(factions[i], static_cast<int16_t>(i * 99), 0, 1102, i, names[i]);
+        tab.mWidth = 96;
+        tab.mPaneFlags |= kPaneFlagFitImage;
+        layout.AddPane(Child(tab, army));
+    }
+    // Seven tables side by side; the marker behind the chosen faction's.
+    constexpr int16_t kTableWidth = 80;
+    constexpr int16_t kTableStep = 84;
+    constexpr int16_t kTableHeight = 150;
+    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("asrc"), 0, 28, kTableWidth, kTableHeight, 0x50A0E060), army));
+    const int32_t tables[] = {'litb', 'nab', 'mgtb', 'wrtb', 'mhtb', 'untb', 'cmtb'};
+    for (int i = 0; i < 7; ++i)
+        layout.AddPane(Child(Table(tables[i], static_cast<int16_t>(i * kTableStep), 28, kTableWidth, kTableHeight), army));
+
+    // The card pane below the tables, shown once a card is picked.
+    const int32_t card = WFourCC("Card");
+    layout.AddPane(Child(Group(card, 0, 184, width, 170, false), army));
+    layout.AddPane(Child(Sprite(WFourCC("cbdg"), 0, 0, 70, 100), card));
+    layout.AddPane(Child(Sprite(WFourCC("cdbr"), 0, 0, 70, 100), card));
+    layout.AddPane(Child(Typed("WV3D", WFourCC("uvid"), 76, 0, 110, 110), card));
+    layout.AddPane(Child(Text(WFourCC("ntmx"), 0, 114, 190, 16, ""), card));
+    LayoutPane kind = Text(WFourCC("ucdp"), 0, 132, 190, 38, "");
+    kind.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(Child(kind, card));
+    layout.AddPane(Child(Text(WFourCC("rard"), 196, 0, 200, 16, ""), card));
+    const int32_t troop = WFourCC("Tsci");
+    layout.AddPane(Child(LayoutWriter::Group(troop, 196, 20, 300, 116), card));
+    const std::pair<int32_t, const char*> troopStats[] = {
+        {'atdp', "$Domain Hud.Card.Attack"},   {'dedp', "$Domain Hud.Card.Defence"},
+        {'dmdp', "$Domain Hud.Card.Damage"},   {'rand', "$Domain Hud.Card.Range"},
+        {'aprd', "$Domain Hud.Card.Rate"},     {'hpdp', "$Domain Hud.Card.Hit Points"},
+        {'movd', "$Domain Hud.Card.Movement"}, {'fatd', "$Domain Hud.Card.Fatigue"},
+        {'mord', "$Domain Hud.Card.Morale"},   {'ared', "$Domain Hud.Card.Area"}};
+    int index = 0;
+    for (const auto& [id, key] : troopStats)
+        AddCardStat(layout, troop, index++, id, key);
+    layout.AddPane(Child(Text(WFourCC("spad"), 0, 84, 300, 30, ""), troop));
+    const int32_t spell = WFourCC("Ssci");
+    layout.AddPane(Child(Group(spell, 196, 20, 300, 116, false), card));
+    const std::pair<int32_t, const char*> spellStats[] = {
+        {'swud', "$Domain Hud.Card.Warm Up"},  {'scdd', "$Domain Hud.Card.Cool Down"},
+        {'sdud', "$Domain Hud.Card.Duration"}, {'saed', "$Domain Hud.Card.Area"},
+        {'scpd', "$Domain Hud.Card.Points"},   {'sgfd', "$Domain Hud.Card.Favour"}};
+    index = 0;
+    for (const auto& [id, key] : spellStats)
+        AddCardStat(layout, spell, index++, id, key);
+    layout.AddPane(Child(Text(WFourCC("sdid"), 0, 52, 300, 30, ""), spell));
+    // Submit stays in reach before a card is picked.
+    layout.AddPane(Child(Button(WFourCC("subm"), static_cast<int16_t>(width - 130), 326, 130, kCmdAccept,
+                                "$BattleFinder.Tournaments.Submit"),
+                         army));
+}
+} // namespace
+
+std::vector<uint8_t> BuildTournamentLayout()
+{
+    constexpr int16_t kTournamentWidth = 620;
+    constexpr int16_t kTournamentHeight = 440;
+    constexpr int16_t kPageWidth = kTournamentWidth - 24;
+    constexpr int16_t kPageHeight = 356;
+    constexpr int32_t kCmdStatus = 910;
+    constexpr int32_t kCmdLeave = 911;
+    LayoutWriter layout;
+    layout.SetRect(0, 10, 20, kTournamentWidth, kTournamentHeight);
+    layout.AddPane(Panel(WFourCC("tnbg"), 0, 0, kTournamentWidth, kTournamentHeight));
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, kTournamentWidth - 24, "$BattleFinder.Tournaments.Title"));
+
+    // No tournament open: the one to come and joining it.
+    const int32_t none = WFourCC("notC");
+    layout.AddPane(Group(none, 12, 40, kPageWidth, kPageHeight, false));
+    layout.AddPane(Child(Text(0, 0, 0, 160, 16, "$BattleFinder.Tournaments.Players"), none));
+    layout.AddPane(Child(Text(WFourCC("qtve"), 164, 0, 60, 16, ""), none));
+    layout.AddPane(Child(Text(0, 0, 20, 160, 16, "$BattleFinder.Tournaments.Places"), none));
+    layout.AddPane(Child(Text(WFourCC("qkpb"), 164, 20, 60, 16, ""), none));
+    layout.AddPane(Child(Text(0, 0, 40, 160, 16, "$BattleFinder.Tournaments.Credits"), none));
+    layout.AddPane(Child(Text(WFourCC("cstC"), 164, 40, 60, 16, ""), none));
+    layout.AddPane(Child(Text(0, 0, 60, 160, 16, "$BattleFinder.Tournaments.Tickets"), none));
+    layout.AddPane(Child(Text(WFourCC("cstT"), 164, 60, 60, 16, ""), none));
+    layout.AddPane(Child(Button(WFourCC("join"), 0, 100, 130, kCmdAccept, "$BattleFinder.Tournaments.Join"), none));
+    layout.AddPane(Child(Button(WFourCC("stat"), 140, 100, 130, kCmdStatus, "$BattleFinder.Tournaments.Refresh"), none));
+    LayoutPane rules = Button(WFourCC("rule"), 280, 100, 130, 1102, "$BattleFinder.Tournaments.Rules");
+    rules.mCommandParam = 1;
+    layout.AddPane(Child(rules, none));
+
+    // The waiting room, above the bracket.
+    const int32_t room = WFourCC("touC");
+    layout.AddPane(Group(room, 12, 40, kPageWidth, 30, false));
+    layout.AddPane(Child(Text(WFourCC("manq"), 0, 4, 260, 16, ""), room));
+    layout.AddPane(Child(Text(WFourCC("rlpq"), 270, 4, 180, 16, ""), room));
+    layout.AddPane(Child(Button(WFourCC("leav"), static_cast<int16_t>(kPageWidth - 130), 0, 130, kCmdLeave,
+                                "$BattleFinder.Tournaments.Leave"),
+                         room));
+
+    // The bracket: eight first-round places, four, two and the winner, a column each.
+    const int32_t bracket = WFourCC("BrkC");
+    constexpr int16_t kBracketTop = 76;
+    constexpr int16_t kBracketHeight = kPageHeight - (kBracketTop - 40);
+    layout.AddPane(Group(bracket, 12, kBracketTop, kPageWidth, kBracketHeight, false));
+    constexpr int16_t kPlaceWidth = 140;
+    constexpr int16_t kPlaceStep = 34;
+    for (int round = 0; round < 4; ++round)
+    {
+        const int places = round == 3 ? 1 : 8 >> round;
+        const int spacing = kPlaceStep << round;
+        for (int place = 0; place < places; ++place)
+        {
+            const int32_t id = round == 3 ? WFourCC("winr")
+                                          : static_cast<int32_t>(uint32_t{'b'} << 24 | uint32_t('1' + round) << 16 |
+                                                                 uint32_t{'p'} << 8 | uint32_t('1' + place));
+            const auto x = static_cast<int16_t>(round * (kPlaceWidth + 12));
+            const auto y = static_cast<int16_t>(place * spacing + (spacing - kPlaceStep) / 2);
+            layout.AddPane(Child(SpriteButton(id, x, y, kPlaceWidth, 0, ""), bracket));
+        }
+    }
+    layout.AddPane(Child(Button(WFourCC("strt"), 0, kBracketHeight - 26, 130, kCmdAccept,
+                                "$BattleFinder.Tournaments.Battle"),
+                         bracket));
+    layout.AddPane(Child(Button(WFourCC("frft"), 140, kBracketHeight - 26, 130, kCmdLeave, ""), bracket));
+
+    const int32_t army = WFourCC("army");
+    layout.AddPane(Group(army, 12, 40, kPageWidth, kPageHeight, false));
+    AddTournamentArmyPage(layout, army, kPageWidth);
+
+    const int32_t waiting = WFourCC("wait");
+    layout.AddPane(Group(waiting, 300, kTournamentHeight - 36, 170, 20, false));
+    layout.AddPane(Child(Text(0, 0, 4, 170, 16, "$BattleFinder.Tournaments.Waiting"), waiting));
+    layout.AddPane(Button(WFourCC("clos"), kTournamentWidth - 142, kTournamentHeight - 36, 130, kCmdClose,
+                          "$Domain Hud.Close"));
+    layout.AddInputMap(WFourCC("clos"));
+    return layout.Build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleFinderLayoutFiles()
 {
     return {{"gui/HUD/scr_battlefinder.slb", BuildBattleFinderLayout()},
             {"gui/hud/battlefinder_row.slb", BuildBattleFinderRowLayout()},
             {"gui/hud/battleclient_row.slb", BuildBattleClientRowLayout()},
             {"gui/hud/scr_battlebuild.slb", BuildBattleBuilderLayout()},
-            {"gui/HUD/scr_raid.slb", BuildRaidLayout()}};
+            {"gui/HUD/scr_raid.slb", BuildRaidLayout()},
+            {"gui/hud/scr_tournaments.slb", BuildTournamentLayout()},
+            {"gui/general/empty_flag.spa", SolidImage(64, 128, {90, 90, 90, 255})}};
 }

@@ -30,5 +30,16 @@ std::vector<uint8_t> BuildBattleBuilderLayout();
 // (911 with 0 to 4), the cost 'ctms', the waiting line 'wait', Send 'sdbt' (900), Close 'clos'.
 std::vector<uint8_t> BuildRaidLayout();
 
-// Every layout above with the path the game loads it from.
+// "gui/hud/scr_tournaments.slb": the waiting line 'wait'; the pages 'notC' (players 'qtve', places
+// 'qkpb', costs 'cstC' and 'cstT', Join 'join' (900), Refresh 'stat' (910), Rules 'rule' (1102 with
+// 1)), 'touC' (title 'manq', count 'rlpq', Leave 'leav' (911)), 'BrkC' (the fifteen bracket places
+// 'b1p1'..'b1p8', 'b2p1'..'b2p4', 'b3p1', 'b3p2', 'winr', Battle 'strt' (900), Forfeit 'frft' (911))
+// and 'army' (the faction buttons 'libt', 'nabt', 'mgbt', 'wrbt', 'mhbt', 'unbt' (1102 with 0 to
+// 5), the card tables 'litb', 'nab', 'mgtb', 'wrtb', 'mhtb', 'untb', 'cmtb', the marker 'asrc',
+// Submit 'subm' (900) and the card pane 'Card': 'ntmx', 'ucdp', 'rard', 'cdbr', 'cbdg', the viewer
+// 'uvid', the troop panel 'Tsci' and the spell panel 'Ssci'); Close 'clos' (901).
+std::vector<uint8_t> BuildTournamentLayout();
+
+// Every layout above with the path the game loads it from, and the bracket's empty flag
+// "gui/general/empty_flag.spa".
 std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleFinderLayoutFiles();

@@ -144,7 +144,10 @@ std::vector<uint8_t> BuildDomainHudLayout()
     const int32_t tournament = WFourCC("touG");
     layout.AddPane(Group(tournament, 446, 444, 190, 30));
     layout.AddPane(Child(Text(WFourCC("touT"), 0, 6, 190, 16, ""), tournament));
-    layout.AddPane(CodeButton(WFourCC("pytr"), 446, 444, 190, "$Domain Hud.Tournament"));
+    // The button opens the tournament dialog.
+    LayoutPane play = CodeButton(WFourCC("pytr"), 446, 444, 190, "$Domain Hud.Tournament");
+    play.mCommandParam = WFourCC("TOUR");
+    layout.AddPane(play);
     return layout.Build();
 }
 
