@@ -143,6 +143,7 @@ CVeskDomain::CVeskDomain() : mNation(std::make_unique<CNation>()), mDialog(std::
     SetOverlayColour(mCircleAlone, kCircleColour);
     mCircleAlone.mOnWater = 1; // the range ring's style
     mNation->SetHost(this);
+    gDomainTournamentMark = this;
     if (!gUserInfo)
         gUserInfo = new UserInfo{};
     MakeDomainClient();
@@ -150,6 +151,8 @@ CVeskDomain::CVeskDomain() : mNation(std::make_unique<CNation>()), mDialog(std::
 
 CVeskDomain::~CVeskDomain()
 {
+    if (gDomainTournamentMark == this)
+        gDomainTournamentMark = nullptr;
     if (gCDomainNetIO && mOwnsClient)
     {
         if (gCDomainNetIO->IsLoggedIn())

@@ -23,6 +23,7 @@
 #include "source/game/CVeskGame.h"
 #include "source/game/DomainRules.h"
 #include "source/graphics/CTerrainDisplay.h"
+#include "source/sharedNetwork/ClientSeams.h"
 #include "source/sharedNetwork/DomainClientSeams.h"
 
 #include <cstdint>
@@ -44,7 +45,7 @@ struct BuildingInfo;
 struct GiftRecord;
 struct UnitInfo;
 
-class CVeskDomain : public CVeskGame, public IDomainMode, public CNationHost
+class CVeskDomain : public CVeskGame, public IDomainMode, public CNationHost, public IDomainTournamentMark
 {
 public:
     // Connection states.
@@ -145,8 +146,9 @@ public:
     void SetHud(IDomainModeHud* hud) { mHud = hud; }
     IDomainModeHud* GetDomainHud() const { return mHud; }
 
-    void SetInTournament(bool on) { mInTournament = on; }
-    bool IsInTournament() const { return mInTournament; }
+    // The finder client marks the mode while its nation is in a tournament.
+    void SetInTournament(bool on) override { mInTournament = on; }
+    bool IsInTournament() const override { return mInTournament; }
     void ChangeTerritory(int32_t territory, bool force);
     bool ReloadTerritory(int32_t territory);
     bool LoadMap(bool placeBuildings);
