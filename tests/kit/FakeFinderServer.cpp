@@ -254,8 +254,10 @@ void FakeFinderServer::AddTournamentEntry(NetBody& body, uint32_t nationId, cons
 void FakeFinderServer::SendTournamentStatus(int32_t slot, const ServiceAccount& account)
 {
     const auto joined = mTournamentArmies.find(account.mNationId);
-    // 0 open to join, 1 waiting for the army, 2 running.
-    const uint32_t state = joined == mTournamentArmies.end() ? 0 : joined->second ? 2 : 1;
+    // 0 open to join, 2 running: Sparring Nation waits in it, so a nation that joins fills it and
+    // it starts at once. Its army is chosen on the army page, which running statuses leave alone;
+    // a waiting status would take the player off that page.
+    const uint32_t state = joined == mTournamentArmies.end() ? 0 : 2;
     NetBody status(kFinderTournamentStatus);
     status.U32(0).U32(state).U32(kTournamentId).U32(8).U32(state == 0 ? 0 : 2);
     if (state != 0)
