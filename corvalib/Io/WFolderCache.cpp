@@ -132,38 +132,96 @@ bool WFolderCache::FindInFolder(const std::string& folder, const std::string& na
     return false;
 }
 
+namespace
+{
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+} // namespace
+
+std::vector<std::string> WFolderCache::OtherSpellings(const std::string& folder, const std::string& name,
+                                                      const std::string& taken)
+{
+    std::vector<std::string> others;
+    const Listing* listing = GetListing(folder);
+    if (!listing)
+        return others;
+    const auto hit = listing->mNames.find(Fold(name));
+    if (hit == listing->mNames.end())
+        return others;
+    for (const std::string& spelling : hit->second)
+    {
+        if (spelling != taken)
+            others.push_back(spelling);
+    }
+    return others;
+}
+
+bool WFolderCache::ResolveParts(const std::string& resolved, const std::vector<std::string>& parts, size_t index,
+                                std::string& outPath)
+{
+    if (index == parts.size())
+    {
+        outPath = resolved;
+        return true;
+    }
+    const std::string& part = parts[index];
+    if (part == "..")
+        return ResolveParts(JoinPath(resolved, part), parts, index + 1, outPath);
+
+    const std::string folder = resolved.empty() ? std::string(".") : resolved;
+    std::string first;
+    if (!FindInFolder(folder, part, &first))
+    {
+        outPath = resolved;
+        for (size_t rest = index; rest < parts.size(); ++rest)
+            outPath = JoinPath(outPath, parts[rest]);
+        return false;
+    }
+    if (ResolveParts(JoinPath(resolved, first), parts, index + 1, outPath))
+        return true;
+
+    // Folders whose names differ only in case are one folder to the program ("gui/hud" beside
+    // "gui/HUD"): what the first spelling lacks may be in another.
+    if (index + 1 < parts.size())
+    {
+        for (const std::string& other : OtherSpellings(folder, part, first))
+        {
+            std::string otherPath;
+            if (ResolveParts(JoinPath(resolved, other), parts, index + 1, otherPath))
+            {
+                outPath = std::move(otherPath);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::string WFolderCache::Resolve(std::string_view path, bool* outFound)
 {
-    std::string result;
+    std::string root;
     if (!path.empty() && (path.front() == '/' || path.front() == '\\'))
-        result.assign(1, '/');
+        root.assign(1, '/');
 
-    bool found = true;
+    std::vector<std::string> parts;
     size_t start = 0;
     while (start <= path.size())
     {
         size_t end = path.find_first_of("/\\", start);
         if (end == std::string_view::npos)
             end = path.size();
-        const std::string part(path.substr(start, end - start));
+        std::string part(path.substr(start, end - start));
         start = end + 1;
-        if (part.empty() || part == ".")
-            continue;
-
-        std::string actual = part;
-        if (found && part != "..")
-        {
-            const std::string folder = result.empty() ? std::string(".") : result;
-            if (!FindInFolder(folder, part, &actual))
-            {
-                found = false;
-                actual = part;
-            }
-        }
-        if (!result.empty() && result.back() != '/')
-            result += '/';
-        result += actual;
+        if (!part.empty() && part != ".")
+            parts.push_back(std::move(part));
     }
+
+    std::string result;
+    const bool found = ResolveParts(root, parts, 0, result);
     if (result.empty())
         result.assign(1, '.');
     if (outFound)

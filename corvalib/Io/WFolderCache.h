@@ -20,8 +20,9 @@ class WFolderCache
 public:
     // The path on disk for `path` (relative to the working folder, or absolute), '\' taken as
     // '/'. Each part takes the name that exists on disk, the exact spelling first; "." parts are
-    // dropped and ".." parts kept. *outFound is false when some part does not exist: the parts
-    // from there on are kept as given (so the result names where a new file would go).
+    // dropped and ".." parts kept. Folders that differ only in case are searched in turn for
+    // what follows them. *outFound is false when some part does not exist: the parts from there
+    // on are kept as given (so the result names where a new file would go).
     // The result has no trailing '/'; the working folder itself is ".".
     std::string Resolve(std::string_view path, bool* outFound);
 
@@ -48,6 +49,12 @@ private:
     bool ReadListing(const std::string& folder, Listing& outListing) const;
     bool IsStale(const std::string& folder, const Listing& listing) const;
     bool FindInFolder(const std::string& folder, const std::string& name, std::string* outActual);
+    // The names in `folder` other than `taken` that differ from `name` only in case.
+    std::vector<std::string> OtherSpellings(const std::string& folder, const std::string& name,
+                                            const std::string& taken);
+    // Resolves parts[index..] below `resolved`; on a miss outPath names the first spelling's path.
+    bool ResolveParts(const std::string& resolved, const std::vector<std::string>& parts, size_t index,
+                      std::string& outPath);
     void Forget(const std::string& diskPath);
 
     std::unordered_map<std::string, Listing> mFolders; // by folder path as Resolve writes it

@@ -324,6 +324,27 @@ TEST_F(WFileTest, LooseFilesAreFoundWithoutRegardToCase)
     EXPECT_EQ(LoadAsText("data/NEW.TXT"), "new");
 }
 
+TEST_F(WFileTest, FoldersDifferingOnlyInCaseAreOneFolder)
+{
+    // Data merged from sources that spelt a folder two ways: each file is found by either name.
+    WriteWholeFile("gui/hud/row.txt", "lower");
+    WriteWholeFile("gui/HUD/screen.txt", "upper");
+    WriteWholeFile("gui/Hud/deep/leaf.txt", "leaf");
+    WFile::AddSearchDir("./", false);
+    WFile::SetAutoAssert(false);
+    for (const char* name : {"gui/hud/row.txt", "gui/HUD/row.txt", "GUI/hud/ROW.txt"})
+        EXPECT_EQ(LoadAsText(name), "lower") << name;
+    for (const char* name : {"gui/hud/screen.txt", "gui/HUD/screen.txt", "Gui/hUd/Screen.TXT"})
+        EXPECT_EQ(LoadAsText(name), "upper") << name;
+    EXPECT_EQ(LoadAsText("gui/hud/DEEP/leaf.txt"), "leaf");
+    EXPECT_EQ(LoadAsText("gui/hud/missing.txt"), "<missing>");
+
+    // A new file goes into the folder spelt as asked.
+    EXPECT_EQ(WFile::SaveFile("gui/HUD/new.txt", "new", 3, true), 0);
+    EXPECT_TRUE(fs::exists("gui/HUD/new.txt"));
+    EXPECT_EQ(LoadAsText("gui/hud/NEW.txt"), "new");
+}
+
 TEST_F(WFileTest, WideNamesAreOpenedAsTheyStand)
 {
     WriteWholeFile("folder/wide.txt", "wide");
