@@ -66,8 +66,8 @@ std::vector<uint8_t> BuildSocialOptionRowLayout();
 // mail, mail all, leave: 'chat', 'mail', 'mAll', 'leav'); 'clbt' (901).
 std::vector<uint8_t> BuildGuildLayout();
 // A member row "gui/HUD/guild_row.slb": the group 'grow' holding the faction picture 'fact', the
-// texts 'natn', 'rank', 'levl', 'gold', 'wood', 'ston', 'food', 'last' and the buttons 'whis' and
-// 'mail'.
+// texts 'natn', 'rank', 'levl', 'gold', 'wood', 'ston', 'food', 'last' and the buttons 'whis'
+// (2104) and 'mail' (2105).
 std::vector<uint8_t> BuildGuildRowLayout();
 // The invitations "gui/HUD/scr_guild_invite.slb": 'name', 'body', 'mfac', 'mnam', 'mlev', 'left'
 // (2100), 'righ' (2101), accept 'okbt' (900), decline 'nobt' (911), close 'clbt' (901).
