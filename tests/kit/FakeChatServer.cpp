@@ -201,6 +201,9 @@ void FakeChatServer::Social(int32_t slot, const ServiceAccount& account, std::sp
     default: return;
     }
     Send(slot, NetBody(kChatSocial).U32(code).Text(*name));
+    // A changed list goes out whole.
+    if (code == action)
+        SendLists(slot, account, action <= CChatClient::kRemoveFriend ? kChatFriendsList : kChatIgnoreList);
 }
 
 void FakeChatServer::SendLists(int32_t slot, const ServiceAccount& account, uint32_t which)

@@ -1,7 +1,8 @@
 #pragma once
 // A fake chat server: relays each line to the logged-in clients in the same channel (public
 // letters reach everyone, a custom channel its members, a battle channel the battle's members),
-// whispers "/w <nation> <text>" to that nation, keeps each nation's friends and ignore lists and
+// whispers "/w <nation> <text>" to that nation, keeps each nation's friends and ignore lists (a
+// changed list is sent again after the answer) and
 // answers "who" with the nations logged in. Resident nations are online without a client: who
 // lists them, friends lists show them online, and each whispers back what it is whispered.
 #include "tests/kit/FakeServiceServer.h"

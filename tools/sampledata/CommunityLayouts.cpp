@@ -458,6 +458,11 @@ std::vector<uint8_t> BuildGuildLayout()
     return layout.Build();
 }
 
+void AddCommunityButtons(LayoutWriter& layout)
+{
+    AddCodeButtonRow(layout, 108, {{'GLDB', "$Domain Hud.Guild"}, {'STOR', "$Domain Hud.Store"}, {'HLPM', "$Domain Hud.Help"}});
+}
+
 std::vector<uint8_t> BuildGuildRowLayout()
 {
     const int32_t row = WFourCC("grow");
