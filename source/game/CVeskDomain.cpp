@@ -346,8 +346,13 @@ int32_t CVeskDomain::ShowBoxWide(const std::u16string& subject, const std::u16st
 
 void CVeskDomain::ShowChatText(const char* key)
 {
-    // The chat box shows system lines once it exists; the log keeps them meanwhile.
     LogMessage("Chat system text: %s\n", key);
+    if (gChatBox != nullptr)
+    {
+        std::u16string text;
+        gTextDatabase.Localize(key, text);
+        gChatBox->AddSystemLine(text);
+    }
 }
 
 void CVeskDomain::ShowTip(const char* name)

@@ -90,6 +90,7 @@ public:
     static constexpr int kKeyRightShift = 179;
     // Input event types and the selection event.
     static constexpr int kEventKeyDown = 5;
+    static constexpr int kEventKeyUp = 6;
     static constexpr int kEventMouseMove = 8;
     static constexpr int kEventCharacter = 13;
     static constexpr int16_t kEventSelected = 7064;
@@ -114,6 +115,9 @@ public:
     // The mode's own part of the cycle: the finder login, the domain connection and the pointer.
     void StepConnections();
     int HandleInputEvent(int type, WInputEventData data) override;
+    // The chat keys: Enter opens or sends the chat line, 'r' answers the last whisper, '/' starts
+    // a command, Escape drops what is typed. True when the key was the chat's.
+    bool HandleChatKey(int type, int key);
     int HandleCommand(int command, void* ioParam) override;
     bool OnMouseUp(int button, int x, int y) override;
 

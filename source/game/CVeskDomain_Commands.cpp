@@ -4,6 +4,8 @@
 #include "source/sharedNetwork/CDomainServerConstants.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Events/WCommander.h"
+#include "corvalib/Interface/WEditText.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Structure/WGameObject.h"
 #include "source/game/CBuilding.h"
@@ -15,6 +17,7 @@
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/CTextParam.h"
+#include "source/sharedNetwork/ClientSeams.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
@@ -298,15 +301,33 @@ bool CVeskDomain::OnMouseUp(int button, int x, int y)
     }
 }
 
+bool CVeskDomain::HandleChatKey(int type, int key)
+{
+    if (gChatBox == nullptr)
+        return false;
+    const bool typing = gChatBox->IsTyping();
+    // A dialog's own text field keeps its keys.
+    if (!typing && dynamic_cast<WEditText*>(gTargetCommander) != nullptr)
+        return false;
+    if (type == kEventCharacter && key == 'r' && !typing)
+        gChatBox->OpenInput(u"/r ");
+    else if (type == kEventKeyDown && key == '/' && !typing)
+        gChatBox->OpenInput(u"");
+    else if (type == kEventKeyUp && key == kKeyReturn)
+        gChatBox->ToggleInput(nullptr);
+    else if (type == kEventKeyDown && key == kKeyEscape && typing)
+        gChatBox->ClearInput();
+    else
+        return false;
+    return true;
+}
+
 int CVeskDomain::HandleInputEvent(int type, WInputEventData data)
 {
     if (type == kEventMouseMove)
         return 1;
-    if (type == kEventCharacter && data.mCode == 'r')
-    {
-        ShowChatText("/r ");
+    if (HandleChatKey(type, data.mCode))
         return 1;
-    }
     if (type == kEventKeyDown)
     {
         const int key = data.mCode;
@@ -436,7 +457,8 @@ int CVeskDomain::HandleCommand(int command, void* ioParam)
         RepairBuilding();
         return 1;
     case kCommandChat:
-        ShowChatText("");
+        if (gChatBox != nullptr)
+            gChatBox->OpenInput(u"");
         return 1;
     case kCommandChatToo:
         return 1;

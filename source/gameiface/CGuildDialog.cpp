@@ -14,7 +14,6 @@
 #include "corvalib/Structure/WApplication.h"
 #include "source/frontend/CMsgDialog.h"
 #include "source/game/CVeskApp.h"
-#include "source/gameiface/CChatBox.h"
 #include "source/gameiface/CDomainHud.h"
 #include "source/gameiface/CSendMailDialog.h"
 #include "source/gameiface/CTextInputBox.h"
@@ -22,6 +21,7 @@
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CTextParam.h"
+#include "source/sharedNetwork/ClientSeams.h"
 #include "source/sharedNetwork/DomainClientSeams.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/TextDatabase.h"
@@ -381,9 +381,23 @@ const GuildMember* CGuildDialog::SelectedMember() const
     int row = -1;
     if (mTable == nullptr || !mTable->GetSelection(&column, &row))
         return nullptr;
-    if (row < 0 || row >= static_cast<int>(mMembers.size()) || row == mOwnIndex)
+    return MemberAt(row);
+}
+
+const GuildMember* CGuildDialog::MemberAt(int32_t row) const
+{
+    if (row < 0 || row >= static_cast<int32_t>(mMembers.size()) || row == mOwnIndex)
         return nullptr;
     return &mMembers[static_cast<size_t>(row)];
+}
+
+void CGuildDialog::WhisperTo(const GuildMember& member)
+{
+    if (gChatBox != nullptr)
+    {
+        const std::u16string line = u"/" + Resolve("$General.Chat.Commands.tell") + u" " + member.mName + u" ";
+        gChatBox->OpenInput(line.c_str());
+    }
 }
 
 void CGuildDialog::OpenComposer(const std::u16string& recipient)
@@ -405,11 +419,8 @@ void CGuildDialog::HandleCode(int32_t code)
     switch (code)
     {
     case 'chat':
-        if (auto* chat = dynamic_cast<CChatBox*>(gChatBox); chat != nullptr && member != nullptr)
-        {
-            const std::u16string line = u"/" + Resolve("$General.Chat.Commands.tell") + u" " + member->mName + u" ";
-            chat->SetInputFocus(line.c_str(), true, false, false);
-        }
+        if (member != nullptr)
+            WhisperTo(*member);
         return;
     case 'demo':
         if (member == nullptr || member->mRank == 0)
@@ -507,6 +518,17 @@ int CGuildDialog::HandleCommand(int command, void* ioParam)
                 if (mSlider != nullptr)
                     mSlider->SetValue(static_cast<int32_t>(-mScrollView->GetScrollOffsetY()));
             }
+        }
+        return 1;
+    }
+    if ((command == kCmdRowWhisper || command == kCmdRowMail) && ioParam != nullptr)
+    {
+        if (const GuildMember* member = MemberAt(*static_cast<const int32_t*>(ioParam)))
+        {
+            if (command == kCmdRowWhisper)
+                WhisperTo(*member);
+            else
+                OpenComposer(member->mName);
         }
         return 1;
     }

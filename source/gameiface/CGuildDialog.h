@@ -27,6 +27,9 @@ public:
     static constexpr const char* kInviteLayout = "gui/HUD/scr_guild_invite";
     static constexpr int kCmdPick = 801;
     static constexpr int kCmdCode = 1051;
+    // A row's own buttons 'whis' and 'mail'; the parameter is the row's index.
+    static constexpr int kCmdRowWhisper = 2104;
+    static constexpr int kCmdRowMail = 2105;
     static constexpr int kMsgScroll = 2000;
     static constexpr int16_t kEventError = 3040;
     static constexpr size_t kMaxMembers = 25;
@@ -58,6 +61,10 @@ private:
     static void RefuseSelection();
     // The picked member, when it is another nation of the guild.
     const GuildMember* SelectedMember() const;
+    // The member of that row, when it is another nation of the guild.
+    const GuildMember* MemberAt(int32_t row) const;
+    // The chat line opened as a whisper to the member.
+    static void WhisperTo(const GuildMember& member);
     void HandleCode(int32_t code);
     void OpenComposer(const std::u16string& recipient);
     void Close();

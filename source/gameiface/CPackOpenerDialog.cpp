@@ -120,19 +120,24 @@ void CPackOpenerDialog::Arrange()
 
 void CPackOpenerDialog::ShowCardDetails(const CARDDEF* card)
 {
-    auto* const pane = dynamic_cast<WGraphic2DGroup*>(FindChildByID('Card'));
+    FillCardPane(FindChildByID('Card'), mViewer, card);
+}
+
+void CPackOpenerDialog::FillCardPane(WGraphic* cardPane, CVeskViewerPane& viewer, const CARDDEF* card)
+{
+    auto* const pane = dynamic_cast<WGraphic2DGroup*>(cardPane);
     if (pane == nullptr)
         return;
     if (card == nullptr)
     {
         pane->SetVisible(false);
-        mViewer.Clear();
+        viewer.Clear();
         return;
     }
     WGraphic* const troop = pane->FindByID('Tsci');
     WGraphic* const spellPane = pane->FindByID('Ssci');
     pane->SetVisible(true);
-    mViewer.ShowUnit(card);
+    viewer.ShowUnit(card);
     const auto number = [pane](uint32_t id, int32_t value) { SetTextboxInt(pane, id, value); };
     const bool spell = (card->flagsTroops & CARDFLG_SPELL) != 0;
     if (spellPane != nullptr)

@@ -36,6 +36,9 @@ public:
     int HandleInputEvent(int type, WInputEventData data) override;
     // Null hides the pane.
     void ShowCardDetails(const CARDDEF* card);
+    // The card pane 'Card' (statistics, rarity, faction, name) and its 3D view as this dialog
+    // fills them; the store shows its cards the same way. Null hides the pane and clears the view.
+    static void FillCardPane(WGraphic* pane, CVeskViewerPane& viewer, const CARDDEF* card);
 
     void TurnAllFaceUp();
     void Arrange();

@@ -12,6 +12,7 @@
 #include "corvalib/Interface/WTextButton.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/frontend/CMsgDialog.h"
+#include "source/gameiface/CPackOpenerDialog.h"
 #include "source/gameiface/DialogWidgets.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
@@ -57,6 +58,15 @@ void ShowImage(WGraphic* group, int32_t id, const std::string& image)
     if (!image.empty())
         sprite->LoadImage(image.c_str());
 }
+// The card an offer's reference names in decimal; null for any other text or an unknown type.
+const CARDDEF* StoreCard(const std::string& reference)
+{
+    if (gCardList == nullptr || reference.empty() || reference.size() > 9 ||
+        !std::all_of(reference.begin(), reference.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return nullptr;
+    const int32_t type = std::stoi(reference);
+    return type < gCardList->GetNumCardsLoaded() ? gCardList->GetCard(type) : nullptr;
+}
 } // namespace
 
 CVeskStoreDialog::CVeskStoreDialog(WGraphicGroup* parent, int tab)
@@ -96,6 +106,10 @@ void CVeskStoreDialog::OnScreenLoaded(ScreenData* data)
         tabsFound = tabsFound && mTabs[i] != nullptr;
     }
     WASSERT_TEXT(tabsFound, "mTabs");
+    auto* viewer = FindIn<WGraphic2D>(this, 'uvid');
+    WASSERT_TEXT(viewer != nullptr, "viewer");
+    if (viewer != nullptr)
+        mCardViewer.SetUp(viewer, 1.0f);
     SelectTab(mOpeningTab, true);
 }
 
@@ -103,8 +117,7 @@ int32_t CVeskStoreDialog::Funds() const
 {
     if (gpCurrNationRef == nullptr)
         return 0;
-    // The nation data carries no tournament tokens yet: none can be spent.
-    return mMode == kModeCredits ? gpCurrNationRef->mCredits : 0;
+    return mMode == kModeTokens ? gpCurrNationRef->mTournamentTokens : gpCurrNationRef->mCredits;
 }
 
 void CVeskStoreDialog::ResetList(bool categories)
@@ -245,14 +258,9 @@ void CVeskStoreDialog::AddItem(const StoreOffer& offer)
     if (!offer.mIcon.empty())
         item.mIcon = offer.mIcon[0] == '/' ? offer.mIcon.substr(1) : "gui/general/store_icons/" + offer.mIcon;
     const std::string* category = CategoryName(offer.mCategory);
-    if (category != nullptr && (*category == "Cards" || *category == "Bound Cards" || *category == "Heroes") &&
-        gCardList != nullptr)
-    {
-        const int32_t type = std::atoi(offer.mReference.c_str());
-        if (type >= 0 && type < gCardList->GetNumCardsLoaded())
-            if (const CARDDEF* card = gCardList->GetCard(type))
-                item.mName = Resolve(card->name.Get());
-    }
+    if (category != nullptr && (*category == "Cards" || *category == "Bound Cards" || *category == "Heroes"))
+        if (const CARDDEF* card = StoreCard(offer.mReference))
+            item.mName = Resolve(card->name.Get());
     if (item.mName.empty())
         item.mName = Resolve("$General.Store.Names." + offer.mNameKey);
     const std::string descriptionKey = "General.Store.Descriptions." + offer.mNameKey;
@@ -376,6 +384,14 @@ void CVeskStoreDialog::PickRow(int32_t row)
     mOkButton->SetEnabled(StoreCanAfford(1, offer.mPrice, Funds()));
     if (auto* label = dynamic_cast<WTextButton*>(mOkButton))
         label->SetTextW(Resolve(offer.mMoneyPrice > 1 ? "$Gui.Common.Continue" : "$Gui.Market.Buy").c_str());
+    const std::string* category = CategoryName(offer.mCategory);
+    const bool cardOffer = category != nullptr && (*category == "Cards" || *category == "Heroes");
+    ShowCardPane(cardOffer ? StoreCard(offer.mReference) : nullptr);
+}
+
+void CVeskStoreDialog::ShowCardPane(const CARDDEF* card)
+{
+    CPackOpenerDialog::FillCardPane(FindChildByID('Card'), mCardViewer, card);
 }
 
 void CVeskStoreDialog::Purchase()
@@ -432,6 +448,7 @@ void CVeskStoreDialog::OpenedPack(const ::OpenedPack& pack)
         return;
     }
     mLastOpenedPack = pack.mPackId;
+    bool lastOfType = true;
     const auto entry = std::find_if(mPacks.begin(), mPacks.end(),
                                     [&](const OwnedPack& owned) { return owned.mPackId == pack.mPackId; });
     if (entry != mPacks.end())
@@ -439,9 +456,12 @@ void CVeskStoreDialog::OpenedPack(const ::OpenedPack& pack)
         --entry->mCount;
         if (entry->mCount <= 0)
             mPacks.erase(entry);
+        else
+            lastOfType = false;
         BuildPackList(std::vector<OwnedPack>(mPacks));
     }
     LogMessage("Pack Opened!\n");
+    std::vector<const CARDDEF*> cards;
     for (const auto& [type, count] : pack.mCards)
     {
         const CARDDEF* card = gCardList != nullptr ? gCardList->GetCard(type) : nullptr;
@@ -450,9 +470,21 @@ void CVeskStoreDialog::OpenedPack(const ::OpenedPack& pack)
         {
             const std::u16string wide = Resolve(card->name.Get());
             name.assign(wide.begin(), wide.end());
+            cards.insert(cards.end(), static_cast<size_t>(count), card);
         }
         LogMessage("+ %d %s\n", count, name.c_str());
     }
+    std::stable_sort(cards.begin(), cards.end(),
+                     [](const CARDDEF* a, const CARDDEF* b) { return a->rarity < b->rarity; });
+    ShowOpenedCards(std::move(cards), lastOfType);
+}
+
+void CVeskStoreDialog::ShowOpenedCards(std::vector<const CARDDEF*> cards, bool lastOfType)
+{
+    // The pack opener takes the cards from here; the domain client has already added them to
+    // the nation's holdings.
+    (void)cards;
+    (void)lastOfType;
 }
 
 int CVeskStoreDialog::HandleCommand(int command, void* ioParam)
@@ -513,6 +545,11 @@ int CVeskStoreDialog::HandleInputEvent(int type, WInputEventData data)
         const int32_t value = NudgeScrollBar(*mSlider, static_cast<int32_t>(data.mCode <= 0 ? rowHeight : -rowHeight));
         if (mScrollView != nullptr)
             mScrollView->SetScrollOffset(0.0f, -static_cast<float>(value));
+        return 1;
+    }
+    if (mAwaited == 0 && type == kInputWheel && mCardViewer.IsPointerOver())
+    {
+        mCardViewer.Zoom(data.mCode);
         return 1;
     }
     return WMenuScreen::HandleInputEvent(type, data);

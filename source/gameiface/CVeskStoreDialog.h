@@ -5,10 +5,11 @@
 // weighed against the funds first; a pack opening is 4081; the pack list is 4080. Every exchange
 // that waits for the server is bounded by 45 seconds. Widgets: 'Wait', 'Scro' (holding 'tabl'),
 // 'catT', 'Slid' (bar 'scon'), 'okbt', 'Tabs' with 'crdT', 'tokT', 'redT', 'Coin' with 'coin',
-// 'cqty', 'cnbt', and 'Card'. Rows "gui/HUD/store_row.slb": 'icon', 'icn2', 'icn3', 'name',
+// 'cqty', 'cnbt', the card pane 'Card' and its 3D view 'uvid'. Rows "gui/HUD/store_row.slb": 'icon', 'icn2', 'icn3', 'name',
 // 'desc', 'pico', 'pric', 'qtyT'. Main thread only.
 
 #include "corvalib/Interface/WMenuScreen.h"
+#include "source/game/CVeskViewerPane.h"
 #include "source/gameiface/CBoosterTypes.h"
 #include "source/gameiface/StoreReplies.h"
 #include "source/sharedNetwork/CNetMessageListener.h"
@@ -58,6 +59,7 @@ public:
     int32_t GetAwaitedReply() const { return mAwaited; }
     float GetCountdown() const { return mCountdown; }
     const std::vector<OwnedPack>& GetPacks() const { return mPacks; }
+    const CVeskViewerPane& GetCardViewer() const { return mCardViewer; }
     // The funds of the current tab: the nation's credits, or its tournament tokens.
     int32_t Funds() const;
 
@@ -78,6 +80,11 @@ private:
     void AddItem(const StoreOffer& offer);
     void BuildPackList(const std::vector<OwnedPack>& packs);
     void OpenedPack(const OpenedPack& pack);
+    // The opened pack's cards, rarest last, go to the pack opener; `lastOfType` when no pack of
+    // that type is left.
+    void ShowOpenedCards(std::vector<const CARDDEF*> cards, bool lastOfType);
+    // Null hides the card pane.
+    void ShowCardPane(const CARDDEF* card);
     void FitRows();
     void PickRow(int32_t row);
     void Purchase();
@@ -97,6 +104,7 @@ private:
     int mOpeningTab = kModeCredits;
     CBoosterTypes mBoosterTypes;
     int32_t mLastOpenedPack = 0;
+    CVeskViewerPane mCardViewer;
     WGraphic2D* mWaitingGroup = nullptr;
     WScrollView* mScrollView = nullptr;
     WTable* mTable = nullptr;

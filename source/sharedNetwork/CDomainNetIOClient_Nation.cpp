@@ -52,7 +52,7 @@ void ReadResourceBlock(NetPacketReader& in, NationInfo& nation)
         amount = ReadFloat(in);
     nation.mResourceSpare = in.ReadU32();
     nation.mCredits = in.ReadS32();
-    nation.mResourceLast = in.ReadU32();
+    nation.mTournamentTokens = in.ReadS32();
     static_assert(sizeof(nation.mResources) / sizeof(float) + 3 == kResourceBlockWords);
 }
 

@@ -79,7 +79,7 @@ struct NationRecord
     float mResources[7] = {};
     uint32_t mResourceSpare = 0;
     int32_t mCredits = 0;
-    uint32_t mResourceLast = 0;
+    int32_t mTournamentTokens = 0;
     uint32_t mExtraValue = 0;         // the entry's value after the villagers
     float mBonus[12] = {};
     uint8_t mUpgradeFlags[57] = {};

@@ -8,6 +8,10 @@
 #include "source/game/CVeskDomain.h"
 
 #include "corvalib/Io/WInput.h"
+#include "corvalib/Events/WCommander.h"
+#include "corvalib/Graphics/WGraphic2DGroup.h"
+#include "corvalib/Interface/WEditText.h"
+#include "source/sharedNetwork/ClientSeams.h"
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/game/CBuilding.h"
@@ -63,6 +67,7 @@ public:
         return button2.empty() ? command1 : mAnswer;
     }
     void ShowChatText(const char* key) override { mChat.push_back(key); }
+    void ShowChatTextInTheBox(const char* key) { CVeskDomain::ShowChatText(key); }
     void ShowTip(const char* name) override { mTips.push_back(name); }
     void TriggerEvent(int16_t event, const float*, int32_t value) override { mEvents.push_back({event, value}); }
     void RunFrame() override {}
@@ -470,6 +475,77 @@ TEST_F(DomainModeTest, KeysReachTheHudAndEscapeClosesBeforeItOpens)
     EXPECT_FALSE(mMode->HandleDomainHotkey('i'));
     EXPECT_FALSE(mMode->HandleDomainHotkey('q')) << "a key that matches nothing";
     EXPECT_TRUE(mHud.mCalls.empty());
+}
+
+namespace
+{
+// The chat calls the mode makes; typing as the test sets it.
+class KeyChatBox final : public IChatBox
+{
+public:
+    void AddChatMessage(std::unique_ptr<ChatMessage>) override {}
+    void AddSystemLine(std::u16string_view text) override { mCalls.push_back("line " + std::string(text.begin(), text.end())); }
+    void SetInputColour(uint32_t) override {}
+    void CloseBattleTab(int32_t) override {}
+    std::u16string GetChannelName(char16_t) const override { return {}; }
+    bool IsTyping() const override { return mTyping; }
+    void OpenInput(const char16_t* text) override { mCalls.push_back("open " + std::string(text, text + std::char_traits<char16_t>::length(text))); }
+    bool ToggleInput(const char16_t*) override
+    {
+        mCalls.push_back("toggle");
+        return false;
+    }
+    void ClearInput() override { mCalls.push_back("clear"); }
+
+    bool mTyping = false;
+    std::vector<std::string> mCalls;
+};
+} // namespace
+
+// Enter opens or sends the chat line, 'r' answers a whisper, '/' starts a command and Escape drops
+// the typed text; a dialog's text field keeps all of them.
+TEST_F(DomainModeTest, ChatKeysOpenSendAndDropTheChatLineButLeaveADialogsField)
+{
+    KeyChatBox box;
+    ScopedGlobal<IChatBox*> savedBox(gChatBox);
+    ScopedGlobal<WCommander*> savedTarget(gTargetCommander);
+    gChatBox = &box;
+    WGraphic2DGroup dialog;
+    auto* field = new WEditText(&dialog);
+    struct Case
+    {
+        bool typing;
+        bool dialogField; // a dialog's field is the target
+        int type;
+        int key;
+        const char* call; // null: the chat is not called and the key goes on
+    };
+    const Case cases[] = {
+        {false, false, CVeskDomain::kEventKeyUp, CVeskDomain::kKeyReturn, "toggle"},
+        {true, false, CVeskDomain::kEventKeyUp, CVeskDomain::kKeyReturn, "toggle"},
+        {false, false, CVeskDomain::kEventCharacter, 'r', "open /r "},
+        {true, false, CVeskDomain::kEventCharacter, 'r', nullptr},
+        {false, false, CVeskDomain::kEventKeyDown, '/', "open "},
+        {true, false, CVeskDomain::kEventKeyDown, CVeskGame::kKeyEscape, "clear"},
+        {false, true, CVeskDomain::kEventKeyUp, CVeskDomain::kKeyReturn, nullptr},
+        {false, true, CVeskDomain::kEventCharacter, 'r', nullptr},
+        {false, false, CVeskDomain::kEventKeyUp, 'x', nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.key) + (c.typing ? " typing" : "") +
+                     (c.dialogField ? " in a field" : ""));
+        box.mTyping = c.typing;
+        box.mCalls.clear();
+        gTargetCommander = c.dialogField ? field : nullptr;
+        EXPECT_EQ(mMode->HandleChatKey(c.type, c.key), c.call != nullptr);
+        EXPECT_EQ(box.mCalls, c.call != nullptr ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    }
+    gTargetCommander = nullptr;
+    // The mode's system texts reach the box.
+    box.mCalls.clear();
+    mMode->ShowChatTextInTheBox("plain words");
+    EXPECT_EQ(box.mCalls, std::vector<std::string>{"line plain words"});
 }
 
 namespace

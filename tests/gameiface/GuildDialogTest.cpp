@@ -1,6 +1,7 @@
 #include "source/gameiface/CGuildDialog.h"
 
 #include "corvalib/Graphics/WTable.h"
+#include "corvalib/Interface/WControl.h"
 #include "source/gameiface/CSendMailDialog.h"
 #include "tests/gameiface/CommunityDialogTestSupport.h"
 #include "tests/kit/NetBody.h"
@@ -95,6 +96,11 @@ protected:
         general.AddItem("One Day Ago", "a day");
         general.AddItem("Num Days Ago", "#number# days");
         general.AddItem("Guild", "Guild");
+        general.EndNamespace();
+        general.BeginNamespace("Chat");
+        general.BeginNamespace("Commands");
+        general.AddItem("tell", "t");
+        general.EndNamespace();
         general.EndNamespace();
         LoadEnglish(gui, general);
         mNation.mUIDcode = 77;
@@ -268,6 +274,51 @@ TEST_F(GuildDialogTest, MemberCommandsActOnAnotherPickedNationOnly)
     composer = dynamic_cast<CSendMailDialog*>(mHud->GetTopDialog());
     ASSERT_NE(composer, nullptr);
     EXPECT_EQ(TextOf(composer, 'neid'), "Guild");
+}
+
+// A row's own buttons whisper to and mail that row's member, whatever row the table has picked;
+// one's own row does neither.
+TEST_F(GuildDialogTest, ARowsButtonsWhisperToAndMailItsMember)
+{
+    CGuildDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Feed(*dialog, MembersAnswer(77, kGuild));
+    Pick(*dialog, 2);
+    auto* table = dynamic_cast<WTable*>(dialog->FindByID('tabl'));
+    const auto press = [&](int row, int32_t id) {
+        auto* rowGroup = dynamic_cast<WGraphicGroup*>(table->FindCellGraphic(0, row));
+        auto* button = rowGroup != nullptr ? dynamic_cast<WControl*>(rowGroup->FindByID(id)) : nullptr;
+        ASSERT_NE(button, nullptr) << row << " " << id;
+        int32_t param = button->GetCommandParam();
+        dialog->HandleCommand(button->GetCommand(), &param);
+    };
+    struct Case
+    {
+        int row;
+        int32_t button;
+        const char16_t* opened;   // the chat line opened; null: none
+        const char* addressedTo;  // the composer's recipient; null: no composer
+    };
+    const Case cases[] = {
+        {0, 'whis', u"/t Master ", nullptr}, {2, 'whis', u"/t Recruit ", nullptr}, {1, 'whis', nullptr, nullptr},
+        {0, 'mail', nullptr, "Master"},      {1, 'mail', nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        mChat->mOpenedInputs.clear();
+        press(c.row, c.button);
+        EXPECT_EQ(mChat->mOpenedInputs, c.opened != nullptr ? std::vector<std::u16string>{c.opened}
+                                                            : std::vector<std::u16string>{})
+            << c.row << " " << c.button;
+        auto* composer = dynamic_cast<CSendMailDialog*>(mHud->GetTopDialog());
+        EXPECT_EQ(composer != nullptr, c.addressedTo != nullptr) << c.row << " " << c.button;
+        if (composer != nullptr && c.addressedTo != nullptr)
+        {
+            EXPECT_EQ(TextOf(composer, 'neid'), c.addressedTo);
+            composer->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+        }
+        EXPECT_EQ(mHud->GetTopDialog(), dialog);
+    }
 }
 
 TEST_F(GuildDialogTest, AFullGuildInvitesNobodyAndServerAnswersBecomeChatLines)

@@ -5,6 +5,7 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/gameiface/CommunityDialogTestSupport.h"
 #include "tests/kit/NetBody.h"
+#include "tools/writers/CardListWriter.h"
 
 #include <cstring>
 #include <memory>
@@ -32,11 +33,12 @@ std::vector<uint8_t> CategoriesReply(const std::vector<std::pair<std::string, in
     return body.Get();
 }
 
-std::vector<uint8_t> OfferReply(int32_t id, int32_t quantity, int32_t price, int32_t category, const std::string& key)
+std::vector<uint8_t> OfferReply(int32_t id, int32_t quantity, int32_t price, int32_t category, const std::string& key,
+                                const std::string& reference = "")
 {
     return NetBody(kStoreOfferReply).U32(static_cast<uint32_t>(id)).U32(0).U32(0).U32(static_cast<uint32_t>(quantity))
-        .U32(static_cast<uint32_t>(price)).U32(static_cast<uint32_t>(category)).Text(key).Text("/gui/icon").Text("")
-        .Get();
+        .U32(static_cast<uint32_t>(price)).U32(static_cast<uint32_t>(category)).Text(key).Text("/gui/icon")
+        .Text(reference).Get();
 }
 
 class StoreDialogTest : public CommunityDialogTest
@@ -117,7 +119,10 @@ TEST_F(StoreDialogTest, TabsAskForTheirCatalogueAndShowTheFunds)
         EXPECT_FALSE(Shown(store, 'Wait'));
     }
     auto* store = dynamic_cast<CVeskStoreDialog*>(mHud->GetTopDialog());
-    EXPECT_EQ(TextOf(store, 'cqty'), "0") << "no tournament tokens in the nation data";
+    EXPECT_EQ(TextOf(store, 'cqty'), "0") << "the nation's tournament tokens, none yet";
+    mNation.mTournamentTokens = 25;
+    Feed(*store, NetBody(4006).Get());
+    EXPECT_EQ(TextOf(store, 'cqty'), "25") << "the tokens tab shows tokens, not credits";
     int32_t packs = CVeskStoreDialog::kModePacks;
     store->HandleCommand(CVeskStoreDialog::kCmdTab, &packs);
     EXPECT_EQ(CountSentIds(4080), 1);
@@ -162,6 +167,79 @@ TEST_F(StoreDialogTest, OffersOfTheCurrentCategoryAreListedAndPricedAgainstTheFu
         Pick(*store, c.row);
         EXPECT_TRUE(Shown(store, 'okbt'));
         EXPECT_EQ(Enabled(store, 'okbt'), c.okEnabled) << "one unit's price against the funds, row " << c.row;
+    }
+}
+
+TEST_F(StoreDialogTest, EveryWidgetTheStoreFindsIsInTheSampleLayoutWithAnArea)
+{
+    CVeskStoreDialog* store = OpenWithOffers();
+    ASSERT_NE(store, nullptr);
+    const auto hasArea = [](WGraphic* group, int32_t id) {
+        const auto* graphic = dynamic_cast<const WGraphic2D*>(group->FindChildByID(id));
+        return graphic != nullptr && graphic->GetWidth() > 0 && graphic->GetHeight() > 0;
+    };
+    for (const int32_t id : {'Wait', 'Scro', 'tabl', 'catT', 'Slid', 'scon', 'okbt', 'Tabs', 'crdT', 'tokT', 'redT',
+                             'Coin', 'coin', 'cqty', 'cnbt', 'Card', 'uvid', 'nmtx', 'ucdp', 'rard', 'cdbr', 'cdbg',
+                             'Tsci', 'Ssci', 'atdp', 'swud'})
+        EXPECT_TRUE(hasArea(store, id)) << id;
+    WGraphic* row = dynamic_cast<WTable*>(store->FindByID('tabl'))->FindCellGraphic(0, 0);
+    ASSERT_NE(row, nullptr);
+    for (const int32_t id : {'icon', 'icn2', 'icn3', 'name', 'desc', 'pico', 'pric', 'qtyT'})
+        EXPECT_TRUE(hasArea(row, id)) << id;
+}
+
+// A card or hero offer shows its card in the card pane and its 3D view; a bound card, a reference
+// that names no card and any other offer hide the pane.
+TEST_F(StoreDialogTest, ACardOfferShowsItsCardInThePane)
+{
+    CCardList cards;
+    gCardList = &cards;
+    CardListWriter writer;
+    for (int32_t type : {1, 2})
+    {
+        CardWriterEntry card;
+        card.mName = "Card " + std::to_string(type);
+        card.Values().Type = type;
+        card.Values().AttackRating = 10 + type;
+        writer.AddCard(card);
+    }
+    ASSERT_TRUE(writer.Save("cards/card_list.slb"));
+    ASSERT_TRUE(cards.Load());
+
+    mSent.clear();
+    auto* store = dynamic_cast<CVeskStoreDialog*>(OpenByCode('STOR'));
+    ASSERT_NE(store, nullptr);
+    ASSERT_FALSE(Shown(store, 'Card'));
+    Feed(*store, CategoriesReply({{"", 0}, {"Cards", 4}, {"Heroes", 1}, {"Bound Cards", 1}, {"Resources", 1}}));
+    struct Case
+    {
+        int32_t category;
+        const char* reference;
+        int32_t shownType; // 0: the pane is hidden
+    };
+    const Case cases[] = {{1, "2", 2}, {1, "1", 1}, {1, "99", 0}, {1, "1x", 0}, {1, "", 0},
+                          {2, "1", 1}, {3, "1", 0}, {4, "1", 0}};
+    int32_t offer = 40;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.category) + " " + c.reference);
+        WTableSelection category;
+        category.mRow = static_cast<int16_t>(c.category - 1);
+        WTable::cLastSender = dynamic_cast<WTable*>(store->FindByID('catT'));
+        store->HandleCommand(CVeskStoreDialog::kCmdPick, &category);
+        Feed(*store, OfferReply(++offer, 1, 10, c.category, "Offer", c.reference));
+        int columns = 0;
+        int rows = 0;
+        dynamic_cast<WTable*>(store->FindByID('tabl'))->GetDimensions(&columns, &rows);
+        Pick(*store, rows - 1); // the offer just listed
+        const CARDDEF* shown = store->GetCardViewer().GetShownCard();
+        EXPECT_EQ(Shown(store, 'Card'), c.shownType != 0);
+        EXPECT_EQ(shown != nullptr ? shown->Type : 0, c.shownType);
+        if (c.shownType != 0)
+        {
+            EXPECT_EQ(TextOf(store, 'nmtx'), "Card " + std::to_string(c.shownType));
+            EXPECT_EQ(TextOf(store, 'atdp'), std::to_string(10 + c.shownType));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace
 {
@@ -55,6 +56,29 @@ void FakeChatServer::OnRequest(int32_t slot, const ServiceAccount& account, uint
         break;
     default: Log(from + "request " + std::to_string(id) + " (" + std::to_string(body.size()) + " bytes): not answered"); break;
     }
+}
+
+void FakeChatServer::AddResident(const std::string& name, uint8_t faction)
+{
+    mResidents[name] = faction;
+}
+
+void FakeChatServer::AddFriend(uint32_t nationId, const std::string& name)
+{
+    const auto resident = FindResident(name);
+    mLists[nationId].mFriends[name] = resident != mResidents.end() ? resident->second : 0;
+}
+
+void FakeChatServer::SayAs(const std::string& name, char letter, const std::string& text)
+{
+    for (const int32_t slot : GetLoggedInSlots())
+        SendLine(slot, letter, name, text);
+}
+
+std::map<std::string, uint8_t>::const_iterator FakeChatServer::FindResident(const std::string& name) const
+{
+    return std::find_if(mResidents.begin(), mResidents.end(),
+                        [&](const auto& resident) { return Upper(resident.first) == Upper(name); });
 }
 
 void FakeChatServer::SendLine(int32_t slot, char letter, const std::string& sender, const std::string& text)
@@ -114,15 +138,38 @@ void FakeChatServer::Relay(int32_t slot, const ServiceAccount& account, std::spa
 
 void FakeChatServer::Whisper(int32_t slot, const ServiceAccount& account, const std::string& text)
 {
-    const size_t blank = text.find(' ');
-    const std::string name = text.substr(0, blank);
+    // Names may hold blanks: the longest known name the text begins with, else its first word.
+    const std::string upper = Upper(text);
+    std::vector<std::string> known;
+    for (const auto& [name, faction] : mResidents)
+        known.push_back(name);
+    for (const int32_t other : GetLoggedInSlots())
+        if (const ServiceAccount* nation = FindAccount(other))
+            known.push_back(nation->mNationName);
+    std::string name = text.substr(0, text.find(' '));
+    for (const std::string& candidate : known)
+    {
+        const std::string wanted = Upper(candidate);
+        if (candidate.size() > name.size() && upper.rfind(wanted, 0) == 0 &&
+            (upper.size() == wanted.size() || upper[wanted.size()] == ' '))
+            name = text.substr(0, candidate.size());
+    }
+    const std::string said = name.size() < text.size() ? text.substr(name.size() + 1) : std::string();
+    const auto found = FindResident(name);
+    const std::string resident = found != mResidents.end() ? found->first : std::string();
+    if (!resident.empty())
+    {
+        Log("slot " + std::to_string(slot) + ": whispers to " + resident);
+        SendLine(slot, 'W', resident, said);
+        return;
+    }
     int32_t target = -1;
     if (FindByName(name, &target) == nullptr)
     {
         SendLine(slot, 'E', "", "No nation " + name + " is logged in.");
         return;
     }
-    SendLine(target, 'W', account.mNationName, blank == std::string::npos ? std::string() : text.substr(blank + 1));
+    SendLine(target, 'W', account.mNationName, said);
 }
 
 void FakeChatServer::Social(int32_t slot, const ServiceAccount& account, std::span<const uint8_t> body)
@@ -142,7 +189,10 @@ void FakeChatServer::Social(int32_t slot, const ServiceAccount& account, std::sp
         {
             int32_t other = -1;
             const ServiceAccount* const friendAccount = FindByName(*name, &other);
-            lists.mFriends[*name] = friendAccount != nullptr ? static_cast<uint8_t>(friendAccount->mFaction) : 0;
+            const auto resident = FindResident(*name);
+            lists.mFriends[*name] = friendAccount != nullptr ? static_cast<uint8_t>(friendAccount->mFaction)
+                                    : resident != mResidents.end() ? resident->second
+                                                                   : 0;
         }
         break;
     case CChatClient::kRemoveFriend: code = lists.mFriends.erase(*name) != 0 ? action : 6; break;
@@ -151,6 +201,9 @@ void FakeChatServer::Social(int32_t slot, const ServiceAccount& account, std::sp
     default: return;
     }
     Send(slot, NetBody(kChatSocial).U32(code).Text(*name));
+    // A changed list goes out whole.
+    if (code == action)
+        SendLists(slot, account, action <= CChatClient::kRemoveFriend ? kChatFriendsList : kChatIgnoreList);
 }
 
 void FakeChatServer::SendLists(int32_t slot, const ServiceAccount& account, uint32_t which)
@@ -188,6 +241,14 @@ void FakeChatServer::Who(int32_t slot, std::span<const uint8_t> body)
                 std::to_string(1 << (std::clamp(account->mFaction, 1, 6) - 1));
         if (count == CChatClient::kWhoLimit)
             break;
+    }
+    for (const auto& [name, faction] : mResidents)
+    {
+        if (count == CChatClient::kWhoLimit || (!wanted.empty() && Upper(name).find(wanted) == std::string::npos))
+            continue;
+        if (count++ != 0)
+            text += '+';
+        text += name + "#10#" + std::to_string(1 << (std::clamp<int>(faction, 1, 6) - 1));
     }
     Send(slot, NetBody(kChatWho).U16(count).Text(text));
 }

@@ -86,6 +86,13 @@ FakeDomainServer::Nation& FakeDomainServer::NationOf(const ServiceAccount& accou
                        Item{3005, {0, 2, 0, 0}}};
     nation.mArmour = {Item{3002, {1, 10001, 0, 0}}, Item{3006, {0, 10002, 0, 0}}};
     nation.mMails = {Mail{.mId = mNextMail++, .mSender = "Herald", .mSubject = "Welcome", .mBody = "Your domain awaits."}};
+    if (mNationStart)
+    {
+        mNationStart(account.mNationId, nation);
+        for (Mail& mail : nation.mMails)
+            if (mail.mId == 0)
+                mail.mId = mNextMail++;
+    }
     Log("nation " + std::to_string(account.mNationId) + " \"" + nation.mName + "\" enters the domain");
     return nation;
 }
@@ -95,7 +102,7 @@ std::vector<uint8_t> FakeDomainServer::Resources(const Nation& nation) const
     NetBody out(DomainMsg::kResources);
     for (const float amount : nation.mResources)
         out.F32(amount);
-    return out.U32(0).U32(static_cast<uint32_t>(nation.mCredits)).U32(0);
+    return out.U32(0).U32(static_cast<uint32_t>(nation.mCredits)).U32(static_cast<uint32_t>(nation.mTournamentTokens));
 }
 
 std::vector<uint8_t> FakeDomainServer::NationInfo(const Nation& nation) const
@@ -103,7 +110,7 @@ std::vector<uint8_t> FakeDomainServer::NationInfo(const Nation& nation) const
     NetBody out(DomainMsg::kNationInfo);
     for (const float amount : nation.mResources)
         out.F32(amount);
-    out.U32(0).U32(static_cast<uint32_t>(nation.mCredits)).U32(0);
+    out.U32(0).U32(static_cast<uint32_t>(nation.mCredits)).U32(static_cast<uint32_t>(nation.mTournamentTokens));
     for (const int32_t jobs : nation.mJobs)
         out.U32(static_cast<uint32_t>(jobs));
     for (int i = 1; i < 12; ++i)
@@ -384,47 +391,132 @@ void FakeDomainServer::SendMail(int32_t slot, const ServiceAccount& account, std
 
 std::vector<uint8_t> FakeDomainServer::GuildAnswer(const ServiceAccount& account, const Nation& nation) const
 {
+    constexpr uint32_t kNoGuild = 0;
+    constexpr uint32_t kInvited = 1;
     if (nation.mGuild.empty())
-        return NetBody(DomainMsg::kGuildInfo).U32(0).Get();
-    // The nation founded its guild: the only member, its master.
-    constexpr uint32_t kGuildMember = 2;
+    {
+        if (nation.mGuildInvites.empty())
+            return NetBody(DomainMsg::kGuildInfo).U32(kNoGuild).Get();
+        NetBody answer(DomainMsg::kGuildInfo);
+        answer.U32(kInvited).U32(static_cast<uint32_t>(nation.mGuildInvites.size()));
+        for (const GuildInvite& invite : nation.mGuildInvites)
+            answer.U32(invite.mGuildId).U16(5).U16(8).Field(invite.mFrom, 77).Field(invite.mGuildName, 127);
+        return answer.Get();
+    }
     NetBody answer(DomainMsg::kGuildInfo);
-    answer.U32(kGuildMember).U32(account.mNationId).U32(1).Field(nation.mGuild, 128);
+    answer.U32(kGuildMember).U32(account.mNationId).U32(static_cast<uint32_t>(1 + nation.mGuildMembers.size()));
+    answer.Field(nation.mGuild, 128);
     answer.U32(account.mNationId);
     for (int i = 0; i < 4; ++i)
         answer.U32(static_cast<uint32_t>(nation.mResources[static_cast<size_t>(i)]));
-    answer.U32(0).U32(1).U16(account.mFactionBit).U16(2).Field(nation.mName, 80);
+    answer.U32(0).U32(1).U16(account.mFactionBit).U16(nation.mGuildRank).Field(nation.mName, 80);
+    for (const GuildMember& member : nation.mGuildMembers)
+        answer.U32(member.mNationId).U32(120).U32(80).U32(60).U32(40).U32(member.mLastSeen).U32(1)
+            .U16(member.mFactionBit).U16(member.mRank).Field(member.mName, 80);
     return answer.Get();
 }
 
-// One category of offers besides the unused category 0: "Resources", two for credits and one for
-// tournament tokens.
-void FakeDomainServer::StoreCatalogue(int32_t slot, uint32_t category)
+void FakeDomainServer::Guild(int32_t slot, const ServiceAccount& account, Nation& nation, uint32_t id,
+                             std::span<const uint8_t> body)
+{
+    using namespace DomainMsg;
+    const uint32_t value = ReadU32(body, 4);
+    const auto member = std::find_if(nation.mGuildMembers.begin(), nation.mGuildMembers.end(),
+                                     [&](const GuildMember& m) { return m.mNationId == value; });
+    switch (id)
+    {
+    case kCreateGuild:
+        if (const auto name = ReadText(body, 4))
+            nation.mGuild = *name;
+        break;
+    case 4041: // accept an invitation: its guild, led by the inviting nation
+    {
+        const auto invite = std::find_if(nation.mGuildInvites.begin(), nation.mGuildInvites.end(),
+                                         [&](const GuildInvite& i) { return i.mGuildId == value; });
+        if (invite == nation.mGuildInvites.end())
+        {
+            Send(slot, NetBody(id).U32(4)); // not invited
+            return;
+        }
+        nation.mGuild = invite->mGuildName;
+        nation.mGuildRank = 0;
+        nation.mGuildMembers = {GuildMember{invite->mGuildId, invite->mFrom, 2, 8, 0}};
+        nation.mGuildInvites.clear();
+        Send(slot, NetBody(id).U32(0));
+        break;
+    }
+    case 4042: // decline
+        std::erase_if(nation.mGuildInvites, [&](const GuildInvite& i) { return i.mGuildId == value; });
+        return;
+    case kGuildLeft:
+        nation.mGuild.clear();
+        nation.mGuildMembers.clear();
+        Send(slot, NetBody(kGuildLeft));
+        return;
+    case kGuildInvite:
+    {
+        // 0 sent; 2 no such nation.
+        const std::string name = ReadText(body, 4).value_or("");
+        const bool known = name == kRaidableNation ||
+                           std::any_of(mNations.begin(), mNations.end(), [&](const auto& n) { return n.second.mName == name; });
+        Send(slot, NetBody(id).U32(known ? 0 : 2));
+        return;
+    }
+    case 4045: // promote
+    case 4046: // demote
+        if (member != nation.mGuildMembers.end())
+            member->mRank = static_cast<uint16_t>(id == 4045 ? std::min(member->mRank + 1, 1) : std::max(member->mRank - 1, 0));
+        break;
+    case 4047: // remove
+        if (member != nation.mGuildMembers.end())
+            nation.mGuildMembers.erase(member);
+        break;
+    default: break;
+    }
+    Send(slot, GuildAnswer(account, nation));
+}
+
+namespace
+{
+struct StoreOffer
+{
+    uint32_t id, quantity, price;
+    bool tokens; // paid in tournament tokens, else credits
+    const char* key;
+};
+// The one category besides the unused category 0, "Resources": two offers for credits and one
+// for tournament tokens.
+constexpr StoreOffer kStoreOffers[] = {
+    {301, 1, 100, false, "Gold Chest"}, {302, 5, 40, false, "Wood Crate"}, {303, 1, 10, true, "Tournament Banner"}};
+} // namespace
+
+void FakeDomainServer::StoreCatalogue(int32_t slot, uint32_t category, uint32_t flags)
 {
     NetBody categories(4075);
     categories.U32(2).Field("", 36).U32(0).U32(0).Field("Resources", 36).U32(2).U32(1);
     Send(slot, categories);
     if (category != 1)
         return;
-    struct Offer
-    {
-        uint32_t id, quantity, price;
-        const char* key;
-    };
-    for (const Offer& offer : {Offer{301, 1, 100, "Gold Chest"}, Offer{302, 5, 40, "Wood Crate"}})
-        Send(slot, NetBody(4076).U32(offer.id).U32(0).U32(0).U32(offer.quantity).U32(offer.price).U32(1)
-                       .Text(offer.key).Text("").Text(""));
+    const bool tokens = (flags & 1) != 0;
+    for (const StoreOffer& offer : kStoreOffers)
+        if (offer.tokens == tokens)
+            Send(slot, NetBody(4076).U32(offer.id).U32(0).U32(0).U32(offer.quantity).U32(offer.price).U32(1)
+                           .Text(offer.key).Text("").Text(""));
 }
 
 void FakeDomainServer::StoreBuy(int32_t slot, Nation& nation, std::span<const uint8_t> body)
 {
-    const uint32_t offer = ReadU32(body, 4);
+    const uint32_t id = ReadU32(body, 4);
+    const bool tokens = ReadU32(body, 8) == 1;
     const uint32_t quantity = ReadU32(body, 12);
-    const int64_t price = offer == 301 ? 100 : offer == 302 ? 40 : -1;
-    const int64_t total = price * quantity;
-    const bool paid = price >= 0 && total <= nation.mCredits;
+    const auto offer = std::find_if(std::begin(kStoreOffers), std::end(kStoreOffers),
+                                    [&](const StoreOffer& o) { return o.id == id && o.tokens == tokens; });
+    int32_t& funds = tokens ? nation.mTournamentTokens : nation.mCredits;
+    const int64_t total = offer != std::end(kStoreOffers) ? static_cast<int64_t>(offer->price) * quantity : -1;
+    const bool paid = total >= 0 && total <= funds;
     if (paid)
-        nation.mCredits -= static_cast<int32_t>(total);
+        funds -= static_cast<int32_t>(total);
+    Log("store purchase of offer " + std::to_string(id) + (paid ? " paid" : " refused"));
     Send(slot, NetBody(DomainMsg::kStoreBuy).U32(paid ? 0 : 1));
     Send(slot, Resources(nation));
 }
@@ -549,17 +641,15 @@ void FakeDomainServer::OnRequest(int32_t slot, const ServiceAccount& account, ui
     case kEnchantItem: EnchantItem(slot, nation, body); break;
     case kExitTrade:
     case kExitItemShop: Send(slot, NetBody(id)); break;
-    case kCreateGuild:
-        if (const auto name = ReadText(body, 4))
-            nation.mGuild = *name;
-        [[fallthrough]];
     case kGuildInfo:
-        Send(slot, GuildAnswer(account, nation));
-        break;
+    case kCreateGuild:
+    case 4041:
+    case 4042:
     case kGuildLeft:
-        nation.mGuild.clear();
-        Send(slot, NetBody(kGuildLeft));
-        break;
+    case kGuildInvite:
+    case 4045:
+    case 4046:
+    case 4047: Guild(slot, account, nation, id, body); break;
     case 4059:
         // Upgrade n costs 100 x n gold here, as in the sample upgrade table.
         if (value >= 1 && value <= nation.mUpgrades.size() && nation.mUpgrades[value - 1] == 0 &&
@@ -616,7 +706,7 @@ void FakeDomainServer::OnRequest(int32_t slot, const ServiceAccount& account, ui
             buildings.clear();
         Send(slot, NetBody(kClearBuildings).U32(1));
         break;
-    case kStoreRequest: StoreCatalogue(slot, value); break;
+    case kStoreRequest: StoreCatalogue(slot, value, ReadU32(body, 8)); break;
     case kStoreBuy: StoreBuy(slot, nation, body); break;
     case kStoreRefresh: Send(slot, Packs(nation)); break;
     case kPackOpened:

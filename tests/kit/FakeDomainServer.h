@@ -10,14 +10,19 @@
 //   limit of kBuildLimit per type) or 5 (gold below kBuildCost); selling, healing, units, jobs,
 //   tax, mail (the stored mails as 4026 each, then 4027), items (lists 4031 and 4032 in one part
 //   each; equipping 4018 sub-code 4 answered with 4019; enchanting 4034 answered with 4006 and
-//   both lists), trade and item shop (4037 accepted and followed by both lists), guild (the
-//   nation as its founder), upgrades, clearing, the store (categories 4075 and offers 4076 for a
-//   4074, a purchase 4077 paid in credits and followed by 4006, the packs 4080) and card packs.
+//   both lists), trade and item shop (4037 accepted and followed by both lists), guild (4039 with
+//   the nation's guild, led by it, and its other members; else its invitations; founding 4040,
+//   accepting 4041 and declining 4042 an invitation, leaving 4043, inviting 4044 a nation the
+//   server knows, promoting 4045, demoting 4046 and removing 4047 a member, each answered and the
+//   guild sent again), upgrades, clearing, the store (categories 4075 and offers 4076 for a 4074:
+//   two offers for credits, one for tournament tokens; a purchase 4077 paid in either and followed
+//   by 4006, the packs 4080) and card packs.
 // Resource and mail updates are pushed on demand. Texts travel as UTF-8. Main thread only.
 #include "tests/kit/FakeServiceServer.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,6 +75,20 @@ public:
         uint32_t mDate = 0;                  // byte 0 the day, byte 1 the month
         std::array<int32_t, 9> mAttachments{}; // gold, wood, stone, food, 0, card, count, card, count
     };
+    struct GuildMember
+    {
+        uint32_t mNationId = 0;
+        std::string mName;
+        uint16_t mRank = 0;       // 0 member, 1 officer, 2 guild master
+        uint16_t mFactionBit = 1;
+        uint32_t mLastSeen = 0;   // seconds
+    };
+    struct GuildInvite
+    {
+        uint32_t mGuildId = 0;
+        std::string mGuildName;
+        std::string mFrom;        // the inviting nation
+    };
     struct Nation
     {
         std::string mName;
@@ -90,6 +109,10 @@ public:
         std::vector<Item> mArmour;
         std::vector<Mail> mMails;
         std::string mGuild;
+        uint16_t mGuildRank = 2;                 // the nation's own rank in its guild
+        std::vector<GuildMember> mGuildMembers; // the guild's other members
+        std::vector<GuildInvite> mGuildInvites;
+        int32_t mTournamentTokens = 30;
         std::vector<std::pair<uint32_t, uint32_t>> mPacks = {{1, 2}, {2, 1}}; // unopened: pack id, count
         std::array<uint8_t, 57> mUpgrades{};
         std::string mQuestProgress = "0120000000000000"; // one digit a campaign index
@@ -98,6 +121,10 @@ public:
 
     // Login replies: 0 accepted, 2 refused (the client's invalid-login result).
     explicit FakeDomainServer(uint16_t port = 0) : FakeServiceServer(port, "domain", 0, 2) {}
+
+    // Called at each nation's first entry, after the defaults above: a realm gives it more.
+    using NationStart = std::function<void(uint32_t nationId, Nation& nation)>;
+    void SetNationStart(NationStart start) { mNationStart = std::move(start); }
 
     // The nation's state, made at its first login; null before.
     Nation* FindNation(uint32_t nationId);
@@ -145,7 +172,8 @@ private:
     uint32_t mNextItem = 3101;
     std::vector<uint8_t> MailMessage(const Mail& mail) const;
     std::vector<uint8_t> GuildAnswer(const ServiceAccount& account, const Nation& nation) const;
-    void StoreCatalogue(int32_t slot, uint32_t category);
+    void StoreCatalogue(int32_t slot, uint32_t category, uint32_t flags);
+    void Guild(int32_t slot, const ServiceAccount& account, Nation& nation, uint32_t id, std::span<const uint8_t> body);
     void StoreBuy(int32_t slot, Nation& nation, std::span<const uint8_t> body);
     std::vector<uint8_t> Packs(const Nation& nation) const;
     void SetUp(int32_t slot, const Nation& nation);
@@ -161,4 +189,5 @@ private:
     bool mWarBuildings = false;
     uint32_t mNextUnit = 501;
     uint32_t mNextMail = 9001;
+    NationStart mNationStart;
 };

@@ -118,6 +118,33 @@ TestRealm::TestRealm(const TestRealmPorts& ports, LogSink log)
         return mDomain.SellShopItem(nationId, itemId, price);
     };
     mTrade.SetItemBank(std::move(bank));
+    MeetTheNeighbours();
+}
+
+void TestRealm::MeetTheNeighbours()
+{
+    const std::string neighbour = FakeDomainServer::kRaidableNation;
+    constexpr uint8_t kNeighbourFaction = 3;
+    mChat.AddResident(neighbour, kNeighbourFaction);
+    for (const Nation& nation : mNations)
+        mChat.AddFriend(static_cast<uint32_t>(nation.mUid), neighbour);
+    const auto first = static_cast<uint32_t>(mNations[0].mUid);
+    const auto second = static_cast<uint32_t>(mNations[1].mUid);
+    mDomain.SetNationStart([=](uint32_t nationId, FakeDomainServer::Nation& nation) {
+        using Domain = FakeDomainServer;
+        if (nationId == first)
+        {
+            nation.mGuild = kGuildName;
+            nation.mGuildMembers = {Domain::GuildMember{kNeighbourId, neighbour, 1, 4, 0},
+                                    Domain::GuildMember{kNeighbourId + 1, "Old Guard", 0, 2, 2 * 86400}};
+        }
+        else if (nationId == second)
+            nation.mGuildInvites = {Domain::GuildInvite{kNeighbourId, kGuildName, neighbour}};
+        Domain::Mail spoils{.mSender = neighbour, .mSubject = "Spoils of the border",
+                            .mBody = "Fifty gold and a card for your army."};
+        spoils.mAttachments = {50, 0, 0, 0, 0, 1, 1, 0, 0};
+        nation.mMails.push_back(spoils);
+    });
 }
 
 TestRealmPorts TestRealm::GetPorts() const

@@ -18,6 +18,10 @@
 // logged and not answered.
 // The password is never logged.
 //
+// Both nations have "Sparring Nation" for a friend, always online in the chat, which whispers back
+// what it is whispered; the first nation leads the guild kGuildName with it and one more member,
+// the second is invited to that guild. Each mailbox holds a welcome and a mail with attachments.
+//
 // Beside the login server the realm runs a battle finder, a chat, a trade and a domain server (the
 // fakes of this kit; the item shop's purchases and sales on the trade server are settled in the
 // nation's domain) over the same account store: each login issues a fresh cookie, and those
@@ -70,6 +74,8 @@ public:
     // The realm the login success names.
     static constexpr int32_t kHomeRealm = 1;
     static constexpr const char* kRealmHost = "127.0.0.1";
+    static constexpr const char* kGuildName = "Iron Pact";
+    static constexpr uint32_t kNeighbourId = 9100; // the sparring nation's id, also its guild's
 
     // Receives one line (no newline) for every request handled; the default writes to the log.
     using LogSink = std::function<void(const std::string& line)>;
@@ -126,6 +132,8 @@ public:
 
 private:
 
+    // Friends, guild, invitation and mail of the demo nations.
+    void MeetTheNeighbours();
     void Answer(const FakeServerMessage& message);
     void AnswerVersion(int32_t slot, std::span<const uint8_t> body);
     void AnswerLogin(int32_t slot, std::span<const uint8_t> body);

@@ -230,18 +230,20 @@ TEST_F(DomainRealmPushTest, SentMailComesBackWithItsAttachments)
     const std::u16string self(nation->mName.begin(), nation->mName.end());
 
     const int32_t attachments[9] = {300, 0, 0, 25, 0, 5, 2, 0x7FFF0001, -1};
+    const size_t before = nation->mMails.size();
     mDomain->SendEmail(self, u"Tribute", u"For the walls", attachments);
-    ASSERT_TRUE(RunUntil([nation] { return nation->mMails.size() == 2; })) << "delivered to the named nation";
+    ASSERT_TRUE(RunUntil([nation, before] { return nation->mMails.size() == before + 1; }))
+        << "delivered to the named nation";
     inbox.mPackets.clear();
     mDomain->RequestEmails();
     const auto ends = [&inbox] {
         return !inbox.mPackets.empty() && BytesReadU32(inbox.mPackets.back().data()) == DomainMsg::kEmailsEnd;
     };
     ASSERT_TRUE(RunUntil(ends)) << "the list ends with 4027";
-    ASSERT_EQ(inbox.mPackets.size(), 3u) << "the welcome mail, the sent one, the end";
-    const std::vector<uint8_t>& sent = inbox.mPackets[1];
+    ASSERT_EQ(inbox.mPackets.size(), before + 2) << "the mails already there, the sent one, the end";
+    const std::vector<uint8_t>& sent = inbox.mPackets[before];
     NetBody want(DomainMsg::kEmail);
-    want.U32(nation->mMails[1].mId).U32(0).U32(0);
+    want.U32(nation->mMails[before].mId).U32(0).U32(0);
     for (const int32_t word : attachments)
         want.U32(static_cast<uint32_t>(word));
     want.Text(nation->mName).Text("Tribute").Text("For the walls");

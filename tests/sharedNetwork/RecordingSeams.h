@@ -144,6 +144,7 @@ public:
     void AddSystemLine(std::u16string_view text) override { mLines.emplace_back(text); }
     void SetInputColour(uint32_t colour) override { mColour = colour; }
     void CloseBattleTab(int32_t flag) override { mClosedTabs.push_back(flag); }
+    void OpenInput(const char16_t* text) override { mOpenedInputs.emplace_back(text); }
     std::u16string GetChannelName(char16_t letter) const override
     {
         switch (letter)
@@ -162,5 +163,6 @@ public:
     std::vector<ChatMessage> mMessages;
     std::vector<std::u16string> mLines;
     std::vector<int32_t> mClosedTabs;
+    std::vector<std::u16string> mOpenedInputs; // the chat line's texts when opened for typing
     uint32_t mColour = 0;
 };

@@ -170,6 +170,19 @@ TEST_F(RealmServicesTest, ChatOverLoopback)
     chatB->RequestSocialList(2);
     ASSERT_TRUE(mPump.RunUntil([&] { return !chatB->GetIgnoreList().empty(); }));
     EXPECT_EQ(chatB->GetIgnoreList().count(u"AVALON"), 1u);
+
+    // The sparring nation: a friend of both, online without a client, whispering back.
+    chatA->RequestSocialList(1);
+    ASSERT_TRUE(mPump.RunUntil([&] { return !chatA->GetFriends().empty(); }));
+    const auto sparring = chatA->GetFriends().find(u"Sparring Nation");
+    ASSERT_NE(sparring, chatA->GetFriends().end());
+    EXPECT_NE(sparring->second.mOnline, 0);
+    const size_t linesBefore = boxA.mMessages.size();
+    chatA->SendChatLine(u"/w sparring nation ready?", false);
+    ASSERT_TRUE(mPump.RunUntil([&] { return boxA.mMessages.size() > linesBefore; }));
+    EXPECT_EQ(boxA.mMessages.back().mChannel, u'W');
+    EXPECT_EQ(boxA.mMessages.back().mSender, u"Sparring Nation");
+    EXPECT_EQ(boxA.mMessages.back().mText, u"ready?");
     mSteps.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "tools/sampledata/CommunityLayouts.h"
 
+#include "tools/sampledata/PackOpenerLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/BoosterListWriter.h"
 #include "tools/writers/LayoutWriter.h"
@@ -12,6 +13,11 @@ constexpr int32_t kCmdAccept = 900;
 constexpr int32_t kCmdCancel = 901;
 constexpr int32_t kCmdLink = 1051;
 constexpr int32_t kCmdChapter = 1102;
+// The store's list and rows, beside the card pane.
+constexpr int16_t kStoreRowWidth = 270;
+// The guild row's buttons: whisper to, and mail, the row's member (the dialog sets the row).
+constexpr int32_t kCmdRowWhisper = 2104;
+constexpr int32_t kCmdRowMail = 2105;
 
 LayoutPane CodeButton(int32_t code, int16_t x, int16_t y, int32_t command, const std::string& key)
 {
@@ -452,6 +458,11 @@ std::vector<uint8_t> BuildGuildLayout()
     return layout.Build();
 }
 
+void AddCommunityButtons(LayoutWriter& layout)
+{
+    AddCodeButtonRow(layout, 108, {{'GLDB', "$Domain Hud.Guild"}, {'STOR', "$Domain Hud.Store"}, {'HLPM', "$Domain Hud.Help"}});
+}
+
 std::vector<uint8_t> BuildGuildRowLayout()
 {
     const int32_t row = WFourCC("grow");
@@ -470,8 +481,8 @@ std::vector<uint8_t> BuildGuildRowLayout()
         {'wood', {320, 46}}, {'ston', {370, 46}}, {'food', {420, 46}}, {'last', {470, 60}}};
     for (const auto& [id, place] : texts)
         layout.AddPane(Child(Text(id, place.first, 4, place.second, 16, ""), row));
-    layout.AddPane(Child(Button(WFourCC("whis"), 532, 0, 18, 0, "w"), row));
-    layout.AddPane(Child(Button(WFourCC("mail"), 550, 0, 18, 0, "m"), row));
+    layout.AddPane(Child(Button(WFourCC("whis"), 532, 0, 18, kCmdRowWhisper, "w"), row));
+    layout.AddPane(Child(Button(WFourCC("mail"), 550, 0, 18, kCmdRowMail, "m"), row));
     return layout.Build();
 }
 
@@ -537,18 +548,17 @@ std::vector<uint8_t> BuildStoreLayout()
         layout.AddPane(Child(Tab(tabButtons[i].first, static_cast<int16_t>(i * (kTabWidth + 4)), 0, kCmdLink, i,
                                  tabButtons[i].second),
                              tabs));
-    layout.AddPane(Table(WFourCC("catT"), 10, 66, 150, kListHeight));
-    layout.AddPane(Typed("WScl", WFourCC("Scro"), 170, 66, 420, kListHeight));
-    layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, 420, kListHeight), WFourCC("Scro")));
-    AddScrollBar(layout, 0, WFourCC("Slid"), 596, 66, kListHeight);
+    layout.AddPane(Table(WFourCC("catT"), 10, 66, 110, kListHeight));
+    layout.AddPane(Typed("WScl", WFourCC("Scro"), 126, 66, kStoreRowWidth, kListHeight));
+    layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, kStoreRowWidth, kListHeight), WFourCC("Scro")));
+    AddScrollBar(layout, 0, WFourCC("Slid"), 126 + kStoreRowWidth + 4, 66, kListHeight);
     const int32_t coins = WFourCC("Coin");
     layout.AddPane(LayoutWriter::Group(coins, 360, 34, 270, 26));
     layout.AddPane(Child(Picture(WFourCC("coin"), 0, 2, 20), coins));
     layout.AddPane(Child(Text(WFourCC("cqty"), 24, 5, 80, 16, ""), coins));
     layout.AddPane(Child(Button(WFourCC("cnbt"), 110, 0, 160, 1056, "$.Gui.Market.Purchase Credits"), coins));
-    LayoutPane card = LayoutWriter::Group(WFourCC("Card"), 170, 66, 420, kListHeight);
-    card.mVisible = false;
-    layout.AddPane(card);
+    // The picked card beside the list.
+    AddCardPane(layout, kWidth - kCardPaneWidth - 4, 34, 150);
     LayoutPane waiting = LayoutWriter::Group(WFourCC("Wait"), 220, 180, 200, 40);
     waiting.mVisible = false;
     layout.AddPane(waiting);
@@ -564,17 +574,17 @@ std::vector<uint8_t> BuildStoreLayout()
 std::vector<uint8_t> BuildStoreRowLayout()
 {
     const int32_t row = WFourCC("srow");
-    LayoutWriter layout = RowFrame(row, 420, 48);
+    LayoutWriter layout = RowFrame(row, kStoreRowWidth, 48);
     layout.AddPane(Child(Picture(WFourCC("icon"), 4, 4, 40), row));
     layout.AddPane(Child(Picture(WFourCC("icn2"), 4, 4, 40), row));
     layout.AddPane(Child(Picture(WFourCC("icn3"), 4, 4, 40), row));
-    layout.AddPane(Child(Text(WFourCC("name"), 52, 4, 260, 16, ""), row));
-    LayoutPane description = Text(WFourCC("desc"), 52, 22, 260, 24, "");
+    layout.AddPane(Child(Text(WFourCC("name"), 52, 4, 150, 16, ""), row));
+    LayoutPane description = Text(WFourCC("desc"), 52, 22, 150, 24, "");
     description.mTextFlags = kPaneTextWordWrap;
     layout.AddPane(Child(description, row));
-    layout.AddPane(Child(Picture(WFourCC("pico"), 320, 14, 20), row));
-    layout.AddPane(Child(Text(WFourCC("pric"), 344, 16, 70, 16, ""), row));
-    layout.AddPane(Child(Text(WFourCC("qtyT"), 344, 16, 70, 16, ""), row));
+    layout.AddPane(Child(Picture(WFourCC("pico"), 206, 14, 20), row));
+    layout.AddPane(Child(Text(WFourCC("pric"), 228, 16, 44, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("qtyT"), 228, 16, 44, 16, ""), row));
     return layout.Build();
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+class LayoutWriter;
+
 // "gui/hud/scr_help.slb": the panel 'baki'; chapter buttons 'BGNR', 'NATN', 'BATL', 'CARD',
 // 'QUES' (1102 with their code); link buttons 'EULA', 'FAQ ', 'FRUM', 'TOS ' (1051 with their
 // code); 'back' (901) and the close button 'bbtn' (901), which also serves in a game mode.
@@ -65,9 +67,12 @@ std::vector<uint8_t> BuildSocialOptionRowLayout();
 // (invite, promote, demote, remove: 1051 with 'invi', 'prom', 'demo', 'remo') and 'MemT' (chat,
 // mail, mail all, leave: 'chat', 'mail', 'mAll', 'leav'); 'clbt' (901).
 std::vector<uint8_t> BuildGuildLayout();
+// The domain HUD's buttons of the guild 'GLDB', the store 'STOR' and the help menu 'HLPM' (1051
+// with the code; ids as the codes), in a row under the HUD's top bar.
+void AddCommunityButtons(LayoutWriter& layout);
 // A member row "gui/HUD/guild_row.slb": the group 'grow' holding the faction picture 'fact', the
-// texts 'natn', 'rank', 'levl', 'gold', 'wood', 'ston', 'food', 'last' and the buttons 'whis' and
-// 'mail'.
+// texts 'natn', 'rank', 'levl', 'gold', 'wood', 'ston', 'food', 'last' and the buttons 'whis'
+// (2104) and 'mail' (2105).
 std::vector<uint8_t> BuildGuildRowLayout();
 // The invitations "gui/HUD/scr_guild_invite.slb": 'name', 'body', 'mfac', 'mnam', 'mlev', 'left'
 // (2100), 'righ' (2101), accept 'okbt' (900), decline 'nobt' (911), close 'clbt' (901).

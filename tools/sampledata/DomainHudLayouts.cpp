@@ -127,6 +127,7 @@ std::vector<uint8_t> BuildDomainHudLayout()
     }
 
     AddDomainDialogButtons(layout);
+    AddCommunityButtons(layout);
     layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));
     layout.AddPane(Child(Text(WFourCC("banT"), 0, 0, 200, 16, ""), WFourCC("banH")));
     // The chat box binds the controls of the shared chat group, nested here.

@@ -28,14 +28,10 @@ void AddStats(LayoutWriter& layout, int32_t group, const std::vector<std::pair<i
 
 } // namespace
 
-std::vector<uint8_t> BuildPackOpenerLayout()
+void AddCardPane(LayoutWriter& layout, int16_t x, int16_t y, int16_t viewHeight)
 {
-    LayoutWriter layout;
-    layout.SetRect(0, 0, 0, 640, 480);
-    layout.AddPane(Panel(WFourCC("pobg"), 0, 0, 640, 480));
-    layout.AddPane(Typed("WScl", WFourCC("Scro"), 8, 8, 400, 420));
     const int32_t card = WFourCC("Card");
-    LayoutPane pane = LayoutWriter::Group(card, 414, 8, 218, 420);
+    LayoutPane pane = LayoutWriter::Group(card, x, y, kCardPaneWidth, static_cast<int16_t>(kCardStatsHeight + viewHeight));
     pane.mVisible = false;
     layout.AddPane(pane);
     layout.AddPane(Child(Sprite(WFourCC("cdbg"), 0, 0, 60, 80), card));
@@ -59,7 +55,16 @@ std::vector<uint8_t> BuildPackOpenerLayout()
              {{'swud', "$Domain Hud.Card.Warm Up"}, {'scdd', "$Domain Hud.Card.Cool Down"}, {'sdud', "$Domain Hud.Card.Duration"},
               {'saed', "$Domain Hud.Card.Area"}, {'scpd', "$Domain Hud.Card.Points"}, {'sgfd', "$Domain Hud.Card.Favour"}});
     layout.AddPane(Child(Text(WFourCC("sdid"), 0, 60, 218, 14, ""), spell));
-    layout.AddPane(Typed("WV3D", WFourCC("uvid"), 414, 214, 218, 210));
+    layout.AddPane(Typed("WV3D", WFourCC("uvid"), x, static_cast<int16_t>(y + kCardStatsHeight), kCardPaneWidth, viewHeight));
+}
+
+std::vector<uint8_t> BuildPackOpenerLayout()
+{
+    LayoutWriter layout;
+    layout.SetRect(0, 0, 0, 640, 480);
+    layout.AddPane(Panel(WFourCC("pobg"), 0, 0, 640, 480));
+    layout.AddPane(Typed("WScl", WFourCC("Scro"), 8, 8, 400, 420));
+    AddCardPane(layout, 414, 8, 210);
     LayoutPane turn = Button(WFourCC("turn"), 8, 440, 120, kCmdAction, "$Store.Pack Opener.Turn");
     turn.mCommandParam = 1;
     layout.AddPane(turn);

@@ -208,20 +208,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> StatusAdvisorLayoutFil
 
 void AddDomainDialogButtons(LayoutWriter& layout)
 {
-    constexpr int32_t kCmdCode = 1051;
-    const std::pair<int32_t, const char*> buttons[] = {{'untS', "$Domain.Advisors.Army"},
-                                                       {'BLDS', "$Domain.Advisors.Buildings Button"},
-                                                       {'MANP', "$Domain.Advisors.Manpower Button"},
-                                                       {'RESO', "$Domain.Advisors.Resources Button"},
-                                                       {'UUPG', "$Domain.Advisors.University Button"},
-                                                       {'pmnS', "$Domain.Advisors.Peasants Button"}};
-    int16_t x = 2;
-    for (const auto& [code, key] : buttons)
-    {
-        LayoutPane button = Button(code, x, 62, 60, kCmdCode, key);
-        button.mHeight = 20;
-        button.mCommandParam = code;
-        layout.AddPane(button);
-        x = static_cast<int16_t>(x + 62);
-    }
+    AddCodeButtonRow(layout, 62,
+                     {{'untS', "$Domain.Advisors.Army"},
+                      {'BLDS', "$Domain.Advisors.Buildings Button"},
+                      {'MANP', "$Domain.Advisors.Manpower Button"},
+                      {'RESO', "$Domain.Advisors.Resources Button"},
+                      {'UUPG', "$Domain.Advisors.University Button"},
+                      {'pmnS', "$Domain.Advisors.Peasants Button"}});
 }
