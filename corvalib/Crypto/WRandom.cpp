@@ -51,3 +51,19 @@ void RandomRefill()
     gRandomState[kN - 1] = Twist(gRandomState[kN - 1], gRandomState[0], gRandomState[kShift - 1]);
     gRandomIndex = 0;
 }
+
+void RandomInts(uint32_t* out, int count)
+{
+    while (count > 0)
+    {
+        if (gRandomIndex >= kRandomStateWords)
+            RandomRefill();
+        const int run = count < kRandomStateWords - gRandomIndex ? count : kRandomStateWords - gRandomIndex;
+        const uint32_t* words = gRandomState + gRandomIndex;
+        for (int i = 0; i < run; ++i)
+            out[i] = RandomTemper(words[i]);
+        gRandomIndex += run;
+        out += run;
+        count -= run;
+    }
+}

@@ -22,18 +22,26 @@ void RandomSeed(uint32_t seed);
 // Regenerates all 624 words (shift 397, matrix word 0x9908B0DF); the index becomes 0.
 void RandomRefill();
 
-// One tempered 32-bit draw. Inline: particles and AI draw in their hot loops.
-inline uint32_t RandomInt()
+// The tempering of one state word into a draw.
+inline uint32_t RandomTemper(uint32_t y)
 {
-    if (gRandomIndex >= kRandomStateWords)
-        RandomRefill();
-    uint32_t y = gRandomState[gRandomIndex++];
     y ^= y >> 11;
     y ^= (y << 7) & 0x9D2C5680u;
     y ^= (y << 15) & 0xEFC60000u;
     y ^= y >> 18;
     return y;
 }
+
+// One tempered 32-bit draw. Inline: particles and AI draw in their hot loops.
+inline uint32_t RandomInt()
+{
+    if (gRandomIndex >= kRandomStateWords)
+        RandomRefill();
+    return RandomTemper(gRandomState[gRandomIndex++]);
+}
+
+// The next `count` draws, the same as `count` calls of RandomInt, into out[0 .. count - 1].
+void RandomInts(uint32_t* out, int count);
 
 // RandomInt() / 4294967295: a value in [0, 1] with both ends possible.
 inline double RandomReal()

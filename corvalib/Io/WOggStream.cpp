@@ -5,13 +5,31 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
 // A damaged stream can report holes without end; this many in a row ends the data.
 constexpr int kMaxDecodeErrorsInARow = 32;
+
+// A decoded sample as vorbisfile's own 16-bit output has it: scaled by 32768, rounded to the
+// nearest (halves to even), then clipped; a value past the 32-bit range, or not a number, comes
+// out as -32768 there, and so here.
+int16_t SampleToInt16(float sample)
+{
+    const float scaled = sample * 32768.0f;
+    if (!(scaled >= -2147483648.0f && scaled < 2147483648.0f))
+        return std::numeric_limits<int16_t>::min();
+    const long whole = std::lrint(scaled);
+    return static_cast<int16_t>(whole > 32767 ? 32767 : whole < -32768 ? -32768 : whole);
+}
 
 // The bytes vorbisfile reads: an archive entry in memory or a loose file on disk.
 struct Source
@@ -127,6 +145,43 @@ struct WOggStream::Impl
     }
 };
 
+void OggSamplesToInt16(float* const* pcm, int channels, long frames, char* out)
+{
+    long frame = 0;
+#if defined(__SSE2__)
+    // The conversion rounds to the nearest and gives 0x80000000 past the range; the pack
+    // saturates to 16 bits.
+    const __m128 scale = _mm_set1_ps(32768.0f);
+    if (channels == 2)
+    {
+        for (; frame + 4 <= frames; frame += 4)
+        {
+            const __m128i left = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(pcm[0] + frame), scale));
+            const __m128i right = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(pcm[1] + frame), scale));
+            const __m128i packed = _mm_packs_epi32(_mm_unpacklo_epi32(left, right), _mm_unpackhi_epi32(left, right));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + frame * 4), packed);
+        }
+    }
+    else if (channels == 1)
+    {
+        for (; frame + 8 <= frames; frame += 8)
+        {
+            const __m128i low = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(pcm[0] + frame), scale));
+            const __m128i high = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(pcm[0] + frame + 4), scale));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + frame * 2), _mm_packs_epi32(low, high));
+        }
+    }
+#endif
+    for (; frame < frames; ++frame)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            const int16_t value = SampleToInt16(pcm[c][frame]);
+            std::memcpy(out + (frame * channels + c) * 2, &value, sizeof(value));
+        }
+    }
+}
+
 WOggStream::WOggStream() : mImpl(std::make_unique<Impl>())
 {
 }
@@ -224,9 +279,23 @@ int32_t WOggStream::Read(char* out, int32_t bytes)
 {
     if (!mImpl->mVorbisOpen || mImpl->mEnded || !out || bytes <= 0)
         return 0;
-    return mImpl->ReadChunks(
-        bytes,
-        [&](int32_t done, int* section) {
-            return ov_read(&mImpl->mVorbis, out + done, bytes - done, 0, 2, 1, section);
-        });
+    // ov_read_float and one vector pass: ov_read converts sample by sample, channel by channel,
+    // to the same values.
+    OggVorbis_File* vorbis = &mImpl->mVorbis;
+    return mImpl->ReadChunks(bytes, [&](int32_t done, int* section) -> long {
+        const int frameBytes = 2 * mImpl->mChannels;
+        const int room = (bytes - done) / frameBytes;
+        if (room <= 0)
+            return OV_EINVAL;
+        float** pcm = nullptr;
+        const long frames = ov_read_float(vorbis, &pcm, room, section);
+        if (frames <= 0)
+            return frames;
+        // A later logical stream of another layout ends the data (EnterSection): its samples
+        // are not converted.
+        const vorbis_info* info = ov_info(vorbis, -1);
+        if (info && info->channels == mImpl->mChannels)
+            OggSamplesToInt16(pcm, mImpl->mChannels, frames, out + done);
+        return frames * frameBytes;
+    });
 }

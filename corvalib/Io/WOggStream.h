@@ -34,3 +34,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> mImpl;
 };
+
+// `frames` frames of decoded samples of one or two channels (pcm[channel][frame], 1.0 full
+// scale) as interleaved 16-bit samples at `out` (any alignment): the values ov_read gives.
+void OggSamplesToInt16(float* const* pcm, int channels, long frames, char* out);

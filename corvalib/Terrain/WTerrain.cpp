@@ -282,10 +282,22 @@ uint8_t WTerrain::GetFlag(int i, int j) const
 
 void WTerrain::SetHeight(int i, int j, uint8_t height)
 {
-    if (!IsPoint(i, j))
+    SetHeights(i, j, j, &height);
+}
+
+void WTerrain::SetHeights(int i, int firstJ, int lastJ, const uint8_t* heights)
+{
+    if (i < 0 || i >= ROAMSIZE)
         return;
-    mHeights[Index(i, j)] = height;
-    mVertices[Index(i, j)].mPosition[2] = (static_cast<float>(height) - kTerrainZeroHeight) * mHeightScale;
+    const int from = std::max(firstJ, 0);
+    const int to = std::min(lastJ, ROAMSIZE - 1);
+    const float scale = mHeightScale;
+    for (int j = from; j <= to; ++j)
+    {
+        const uint8_t height = heights[j - firstJ];
+        mHeights[Index(i, j)] = height;
+        mVertices[Index(i, j)].mPosition[2] = (static_cast<float>(height) - kTerrainZeroHeight) * scale;
+    }
 }
 
 uint8_t WTerrain::GetHeightByte(int i, int j) const

@@ -101,6 +101,9 @@ public:
 
     // Stores the height and the vertex's z; the normal is not recomputed.
     void SetHeight(int i, int j, uint8_t height);
+    // SetHeight(i, j, heights[j - firstJ]) for firstJ <= j <= lastJ, in one pass for the editor's
+    // brushes.
+    void SetHeights(int i, int firstJ, int lastJ, const uint8_t* heights);
     // 127 outside the grid.
     uint8_t GetHeightByte(int i, int j) const;
     // Writes one normal and its vertex's normal (the map's edges are set this way).

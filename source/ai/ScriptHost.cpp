@@ -3,6 +3,7 @@
 #include "corvalib/Crypto/WRandom.h"
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Io/WFile.h"
+#include "source/ai/ScriptMemoryPool.h"
 #include "source/ai/ScriptPatterns.h"
 #include "source/ai/ScriptRecord.h"
 #include "source/ai/WVector2D.h"
@@ -68,7 +69,7 @@ void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize)
     auto* info = static_cast<StateInfo*>(ud);
     if (newSize == 0)
     {
-        std::free(block);
+        ScriptMemoryPool::Free(block, oldSize);
         info->mUsed -= oldSize;
         return nullptr;
     }
@@ -86,7 +87,8 @@ void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize)
             return nullptr;
         }
     }
-    void* grown = std::realloc(block, newSize);
+    // Lua gives the block's old size (0 with no block), as the pool needs it.
+    void* grown = ScriptMemoryPool::Resize(block, block != nullptr ? oldSize : 0, newSize);
     if (grown == nullptr)
         return newSize <= oldSize ? block : nullptr;
     info->mUsed = info->mUsed - oldSize + newSize;

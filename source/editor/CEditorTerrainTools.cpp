@@ -25,14 +25,19 @@ float Clamp(float h)
 
 // A draw in [0, 1] from the program's generator, by a multiply: a division here would hold up
 // every cell of a brush.
+float Uniform(uint32_t draw)
+{
+    return static_cast<float>(draw) * (1.0f / 4294967295.0f);
+}
+
 float Uniform()
 {
-    return static_cast<float>(RandomInt()) * (1.0f / 4294967295.0f);
+    return Uniform(RandomInt());
 }
 } // namespace
 
-template <typename Visit>
-void CEditorTerrainTools::ForBrush(int cx, int cy, float radius, bool markVisited, Visit visit)
+template <typename VisitColumn>
+void CEditorTerrainTools::ForBrushColumns(int cx, int cy, float radius, bool markVisited, VisitColumn visitColumn)
 {
     if (!(radius >= 0.0f))
         return;
@@ -43,24 +48,29 @@ void CEditorTerrainTools::ForBrush(int cx, int cy, float radius, bool markVisite
     const int highX = std::min({mTarget.mMap->GetSizeX() - 1, MAX_MAP_SIZE - 1, cx + reach});
     const int highY = std::min({mTarget.mMap->GetSizeY() - 1, MAX_MAP_SIZE - 1, cy + reach});
     int visited[4] = {highX + 1, highY + 1, -1, -1};
+    float distances[MAX_MAP_SIZE];
     for (int x = lowX; x <= highX; ++x)
     {
-        // A column's cells lie side by side in both grids.
-        MapCell* cells = mTarget.mMap->GetCell(x, 0);
-        MapCell* stored = mTarget.mMap->GetCellAt(x, 0);
+        const float dx = static_cast<float>(x - cx);
         for (int y = lowY; y <= highY; ++y)
         {
-            const float dx = static_cast<float>(x - cx);
             const float dy = static_cast<float>(y - cy);
-            const float d = std::sqrt(dx * dx + dy * dy);
-            if (d > radius)
-                continue;
-            visit(x, y, d, cells[y], stored[y]);
-            visited[0] = std::min(visited[0], x);
-            visited[1] = std::min(visited[1], y);
-            visited[2] = std::max(visited[2], x);
-            visited[3] = std::max(visited[3], y);
+            distances[y] = std::sqrt(dx * dx + dy * dy);
         }
+        // The distance grows with |y - cy|, so a column's cells within reach are one run.
+        int firstY = lowY;
+        while (firstY <= highY && !(distances[firstY] <= radius))
+            ++firstY;
+        if (firstY > highY)
+            continue;
+        int lastY = highY;
+        while (!(distances[lastY] <= radius))
+            --lastY;
+        visitColumn(x, firstY, lastY, distances);
+        visited[0] = std::min(visited[0], x);
+        visited[1] = std::min(visited[1], firstY);
+        visited[2] = std::max(visited[2], x);
+        visited[3] = std::max(visited[3], lastY);
     }
     if (markVisited && visited[2] >= 0)
     {
@@ -69,21 +79,44 @@ void CEditorTerrainTools::ForBrush(int cx, int cy, float radius, bool markVisite
     }
 }
 
-void CEditorTerrainTools::StoreHeight(int x, int y, MapCell& cell, MapCell& stored)
+template <typename Visit>
+void CEditorTerrainTools::ForBrush(int cx, int cy, float radius, bool markVisited, Visit visit)
 {
-    cell.mHeight = static_cast<int8_t>(static_cast<int>(Height(x, y)));
-    stored = cell;
-    if (mTarget.mTerrain)
-        mTarget.mTerrain->SetHeight(x, y, static_cast<uint8_t>(cell.mHeight + 127));
+    ForBrushColumns(cx, cy, radius, markVisited, [&](int x, int firstY, int lastY, const float* distances) {
+        // A column's cells lie side by side in both grids.
+        MapCell* cells = mTarget.mMap->GetCell(x, 0);
+        MapCell* stored = mTarget.mMap->GetCellAt(x, 0);
+        for (int y = firstY; y <= lastY; ++y)
+            visit(x, y, distances[y], cells[y], stored[y]);
+    });
+}
+
+void CEditorTerrainTools::StoreColumn(int x, int firstY, int lastY)
+{
+    MapCell* cells = mTarget.mMap->GetCell(x, 0);
+    MapCell* stored = mTarget.mMap->GetCellAt(x, 0);
+    const float* heights = &Height(x, 0);
+    for (int y = firstY; y <= lastY; ++y)
+    {
+        const auto height = static_cast<int8_t>(static_cast<int>(heights[y]));
+        stored[y] = cells[y];
+        stored[y].mHeight = height;
+        cells[y].mHeight = height;
+    }
+    if (WTerrain* terrain = mTarget.mTerrain)
+    {
+        uint8_t bytes[MAX_MAP_SIZE];
+        for (int y = firstY; y <= lastY; ++y)
+            bytes[y] = static_cast<uint8_t>(cells[y].mHeight + 127);
+        terrain->SetHeights(x, firstY, lastY, bytes + firstY);
+    }
 }
 
 void CEditorTerrainTools::WriteBack(int x, int y)
 {
-    MapCell* cell = mTarget.mMap->GetCell(x, y);
-    MapCell* stored = mTarget.mMap->GetCellAt(x, y);
-    if (!cell || !stored)
+    if (!mTarget.mMap->GetCell(x, y))
         return;
-    StoreHeight(x, y, *cell, *stored);
+    StoreColumn(x, y, y);
     MarkDirty(x, y);
 }
 
@@ -120,31 +153,43 @@ void CEditorTerrainTools::MarkAllDirty()
 
 void CEditorTerrainTools::Raise(int cx, int cy, float radius, float strength)
 {
-    ForBrush(cx, cy, radius, true, [&](int x, int y, float d, MapCell& cell, MapCell& stored) {
-        float& h = Height(x, y);
-        h = Clamp(h + (Uniform() * 0.5f - 0.25f) + std::sqrt(radius - d) * strength);
-        StoreHeight(x, y, cell, stored);
+    // Heights first, then the cells: the byte stores of the cells would otherwise hold up the
+    // float work of every cell.
+    ForBrushColumns(cx, cy, radius, true, [&](int x, int firstY, int lastY, const float* distances) {
+        uint32_t draws[MAX_MAP_SIZE];
+        RandomInts(draws, lastY - firstY + 1);
+        float* heights = &Height(x, firstY);
+        const float* reach = distances + firstY;
+        for (int i = 0; i <= lastY - firstY; ++i)
+            heights[i] = Clamp(heights[i] + (Uniform(draws[i]) * 0.5f - 0.25f) + std::sqrt(radius - reach[i]) * strength);
+        StoreColumn(x, firstY, lastY);
     });
 }
 
 void CEditorTerrainTools::Level(int cx, int cy, float radius, float target, float frameSeconds)
 {
-    ForBrush(cx, cy, radius, true, [&](int x, int y, float d, MapCell& cell, MapCell& stored) {
-        float& h = Height(x, y);
-        // A step longer than the distance would overshoot and, with wide brushes, swing further
-        // out every frame.
-        const float step = std::min(1.0f, frameSeconds * 2.0f * (radius - d));
-        h = Clamp(h + (target - h) * step);
-        StoreHeight(x, y, cell, stored);
+    ForBrushColumns(cx, cy, radius, true, [&](int x, int firstY, int lastY, const float* distances) {
+        for (int y = firstY; y <= lastY; ++y)
+        {
+            float& h = Height(x, y);
+            // A step longer than the distance would overshoot and, with wide brushes, swing
+            // further out every frame.
+            const float step = std::min(1.0f, frameSeconds * 2.0f * (radius - distances[y]));
+            h = Clamp(h + (target - h) * step);
+        }
+        StoreColumn(x, firstY, lastY);
     });
 }
 
 void CEditorTerrainTools::Noise(int cx, int cy, float radius, float amplitude)
 {
-    ForBrush(cx, cy, radius, true, [&](int x, int y, float, MapCell& cell, MapCell& stored) {
-        float& h = Height(x, y);
-        h = Clamp(h - amplitude + Uniform() * 2.0f * amplitude);
-        StoreHeight(x, y, cell, stored);
+    ForBrushColumns(cx, cy, radius, true, [&](int x, int firstY, int lastY, const float*) {
+        for (int y = firstY; y <= lastY; ++y)
+        {
+            float& h = Height(x, y);
+            h = Clamp(h - amplitude + Uniform() * 2.0f * amplitude);
+        }
+        StoreColumn(x, firstY, lastY);
     });
 }
 

@@ -70,10 +70,15 @@ private:
     // dirty (one rectangle for the whole brush).
     template <typename Visit>
     void ForBrush(int cx, int cy, float radius, bool markVisited, Visit visit);
+    // Calls visitColumn(x, firstY, lastY, distances) for every column of the extents with cells
+    // within radius: those are firstY .. lastY, distances[y] their distance from the centre.
+    template <typename VisitColumn>
+    void ForBrushColumns(int cx, int cy, float radius, bool markVisited, VisitColumn visitColumn);
     float& Height(int x, int y) const { return mTarget.mHeights[x * MAX_MAP_SIZE + y]; }
-    // The cell's byte from its float height, copied to the stored grid and the terrain.
-    void StoreHeight(int x, int y, MapCell& cell, MapCell& stored);
-    // StoreHeight, and the cell becomes dirty.
+    // Cells firstY .. lastY of column x take their bytes from their float heights and are copied
+    // whole to the stored grid and their heights to the terrain.
+    void StoreColumn(int x, int firstY, int lastY);
+    // StoreColumn of one cell, and the cell becomes dirty.
     void WriteBack(int x, int y);
     void MarkDirty(int x, int y);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -33,6 +35,29 @@ TEST(WRandom, SequenceIsTheReferenceMT19937)
     std::mt19937 other(20240607);
     for (int i = 0; i < 700; ++i)
         ASSERT_EQ(RandomInt(), other()) << "draw " << i;
+}
+
+TEST(WRandom, RunsOfDrawsAreTheSingleDrawsInOrder)
+{
+    // Runs that start mid-block, end on a block's edge, cross one or several refills.
+    const int runs[] = {0, 1, 5, 618, 624, 625, 1500, 3};
+    std::vector<uint32_t> savedState(std::begin(gRandomState), std::end(gRandomState));
+    const int savedIndex = gRandomIndex;
+    RandomSeed(77);
+    std::mt19937 reference(77);
+    RandomInt();
+    reference();
+    for (const int run : runs)
+    {
+        std::vector<uint32_t> draws(static_cast<size_t>(run) + 1, 0xDEADBEEFu);
+        RandomInts(draws.data(), run);
+        for (int i = 0; i < run; ++i)
+            ASSERT_EQ(draws[i], reference()) << "run " << run << ", draw " << i;
+        EXPECT_EQ(draws[run], 0xDEADBEEFu) << "run " << run << " wrote past its end";
+        EXPECT_EQ(RandomInt(), reference()) << "the draw after a run of " << run;
+    }
+    std::copy(savedState.begin(), savedState.end(), gRandomState);
+    gRandomIndex = savedIndex;
 }
 
 TEST(WRandom, RealCoversBothEndsOfTheClosedInterval)

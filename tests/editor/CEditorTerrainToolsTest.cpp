@@ -110,6 +110,81 @@ TEST_F(CEditorTerrainToolsTest, EveryToolKeepsTheHeightRange)
     }
 }
 
+// Brushes against a cell-by-cell model: every cell of the map within reach changes by the tool's
+// rule, with the random draws taken column by column, and the cells, stored cells and terrain
+// follow; brushes cut by the map's edges or centred off it included.
+TEST_F(CEditorTerrainToolsTest, BrushesChangeExactlyTheCellsWithinReach)
+{
+    struct Case
+    {
+        int mX;
+        int mY;
+        float mRadius;
+    };
+    const Case cases[] = {{20, 20, 0.0f}, {20, 20, 6.5f}, {0, 0, 9.0f}, {kSide - 1, 3, 12.0f},
+                          {-5, 20, 7.0f}, {45, 45, 8.0f}, {20, 20, 100.0f}, {-20, -20, 3.0f}};
+    enum Tool
+    {
+        kRaise,
+        kNoise,
+        kLevel
+    };
+    for (const Tool tool : {kRaise, kNoise, kLevel})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "tool " << tool << " at " << c.mX << ", " << c.mY << " r " << c.mRadius);
+            for (int i = 0; i < MAX_MAP_SIZE * MAX_MAP_SIZE; ++i)
+                mHeights[i] = static_cast<float>(i % 7) - 3.0f;
+            std::vector<float> expected = mHeights;
+            RandomSeed(5);
+            for (int x = 0; x < kSide; ++x)
+            {
+                for (int y = 0; y < kSide; ++y)
+                {
+                    const float dx = static_cast<float>(x - c.mX);
+                    const float dy = static_cast<float>(y - c.mY);
+                    const float d = std::sqrt(dx * dx + dy * dy);
+                    if (d > c.mRadius)
+                        continue;
+                    float& h = expected[x * MAX_MAP_SIZE + y];
+                    // Level draws nothing.
+                    const float draw = tool == kLevel ? 0.0f : static_cast<float>(RandomInt()) * (1.0f / 4294967295.0f);
+                    if (tool == kRaise)
+                        h = h + (draw * 0.5f - 0.25f) + std::sqrt(c.mRadius - d) * 3.0f;
+                    else if (tool == kNoise)
+                        h = h - 2.0f + draw * 2.0f * 2.0f;
+                    else
+                        h += (10.0f - h) * std::min(1.0f, kFrame * 2.0f * (c.mRadius - d));
+                }
+            }
+            const uint32_t nextDraw = RandomInt();
+            RandomSeed(5);
+            if (tool == kRaise)
+                mTools->Raise(c.mX, c.mY, c.mRadius, 3.0f);
+            else if (tool == kNoise)
+                mTools->Noise(c.mX, c.mY, c.mRadius, 2.0f);
+            else
+                mTools->Level(c.mX, c.mY, c.mRadius, 10.0f, kFrame);
+            EXPECT_EQ(RandomInt(), nextDraw) << "the draws of the cells within reach";
+            for (int x = 0; x < kSide; ++x)
+            {
+                for (int y = 0; y < kSide; ++y)
+                {
+                    ASSERT_FLOAT_EQ(H(x, y), expected[x * MAX_MAP_SIZE + y]) << x << ", " << y;
+                    const int8_t byte = static_cast<int8_t>(static_cast<int>(H(x, y)));
+                    const bool reached = H(x, y) != static_cast<float>((x * MAX_MAP_SIZE + y) % 7) - 3.0f;
+                    if (!reached)
+                        continue;
+                    ASSERT_EQ(mMap->GetCell(x, y)->mHeight, byte) << x << ", " << y;
+                    ASSERT_EQ(std::memcmp(mMap->GetCell(x, y), mMap->GetCellAt(x, y), sizeof(MapCell)), 0);
+                    ASSERT_EQ(mTerrain.GetHeightByte(x, y), static_cast<uint8_t>(byte + 127)) << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CEditorTerrainToolsTest, LevelAndSmoothValues)
 {
     // Level: (target − h) · dt · 2 · (r − d); a wide brush stops at the target instead of swinging.
