@@ -127,6 +127,10 @@ std::vector<uint8_t> BuildDomainHudLayout()
     }
 
     AddDomainDialogButtons(layout);
+    // The item shop, right of the advisors' row.
+    LayoutPane itemShop = CodeButton(WFourCC("ITEM"), 374, 62, 60, "$Domain Hud.Item Shop.Title");
+    itemShop.mHeight = 20;
+    layout.AddPane(itemShop);
     layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));
     layout.AddPane(Child(Text(WFourCC("banT"), 0, 0, 200, 16, ""), WFourCC("banH")));
     // The chat box binds the controls of the shared chat group, nested here.

@@ -79,7 +79,10 @@ std::vector<uint8_t> BuildItemShopLayout()
     layout.AddPane(Text(WFourCC("imat"), 372, 100, 236, 16, ""));
     layout.AddPane(Text(WFourCC("ides"), 372, 120, 236, 180, ""));
     layout.AddPane(Sprite(WFourCC("enic"), 372, 306, 40, 40));
-    layout.AddPane(SpriteButton(WFourCC("actb"), 372, 370, 120, kCmdAccept, "$Market.Buy"));
+    // The action asks first (parameter 1): a purchase or sale is confirmed in a prompt.
+    LayoutPane action = SpriteButton(WFourCC("actb"), 372, 370, 120, kCmdAccept, "$Market.Buy");
+    action.mCommandParam = 1;
+    layout.AddPane(action);
     layout.AddPane(Text(WFourCC("bmsg"), 372, 400, 236, 16, ""));
     LayoutPane filter = Button(WFourCC("fltr"), 340, 36, 90, kCmdCode, "$Domain Hud.Item Shop.Filter");
     filter.mCommandParam = WFourCC("FLTR");
@@ -108,24 +111,18 @@ std::vector<uint8_t> BuildItemRowLayout()
 
 std::vector<uint8_t> BuildItemFilterLayout()
 {
-    constexpr std::array<std::pair<uint32_t, const char*>, 18> kTypes = {{
-        {0x100, "Sword"},     {0x400, "Bow"},      {0x1000, "Mace"},       {0x200, "Spear"},
-        {0x8000, "Staff"},    {0x10000, "Lance"},  {0x20000, "Gun"},       {0x800, "Polearm"},
-        {0x1000000, "Crossbow"}, {0x2000, "Axe"},  {0x4000000, "Charm"},   {0x20000000, "Siege Gear"},
-        {0x80, "Plate"},      {0x40, "Chain"},     {0x20, "Leather"},      {0x10, "Cloth"},
-        {0x4000, "Ward"},     {0x10000000, "Plating"},
-    }};
     LayoutWriter layout;
     layout.SetRect(0, 150, 80, 340, 330);
     layout.AddPane(Panel(WFourCC("flbg"), 0, 0, 340, 330));
     layout.AddPane(Title(WFourCC("titl"), 12, 8, 316, "$Domain Hud.Item Shop.Filter"));
-    for (size_t i = 0; i < kTypes.size(); ++i)
+    for (size_t i = 0; i < kSampleItemKinds.size(); ++i)
     {
         const auto x = static_cast<int16_t>(12 + (i % 2) * 160);
         const auto y = static_cast<int16_t>(40 + (i / 2) * 28);
-        LayoutPane button = SpriteButton(static_cast<int32_t>(kTypes[i].first), x, y, 150, kCmdToggle,
-                                         std::string("$General.Items.Types.") + kTypes[i].second);
-        button.mCommandParam = static_cast<int32_t>(kTypes[i].first);
+        const SampleItemKind& kind = kSampleItemKinds[i];
+        LayoutPane button = SpriteButton(static_cast<int32_t>(kind.mBit), x, y, 150, kCmdToggle,
+                                         std::string("$.General.Items.Types.") + kind.mName);
+        button.mCommandParam = static_cast<int32_t>(kind.mBit);
         layout.AddPane(button);
     }
     layout.AddPane(Button(WFourCC("okbt"), 12, 296, 100, kCmdAccept, "$Common.OK"));
@@ -234,8 +231,14 @@ std::vector<uint8_t> BuildModifyUnitLayout(bool spell)
         layout.AddPane(Text('levd', 312, 156, 120, 16, ""));
         layout.AddPane(Text('expd', 440, 156, 128, 16, ""));
         layout.AddPane(Typed("WFBr", 'expb', 312, 176, 256, 10));
-        layout.AddPane(Button('wpbt', 312, 194, 90, kCmdCode, "$Domain Hud.Unit Sheet.Weapon"));
-        layout.AddPane(Button('arbt', 312, 226, 90, kCmdCode, "$Domain Hud.Unit Sheet.Armour"));
+        // Each opens the item choice for its slot by its code.
+        for (const auto& [id, y, code, key] : {std::tuple{'wpbt', 194, 'ASAR', "$Domain Hud.Unit Sheet.Weapon"},
+                                               std::tuple{'arbt', 226, 'ASWP', "$Domain Hud.Unit Sheet.Armour"}})
+        {
+            LayoutPane button = Button(id, 312, static_cast<int16_t>(y), 90, kCmdCode, key);
+            button.mCommandParam = code;
+            layout.AddPane(button);
+        }
         layout.AddPane(Text('weap', 408, 198, 160, 16, ""));
         layout.AddPane(Text('armr', 408, 230, 160, 16, ""));
         for (const auto& [id, x] : {std::pair{'weaQ', 408}, {'weaM', 436}, {'weaS', 464}})
