@@ -35,6 +35,8 @@ public:
         FuzzInitFiles();
         RegisterStandardPaneFactories();
         std::vector<std::pair<std::string, std::vector<uint8_t>>> files = ItemLayoutFiles();
+        for (auto& image : ItemImageFiles())
+            files.push_back(std::move(image));
         files.emplace_back("gui/hud/loot_cell.slb", BuildLootCellLayout());
         files.emplace_back("cards/item_list.slb", BuildSampleItemList());
         for (const auto& [path, bytes] : files)

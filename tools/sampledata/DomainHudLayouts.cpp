@@ -127,8 +127,8 @@ std::vector<uint8_t> BuildDomainHudLayout()
     }
 
     AddDomainDialogButtons(layout);
-    // The item shop, right of the advisors' row.
-    LayoutPane itemShop = CodeButton(WFourCC("ITEM"), 374, 62, 60, "$Domain Hud.Item Shop.Title");
+    // The item shop, under the advisors' row and clear of the panels the top bar opens.
+    LayoutPane itemShop = CodeButton(WFourCC("ITEM"), 2, 84, 60, "$Domain Hud.Item Shop.Title");
     itemShop.mHeight = 20;
     layout.AddPane(itemShop);
     layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));

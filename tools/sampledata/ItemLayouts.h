@@ -32,7 +32,7 @@ inline constexpr std::array<SampleItemKind, 18> kSampleItemKinds = {{
 // message 'bmsg'; details 'inme', 'ides', 'imat'; 'enic'; gold 'gold', shards 'bonu'; filter
 // 'fltr' (1051 'FLTR'); close 'clos' (901).
 std::vector<uint8_t> BuildItemShopLayout();
-// A row, 36 high, in the group 'irow': 'name', 'icoq', 'icom', 'icos', 'desc', the price group '$cnt' with 'gold', and
+// A row, 66 high, in the group 'irow': 'name', 'icoq', 'icom', 'icos', 'desc', the price group '$cnt' with 'gold', and
 // the equipped mark 'eico'.
 std::vector<uint8_t> BuildItemRowLayout();
 // One button per item type (its id the type's bit, sending 1102 with it), accept 'okbt' (900),
@@ -65,5 +65,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemLayoutFiles();
 // Storm, Venom; armour Stone, Thorns.
 std::vector<uint8_t> BuildSampleItemList();
 // "gui/general/weapon_equipped.spa", "gui/general/armor_equipped.spa",
-// "cards/item_icons/unequip.spa" and the enchantments' "cards/item_icons/enchant_<name>.spa".
+// "cards/item_icons/unequip.spa", the enchantments' "cards/item_icons/enchant_<name>.spa" and the
+// named components' icons "cards/item_icons/<name, spaces as '_'>.spa" the catalogue names.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemImageFiles();
