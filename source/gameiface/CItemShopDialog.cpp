@@ -32,7 +32,9 @@
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <climits>
+#include <cmath>
+#include <string>
 
 namespace
 {
@@ -45,11 +47,13 @@ constexpr const char* kActionKeys[3] = {"$Market.Buy", "$Market.Sell", "$Common.
 
 uint32_t PacketId(const uint8_t* packet) { return BytesReadU32(packet); }
 
-std::string Digits(int64_t value)
+// A resource amount as the server sent it may be any float: shown whole within the 32-bit range,
+// not-a-number as 0.
+std::string WholeAmount(float amount)
 {
-    char text[24];
-    std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(value));
-    return text;
+    if (std::isnan(amount))
+        return "0";
+    return std::to_string(static_cast<int32_t>(std::clamp<double>(amount, INT32_MIN, INT32_MAX)));
 }
 
 bool CanRead(int32_t length, int32_t bytes) { return length >= bytes; }
@@ -144,9 +148,9 @@ void CItemShopDialog::ShowMoney()
         return;
     const NationInfo& record = *mNation->GetNation();
     if (auto* const gold = dynamic_cast<WTextBox*>(FindChildByID('gold')))
-        gold->SetTextA(Digits(static_cast<int64_t>(record.mResources[kResGold])).c_str());
+        gold->SetTextA(WholeAmount(record.mResources[kResGold]).c_str());
     if (auto* const shards = dynamic_cast<WTextBox*>(FindChildByID('bonu')))
-        shards->SetTextA(Digits(static_cast<int64_t>(record.mResources[kResMana])).c_str());
+        shards->SetTextA(WholeAmount(record.mResources[kResMana]).c_str());
 }
 
 void CItemShopDialog::StartWaiting(uint32_t messageId)

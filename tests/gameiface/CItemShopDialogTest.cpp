@@ -12,6 +12,7 @@
 #include "tests/gameiface/ItemShopTestSupport.h"
 #include "tests/kit/NetBody.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -417,6 +418,30 @@ TEST_F(CItemShopDialogTest, PurchaseResultsByTab)
             EXPECT_EQ(shop.mTold, std::vector<std::string>{c.told});
         else
             EXPECT_TRUE(shop.mTold.empty());
+    }
+}
+
+// The amounts the domain server sends are floats of any value: a huge one used to be converted out
+// of the integer range.
+TEST_F(CItemShopDialogTest, GoldAndShardsShowWholeWithinTheIntegerRange)
+{
+    TestShop& shop = Open();
+    const struct
+    {
+        float amount;
+        const char* text;
+    } cases[] = {{960.7f, "960"},
+                 {1e22f, "2147483647"},
+                 {-1e22f, "-2147483648"},
+                 {std::numeric_limits<float>::quiet_NaN(), "0"},
+                 {std::numeric_limits<float>::infinity(), "2147483647"}};
+    for (const auto& c : cases)
+    {
+        mNationData.Record().mResources[kResGold] = c.amount;
+        mNationData.Record().mResources[kResMana] = c.amount;
+        shop.ShowMoney();
+        EXPECT_EQ(TextOf(shop.FindChildByID('gold')), c.text) << c.amount;
+        EXPECT_EQ(TextOf(shop.FindChildByID('bonu')), c.text) << c.amount;
     }
 }
 

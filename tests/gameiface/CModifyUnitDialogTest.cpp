@@ -5,13 +5,20 @@
 
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WEditText.h"
+#include "corvalib/Io/WInput.h"
+#include "platform/win32/Win32Backend.h"
+#include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32Keys.h"
 #include "source/game/TextFilters.h"
+#include "source/game/CVeskDomain.h"
 #include "source/gameiface/ItemDisplay.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "tests/gameiface/ItemShopTestSupport.h"
 #include "tests/kit/NetBody.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tools/writers/CardListWriter.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +29,7 @@ namespace
 constexpr int32_t kFreeCard = 1;   // troops of no command points
 constexpr int32_t kSpell = 3;      // a spell of three rank records
 constexpr int32_t kPikes = 4;      // troops of 4 points each
+constexpr int32_t kArchers = 5;    // ranged troops of 2 points each, with bows and leather
 constexpr int32_t kUnitId = 700;
 
 void WriteCards()
@@ -63,9 +71,44 @@ void WriteCards()
     }
     writer.AddCard(spell);
     add(kPikes, 0x100 | 0x20, 4, "Pikes");
+    add(kArchers, CARDFLG_RANGED | 0x400 | 0x20, 2, "Archers");
     ASSERT_TRUE(writer.Save("cards/card_list.slb"));
     ASSERT_TRUE(gCardList->Load());
 }
+
+// The left Shift key held through the window's keyboard state, as the input handler polls it; the
+// handler is made when none exists, and both are put back.
+class HeldShift final
+{
+public:
+    HeldShift()
+    {
+        if (gInputHandler == nullptr)
+        {
+            CreateInputHandler();
+            mMadeHandler = true;
+        }
+        Press(true);
+    }
+    ~HeldShift()
+    {
+        Press(false);
+        if (mMadeHandler)
+            DestroyInputHandler();
+    }
+    HeldShift(const HeldShift&) = delete;
+    HeldShift& operator=(const HeldShift&) = delete;
+
+private:
+    static void Press(bool down)
+    {
+        win32::backend::ApplyKeyChange(win32::VK_LSHIFT, down);
+        win32::GetKeyboardState(gKeyboardState);
+        gInputHandler->Poll();
+    }
+    ScopedKeyboardState mKeys;
+    bool mMadeHandler = false;
+};
 
 class TestSheet final : public CModifyUnitDialog
 {
@@ -116,6 +159,17 @@ protected:
         mValues.unitCapacityBase = 0;
         mValues.unitCapacityBase = free + nation.GetTerritoryUnitSummary(0).upkeep;
         mNationData.Record().mCards.SetCount(CardArmy::kUnassigned, card, cards);
+        return unit;
+    }
+    // A unit of two at level 2 carrying the catalogue's weapon of that material and leather.
+    UnitInfo& AddEquippedUnit(int32_t card, int16_t weaponMaterial)
+    {
+        UnitInfo& unit = AddUnit(card, 2, 30, 10);
+        unit.level = 2;
+        const int16_t weapon[4] = {0, weaponMaterial, 0, 0};
+        const int16_t leather[4] = {0, 10001, 0, 0};
+        std::copy(std::begin(weapon), std::end(weapon), unit.weapon);
+        std::copy(std::begin(leather), std::end(leather), unit.armour);
         return unit;
     }
     TestSheet& Open(bool newUnit = false)
@@ -177,6 +231,73 @@ TEST_F(CModifyUnitDialogTest, TheLargestSizeFollowsCommandPointsAndCards)
     }
 }
 
+// With Shift held the buttons go straight to either end of the range; without, one step.
+TEST_F(CModifyUnitDialogTest, ShiftMovesTheSizeToEitherEnd)
+{
+    const struct
+    {
+        const char* name;
+        int32_t card;
+        int32_t size;
+        int command;
+        bool shift;
+        int32_t expected;
+    } cases[] = {
+        {"troops, more with Shift: the largest", kPikes, 2, CModifyUnitDialog::kCmdIncrease, true, 6},
+        {"troops, less with Shift: none", kPikes, 2, CModifyUnitDialog::kCmdDecrease, true, 0},
+        {"troops, more: one", kPikes, 2, CModifyUnitDialog::kCmdIncrease, false, 3},
+        {"troops, less: one", kPikes, 2, CModifyUnitDialog::kCmdDecrease, false, 1},
+        {"a spell, more with Shift: its top rank", kSpell, 1, CModifyUnitDialog::kCmdIncrease, true, 4},
+        {"a spell, less with Shift: rank 1", kSpell, 3, CModifyUnitDialog::kCmdDecrease, true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        DeleteDialogs();
+        AddUnit(c.card, c.size, 30, 10);
+        TestSheet& sheet = Open();
+        {
+            std::optional<HeldShift> shift;
+            if (c.shift)
+                shift.emplace();
+            sheet.HandleCommand(c.command, nullptr);
+        }
+        EXPECT_EQ(sheet.GetUnitSize(), c.expected) << c.name;
+        EXPECT_EQ(sheet.FindChildByID('adtr')->IsEnabled(), c.expected < sheet.GetMaxUnitSize()) << c.name;
+        EXPECT_EQ(sheet.FindChildByID('subt')->IsEnabled(), c.expected > sheet.MinimumSize()) << c.name;
+    }
+    EXPECT_FALSE(gInputHandler != nullptr && gInputHandler->IsKeyDown(CVeskDomain::kKeyLeftShift));
+}
+
+// Each stat's tooltip: its name, the card's base, then the level's and the items' shares in their
+// colours (the penalty's for a loss); damage and range take no level share.
+TEST_F(CModifyUnitDialogTest, EachStatsTooltipSplitsItsValueByWhereItComesFrom)
+{
+    UnitInfo& unit = AddEquippedUnit(kArchers, 2); // a bow
+    unit.weaponTotals[0] = 0.25f; // attack +5
+    unit.weaponTotals[4] = 0.1f;  // hit points +10
+    unit.weaponTotals[6] = 0.1f;  // range +3
+    unit.weaponTotals[8] = 0.5f;  // damage +1.5 to +3.5
+    unit.armourTotals[1] = -0.2f; // defence -10
+    Open();
+    const std::string level = Colour(itemdisplay::ColourWord(128, 255, 128));
+    const std::string item = Colour(itemdisplay::ColourWord(160, 180, 255));
+    const std::string penalty = Colour(itemdisplay::ColourWord(255, 90, 90));
+    const std::string reset = ColourReset();
+    const struct
+    {
+        int32_t id;
+        std::string tip;
+    } cases[] = {
+        {'hpdp', "Hit points\n\nBase: 100\n" + level + "Level: +10" + reset + "\n" + item + "Item: +10" + reset},
+        {'atdp', "Attack\n\nBase: 20.0\n" + level + "Level: +2.0" + reset + "\n" + item + "Item: +5.0" + reset},
+        {'dedp', "Defence\n\nBase: 50.0\n" + level + "Level: +5.0" + reset + "\n" + penalty + "Item: -10.0" + reset},
+        {'dmdp', "Damage\n\nBase: 3.0-7.0\n" + item + "Item: +1.5-3.5" + reset},
+        {'rand', "Range\n\nBase: 30.0\n" + item + "Item: +3.0" + reset},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HelpTextOf(&Box(c.id)), c.tip) << std::string(reinterpret_cast<const char*>(&c.id), 4);
+}
+
 TEST_F(CModifyUnitDialogTest, AcceptSendsOnlyWhatChanged)
 {
     AddUnit(kPikes, 2, 30, 10);
@@ -221,15 +342,10 @@ TEST_F(CModifyUnitDialogTest, AnEmptyNameTakesTheCardsAndABadOneKeepsTheSheet)
 
 TEST_F(CModifyUnitDialogTest, StatsShowTheirBonusesAndWhereTheyComeFrom)
 {
-    UnitInfo& unit = AddUnit(kPikes, 2, 30, 10);
-    unit.level = 2;
-    const int16_t sword[4] = {0, 1, 0, 0};
-    const int16_t leather[4] = {0, 10001, 0, 0};
-    std::copy(std::begin(sword), std::end(sword), unit.weapon);
-    std::copy(std::begin(leather), std::end(leather), unit.armour);
+    UnitInfo& unit = AddEquippedUnit(kPikes, 1); // a sword
     unit.weaponTotals[4] = 0.1f;   // hit points +10 %
     unit.armourTotals[1] = -0.2f;  // defence -20 %
-    TestSheet& sheet = Open();
+    Open();
     char text[32] = {};
     Box('hpdp').GetText(text, sizeof(text));
     EXPECT_STREQ(text, "120");

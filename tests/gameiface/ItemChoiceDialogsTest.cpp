@@ -1,12 +1,15 @@
 // The item shop's two choices on their sample layouts: the type filter's buttons and masks, and
-// the enchantment grid with its costs, prompt and request. Also the unit figures' stat text and
-// spell rank look-up the unit dialogs share.
+// the enchantment grid with its costs, prompt and request; every item dialog's layout ids. Also
+// the unit figures' stat text and spell rank look-up the unit dialogs share.
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Interface/WSpriteButton.h"
 #include "corvalib/Interface/WTextButton.h"
 #include "source/gameiface/CEnchantSelectDialog.h"
+#include "source/gameiface/CItemEquipDialog.h"
 #include "source/gameiface/CItemFilterDialog.h"
+#include "source/gameiface/CItemShopDialog.h"
+#include "source/gameiface/CModifyUnitDialog.h"
 #include "source/gameiface/ItemDisplay.h"
 #include "source/gameiface/UnitStatText.h"
 #include "source/sharedNetwork/CardDef.h"
@@ -311,4 +314,58 @@ TEST_F(ItemChoiceDialogsTest, ArmourUsesTheArmourTableAndCancelReportsMinusOne)
     EXPECT_EQ(ids, std::vector<int>{1});
     dialog.HandleCommand(WMenuScreen::kCmdCancel, nullptr);
     EXPECT_EQ(dialog.mReports, std::vector<int32_t>{-1});
+}
+
+// The item dialogs' sample layouts hold every id their dialogs look for, each with a rectangle
+// that is not empty (a table fits itself to its rows: only its width counts).
+TEST_F(ItemChoiceDialogsTest, TheItemLayoutsHoldEveryIdTheirDialogsName)
+{
+    std::vector<int32_t> filter = {'okbt', 'cncl'};
+    for (const SampleItemKind& kind : kSampleItemKinds)
+        filter.push_back(static_cast<int32_t>(kind.mBit));
+    const std::vector<int32_t> sheet = {'cdbg', 'cdbr', 'uvid', 'nmtx', 'spdt', 'neti', 'cpcd', 'vald', 'avad',
+                                        'arCP', 'subt', 'trud', 'adtr', 'chbt', 'rard', 'sdid', 'cupu', 'okay', 'clos'};
+    const auto with = [&sheet](std::vector<int32_t> own) {
+        own.insert(own.end(), sheet.begin(), sheet.end());
+        return own;
+    };
+    const struct
+    {
+        const char* layout;
+        std::vector<int32_t> ids;
+    } layouts[] = {
+        {CItemShopDialog::kLayout,
+         {'buyT', 'selT', 'encT', 'buyC', 'selC', 'encC', 'ltsv', 'ltbl', 'lsct', 'lsld', 'pnav', 'cptx', 'fpbt', 'ppbt',
+          'npbt', 'lpbt', 'wait', 'actb', 'bmsg', 'inme', 'ides', 'imat', 'enic', 'gold', 'bonu', 'fltr', 'clos'}},
+        {CItemShopDialog::kRowLayout, {'irow', 'name', 'icoq', 'icom', 'icos', 'desc', '$cnt', 'gold', 'eico'}},
+        {CItemFilterDialog::kLayout, filter},
+        {CEnchantSelectDialog::kLayout,
+         {'tblS', 'tabl', 'enBT', 'ecnm', 'ecds', 'gold', 'mana', 'name', 'desc', 'buyT', 'selT', '$cnt', 'clos'}},
+        {CItemEquipDialog::kLayout,
+         {'nmtx', 'cdbg', 'cdbr', 'upic', 'uvew', 'cwni', 'cwdp', 'loot', 'itmQ', 'itmT', 'itmS', 'thct', 'thtb', 'slid',
+          'scon', 'okbt', 'clos'}},
+        {CModifyUnitDialog::kUnitLayout,
+         with({'Tsci', 'hpdp', 'fatd', 'mord', 'atdp', 'dedp', 'dmdp', 'rand', 'movd', 'aprd', 'ared', 'ucdp', 'levd',
+               'expd', 'expb', 'wpbt', 'arbt', 'weap', 'armr', 'weaQ', 'weaM', 'weaS', 'armQ', 'armM', 'armS'})},
+        {CModifyUnitDialog::kSpellLayout, with({'Ssci', 'swud', 'sdud', 'saed', 'scpd', 'sgfd'})},
+    };
+    for (const auto& entry : layouts)
+    {
+        SCOPED_TRACE(entry.layout);
+        auto* const screen = new WMenuScreen(nullptr);
+        WMenuScreen::LoadScreen(entry.layout, mHarness.GetRoot(), screen, false);
+        for (const int32_t id : entry.ids)
+        {
+            const std::string name = {static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8),
+                                      static_cast<char>(id)};
+            auto* const graphic = dynamic_cast<WGraphic2D*>(screen->FindChildByID(id));
+            ASSERT_NE(graphic, nullptr) << name;
+            EXPECT_GT(graphic->GetWidthf(), 0.0f) << name;
+            if (dynamic_cast<WTable*>(graphic) == nullptr)
+            {
+                EXPECT_GT(graphic->GetHeightf(), 0.0f) << name;
+            }
+        }
+        delete screen;
+    }
 }

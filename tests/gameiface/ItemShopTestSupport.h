@@ -99,7 +99,14 @@ protected:
                    {"Gui", "Market.Item Shop", "Cannot Be Sold Equipped", "Equipped"},
                    {"Gui", "Items", "Currently Equipped", "Carried"},
                    {"Gui", "Items", "Already Equipped", "#unitname# #level#"},
-                   {"Gui", "Common", "Dirty Words", "grot"}});
+                   {"Gui", "Common", "Dirty Words", "grot"},
+                   {"General", "Common", "Base", "Base"},
+                   {"General", "Common", "Item", "Item"},
+                   {"General", "Common", "Hitpoints", "Hit points"},
+                   {"General", "Common", "Attack Rating", "Attack"},
+                   {"General", "Common", "Defense Rating", "Defence"},
+                   {"General", "Common", "Range", "Range"},
+                   {"Gui", "Army Management", "Damage Description", "Damage"}});
         mTradeClient = new CTradeNetIOClient("");
         mTradeClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mTradeSent));
         gTradeClient = mTradeClient;

@@ -272,7 +272,8 @@ std::vector<FakeTradeServer::ShopOffer> FakeTradeServer::SampleShopOffers()
         ShopOffer offer;
         offer.mId = 7001 + static_cast<uint32_t>(i);
         offer.mPrice = 40 + 15 * static_cast<uint32_t>(i);
-        offer.mIds[0] = static_cast<uint16_t>(i % 3);
+        // Armour has two qualities in the catalogue, weapons three.
+        offer.mIds[0] = static_cast<uint16_t>(i % (material >= 10000 ? 2 : 3));
         offer.mIds[1] = material;
         offer.mIds[2] = static_cast<uint16_t>(i / 7 % 2);
         offer.mTypeBits = bits;

@@ -128,6 +128,10 @@ std::vector<uint8_t> BuildDomainHudLayout()
 
     AddDomainDialogButtons(layout);
     AddCommunityButtons(layout);
+    // The item shop, under the advisors' row and clear of the panels the top bar opens.
+    LayoutPane itemShop = CodeButton(WFourCC("ITEM"), 2, 84, 60, "$Domain Hud.Item Shop.Title");
+    itemShop.mHeight = 20;
+    layout.AddPane(itemShop);
     layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));
     layout.AddPane(Child(Text(WFourCC("banT"), 0, 0, 200, 16, ""), WFourCC("banH")));
     // The chat box binds the controls of the shared chat group, nested here.

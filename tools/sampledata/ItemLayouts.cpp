@@ -5,6 +5,7 @@
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/SpaWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -19,7 +20,7 @@ constexpr int32_t kCmdCode = 1051;
 constexpr int32_t kCmdToggle = 1102;
 constexpr int16_t kListWidth = 330;
 constexpr int16_t kListHeight = 300;
-constexpr int16_t kRowHeight = 36;
+constexpr int16_t kRowHeight = 66; // the name, then up to three lines of level, type and effects
 
 void AddIcons(LayoutWriter& layout, int16_t x, int16_t y, int16_t size, int32_t parent = 0)
 {
@@ -79,7 +80,10 @@ std::vector<uint8_t> BuildItemShopLayout()
     layout.AddPane(Text(WFourCC("imat"), 372, 100, 236, 16, ""));
     layout.AddPane(Text(WFourCC("ides"), 372, 120, 236, 180, ""));
     layout.AddPane(Sprite(WFourCC("enic"), 372, 306, 40, 40));
-    layout.AddPane(SpriteButton(WFourCC("actb"), 372, 370, 120, kCmdAccept, "$Market.Buy"));
+    // The action asks first (parameter 1): a purchase or sale is confirmed in a prompt.
+    LayoutPane action = SpriteButton(WFourCC("actb"), 372, 370, 120, kCmdAccept, "$Market.Buy");
+    action.mCommandParam = 1;
+    layout.AddPane(action);
     layout.AddPane(Text(WFourCC("bmsg"), 372, 400, 236, 16, ""));
     LayoutPane filter = Button(WFourCC("fltr"), 340, 36, 90, kCmdCode, "$Domain Hud.Item Shop.Filter");
     filter.mCommandParam = WFourCC("FLTR");
@@ -98,7 +102,7 @@ std::vector<uint8_t> BuildItemRowLayout()
     layout.AddPane(LayoutWriter::Group(row, 0, 0, kListWidth, kRowHeight));
     layout.AddPane(Child(Text('name', 74, 2, 200, 16, ""), row));
     AddIcons(layout, 2, 2, 22, row);
-    layout.AddPane(Child(Text('desc', 74, 18, 250, 16, ""), row));
+    layout.AddPane(Child(Text('desc', 74, 18, 250, 46, ""), row));
     const int32_t price = '$cnt';
     layout.AddPane(Child(LayoutWriter::Group(price, 276, 2, 50, 16), row));
     layout.AddPane(Child(Text('gold', 0, 0, 50, 16, ""), price));
@@ -108,24 +112,18 @@ std::vector<uint8_t> BuildItemRowLayout()
 
 std::vector<uint8_t> BuildItemFilterLayout()
 {
-    constexpr std::array<std::pair<uint32_t, const char*>, 18> kTypes = {{
-        {0x100, "Sword"},     {0x400, "Bow"},      {0x1000, "Mace"},       {0x200, "Spear"},
-        {0x8000, "Staff"},    {0x10000, "Lance"},  {0x20000, "Gun"},       {0x800, "Polearm"},
-        {0x1000000, "Crossbow"}, {0x2000, "Axe"},  {0x4000000, "Charm"},   {0x20000000, "Siege Gear"},
-        {0x80, "Plate"},      {0x40, "Chain"},     {0x20, "Leather"},      {0x10, "Cloth"},
-        {0x4000, "Ward"},     {0x10000000, "Plating"},
-    }};
     LayoutWriter layout;
     layout.SetRect(0, 150, 80, 340, 330);
     layout.AddPane(Panel(WFourCC("flbg"), 0, 0, 340, 330));
     layout.AddPane(Title(WFourCC("titl"), 12, 8, 316, "$Domain Hud.Item Shop.Filter"));
-    for (size_t i = 0; i < kTypes.size(); ++i)
+    for (size_t i = 0; i < kSampleItemKinds.size(); ++i)
     {
         const auto x = static_cast<int16_t>(12 + (i % 2) * 160);
         const auto y = static_cast<int16_t>(40 + (i / 2) * 28);
-        LayoutPane button = SpriteButton(static_cast<int32_t>(kTypes[i].first), x, y, 150, kCmdToggle,
-                                         std::string("$General.Items.Types.") + kTypes[i].second);
-        button.mCommandParam = static_cast<int32_t>(kTypes[i].first);
+        const SampleItemKind& kind = kSampleItemKinds[i];
+        LayoutPane button = SpriteButton(static_cast<int32_t>(kind.mBit), x, y, 150, kCmdToggle,
+                                         std::string("$.General.Items.Types.") + kind.mName);
+        button.mCommandParam = static_cast<int32_t>(kind.mBit);
         layout.AddPane(button);
     }
     layout.AddPane(Button(WFourCC("okbt"), 12, 296, 100, kCmdAccept, "$Common.OK"));
@@ -234,8 +232,14 @@ std::vector<uint8_t> BuildModifyUnitLayout(bool spell)
         layout.AddPane(Text('levd', 312, 156, 120, 16, ""));
         layout.AddPane(Text('expd', 440, 156, 128, 16, ""));
         layout.AddPane(Typed("WFBr", 'expb', 312, 176, 256, 10));
-        layout.AddPane(Button('wpbt', 312, 194, 90, kCmdCode, "$Domain Hud.Unit Sheet.Weapon"));
-        layout.AddPane(Button('arbt', 312, 226, 90, kCmdCode, "$Domain Hud.Unit Sheet.Armour"));
+        // Each opens the item choice for its slot by its code.
+        for (const auto& [id, y, code, key] : {std::tuple{'wpbt', 194, 'ASAR', "$Domain Hud.Unit Sheet.Weapon"},
+                                               std::tuple{'arbt', 226, 'ASWP', "$Domain Hud.Unit Sheet.Armour"}})
+        {
+            LayoutPane button = Button(id, 312, static_cast<int16_t>(y), 90, kCmdCode, key);
+            button.mCommandParam = code;
+            layout.AddPane(button);
+        }
         layout.AddPane(Text('weap', 408, 198, 160, 16, ""));
         layout.AddPane(Text('armr', 408, 230, 160, 16, ""));
         for (const auto& [id, x] : {std::pair{'weaQ', 408}, {'weaM', 436}, {'weaS', 464}})
@@ -264,9 +268,59 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemLayoutFiles()
             {"gui/HUD/scr_modify_spell.slb", BuildModifyUnitLayout(true)}};
 }
 
+namespace
+{
+// A component of the sample catalogue (effect slots: 0 attack, 1 defence, 2 morale, 3 stamina,
+// 4 hit points, 5 speed, 6 range, 7 attack rate, 8 damage, 9 area damage; values in percent).
+struct SampleComponent
+{
+    bool armour;
+    int table;
+    uint16_t id;
+    int16_t level;
+    uint32_t flags;
+    const char* name;
+    std::vector<ItemEffectEntry> effects;
+    std::array<uint8_t, 3> colour; // its icon's
+};
+
+std::vector<SampleComponent> SampleComponents()
+{
+    return {
+        {false, ItemListWriter::kQuality, 0, 0, 0, "", {}, {}},
+        {false, ItemListWriter::kQuality, 1, 3, 0, "Fine", {{0, false, 5.0f}}, {200, 200, 200}},
+        {false, ItemListWriter::kQuality, 2, 30, 0, "Masterwork", {{0, false, 15.0f}}, {240, 210, 90}},
+        {false, ItemListWriter::kMaterial, 1, 4, 0x100, "Iron Sword", {{8, false, 10.0f}, {4, false, 10.0f}}, {170, 180, 190}},
+        {false, ItemListWriter::kMaterial, 2, 4, 0x400, "Oak Bow", {{6, false, 10.0f}}, {150, 100, 50}},
+        {false, ItemListWriter::kMaterial, 3, 8, 0x2000, "Steel Axe", {{8, false, 20.0f}}, {110, 120, 140}},
+        {false, ItemListWriter::kMaterial, 4, 6, 0x8000, "War Staff", {{2, false, 10.0f}}, {120, 70, 160}},
+        {false, ItemListWriter::kSpecial, 0, 0, 0, "", {}, {}},
+        {false, ItemListWriter::kSpecial, 1, 5, 0, "of Speed", {{7, false, 10.0f}}, {90, 200, 220}},
+        {true, ItemListWriter::kQuality, 0, 0, 0, "", {}, {}},
+        {true, ItemListWriter::kQuality, 1, 3, 0, "Sturdy", {{1, false, 5.0f}}, {180, 160, 120}},
+        {true, ItemListWriter::kMaterial, 10001, 4, 0x20, "Leather Vest", {{1, false, 10.0f}}, {140, 90, 50}},
+        {true, ItemListWriter::kMaterial, 10002, 12, 0x80, "Plate Mail", {{1, false, 20.0f}, {5, false, -10.0f}},
+         {200, 205, 215}},
+        {true, ItemListWriter::kSpecial, 0, 0, 0, "", {}, {}},
+        {true, ItemListWriter::kSpecial, 1, 4, 0, "of Warding", {{2, false, 10.0f}}, {70, 160, 90}},
+    };
+}
+
+// A named component's icon, "cards/item_icons/<name, spaces as '_'>.spa"; empty for none.
+std::string ComponentIcon(const SampleComponent& component)
+{
+    std::string name(component.name);
+    if (name.empty())
+        return {};
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return "cards/item_icons/" + name + ".spa";
+}
+} // namespace
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemImageFiles()
 {
-    return {{"gui/general/weapon_equipped.spa", SolidImage(16, 16, {230, 200, 60, 255})},
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+            {"gui/general/weapon_equipped.spa", SolidImage(16, 16, {230, 200, 60, 255})},
             {"gui/general/armor_equipped.spa", SolidImage(16, 16, {80, 160, 230, 255})},
             {"cards/item_icons/unequip.spa", SolidImage(40, 40, {90, 90, 90, 255})},
             {"cards/item_icons/enchant_Flame.spa", SolidImage(40, 40, {230, 90, 30, 255})},
@@ -275,43 +329,18 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemImageFiles()
             {"cards/item_icons/enchant_Venom.spa", SolidImage(40, 40, {90, 180, 60, 255})},
             {"cards/item_icons/enchant_Stone.spa", SolidImage(40, 40, {140, 130, 120, 255})},
             {"cards/item_icons/enchant_Thorns.spa", SolidImage(40, 40, {60, 120, 50, 255})}};
+    for (const SampleComponent& component : SampleComponents())
+        if (const std::string icon = ComponentIcon(component); !icon.empty())
+            files.emplace_back(icon, SolidImage(26, 26, {component.colour[0], component.colour[1], component.colour[2], 255}));
+    return files;
 }
 
 std::vector<uint8_t> BuildSampleItemList()
 {
-    // Effect slots: 0 attack, 1 defence, 2 morale, 3 stamina, 4 hit points, 5 speed, 6 range,
-    // 7 attack rate, 8 damage, 9 area damage; values in percent.
-    struct Component
-    {
-        bool armour;
-        int table;
-        uint16_t id;
-        int16_t level;
-        uint32_t flags;
-        const char* name;
-        std::vector<ItemEffectEntry> effects;
-    };
-    const std::vector<Component> components = {
-        {false, ItemListWriter::kQuality, 0, 0, 0, "", {}},
-        {false, ItemListWriter::kQuality, 1, 3, 0, "Fine", {{0, false, 5.0f}}},
-        {false, ItemListWriter::kQuality, 2, 30, 0, "Masterwork", {{0, false, 15.0f}}},
-        {false, ItemListWriter::kMaterial, 1, 4, 0x100, "Iron Sword", {{8, false, 10.0f}, {4, false, 10.0f}}},
-        {false, ItemListWriter::kMaterial, 2, 4, 0x400, "Oak Bow", {{6, false, 10.0f}}},
-        {false, ItemListWriter::kMaterial, 3, 8, 0x2000, "Steel Axe", {{8, false, 20.0f}}},
-        {false, ItemListWriter::kMaterial, 4, 6, 0x8000, "War Staff", {{2, false, 10.0f}}},
-        {false, ItemListWriter::kSpecial, 0, 0, 0, "", {}},
-        {false, ItemListWriter::kSpecial, 1, 5, 0, "of Speed", {{7, false, 10.0f}}},
-        {true, ItemListWriter::kQuality, 0, 0, 0, "", {}},
-        {true, ItemListWriter::kQuality, 1, 3, 0, "Sturdy", {{1, false, 5.0f}}},
-        {true, ItemListWriter::kMaterial, 10001, 4, 0x20, "Leather Vest", {{1, false, 10.0f}}},
-        {true, ItemListWriter::kMaterial, 10002, 12, 0x80, "Plate Mail", {{1, false, 20.0f}, {5, false, -10.0f}}},
-        {true, ItemListWriter::kSpecial, 0, 0, 0, "", {}},
-        {true, ItemListWriter::kSpecial, 1, 4, 0, "of Warding", {{2, false, 10.0f}}},
-    };
     ItemListWriter writer;
     writer.SetEffectTypes({"Attack", "Defense", "Morale", "Stamina", "Hitpoints", "Speed", "Range", "Attack Rate",
                            "Damage", "Area Damage"});
-    for (const Component& component : components)
+    for (const SampleComponent& component : SampleComponents())
     {
         ItemComponentEntry entry;
         entry.mId = component.id;
@@ -319,6 +348,7 @@ std::vector<uint8_t> BuildSampleItemList()
         entry.mItemFlags = component.flags;
         entry.mName = component.name;
         entry.mEffects = component.effects;
+        entry.mImage = ComponentIcon(component);
         writer.AddComponent(component.armour, component.table, entry);
     }
     struct Enchant

@@ -4,10 +4,26 @@
 // filter "gui/HUD/scr_item_filter.slb" and the enchantment choice "gui/hud/scr_enchant_select.slb";
 // the equipped marks and the empty-slot picture.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The item kinds by their bit in an item's material flags and in a card's troop flags (the kinds
+// its troops can carry), with their names under "General.Items.Types".
+struct SampleItemKind
+{
+    uint32_t mBit;
+    const char* mName;
+};
+inline constexpr std::array<SampleItemKind, 18> kSampleItemKinds = {{
+    {0x100, "Sword"},        {0x400, "Bow"},     {0x1000, "Mace"},        {0x200, "Spear"},
+    {0x8000, "Staff"},       {0x10000, "Lance"}, {0x20000, "Gun"},        {0x800, "Polearm"},
+    {0x1000000, "Crossbow"}, {0x2000, "Axe"},    {0x4000000, "Charm"},    {0x20000000, "Siege Gear"},
+    {0x80, "Plate"},         {0x40, "Chain"},    {0x20, "Leather"},       {0x10, "Cloth"},
+    {0x4000, "Ward"},        {0x10000000, "Plating"},
+}};
 
 // The shop: tabs 'buyT', 'selT', 'encT' (1051 with 0, 1, 2) over their groups 'buyC', 'selC',
 // 'encC'; the list 'ltsv' holding the table 'ltbl'; the slider 'scon' in 'lsld' inside 'lsct';
@@ -16,7 +32,7 @@
 // message 'bmsg'; details 'inme', 'ides', 'imat'; 'enic'; gold 'gold', shards 'bonu'; filter
 // 'fltr' (1051 'FLTR'); close 'clos' (901).
 std::vector<uint8_t> BuildItemShopLayout();
-// A row, 36 high, in the group 'irow': 'name', 'icoq', 'icom', 'icos', 'desc', the price group '$cnt' with 'gold', and
+// A row, 66 high, in the group 'irow': 'name', 'icoq', 'icom', 'icos', 'desc', the price group '$cnt' with 'gold', and
 // the equipped mark 'eico'.
 std::vector<uint8_t> BuildItemRowLayout();
 // One button per item type (its id the type's bit, sending 1102 with it), accept 'okbt' (900),
@@ -49,5 +65,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemLayoutFiles();
 // Storm, Venom; armour Stone, Thorns.
 std::vector<uint8_t> BuildSampleItemList();
 // "gui/general/weapon_equipped.spa", "gui/general/armor_equipped.spa",
-// "cards/item_icons/unequip.spa" and the enchantments' "cards/item_icons/enchant_<name>.spa".
+// "cards/item_icons/unequip.spa", the enchantments' "cards/item_icons/enchant_<name>.spa" and the
+// named components' icons "cards/item_icons/<name, spaces as '_'>.spa" the catalogue names.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ItemImageFiles();

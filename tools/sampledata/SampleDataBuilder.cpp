@@ -54,6 +54,7 @@
 #include <algorithm>
 #include <set>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -196,6 +197,15 @@ constexpr FlagName kCardFlagNames[] = {
     {"mounted", CARDFLG_MOUNTED}, {"ranged", CARDFLG_RANGED},   {"infantry", CARDFLG_INFANTRY},
     {"special", CARDFLG_SPECIAL}, {"flying", CARDFLG_FLYING},   {"spell", CARDFLG_SPELL},
 };
+
+// A card flag word naming an item kind: its name in lower case, spaces as '-' ("siege-gear").
+bool IsItemKindWord(const std::string& word, const SampleItemKind& kind)
+{
+    std::string name(kind.mName);
+    for (char& c : name)
+        c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word == name;
+}
 
 struct IntField
 {
@@ -850,6 +860,15 @@ bool ReadCard(const SampleSource::Section& section, CardWriterEntry& card, std::
                         if (word == flag.mName)
                         {
                             bits |= flag.mBit;
+                            known = true;
+                        }
+                    }
+                    // The item kinds the card's troops carry, named in lower case.
+                    for (const SampleItemKind& kind : kSampleItemKinds)
+                    {
+                        if (IsItemKindWord(word, kind))
+                        {
+                            bits |= kind.mBit;
                             known = true;
                         }
                     }
