@@ -61,6 +61,16 @@ TEST_F(MarketRoadTest, TheStrongholdsMarketButtonOpensTheRealmsTradesOneIsBought
 {
     mRealm.GetTradeServer().AddSampleTrades();
     ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    // The realm's buildings stand finished: each reports its type's full hit points.
+    std::deque<CBuilding>* const buildings = Domain()->GetNation()->GetTerritoryBuildings(false, 0);
+    ASSERT_NE(buildings, nullptr);
+    EXPECT_GE(buildings->size(), 2u);
+    for (const CBuilding& building : *buildings)
+    {
+        const float full = GetBuildingFullHitPoints(building.GetInfo().type);
+        EXPECT_GT(full, 0.0f);
+        EXPECT_GE(building.GetInfo().hitPoints, full) << "type " << int(building.GetInfo().type);
+    }
     ASSERT_NO_FATAL_FAILURE(SelectTheStronghold());
 
     mPlayer.AddPause(2);
