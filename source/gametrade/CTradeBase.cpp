@@ -112,17 +112,8 @@ CTradeBase::CTradeBase(WGraphicGroup* superGroup) : WMenuScreen(superGroup)
     gTradeCardsChanged = false;
 }
 
-CTradeBase::~CTradeBase()
-{
-    if (gTradeClient != nullptr && gTradeClient->GetOwnerCode() == kMarketOwnerCode)
-        LogOutIfLoggedIn();
-}
-
-void CTradeBase::LogOutIfLoggedIn()
-{
-    if (gTradeClient != nullptr && gTradeClient->GetLoginResultFlag() != 0)
-        gTradeClient->SendInt(PACKET_ID_LOGOUT);
-}
+// The pages above the browser close while the market goes on: the browser logs out as it goes.
+CTradeBase::~CTradeBase() = default;
 
 void CTradeBase::OnScreenLoaded(ScreenData* data)
 {
@@ -174,7 +165,8 @@ int CTradeBase::HandleCommand(int command, void* ioParam)
         return 1;
     if (command == kCmdLeave)
     {
-        LogOutIfLoggedIn();
+        if (gTradeClient != nullptr)
+            gTradeClient->LogOut();
         command = kCmdCancel;
     }
     else if (command == kCmdToggle)

@@ -129,7 +129,6 @@ protected:
     std::vector<uint16_t> mActiveCardTypes;
 
 private:
-    void LogOutIfLoggedIn();
     // An empty slot takes the selected item unless none is selected or the slot beside holds it
     // (each told to the player).
     bool CanFillSlot(const TradeItem& other);

@@ -119,6 +119,7 @@ CTradeScreen::~CTradeScreen()
         gCDomainNetIO->RequestExitTrade();
     if (gTradeClient != nullptr && gTradeClient->GetOwnerCode() == kMarketOwnerCode)
     {
+        gTradeClient->LogOut();
         gTradeClient->SetOwnerCode(0);
         // What is still queued (the logout) goes out before the connection does.
         gTradeClient->Update(0.0f);
@@ -726,7 +727,7 @@ int CTradeScreen::HandleCommand(int command, void* ioParam)
         if (mBusy)
             return 1;
         if (gTradeClient != nullptr)
-            gTradeClient->SendInt(PACKET_ID_LOGOUT);
+            gTradeClient->LogOut();
         if (dynamic_cast<CVeskApp*>(WApplication::cMasterApp) == nullptr ||
             static_cast<CVeskApp*>(WApplication::cMasterApp)->GetScreenManager() == nullptr)
             WASSERT_TEXT(false, "screenManager");

@@ -94,6 +94,8 @@ void CTradeNetIOClient::Raise(uint32_t code)
 {
     if (code < NETMESS_OK || code > NETMESS_TRADE_DELETED)
         return;
+    if (code == NETMESS_LOGIN_OK)
+        mSessionOpen = true;
     if (uint8_t* const byte = mResults[code - NETMESS_OK])
         *byte = 1;
 }
@@ -107,8 +109,17 @@ uint8_t CTradeNetIOClient::GetLoginResultFlag() const
     return value;
 }
 
+void CTradeNetIOClient::LogOut()
+{
+    if (!mSessionOpen)
+        return;
+    mSessionOpen = false;
+    SendInt(PACKET_ID_LOGOUT);
+}
+
 void CTradeNetIOClient::ClearLoginResult()
 {
+    mSessionOpen = false;
     if (uint8_t* const byte = mResults[NETMESS_LOGIN_OK - NETMESS_OK])
         *byte = 0;
 }

@@ -83,6 +83,11 @@ public:
     }
     // The login-result byte (code 16), 0 without one; 0 also raises gTradeLogInAgain.
     uint8_t GetLoginResultFlag() const;
+    // Logged in from the server's acceptance (code 16) until the logout or a lost connection.
+    // Apart from the login-result byte, which the request runner clears as it takes the answer.
+    bool IsLoggedIn() const { return mSessionOpen; }
+    // The logout (message 8) when logged in, so a session is closed once; then not logged in.
+    void LogOut();
     // Who opened the client: 1 the market, 2 the item shop (0 none said).
     void SetOwnerCode(int32_t code) { mOwnerCode = code; }
     int32_t GetOwnerCode() const { return mOwnerCode; }
@@ -124,6 +129,7 @@ private:
 
     int32_t mValue = 1;
     int32_t mOwnerCode = 0;
+    bool mSessionOpen = false;
     uint8_t* mResults[10] = {};       // codes 13..22; lent, not owned
     ItemShopData* mShopOwner = nullptr; // lent, not owned
 };

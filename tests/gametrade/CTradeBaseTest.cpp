@@ -344,31 +344,39 @@ TEST_F(TradeBaseTest, CardDataPanel)
     EXPECT_EQ(text('sdud'), "12");
 }
 
-TEST_F(TradeBaseTest, LeavingLogsOutOnlyAMarketClientThatIsLoggedIn)
+// Used to send nothing: the runner clears the login byte as it takes the answer, and the page
+// read that byte as the session's state.
+TEST_F(TradeBaseTest, ExitLogsOutOnceWhenLoggedInAndClosingAPageKeepsTheSession)
 {
-    uint8_t loggedIn = 1;
-    mClient->SetResultByte(NETMESS_LOGIN_OK, &loggedIn);
-    const auto logouts = [this] {
-        return std::count_if(mSent.begin(), mSent.end(), [](const ScriptedSent& sent) {
-            return sent.mBody.size() >= 4 && sent.mBody[0] == PACKET_ID_LOGOUT && sent.mBody[1] == 0;
-        });
-    };
-    Open();
-    mManager.CloseScreen(mPage, kNoScreenID);
-    mPage = nullptr;
-    EXPECT_EQ(logouts(), 0) << "the client is not the market's";
-
+    const std::vector<uint8_t> logout{PACKET_ID_LOGOUT, 0, 0, 0};
+    const uint8_t accepted[4] = {NETMESS_LOGIN_OK, 0, 0, 0};
+    uint8_t loginAnswer = 0;
+    mClient->SetResultByte(NETMESS_LOGIN_OK, &loginAnswer);
     mClient->SetOwnerCode(1);
-    Open();
-    mManager.CloseScreen(mPage, kNoScreenID);
-    mPage = nullptr;
-    EXPECT_EQ(logouts(), 1);
+    const auto exitPage = [this] {
+        int32_t none = 0;
+        Open().HandleCommand(CTradeBase::kCmdLeave, &none);
+        if (mPage != nullptr)
+            mManager.CloseScreen(mPage, kNoScreenID);
+        mPage = nullptr;
+    };
 
-    loggedIn = 0;
+    exitPage();
+    EXPECT_EQ(CountSent(mSent, logout), 0) << "never logged in";
+
+    mClient->HandlePacket(accepted, sizeof accepted);
+    loginAnswer = 0; // the runner took the answer
     Open();
     mManager.CloseScreen(mPage, kNoScreenID);
     mPage = nullptr;
-    EXPECT_EQ(logouts(), 1) << "not logged in: nothing to log out of";
+    EXPECT_EQ(CountSent(mSent, logout), 0) << "back to the browser: the market goes on";
+    EXPECT_TRUE(mClient->IsLoggedIn());
+
+    exitPage();
+    EXPECT_EQ(CountSent(mSent, logout), 1);
+    EXPECT_FALSE(mClient->IsLoggedIn());
+    exitPage();
+    EXPECT_EQ(CountSent(mSent, logout), 1) << "one session, one logout";
     mClient->SetResultByte(NETMESS_LOGIN_OK, nullptr);
 }
 

@@ -583,21 +583,47 @@ TEST_F(TradeScreenTest, PageCodesOfPagesNotBuiltOpenNothing)
     EXPECT_EQ(Browses(), before + 1);
 }
 
-TEST_F(TradeScreenTest, ClosingLogsOutAndTheMarketsClientGoesWithTheBrowser)
+// Exit used to send no logout: the login byte it read had been cleared by the request runner.
+TEST_F(TradeScreenTest, EveryWayOutLogsOutOnceAndTheMarketsClientGoesWithTheBrowser)
 {
+    struct Case
+    {
+        const char* name;
+        int command; // 0: the browser is closed from outside
+        std::vector<int32_t> ends;
+    };
+    const Case cases[] = {{"close", WMenuScreen::kCmdCancel, {WMenuScreen::kCmdCancel}},
+                          {"exit", CTradeBase::kCmdLeave, {}},
+                          {"closed from outside", 0, {}}};
+    const std::vector<uint8_t> logout{PACKET_ID_LOGOUT, 0, 0, 0};
     AddTrades(1);
-    TestBrowser& browser = Open();
-    ASSERT_NE(gTradeClient, nullptr);
-    EXPECT_EQ(gTradeClient->GetOwnerCode(), 1);
-    Command(WMenuScreen::kCmdCancel, 0);
-    EXPECT_EQ(browser.mEnds, std::vector<int32_t>{WMenuScreen::kCmdCancel});
-    RunUntil([this] { return !mServer->GetReceivedWithId(PACKET_ID_LOGOUT).empty(); }, 60);
-    EXPECT_EQ(mServer->GetReceivedWithId(PACKET_ID_LOGOUT).size(), 1u);
-
-    mManager.CloseScreen(mBrowser, kNoScreenID);
-    mBrowser = nullptr;
-    EXPECT_EQ(gTradeClient, nullptr);
-    EXPECT_EQ(gTradeData, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t before = mServer->GetReceivedWithId(PACKET_ID_LOGOUT).size();
+        const int browses = Browses();
+        TestBrowser& browser = Open();
+        RunUntil([&] { return Browses() > browses && !browser.IsBusy() && !gTradeRequestOpen; });
+        ASSERT_NE(gTradeClient, nullptr);
+        EXPECT_EQ(gTradeClient->GetOwnerCode(), 1);
+        EXPECT_TRUE(gTradeClient->IsLoggedIn());
+        EXPECT_EQ(gTradeData->mLoggedIn, 0) << "the runner took the login answer";
+        if (c.command != 0)
+        {
+            Command(c.command, 0);
+            EXPECT_EQ(browser.mEnds, c.ends);
+        }
+        mManager.CloseScreen(mBrowser, kNoScreenID);
+        mBrowser = nullptr;
+        EXPECT_EQ(gTradeClient, nullptr);
+        EXPECT_EQ(gTradeData, nullptr);
+        RunUntil([&] { return mServer->GetReceivedWithId(PACKET_ID_LOGOUT).size() > before; }, 60);
+        RunUntil([] { return false; }, 5);
+        const auto logouts = mServer->GetReceivedWithId(PACKET_ID_LOGOUT);
+        ASSERT_EQ(logouts.size(), before + 1);
+        const auto body = logouts.back().GetBody();
+        EXPECT_EQ(std::vector<uint8_t>(body.begin(), body.end()), logout);
+    }
 }
 
 TEST_F(TradeScreenTest, ReopeningWithALiveClientSkipsTheLoginAndSearchesAtOnce)

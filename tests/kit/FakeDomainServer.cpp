@@ -2,6 +2,7 @@
 
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "tests/kit/NetBody.h"
+#include "tools/sampledata/BattleSamples.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,10 +10,13 @@
 
 namespace
 {
-constexpr float kFullHitPoints = 1.0f;  // the fraction a finished building reports
-// The home stronghold holds the market, which opens only in a finished one: it reports the full
-// hit points of the sample building list's stronghold.
-constexpr float kStrongholdHitPoints = 1200.0f;
+// The city info carries hit points, the build reply a fraction of the full ones.
+constexpr float kFinishedFraction = 1.0f;
+
+float FinishedHitPoints(uint8_t type)
+{
+    return static_cast<float>(SampleBuildingFullHitPoints(type));
+}
 constexpr uint32_t kGuildMember = 2;
 constexpr int32_t kLastBuildingType = 40;
 constexpr uint32_t kCreateUnitFailed = 4015; // then a code: 1 refused, 2 the territory is full
@@ -63,18 +67,18 @@ FakeDomainServer::Nation& FakeDomainServer::NationOf(const ServiceAccount& accou
     nation.mLevel = account.mLevel;
     nation.mMapIds.fill(kNoMap);
     nation.mMapIds[0] = account.mCity;
-    // The stronghold (type 4 of the sample building list) and a tower.
-    nation.mBuildings[0] = {Building{4, 20, 20, 0, kStrongholdHitPoints, 0.0f, mNextBuilding++},
-                            Building{1, 10, 12, 1, kFullHitPoints, 0.0f, mNextBuilding++}};
+    // Every building finished: the stronghold (which holds the market, open only in a finished
+    // one) and a tower.
+    const auto finished = [this](uint8_t type, uint8_t x, uint8_t y, uint8_t flags) {
+        return Building{type, x, y, flags, FinishedHitPoints(type), 0.0f, mNextBuilding++};
+    };
+    nation.mBuildings[0] = {finished(kSampleStrongholdType, 20, 20, 0), finished(kSampleTowerType, 10, 12, 1)};
     if (mWarBuildings)
     {
-        // Completed: the city info carries hit points, the sample building list's full 300.
-        constexpr float kCompleted = 300.0f;
-        nation.mBuildings[0].push_back(Building{kBarracksType, 30, 10, 0, kCompleted, 0.0f, mNextBuilding++});
-        nation.mBuildings[0].push_back(Building{kQuestHallType, 8, 30, 0, kCompleted, 0.0f, mNextBuilding++});
+        nation.mBuildings[0].push_back(finished(kBarracksType, 30, 10, 0));
+        nation.mBuildings[0].push_back(finished(kQuestHallType, 8, 30, 0));
         nation.mMapIds[1] = kWildernessMap;
-        nation.mBuildings[1] = {Building{kMineType, 10, 10, 0, kCompleted, 0.0f, mNextBuilding++},
-                                Building{kMineType, 14, 10, 0, kCompleted, 0.0f, mNextBuilding++}};
+        nation.mBuildings[1] = {finished(kMineType, 10, 10, 0), finished(kMineType, 14, 10, 0)};
     }
     nation.mUnits = {Unit{mNextUnit++, 120, 1, 2, 0, "Home Guard", 3001, 3002}};
     nation.mGifts = {{77, 7, 0, 0, 0, 0, 0, 0, 0, std::bit_cast<uint32_t>(2.5f)}};
@@ -261,12 +265,12 @@ void FakeDomainServer::Build(int32_t slot, Nation& nation, std::span<const uint8
         Send(slot, NetBody(DomainMsg::kBuild).U16(0xFFFF).U16(code).Zeros(12));
         return;
     }
-    const Building building{static_cast<uint8_t>(type), x, y, static_cast<uint8_t>(rotation & 7), kFullHitPoints, 0.0f,
-                            mNextBuilding++};
+    const Building building{static_cast<uint8_t>(type), x, y, static_cast<uint8_t>(rotation & 7),
+                            FinishedHitPoints(static_cast<uint8_t>(type)), 0.0f, mNextBuilding++};
     nation.mBuildings[territory].push_back(building);
     Log("built type " + std::to_string(type) + " at (" + std::to_string(x) + "," + std::to_string(y) + "), id " +
         std::to_string(building.mId));
-    Send(slot, NetBody(DomainMsg::kBuild).U16(type).U16(mapX).U16(mapY).U8(territory).U8(building.mFlags).F32(kFullHitPoints)
+    Send(slot, NetBody(DomainMsg::kBuild).U16(type).U16(mapX).U16(mapY).U8(territory).U8(building.mFlags).F32(kFinishedFraction)
                    .U32(static_cast<uint32_t>(building.mId)));
     if (gift)
     {

@@ -29,6 +29,41 @@ std::vector<FakeTradeServer::Trade*> FakeTradeServer::TradesOf(uint32_t owner)
     return trades;
 }
 
+std::vector<TradeRecord> FakeTradeServer::GetTradesOf(uint32_t owner) const
+{
+    std::vector<TradeRecord> records;
+    for (const Trade& trade : mTrades)
+    {
+        if (trade.mOwner != owner)
+            continue;
+        // The wire form AddTrade and Post keep: the 64 bytes before the note, then the note.
+        const std::span<const uint8_t> bytes(trade.mRecord);
+        TradeRecord record;
+        record.mId = ReadU32(bytes, 0);
+        record.mPostTime = ReadU32(bytes, 4);
+        record.mFaction = static_cast<uint8_t>(ReadU32(bytes, 8));
+        for (int i = 0; i < 2; ++i)
+        {
+            const size_t at = 12 + 12 * static_cast<size_t>(i);
+            record.mOffered[i] = {ReadU32(bytes, at), ReadU32(bytes, at + 4), ReadU32(bytes, at + 8)};
+            record.mWanted[i] = {ReadU32(bytes, at + 24), ReadU32(bytes, at + 28), ReadU32(bytes, at + 32)};
+        }
+        record.mAcceptOffers = bytes.size() > 60 && bytes[60] != 0;
+        if (const std::optional<std::string> note = ReadText(bytes, kTradeNoteAt))
+            record.mNote = NetUtf8ToWide(*note);
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+int32_t FakeTradeServer::GetOfferCountOf(uint32_t owner) const
+{
+    int32_t count = 0;
+    for (const Trade& trade : mTrades)
+        count += static_cast<int32_t>(std::count(trade.mOfferOwners.begin(), trade.mOfferOwners.end(), owner));
+    return count;
+}
+
 uint32_t FakeTradeServer::AddTrade(uint32_t owner, TradeRecord record)
 {
     record.mId = mNextTrade++;

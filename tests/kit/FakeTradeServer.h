@@ -56,6 +56,10 @@ public:
     ~FakeTradeServer() override;
 
     int32_t GetTradeCount() const { return static_cast<int32_t>(mTrades.size()); }
+    // The open trades `owner` posted, as the server keeps them (notes included).
+    std::vector<TradeRecord> GetTradesOf(uint32_t owner) const;
+    // The offers `owner` made that are still open.
+    int32_t GetOfferCountOf(uint32_t owner) const;
     // A trade posted by `owner` (its id and, when 0, its post time are the server's); the id.
     uint32_t AddTrade(uint32_t owner, TradeRecord record);
     // An offer of `owner` on a trade (its offered slots and refs as `offer` holds them); the

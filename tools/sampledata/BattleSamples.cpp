@@ -278,7 +278,7 @@ std::vector<uint8_t> SampleBuildingList()
     {
         BuildingWriterType info;
         BuildingStats stats{};
-        stats.fullHitPoints = 300;
+        stats.fullHitPoints = SampleBuildingFullHitPoints(type);
         stats.footprint = 1;
         stats.launchHeight = 6;
         stats.id = 'b000' + static_cast<uint32_t>(type % 10) + 256u * static_cast<uint32_t>(type / 10);
@@ -289,7 +289,6 @@ std::vector<uint8_t> SampleBuildingList()
         if (type == kSampleKeepType)
         {
             stats.id = 'keep';
-            stats.fullHitPoints = 2000;
             stats.footprint = 3;
             stats.launchHeight = 30;
             stats.buildingPoints = 5;
@@ -297,7 +296,6 @@ std::vector<uint8_t> SampleBuildingList()
         else if (type == kSampleTowerType)
         {
             stats.id = 'towr';
-            stats.fullHitPoints = 800;
             stats.footprint = 2;
             stats.launchHeight = 24;
             stats.attackRating = 40;
@@ -319,7 +317,6 @@ std::vector<uint8_t> SampleBuildingList()
         else if (type == kSampleGatehouseType)
         {
             stats.id = 'gate';
-            stats.fullHitPoints = 1200;
             stats.footprint = 3;
             stats.launchHeight = 18;
             stats.buildingPoints = 2;
@@ -327,13 +324,11 @@ std::vector<uint8_t> SampleBuildingList()
         else if (type >= kSampleFirstWallType && type < kSampleFirstWallType + 4)
         {
             stats.id = 'wal0' + static_cast<uint32_t>(type - kSampleFirstWallType);
-            stats.fullHitPoints = 400;
             stats.launchHeight = 12;
         }
         else if (type == kSampleRuinsType)
         {
             stats.id = 'ruin';
-            stats.fullHitPoints = 100;
             stats.footprint = 2;
             stats.buildingPoints = 1;
         }

@@ -54,6 +54,21 @@ constexpr int32_t kSampleFirstWallType = 28;
 constexpr int32_t kSampleRuinsType = 34;
 constexpr const char* kSampleBuildingList = "buildings/building_list.slb";
 constexpr const char* kSampleTowerPoints = "buildings/tower_smoke.wpo";
+// A sample type's full hit points: a building reporting them is finished.
+constexpr int16_t SampleBuildingFullHitPoints(int32_t type)
+{
+    if (type == kSampleKeepType)
+        return 2000;
+    if (type == kSampleTowerType)
+        return 800;
+    if (type == kSampleGatehouseType)
+        return 1200;
+    if (type >= kSampleFirstWallType && type < kSampleFirstWallType + 4)
+        return 400;
+    if (type == kSampleRuinsType)
+        return 100;
+    return 300;
+}
 
 MapFileWriter SkirmishMap();
 // The skirmish: both armies, their deployments, orders across the fords, a retreat, and where

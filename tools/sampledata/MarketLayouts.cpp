@@ -692,5 +692,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> MarketLayoutFiles()
             {kTradeMyOffersLayoutPath, BuildTradeMyOffersLayout()},
             {kMyOffersRowLayoutPath, BuildMyOffersRowLayout()},
             {kTradeCriteriaLayoutPath, BuildTradeCriteriaLayout()},
-            {kCriteriaRowLayoutPath, BuildCriteriaRowLayout()}};
+            {kCriteriaRowLayoutPath, BuildCriteriaRowLayout()},
+            {"gui/HUD/ResourceFood.spa", SolidImage(20, 20, {200, 160, 60, 255})},
+            {"gui/HUD/ResourceGold.spa", SolidImage(20, 20, {240, 200, 40, 255})},
+            {"gui/HUD/ResourceStone.spa", SolidImage(20, 20, {140, 140, 150, 255})},
+            {"gui/HUD/ResourceWood.spa", SolidImage(20, 20, {120, 80, 40, 255})},
+            {"gui/general/resource_booster.spa", SolidImage(20, 20, {70, 110, 200, 255})},
+            {"gui/general/resource_credit.spa", SolidImage(20, 20, {170, 60, 170, 255})}};
 }

@@ -84,5 +84,6 @@ constexpr const char* kCriteriaRowLayoutPath = "gui/hud/criteria_row.slb";
 std::vector<uint8_t> BuildTradeCriteriaLayout();
 // A card of either list: picture 'tico', free count 'tqty', name 'tnme', CP 'trCP'.
 std::vector<uint8_t> BuildCriteriaRowLayout();
-// Every market layout with the path the game loads it from.
+// Every market layout with the path the game loads it from, and the pictures of the items a trade
+// holds besides cards: the four resources, booster packs and event tickets.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MarketLayoutFiles();
