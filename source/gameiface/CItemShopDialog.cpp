@@ -39,7 +39,6 @@
 namespace
 {
 constexpr uint32_t kMsgInvalidSelection = 2;
-constexpr uint32_t kLogoutMessage = 8;
 constexpr uint32_t kSellItemType = 10; // what the trade server's sell request names an item by
 constexpr int32_t kTabIds[3] = {'buyT', 'selT', 'encT'};
 constexpr int32_t kTabGroupIds[3] = {'buyC', 'selC', 'encC'};
@@ -78,8 +77,7 @@ CItemShopDialog::~CItemShopDialog()
         gCDomainNetIO->RequestExitItemShop();
     if (gTradeClient != nullptr && gTradeClient->GetOwnerCode() == kOwnerCode)
     {
-        if (gTradeClient->GetLoginResultFlag() != 0)
-            gTradeClient->SendInt(kLogoutMessage);
+        gTradeClient->LogOut();
         gTradeClient->SetOwnerCode(0);
         delete gTradeClient;
         gTradeClient = nullptr;

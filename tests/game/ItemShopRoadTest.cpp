@@ -133,11 +133,16 @@ protected:
     void CloseTheShop()
     {
         const size_t exits = DomainReceived(DomainMsg::kExitItemShop).size();
+        const FakeTradeServer& trades = mRealm.GetTradeServer();
+        const size_t logouts = trades.GetReceivedWithId(PACKET_ID_LOGOUT).size();
         ClickInTopDialog('clos');
         ASSERT_NO_FATAL_FAILURE(PlaySteps());
         ASSERT_TRUE(RunUntil([] { return Shop() == nullptr; }, 100)) << "the close button closes the shop";
         EXPECT_TRUE(RunUntil([&] { return DomainReceived(DomainMsg::kExitItemShop).size() == exits + 1; }, 100))
             << "the domain server hears the shop closed";
+        EXPECT_TRUE(RunUntil([&] { return trades.GetReceivedWithId(PACKET_ID_LOGOUT).size() > logouts; }, 100))
+            << "the trade server hears the shop's logout";
+        EXPECT_EQ(trades.GetReceivedWithId(PACKET_ID_LOGOUT).size(), logouts + 1);
         EXPECT_EQ(gTradeClient, nullptr) << "the shop's own trade client goes with it";
         EXPECT_EQ(gTradeData, nullptr);
     }
