@@ -58,6 +58,30 @@ inline void CopyInPieces(uint8_t* destination, const uint8_t* source, size_t len
         std::memcpy(destination + i, source + i, 16);
 }
 
+// Copies fewer than a window's input bytes without reading past the source: overlapping
+// pieces rather than a copy of variable length, which costs more than the decoding of a short
+// message's last bytes.
+inline void CopyShort(uint8_t* destination, const uint8_t* source, size_t length)
+{
+    if (length >= 16)
+    {
+        for (size_t i = 0; i + 16 < length; i += 16)
+            std::memcpy(destination + i, source + i, 16);
+        std::memcpy(destination + length - 16, source + length - 16, 16);
+    }
+    else if (length >= 4)
+    {
+        const size_t half = length >= 8 ? 8 : 4;
+        std::memcpy(destination, source, half);
+        std::memcpy(destination + length - half, source + length - half, half);
+    }
+    else
+    {
+        for (size_t i = 0; i < length; ++i)
+            destination[i] = source[i];
+    }
+}
+
 constexpr size_t kWindow = 64;
 // Input a window reads (its bytes and the copy pieces' overreach), and output room each step
 // keeps free (a window's literals with the overreach, and a short run's 32-byte store).
@@ -165,7 +189,7 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
             // The last bytes in a zero-padded copy, so the windows may read past them.
             uint8_t tail[kWindowInput + kWindow] = {};
             const size_t left = static_cast<size_t>(end - in);
-            std::memcpy(tail, in, left);
+            CopyShort(tail, in, left);
             const uint8_t* tailIn = tail;
             DecodeDenseEscapes(tailIn, tail + left, tail + sizeof(tail), out, written, capacity);
             in += tailIn - tail;
