@@ -88,12 +88,42 @@ constexpr size_t kWindow = 64;
 constexpr size_t kWindowInput = kWindow + 32;
 constexpr size_t kWindowRoom = kWindow + 32 + 32;
 
-// Escapes every few bytes (message bodies): a window's escape bytes found as one mask, so that
-// finding the next escape and telling a doubled escape from a run reads bits rather than
-// bytes, and branches on nothing the data decides. Stops, with `in` at the start of a whole
-// step, near the end of the input or of the room, at a run longer than the room left, or at a
-// window without escapes (long literal stretches are left to memchr and memcpy).
-// Bytes up to `readable` may be read; those from `end` on are not input and hold no escape.
+// Where the steps of a window start, from its escape bytes alone. The window starts at a step.
+// A row of escapes from a step on is pairs (each one FF), and, when the row is odd, a run
+// escape last: so the escapes at an even distance from the start of their row start steps.
+// Only a run's count byte can be an escape that starts no row (count 255, which no encoder
+// writes); `trusted` holds the steps up to and including the first run with such a count,
+// `limit` is where that run ends (kWindow when there is none), and the window stops there.
+struct WindowSteps
+{
+    uint64_t trusted;
+    uint64_t doubled; // steps that are a pair FF FF
+    size_t limit;
+};
+
+inline WindowSteps FindSteps(uint64_t escapes)
+{
+    constexpr uint64_t kEvenBits = 0x5555555555555555ULL;
+    const uint64_t rowStarts = escapes & ~(escapes << 1);
+    // Adding a row's lowest bit carries through the row and clears it.
+    const uint64_t fromEven = escapes & ~(escapes + (rowStarts & kEvenBits));
+    const uint64_t steps = (fromEven & kEvenBits) | (escapes & ~fromEven & ~kEvenBits);
+    const uint64_t doubled = steps & (escapes >> 1);
+    const uint64_t countIsEscape = steps & ~doubled & (escapes >> 2);
+    if (countIsEscape == 0)
+        return {steps, doubled, kWindow};
+    const auto first = static_cast<size_t>(std::countr_zero(countIsEscape));
+    const uint64_t upToFirst = ~uint64_t{0} >> (63 - first);
+    return {steps & upToFirst, doubled & upToFirst, first + 3};
+}
+
+// Escapes every few bytes (message bodies): a window's escape bytes found as one mask, and
+// where its steps start worked out from it at once, so that each step costs a few bit
+// operations and no step waits for the one before to find where it starts. Stops, with `in` at
+// the start of a whole step, near the end of the input or of the room, at a run longer than
+// the room left, or at a window without escapes (long literal stretches are left to memchr and
+// memcpy). Bytes up to `readable` may be read; those from `end` on are not input and hold no
+// escape.
 void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t* readable, uint8_t* out,
                         size_t& writtenRef, size_t capacity)
 {
@@ -105,8 +135,10 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
         const uint64_t escapes = EscapeMask64(in);
         if (escapes == 0 && valid == kWindow)
             break;
+        const WindowSteps steps = FindSteps(escapes);
+        const size_t windowEnd = std::min(valid, steps.limit);
         size_t next = 0; // where the next step starts in the window
-        uint64_t pending = escapes;
+        uint64_t pending = steps.trusted;
         bool stop = false;
         for (;;)
         {
@@ -119,14 +151,18 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
             if (at > kWindow - 3 || at >= valid)
             {
                 // An escape whose next byte lies outside the window starts the next window.
-                const size_t stepEnd = std::min(at, valid);
-                CopyInPieces(out + written, in + next, stepEnd - next);
-                written += stepEnd - next;
-                next = stepEnd;
+                const size_t copyEnd = std::min(at, windowEnd);
+                CopyInPieces(out + written, in + next, copyEnd - next);
+                written += copyEnd - next;
+                next = copyEnd;
                 break;
             }
-            const bool doubled = ((escapes >> (at + 1)) & 1U) != 0;
-            if (!doubled && at + 2 >= valid)
+            // Pairs and runs alternate as the data has it: told apart by masks, not a branch
+            // (the compiler makes one of a plain choice). A pair's second FF serves as its
+            // value, and its count is 1.
+            const size_t doubled = (steps.doubled >> at) & 1U;
+            const size_t stepEnd = at + 3 - doubled;
+            if (stepEnd > valid)
             {
                 // A run cut off by the end of the input: refused by the caller's own step.
                 CopyInPieces(out + written, in + next, at - next);
@@ -135,8 +171,9 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
                 stop = true;
                 break;
             }
-            const size_t count = doubled ? 1 : in[at + 2];
-            const uint8_t value = doubled ? kEscape : in[at + 1];
+            const size_t runCount = in[at + 2];
+            const size_t count = runCount ^ ((runCount ^ 1U) & (0 - doubled));
+            const uint8_t value = in[at + 1];
             if (count > 32 && count > capacity - written - (at - next))
             {
                 stop = true;
@@ -155,8 +192,8 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
                 std::memset(out + written, value, count);
             }
             written += count;
-            next = at + (doubled ? 2 : 3);
-            pending = next < kWindow ? escapes & (~uint64_t{0} << next) : 0;
+            next = stepEnd;
+            pending &= pending - 1;
         }
         in += next;
         if (stop)
