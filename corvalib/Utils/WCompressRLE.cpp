@@ -82,11 +82,23 @@ inline void CopyShort(uint8_t* destination, const uint8_t* source, size_t length
     }
 }
 
+// Runs up to this long are stored as whole words (a fixed-size store beats a memset call or
+// a string store of the run's own length); the bytes past the run are overwritten later.
+constexpr size_t kShortRun = 32;
+
+inline void FillShortRun(uint8_t* destination, uint8_t value)
+{
+    const uint64_t fill = kOnes * value;
+    for (size_t i = 0; i < kShortRun; i += 8)
+        std::memcpy(destination + i, &fill, sizeof(fill));
+}
+
 constexpr size_t kWindow = 64;
-// Input a window reads (its bytes and the copy pieces' overreach), and output room each step
-// keeps free (a window's literals with the overreach, and a short run's 32-byte store).
+// Input a window reads (its bytes and the copy pieces' overreach), and output room a window
+// needs (its literals with the overreach, and a short run's store for each of the at most
+// kWindow / 2 steps it holds), so that its steps need not check the room one by one.
 constexpr size_t kWindowInput = kWindow + 32;
-constexpr size_t kWindowRoom = kWindow + 32 + 32;
+constexpr size_t kWindowRoom = kWindow + 32 + kWindow / 2 * kShortRun;
 
 // Where the steps of a window start, from its escape bytes alone. The window starts at a step.
 // A row of escapes from a step on is pairs (each one FF), and, when the row is odd, a run
@@ -137,20 +149,17 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
             break;
         const WindowSteps steps = FindSteps(escapes);
         const size_t windowEnd = std::min(valid, steps.limit);
+        // An escape from here on is left to the next window: its next byte lies outside this
+        // one, or it is not input.
+        const size_t lastStep = std::min(valid, kWindow - 2);
         size_t next = 0; // where the next step starts in the window
         uint64_t pending = steps.trusted;
         bool stop = false;
         for (;;)
         {
             const size_t at = pending != 0 ? static_cast<size_t>(std::countr_zero(pending)) : kWindow;
-            if (capacity - written < kWindowRoom)
+            if (at >= lastStep)
             {
-                stop = true;
-                break;
-            }
-            if (at > kWindow - 3 || at >= valid)
-            {
-                // An escape whose next byte lies outside the window starts the next window.
                 const size_t copyEnd = std::min(at, windowEnd);
                 CopyInPieces(out + written, in + next, copyEnd - next);
                 written += copyEnd - next;
@@ -171,28 +180,32 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
                 stop = true;
                 break;
             }
-            const size_t runCount = in[at + 2];
-            const size_t count = runCount ^ ((runCount ^ 1U) & (0 - doubled));
+            const size_t count = (size_t{in[at + 2]} >> (8 * doubled)) | doubled;
             const uint8_t value = in[at + 1];
-            if (count > 32 && count > capacity - written - (at - next))
+            if (count > kShortRun && count > capacity - written - (at - next))
             {
                 stop = true;
                 break;
             }
             CopyInPieces(out + written, in + next, at - next);
             written += at - next;
-            if (count <= 32)
+            next = stepEnd;
+            if (count <= kShortRun)
             {
-                const uint64_t fill = kOnes * value;
-                for (size_t i = 0; i < 32; i += 8)
-                    std::memcpy(out + written + i, &fill, sizeof(fill));
+                FillShortRun(out + written, value);
+                written += count;
             }
             else
             {
                 std::memset(out + written, value, count);
+                written += count;
+                // The rest of the window may no longer have its room.
+                if (capacity - written < kWindowRoom)
+                {
+                    stop = true;
+                    break;
+                }
             }
-            written += count;
-            next = stepEnd;
             pending &= pending - 1;
         }
         in += next;
@@ -284,13 +297,8 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
         const size_t count = in[2];
         if (count > capacity - written)
             return DecodeResult::Overflow;
-        if (count <= 16 && capacity - written >= 16)
-        {
-            // Short runs as two word stores; the bytes past the run are overwritten later.
-            const uint64_t fill = kOnes * in[1];
-            std::memcpy(out + written, &fill, sizeof(fill));
-            std::memcpy(out + written + 8, &fill, sizeof(fill));
-        }
+        if (count <= kShortRun && capacity - written >= kShortRun)
+            FillShortRun(out + written, in[1]);
         else if (count != 0)
         {
             std::memset(out + written, in[1], count);

@@ -208,7 +208,9 @@ TEST(WCompressRLE, AnyInputDecodesAsOneByteAtATimeWould)
         Bytes expected;
         DecodeOneByteAtATime(input, SIZE_MAX, expected);
         const size_t size = expected.size();
-        for (const size_t capacity : {size, size + 1, size + 17, size > 0 ? size - 1 : size_t{0}})
+        // Exactly, a little more and much more room than needed (roomy destinations take the
+        // decoder's fastest paths), and one byte too little.
+        for (const size_t capacity : {size, size + 1, size + 17, size + 4096, size > 0 ? size - 1 : size_t{0}})
         {
             Bytes wanted;
             const bool accepted = DecodeOneByteAtATime(input, capacity, wanted);
@@ -283,9 +285,12 @@ TEST(WCompressRLE, RowsOfEscapesAndCountsOf255DecodeAtEveryPlace)
             input.insert(input.end(), body.begin() + static_cast<std::ptrdiff_t>(at), body.end());
             Bytes expected;
             const bool sound = DecodeOneByteAtATime(input, SIZE_MAX, expected);
-            Bytes decoded;
-            ASSERT_EQ(Decompress(input, expected.size() + 64, decoded), sound) << "at " << at;
-            ASSERT_EQ(decoded, expected) << "pattern of " << pattern.size() << " bytes at " << at;
+            for (const size_t room : {size_t{0}, size_t{4096}})
+            {
+                Bytes decoded;
+                ASSERT_EQ(Decompress(input, expected.size() + room, decoded), sound) << "at " << at;
+                ASSERT_EQ(decoded, expected) << "pattern of " << pattern.size() << " bytes at " << at;
+            }
         }
     }
 }
