@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 static_assert(sizeof(void*) >= 4 && sizeof(int32_t) == 4);
 
 namespace
@@ -22,18 +26,19 @@ uint64_t ReadPair(const uint8_t* pairs, int index)
     return pair;
 }
 
-// True when every slot is 4-aligned and wholly below dataEnd (at least 4) and every target lies
-// below dataEnd and is not its own slot. No branch per pair: every fault sets bit 31 (or, for
-// alignment, bit 0 or 1) of an accumulator. dataEnd is below 2^31, so a sound slot or target has
-// bit 31 clear, and then `limit - value` has it set exactly when value > limit; a target equal to
-// its slot makes `(slot ^ target) - 1` all ones, and a different sound pair keeps its bit 31 clear.
-bool PairsAreSound(const uint8_t* pairs, int count, uint32_t dataEnd)
+// Non-zero when a pair in [first, count) is unsound: a slot not 4-aligned or not wholly below
+// dataEnd (at least 4), or a target not below dataEnd or equal to its slot. No branch per pair:
+// every fault sets bit 31 (or, for alignment, bit 0 or 1) of an accumulator. dataEnd is below
+// 2^31, so a sound slot or target has bit 31 clear, and then `limit - value` has it set exactly
+// when value > limit; a target equal to its slot makes `(slot ^ target) - 1` all ones, and a
+// different sound pair keeps its bit 31 clear.
+uint32_t PairFaults(const uint8_t* pairs, int first, int count, uint32_t dataEnd)
 {
     const uint32_t lastSlot = dataEnd - 4;
     const uint32_t lastTarget = dataEnd - 1;
     uint32_t high = 0;
     uint32_t low = 0;
-    for (int i = 0; i < count; ++i)
+    for (int i = first; i < count; ++i)
     {
         const uint64_t pair = ReadPair(pairs, i);
         const auto slot = static_cast<uint32_t>(pair);
@@ -41,7 +46,51 @@ bool PairsAreSound(const uint8_t* pairs, int count, uint32_t dataEnd)
         high |= slot | target | (lastSlot - slot) | (lastTarget - target) | ((slot ^ target) - 1u);
         low |= slot;
     }
-    return ((high >> 31) | (low & 3u)) == 0;
+    return (high >> 31) | (low & 3u);
+}
+
+#if defined(__x86_64__)
+// The same test on the pairs as they lie, as 32-bit lanes slot, target, slot, target: no
+// shuffles, four pairs a step. Even lanes gather slot | (lastSlot - slot), odd lanes
+// target | (lastTarget - target) and, moved up from the even lane's compare, all ones where the
+// target is its slot. Twice the pairs a step of what the compiler makes of PairFaults.
+__attribute__((target("avx2"))) uint32_t PairFaultsAvx2(const uint8_t* pairs, int count, uint32_t dataEnd)
+{
+    const auto lastSlot = static_cast<int32_t>(dataEnd - 4);
+    const auto lastTarget = static_cast<int32_t>(dataEnd - 1);
+    const __m256i limits =
+        _mm256_setr_epi32(lastSlot, lastTarget, lastSlot, lastTarget, lastSlot, lastTarget, lastSlot, lastTarget);
+    __m256i high = _mm256_setzero_si256();
+    __m256i low = _mm256_setzero_si256();
+    int i = 0;
+#pragma GCC unroll 4
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m256i lanes =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 8 * static_cast<size_t>(i)));
+        const __m256i same = _mm256_slli_epi64(_mm256_cmpeq_epi32(lanes, _mm256_srli_epi64(lanes, 32)), 32);
+        high = _mm256_or_si256(high, _mm256_or_si256(_mm256_or_si256(lanes, _mm256_sub_epi32(limits, lanes)), same));
+        low = _mm256_or_si256(low, lanes);
+    }
+    alignas(32) uint32_t highLanes[8];
+    alignas(32) uint32_t lowLanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highLanes), high);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lowLanes), low);
+    uint32_t faults = PairFaults(pairs, i, count, dataEnd);
+    for (int lane = 0; lane < 8; ++lane)
+        faults |= (highLanes[lane] >> 31) | (lane % 2 == 0 ? lowLanes[lane] & 3u : 0u);
+    return faults;
+}
+#endif
+
+bool PairsAreSound(const uint8_t* pairs, int count, uint32_t dataEnd)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return PairFaultsAvx2(pairs, count, dataEnd) == 0;
+#endif
+    return PairFaults(pairs, 0, count, dataEnd) == 0;
 }
 
 // Finds the first pair that PairsAreSound refuses and says why.

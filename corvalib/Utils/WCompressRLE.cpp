@@ -58,18 +58,84 @@ inline void CopyInPieces(uint8_t* destination, const uint8_t* source, size_t len
         std::memcpy(destination + i, source + i, 16);
 }
 
-constexpr size_t kWindow = 64;
-// Input a window reads (its bytes and the copy pieces' overreach), and output room each step
-// keeps free (a window's literals with the overreach, and a short run's 32-byte store).
-constexpr size_t kWindowInput = kWindow + 32;
-constexpr size_t kWindowRoom = kWindow + 32 + 32;
+// Copies fewer than a window's input bytes without reading past the source: overlapping
+// pieces rather than a copy of variable length, which costs more than the decoding of a short
+// message's last bytes.
+inline void CopyShort(uint8_t* destination, const uint8_t* source, size_t length)
+{
+    if (length >= 16)
+    {
+        for (size_t i = 0; i + 16 < length; i += 16)
+            std::memcpy(destination + i, source + i, 16);
+        std::memcpy(destination + length - 16, source + length - 16, 16);
+    }
+    else if (length >= 4)
+    {
+        const size_t half = length >= 8 ? 8 : 4;
+        std::memcpy(destination, source, half);
+        std::memcpy(destination + length - half, source + length - half, half);
+    }
+    else
+    {
+        for (size_t i = 0; i < length; ++i)
+            destination[i] = source[i];
+    }
+}
 
-// Escapes every few bytes (message bodies): a window's escape bytes found as one mask, so that
-// finding the next escape and telling a doubled escape from a run reads bits rather than
-// bytes, and branches on nothing the data decides. Stops, with `in` at the start of a whole
-// step, near the end of the input or of the room, at a run longer than the room left, or at a
-// window without escapes (long literal stretches are left to memchr and memcpy).
-// Bytes up to `readable` may be read; those from `end` on are not input and hold no escape.
+// Runs up to this long are stored as whole words (a fixed-size store beats a memset call or
+// a string store of the run's own length); the bytes past the run are overwritten later.
+constexpr size_t kShortRun = 32;
+
+inline void FillShortRun(uint8_t* destination, uint8_t value)
+{
+    const uint64_t fill = kOnes * value;
+    for (size_t i = 0; i < kShortRun; i += 8)
+        std::memcpy(destination + i, &fill, sizeof(fill));
+}
+
+constexpr size_t kWindow = 64;
+// Input a window reads (its bytes and the copy pieces' overreach), and output room a window
+// needs (its literals with the overreach, and a short run's store for each of the at most
+// kWindow / 2 steps it holds), so that its steps need not check the room one by one.
+constexpr size_t kWindowInput = kWindow + 32;
+constexpr size_t kWindowRoom = kWindow + 32 + kWindow / 2 * kShortRun;
+
+// Where the steps of a window start, from its escape bytes alone. The window starts at a step.
+// A row of escapes from a step on is pairs (each one FF), and, when the row is odd, a run
+// escape last: so the escapes at an even distance from the start of their row start steps.
+// Only a run's count byte can be an escape that starts no row (count 255, which no encoder
+// writes); `trusted` holds the steps up to and including the first run with such a count,
+// `limit` is where that run ends (kWindow when there is none), and the window stops there.
+struct WindowSteps
+{
+    uint64_t trusted;
+    uint64_t doubled; // steps that are a pair FF FF
+    size_t limit;
+};
+
+inline WindowSteps FindSteps(uint64_t escapes)
+{
+    constexpr uint64_t kEvenBits = 0x5555555555555555ULL;
+    const uint64_t rowStarts = escapes & ~(escapes << 1);
+    // Adding a row's lowest bit carries through the row and clears it.
+    const uint64_t fromEven = escapes & ~(escapes + (rowStarts & kEvenBits));
+    const uint64_t steps = (fromEven & kEvenBits) | (escapes & ~fromEven & ~kEvenBits);
+    const uint64_t doubled = steps & (escapes >> 1);
+    const uint64_t countIsEscape = steps & ~doubled & (escapes >> 2);
+    if (countIsEscape == 0)
+        return {steps, doubled, kWindow};
+    const auto first = static_cast<size_t>(std::countr_zero(countIsEscape));
+    const uint64_t upToFirst = ~uint64_t{0} >> (63 - first);
+    return {steps & upToFirst, doubled & upToFirst, first + 3};
+}
+
+// Escapes every few bytes (message bodies): a window's escape bytes found as one mask, and
+// where its steps start worked out from it at once, so that each step costs a few bit
+// operations and no step waits for the one before to find where it starts. Stops, with `in` at
+// the start of a whole step, near the end of the input or of the room, at a run longer than
+// the room left, or at a window without escapes (long literal stretches are left to memchr and
+// memcpy). Bytes up to `readable` may be read; those from `end` on are not input and hold no
+// escape.
 void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t* readable, uint8_t* out,
                         size_t& writtenRef, size_t capacity)
 {
@@ -81,28 +147,31 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
         const uint64_t escapes = EscapeMask64(in);
         if (escapes == 0 && valid == kWindow)
             break;
+        const WindowSteps steps = FindSteps(escapes);
+        const size_t windowEnd = std::min(valid, steps.limit);
+        // An escape from here on is left to the next window: its next byte lies outside this
+        // one, or it is not input.
+        const size_t lastStep = std::min(valid, kWindow - 2);
         size_t next = 0; // where the next step starts in the window
-        uint64_t pending = escapes;
+        uint64_t pending = steps.trusted;
         bool stop = false;
         for (;;)
         {
             const size_t at = pending != 0 ? static_cast<size_t>(std::countr_zero(pending)) : kWindow;
-            if (capacity - written < kWindowRoom)
+            if (at >= lastStep)
             {
-                stop = true;
+                const size_t copyEnd = std::min(at, windowEnd);
+                CopyInPieces(out + written, in + next, copyEnd - next);
+                written += copyEnd - next;
+                next = copyEnd;
                 break;
             }
-            if (at > kWindow - 3 || at >= valid)
-            {
-                // An escape whose next byte lies outside the window starts the next window.
-                const size_t stepEnd = std::min(at, valid);
-                CopyInPieces(out + written, in + next, stepEnd - next);
-                written += stepEnd - next;
-                next = stepEnd;
-                break;
-            }
-            const bool doubled = ((escapes >> (at + 1)) & 1U) != 0;
-            if (!doubled && at + 2 >= valid)
+            // Pairs and runs alternate as the data has it: told apart by masks, not a branch
+            // (the compiler makes one of a plain choice). A pair's second FF serves as its
+            // value, and its count is 1.
+            const size_t doubled = (steps.doubled >> at) & 1U;
+            const size_t stepEnd = at + 3 - doubled;
+            if (stepEnd > valid)
             {
                 // A run cut off by the end of the input: refused by the caller's own step.
                 CopyInPieces(out + written, in + next, at - next);
@@ -111,28 +180,33 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
                 stop = true;
                 break;
             }
-            const size_t count = doubled ? 1 : in[at + 2];
-            const uint8_t value = doubled ? kEscape : in[at + 1];
-            if (count > 32 && count > capacity - written - (at - next))
+            const size_t count = (size_t{in[at + 2]} >> (8 * doubled)) | doubled;
+            const uint8_t value = in[at + 1];
+            if (count > kShortRun && count > capacity - written - (at - next))
             {
                 stop = true;
                 break;
             }
             CopyInPieces(out + written, in + next, at - next);
             written += at - next;
-            if (count <= 32)
+            next = stepEnd;
+            if (count <= kShortRun)
             {
-                const uint64_t fill = kOnes * value;
-                for (size_t i = 0; i < 32; i += 8)
-                    std::memcpy(out + written + i, &fill, sizeof(fill));
+                FillShortRun(out + written, value);
+                written += count;
             }
             else
             {
                 std::memset(out + written, value, count);
+                written += count;
+                // The rest of the window may no longer have its room.
+                if (capacity - written < kWindowRoom)
+                {
+                    stop = true;
+                    break;
+                }
             }
-            written += count;
-            next = at + (doubled ? 2 : 3);
-            pending = next < kWindow ? escapes & (~uint64_t{0} << next) : 0;
+            pending &= pending - 1;
         }
         in += next;
         if (stop)
@@ -165,7 +239,7 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
             // The last bytes in a zero-padded copy, so the windows may read past them.
             uint8_t tail[kWindowInput + kWindow] = {};
             const size_t left = static_cast<size_t>(end - in);
-            std::memcpy(tail, in, left);
+            CopyShort(tail, in, left);
             const uint8_t* tailIn = tail;
             DecodeDenseEscapes(tailIn, tail + left, tail + sizeof(tail), out, written, capacity);
             in += tailIn - tail;
@@ -223,13 +297,8 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
         const size_t count = in[2];
         if (count > capacity - written)
             return DecodeResult::Overflow;
-        if (count <= 16 && capacity - written >= 16)
-        {
-            // Short runs as two word stores; the bytes past the run are overwritten later.
-            const uint64_t fill = kOnes * in[1];
-            std::memcpy(out + written, &fill, sizeof(fill));
-            std::memcpy(out + written + 8, &fill, sizeof(fill));
-        }
+        if (count <= kShortRun && capacity - written >= kShortRun)
+            FillShortRun(out + written, in[1]);
         else if (count != 0)
         {
             std::memset(out + written, in[1], count);

@@ -161,8 +161,8 @@ void CBuildingManager::MatchStats()
 void CBuildingManager::LoadPointLists()
 {
     const int32_t numTypes = mBuildings->buildingTypeInfoCount;
+    // Sized when the first list loads: a data set without point lists costs no slot per variant.
     mPoints.clear();
-    mPoints.resize(static_cast<size_t>(numTypes) * kNumBuildingVariants);
     char scratch[WSTRING_LENGTH]; // the longest name the string helpers format
     for (int variant = 0; variant < kNumBuildingVariants; ++variant)
     {
@@ -180,8 +180,12 @@ void CBuildingManager::LoadPointLists()
             std::memcpy(scratch, pointFile, length + 1);
             if (!ReplaceExtension(scratch, ".wpo") || !WFile::FileExists(scratch))
                 continue;
-            mPoints[static_cast<size_t>(type) * kNumBuildingVariants + static_cast<size_t>(variant)] =
-                WPointList::LoadFromFile(scratch);
+            std::unique_ptr<WPointList> points = WPointList::LoadFromFile(scratch);
+            if (!points)
+                continue;
+            if (mPoints.empty())
+                mPoints.resize(static_cast<size_t>(numTypes) * kNumBuildingVariants);
+            mPoints[static_cast<size_t>(type) * kNumBuildingVariants + static_cast<size_t>(variant)] = std::move(points);
         }
     }
 }

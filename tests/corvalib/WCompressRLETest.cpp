@@ -52,6 +52,39 @@ Bytes Concat(std::initializer_list<Bytes> parts)
         all.insert(all.end(), part.begin(), part.end());
     return all;
 }
+// The format decoded the plain way; false (and nothing) for input the decoder must refuse.
+bool DecodeOneByteAtATime(const Bytes& input, size_t capacity, Bytes& out)
+{
+    out.clear();
+    for (size_t i = 0; i < input.size();)
+    {
+        if (input[i] != 0xFF)
+        {
+            out.push_back(input[i++]);
+        }
+        else if (i + 1 < input.size() && input[i + 1] == 0xFF)
+        {
+            out.push_back(0xFF);
+            i += 2;
+        }
+        else if (i + 2 < input.size())
+        {
+            out.insert(out.end(), input[i + 2], input[i + 1]);
+            i += 3;
+        }
+        else
+        {
+            out.clear();
+            return false;
+        }
+        if (out.size() > capacity)
+        {
+            out.clear();
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 TEST(WCompressRLE, EncodesTheKnownVectorsAndDecodesThemBack)
@@ -161,37 +194,6 @@ TEST(WCompressRLE, AnyInputDecodesAsOneByteAtATimeWould)
 {
     // Input no encoder writes: escapes close together or far apart, counts of 0 and 255, escapes
     // at every place near the end, into capacities around the decoded size.
-    const auto reference = [](const Bytes& input, size_t capacity, Bytes& out) {
-        out.clear();
-        for (size_t i = 0; i < input.size();)
-        {
-            if (input[i] != 0xFF)
-            {
-                out.push_back(input[i++]);
-            }
-            else if (i + 1 < input.size() && input[i + 1] == 0xFF)
-            {
-                out.push_back(0xFF);
-                i += 2;
-            }
-            else if (i + 2 < input.size())
-            {
-                out.insert(out.end(), input[i + 2], input[i + 1]);
-                i += 3;
-            }
-            else
-            {
-                out.clear();
-                return false;
-            }
-            if (out.size() > capacity)
-            {
-                out.clear();
-                return false;
-            }
-        }
-        return true;
-    };
     std::mt19937 generator(11);
     for (int round = 0; round < 400; ++round)
     {
@@ -204,12 +206,14 @@ TEST(WCompressRLE, AnyInputDecodesAsOneByteAtATimeWould)
             byte = draw < 3 ? 0xFF : draw == 3 ? 0x00 : static_cast<uint8_t>(generator() % 40);
         }
         Bytes expected;
-        reference(input, SIZE_MAX, expected);
+        DecodeOneByteAtATime(input, SIZE_MAX, expected);
         const size_t size = expected.size();
-        for (const size_t capacity : {size, size + 1, size + 17, size > 0 ? size - 1 : size_t{0}})
+        // Exactly, a little more and much more room than needed (roomy destinations take the
+        // decoder's fastest paths), and one byte too little.
+        for (const size_t capacity : {size, size + 1, size + 17, size + 4096, size > 0 ? size - 1 : size_t{0}})
         {
             Bytes wanted;
-            const bool accepted = reference(input, capacity, wanted);
+            const bool accepted = DecodeOneByteAtATime(input, capacity, wanted);
             Bytes decoded;
             ASSERT_EQ(Decompress(input, capacity, decoded), accepted) << round << " capacity " << capacity;
             ASSERT_EQ(decoded, wanted) << round << " capacity " << capacity;
@@ -254,4 +258,39 @@ TEST(WCompressRLE, BufferFormsCopyOutAndLimitTheDecodedSize)
     EXPECT_EQ(decoded, nullptr);
     EXPECT_EQ(DecompressBuffer(Bytes{}, decoded), 0);
     EXPECT_EQ(decoded, nullptr);
+}
+
+TEST(WCompressRLE, RowsOfEscapesAndCountsOf255DecodeAtEveryPlace)
+{
+    // Rows of FF bytes and runs whose count byte is FF (255, which no encoder writes), each put
+    // at every place of a body long enough to be decoded a window of bytes at a time.
+    const Bytes patterns[] = {
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},       // three FF
+        {0xFF, 0xFF, 0xFF, 0x07, 0x05},             // an FF, then five 07
+        {0xFF, 0x07, 0xFF, 0xFF, 0xFF, 0x01, 0x02}, // 255 times 07, an FF, then 01 02
+        {0xFF, 0x07, 0xFF, 0xFF, 0x07, 0x04},       // 255 times 07, then four 07
+        {0xFF, 0x07, 0xFF, 0x07, 0xFF},             // 255 times 07, a literal, one left over
+        {0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF}, // an FF, 255 zeros, an FF
+        {0xFF, 0x00, 0x00, 0xFF, 0xFF},             // a run of none, then an FF
+    };
+    Bytes body(200);
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<uint8_t>(i % 7 == 0 ? 0 : 1 + i % 50);
+    for (const Bytes& pattern : patterns)
+    {
+        for (size_t at = 0; at <= body.size(); ++at)
+        {
+            Bytes input(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(at));
+            input.insert(input.end(), pattern.begin(), pattern.end());
+            input.insert(input.end(), body.begin() + static_cast<std::ptrdiff_t>(at), body.end());
+            Bytes expected;
+            const bool sound = DecodeOneByteAtATime(input, SIZE_MAX, expected);
+            for (const size_t room : {size_t{0}, size_t{4096}})
+            {
+                Bytes decoded;
+                ASSERT_EQ(Decompress(input, expected.size() + room, decoded), sound) << "at " << at;
+                ASSERT_EQ(decoded, expected) << "pattern of " << pattern.size() << " bytes at " << at;
+            }
+        }
+    }
 }

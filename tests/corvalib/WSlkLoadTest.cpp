@@ -227,6 +227,69 @@ TEST_F(WSlkLoadTest, MalformedTrailersAreRefusedAndNothingIsPatched)
     EXPECT_NE(ReadLog().find("*pHexCode != BAD_ENDIAN_PATCH_TRAILER_CODE"), std::string::npos);
 }
 
+TEST_F(WSlkLoadTest, OneFaultyPairAmongManyIsFoundWhereverItStands)
+{
+    // 256 data bytes, then `count` pairs (slot 8k to target 128 + 4k), written by hand so that
+    // one of them can be faulty. Pairs are checked several at a time: each position of a group
+    // and of the rest after the last whole group must be seen.
+    constexpr uint32_t kData = 256;
+    const auto build = [](int count, int faulty, uint32_t slot, uint32_t target) {
+        std::vector<uint8_t> bytes(kData, 0xA5);
+        const auto put32 = [&bytes](uint32_t value) {
+            for (int shift = 0; shift < 32; shift += 8)
+                bytes.push_back(static_cast<uint8_t>(value >> shift));
+        };
+        for (int k = 0; k < count; ++k)
+        {
+            put32(k == faulty ? slot : 8u * static_cast<uint32_t>(k));
+            put32(k == faulty ? target : 128u + 4u * static_cast<uint32_t>(k));
+        }
+        put32(0);
+        put32(static_cast<uint32_t>(count) | uint32_t{PATCH_TRAILER_VERSION} << 16);
+        put32(PATCH_TRAILER_CODE);
+        return bytes;
+    };
+
+    struct Fault
+    {
+        const char* mWhat;
+        uint32_t mSlot;
+        uint32_t mTarget;
+    };
+    const Fault faults[] = {
+        {"slot not 4-aligned", 9, 130},
+        {"slot past the data", kData, 130},
+        {"slot's last bytes past the data", kData - 2, 130},
+        {"target past the data", 8, kData},
+        {"target is the slot", 12, 12},
+        {"slot with its top bit", 0x80000008u, 130},
+        {"target with its top bit", 8, 0x80000082u},
+    };
+    for (const int count : {1, 3, 4, 7, 8, 13})
+    {
+        const std::vector<uint8_t> sound = build(count, -1, 0, 0);
+        HeapCopy patched(sound);
+        ASSERT_TRUE(ApplyPatchTrailer(patched.mData, static_cast<int32_t>(patched.mSize))) << count;
+        for (int k = 0; k < count; ++k)
+        {
+            int32_t relative = 0;
+            std::memcpy(&relative, patched.mData + 8 * k, 4);
+            EXPECT_EQ(relative, 128 + 4 * k - 8 * k) << count << " pairs, pair " << k;
+        }
+        for (int faulty = 0; faulty < count; ++faulty)
+        {
+            for (const Fault& fault : faults)
+            {
+                const std::vector<uint8_t> bytes = build(count, faulty, fault.mSlot, fault.mTarget);
+                HeapCopy copy(bytes);
+                EXPECT_FALSE(ApplyPatchTrailer(copy.mData, static_cast<int32_t>(copy.mSize)))
+                    << fault.mWhat << " at pair " << faulty << " of " << count;
+                EXPECT_TRUE(copy.Equals(bytes)) << fault.mWhat << ": patched although refused";
+            }
+        }
+    }
+}
+
 TEST_F(WSlkLoadTest, ARefusedFileHandsNoBufferOut)
 {
     SlbWriter writer;

@@ -162,6 +162,24 @@ TEST_F(CBuildingManagerTest, MismatchedCountsAreLoggedAndTolerated)
     EXPECT_EQ(manager.GetTypeStats(manager.GetTypeInfo(1))->fullHitPoints, 300);
 }
 
+TEST_F(CBuildingManagerTest, WithoutAnyPointListEveryVariantHasNone)
+{
+    // One name without its file, the other variants without a name: no list loads at all.
+    BuildingListWriter writer;
+    BuildingWriterType keep = MakeType('keep', "Keep");
+    keep.mPointFiles[2] = "fx/absent.max";
+    writer.AddType(keep);
+    writer.AddStats(MakeStats('keep', 1));
+    ASSERT_TRUE(writer.Save(kBuildingFile));
+
+    CBuildingManager manager;
+    manager.Load();
+    const BuildingTypeInfo* keepInfo = manager.GetTypeInfo(0);
+    ASSERT_NE(keepInfo, nullptr);
+    for (const BuildingVariant& variant : keepInfo->variants)
+        EXPECT_EQ(manager.GetVariantPoints(&variant), nullptr);
+}
+
 TEST_F(CBuildingManagerTest, VariantPointListsLoadUnderTheWpoName)
 {
     BuildingListWriter writer;
