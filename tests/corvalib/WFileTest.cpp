@@ -50,15 +50,22 @@ class WFileTest : public testing::Test
 protected:
     void SetUp() override
     {
+        mSavedPath = WFile::GetCurrentPath();
+        mSavedAutoAssert = gAutoAssert;
+        mSavedCallback = WFile::GetLoadCallback();
         WFile::Init();
         WFile::ClearSearchDirs();
         WFile::SetLoadCallback(nullptr);
     }
 
+    // The sub-path is put before every later narrow name: one left behind hides other tests' files.
     void TearDown() override
     {
         for (const std::string& name : mArchives)
             UnloadBlockFile(name.c_str());
+        WFile::SetCurrentPath(mSavedPath.c_str());
+        WFile::SetAutoAssert(mSavedAutoAssert);
+        WFile::SetLoadCallback(mSavedCallback);
     }
 
     // Writes an archive file and loads it.
@@ -70,6 +77,9 @@ protected:
     }
 
     std::vector<std::string> mArchives;
+    std::string mSavedPath;
+    bool mSavedAutoAssert = true;
+    WFile::LoadCallback mSavedCallback = nullptr;
 };
 } // namespace
 
