@@ -7,6 +7,7 @@
 #include "tools/sampledata/PackOpenerLayouts.h"
 #include "tools/sampledata/PeasantLayouts.h"
 #include "tools/sampledata/QuestDialogLayouts.h"
+#include "tools/sampledata/QuestMapLayouts.h"
 #include "tools/sampledata/UnitManageLayouts.h"
 #include "tools/writers/WriterFiles.h"
 
@@ -28,9 +29,9 @@ class DomainDialogLayoutsTest : public DialogTest
 
 TEST_F(DomainDialogLayoutsTest, EveryIdTheDialogsNameHasARectangle)
 {
-    for (const char* folder : {"gui/HUD", "gui/general", "cards"})
+    for (const char* folder : {"gui/HUD", "gui/general", "cards", "flags/flag_creation"})
         std::filesystem::create_directories(folder);
-    for (const auto& files : {UnitManageFiles(), PeasantFiles(), PackOpenerFiles(), QuestDialogFiles()})
+    for (const auto& files : {UnitManageFiles(), PeasantFiles(), PackOpenerFiles(), QuestDialogFiles(), QuestMapFiles()})
         for (const auto& [path, bytes] : files)
             ASSERT_TRUE(WriterSaveBytes(path, bytes)) << path;
     const struct
@@ -54,6 +55,10 @@ TEST_F(DomainDialogLayoutsTest, EveryIdTheDialogsNameHasARectangle)
         {"gui/HUD/scr_quest_dialog.slb", {'qbkg', 'avsr', 'tsva', 'nsva', 'psva', 'qstb', 'qstg', 'qtxt', 'cont'}},
         {"gui/HUD/scr_quest_feedback.slb",
          {'titi', 'cmnt', 'fun0', 'fun4', 'rew0', 'rew2', 'dif0', 'dif4', 'tim0', 'tim3'}},
+        {"gui/HUD/scr_world_map.slb",
+         {'mscr', 'mc00', 'mc24', 'bpct', 'sele', 'mqbb', 'mcct', 'qbub', 'qnme', 'qdes', 'qacc', 'zmsl', 'scon', 'cord',
+          'Btbt', 'Stbt', 'Gtbt', 'Htbt', 'Rtbt', 'STbt', 'PTbt', 'minT', 'maxT', 'HLPM'}},
+        {"gui/hud/multiquest_row.slb", {'sprt'}},
     };
     for (const auto& entry : layouts)
     {
