@@ -41,7 +41,8 @@ TEST_F(DomainDialogLayoutsTest, EveryIdTheDialogsNameHasARectangle)
     } layouts[] = {
         {"gui/HUD/scr_unitmanagement.slb",
          {'tert', 'slct', 'scon', 'sfil', 'thct', 'thtb', 'uvid', 'TACP', 'FLCP', 'totd', 'sbtx', 'fFul', 'fTrp', 'fSpl',
-          'cubt', 'dbbt', 'tubt', 'mdbt'}},
+          'cubt', 'dbbt', 'tubt', 'mdbt', 'Card', 'nmtx', 'rard', 'rbdc', 'gbdc', 'ucdp', 'Tsci', 'hpdp', 'fatd', 'mord',
+          'atdp', 'dedp', 'dmdp', 'rand', 'movd', 'aprd', 'ared', 'Ssci', 'swud', 'sdud', 'saed', 'sdid', 'sgfd'}},
         {"gui/hud/unitmanagement_row.slb",
          {'trnm', 'ucdn', 'lvdp', 'sidt', 'up2d', 'expb', 'expd', 'cpcd', 'ucnt', 'uilf', 'uiri', 'silf'}},
         {"gui/HUD/scr_peasantmanagement.slb",
