@@ -12,8 +12,12 @@
 #include "corvalib/Interface/WTextButton.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/frontend/CMsgDialog.h"
+#include "source/game/CVeskGame.h"
+#include "source/gameiface/CDomainHud.h"
+#include "source/gameiface/CPackOpenerDialog.h"
 #include "source/gameiface/DialogWidgets.h"
 #include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/ClientSeams.h"
@@ -423,6 +427,33 @@ void CVeskStoreDialog::OpenPack()
     WaitForReply(static_cast<int32_t>(kStorePackOpenedReply));
 }
 
+namespace
+{
+// A pack holds a handful of cards; a reply claiming more is cut here rather than trusted.
+constexpr size_t kMostCardsShown = 200;
+
+// The pack opener over the opened cards, rarest last, on the HUD's dialog stack; it offers another
+// opening while packs of the type remain.
+void ShowPackOpener(const ::OpenedPack& pack, bool noMorePacks, CDomainHud* hud)
+{
+    std::vector<const CARDDEF*> cards;
+    for (const auto& [type, count] : pack.mCards)
+        if (const CARDDEF* const card = gCardList != nullptr ? gCardList->GetCard(type) : nullptr)
+            for (int32_t n = 0; n < count && cards.size() < kMostCardsShown; ++n)
+                cards.push_back(card);
+    std::stable_sort(cards.begin(), cards.end(), [](const CARDDEF* a, const CARDDEF* b) { return a->rarity < b->rarity; });
+    auto* const opener = new CPackOpenerDialog(nullptr, std::move(cards));
+    opener->SetNoMorePacks(noMorePacks);
+    WMenuScreen::LoadScreen(CPackOpenerDialog::kLayout, nullptr, opener, false);
+    if (hud == nullptr && gVeskGame != nullptr)
+        hud = dynamic_cast<CDomainHud*>(gVeskGame->GetHud());
+    if (hud != nullptr)
+        hud->ShowDialog(opener, true);
+    else
+        delete opener;
+}
+} // namespace
+
 void CVeskStoreDialog::OpenedPack(const ::OpenedPack& pack)
 {
     if (pack.mResult != 0 || pack.mCards.empty())
@@ -453,6 +484,10 @@ void CVeskStoreDialog::OpenedPack(const ::OpenedPack& pack)
         }
         LogMessage("+ %d %s\n", count, name.c_str());
     }
+    // The HUD whose stack holds the store takes the opener above it.
+    ShowPackOpener(pack,
+                   std::none_of(mPacks.begin(), mPacks.end(), [&](const OwnedPack& owned) { return owned.mPackId == pack.mPackId; }),
+                   dynamic_cast<CDomainHud*>(GetSuperCommander()));
 }
 
 int CVeskStoreDialog::HandleCommand(int command, void* ioParam)
