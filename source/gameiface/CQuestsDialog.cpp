@@ -12,7 +12,9 @@
 #include "corvalib/Interface/WSlider.h"
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Interface/WTextButton.h"
+#include "corvalib/Io/WInput.h"
 #include "corvalib/Io/WInputEvent.h"
+#include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
 #include "source/frontend/NationRules.h"
@@ -230,6 +232,9 @@ void CQuestsDialog::OnScreenLoaded(ScreenData* data)
     LoadFilter();
     ShowLevelRange();
     HideQuestInfo();
+    // Here rather than after a build: a build runs inside the network's dispatch and loading,
+    // where the tip's own frames would wait for a click that never comes.
+    gTutorialTips.ShowTip("quest");
 }
 
 std::u16string CQuestsDialog::FilterPath() const
@@ -469,6 +474,10 @@ void CQuestsDialog::BuildQuestMap()
             sprite->SetPosition(static_cast<float>(blip.point.x - kBlipSize / 2), static_cast<float>(blip.point.y - kBlipSize / 2));
             sprite->SetCommand(kCmdBlip);
             sprite->SetCommandParam(static_cast<int32_t>(key));
+            sprite->SetID(static_cast<int32_t>(key)); // found by its cell
+            // A button made here has no font of its own: it draws its (empty) text in the map's.
+            if (mCoordsText != nullptr)
+                sprite->GetTextBox().SetFont(mCoordsText->GetFont());
             sprite->SetSuperCommander(this);
             sprite->SetVisible(false);
             blip.sprite = sprite;
@@ -531,7 +540,6 @@ void CQuestsDialog::BuildQuestMap()
     }
     PlaceBlips();
     LogMessage("Done initializing quests.\n");
-    gTutorialTips.ShowTip("quest");
     LinkQuests();
     if (mSelectedBlip != nullptr)
         ShowQuestInfo(mSelectedScenario, mSelectedBlip->startable);
@@ -974,6 +982,15 @@ void CQuestsDialog::Update()
     mSpin += kSpinPerSecond * gFrameDeltaSeconds;
     if (auto* const marker = dynamic_cast<WSprite*>(mSelectedIcon))
         marker->SetRotation(mSpin);
+    // The arrow keys scroll the map while the window has the focus.
+    if (mMapScrollView != nullptr && gInputHandler != nullptr && IsWindowActive())
+    {
+        const float step = kEdgeScroll * mZoom;
+        const float dx = gInputHandler->IsKeyDown(kKeyLeft) ? step : gInputHandler->IsKeyDown(kKeyRight) ? -step : 0.0f;
+        const float dy = gInputHandler->IsKeyDown(kKeyUp) ? step : gInputHandler->IsKeyDown(kKeyDown) ? -step : 0.0f;
+        if (dx != 0.0f || dy != 0.0f)
+            ClampScroll(dx, dy);
+    }
     if (mMapScrollView != nullptr && mCoordsText != nullptr)
     {
         float rect[4] = {};

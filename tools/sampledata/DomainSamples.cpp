@@ -66,7 +66,8 @@ constexpr const char* kDomainTips[] = {"home",  "post_battle", "territories", "b
                                        "gold",  "house",       "mill",        "mana_mine",    "market",
                                        "roost", "othertower",  "stone",       "stronghold",   "temple",
                                        "university", "watchtower", "build",    "social",       "war",
-                                       "territory_raid", "status", "unit_management", "unitbuilt", "deploy"};
+                                       "territory_raid", "status", "unit_management", "unitbuilt", "deploy",
+                                       "quest"};
 
 std::vector<uint8_t> BuildTipLayout(const std::string& tip)
 {

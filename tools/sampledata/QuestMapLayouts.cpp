@@ -9,10 +9,10 @@ using namespace sampleparts;
 
 namespace
 {
-constexpr int16_t kScreenWidth = 800;
-constexpr int16_t kScreenHeight = 600;
-constexpr int16_t kViewWidth = 640;
-constexpr int16_t kViewHeight = 520;
+constexpr int16_t kScreenWidth = 640;
+constexpr int16_t kScreenHeight = 480;
+constexpr int16_t kViewWidth = 480;
+constexpr int16_t kViewHeight = 464;
 constexpr int16_t kTile = 1024;
 constexpr int16_t kTileImage = 64;   // stretched over a tile
 constexpr int16_t kIcon = 32;
@@ -69,27 +69,27 @@ std::vector<uint8_t> BuildQuestMapLayout()
     layout.AddPane(Child(Text(WFourCC("qdes"), 8, 30, 244, 100, ""), info));
     layout.AddPane(Child(Button(WFourCC("qacc"), 80, 144, 100, 900, "$Quests.Accept"), info));
 
-    AddScrollBar(layout, 0, WFourCC("zmsl"), 652, 8, 200);
-    layout.AddPane(Text(WFourCC("cord"), 680, 8, 110, 16, ""));
+    AddScrollBar(layout, 0, WFourCC("zmsl"), 496, 8, 120);
+    layout.AddPane(Text(WFourCC("cord"), 522, 8, 110, 16, ""));
     const std::pair<int32_t, int32_t> tiers[] = {{'Btbt', 0},  {'Stbt', 1},  {'Gtbt', 2}, {'Htbt', 10},
                                                  {'Rtbt', 12}, {'STbt', 13}, {'PTbt', 15}};
     const char* const tierKeys[] = {"$Quests.Bronze", "$Quests.Silver", "$Quests.Gold", "$Quests.Heroic",
                                     "$Quests.Repeat", "$Quests.Story", "$Quests.PvP"};
-    int16_t y = 40;
+    int16_t y = 136;
     for (size_t i = 0; i < std::size(tiers); ++i)
     {
-        layout.AddPane(WithParam(Button(tiers[i].first, 680, y, 110, 2106, tierKeys[i]), tiers[i].second));
-        y = static_cast<int16_t>(y + 30);
+        layout.AddPane(WithParam(Button(tiers[i].first, 496, y, 136, 2106, tierKeys[i]), tiers[i].second));
+        y = static_cast<int16_t>(y + 28);
     }
-    layout.AddPane(Text(0, 680, 262, 110, 16, "$Quests.Levels"));
-    layout.AddPane(WithParam(Button(WFourCC("mind"), 680, 282, 24, 1021, "$Quests.Less"), 'minC'));
-    layout.AddPane(Text(WFourCC("minT"), 708, 286, 30, 16, "1"));
-    layout.AddPane(WithParam(Button(WFourCC("minu"), 740, 282, 24, 1020, "$Quests.More"), 'minC'));
-    layout.AddPane(WithParam(Button(WFourCC("maxd"), 680, 312, 24, 1021, "$Quests.Less"), 'maxC'));
-    layout.AddPane(Text(WFourCC("maxT"), 708, 316, 30, 16, "1"));
-    layout.AddPane(WithParam(Button(WFourCC("maxu"), 740, 312, 24, 1020, "$Quests.More"), 'maxC'));
-    layout.AddPane(WithParam(Button(WFourCC("HLPM"), 680, 520, 110, 1051, "$Quests.Help"), 'HLPM'));
-    layout.AddPane(Button(WFourCC("clos"), 680, 560, 110, 901, "$Domain Hud.Close"));
+    layout.AddPane(Text(0, 496, 334, 136, 16, "$Quests.Levels"));
+    layout.AddPane(WithParam(Button(WFourCC("mind"), 496, 352, 24, 1021, "$Quests.Less"), 'minC'));
+    layout.AddPane(Text(WFourCC("minT"), 524, 356, 30, 16, "1"));
+    layout.AddPane(WithParam(Button(WFourCC("minu"), 556, 352, 24, 1020, "$Quests.More"), 'minC'));
+    layout.AddPane(WithParam(Button(WFourCC("maxd"), 496, 382, 24, 1021, "$Quests.Less"), 'maxC'));
+    layout.AddPane(Text(WFourCC("maxT"), 524, 386, 30, 16, "1"));
+    layout.AddPane(WithParam(Button(WFourCC("maxu"), 556, 382, 24, 1020, "$Quests.More"), 'maxC'));
+    layout.AddPane(WithParam(Button(WFourCC("HLPM"), 496, 414, 136, 1051, "$Quests.Help"), 'HLPM'));
+    layout.AddPane(Button(WFourCC("clos"), 496, 446, 136, 901, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
     return layout.Build();
 }
@@ -109,12 +109,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> QuestMapFiles()
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     files.emplace_back("gui/HUD/scr_world_map.slb", BuildQuestMapLayout());
     files.emplace_back("gui/HUD/multiquest_row.slb", BuildMultiQuestRowLayout());
-    LayoutWriter tip;
-    tip.SetRect(0, 200, 150, 400, 300);
-    tip.AddPane(Panel(0, 0, 0, 400, 300));
-    tip.AddPane(Text(0, 12, 12, 376, 240, "$Quests.Tip"));
-    tip.AddPane(Button(WFourCC("clos"), 150, 262, 100, 901, "$Domain Hud.Close"));
-    files.emplace_back("gui/HUD/scr_tip_quest.slb", tip.Build());
     // Sea blue to land green across the map, lighter rows to the south.
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 5; ++column)

@@ -1,8 +1,8 @@
 #pragma once
 // The quest world map, built here for the sample data set and for the map's tests: the screen
 // "gui/HUD/scr_world_map.slb", its popup row "gui/HUD/multiquest_row.slb" (the map asks for
-// "gui/hud/..."), the help screen "gui/HUD/scr_tip_quest.slb", the 15 map tiles, the quest kind
-// icons and the home poles.
+// "gui/hud/..."), the 15 map tiles, the quest kind icons and the home poles (the help screen is
+// the tip "quest" of DomainSamples).
 
 #include <cstdint>
 #include <string>
