@@ -108,7 +108,6 @@ std::vector<uint8_t> BuildDomainHudLayout()
     // The main menu.
     const int32_t menu = WFourCC("mnuC");
     const std::pair<int32_t, const char*> entries[] = {{'warS', "$BattleFinder.Title"},
-                                                       {'QUST', "$Quests.Title"},
                                                        {'RAID', "$BattleFinder.Raid.Title"},
                                                        {'optS', "$Domain Hud.Options"},
                                                        {'CARD', "$Domain Hud.Cards"},
@@ -117,16 +116,14 @@ std::vector<uint8_t> BuildDomainHudLayout()
                                                        {'RDML', "$Domain Hud.Mailbox"},
                                                        {'SOCI', "$Domain Hud.Friends"},
                                                        {'NMGT', "$Domain Hud.Leave"}};
-    // Entries 36 apart keep the whole menu on the 480-high screen.
-    constexpr int16_t kEntryStep = 36;
-    constexpr auto kMenuHeight = static_cast<int16_t>(6 + std::size(entries) * kEntryStep);
+    constexpr auto kMenuHeight = static_cast<int16_t>(6 + std::size(entries) * 38);
     layout.AddPane(Group(menu, 486, 64, 150, kMenuHeight, false));
     layout.AddPane(Child(Panel(WFourCC("mnuP"), 0, 0, 150, kMenuHeight), menu));
     int16_t entryY = 6;
     for (const auto& [code, key] : entries)
     {
         layout.AddPane(Child(CodeButton(code, 6, entryY, 138, key), menu));
-        entryY = static_cast<int16_t>(entryY + kEntryStep);
+        entryY = static_cast<int16_t>(entryY + 38);
     }
 
     AddDomainDialogButtons(layout);
