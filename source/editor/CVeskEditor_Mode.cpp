@@ -4,7 +4,7 @@
 #include "source/editor/CEditorQuestHook.h"
 #include "source/editor/CVeskEditor.h"
 #include "source/graphics/CMiniMap.h"
-#include "source/editor/ScenarioData.h"
+#include "source/sharedNetwork/ScenarioData.h"
 #include "source/frontend/CMsgDialog.h"
 #include "source/game/CDoodadManager.h"
 #include "source/game/WorldPositions.h"

@@ -5,7 +5,7 @@
 // export writes it (ScenarioExport.h). Nothing points back into the file image, which is freed
 // once read.
 
-#include "source/editor/ScenarioData.h"
+#include "source/sharedNetwork/ScenarioData.h"
 
 class WSlkImage;
 

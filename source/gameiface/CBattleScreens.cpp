@@ -3,9 +3,12 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Io/WFile.h"
+#include "source/ai/CGameClientObject.h"
 #include "source/game/CVeskApp.h"
 #include "source/gameiface/CBattleLobby.h"
 #include "source/gameiface/CEndBattleGenDialog.h"
+#include "source/gameiface/CQuestFeedbackDialog.h"
+#include "source/sharedNetwork/CBattleNetIOClient.h"
 
 namespace
 {
@@ -74,4 +77,6 @@ void CBattleScreens::RunEndDialogs()
     }
     const int32_t result = manager->ShowModal(CEndBattleGenDialog::kLayout, new CEndBattleGenDialog, kNoScreenID);
     LogMessage("Battle summary closed with %d\n", result);
+    if (gBattleNetIO != nullptr && gBattleNetIO->GetWorld() != nullptr)
+        CQuestFeedbackDialog::RunAfterBattle(*manager, gBattleNetIO->GetWorld()->GetBattleType());
 }

@@ -32,6 +32,8 @@
 #include "source/gameiface/CGraveyardDialog.h"
 #include "source/gameiface/CHelpMenu.h"
 #include "source/gameiface/CHistoryDialog.h"
+#include "source/gameiface/CQuestsDialog.h"
+#include "corvalib/Structure/WGameObjectGroup.h"
 #include "source/game/CBuilding.h"
 #include "source/game/CNation.h"
 #include "source/game/CTutorialTips.h"
@@ -703,7 +705,7 @@ void CDomainHud::HandleCode(uint32_t code)
         return;
     case 'QUST':
         if (HasWarBuildings())
-            LogMessage("Domain dialog 'QUST' not built yet\n");
+            OpenQuests();
         return;
     case 'TRAD':
         RequestTradeMarket();
@@ -1209,6 +1211,34 @@ WMenuScreen* CDomainHud::OpenBattleFinder(int32_t preselection, const RaidReques
             codes[i] = static_cast<int32_t>(nation->mTerritories[i].mapId);
     finder->SetTerritoryCodes(codes);
     return OpenLayout(finder, CBattleFinderDialog::kLayout);
+}
+
+void CDomainHud::OpenQuests()
+{
+    CVeskDomain* const mode = Mode();
+    if (mode == nullptr || mode->GetScreenManager() == nullptr)
+        return;
+    CloseDialogs();
+    mode->SetPauseLevel(1);
+    if (gWorld != nullptr)
+        gWorld->SetVisible(false);
+    mQuestScenario = 0;
+    mQuestOption = 0;
+    mode->GetScreenManager()->ShowModal(CQuestsDialog::kLayout, new CQuestsDialog(nullptr, &mQuestScenario, &mQuestOption),
+                                        kNoScreenID);
+    CVeskDomain* const after = Mode();
+    if (after == nullptr)
+    {
+        LogMessage("WARNING: Game died during quest dialog.\n");
+        return;
+    }
+    if (gWorld != nullptr)
+        gWorld->SetVisible(true);
+    after->ClearPauseLevel();
+    if (mQuestScenario != 0)
+        OpenBattleFinder(mQuestScenario, nullptr);
+    else
+        LogMessage("No Quest Selected.\n");
 }
 
 void CDomainHud::OpenTournamentDialog()

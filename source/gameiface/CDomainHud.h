@@ -81,6 +81,10 @@ public:
     // Opens the battle finder (closing every dialog): plainly, or registering a quest or PvP
     // scenario id, or 'RAID' with the raid. Null when its layout could not be loaded.
     WMenuScreen* OpenBattleFinder(int32_t preselection, const RaidRequest* raid);
+    // 'QUST': the quest map, modal with the mode paused and the world hidden; the quest chosen
+    // there goes to the battle finder.
+    void OpenQuests();
+    int32_t GetQuestScenario() const { return mQuestScenario; }
 
     // The build panel ('bldS'), or null before its first use and after it ended.
     CBuildDialog* GetBuildDialog() const { return mBuildDialog; }
@@ -192,5 +196,7 @@ private:
     float mPointerTimer = 0.0f;
     bool mInfoBoxShown = true;
     int32_t mLastExperience = -1;
+    int32_t mQuestScenario = 0;  // written by the quest map
+    uint8_t mQuestOption = 0;
     float mResourceTimer = 0.0f;
 };

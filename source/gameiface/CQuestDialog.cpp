@@ -4,6 +4,7 @@
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Io/WInputEvent.h"
+#include "source/sharedNetwork/QuestSeams.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
 namespace
@@ -72,7 +73,7 @@ void CQuestDialog::OnScreenLoaded(ScreenData* data)
 std::u16string CQuestDialog::Resolve(const std::string& text) const
 {
     std::u16string out;
-    gTextDatabase.Localize(text, out, mTextNamespace);
+    gTextDatabase.Localize(text, out, mTextNamespace != nullptr ? mTextNamespace : gBattleTextNamespace);
     return out;
 }
 

@@ -47,7 +47,8 @@ public:
     int HandleCommand(int command, void* ioParam) override;
     int HandleInputEvent(int type, WInputEventData data) override;
 
-    // The namespace the texts resolve in (not owned; null: the root).
+    // The namespace the texts resolve in (not owned; null: the battle's, gBattleTextNamespace,
+    // and without one the root).
     void SetTextNamespace(const TextContext* context) { mTextNamespace = context; }
     void SetQuestText(const char* text);
     // Advisor -1 drops the waiting lines and closes the box. A line of an advisor outside the

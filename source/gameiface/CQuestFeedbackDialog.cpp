@@ -3,8 +3,11 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WEditText.h"
+#include "corvalib/Interface/WScreenManager.h"
+#include "corvalib/Io/WFile.h"
 #include "source/gameiface/CQuestDialog.h"
-#include "source/gameiface/QuestFeedbackSender.h"
+#include "source/sharedNetwork/CScenarioList.h"
+#include "source/sharedNetwork/QuestSeams.h"
 
 CQuestFeedbackDialog::CQuestFeedbackDialog(WGraphicGroup* parent) : WMenuScreen(parent) {}
 
@@ -19,6 +22,35 @@ int32_t CQuestFeedbackDialog::ButtonId(int group, int choice)
     const char* const prefix = kPrefixes[static_cast<size_t>(group)];
     return static_cast<int32_t>(uint32_t(uint8_t(prefix[0])) << 24 | uint32_t(uint8_t(prefix[1])) << 16 |
                                 uint32_t(uint8_t(prefix[2])) << 8 | uint32_t('0' + choice));
+}
+
+bool CQuestFeedbackDialog::RunAfterBattle(WScreenManager& manager, uint32_t scenarioId)
+{
+    if (!IsQuestScenarioId(scenarioId))
+        return false;
+    // The list is this run's own; one somebody else holds is put back afterwards.
+    CScenarioList* const previous = gScenarioList;
+    CScenarioList scenarios;
+    scenarios.Load();
+    gScenarioList = &scenarios;
+    const ScenarioEntry* const entry = scenarios.GetScenario(scenarioId);
+    bool shown = false;
+    if (entry != nullptr && entry->mKind == kScenarioKindQuestFeedback)
+    {
+        if (WFile::FileExists(kLayout))
+        {
+            auto* const dialog = new CQuestFeedbackDialog(nullptr);
+            dialog->SetQuestName(entry->mTitle.Get() != nullptr ? entry->mTitle.Get() : "");
+            dialog->SetSender(gQuestFeedbackSender);
+            manager.ShowModal(kLayout, dialog, kNoScreenID);
+            shown = true;
+        }
+        else
+            LogMessage("Quest feedback not asked: its layout is missing\n");
+    }
+    scenarios.Unload();
+    gScenarioList = previous;
+    return shown;
 }
 
 void CQuestFeedbackDialog::OnScreenLoaded(ScreenData* data)

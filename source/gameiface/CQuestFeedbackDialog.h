@@ -10,6 +10,7 @@
 #include <string>
 
 class IQuestFeedbackSender;
+class WScreenManager;
 class WTextBox;
 
 class CQuestFeedbackDialog : public WMenuScreen
@@ -35,6 +36,11 @@ public:
 
     int32_t GetRating(int group) const { return mRatings[static_cast<size_t>(group)]; }
     static int32_t ButtonId(int group, int choice);
+
+    // After a quest battle's summary: a quest scenario ('Q' id) of kind 3 is rated in this dialog,
+    // run modally with the scenario's name; the ratings go to gQuestFeedbackSender. The scenario
+    // list is loaded for the look-up and freed again. False when nothing was shown.
+    static bool RunAfterBattle(WScreenManager& manager, uint32_t scenarioId);
 
 private:
     void Send(bool accepted);

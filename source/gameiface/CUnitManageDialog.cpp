@@ -19,16 +19,23 @@
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskApp.h"
 #include "source/game/CVeskDomain.h"
+#include "source/game/GameLabels.h"
 #include "source/game/GameModeSeams.h"
 #include "source/gameiface/CCreateUnitDialog.h"
 #include "source/gameiface/CDomainHud.h"
 #include "source/gameiface/CModifyUnitDialog.h"
 #include "source/gameiface/CTerritoryPopup.h"
+#include "source/gameiface/CardInfoPane.h"
 #include "source/gameiface/DialogWidgets.h"
+#include "source/gameiface/ItemDisplay.h"
+#include "source/gameiface/TextboxHelpers.h"
+#include "source/gameiface/UnitStatRows.h"
+#include "source/gameiface/UnitStatText.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/CardDef.h"
+#include "source/sharedNetwork/Factions.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/NetText.h"
 #include "source/sharedNetwork/TextDatabase.h"
@@ -497,7 +504,116 @@ void CUnitManageDialog::RefreshButtons()
 void CUnitManageDialog::RefreshInfoPane()
 {
     const UnitInfo* const unit = UnitAt(mSelectedRow);
-    mViewer.ShowUnit(unit != nullptr ? CardOf(*unit) : nullptr);
+    const CARDDEF* const card = unit != nullptr ? CardOf(*unit) : nullptr;
+    WGraphic* const container = FindChildByID('Card');
+    WASSERT_TEXT(container != nullptr, "cardContainer");
+    if (container != nullptr)
+        container->SetVisible(card != nullptr);
+    if (card == nullptr)
+    {
+        mViewer.ShowUnit(nullptr);
+        return;
+    }
+    std::u16string cpLine;
+    gTextDatabase.LocalizeWithParams("$General.Common.Num CP", cpLine, {CTextParam("number", CParamValue::FromInt(card->CPCost))});
+    if (IsSpellCard(*card))
+    {
+        if (WGraphic* const troops = FindChildByID('Tsci'))
+            troops->SetVisible(false);
+        auto* const pane = dynamic_cast<WGraphicGroup*>(FindChildByID('Ssci'));
+        WASSERT_TEXT(pane != nullptr, "infoPane");
+        if (pane != nullptr)
+            dynamic_cast<WGraphic*>(pane)->SetVisible(true);
+        const int32_t rankIndex = FindSpellRankIndex(*card, std::max(unit->troopCount - 1, 0));
+        const SpellRank* const rank = rankIndex >= 0 ? &card->spellRanks.Get()[rankIndex] : nullptr;
+        const float cost = rank != nullptr && rank->gfCost > -1.0f ? rank->gfCost : card->gfCost;
+        SetTextboxInt(this, 'swud', rank != nullptr ? rank->coolUp : card->CoolUp, pane);
+        SetTextboxInt(this, 'sdud', rank != nullptr ? rank->duration : card->Duration, pane);
+        SetTextboxInt(this, 'saed', rank != nullptr ? rank->areaEffect : card->AreaEffect, pane);
+        const char* const effect = rank != nullptr ? rank->displayEffectText.Get() : card->displayEffectText.Get();
+        SetPaneText(pane, 'sdid', itemdisplay::Localised(effect != nullptr ? effect : ""));
+        SetTextboxInt(this, 'sgfd', static_cast<int32_t>(cost), pane);
+        SetPaneText(this, 'ucdp', cpLine + u"\n" + itemdisplay::Localised("$.General.Stats.Spell"));
+        mViewer.ShowUnit(card);
+    }
+    else
+    {
+        if (WGraphic* const spells = FindChildByID('Ssci'))
+            spells->SetVisible(false);
+        auto* const pane = dynamic_cast<WGraphicGroup*>(FindChildByID('Tsci'));
+        WASSERT_TEXT(pane != nullptr, "infoPane");
+        if (pane != nullptr)
+            dynamic_cast<WGraphic*>(pane)->SetVisible(true);
+        float effects[unitstats::kEffectCount] = {};
+        const Item weapon{static_cast<uint16_t>(unit->weapon[0]), static_cast<uint16_t>(unit->weapon[1]),
+                          static_cast<uint16_t>(unit->weapon[2])};
+        const Item armour{static_cast<uint16_t>(unit->armour[0]), static_cast<uint16_t>(unit->armour[1]),
+                          static_cast<uint16_t>(unit->armour[2])};
+        const bool hasWeapon = (card->flagsTroops & unitstats::kWeaponClasses) != 0 && unit->weapon[1] >= 0;
+        const bool hasArmour = (card->flagsTroops & unitstats::kArmourClasses) != 0 && unit->armour[1] >= 0;
+        for (int i = 0; i < unitstats::kEffectCount; ++i)
+            effects[i] = (hasWeapon ? unit->weaponTotals[i] : 0.0f) + (hasArmour ? unit->armourTotals[i] : 0.0f);
+        static constexpr unitstats::StatNames kNames = {
+            "$General.Stats.Hitpoints",     "$.General.Stats.Stamina", "$.General.Stats.Morale",
+            "$.General.Stats.Attack Rating", "$.General.Stats.Defense Rating", "$.General.Stats.Range",
+            "$.General.Stats.Speed",         "$.General.Stats.Attacks Per Second"};
+        unitstats::FillTroopStats(this, pane, *card, unit->level, effects, kNames);
+        std::u16string race;
+        std::u16string type;
+        GetRaceLabel(*card, race);
+        GetUnitTypeLabel(*card, type, u"\n");
+        SetPaneText(this, 'ucdp', cpLine + u"\n" + race + u"\n" + type);
+        if (pane != nullptr && pane->FindByID('spad') != nullptr)
+            SetPaneText(pane, 'spad', itemdisplay::Localised(card->displayEffectText.Get() != nullptr ? card->displayEffectText.Get() : ""));
+        mViewer.ShowUnit(card, hasWeapon ? &weapon : nullptr, hasArmour ? &armour : nullptr,
+                         static_cast<uint16_t>(unit->weapon[3]), static_cast<uint16_t>(unit->armour[3]));
+    }
+    ShowCardBadges(*card);
+}
+
+void CUnitManageDialog::SetPaneText(WGraphicGroup* where, int32_t id, const std::u16string& text)
+{
+    auto* const box = where != nullptr ? dynamic_cast<WTextBox*>(where->FindByID(id)) : nullptr;
+    if (box != nullptr)
+        box->SetTextW(text.c_str());
+}
+
+void CUnitManageDialog::ShowCardBadges(const CARDDEF& card)
+{
+    auto* const name = dynamic_cast<WTextBox*>(FindChildByID('nmtx'));
+    WASSERT_TEXT(name != nullptr, "texbox = SetTextbox('nmtx', card->name)");
+    if (name != nullptr)
+        name->SetTextW(itemdisplay::Localised(card.name.Get() != nullptr ? card.name.Get() : "").c_str());
+    const cardinfo::RarityLook rarity = cardinfo::RarityOf(card.rarity, card.tierCode);
+    SetPaneText(this, 'rard', rarity.key != nullptr && rarity.key[0] != '\0' ? itemdisplay::Localised(rarity.key) : u"");
+    const bool ultra = card.rarity == 6 || (card.rarity == 5 && card.tierCode == 53);
+    const char* const badge = ultra ? "gui/general/card_ultra_rare_sm" : card.rarity == 5 ? "gui/general/card_rare_sm" : nullptr;
+    if (auto* const sprite = dynamic_cast<WSprite*>(FindChildByID('rbdc')))
+    {
+        sprite->ReleaseImage();
+        if (badge != nullptr)
+            sprite->LoadImage(badge);
+    }
+    static constexpr std::pair<uint32_t, const char*> kFactionBadges[] = {
+        {kFactionLight, "gui/general/card_light_sm.spa"},       {kFactionNature, "gui/general/card_nature_sm.spa"},
+        {kFactionMagic, "gui/general/card_magic_sm.spa"},       {kFactionWar, "gui/general/card_war_sm.spa"},
+        {kFactionMachines, "gui/general/card_machines_sm.spa"}, {kFactionUndead, "gui/general/card_undead_sm.spa"}};
+    const char* faction = nullptr;
+    if ((card.factions & kFactionMask) == kFactionMask)
+        faction = "gui/general/card_neutral_sm.spa";
+    else
+        for (const auto& [bit, image] : kFactionBadges)
+            if ((card.factions & bit) != 0)
+            {
+                faction = image;
+                break;
+            }
+    if (auto* const sprite = dynamic_cast<WSprite*>(FindChildByID('gbdc')))
+    {
+        sprite->ReleaseImage();
+        if (faction != nullptr)
+            sprite->LoadImage(faction);
+    }
 }
 
 void CUnitManageDialog::SetFilterFlags(uint32_t flags)

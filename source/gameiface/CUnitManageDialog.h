@@ -10,6 +10,7 @@
 #include "source/sharedNetwork/CNetMessageListener.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CNation;
@@ -80,6 +81,9 @@ protected:
     virtual void ShowCreationError(const char* body);
 
 private:
+    static void SetPaneText(WGraphicGroup* where, int32_t id, const std::u16string& text);
+    // 'nmtx', the commonality text 'rard' with its badge 'rbdc' and the faction badge 'gbdc'.
+    void ShowCardBadges(const CARDDEF& card);
     UnitInfo* UnitAt(int32_t listed);
     std::vector<UnitInfo>* Units();
     void BuildUnitList();

@@ -12,9 +12,12 @@
 #include "corvalib/Interface/WTextButton.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/frontend/CMsgDialog.h"
+#include "source/game/CVeskGame.h"
+#include "source/gameiface/CDomainHud.h"
 #include "source/gameiface/CPackOpenerDialog.h"
 #include "source/gameiface/DialogWidgets.h"
 #include "source/sharedNetwork/CCardList.h"
+#include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/ClientSeams.h"
@@ -439,6 +442,12 @@ void CVeskStoreDialog::OpenPack()
     WaitForReply(static_cast<int32_t>(kStorePackOpenedReply));
 }
 
+namespace
+{
+// A pack holds a handful of cards; a reply claiming more is cut here rather than trusted.
+constexpr size_t kMostCardsShown = 200;
+} // namespace
+
 void CVeskStoreDialog::OpenedPack(const ::OpenedPack& pack)
 {
     if (pack.mResult != 0 || pack.mCards.empty())
@@ -470,7 +479,8 @@ void CVeskStoreDialog::OpenedPack(const ::OpenedPack& pack)
         {
             const std::u16string wide = Resolve(card->name.Get());
             name.assign(wide.begin(), wide.end());
-            cards.insert(cards.end(), static_cast<size_t>(count), card);
+            for (int32_t n = 0; n < count && cards.size() < kMostCardsShown; ++n)
+                cards.push_back(card);
         }
         LogMessage("+ %d %s\n", count, name.c_str());
     }
@@ -481,10 +491,18 @@ void CVeskStoreDialog::OpenedPack(const ::OpenedPack& pack)
 
 void CVeskStoreDialog::ShowOpenedCards(std::vector<const CARDDEF*> cards, bool lastOfType)
 {
-    // The pack opener takes the cards from here; the domain client has already added them to
-    // the nation's holdings.
-    (void)cards;
-    (void)lastOfType;
+    // The domain client has already added the cards to the nation's holdings. The HUD whose stack
+    // holds the store takes the opener above it.
+    auto* const opener = new CPackOpenerDialog(nullptr, std::move(cards));
+    opener->SetNoMorePacks(lastOfType);
+    WMenuScreen::LoadScreen(CPackOpenerDialog::kLayout, nullptr, opener, false);
+    CDomainHud* hud = dynamic_cast<CDomainHud*>(GetSuperCommander());
+    if (hud == nullptr && gVeskGame != nullptr)
+        hud = dynamic_cast<CDomainHud*>(gVeskGame->GetHud());
+    if (hud != nullptr)
+        hud->ShowDialog(opener, true);
+    else
+        delete opener;
 }
 
 int CVeskStoreDialog::HandleCommand(int command, void* ioParam)

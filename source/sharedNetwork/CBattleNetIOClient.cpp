@@ -56,6 +56,9 @@ CBattleNetIOClient::CBattleNetIOClient(std::string host)
 CBattleNetIOClient::~CBattleNetIOClient()
 {
     gBattleClientGone = true;
+    if (gQuestFeedbackSender == this)
+        gQuestFeedbackSender = nullptr;
+    gBattleTextNamespace = nullptr;
     if (mOwnWorld != nullptr)
         mOwnWorld->Clear();
     gBattlePendingText.clear();

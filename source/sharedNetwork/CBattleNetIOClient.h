@@ -5,6 +5,7 @@
 #include "source/ai/BattleLinks.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/CNetIOClient.h"
+#include "source/sharedNetwork/QuestSeams.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,7 +54,7 @@ constexpr int32_t kBuildingInfoHeader = 8;
 constexpr int32_t kBuildingInfoRecord = 16;
 constexpr int32_t kLoadingPlayers = 3;     // players whose progress a lobby shows
 
-class CBattleNetIOClient final : public CNetIOClient, public IBattleClientLink
+class CBattleNetIOClient final : public CNetIOClient, public IBattleClientLink, public IQuestFeedbackSender
 {
 public:
     static constexpr float kPingAfterIdle = 20.0f;     // seconds without a send
@@ -81,7 +82,7 @@ public:
     void RequestPlayersReady();
     void SendLoadProgress();
     void RequestBuildingInfo(int32_t army);
-    void SendQuestFeedback(const uint8_t (&answers)[4], const std::string& text);
+    void SendQuestFeedback(const uint8_t (&answers)[4], const std::string& text) override;
     void RequestChangeSpawnPoint(uint32_t spawnObjectId, uint16_t ownArmy);
     void RequestOpenGatehouse(uint32_t gatehouseId, uint16_t ownArmy, bool open);
 

@@ -18,6 +18,7 @@
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/CMapList.h"
 #include "source/sharedNetwork/CScenarioList.h"
+#include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/ClientSeams.h"
 #include "source/sharedNetwork/DataPacker.h"
 #include "source/sharedNetwork/NetText.h"
@@ -264,6 +265,7 @@ void CBattleNetIOClient::HandleGameInfo(const uint8_t* body, int32_t length)
     else if (scenario->mTextNamespace.Get() != nullptr)
         textNamespace = scenario->mTextNamespace.Get();
     mTextNamespace = textNamespace;
+    gBattleTextNamespace = textNamespace.empty() ? nullptr : gTextDatabase.FindNamespace(textNamespace);
     if (mMode != nullptr)
         mMode->KeepTextNamespace(textNamespace);
     auto finishScenarios = [&]() {

@@ -230,6 +230,8 @@ bool CBattleNetIOClient::HandleUpdate(uint32_t id, const uint8_t* body, int32_t 
         break;
     case 2134:
     {
+        // A battle with an advisor dialogue takes the quest feedback at its end.
+        gQuestFeedbackSender = this;
         if (mMode != nullptr)
             mMode->QueueAdvisorLine(static_cast<int32_t>(BytesReadU32(body + 4)), BodyText(body, length, 12, kTextKeep));
         uint8_t acknowledge[8];
@@ -239,6 +241,7 @@ bool CBattleNetIOClient::HandleUpdate(uint32_t id, const uint8_t* body, int32_t 
         break;
     }
     case 2135:
+        gQuestFeedbackSender = this;
         HandleObjective(BodyText(body, length, 8, kTextKeep));
         break;
     case 2136:

@@ -28,6 +28,7 @@ namespace
 constexpr int16_t kBolt = 1;   // spell
 constexpr int16_t kKnight = 2; // troop, Nature: not the nation's
 constexpr int16_t kPike = 3;   // troop, CP 3 a troop: 8 at most
+constexpr int16_t kSword = 4;  // troop carrying swords, 100 hit points
 
 class ScriptedUnitDialog final : public CUnitManageDialog
 {
@@ -64,7 +65,8 @@ protected:
         // Type, factions, flags, status, rarity, tier, resurrection, attack slots.
         WriteCardTable({{kPike, 1, 0, 1, 3, 0, 0, 1, "Pike"},
                         {kKnight, 2, 0, 1, 3, 0, 0, 1, "Knight"},
-                        {kBolt, 1, CARDFLG_SPELL, 1, 3, 0, 0, 0, "Bolt"}});
+                        {kBolt, 1, CARDFLG_SPELL, 1, 3, 0, 0, 0, "Bolt"},
+                        {kSword, 1 | 8, 0x100, 1, 5, 53, 0, 2, "Sword", 100}});
         for (const auto& [path, bytes] : UnitManageFiles())
             ASSERT_TRUE(WriterSaveBytes(path, bytes));
         for (const auto& [path, bytes] : DomainCardLayoutFiles())
@@ -322,4 +324,64 @@ TEST_F(CUnitManageDialogTest, AReplyDuringTheDisbandQuestionLeavesNothingToDisba
     DialogCode('DUPU');
     EXPECT_TRUE(mSent.empty());
     EXPECT_EQ(ListedIds(), std::vector<int32_t>{2});
+}
+
+TEST_F(CUnitManageDialogTest, TheInfoPaneShowsLevelAndItemBonusesInTheirColours)
+{
+    UnitInfo* const unit = AddUnit(1, kSword, 2, u"blades");
+    ASSERT_NE(unit, nullptr);
+    ScriptedUnitDialog& dialog = Load();
+    const auto box = [&](int32_t id) { return dynamic_cast<WTextBox*>(dialog.FindChildByID(id)); };
+    const auto text = [&](int32_t id) {
+        char16_t buffer[256] = {};
+        box(id)->GetTextW(buffer, 256);
+        return Narrow(buffer);
+    };
+    const auto colour = [&](int32_t id) {
+        uint32_t value = 0;
+        box(id)->GetHighlightColor(&value);
+        return box(id)->IsUsingHighlight() ? value : 0u;
+    };
+    constexpr uint32_t kGreen = 0x80FF80FFu;
+    constexpr uint32_t kBlue = 0xFFB4A0FFu;
+    struct Case
+    {
+        const char* name;
+        int32_t level;
+        float weaponHitPoints;
+        const char* hitPoints;
+        uint32_t colour;
+        std::vector<std::string> helpLines;
+    };
+    const Case cases[] = {
+        {"first level, no items", 0, 0.0f, "100", 0u, {"Base: 100"}},
+        {"level 4", 4, 0.0f, "120", kGreen, {"Base: 100", "Level: +20"}},
+        {"level 4 with a weapon", 4, 0.1f, "130", kBlue, {"Base: 100", "Level: +20", "Item: +10"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UnitInfo& current = Nation().mTerritories[0].units.front();
+        current.level = c.level;
+        current.weapon[1] = c.weaponHitPoints != 0.0f ? 1 : -1;
+        current.weaponTotals[4] = c.weaponHitPoints;
+        Select(0);
+        ASSERT_NE(box('hpdp'), nullptr);
+        EXPECT_TRUE(dialog.FindChildByID('Card')->IsVisible());
+        EXPECT_TRUE(dialog.FindChildByID('Tsci')->IsVisible());
+        EXPECT_FALSE(dialog.FindChildByID('Ssci')->IsVisible());
+        EXPECT_EQ(text('hpdp'), c.hitPoints);
+        EXPECT_EQ(colour('hpdp'), c.colour);
+        const std::string help = HelpTextOf(box('hpdp'));
+        size_t from = 0;
+        for (const std::string& line : c.helpLines)
+        {
+            const size_t at = help.find(line, from);
+            EXPECT_NE(at, std::string::npos) << line << " in " << help;
+            from = at == std::string::npos ? from : at;
+        }
+    }
+    // Two attack slots: 0.50 a second; damage without an item bonus as it is.
+    EXPECT_EQ(text('aprd'), "0.50");
+    EXPECT_EQ(text('dmdp'), "3.0-7.0");
 }

@@ -7,6 +7,7 @@
 #include "tools/sampledata/PackOpenerLayouts.h"
 #include "tools/sampledata/PeasantLayouts.h"
 #include "tools/sampledata/QuestDialogLayouts.h"
+#include "tools/sampledata/QuestMapLayouts.h"
 #include "tools/sampledata/UnitManageLayouts.h"
 #include "tools/writers/WriterFiles.h"
 
@@ -28,9 +29,9 @@ class DomainDialogLayoutsTest : public DialogTest
 
 TEST_F(DomainDialogLayoutsTest, EveryIdTheDialogsNameHasARectangle)
 {
-    for (const char* folder : {"gui/HUD", "gui/general", "cards"})
+    for (const char* folder : {"gui/HUD", "gui/general", "cards", "flags/flag_creation"})
         std::filesystem::create_directories(folder);
-    for (const auto& files : {UnitManageFiles(), PeasantFiles(), PackOpenerFiles(), QuestDialogFiles()})
+    for (const auto& files : {UnitManageFiles(), PeasantFiles(), PackOpenerFiles(), QuestDialogFiles(), QuestMapFiles()})
         for (const auto& [path, bytes] : files)
             ASSERT_TRUE(WriterSaveBytes(path, bytes)) << path;
     const struct
@@ -40,7 +41,8 @@ TEST_F(DomainDialogLayoutsTest, EveryIdTheDialogsNameHasARectangle)
     } layouts[] = {
         {"gui/HUD/scr_unitmanagement.slb",
          {'tert', 'slct', 'scon', 'sfil', 'thct', 'thtb', 'uvid', 'TACP', 'FLCP', 'totd', 'sbtx', 'fFul', 'fTrp', 'fSpl',
-          'cubt', 'dbbt', 'tubt', 'mdbt'}},
+          'cubt', 'dbbt', 'tubt', 'mdbt', 'Card', 'nmtx', 'rard', 'rbdc', 'gbdc', 'ucdp', 'Tsci', 'hpdp', 'fatd', 'mord',
+          'atdp', 'dedp', 'dmdp', 'rand', 'movd', 'aprd', 'ared', 'Ssci', 'swud', 'sdud', 'saed', 'sdid', 'sgfd'}},
         {"gui/hud/unitmanagement_row.slb",
          {'trnm', 'ucdn', 'lvdp', 'sidt', 'up2d', 'expb', 'expd', 'cpcd', 'ucnt', 'uilf', 'uiri', 'silf'}},
         {"gui/HUD/scr_peasantmanagement.slb",
@@ -54,6 +56,10 @@ TEST_F(DomainDialogLayoutsTest, EveryIdTheDialogsNameHasARectangle)
         {"gui/HUD/scr_quest_dialog.slb", {'qbkg', 'avsr', 'tsva', 'nsva', 'psva', 'qstb', 'qstg', 'qtxt', 'cont'}},
         {"gui/HUD/scr_quest_feedback.slb",
          {'titi', 'cmnt', 'fun0', 'fun4', 'rew0', 'rew2', 'dif0', 'dif4', 'tim0', 'tim3'}},
+        {"gui/HUD/scr_world_map.slb",
+         {'mscr', 'mc00', 'mc24', 'bpct', 'sele', 'mqbb', 'mcct', 'qbub', 'qnme', 'qdes', 'qacc', 'zmsl', 'scon', 'cord',
+          'Btbt', 'Stbt', 'Gtbt', 'Htbt', 'Rtbt', 'STbt', 'PTbt', 'minT', 'maxT', 'HLPM'}},
+        {"gui/hud/multiquest_row.slb", {'sprt'}},
     };
     for (const auto& entry : layouts)
     {

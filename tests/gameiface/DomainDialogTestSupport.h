@@ -95,6 +95,7 @@ struct TestCard
     int32_t resurrect = 0;
     int attackSlots = 0;       // the first slots set
     std::string name = "Card";
+    int32_t hitPoints = 0;
 };
 // Writes the card table and loads it into gCardList.
 inline void WriteCardTable(const std::vector<TestCard>& cards)
@@ -112,6 +113,7 @@ inline void WriteCardTable(const std::vector<TestCard>& cards)
         values.rarity = entry.rarity;
         values.tierCode = entry.tier;
         values.resurrectCost = entry.resurrect;
+        values.HitPoints = entry.hitPoints;
         values.AttackRating = 10 + entry.type;
         values.CPCost = entry.type;
         values.CoolUp = 30 + entry.type;

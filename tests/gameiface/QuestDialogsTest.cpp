@@ -3,18 +3,25 @@
 // the one feedback each run sends through a recording sender.
 #include "source/gameiface/CQuestDialog.h"
 #include "source/gameiface/CQuestFeedbackDialog.h"
-#include "source/gameiface/QuestFeedbackSender.h"
+#include "source/sharedNetwork/QuestSeams.h"
 
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WEditText.h"
+#include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Io/WInputEvent.h"
+#include "source/sharedNetwork/CScenarioList.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tools/sampledata/QuestDialogLayouts.h"
+#include "tools/writers/CampaignListWriter.h"
 #include "tools/writers/NpcListWriter.h"
+#include "tools/writers/ScenarioListWriter.h"
 #include "tools/writers/WriterFiles.h"
 
 #include <array>
+#include <filesystem>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -216,4 +223,59 @@ TEST_F(QuestDialogsTest, WithoutASenderNothingIsSent)
     WMenuScreen::LoadScreen(CQuestFeedbackDialog::kLayout, mHarness.GetRoot(), mFeedback, false);
     mFeedback->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
     EXPECT_TRUE(mSender.mSent.empty());
+}
+
+TEST_F(QuestDialogsTest, AQuestBattleOfKindThreeIsRatedAfterItsSummary)
+{
+    std::filesystem::create_directories("battle");
+    ScenarioListWriter scenarios;
+    for (const auto& [id, kind, title] : {std::tuple<uint32_t, int32_t, const char*>{'QFBK', 3, "The Bridge"},
+                                          {'QPLN', 2, "Plain quest"},
+                                          {'PFBK', 3, "Not a quest"}})
+    {
+        ScenarioListWriterEntry entry;
+        entry.mId = id;
+        entry.mKind = kind;
+        entry.mTitle = title;
+        scenarios.AddScenario(entry);
+    }
+    ASSERT_TRUE(WriterSaveBytes("battle/scenario_list.slb", scenarios.Build()));
+    ASSERT_TRUE(WriterSaveBytes("battle/campaign.slb", CampaignListWriter().Build()));
+    ScopedGlobal<IQuestFeedbackSender*> savedSender{gQuestFeedbackSender};
+    ScopedGlobal<CScenarioList*> savedList{gScenarioList};
+    gQuestFeedbackSender = &mSender;
+    gScenarioList = nullptr;
+
+    // Other kinds, unknown ids and non-quest ids ask nothing.
+    for (const uint32_t id : {uint32_t{'QPLN'}, uint32_t{'PFBK'}, uint32_t{'QNON'}})
+        EXPECT_FALSE(CQuestFeedbackDialog::RunAfterBattle(mManager, id)) << id;
+
+    bool shown = false;
+    std::string title;
+    mHarness.Do([&] { shown = CQuestFeedbackDialog::RunAfterBattle(mManager, 'QFBK'); });
+    mHarness.Wait(2);
+    mHarness.Do([&] {
+        title = CurrentText('titi');
+        if (WMenuScreen* const screen = mManager.GetCurrentScreen())
+            screen->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+    });
+    EXPECT_TRUE(mHarness.RunScript());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(title, "The Bridge");
+    ASSERT_EQ(mSender.mSent.size(), 1u);
+    EXPECT_EQ(mSender.mSent[0], (RecordingSender::Feedback{{0, 0, 0, 0}, ""}));
+    EXPECT_EQ(gScenarioList, nullptr);
+}
+
+TEST_F(QuestDialogsTest, TextsResolveInTheBattlesNamespaceUnlessTheDialogHasItsOwn)
+{
+    ScopedGlobal<const TextContext*> savedNamespace{gBattleTextNamespace};
+    gBattleTextNamespace = gTextDatabase.FindNamespace("Gui.Test");
+    ASSERT_NE(gBattleTextNamespace, nullptr);
+    CQuestDialog& quest = LoadQuest();
+    quest.SetQuestText("$Ask");
+    EXPECT_EQ(Text(quest, 'qtxt'), "Really?");
+    quest.SetTextNamespace(gTextDatabase.FindNamespace("Gui.Common"));
+    quest.SetQuestText("$OK");
+    EXPECT_EQ(Text(quest, 'qtxt'), "Okay");
 }

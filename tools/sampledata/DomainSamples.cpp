@@ -68,7 +68,7 @@ constexpr const char* kDomainTips[] = {"home",  "post_battle", "territories", "b
                                        "roost", "othertower",  "stone",       "stronghold",   "temple",
                                        "university", "watchtower", "build",    "social",       "war",
                                        "territory_raid", "status", "unit_management", "unitbuilt", "deploy",
-                                       "battle"};
+                                       "battle",   "quest"};
 
 std::vector<uint8_t> BuildTipLayout(const std::string& tip)
 {

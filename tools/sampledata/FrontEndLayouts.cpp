@@ -4,6 +4,7 @@
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/LoginLayouts.h"
 #include "tools/sampledata/OptionsLayouts.h"
+#include "tools/sampledata/QuestMapSamples.h"
 #include "tools/sampledata/QuestSamples.h"
 #include "tools/sampledata/NationLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
@@ -197,6 +198,7 @@ std::vector<uint8_t> BuildMapList()
     AddBattleMaps(maps);
     AddNationCities(maps);
     AddSampleQuestMap(maps);
+    AddQuestMapMaps(maps);
     return maps.Build();
 }
 
@@ -205,6 +207,7 @@ std::vector<uint8_t> BuildScenarioList()
     ScenarioListWriter scenarios;
     AddBattleScenarios(scenarios);
     AddSampleQuestScenario(scenarios);
+    AddQuestMapScenarios(scenarios);
     return scenarios.Build();
 }
 
@@ -272,7 +275,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> FrontEndFiles()
         files.push_back(std::move(file));
     files.emplace_back("maps/map_file_list.slb", BuildMapList());
     files.emplace_back("battle/scenario_list.slb", BuildScenarioList());
-    files.emplace_back("battle/campaign.slb", CampaignListWriter().Build());
+    CampaignListWriter campaigns;
+    AddQuestMapCampaigns(campaigns);
+    files.emplace_back("battle/campaign.slb", campaigns.Build());
     for (auto& file : NationFiles())
         files.push_back(std::move(file));
     files.emplace_back("gui/em_interface.slb", EventMapSetWriter::BuildQuiet());

@@ -17,6 +17,8 @@
 #include "tools/sampledata/UniversityLayouts.h"
 #include "tools/sampledata/PeasantLayouts.h"
 #include "tools/sampledata/QuestDialogLayouts.h"
+#include "tools/sampledata/QuestMapLayouts.h"
+#include "tools/sampledata/QuestMapSamples.h"
 #include "tools/sampledata/PackOpenerLayouts.h"
 #include "tools/sampledata/UnitManageLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
@@ -417,6 +419,8 @@ bool SampleDataBuilder::Build()
     PutAll(BattleSampleFiles(), "the sample battle");
     PutAll(TroopSampleFiles(), "the troops");
     PutAll(QuestSampleFiles(), "the sample quest's files");
+    PutAll(QuestMapFiles(), "the quest map's screens and pictures");
+    PutAll(QuestMapScenarioFiles(), "the quest map's quests");
     PutAll(DomainSampleFiles(), "the domain's files");
     BuildCards();
     BuildScriptLists();

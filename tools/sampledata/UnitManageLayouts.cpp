@@ -3,6 +3,8 @@
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/LayoutWriter.h"
 
+#include <initializer_list>
+
 using namespace sampleparts;
 
 namespace
@@ -19,6 +21,40 @@ LayoutPane ParamButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t 
     LayoutPane button = Button(id, x, y, width, command, key);
     button.mCommandParam = param;
     return button;
+}
+// The selected unit's pane 'Card' at (x, y), 228 x 128: name, commonality and badges, the CP
+// and kind lines, and the troop pane 'Tsci' or the spell pane 'Ssci' in two columns of values.
+void AddInfoPane(LayoutWriter& layout, int16_t x, int16_t y)
+{
+    const int32_t card = WFourCC("Card");
+    layout.AddPane(LayoutWriter::Group(card, x, y, 228, 128));
+    layout.AddPane(Child(Text(WFourCC("nmtx"), 0, 0, 228, 14, ""), card));
+    layout.AddPane(Child(Text(WFourCC("rard"), 0, 15, 150, 14, ""), card));
+    layout.AddPane(Child(Sprite(WFourCC("rbdc"), 190, 14, 16, 16), card));
+    layout.AddPane(Child(Sprite(WFourCC("gbdc"), 210, 14, 16, 16), card));
+    LayoutPane kind = Text(WFourCC("ucdp"), 0, 30, 228, 30, "");
+    kind.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(Child(kind, card));
+    const auto addValues = [&](int32_t pane, std::initializer_list<std::pair<int32_t, const char*>> values) {
+        layout.AddPane(Child(LayoutWriter::Group(pane, 0, 62, 228, 66), card));
+        int index = 0;
+        for (const auto& [id, key] : values)
+        {
+            const auto column = static_cast<int16_t>(index / 5 * 114);
+            const auto row = static_cast<int16_t>(index % 5 * 13);
+            layout.AddPane(Child(Text(0, column, row, 54, 13, key), pane));
+            layout.AddPane(Child(Text(id, static_cast<int16_t>(column + 56), row, 56, 13, ""), pane));
+            ++index;
+        }
+    };
+    addValues(WFourCC("Tsci"), {{'hpdp', "$Domain Hud.Card.Hit Points"}, {'fatd', "$Domain Hud.Card.Fatigue"},
+                                {'mord', "$Domain Hud.Card.Morale"},     {'atdp', "$Domain Hud.Card.Attack"},
+                                {'dedp', "$Domain Hud.Card.Defence"},    {'dmdp', "$Domain Hud.Card.Damage"},
+                                {'rand', "$Domain Hud.Card.Range"},      {'movd', "$Domain Hud.Card.Movement"},
+                                {'aprd', "$Domain Hud.Card.Rate"},       {'ared', "$Domain Hud.Card.Area"}});
+    addValues(WFourCC("Ssci"), {{'swud', "$Domain Hud.Card.Cool Down"}, {'sdud', "$Domain Hud.Card.Duration"},
+                                {'saed', "$Domain Hud.Card.Area"},      {'sgfd', "$Domain Hud.Card.Favour"},
+                                {'sdid', "$Domain Hud.Card.Points"}});
 }
 } // namespace
 
@@ -47,7 +83,8 @@ std::vector<uint8_t> BuildUnitManagementLayout()
         layout.AddPane(ParamButton(id, x, 40, 76, kCmdItem, id, key));
         x = static_cast<int16_t>(x + 80);
     }
-    layout.AddPane(Typed("WV3D", WFourCC("uvid"), 380, 40, 228, 220));
+    layout.AddPane(Typed("WV3D", WFourCC("uvid"), 380, 40, 228, 96));
+    AddInfoPane(layout, 380, 140);
     layout.AddPane(Text(0, 380, 270, 100, 16, "$Army Management.Used"));
     layout.AddPane(Text(WFourCC("TACP"), 484, 270, 124, 16, ""));
     layout.AddPane(Text(0, 380, 290, 100, 16, "$Army Management.Fieldable"));

@@ -5,7 +5,7 @@
 // pointer at 60), AI events (88, text pointer at 80), victory and failure conditions (64, text
 // pointer at 60), chest items (32) and loot tables (12-byte LootTable records with their items).
 
-#include "source/editor/ScenarioData.h"
+#include "source/sharedNetwork/ScenarioData.h"
 #include "source/sharedNetwork/ItemRecords.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // Little-endian, 32-bit counts, no padding beyond what is listed. A code is a four-character
 // code with the first character in the high byte. Lists are (count, RelPtr) pairs and texts are
 // RelPtr<const char>; the editor never edits the file image, it reads it into a
-// ScenarioDataModel (ScenarioDataModel.h).
+// ScenarioDataModel (source/editor).
 
 #include "corvalib/Io/RelPtr.h"
 #include "source/sharedNetwork/ItemRecords.h"

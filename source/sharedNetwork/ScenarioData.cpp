@@ -1,4 +1,4 @@
-#include "source/editor/ScenarioData.h"
+#include "source/sharedNetwork/ScenarioData.h"
 
 uint32_t FourCCFromText(std::string_view text)
 {

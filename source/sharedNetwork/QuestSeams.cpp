@@ -1,0 +1,4 @@
+#include "source/sharedNetwork/QuestSeams.h"
+
+IQuestFeedbackSender* gQuestFeedbackSender = nullptr;
+const TextContext* gBattleTextNamespace = nullptr;

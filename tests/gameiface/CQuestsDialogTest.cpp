@@ -1,0 +1,328 @@
+// The quest world map on its sample layout over the sample map quests: the progress request and
+// reply, blips shared by a cell, progress icons, the kind and level filters with their file,
+// chains, accepting (4030 and the result) and zoom.
+#include "source/gameiface/CQuestsDialog.h"
+
+#include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Interface/WTextButton.h"
+#include "corvalib/Io/WGameIni.h"
+#include "corvalib/Utils/WDeltaTime.h"
+#include "source/gameiface/CQuestNodeSprite.h"
+#include "source/sharedNetwork/CMapList.h"
+#include "source/sharedNetwork/CScenarioList.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
+#include "source/sharedNetwork/DomainServerValues.h"
+#include "tests/gameiface/DomainDialogTestSupport.h"
+#include "tests/kit/NetBody.h"
+#include "source/game/PerUserFolder.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tools/sampledata/QuestMapLayouts.h"
+#include "tools/sampledata/QuestMapSamples.h"
+#include "tools/writers/CampaignListWriter.h"
+#include "tools/writers/DomainValuesWriter.h"
+#include "tools/writers/MapListWriter.h"
+#include "tools/writers/ScenarioListWriter.h"
+#include "tools/writers/WriterFiles.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace domaindialogs;
+
+namespace
+{
+// Scenario indexes of the sample quests, in list order.
+enum Quest
+{
+    kBandits, kCaravan, kKeep, kDragon, kStory, kFeud, kHills, kRich
+};
+
+std::string TextOf(WGraphicGroup& group, int32_t id)
+{
+    auto* const box = dynamic_cast<WTextBox*>(group.FindByID(id));
+    if (box == nullptr)
+        return "<missing>";
+    char16_t buffer[256] = {};
+    box->GetTextW(buffer, 256);
+    return Narrow(buffer);
+}
+
+std::string LabelOf(WGraphicGroup& group, int32_t id)
+{
+    auto* const button = dynamic_cast<WTextButton*>(group.FindByID(id));
+    if (button == nullptr)
+        return "<missing>";
+    char buffer[64] = {};
+    button->GetText(buffer, sizeof(buffer));
+    return buffer;
+}
+
+uint32_t CellKey(const SampleMapQuest& quest)
+{
+    return questmap::GridKey(quest.mCellX, quest.mCellY);
+}
+} // namespace
+
+class CQuestsDialogTest : public DomainDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DomainDialogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The sample rules: level value 2 × (level − 1) + 20; quests of level 1 need value 50.
+        DomainServerValues values{};
+        values.PlayerMaxLevel = 30;
+        values.UnitMaxLevel = 30;
+        values.cpBase = 20;
+        values.cpPerLevel = 2;
+        values.cpMax = 100;
+        ASSERT_TRUE(DomainValuesWriter(values).Save("general/domainServerValues.slb"));
+        UnloadDomainServerValues();
+        ASSERT_TRUE(LoadDomainServerValues());
+        mNationData.Record().mLevel = 20;  // value 58: quests up to level 2
+        mNationData.Record().mValue16 = 8; // War
+
+        std::filesystem::create_directories("battle");
+        std::filesystem::create_directories("maps");
+        std::filesystem::create_directories("gui/general");
+        std::filesystem::create_directories("flags/flag_creation");
+        std::filesystem::create_directories("users/demo/Sparta");
+        for (const auto& [path, bytes] : QuestMapFiles())
+            ASSERT_TRUE(WriterSaveBytes(path, bytes)) << path;
+        for (const auto& [path, bytes] : QuestMapScenarioFiles())
+            ASSERT_TRUE(WriterSaveBytes(path, bytes)) << path;
+        MapListWriter maps;
+        AddQuestMapMaps(maps);
+        ASSERT_TRUE(WriterSaveBytes("maps/map_file_list.slb", maps.Build()));
+        ScenarioListWriter scenarios;
+        AddQuestMapScenarios(scenarios);
+        ASSERT_TRUE(WriterSaveBytes("battle/scenario_list.slb", scenarios.Build()));
+        CampaignListWriter campaigns;
+        AddQuestMapCampaigns(campaigns);
+        ASSERT_TRUE(WriterSaveBytes("battle/campaign.slb", campaigns.Build()));
+
+        std::vector<Text> texts = {{"General", "Common", "Level", "Level"}};
+        for (const SampleMapQuest& quest : kSampleMapQuests)
+        {
+            texts.push_back({"Gui", (std::string("Quest Texts.") + quest.mName).c_str(), "title", quest.mName});
+            mNames.emplace_back(std::string("Quest Texts.") + quest.mName);
+        }
+        // Text keeps pointers: rebuild them from the kept names.
+        for (size_t i = 0; i < mNames.size(); ++i)
+            texts[i + 1].space = mNames[i].c_str();
+        texts.push_back({"Gui", "Quest Texts.Bandit Camp", "description", "Drive them off."});
+        texts.push_back({"Gui", "Quests", "Bronze", "Bronze (0)"});
+        LoadTexts(texts);
+        mUserFolder = std::filesystem::absolute("users").string();
+        gPerUserFolder.assign(mUserFolder.begin(), mUserFolder.end());
+        const std::u16string_view account = u"demo";
+        if (gUserInfo == nullptr)
+            gUserInfo = &mUser;
+        std::copy(account.begin(), account.end(), gUserInfo->mAccountName);
+        const std::u16string_view nation = u"Sparta";
+        std::copy(nation.begin(), nation.end(), mNationData.Record().mName);
+    }
+    void TearDown() override
+    {
+        if (gUserInfo == &mUser)
+            gUserInfo = nullptr;
+        DomainDialogTest::TearDown();
+    }
+    void DeleteDialogs() override
+    {
+        delete mDialog;
+        mDialog = nullptr;
+    }
+    CQuestsDialog& Open()
+    {
+        mDialog = new CQuestsDialog(nullptr, &mResultId, &mResultFlag);
+        WMenuScreen::LoadScreen(CQuestsDialog::kLayout, mHarness.GetRoot(), mDialog, false);
+        return *mDialog;
+    }
+    // The 4029 reply: one digit per scenario.
+    void Progress(const std::string& digits)
+    {
+        std::vector<uint8_t> text(digits.begin(), digits.end());
+        text.push_back(0);
+        const std::vector<uint8_t> reply =
+            NetBody(CQuestsDialog::kProgressReply).U16(static_cast<uint16_t>(digits.size())).Bytes(text).Get();
+        mDialog->OnNetMessage(reply.data(), static_cast<int32_t>(reply.size()), kNetSourceDomain);
+    }
+    int Command(int command, int32_t param)
+    {
+        return mDialog->HandleCommand(command, &param);
+    }
+    const CQuestsDialog::Blip* BlipOf(Quest quest) const
+    {
+        const auto found = mDialog->GetBlips().find(CellKey(kSampleMapQuests[quest]));
+        return found == mDialog->GetBlips().end() ? nullptr : &found->second;
+    }
+    bool Shows(Quest quest) const
+    {
+        const CQuestsDialog::Blip* const blip = BlipOf(quest);
+        return blip != nullptr && std::any_of(blip->quests.begin(), blip->quests.end(), [quest](const auto& entry) {
+                   return entry.scenarioIndex == quest;
+               });
+    }
+    // Lets the filter's rebuild run.
+    void RunRebuild()
+    {
+        ScopedGlobal<float> step{gFrameDeltaSeconds};
+        gFrameDeltaSeconds = CQuestsDialog::kRebuildDelay + 0.1f;
+        mDialog->Update();
+    }
+
+    CQuestsDialog* mDialog = nullptr;
+    int32_t mResultId = 0;
+    uint8_t mResultFlag = 0;
+    std::vector<std::string> mNames;
+    std::string mUserFolder;
+    UserInfo mUser{};
+    ScopedGlobal<std::u16string> mSavedFolder{gPerUserFolder};
+    ScopedGlobal<CScenarioList*> mSavedList{gScenarioList};
+};
+
+TEST_F(CQuestsDialogTest, RepliesBuildBlipsSharedCellsAndProgressIcons)
+{
+    CQuestsDialog& dialog = Open();
+    EXPECT_EQ(SentIds(), std::vector<uint32_t>{4029});
+    EXPECT_TRUE(dialog.GetBlips().empty()); // nothing before the reply
+
+    Progress("00000000");
+    // Every quest but the dragon (level 3, above the nation) stands on the map; two share a cell.
+    for (const Quest quest : {kBandits, kCaravan, kKeep, kStory, kFeud, kHills, kRich})
+        EXPECT_TRUE(Shows(quest)) << quest;
+    EXPECT_FALSE(Shows(kDragon));
+    EXPECT_EQ(dialog.GetBlips().size(), 6u);
+    ASSERT_NE(BlipOf(kBandits), nullptr);
+    EXPECT_EQ(BlipOf(kBandits)->quests.size(), 2u);
+    const std::string tooltip = HelpTextOf(BlipOf(kBandits)->sprite);
+    EXPECT_NE(tooltip.find("Bandit Camp"), std::string::npos) << tooltip;
+    EXPECT_NE(tooltip.find("Lost Caravan"), std::string::npos) << tooltip;
+    EXPECT_NE(tooltip.find("[Level 1]"), std::string::npos) << tooltip;
+    // The counters: a one-time blip (the shared one and the hills) and bronze ones.
+    EXPECT_EQ(dialog.GetKindCount(questmap::kNoRepeatQuest), 2);
+    EXPECT_EQ(dialog.GetKindCount(questmap::kBronzeTier), 2); // the keep and the rich quest
+    EXPECT_EQ(LabelOf(dialog, 'Btbt'), "Bronze (2)");
+
+    // The caravan done once leaves the shared cell to the bandits; the bandits done twice: gold.
+    Progress("21000000");
+    EXPECT_FALSE(Shows(kCaravan));
+    ASSERT_NE(BlipOf(kBandits), nullptr);
+    EXPECT_EQ(BlipOf(kBandits)->quests.size(), 1u);
+    EXPECT_EQ(BlipOf(kBandits)->quests.front().kind, questmap::kGoldTier);
+    EXPECT_EQ(dialog.GetKindCount(questmap::kGoldTier), 1);
+
+    // A reply whose count runs past its digits is refused: the map stays.
+    const std::vector<uint8_t> bad = NetBody(CQuestsDialog::kProgressReply).U16(200).Bytes({'0', '0', 0}).Get();
+    dialog.OnNetMessage(bad.data(), static_cast<int32_t>(bad.size()), kNetSourceDomain);
+    EXPECT_EQ(BlipOf(kBandits)->quests.front().kind, questmap::kGoldTier);
+}
+
+TEST_F(CQuestsDialogTest, ClicksOpenThePopupOrTheInfoAndAcceptStartsAPayableQuest)
+{
+    CQuestsDialog& dialog = Open();
+    Progress("00000000");
+    auto* const multi = dialog.FindChildByID('mqbb');
+    auto* const accept = dialog.FindChildByID('qacc');
+    ASSERT_NE(multi, nullptr);
+    ASSERT_NE(accept, nullptr);
+
+    // The shared cell opens the popup with a row per quest; a row shows that quest.
+    Command(CQuestsDialog::kCmdBlip, static_cast<int32_t>(CellKey(kSampleMapQuests[kBandits])));
+    EXPECT_TRUE(multi->IsVisible());
+    Command(CQuestsDialog::kCmdRow, 0);
+    EXPECT_FALSE(multi->IsVisible());
+    EXPECT_EQ(TextOf(dialog, 'qnme'), "Bandit Camp");
+    EXPECT_EQ(TextOf(dialog, 'qdes'), "Drive them off.");
+    EXPECT_TRUE(accept->IsVisible());
+
+    // The keep needs the bandits beaten: its info shows without the accept button, and its blip
+    // hangs under the bandits' one.
+    Command(CQuestsDialog::kCmdBlip, static_cast<int32_t>(CellKey(kSampleMapQuests[kKeep])));
+    EXPECT_EQ(TextOf(dialog, 'qnme'), "Forest Keep");
+    EXPECT_FALSE(accept->IsVisible());
+    ASSERT_NE(BlipOf(kKeep), nullptr);
+    EXPECT_FALSE(BlipOf(kKeep)->startable);
+    ASSERT_EQ(BlipOf(kKeep)->sprite->GetPrerequisites().size(), 1u);
+    EXPECT_EQ(BlipOf(kKeep)->sprite->GetPrerequisites().front(), BlipOf(kBandits)->sprite);
+    Command(CQuestsDialog::kCmdAccept, 0);
+    EXPECT_EQ(SentIds(), std::vector<uint32_t>{4029});
+
+    // More gold than the nation holds: accepting does nothing.
+    Command(CQuestsDialog::kCmdBlip, static_cast<int32_t>(CellKey(kSampleMapQuests[kRich])));
+    EXPECT_TRUE(accept->IsVisible());
+    Command(CQuestsDialog::kCmdAccept, 0);
+    EXPECT_EQ(SentIds(), std::vector<uint32_t>{4029});
+    EXPECT_EQ(mResultId, 0);
+
+    // The hills: 4030 with the scenario index, the id written, the option flag set by 910.
+    Command(CQuestsDialog::kCmdBlip, static_cast<int32_t>(CellKey(kSampleMapQuests[kHills])));
+    Command(CQuestsDialog::kCmdAcceptOption, 0);
+    EXPECT_EQ(SentIds(), (std::vector<uint32_t>{4029, 4030}));
+    ASSERT_EQ(mSent.size(), 2u);
+    EXPECT_EQ(CountSent(mSent, NetBody(4030).U32(kHills).Get()), 1);
+    EXPECT_EQ(static_cast<uint32_t>(mResultId), kSampleMapQuests[kHills].mId);
+    EXPECT_EQ(mResultFlag, 1);
+}
+
+TEST_F(CQuestsDialogTest, FiltersRebuildAfterASecondAndAreSavedPerNation)
+{
+    CQuestsDialog& dialog = Open();
+    Progress("00000000");
+    ASSERT_FALSE(dialog.FilterPath().empty());
+
+    Command(CQuestsDialog::kCmdTier, questmap::kBronzeTier);
+    EXPECT_TRUE(Shows(kKeep)); // not before the second has passed
+    RunRebuild();
+    EXPECT_FALSE(Shows(kKeep));
+    EXPECT_FALSE(Shows(kRich));
+    EXPECT_TRUE(Shows(kHills));
+    EXPECT_EQ(LabelOf(dialog, 'Btbt'), "Bronze (0)");
+    WGameIni file;
+    ASSERT_TRUE(file.Load(dialog.FilterPath()));
+    int bronze = -1;
+    ASSERT_TRUE(file.GetInt("QUESTS", "Bronze", bronze));
+    EXPECT_EQ(bronze, 0);
+
+    // Level 2 only: the level-1 quests go, the feud (level 2) stays.
+    Command(CQuestsDialog::kCmdLevelUp, 'minC');
+    EXPECT_EQ(TextOf(dialog, 'minT'), "2");
+    EXPECT_EQ(TextOf(dialog, 'maxT'), "20");
+    RunRebuild();
+    EXPECT_TRUE(Shows(kFeud));
+    EXPECT_FALSE(Shows(kHills));
+
+    // A new map of the same nation reads the filter back.
+    delete mDialog;
+    mDialog = nullptr;
+    CQuestsDialog& again = Open();
+    EXPECT_EQ(again.GetLevelFilter().minimum, 2);
+    EXPECT_EQ(again.GetTierStates()[questmap::kBronzeTier], std::optional<bool>(false));
+    EXPECT_EQ(again.GetTierStates()[questmap::kSilverTier], std::optional<bool>(true));
+}
+
+TEST_F(CQuestsDialogTest, ZoomStaysBetweenFitAndOne)
+{
+    CQuestsDialog& dialog = Open();
+    EXPECT_FLOAT_EQ(dialog.GetZoom(), 1.0f);
+    EXPECT_LT(dialog.GetFitZoom(), 1.0f);
+    dialog.SetZoom(0.01f);
+    EXPECT_FLOAT_EQ(dialog.GetZoom(), dialog.GetFitZoom());
+    Command(CQuestsDialog::kCmdLevelDown, 0); // '=': zoom in
+    EXPECT_FLOAT_EQ(dialog.GetZoom(), dialog.GetFitZoom() + 0.1f);
+    dialog.SetZoom(3.0f);
+    EXPECT_FLOAT_EQ(dialog.GetZoom(), 1.0f);
+    // The map never scrolls past its edges.
+    auto* const view = dynamic_cast<WScrollView*>(dialog.FindChildByID('mscr'));
+    ASSERT_NE(view, nullptr);
+    dialog.ClampScroll(100000.0f, 100000.0f);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), 0.0f);
+    dialog.ClampScroll(-100000.0f, -100000.0f);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), -(4608.0f - view->GetWidthf()));
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -(2492.0f - view->GetHeightf()));
+}
