@@ -13,6 +13,7 @@
 #include "source/gameiface/DialogWidgets.h"
 #include "source/gameiface/ItemDisplay.h"
 #include "source/gameiface/TextboxHelpers.h"
+#include "source/gameiface/UnitStatRows.h"
 #include "source/gameiface/UnitStatText.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CItemManager.h"
@@ -30,9 +31,10 @@
 
 namespace
 {
-constexpr uint32_t kItemColour = itemdisplay::ColourWord(160, 180, 255);
-constexpr uint32_t kPenaltyColour = itemdisplay::ColourWord(255, 90, 90);
-constexpr uint32_t kLevelColour = itemdisplay::ColourWord(128, 255, 128);
+using unitstats::kItemColour;
+using unitstats::kPenaltyColour;
+using unitstats::Stat;
+using unitstats::Tooltip;
 
 struct TypeName
 {
@@ -81,48 +83,6 @@ void SetColour(WTextBox* box, bool coloured, uint32_t colour)
     box->SetUseHighlight(coloured);
 }
 
-// One stat: its base and bonuses, and where the bonus comes from.
-struct Stat
-{
-    float base;
-    float level;
-    float item;
-    float Total() const { return base + level + item; }
-    // The colour of the value, or 0 for none.
-    uint32_t Colour(bool withLevel) const
-    {
-        if (item > 0.0f)
-            return kItemColour;
-        if (item < 0.0f || (withLevel && level < 0.0f))
-            return kPenaltyColour;
-        if (withLevel && level > 0.0f)
-            return kLevelColour;
-        return 0;
-    }
-};
-
-std::u16string Tooltip(const std::u16string& title, const Stat& stat, bool integers)
-{
-    const std::u16string base = itemdisplay::Localised("$General.Common.Base");
-    const std::u16string level = itemdisplay::Localised("$General.Common.Level");
-    const std::u16string item = itemdisplay::Localised("$General.Common.Item");
-    const std::u16string reset = WFont2d::ColorResetCodeW();
-    std::u16string text = title + u"\n\n" + base + u": " +
-                          (integers ? Wide(std::to_string(static_cast<int32_t>(stat.base)).c_str()) : Format("%.1f", stat.base));
-    if (stat.level != 0.0f)
-        text += u"\n" + Escape(kLevelColour) + level + u": " +
-                (integers ? Wide(("+" + std::to_string(static_cast<int32_t>(stat.level))).c_str()) : Format("%+.1f", stat.level)) +
-                reset;
-    if (stat.item != 0.0f)
-    {
-        const bool up = stat.item > 0.0f;
-        const std::u16string number =
-            integers ? Wide(((up ? "+" : "") + std::to_string(static_cast<int32_t>(stat.item))).c_str())
-                     : Format(up ? "%+.1f" : "%.1f", stat.item);
-        text += u"\n" + Escape(up ? kItemColour : kPenaltyColour) + item + u": " + number + reset;
-    }
-    return text;
-}
 } // namespace
 
 void CModifyUnitDialog::RefreshStats()

@@ -16,9 +16,6 @@ namespace unitstats
 {
 namespace
 {
-constexpr uint32_t kItemColour = itemdisplay::ColourWord(160, 180, 255);
-constexpr uint32_t kPenaltyColour = itemdisplay::ColourWord(255, 90, 90);
-constexpr uint32_t kLevelColour = itemdisplay::ColourWord(128, 255, 128);
 constexpr uint32_t kRangedFlag = 4;
 constexpr float kLevelShare = 0.05f;
 

@@ -4,6 +4,8 @@
 // items (the ten item effect factors), each value coloured by where its bonus comes from, with a
 // help text that breaks it down. Main thread only.
 
+#include "source/gameiface/ItemDisplay.h"
+
 #include <cstdint>
 #include <string>
 
@@ -17,6 +19,11 @@ constexpr int kEffectCount = 10; // attack, defense, morale, stamina, hit points
 // Card flags of the item classes a unit may carry.
 constexpr uint32_t kWeaponClasses = 0x2503BF00u;
 constexpr uint32_t kArmourClasses = 0x100040F0u;
+
+// A value's colour by where its bonus comes from.
+constexpr uint32_t kItemColour = itemdisplay::ColourWord(160, 180, 255);
+constexpr uint32_t kPenaltyColour = itemdisplay::ColourWord(255, 90, 90);
+constexpr uint32_t kLevelColour = itemdisplay::ColourWord(128, 255, 128);
 
 // One value: its base and its two bonuses.
 struct Stat
