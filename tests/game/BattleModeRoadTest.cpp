@@ -326,7 +326,9 @@ TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDoma
     EXPECT_EQ(rewardRows, 1) << "the loser's one reward";
     // The reward cell's layout comes with the HUD's loot panel.
     if (rewardCell)
+    {
         EXPECT_EQ(rewardHelp, "Gold: 25");
+    }
     const int32_t own = gPlayerStats.mOwnArmyIndex;
     ASSERT_TRUE(own >= 0 && own < kResultBlocks);
     EXPECT_GT(detailRows, 0);

@@ -142,7 +142,7 @@ protected:
         fine.mId = 1;
         fine.mName = "Fine";
         ASSERT_TRUE(items.AddComponent(false, ItemListWriter::kQuality, fine));
-        items.AddEnchant(false, ItemEnchantEntry{0, "Plain", {}});
+        items.AddEnchant(false, ItemEnchantEntry{0, "Plain", {}, 0, 0, {}});
         ASSERT_TRUE(items.Save("cards/item_list.slb"));
         mItems = std::make_unique<CItemManager>();
         mItems->Load(false, false);

@@ -212,7 +212,7 @@ TEST_P(DomainForestRoadTest, TheHomeMapShowsLeavesOnlyWhenTreesAreOn)
     ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
     // The chat and help panes veil the map below them: hidden by their buttons, as a player
     // looking at the map does.
-    for (const auto [pane, button] : {std::pair{'chtK', 'chtV'}, std::pair{'hlpK', 'hlpV'}})
+    for (const auto& [pane, button] : {std::pair{'chtK', 'chtV'}, std::pair{'hlpK', 'hlpV'}})
     {
         WGraphic* shown = gRootGraphic->FindChildByID(pane);
         if (shown != nullptr && shown->IsShown())
@@ -264,7 +264,7 @@ TEST_F(DomainRoadTest, APointerOnABuildingShowsTheBuildingCursor)
     int clearX = -1;
     int clearY = -1;
     for (int ring = 0; ring <= 8 && (hoveredX < 0 || clearX < 0); ++ring)
-        for (const auto [dx, dy] : {std::pair{ring, 0}, std::pair{-ring, 0}, std::pair{0, ring}, std::pair{0, -ring}})
+        for (const auto& [dx, dy] : {std::pair{ring, 0}, std::pair{-ring, 0}, std::pair{0, ring}, std::pair{0, -ring}})
         {
             const int x = kWidth / 2 + 20 * dx;
             const int y = kHeight / 2 + 20 * dy;

@@ -282,7 +282,9 @@ TEST_F(BattleEndScreensTest, TheLoadingPictureIsOneOfTheRuleValuesPicturesAcross
         for (const int32_t number : seen)
             EXPECT_TRUE(test.allowed.count(number)) << test.pictures << " pictures gave " << number;
         if (test.allowed.size() > 1)
+        {
             EXPECT_GT(seen.size(), 1u) << "drawn at random";
+        }
     }
 
     mValues.loadingPictureCount = 1;
@@ -693,7 +695,7 @@ TEST_F(BattleEndScreensTest, AnItemRewardShowsItsPicturesAndIsRedAboveThePlayers
     iron.mName = "Iron";
     iron.mImage = "items/iron.spa";
     ASSERT_TRUE(items.AddComponent(false, ItemListWriter::kMaterial, iron));
-    items.AddEnchant(false, ItemEnchantEntry{0, "Plain", {}});
+    items.AddEnchant(false, ItemEnchantEntry{0, "Plain", {}, 0, 0, {}});
     ASSERT_TRUE(items.Save("cards/item_list.slb"));
     std::filesystem::create_directories("items");
     ASSERT_TRUE(WriterSaveBytes("items/iron.spa", BuildLoadingPicture(8, 8, 160, 160, 170)));
@@ -768,7 +770,9 @@ TEST_F(BattleEndScreensTest, AnUnsatisfiedGodIsToldOnceOverTheSummary)
         ASSERT_TRUE(mHarness.RunScript());
         EXPECT_EQ(boxes, test.boxes) << int(test.godSatisfied);
         if (test.boxes > 0)
+        {
             EXPECT_EQ(subject, "Your god is not satisfied");
+        }
         EXPECT_NE(dynamic_cast<CEndBattleGenDialog*>(mManager.GetCurrentScreen()), nullptr);
         mHarness.Wait(3);
         ASSERT_TRUE(mHarness.RunScript());

@@ -79,7 +79,9 @@ protected:
         WriteUpgrades();
         for (const auto& [path, bytes] : UniversityFiles())
             if (path != "general/upgrades.slb")
+            {
                 ASSERT_TRUE(WriterSaveBytes(path, bytes));
+            }
         LoadTexts({{"Gui", "Test", "U1", "First"},
                    {"Gui", "Test", "U3", "Third"},
                    {"Gui", "Domain.University", "University Level Number", "Level #number#"}});

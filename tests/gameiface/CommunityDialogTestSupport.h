@@ -102,7 +102,9 @@ protected:
         std::filesystem::create_directories("gui/front_end");
         for (const auto& [path, bytes] : CardLayoutFiles())
             if (path == "gui/front_end/row_carditem.slb")
+            {
                 ASSERT_TRUE(WriterSaveBytes(path.c_str(), bytes));
+            }
 
         mSettings.SetDefaults();
         mSettings.mFilterLanguage = false;

@@ -134,7 +134,9 @@ TEST_F(MailDialogTest, EveryLayoutHoldsTheWidgetsItsDialogFindsWithAnArea)
         }
         for (const int32_t bar : {'sbid', 'SldG', 'slid'})
             if (auto* group = dynamic_cast<WGraphicGroup*>(screen->FindByID(bar)))
+            {
                 EXPECT_NE(group->FindByID('scon'), nullptr) << c.layout;
+            }
         mHarness.GetRoot()->RemoveChild(screen);
         delete screen;
     }

@@ -207,7 +207,9 @@ TEST_F(SocialDialogTest, RemoveNeedsAPickedRowAndAddSendsTheTypedName)
         const auto [action, name] = LastSocial();
         EXPECT_EQ(action, c.action) << dialogtest::Narrow(c.typed);
         if (c.action != 0)
+        {
             EXPECT_EQ(name, dialogtest::Narrow(c.typed));
+        }
     }
 }
 
@@ -238,7 +240,9 @@ TEST_F(SocialDialogTest, OptionBoxesShowAndChangeOnlyTheirOwnTabsFilter)
     const ChatFilters after = mChatBox->GetFilters();
     for (size_t i = 0; i < before.size(); ++i)
         if (i / kChatFiltersPerTab != 1)
+        {
             EXPECT_EQ(after[i], before[i]) << "entry " << i << " is another tab's";
+        }
     EXPECT_TRUE(std::filesystem::exists("user/demo/Sparta/chatsettings.dat")) << "written at once";
 
     // Values outside the rows and columns change nothing.

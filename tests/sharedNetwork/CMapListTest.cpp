@@ -71,7 +71,7 @@ TEST_F(CMapListTest, LoadsTheFileOncePerObject)
     CMapList list;
     list.Load();
     MapListWriter other;
-    other.AddMap({"maps/new", 'NEW1', 1, {}});
+    other.AddMap({"maps/new", 'NEW1', 1, 0, {}, {}});
     ASSERT_TRUE(other.Save(kMapListFile));
     list.Load();
     EXPECT_EQ(list.GetNumMaps(), 3);
@@ -107,7 +107,7 @@ TEST_F(CMapListTest, MissingOrLyingFilesLeaveAnEmptyList)
 TEST_F(CMapListTest, AnUnterminatedFileNameIsCutInsideItsField)
 {
     MapListWriter writer;
-    writer.AddMap({std::string(300, 'm'), 'LONG', 1, {}});
+    writer.AddMap({std::string(300, 'm'), 'LONG', 1, 0, {}, {}});
     std::vector<uint8_t> bytes = writer.Build();
     // The writer terminates names; fill the whole field (the entry follows the 8-byte root) as a
     // foreign file might.
