@@ -103,8 +103,16 @@ TEST_F(DomainAdvisorsRoadTest, TheAdvisorsUniversityAndPeasantsWorkWithTheRealm)
     EXPECT_EQ(Text(peasants, 'fwdp'), std::to_string(farmers + 1));
     Close();
 
-    // The army: the dialog opens on the home territory.
-    ASSERT_NE(Open<CUnitManageDialog>('untS'), nullptr);
+    // The army: the dialog opens on the home territory, and a click on a unit's row selects it.
+    CUnitManageDialog* const army = Open<CUnitManageDialog>('untS');
+    ASSERT_NE(army, nullptr);
+    ASSERT_FALSE(army->GetListedUnits().empty());
+    mPlayer.AddClickOnIn([army] { return army; }, 'thtb', 40.0f, 10.0f);
+    PlaySteps();
+    // A click that misses every row may close the dialog, so it is asked for before it is read.
+    ASSERT_TRUE(RunUntil([&] { return Hud()->GetTopDialog() != army || army->GetSelectedRow() == 0; }, 100));
+    ASSERT_EQ(Hud()->GetTopDialog(), army) << "the click stays in the army dialog";
+    EXPECT_EQ(army->GetSelectedRow(), 0) << "the first row is chosen";
     Close();
 
     const std::string log = ReadLog();
