@@ -370,3 +370,8 @@ void CGameSettings::ReloadUserSettings()
     Read(u"usersettings.ini");
     Apply();
 }
+
+std::string BattleFinderHost()
+{
+    return gGameSettings != nullptr ? std::string(gGameSettings->mBattleFinderServerIP) : std::string();
+}

@@ -121,3 +121,6 @@ public:
 
 // Null until the application's set-up creates it.
 extern CGameSettings* gGameSettings;
+
+// The battle finder server of the settings; empty without settings.
+std::string BattleFinderHost();

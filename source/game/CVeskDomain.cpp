@@ -65,11 +65,6 @@ std::string FourCharacters(uint32_t code)
     return text;
 }
 
-std::string GetBattleFinderHost()
-{
-    return gGameSettings ? std::string(gGameSettings->mBattleFinderServerIP) : std::string();
-}
-
 std::string MapFileName(const MapListEntry& entry)
 {
     return std::string(entry.mFileName, strnlen(entry.mFileName, sizeof(entry.mFileName)));
@@ -943,7 +938,7 @@ void CVeskDomain::FinderStep()
         mFinderTimer = kTickSeconds;
         mFinderTries = 0;
         delete gBattleFinderClient;
-        gBattleFinderClient = new CBattleFinderClient(GetBattleFinderHost(), false);
+        gBattleFinderClient = new CBattleFinderClient(BattleFinderHost(), false);
         mOwnsFinder = true;
         mFinderState = 1;
         break;

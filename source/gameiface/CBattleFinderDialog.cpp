@@ -111,9 +111,10 @@ void SetBoxText(WGraphicGroup* group, int32_t id, const std::u16string& text)
 }
 } // namespace
 
-std::string FinderHost()
+void MakeFinderClient(uint8_t* lostFlag)
 {
-    return gGameSettings != nullptr ? std::string(gGameSettings->mBattleFinderServerIP) : std::string();
+    gBattleFinderClient = new CBattleFinderClient(BattleFinderHost(), true);
+    gBattleFinderClient->SetLostFlag(lostFlag);
 }
 
 std::u16string FinderText(std::string_view key)
@@ -156,7 +157,7 @@ CBattleFinderDialog::CBattleFinderDialog(WGraphicGroup* parent, int32_t preselec
     }
     else
     {
-        gBattleFinderClient = new CBattleFinderClient(FinderHost(), true);
+        MakeFinderClient(&mConnectionLost);
     }
     gBattleFinderClient->SetLostFlag(&mConnectionLost);
     if (mState == kRequestingList)
@@ -835,8 +836,7 @@ void CBattleFinderDialog::Update()
     }
     if (gBattleFinderClient == nullptr)
     {
-        gBattleFinderClient = new CBattleFinderClient(FinderHost(), true);
-        gBattleFinderClient->SetLostFlag(&mConnectionLost);
+        MakeFinderClient(&mConnectionLost);
         return;
     }
     const float dt = gFrameDeltaSeconds;

@@ -54,8 +54,9 @@ static_assert(sizeof(RaidRequest) == 96);
 // A text key as the finder names it: "$Gui." and "$General." keys name their file, "$." keys
 // start at the language, other "$" keys lie in the interface file ("Gui").
 std::u16string FinderText(std::string_view key);
-// The battle finder server of the settings; empty without settings.
-std::string FinderHost();
+// Makes gBattleFinderClient for a dialog: connecting to BattleFinderHost() at once, driven by the
+// dialog, telling `lostFlag` when the server closes the connection.
+void MakeFinderClient(uint8_t* lostFlag);
 
 // The lobby's pure rules, shared with the tests.
 namespace battlelobby

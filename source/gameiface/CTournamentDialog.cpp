@@ -107,7 +107,7 @@ CTournamentDialog::CTournamentDialog(WGraphicGroup* parent) : WMenuScreen(parent
     }
     else
     {
-        gBattleFinderClient = new CBattleFinderClient(FinderHost(), true);
+        MakeFinderClient(&mConnectionLost);
     }
     gBattleFinderClient->SetDrivenByDialog(true);
     gBattleFinderClient->SetLostFlag(&mConnectionLost);
@@ -500,8 +500,7 @@ void CTournamentDialog::Update()
     }
     if (gBattleFinderClient == nullptr)
     {
-        gBattleFinderClient = new CBattleFinderClient(FinderHost(), true);
-        gBattleFinderClient->SetLostFlag(&mConnectionLost);
+        MakeFinderClient(&mConnectionLost);
         return;
     }
     // The running domain mode polls the client every frame; without one the dialog does.
