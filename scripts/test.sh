@@ -13,9 +13,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=O
 cmake --build "$build"
 
 export VESK_HEADLESS=1
-# The leak checker's thread stop walked a bogus dynamic-TLS range left by the GL driver's threads
-# and crashed at exit ("Tracer caught signal 11"). Not tracking __tls_get_addr keeps it off those
-# ranges; no test program reports a leak reachable only from them.
+# At exit the leak checker sometimes walked a bogus dynamic-TLS range of the main thread (in
+# window programs, whose GL driver is loaded at run time) and crashed ("Tracer caught signal 11").
+# Not tracking __tls_get_addr keeps it off those ranges; no test program reports a leak
+# reachable only from them.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
