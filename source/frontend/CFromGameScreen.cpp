@@ -55,8 +55,25 @@ bool CFromGameScreen::Reconnect()
     return true;
 }
 
+void CFromGameScreen::ShowFreshLoginScreen()
+{
+    DeleteLoginClient();
+    int32_t code = kScreenMain;
+    // Up the chain to the front end, which replaces this screen once this update returns.
+    HandleCommand(kCmdShowScreen, &code);
+}
+
 void CFromGameScreen::Update()
 {
+    // A game entered without a login (the editor from the login screen) has no account to log
+    // in again: a login with empty fields would only be refused by the server.
+    if (mPending != 0 && !HoldsCredentials(gUserInfo))
+    {
+        mPending = 0;
+        LogMessage("Return from game: no account kept, back to the login screen\n");
+        ShowFreshLoginScreen();
+        return;
+    }
     if (!gCLoginNetIO)
         gCLoginNetIO = new CLoginNetIOClient(gGameSettings ? gGameSettings->mLoginServerIP : "",
                                              gGameSettings ? gGameSettings->mLanguage : "");
@@ -76,10 +93,7 @@ void CFromGameScreen::Update()
         return;
     if (!connected)
     {
-        DeleteLoginClient();
-        code = kScreenMain;
-        // Up the chain to the front end, which replaces this screen once this update returns.
-        HandleCommand(kCmdShowScreen, &code);
+        ShowFreshLoginScreen();
         return;
     }
     if (gFrontEnd)

@@ -2,8 +2,9 @@
 // The return-from-game screen ('FGWT'), the first screen of every front end after a game mode:
 // it ignores the player, and a quarter of a second after it is shown logs the account in again
 // with the name and password kept in gUserInfo, fetches the nation and card lists through the
-// connecting screen and opens the nation list ('NMGT'). When a step fails it drops the login
-// client and opens a fresh login screen ('MAIN'). Main thread only.
+// connecting screen and opens the nation list ('NMGT'). When a step fails, or no account was
+// logged in before the game, it drops the login client and opens a fresh login screen ('MAIN').
+// Main thread only.
 
 #include "corvalib/Interface/WMenuScreen.h"
 
@@ -22,7 +23,8 @@ public:
 
     // Every event is ignored: the reconnect cannot be interrupted here.
     int HandleInputEvent(int type, WInputEventData data) override;
-    // Makes the login client when there is none; after the delay, once, the reconnect.
+    // Without a kept name and password, at once a fresh login screen. Otherwise makes the login
+    // client when there is none; after the delay, once, the reconnect.
     void Update() override;
 
     bool IsPending() const { return mPending != 0; }
@@ -34,6 +36,8 @@ protected:
 private:
     // The four steps; true when all count as done.
     bool Reconnect();
+    // Drops the login client and asks the front end for 'MAIN'.
+    void ShowFreshLoginScreen();
 
     float mDelay = kStartDelaySeconds; // seconds until the reconnect
     uint8_t mPending = 1;              // cleared when the reconnect starts

@@ -385,7 +385,7 @@ void CLoginScreen::Login()
     const bool haveName = CopyFieldText(mNameText, "m_NameText", "m_NameText->IsUnicode()", gUserInfo->mAccountName);
     const bool havePassword =
         CopyFieldText(mPasswordText, "m_PasswordText", "m_PasswordText->IsUnicode()", gUserInfo->mPassword);
-    if (!haveName || !havePassword || gUserInfo->mAccountName[0] == 0 || gUserInfo->mPassword[0] == 0)
+    if (!haveName || !havePassword || !HoldsCredentials(gUserInfo))
     {
         mMsgDialog.Show("$Error.Error", "$Error.Invalid Account", "$Common.OK", kCmdAccept);
         WEditText* const target = gUserInfo->mAccountName[0] == 0 ? mNameText : mPasswordText;

@@ -248,7 +248,7 @@ int CVeskApp::HandleCommand(int command, void* ioParam)
 
 std::string CVeskApp::MakeAutoLoginParameters()
 {
-    if (!gUserInfo || gUserInfo->mAccountName[0] == 0 || gUserInfo->mPassword[0] == 0)
+    if (!HoldsCredentials(gUserInfo))
         return {};
     CTextParamList params;
     params.emplace_back("nation", CParamValue(UpperCaseDigest(gUserInfo->mAccountName, kAccountNameBytes)));

@@ -24,3 +24,8 @@ void DeleteUserInfo()
     delete gUserInfo;
     gUserInfo = nullptr;
 }
+
+bool HoldsCredentials(const UserInfo* info)
+{
+    return info != nullptr && info->mAccountName[0] != 0 && info->mPassword[0] != 0;
+}

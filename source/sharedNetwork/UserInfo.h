@@ -35,3 +35,6 @@ extern UserInfo* gUserInfo;
 
 // Deletes gUserInfo (wiped) and clears the pointer; nothing when there is none.
 void DeleteUserInfo();
+
+// True when the record holds both an account name and a password: what a login needs.
+bool HoldsCredentials(const UserInfo* info);

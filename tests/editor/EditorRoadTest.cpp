@@ -7,6 +7,7 @@
 #include "source/editor/CVeskEditor.h"
 #include "source/editor/EditorMapFile.h"
 #include "source/editor/ScenarioExport.h"
+#include "source/frontend/CLoginScreen.h"
 #include "source/game/CGameCamera.h"
 #include "source/game/CVeskApp.h"
 #include "source/graphics/CMiniMap.h"
@@ -296,12 +297,21 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     ASSERT_TRUE(PlayAll());
     EXPECT_NE(ReadLog().find("Generating Forest...", logBefore), std::string::npos) << "F6 grows the forest";
 
-    // Escape, YES: back to the front end.
+    // Escape, YES: back to the front end. No account was logged in, so none is logged in again:
+    // the login screen, with no box to answer and nothing sent to the login server.
     AddKey(win32::VK_ESCAPE);
     mPlayer.mSteps.push_back([] {});
     mPlayer.mSteps.push_back([this] { AddClickOn(kMessageButton0Id + 1); }); // NO, YES
     ASSERT_TRUE(PlayAll());
-    EXPECT_TRUE(RunUntil([] { return gVeskGame == nullptr && gFrontEnd != nullptr; }, 10));
+    ASSERT_TRUE(RunUntil([this] { return dynamic_cast<CLoginScreen*>(CurrentScreen()) != nullptr; }, 300))
+        << "the editor leaves for the login screen";
+    EXPECT_EQ(gVeskGame, nullptr);
+    EXPECT_NE(gFrontEnd, nullptr);
+    // A login nobody asked for would start over the login screen: none does in its first frames.
+    RunFrames(30);
+    EXPECT_NE(dynamic_cast<CLoginScreen*>(CurrentScreen()), nullptr);
+    EXPECT_TRUE(mRealm.GetServer().GetReceivedWithId(PACKET_ID_VERSION).empty());
+    EXPECT_TRUE(mRealm.GetServer().GetReceivedWithId(PACKET_ID_LOGIN_INFO).empty());
 }
 
 TEST_F(EditorRoadTest, AQuestOpenedWithItsMapAndSavedWithItsExport)

@@ -17,6 +17,7 @@
 
 #include "tests/kit/ScopedGlobals.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 
 #include <memory>
@@ -64,7 +65,10 @@ protected:
         if (!mHarness.IsReady())
             GTEST_SKIP() << "no display";
         WNetStartUp();
+        // What the login screen kept before the game.
         gUserInfo = new UserInfo;
+        std::copy_n(u"demo", 5, gUserInfo->mAccountName);
+        std::copy_n(u"demo", 5, gUserInfo->mPassword);
         gUserInfo->mLoginOrigin = 1;
         gConnectState = 5;
         // A client that never reaches a server: the screen makes none when one exists.
@@ -188,4 +192,42 @@ TEST_F(CFromGameScreenTest, ThePlayerCannotInterruptIt)
     EXPECT_EQ(screen->HandleInputEvent(kInputNavigation, data), 1);
     EXPECT_EQ(mScreens.GetCurrentScreen(), screen);
     EXPECT_TRUE(screen->IsPending());
+}
+
+// The editor is entered from the login screen without a login: nothing is kept to log in with,
+// and the server would only refuse an empty name or password with a box nobody asked for.
+TEST_F(CFromGameScreenTest, WithoutAKeptAccountItGoesStraightToAFreshLoginScreen)
+{
+    const struct
+    {
+        const char* what;
+        const char16_t* name;
+        const char16_t* password;
+        bool record;
+    } cases[] = {
+        {"no login before the game", u"", u"", true},
+        {"a refused login wiped the password", u"demo", u"", true},
+        {"no account record", u"", u"", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        delete gUserInfo;
+        gUserInfo = nullptr;
+        if (c.record)
+        {
+            gUserInfo = new UserInfo;
+            std::copy_n(c.name, std::char_traits<char16_t>::length(c.name) + 1, gUserInfo->mAccountName);
+            std::copy_n(c.password, std::char_traits<char16_t>::length(c.password) + 1, gUserInfo->mPassword);
+        }
+        if (!gCLoginNetIO)
+            gCLoginNetIO = new CLoginNetIOClient("127.0.0.1", "English");
+        int updates = 0;
+        ScriptedFromGameScreen* screen = Show({}, &updates);
+        EXPECT_TRUE(screen->mSteps.empty()) << "no connecting run";
+        EXPECT_EQ(updates, 1) << "no quarter second's wait";
+        EXPECT_NE(dynamic_cast<CLoginScreen*>(mScreens.GetCurrentScreen()), nullptr);
+        EXPECT_EQ(gCLoginNetIO, nullptr) << "the login client goes with the attempt";
+        mFrontEnd->Update();
+    }
 }

@@ -1,12 +1,12 @@
 // A game mode reached through the running program: the domain command starts a mode (a test
 // mode's factory) whose map is hills; the ground shows at the window's centre, scrolls while the
 // pointer rests on the window's edge under the scroll cursor, and Escape goes back to the front
-// end's return-from-game screen.
+// end, whose return-from-game screen has no account to log in again and opens the login screen.
 #include "corvalib/Interface/WCursorManager.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "platform/win32/Win32Keys.h"
-#include "source/frontend/CFromGameScreen.h"
+#include "source/frontend/CLoginScreen.h"
 #include "source/game/CGameCamera.h"
 #include "source/game/CVeskApp.h"
 #include "source/game/CVeskGame.h"
@@ -58,12 +58,9 @@ protected:
     }
     void TearDown() override
     {
-        mRealmUpdater.mOnFrame = nullptr;
         ProgramRoadFixture::TearDown();
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kDomain, nullptr);
     }
-
-    bool mFromGameShown = false;
 };
 } // namespace
 
@@ -96,21 +93,18 @@ TEST_F(GameModeRoadTest, HillsShowScrollAtTheEdgeAndEscapeGoesBackToTheFrontEnd)
     const Frame scrolled = ReadDrawnFrame();
     EXPECT_NE(CentrePixels(scrolled), centre) << "the ground moved under the centre";
 
-    // The road ends on the return-from-game screen: the player closes the window there (this
-    // player never logged in, so its reconnection would stop at a box).
-    mRealmUpdater.mOnFrame = [this] {
-        if (mFromGameShown || !dynamic_cast<CFromGameScreen*>(CurrentScreen()))
-            return;
-        mFromGameShown = true;
-        EXPECT_EQ(gVeskGame, nullptr);
-        EXPECT_EQ(gGameCamera, nullptr);
-        EXPECT_NE(gFrontEnd, nullptr);
-        QuitApplication();
-    };
+    // Escape: this player never logged in, so the front end logs nobody in again and sends the
+    // login server nothing.
     PressWindowKey(win32::VK_ESCAPE);
-    EXPECT_TRUE(RunUntil([this] { return mFromGameShown; }, 30));
+    ASSERT_TRUE(RunUntil([this] { return dynamic_cast<CLoginScreen*>(CurrentScreen()) != nullptr; }, 300))
+        << "Escape leaves for the login screen";
+    EXPECT_EQ(gVeskGame, nullptr);
+    EXPECT_EQ(gGameCamera, nullptr);
+    EXPECT_NE(gFrontEnd, nullptr);
+    EXPECT_TRUE(mRealm.GetServer().GetReceivedWithId(PACKET_ID_LOGIN_INFO).empty());
 
     const std::string log = ReadLog();
+    EXPECT_NE(log.find("Return from game: no account kept"), std::string::npos) << "by the return-from-game screen";
     EXPECT_NE(log.find("End Game Mode Setup"), std::string::npos);
     EXPECT_EQ(log.find("Can't find file"), std::string::npos) << log;
 }
