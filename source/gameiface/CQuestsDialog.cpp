@@ -2,6 +2,7 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WFont2d.h"
+#include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Io/WFile.h"
@@ -17,6 +18,7 @@
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
+#include "source/frontend/FrontEndGlobals.h"
 #include "source/frontend/NationRules.h"
 #include "source/game/CNation.h"
 #include "source/game/CTutorialTips.h"
@@ -58,7 +60,6 @@ constexpr int32_t kSliderLastMessage = 2030;
 constexpr float kZoomStep = 0.1f;
 constexpr float kSpinPerSecond = 0.2f;
 constexpr float kSelectedShare = 0.8f;
-constexpr float kEdgeScroll = 20.0f;
 constexpr float kPopupExtra = 22.0f;
 constexpr int kFramesEvery = 16;
 constexpr int32_t kKeyLeft = 28;
@@ -357,6 +358,28 @@ void CQuestsDialog::OnNetMessage(const uint8_t* packet, int32_t length, int32_t 
     BuildQuestMap();
 }
 
+void CQuestsDialog::CreateHome(uint32_t faction)
+{
+    if (mBlipContainer == nullptr || mHomeFlag != nullptr || mHomePole != nullptr)
+        return;
+    // The nation's own flag, then the pole of its faction in front of it.
+    if (const NationInfo* const nation = OwnNation())
+    {
+        auto* const flag = new WSprite(mBlipContainer);
+        flag->SetImage(MakeNationFlagImage(GetNationFlag(*nation)), true, false);
+        mHomeFlag = flag;
+    }
+    int index = 0;
+    while (index < 6 && (faction >> index) != 1u)
+        ++index;
+    if (index < 6)
+    {
+        auto* const pole = new WSprite(mBlipContainer);
+        pole->LoadImage((std::string("flags/flag_creation/") + kHomePoles[index]).c_str());
+        mHomePole = pole;
+    }
+}
+
 void CQuestsDialog::ClearBlips()
 {
     for (auto& [key, blip] : mBlips)
@@ -378,18 +401,7 @@ void CQuestsDialog::BuildQuestMap()
     HideQuestInfo();
     const NationFacts nation = Nation();
     const QuestProgress progress = Progress();
-    if (mBlipContainer != nullptr && mHomePole == nullptr)
-    {
-        int index = 0;
-        while (index < 6 && (nation.faction >> index) != 1u)
-            ++index;
-        if (index < 6)
-        {
-            auto* const pole = new WSprite(mBlipContainer);
-            pole->LoadImage((std::string("flags/flag_creation/") + kHomePoles[index]).c_str());
-            mHomePole = pole;
-        }
-    }
+    CreateHome(nation.faction);
 
     CMapList ownMaps;
     const CMapList* maps = gMapList;
@@ -624,6 +636,12 @@ void CQuestsDialog::PlaceBlips()
         blip.sprite->SetSize(w * mZoom, h * mZoom);
         blip.sprite->SetScale(mZoom);
     }
+    if (mHomeFlag != nullptr)
+    {
+        mHomeFlag->SetPosition((static_cast<float>(mHomePoint.x) - 14.4f) * mZoom, (static_cast<float>(mHomePoint.y) - 28.8f) * mZoom);
+        mHomeFlag->SetSize(64.0f * mZoom, 128.0f * mZoom);
+        mHomeFlag->SetScale(0.45f * mZoom);
+    }
     if (mHomePole != nullptr)
     {
         mHomePole->SetPosition((static_cast<float>(mHomePoint.x) - 30.0f) * mZoom, (static_cast<float>(mHomePoint.y) - 90.0f) * mZoom);
@@ -675,6 +693,13 @@ void CQuestsDialog::ClampScroll(float dx, float dy)
     const float x = ClampOffset(mMapScrollView->GetScrollOffsetX(), dx, 0.0f, mZoom, kMapWidth, mMapScrollView->GetWidthf());
     const float y = ClampOffset(mMapScrollView->GetScrollOffsetY(), dy, 0.0f, mZoom, kMapHeight, mMapScrollView->GetHeightf());
     mMapScrollView->SetScrollOffset(x, y);
+}
+
+void CQuestsDialog::ScrollFrom(const ScrollInput& input)
+{
+    const ScrollStep step = EdgeScroll(input, mZoom);
+    if (step.dx != 0.0f || step.dy != 0.0f)
+        ClampScroll(step.dx, step.dy);
 }
 
 void CQuestsDialog::CenterOn(float mapX, float mapY)
@@ -982,14 +1007,21 @@ void CQuestsDialog::Update()
     mSpin += kSpinPerSecond * gFrameDeltaSeconds;
     if (auto* const marker = dynamic_cast<WSprite*>(mSelectedIcon))
         marker->SetRotation(mSpin);
-    // The arrow keys scroll the map while the window has the focus.
-    if (mMapScrollView != nullptr && gInputHandler != nullptr && IsWindowActive())
+    // The window's edges and the arrow keys scroll the map while the window has the focus.
+    if (gInputHandler != nullptr && IsWindowActive())
     {
-        const float step = kEdgeScroll * mZoom;
-        const float dx = gInputHandler->IsKeyDown(kKeyLeft) ? step : gInputHandler->IsKeyDown(kKeyRight) ? -step : 0.0f;
-        const float dy = gInputHandler->IsKeyDown(kKeyUp) ? step : gInputHandler->IsKeyDown(kKeyDown) ? -step : 0.0f;
-        if (dx != 0.0f || dy != 0.0f)
-            ClampScroll(dx, dy);
+        ScrollInput input;
+        input.mouseX = gInputHandler->GetMouseX();
+        input.mouseY = gInputHandler->GetMouseY();
+        input.windowWidth = gRenderState->GetWidth();
+        input.windowHeight = gRenderState->GetHeight();
+        input.buttonHeld = gInputHandler->IsMouseButtonDown(0) || gInputHandler->IsMouseButtonDown(1) ||
+                           gInputHandler->IsMouseButtonDown(2);
+        input.left = gInputHandler->IsKeyDown(kKeyLeft);
+        input.right = gInputHandler->IsKeyDown(kKeyRight);
+        input.up = gInputHandler->IsKeyDown(kKeyUp);
+        input.down = gInputHandler->IsKeyDown(kKeyDown);
+        ScrollFrom(input);
     }
     if (mMapScrollView != nullptr && mCoordsText != nullptr)
     {

@@ -3,6 +3,8 @@
 // chains, accepting (4030 and the result) and zoom.
 #include "source/gameiface/CQuestsDialog.h"
 
+#include "corvalib/Graphics/WImageSPA.h"
+#include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WTextButton.h"
@@ -17,6 +19,7 @@
 #include "tests/kit/NetBody.h"
 #include "source/game/PerUserFolder.h"
 #include "tests/kit/ScopedGlobals.h"
+#include "tools/sampledata/NationLayouts.h"
 #include "tools/sampledata/QuestMapLayouts.h"
 #include "tools/sampledata/QuestMapSamples.h"
 #include "tools/writers/CampaignListWriter.h"
@@ -325,4 +328,88 @@ TEST_F(CQuestsDialogTest, ZoomStaysBetweenFitAndOne)
     dialog.ClampScroll(-100000.0f, -100000.0f);
     EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), -(4608.0f - view->GetWidthf()));
     EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -(2492.0f - view->GetHeightf()));
+}
+
+TEST_F(CQuestsDialogTest, HomeFlagAndPoleStandOnTheNationsHomeCell)
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> nationFiles = NationFiles();
+    for (const auto& [path, bytes] : nationFiles)
+        if (path == "flags/flag_swap_3d.spa")
+            ASSERT_TRUE(WriterSaveBytes(path, bytes));
+    CQuestsDialog& dialog = Open();
+    EXPECT_EQ(dialog.GetHomeFlag(), nullptr); // made with the first build
+    Progress("00000000");
+    auto* const flag = dynamic_cast<const WSprite*>(dialog.GetHomeFlag());
+    auto* const pole = dynamic_cast<const WSprite*>(dialog.GetHomePole());
+    ASSERT_NE(flag, nullptr);
+    ASSERT_NE(pole, nullptr);
+    // The nation's flag on the 3D cloth, behind the pole of its faction.
+    ASSERT_NE(flag->GetImage(), nullptr);
+    int width = 0;
+    int height = 0;
+    flag->GetImage()->GetFrameSize(0, &width, &height);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 128);
+    auto* const blips = dynamic_cast<WGraphicGroup*>(dialog.FindChildByID('bpct'));
+    ASSERT_NE(blips, nullptr);
+    EXPECT_LT(blips->IndexOf(flag), blips->IndexOf(pole));
+
+    // War's home cell (104, 92) is the map point (3434, 1880); both follow the zoom.
+    for (const float zoom : {1.0f, dialog.GetFitZoom()})
+    {
+        dialog.SetZoom(zoom);
+        EXPECT_FLOAT_EQ(flag->GetXf(), (3434.0f - 14.4f) * zoom);
+        EXPECT_FLOAT_EQ(flag->GetYf(), (1880.0f - 28.8f) * zoom);
+        EXPECT_FLOAT_EQ(flag->GetWidthf(), 64.0f * zoom);
+        EXPECT_FLOAT_EQ(flag->GetScaleX(), 0.45f * zoom);
+        EXPECT_FLOAT_EQ(pole->GetXf(), (3434.0f - 30.0f) * zoom);
+        EXPECT_FLOAT_EQ(pole->GetYf(), (1880.0f - 90.0f) * zoom);
+        EXPECT_FLOAT_EQ(pole->GetHeightf(), 180.0f * zoom);
+    }
+    // A rebuild keeps the one flag.
+    const int children = blips->GetChildCount();
+    Progress("10000000");
+    EXPECT_EQ(dialog.GetHomeFlag(), flag);
+    EXPECT_EQ(blips->GetChildCount(), children);
+}
+
+TEST_F(CQuestsDialogTest, TheWindowsEdgesScrollTheMapWithinItsBounds)
+{
+    CQuestsDialog& dialog = Open();
+    auto* const view = dynamic_cast<WScrollView*>(dialog.FindChildByID('mscr'));
+    ASSERT_NE(view, nullptr);
+    const float limitX = -(4608.0f - view->GetWidthf());
+    questmap::ScrollInput input;
+    input.windowWidth = 1024;
+    input.windowHeight = 768;
+
+    // The right column pulls the map left by 20 a frame, until its right edge shows.
+    input.mouseX = 1023;
+    input.mouseY = 300;
+    dialog.ClampScroll(-100000.0f, 0.0f);
+    dialog.ClampScroll(100.0f, 0.0f);
+    const float start = view->GetScrollOffsetX();
+    dialog.ScrollFrom(input);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), start - 20.0f);
+    for (int frame = 0; frame < 10; ++frame)
+        dialog.ScrollFrom(input);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), limitX);
+
+    // The top-left corner scrolls both ways back to the origin and no further.
+    input.mouseX = 0;
+    input.mouseY = 0;
+    for (int frame = 0; frame < 400; ++frame)
+        dialog.ScrollFrom(input);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), 0.0f);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), 0.0f);
+
+    // Dragging (a button held) leaves the edges alone; at the fit zoom a step is smaller.
+    input.mouseX = 1023;
+    input.buttonHeld = true;
+    dialog.ScrollFrom(input);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), 0.0f);
+    input.buttonHeld = false;
+    dialog.SetZoom(0.5f);
+    dialog.ScrollFrom(input);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), -20.0f * dialog.GetZoom());
 }
