@@ -21,6 +21,7 @@
 #include "source/frontend/FrontEndGlobals.h"
 #include "source/frontend/NationRules.h"
 #include "source/game/CNation.h"
+#include "source/game/CVeskApp.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskDomain.h"
 #include "source/game/LoadingDepth.h"
@@ -355,6 +356,13 @@ void CQuestsDialog::OnNetMessage(const uint8_t* packet, int32_t length, int32_t 
     }
     if (gScenarioList != nullptr)
         gScenarioList->SetProgress(digits, count);
+    // A reply brought by a frame of the running build: that build holds the blips, so the new
+    // progress is shown by the next frame's rebuild.
+    if (mBuilding)
+    {
+        mRebuildTimer = 0.0f;
+        return;
+    }
     BuildQuestMap();
 }
 
@@ -396,6 +404,9 @@ void CQuestsDialog::ClearBlips()
 
 void CQuestsDialog::BuildQuestMap()
 {
+    if (mBuilding)
+        return;
+    mBuilding = true;
     BeginLoading();
     ClearBlips();
     HideQuestInfo();
@@ -559,6 +570,7 @@ void CQuestsDialog::BuildQuestMap()
         mSelectedScenario = 0;
     ShowTierCounts();
     EndLoading();
+    mBuilding = false;
 }
 
 void CQuestsDialog::ShowTierCounts()
@@ -999,11 +1011,25 @@ int CQuestsDialog::HandleInputEvent(int type, WInputEventData data)
     return WMenuScreen::HandleInputEvent(type, data);
 }
 
+bool CQuestsDialog::ModeGoesOn() const
+{
+    return CVeskApp::DomainModeGoesOn();
+}
+
 void CQuestsDialog::Update()
 {
     WMenuScreen::Update();
-    if (IsCleared())
+    if (IsCleared() || mLeaving)
         return;
+    if (!ModeGoesOn())
+    {
+        // The mode ends (the realm dropped us, the player left): nothing is chosen, and the HUD
+        // that waits for this run must not open the battle finder on a dying mode.
+        mLeaving = true;
+        LogMessage("Quest map closed: the domain mode is ending\n");
+        WMenuScreen::HandleCommand(kCmdCancel, nullptr);
+        return;
+    }
     mSpin += kSpinPerSecond * gFrameDeltaSeconds;
     if (auto* const marker = dynamic_cast<WSprite*>(mSelectedIcon))
         marker->SetRotation(mSpin);

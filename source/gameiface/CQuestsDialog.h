@@ -96,6 +96,10 @@ public:
     // Where the filter is kept; empty when the names cannot name a folder (kept in memory only).
     std::u16string FilterPath() const;
 
+protected:
+    // Whether the domain mode stays; once it is going the map ends its run with nothing chosen.
+    virtual bool ModeGoesOn() const;
+
 private:
     struct QuestFile;
 
@@ -160,4 +164,6 @@ private:
     float mMouseX = 0.0f;
     float mMouseY = 0.0f;
     bool mLeftHeld = false;
+    bool mBuilding = false;  // inside BuildQuestMap, whose frames may bring another reply
+    bool mLeaving = false;   // the run was ended because the mode goes
 };

@@ -19,6 +19,7 @@
 #include "tests/kit/NetBody.h"
 #include "source/game/PerUserFolder.h"
 #include "tests/kit/ScopedGlobals.h"
+#include "tools/sampledata/BattleSamples.h"
 #include "tools/sampledata/NationLayouts.h"
 #include "tools/sampledata/QuestMapLayouts.h"
 #include "tools/sampledata/QuestMapSamples.h"
@@ -334,8 +335,12 @@ TEST_F(CQuestsDialogTest, HomeFlagAndPoleStandOnTheNationsHomeCell)
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> nationFiles = NationFiles();
     for (const auto& [path, bytes] : nationFiles)
+    {
         if (path == "flags/flag_swap_3d.spa")
+        {
             ASSERT_TRUE(WriterSaveBytes(path, bytes));
+        }
+    }
     CQuestsDialog& dialog = Open();
     EXPECT_EQ(dialog.GetHomeFlag(), nullptr); // made with the first build
     Progress("00000000");
@@ -412,4 +417,107 @@ TEST_F(CQuestsDialogTest, TheWindowsEdgesScrollTheMapWithinItsBounds)
     dialog.SetZoom(0.5f);
     dialog.ScrollFrom(input);
     EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), -20.0f * dialog.GetZoom());
+}
+
+TEST_F(CQuestsDialogTest, AReplyBroughtByTheBuildsOwnFrameWaitsForTheNextRebuild)
+{
+    // Eight more maps of the bandits' quest on cells of their own: the sixteenth map opens a new
+    // blip, after which the build runs a frame, and in that frame the realm answers again.
+    MapListWriter maps;
+    AddQuestMapMaps(maps);
+    for (int16_t i = 0; i < 8; ++i)
+    {
+        MapListWriterEntry entry;
+        entry.mFileName = kSkirmishMapName;
+        entry.mId = 'xMP0' + static_cast<uint32_t>(i);
+        entry.mMapData[3] = 1;
+        entry.mScenarioId = kSampleMapQuests[kBandits].mId;
+        entry.mWorldCell = std::array<int16_t, 2>{static_cast<int16_t>(10 + i), 10};
+        maps.AddMap(entry);
+    }
+    ASSERT_TRUE(WriterSaveBytes("maps/map_file_list.slb", maps.Build()));
+    CQuestsDialog& dialog = Open();
+    int frames = 0;
+    mMode->mOnFrame = [&] {
+        ++frames;
+        Progress("21000000");
+    };
+    Progress("00000000");
+    mMode->mOnFrame = nullptr;
+    EXPECT_EQ(frames, 1);
+    // The build that ran the frame finished with the progress it started with.
+    EXPECT_TRUE(Shows(kCaravan));
+    EXPECT_EQ(dialog.GetBlips().size(), 14u);
+    EXPECT_FLOAT_EQ(dialog.GetRebuildTimer(), 0.0f);
+    RunRebuild();
+    EXPECT_FALSE(Shows(kCaravan)); // done once: the reply of the frame is shown now
+    EXPECT_EQ(BlipOf(kBandits)->quests.front().kind, questmap::kGoldTier);
+    EXPECT_LT(dialog.GetRebuildTimer(), 0.0f);
+}
+
+namespace
+{
+// The map whose mode may be told to end.
+class EndingQuestsDialog final : public CQuestsDialog
+{
+public:
+    using CQuestsDialog::CQuestsDialog;
+    bool mModeGoesOn = true;
+
+protected:
+    bool ModeGoesOn() const override { return mModeGoesOn; }
+};
+} // namespace
+
+TEST_F(CQuestsDialogTest, TheModeEndingWhileTheMapRunsEndsTheRunWithNothingChosen)
+{
+    CScenarioList* const listBefore = gScenarioList;
+    const std::vector<uint8_t> reply =
+        NetBody(CQuestsDialog::kProgressReply).U16(8).Bytes({'0', '0', '0', '0', '0', '0', '0', '0', 0}).Get();
+    struct Case
+    {
+        const char* what;
+        bool tearDown; // the mode's set-up is undone: its screens close under the run
+    };
+    for (const Case c : {Case{"the mode asks to end", false}, Case{"the mode is torn down", true}})
+    {
+        SCOPED_TRACE(c.what);
+        auto* const dialog = new EndingQuestsDialog(nullptr, &mResultId, &mResultFlag);
+        int32_t result = -1;
+        bool returned = false;
+        mHarness.Do([&] {
+            result = mManager.ShowModal(CQuestsDialog::kLayout, dialog, kNoScreenID);
+            returned = true;
+        });
+        mHarness.Wait(2);
+        mHarness.Do([&] {
+            // A quest picked but not accepted, then the mode goes.
+            dialog->OnNetMessage(reply.data(), static_cast<int32_t>(reply.size()), kNetSourceDomain);
+            int32_t key = static_cast<int32_t>(CellKey(kSampleMapQuests[kHills]));
+            dialog->HandleCommand(CQuestsDialog::kCmdBlip, &key);
+            if (c.tearDown)
+            {
+                mManager.Shutdown(false);
+                mManager.CreateBaseGroup();
+            }
+            else
+            {
+                dialog->mModeGoesOn = false;
+            }
+        });
+        mHarness.Wait(3);
+        ASSERT_TRUE(mHarness.RunScript());
+        EXPECT_TRUE(returned);
+        EXPECT_EQ(result, c.tearDown ? 0 : WMenuScreen::kCmdCancel);
+        EXPECT_EQ(mManager.GetCurrentScreen(), nullptr);
+        EXPECT_EQ(mResultId, 0);
+        const std::vector<uint32_t> sent = SentIds();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 4029u), 1);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 4030u), 0);
+        EXPECT_EQ(gScenarioList, listBefore) << "the map's own list went with it";
+        // A late reply reaches no listener of the gone map.
+        gCDomainNetIO->HandlePacket(reply.data(), static_cast<int32_t>(reply.size()));
+        mSent.clear();
+    }
+    EXPECT_NE(dialogtest::ReadLog().find("Quest map closed: the domain mode is ending"), std::string::npos);
 }
