@@ -105,6 +105,9 @@ public:
     // A switch waits for the running call into the mode to return; after a modal run, the mode
     // is still "there" only when this is false.
     bool IsModeSwitchPending() const { return mPendingSwitch != PendingSwitch::kNone; }
+    // Whether the running domain mode stays: false without one and once a switch waits, when a
+    // modal run inside it should end.
+    static bool DomainModeGoesOn();
 
     virtual CGameMessageBox* GetMessageBoxManager() const { return mMessageBoxManager; }
     virtual WScreenManager* GetScreenManager() const { return mScreenManager; }

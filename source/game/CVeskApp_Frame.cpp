@@ -128,6 +128,14 @@ void CVeskApp::RunPendingSwitch()
     }
 }
 
+bool CVeskApp::DomainModeGoesOn()
+{
+    if (dynamic_cast<CVeskDomain*>(gVeskGame) == nullptr)
+        return false;
+    const auto* const app = dynamic_cast<const CVeskApp*>(WApplication::cMasterApp);
+    return app == nullptr || !app->IsModeSwitchPending();
+}
+
 void CVeskApp::ProcessEvents()
 {
     ModeCallGuard guard(*this);

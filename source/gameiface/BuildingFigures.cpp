@@ -1,7 +1,11 @@
 #include "source/gameiface/BuildingFigures.h"
 
+#include "source/sharedNetwork/CBuildingManager.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace buildingfigures
 {
@@ -11,7 +15,53 @@ int32_t Trunc(float value)
 {
     return static_cast<int32_t>(std::trunc(value));
 }
+
+std::vector<HappinessLevel> Levels(std::span<const DomainLabourStep> steps)
+{
+    std::vector<HappinessLevel> levels;
+    for (const DomainLabourStep& step : steps)
+        levels.push_back({step.threshold, step.value});
+    return levels;
+}
 } // namespace
+
+Rules LoadedRules()
+{
+    Rules rules;
+    rules.happiness = Levels(GetLabourSteps());
+    if (gBuildingManager != nullptr)
+        for (int32_t type = 0; type < gBuildingManager->GetNumBuildingTypes() && type <= INT8_MAX; ++type)
+        {
+            const BuildingTypeInfo* const info = gBuildingManager->GetTypeInfo(static_cast<int8_t>(type));
+            const BuildingStats* const stats = info != nullptr ? gBuildingManager->GetTypeStats(info) : nullptr;
+            rules.workersPerType.push_back(stats != nullptr ? std::max<int16_t>(stats->workers, 0) : 0);
+        }
+    const DomainEconomyValues* const economy = GetDomainEconomyValues();
+    if (economy == nullptr)
+        return rules;
+    rules.baseYield = economy->baseYield;
+    rules.trainedBonus = economy->trainedBonus;
+    rules.foodPerPerson = economy->foodPerPerson;
+    rules.baseHousing = economy->baseHousing;
+    rules.housingMaximum = economy->housingMaximum;
+    rules.storehouseBonus = economy->storehouseBonus;
+    rules.manaRate = economy->manaRate;
+    rules.taxRates.assign(std::begin(economy->taxRates), std::end(economy->taxRates));
+    rules.taxHappiness.assign(std::begin(economy->taxHappiness), std::end(economy->taxHappiness));
+    rules.baseHappiness = economy->baseHappiness;
+    rules.baseFoodPerWorker = economy->baseFoodPerWorker;
+    rules.happinessStep = economy->happinessStep;
+    rules.housedNobodyHappiness = economy->housedNobodyHappiness;
+    rules.housedEverybodyHappiness = economy->housedEverybodyHappiness;
+    rules.fedRate = economy->fedRate;
+    rules.hungerFactor = economy->hungerFactor;
+    rules.hungerDivisor = economy->hungerDivisor;
+    rules.foodHappinessMinimum = economy->foodHappinessMinimum;
+    rules.foodHappinessMaximum = economy->foodHappinessMaximum;
+    rules.growth = Levels({economy->growth, static_cast<size_t>(economy->growthCount)});
+    rules.foodBonus = Levels({economy->foodBonus, static_cast<size_t>(economy->foodBonusCount)});
+    return rules;
+}
 
 int32_t WorkersPerBuilding(const Rules& rules, int32_t type)
 {

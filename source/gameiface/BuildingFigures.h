@@ -53,6 +53,11 @@ struct Rules
     std::vector<float> taxHappiness;       // by tax level
 };
 
+// The rules of what is loaded: the happiness levels are the domain rule values' labour steps, the
+// workers per type come from the building types' stats, the rest from the economy block after
+// the rule record. What is not loaded stays at its default.
+Rules LoadedRules();
+
 int32_t WorkersPerBuilding(const Rules& rules, int32_t type);
 
 // The yield per worker of the first level whose threshold the happiness reaches. Below every

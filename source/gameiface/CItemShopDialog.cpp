@@ -213,10 +213,7 @@ void CItemShopDialog::SwitchMode(int32_t mode)
 
 bool CItemShopDialog::ModeGoesOn() const
 {
-    if (dynamic_cast<CVeskDomain*>(gVeskGame) == nullptr)
-        return false;
-    const auto* const app = dynamic_cast<const CVeskApp*>(WApplication::cMasterApp);
-    return app == nullptr || !app->IsModeSwitchPending();
+    return CVeskApp::DomainModeGoesOn();
 }
 
 void CItemShopDialog::Update()

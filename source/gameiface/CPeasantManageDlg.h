@@ -29,7 +29,7 @@ public:
     static constexpr int kJobs = 6;                  // gold, wood, stone, food, build, sixth
     static constexpr uint32_t kTaxCode = 'txrt';
 
-    explicit CPeasantManageDlg(WGraphicGroup* parent, buildingfigures::Rules rules = {});
+    explicit CPeasantManageDlg(WGraphicGroup* parent, buildingfigures::Rules rules = buildingfigures::LoadedRules());
 
     void OnScreenLoaded(ScreenData* data) override;
     int HandleCommand(int command, void* ioParam) override;

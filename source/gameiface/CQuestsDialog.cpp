@@ -2,6 +2,7 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WFont2d.h"
+#include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Io/WFile.h"
@@ -17,8 +18,10 @@
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WStringUtils.h"
+#include "source/frontend/FrontEndGlobals.h"
 #include "source/frontend/NationRules.h"
 #include "source/game/CNation.h"
+#include "source/game/CVeskApp.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskDomain.h"
 #include "source/game/LoadingDepth.h"
@@ -58,7 +61,6 @@ constexpr int32_t kSliderLastMessage = 2030;
 constexpr float kZoomStep = 0.1f;
 constexpr float kSpinPerSecond = 0.2f;
 constexpr float kSelectedShare = 0.8f;
-constexpr float kEdgeScroll = 20.0f;
 constexpr float kPopupExtra = 22.0f;
 constexpr int kFramesEvery = 16;
 constexpr int32_t kKeyLeft = 28;
@@ -354,7 +356,36 @@ void CQuestsDialog::OnNetMessage(const uint8_t* packet, int32_t length, int32_t 
     }
     if (gScenarioList != nullptr)
         gScenarioList->SetProgress(digits, count);
+    // A reply brought by a frame of the running build: that build holds the blips, so the new
+    // progress is shown by the next frame's rebuild.
+    if (mBuilding)
+    {
+        mRebuildTimer = 0.0f;
+        return;
+    }
     BuildQuestMap();
+}
+
+void CQuestsDialog::CreateHome(uint32_t faction)
+{
+    if (mBlipContainer == nullptr || mHomeFlag != nullptr || mHomePole != nullptr)
+        return;
+    // The nation's own flag, then the pole of its faction in front of it.
+    if (const NationInfo* const nation = OwnNation())
+    {
+        auto* const flag = new WSprite(mBlipContainer);
+        flag->SetImage(MakeNationFlagImage(GetNationFlag(*nation)), true, false);
+        mHomeFlag = flag;
+    }
+    int index = 0;
+    while (index < 6 && (faction >> index) != 1u)
+        ++index;
+    if (index < 6)
+    {
+        auto* const pole = new WSprite(mBlipContainer);
+        pole->LoadImage((std::string("flags/flag_creation/") + kHomePoles[index]).c_str());
+        mHomePole = pole;
+    }
 }
 
 void CQuestsDialog::ClearBlips()
@@ -373,23 +404,15 @@ void CQuestsDialog::ClearBlips()
 
 void CQuestsDialog::BuildQuestMap()
 {
+    if (mBuilding)
+        return;
+    mBuilding = true;
     BeginLoading();
     ClearBlips();
     HideQuestInfo();
     const NationFacts nation = Nation();
     const QuestProgress progress = Progress();
-    if (mBlipContainer != nullptr && mHomePole == nullptr)
-    {
-        int index = 0;
-        while (index < 6 && (nation.faction >> index) != 1u)
-            ++index;
-        if (index < 6)
-        {
-            auto* const pole = new WSprite(mBlipContainer);
-            pole->LoadImage((std::string("flags/flag_creation/") + kHomePoles[index]).c_str());
-            mHomePole = pole;
-        }
-    }
+    CreateHome(nation.faction);
 
     CMapList ownMaps;
     const CMapList* maps = gMapList;
@@ -547,6 +570,7 @@ void CQuestsDialog::BuildQuestMap()
         mSelectedScenario = 0;
     ShowTierCounts();
     EndLoading();
+    mBuilding = false;
 }
 
 void CQuestsDialog::ShowTierCounts()
@@ -624,6 +648,12 @@ void CQuestsDialog::PlaceBlips()
         blip.sprite->SetSize(w * mZoom, h * mZoom);
         blip.sprite->SetScale(mZoom);
     }
+    if (mHomeFlag != nullptr)
+    {
+        mHomeFlag->SetPosition((static_cast<float>(mHomePoint.x) - 14.4f) * mZoom, (static_cast<float>(mHomePoint.y) - 28.8f) * mZoom);
+        mHomeFlag->SetSize(64.0f * mZoom, 128.0f * mZoom);
+        mHomeFlag->SetScale(0.45f * mZoom);
+    }
     if (mHomePole != nullptr)
     {
         mHomePole->SetPosition((static_cast<float>(mHomePoint.x) - 30.0f) * mZoom, (static_cast<float>(mHomePoint.y) - 90.0f) * mZoom);
@@ -675,6 +705,13 @@ void CQuestsDialog::ClampScroll(float dx, float dy)
     const float x = ClampOffset(mMapScrollView->GetScrollOffsetX(), dx, 0.0f, mZoom, kMapWidth, mMapScrollView->GetWidthf());
     const float y = ClampOffset(mMapScrollView->GetScrollOffsetY(), dy, 0.0f, mZoom, kMapHeight, mMapScrollView->GetHeightf());
     mMapScrollView->SetScrollOffset(x, y);
+}
+
+void CQuestsDialog::ScrollFrom(const ScrollInput& input)
+{
+    const ScrollStep step = EdgeScroll(input, mZoom);
+    if (step.dx != 0.0f || step.dy != 0.0f)
+        ClampScroll(step.dx, step.dy);
 }
 
 void CQuestsDialog::CenterOn(float mapX, float mapY)
@@ -974,22 +1011,43 @@ int CQuestsDialog::HandleInputEvent(int type, WInputEventData data)
     return WMenuScreen::HandleInputEvent(type, data);
 }
 
+bool CQuestsDialog::ModeGoesOn() const
+{
+    return CVeskApp::DomainModeGoesOn();
+}
+
 void CQuestsDialog::Update()
 {
     WMenuScreen::Update();
-    if (IsCleared())
+    if (IsCleared() || mLeaving)
         return;
+    if (!ModeGoesOn())
+    {
+        // The mode ends (the realm dropped us, the player left): nothing is chosen, and the HUD
+        // that waits for this run must not open the battle finder on a dying mode.
+        mLeaving = true;
+        LogMessage("Quest map closed: the domain mode is ending\n");
+        WMenuScreen::HandleCommand(kCmdCancel, nullptr);
+        return;
+    }
     mSpin += kSpinPerSecond * gFrameDeltaSeconds;
     if (auto* const marker = dynamic_cast<WSprite*>(mSelectedIcon))
         marker->SetRotation(mSpin);
-    // The arrow keys scroll the map while the window has the focus.
-    if (mMapScrollView != nullptr && gInputHandler != nullptr && IsWindowActive())
+    // The window's edges and the arrow keys scroll the map while the window has the focus.
+    if (gInputHandler != nullptr && IsWindowActive())
     {
-        const float step = kEdgeScroll * mZoom;
-        const float dx = gInputHandler->IsKeyDown(kKeyLeft) ? step : gInputHandler->IsKeyDown(kKeyRight) ? -step : 0.0f;
-        const float dy = gInputHandler->IsKeyDown(kKeyUp) ? step : gInputHandler->IsKeyDown(kKeyDown) ? -step : 0.0f;
-        if (dx != 0.0f || dy != 0.0f)
-            ClampScroll(dx, dy);
+        ScrollInput input;
+        input.mouseX = gInputHandler->GetMouseX();
+        input.mouseY = gInputHandler->GetMouseY();
+        input.windowWidth = gRenderState->GetWidth();
+        input.windowHeight = gRenderState->GetHeight();
+        input.buttonHeld = gInputHandler->IsMouseButtonDown(0) || gInputHandler->IsMouseButtonDown(1) ||
+                           gInputHandler->IsMouseButtonDown(2);
+        input.left = gInputHandler->IsKeyDown(kKeyLeft);
+        input.right = gInputHandler->IsKeyDown(kKeyRight);
+        input.up = gInputHandler->IsKeyDown(kKeyUp);
+        input.down = gInputHandler->IsKeyDown(kKeyDown);
+        ScrollFrom(input);
     }
     if (mMapScrollView != nullptr && mCoordsText != nullptr)
     {

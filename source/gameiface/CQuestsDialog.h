@@ -78,6 +78,8 @@ public:
     void BuildQuestMap();
     bool SetZoom(float zoom);
     void ClampScroll(float dx, float dy);
+    // One frame's scrolling by the mouse at the window's edge and the arrow keys.
+    void ScrollFrom(const questmap::ScrollInput& input);
     void CenterOn(float mapX, float mapY);
 
     float GetZoom() const { return mZoom; }
@@ -88,9 +90,15 @@ public:
     int GetKindCount(int kind) const { return mKindCounters[static_cast<size_t>(kind)]; }
     int GetSelectedScenario() const { return mSelectedScenario; }
     const Blip* GetSelectedBlip() const { return mSelectedBlip; }
+    const WGraphic2D* GetHomeFlag() const { return mHomeFlag; }
+    const WGraphic2D* GetHomePole() const { return mHomePole; }
     float GetRebuildTimer() const { return mRebuildTimer; }
     // Where the filter is kept; empty when the names cannot name a folder (kept in memory only).
     std::u16string FilterPath() const;
+
+protected:
+    // Whether the domain mode stays; once it is going the map ends its run with nothing chosen.
+    virtual bool ModeGoesOn() const;
 
 private:
     struct QuestFile;
@@ -111,6 +119,7 @@ private:
     void ToggleTier(int kind);
     void LinkQuests();
     void ClearBlips();
+    void CreateHome(uint32_t faction);
     void PlaceBlips();
     void ZoomFromSlider();
     void ShowTierCounts();
@@ -136,6 +145,7 @@ private:
     WGraphic2DGroup* mBlipContainer = nullptr;
     WTextBox* mCoordsText = nullptr;
     WGraphic2D* mSelectedIcon = nullptr;
+    WGraphic2D* mHomeFlag = nullptr;
     WGraphic2D* mHomePole = nullptr;
     questmap::MapPoint mHomePoint;
     questmap::LevelFilter mLevels;
@@ -154,4 +164,6 @@ private:
     float mMouseX = 0.0f;
     float mMouseY = 0.0f;
     bool mLeftHeld = false;
+    bool mBuilding = false;  // inside BuildQuestMap, whose frames may bring another reply
+    bool mLeaving = false;   // the run was ended because the mode goes
 };

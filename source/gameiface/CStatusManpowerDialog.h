@@ -33,7 +33,7 @@ public:
         int32_t housing = 0;
     };
 
-    explicit CStatusManpowerDialog(WGraphicGroup* parent, buildingfigures::Rules rules = {});
+    explicit CStatusManpowerDialog(WGraphicGroup* parent, buildingfigures::Rules rules = buildingfigures::LoadedRules());
 
     void OnScreenLoaded(ScreenData* data) override;
     void OnNetMessage(const uint8_t* packet, int32_t length, int32_t source) override;

@@ -57,7 +57,7 @@ public:
         std::array<int32_t, 4> places{};   // gold, wood, stone, food
     };
 
-    explicit CStatusResourcesDialog(WGraphicGroup* parent, buildingfigures::Rules rules = {});
+    explicit CStatusResourcesDialog(WGraphicGroup* parent, buildingfigures::Rules rules = buildingfigures::LoadedRules());
 
     void OnScreenLoaded(ScreenData* data) override;
     int HandleCommand(int command, void* ioParam) override;

@@ -320,4 +320,27 @@ MapPoint CellUnder(float localX, float localY, float zoom)
     return {static_cast<int>(std::trunc((localX - zoom * kCellOriginX) / cell + 0.5f)),
             static_cast<int>(std::trunc((localY - zoom * kCellOriginY) / cell + 0.5f))};
 }
+ScrollStep EdgeScroll(const ScrollInput& input, float zoom)
+{
+    const float step = 20.0f * zoom;
+    // A mouse outside the window (it went to another one) scrolls nothing.
+    const bool mouseScrolls = !input.buttonHeld && input.mouseX >= 0 && input.mouseX < input.windowWidth &&
+                              input.mouseY >= 0 && input.mouseY < input.windowHeight;
+    // One axis: +step at the low edge or its key, -step at the high edge or its key.
+    const auto axis = [step, mouseScrolls](int mouse, int extent, bool lowKey, bool highKey) {
+        if (lowKey)
+            return step;
+        if (highKey)
+            return -step;
+        if (!mouseScrolls)
+            return 0.0f;
+        if (mouse == 0)
+            return step;
+        if (mouse == extent - 1)
+            return -step;
+        return 0.0f;
+    };
+    return {axis(input.mouseX, input.windowWidth, input.left, input.right),
+            axis(input.mouseY, input.windowHeight, input.up, input.down)};
+}
 } // namespace questmap

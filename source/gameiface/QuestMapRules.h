@@ -167,4 +167,27 @@ struct PopupSpot
 PopupSpot PlacePopup(MapPoint blip, float width, float height, float zoom);
 // The grid cell under a screen point (mouse - view - offset).
 MapPoint CellUnder(float localX, float localY, float zoom);
+
+// What scrolls the map this frame: the mouse on the window's outermost column or row (while no
+// mouse button is held) and the arrow keys, which override the mouse on their axis.
+struct ScrollInput
+{
+    int mouseX = 0;
+    int mouseY = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    bool buttonHeld = false;
+    bool left = false;
+    bool right = false;
+    bool up = false;
+    bool down = false;
+};
+struct ScrollStep
+{
+    float dx = 0;
+    float dy = 0;
+};
+// +20 x zoom at the left or top edge (the map moves right or down), -20 x zoom at the others; the
+// mouse scrolls nothing while it is outside the window.
+ScrollStep EdgeScroll(const ScrollInput& input, float zoom);
 } // namespace questmap

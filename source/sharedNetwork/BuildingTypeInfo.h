@@ -48,7 +48,8 @@ struct BuildingStats
     int16_t fullHitPoints;                        // 4: hit points of the finished structure
     int16_t attackRating;                         // 6: of a building with an AI
     int16_t defenseRating;                        // 8: of a building with an AI
-    uint8_t reserved10[10];                       // 10
+    int16_t workers;                              // 10: worker places of one building
+    uint8_t reserved12[8];                        // 12
     uint32_t resourceCode;                        // 20: 'food', 'gold', 'ston', 'wood', 'favr', 'mana' or other
     uint8_t reserved24;                           // 24
     uint8_t footprint;                            // 25: square side, map cells
@@ -66,6 +67,7 @@ struct BuildingStats
 };
 static_assert(sizeof(BuildingStats) == 72, "a building stat record is 72 bytes");
 static_assert(offsetof(BuildingStats, resourceCode) == 20 && offsetof(BuildingStats, footprint) == 25);
+static_assert(offsetof(BuildingStats, workers) == 10);
 static_assert(offsetof(BuildingStats, homeLimit) == 28 && offsetof(BuildingStats, attackRange) == 32);
 static_assert(offsetof(BuildingStats, launchHeight) == 60 && offsetof(BuildingStats, scriptID) == 68);
 

@@ -25,6 +25,7 @@ struct LoadedValues
     WSlkImage mFile;
     std::array<int32_t, MAX_PLAYER_LEVELS> mPlayerXP{}; // cumulative experience per level index
     std::array<int32_t, MAX_PLAYER_LEVELS> mUnitXP{};
+    DomainEconomyValues* mEconomy = nullptr; // in mFile, after the record
 };
 
 LoadedValues& Loaded()
@@ -97,6 +98,27 @@ void FormatGrouped(int32_t value, Text& out)
             out.push_back(',');
     }
 }
+// The economy block after the record, when the file holds it whole; its table counts checked.
+void CheckEconomyValues(LoadedValues& loaded)
+{
+    constexpr auto kEnd = static_cast<int32_t>(sizeof(DomainServerValues) + sizeof(DomainEconomyValues));
+    loaded.mEconomy = nullptr;
+    if (loaded.mFile.GetLength() < kEnd)
+    {
+        LogMessage("Domain rule values: no economy block after the record; the advisors estimate with zeros\n");
+        return;
+    }
+    auto* const economy = reinterpret_cast<DomainEconomyValues*>(static_cast<uint8_t*>(loaded.mFile.GetData()) +
+                                                                  sizeof(DomainServerValues));
+    for (int32_t* const count : {&economy->growthCount, &economy->foodBonusCount})
+        if (*count < 0 || *count > kMaxEconomySteps)
+        {
+            LogMessage("Domain rule values: an economy table of %d entries refused (at most %d)\n", *count,
+                       kMaxEconomySteps);
+            *count = 0;
+        }
+    loaded.mEconomy = economy;
+}
 } // namespace
 
 bool LoadDomainServerValues()
@@ -128,13 +150,20 @@ bool LoadDomainServerValues()
     }
     BuildExperienceTables(*values, loaded);
     gDomainServerValues = values;
+    CheckEconomyValues(loaded);
     return true;
 }
 
 void UnloadDomainServerValues()
 {
     gDomainServerValues = nullptr;
+    Loaded().mEconomy = nullptr;
     Loaded().mFile.Free();
+}
+
+const DomainEconomyValues* GetDomainEconomyValues()
+{
+    return gDomainServerValues != nullptr ? Loaded().mEconomy : nullptr;
 }
 
 std::span<const DomainLabourStep> GetLabourSteps()

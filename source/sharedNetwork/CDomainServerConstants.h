@@ -30,6 +30,11 @@ void UnloadDomainServerValues();
 std::span<const DomainLabourStep> GetLabourSteps();
 float GetLabourMultiplier();
 
+// The economy block after the record; null without the record or when the file ends before the
+// block (logged at load). Table counts outside 0..kMaxEconomySteps are refused at load (logged)
+// and leave that table empty.
+const DomainEconomyValues* GetDomainEconomyValues();
+
 // Cumulative experience of a player or unit level index (0 to 99; 0 outside, logged). Index 0
 // needs none.
 int32_t GetPlayerXPForLevel(int32_t levelIndex);

@@ -56,3 +56,38 @@ static_assert(offsetof(DomainServerValues, scaledRate) == 60 && offsetof(DomainS
 static_assert(offsetof(DomainServerValues, labourSteps) == 104 && offsetof(DomainServerValues, labourMultiplier) == 168);
 static_assert(offsetof(DomainServerValues, surrenderMorale) == 392 && offsetof(DomainServerValues, favourPerXP) == 596);
 static_assert(offsetof(DomainServerValues, raidCostPerPortalTime) == 628 && offsetof(DomainServerValues, raidCostPerCPStep) == 632);
+
+// What the status advisors and the peasant dialog estimate with and no word of the record holds:
+// a block right after the 676-byte record (the file may be longer than the record). Its tables
+// are inline, each at most kMaxEconomySteps pairs walked in order.
+constexpr int32_t kEconomyTaxLevels = 7;
+constexpr int32_t kMaxEconomySteps = 8;
+struct DomainEconomyValues
+{
+    float baseYield;                      // 0: production of a worker without a building place
+    int32_t trainedBonus;                 // 4: added to it for a worker in a place
+    float storehouseBonus;                // 8: per storehouse building
+    float manaRate;                       // 12: shards per intact mana building
+    float foodPerPerson;                  // 16: food a peasant eats
+    int32_t housingMaximum;               // 20: the most peasants a nation may have
+    int32_t baseHousing;                  // 24: peasants housed without a house
+    int32_t taxRates[kEconomyTaxLevels];  // 28: gold per peasant by tax level
+    float taxHappiness[kEconomyTaxLevels]; // 56: happiness by tax level
+    int32_t baseHappiness;                // 84
+    float baseFoodPerWorker;              // 88
+    float happinessStep;                  // 92: per period
+    int32_t housedNobodyHappiness;        // 96
+    int32_t housedEverybodyHappiness;     // 100
+    float fedRate;                        // 104
+    float hungerFactor;                   // 108
+    float hungerDivisor;                  // 112
+    int32_t foodHappinessMinimum;         // 116
+    int32_t foodHappinessMaximum;         // 120
+    int32_t growthCount;                  // 124: population growth by happiness
+    DomainLabourStep growth[kMaxEconomySteps];    // 128
+    int32_t foodBonusCount;               // 192: food per worker added by happiness
+    DomainLabourStep foodBonus[kMaxEconomySteps]; // 196
+};
+static_assert(sizeof(DomainEconomyValues) == 260, "the economy block is 260 bytes");
+static_assert(offsetof(DomainEconomyValues, baseHappiness) == 84 && offsetof(DomainEconomyValues, growth) == 128);
+static_assert(offsetof(DomainEconomyValues, foodBonus) == 196);

@@ -1,6 +1,6 @@
 // The domain rule values: any bytes as "general/domainServerValues.slb". A record that is taken
 // builds both experience tables; every derived value is then asked for, at the edges of the
-// level limits and of the 32-bit range.
+// level limits and of the 32-bit range, and the economy block's tables are read to their counts.
 
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "tests/fuzz/FuzzFiles.h"
@@ -46,6 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::string text;
     FormatGroupedNumber(INT32_MIN, text);
+    // The economy block after the record: its tables are read to their counts.
+    if (const DomainEconomyValues* const economy = GetDomainEconomyValues())
+    {
+        if (!loaded || economy->growthCount < 0 || economy->growthCount > kMaxEconomySteps ||
+            economy->foodBonusCount < 0 || economy->foodBonusCount > kMaxEconomySteps)
+            __builtin_trap();
+        volatile float sum = 0.0f;
+        for (int32_t i = 0; i < economy->growthCount; ++i)
+            sum = sum + economy->growth[i].value;
+        for (int32_t i = 0; i < economy->foodBonusCount; ++i)
+            sum = sum + economy->foodBonus[i].value;
+    }
     UnloadDomainServerValues();
     return 0;
 }

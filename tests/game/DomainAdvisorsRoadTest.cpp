@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -72,7 +73,15 @@ TEST_F(DomainAdvisorsRoadTest, TheAdvisorsUniversityAndPeasantsWorkWithTheRealm)
     ASSERT_NE(buildings, nullptr);
     EXPECT_FALSE(buildings->GetShownRows().empty());
     Close();
-    ASSERT_NE(Open<CStatusResourcesDialog>('RESO'), nullptr);
+    CStatusResourcesDialog* const resources = Open<CStatusResourcesDialog>('RESO');
+    ASSERT_NE(resources, nullptr);
+    // The sample rule values give the estimate figures: not every row is zero.
+    const CStatusResourcesDialog::Income& income = resources->GetIncome();
+    const bool figures = income.taxes != 0.0f || income.foodEaten != 0.0f ||
+                         std::any_of(income.sources.begin(), income.sources.end(), [](const auto& row) {
+                             return row.gold != 0 || row.wood != 0 || row.stone != 0 || row.food != 0;
+                         });
+    EXPECT_TRUE(figures) << "the resources advisor estimates with zeros";
     Close();
 
     // University: buying the first upgrade turns its label white and takes its gold.
@@ -92,6 +101,7 @@ TEST_F(DomainAdvisorsRoadTest, TheAdvisorsUniversityAndPeasantsWorkWithTheRealm)
     // Peasants: one more farmer, confirmed, is there on reopening.
     CPeasantManageDlg* peasants = Open<CPeasantManageDlg>('pmnS');
     ASSERT_NE(peasants, nullptr);
+    EXPECT_EQ(Text(peasants, 'hbas'), "50") << "the sample rule values' base happiness";
     const int32_t farmers = peasants->GetCount(3);
     mPlayer.AddClickOnIn([] { return Hud()->GetTopDialog(); }, 'rfar');
     mPlayer.AddClickOnIn([] { return Hud()->GetTopDialog(); }, 'cfbt');

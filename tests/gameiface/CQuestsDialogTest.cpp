@@ -3,6 +3,8 @@
 // chains, accepting (4030 and the result) and zoom.
 #include "source/gameiface/CQuestsDialog.h"
 
+#include "corvalib/Graphics/WImageSPA.h"
+#include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WTextButton.h"
@@ -17,6 +19,8 @@
 #include "tests/kit/NetBody.h"
 #include "source/game/PerUserFolder.h"
 #include "tests/kit/ScopedGlobals.h"
+#include "tools/sampledata/BattleSamples.h"
+#include "tools/sampledata/NationLayouts.h"
 #include "tools/sampledata/QuestMapLayouts.h"
 #include "tools/sampledata/QuestMapSamples.h"
 #include "tools/writers/CampaignListWriter.h"
@@ -325,4 +329,195 @@ TEST_F(CQuestsDialogTest, ZoomStaysBetweenFitAndOne)
     dialog.ClampScroll(-100000.0f, -100000.0f);
     EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), -(4608.0f - view->GetWidthf()));
     EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -(2492.0f - view->GetHeightf()));
+}
+
+TEST_F(CQuestsDialogTest, HomeFlagAndPoleStandOnTheNationsHomeCell)
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> nationFiles = NationFiles();
+    for (const auto& [path, bytes] : nationFiles)
+    {
+        if (path == "flags/flag_swap_3d.spa")
+        {
+            ASSERT_TRUE(WriterSaveBytes(path, bytes));
+        }
+    }
+    CQuestsDialog& dialog = Open();
+    EXPECT_EQ(dialog.GetHomeFlag(), nullptr); // made with the first build
+    Progress("00000000");
+    auto* const flag = dynamic_cast<const WSprite*>(dialog.GetHomeFlag());
+    auto* const pole = dynamic_cast<const WSprite*>(dialog.GetHomePole());
+    ASSERT_NE(flag, nullptr);
+    ASSERT_NE(pole, nullptr);
+    // The nation's flag on the 3D cloth, behind the pole of its faction.
+    ASSERT_NE(flag->GetImage(), nullptr);
+    int width = 0;
+    int height = 0;
+    flag->GetImage()->GetFrameSize(0, &width, &height);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 128);
+    auto* const blips = dynamic_cast<WGraphicGroup*>(dialog.FindChildByID('bpct'));
+    ASSERT_NE(blips, nullptr);
+    EXPECT_LT(blips->IndexOf(flag), blips->IndexOf(pole));
+
+    // War's home cell (104, 92) is the map point (3434, 1880); both follow the zoom.
+    for (const float zoom : {1.0f, dialog.GetFitZoom()})
+    {
+        dialog.SetZoom(zoom);
+        EXPECT_FLOAT_EQ(flag->GetXf(), (3434.0f - 14.4f) * zoom);
+        EXPECT_FLOAT_EQ(flag->GetYf(), (1880.0f - 28.8f) * zoom);
+        EXPECT_FLOAT_EQ(flag->GetWidthf(), 64.0f * zoom);
+        EXPECT_FLOAT_EQ(flag->GetScaleX(), 0.45f * zoom);
+        EXPECT_FLOAT_EQ(pole->GetXf(), (3434.0f - 30.0f) * zoom);
+        EXPECT_FLOAT_EQ(pole->GetYf(), (1880.0f - 90.0f) * zoom);
+        EXPECT_FLOAT_EQ(pole->GetHeightf(), 180.0f * zoom);
+    }
+    // A rebuild keeps the one flag.
+    const int children = blips->GetChildCount();
+    Progress("10000000");
+    EXPECT_EQ(dialog.GetHomeFlag(), flag);
+    EXPECT_EQ(blips->GetChildCount(), children);
+}
+
+TEST_F(CQuestsDialogTest, TheWindowsEdgesScrollTheMapWithinItsBounds)
+{
+    CQuestsDialog& dialog = Open();
+    auto* const view = dynamic_cast<WScrollView*>(dialog.FindChildByID('mscr'));
+    ASSERT_NE(view, nullptr);
+    const float limitX = -(4608.0f - view->GetWidthf());
+    questmap::ScrollInput input;
+    input.windowWidth = 1024;
+    input.windowHeight = 768;
+
+    // The right column pulls the map left by 20 a frame, until its right edge shows.
+    input.mouseX = 1023;
+    input.mouseY = 300;
+    dialog.ClampScroll(-100000.0f, 0.0f);
+    dialog.ClampScroll(100.0f, 0.0f);
+    const float start = view->GetScrollOffsetX();
+    dialog.ScrollFrom(input);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), start - 20.0f);
+    for (int frame = 0; frame < 10; ++frame)
+        dialog.ScrollFrom(input);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), limitX);
+
+    // The top-left corner scrolls both ways back to the origin and no further.
+    input.mouseX = 0;
+    input.mouseY = 0;
+    for (int frame = 0; frame < 400; ++frame)
+        dialog.ScrollFrom(input);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), 0.0f);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), 0.0f);
+
+    // Dragging (a button held) leaves the edges alone; at the fit zoom a step is smaller.
+    input.mouseX = 1023;
+    input.buttonHeld = true;
+    dialog.ScrollFrom(input);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), 0.0f);
+    input.buttonHeld = false;
+    dialog.SetZoom(0.5f);
+    dialog.ScrollFrom(input);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), -20.0f * dialog.GetZoom());
+}
+
+TEST_F(CQuestsDialogTest, AReplyBroughtByTheBuildsOwnFrameWaitsForTheNextRebuild)
+{
+    // Eight more maps of the bandits' quest on cells of their own: the sixteenth map opens a new
+    // blip, after which the build runs a frame, and in that frame the realm answers again.
+    MapListWriter maps;
+    AddQuestMapMaps(maps);
+    for (int16_t i = 0; i < 8; ++i)
+    {
+        MapListWriterEntry entry;
+        entry.mFileName = kSkirmishMapName;
+        entry.mId = 'xMP0' + static_cast<uint32_t>(i);
+        entry.mMapData[3] = 1;
+        entry.mScenarioId = kSampleMapQuests[kBandits].mId;
+        entry.mWorldCell = std::array<int16_t, 2>{static_cast<int16_t>(10 + i), 10};
+        maps.AddMap(entry);
+    }
+    ASSERT_TRUE(WriterSaveBytes("maps/map_file_list.slb", maps.Build()));
+    CQuestsDialog& dialog = Open();
+    int frames = 0;
+    mMode->mOnFrame = [&] {
+        ++frames;
+        Progress("21000000");
+    };
+    Progress("00000000");
+    mMode->mOnFrame = nullptr;
+    EXPECT_EQ(frames, 1);
+    // The build that ran the frame finished with the progress it started with.
+    EXPECT_TRUE(Shows(kCaravan));
+    EXPECT_EQ(dialog.GetBlips().size(), 14u);
+    EXPECT_FLOAT_EQ(dialog.GetRebuildTimer(), 0.0f);
+    RunRebuild();
+    EXPECT_FALSE(Shows(kCaravan)); // done once: the reply of the frame is shown now
+    EXPECT_EQ(BlipOf(kBandits)->quests.front().kind, questmap::kGoldTier);
+    EXPECT_LT(dialog.GetRebuildTimer(), 0.0f);
+}
+
+namespace
+{
+// The map whose mode may be told to end.
+class EndingQuestsDialog final : public CQuestsDialog
+{
+public:
+    using CQuestsDialog::CQuestsDialog;
+    bool mModeGoesOn = true;
+
+protected:
+    bool ModeGoesOn() const override { return mModeGoesOn; }
+};
+} // namespace
+
+TEST_F(CQuestsDialogTest, TheModeEndingWhileTheMapRunsEndsTheRunWithNothingChosen)
+{
+    CScenarioList* const listBefore = gScenarioList;
+    const std::vector<uint8_t> reply =
+        NetBody(CQuestsDialog::kProgressReply).U16(8).Bytes({'0', '0', '0', '0', '0', '0', '0', '0', 0}).Get();
+    struct Case
+    {
+        const char* what;
+        bool tearDown; // the mode's set-up is undone: its screens close under the run
+    };
+    for (const Case c : {Case{"the mode asks to end", false}, Case{"the mode is torn down", true}})
+    {
+        SCOPED_TRACE(c.what);
+        auto* const dialog = new EndingQuestsDialog(nullptr, &mResultId, &mResultFlag);
+        int32_t result = -1;
+        bool returned = false;
+        mHarness.Do([&] {
+            result = mManager.ShowModal(CQuestsDialog::kLayout, dialog, kNoScreenID);
+            returned = true;
+        });
+        mHarness.Wait(2);
+        mHarness.Do([&] {
+            // A quest picked but not accepted, then the mode goes.
+            dialog->OnNetMessage(reply.data(), static_cast<int32_t>(reply.size()), kNetSourceDomain);
+            int32_t key = static_cast<int32_t>(CellKey(kSampleMapQuests[kHills]));
+            dialog->HandleCommand(CQuestsDialog::kCmdBlip, &key);
+            if (c.tearDown)
+            {
+                mManager.Shutdown(false);
+                mManager.CreateBaseGroup();
+            }
+            else
+            {
+                dialog->mModeGoesOn = false;
+            }
+        });
+        mHarness.Wait(3);
+        ASSERT_TRUE(mHarness.RunScript());
+        EXPECT_TRUE(returned);
+        EXPECT_EQ(result, c.tearDown ? 0 : WMenuScreen::kCmdCancel);
+        EXPECT_EQ(mManager.GetCurrentScreen(), nullptr);
+        EXPECT_EQ(mResultId, 0);
+        const std::vector<uint32_t> sent = SentIds();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 4029u), 1);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 4030u), 0);
+        EXPECT_EQ(gScenarioList, listBefore) << "the map's own list went with it";
+        // A late reply reaches no listener of the gone map.
+        gCDomainNetIO->HandlePacket(reply.data(), static_cast<int32_t>(reply.size()));
+        mSent.clear();
+    }
+    EXPECT_NE(dialogtest::ReadLog().find("Quest map closed: the domain mode is ending"), std::string::npos);
 }

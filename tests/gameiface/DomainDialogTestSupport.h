@@ -20,6 +20,7 @@
 #include "tools/writers/LangFileWriter.h"
 #include "tools/writers/WriterFiles.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,7 +45,13 @@ public:
     void ShowChatText(const char* key) override { mChat.emplace_back(key); }
     void ShowTip(const char*) override {}
     void TriggerEvent(int16_t, const float*, int32_t) override {}
-    void RunFrame() override {}
+    // A frame the mode runs itself (a long build keeps the screen drawing) runs only `mOnFrame`.
+    void RunFrame() override
+    {
+        if (const std::function<void()> step = mOnFrame)
+            step();
+    }
+    std::function<void()> mOnFrame;
     std::vector<std::string> mBoxes;
     std::vector<std::string> mChat;
 };

@@ -293,3 +293,56 @@ TEST(QuestMapRules, GeometryZoomScrollAndPopups)
 
     EXPECT_EQ(CellUnder(1354.0f + 20 * 5 + 9, 40.0f + 20 * 7 + 11, 1.0f), (MapPoint{5, 8}));
 }
+
+TEST(QuestMapRules, EdgeScrollByMouseAndArrowKeys)
+{
+    // An 800 x 600 window at zoom 0.5: one step is 10 units.
+    struct Case
+    {
+        const char* what;
+        int x;
+        int y;
+        bool button;
+        bool left, right, up, down;
+        float dx;
+        float dy;
+    };
+    const Case cases[] = {
+        {"middle", 400, 300, false, false, false, false, false, 0.0f, 0.0f},
+        {"left column", 0, 300, false, false, false, false, false, 10.0f, 0.0f},
+        {"right column", 799, 300, false, false, false, false, false, -10.0f, 0.0f},
+        {"one in from the right", 798, 300, false, false, false, false, false, 0.0f, 0.0f},
+        {"top row", 400, 0, false, false, false, false, false, 0.0f, 10.0f},
+        {"bottom row", 400, 599, false, false, false, false, false, 0.0f, -10.0f},
+        {"top-left corner", 0, 0, false, false, false, false, false, 10.0f, 10.0f},
+        {"bottom-right corner", 799, 599, false, false, false, false, false, -10.0f, -10.0f},
+        {"a button held", 0, 0, true, false, false, false, false, 0.0f, 0.0f},
+        {"left of the window", -5, 300, false, false, false, false, false, 0.0f, 0.0f},
+        {"below the window", 400, 600, false, false, false, false, false, 0.0f, 0.0f},
+        {"left key", 400, 300, false, true, false, false, false, 10.0f, 0.0f},
+        {"down key", 400, 300, false, false, false, false, true, 0.0f, -10.0f},
+        {"right key over the left edge", 0, 0, false, false, true, false, false, -10.0f, 10.0f},
+        {"up key over the bottom row", 400, 599, false, false, false, true, false, 0.0f, 10.0f},
+        {"keys while a button is held", 0, 0, true, true, false, true, false, 10.0f, 10.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ScrollInput input;
+        input.mouseX = c.x;
+        input.mouseY = c.y;
+        input.windowWidth = 800;
+        input.windowHeight = 600;
+        input.buttonHeld = c.button;
+        input.left = c.left;
+        input.right = c.right;
+        input.up = c.up;
+        input.down = c.down;
+        const ScrollStep step = EdgeScroll(input, 0.5f);
+        EXPECT_FLOAT_EQ(step.dx, c.dx) << c.what;
+        EXPECT_FLOAT_EQ(step.dy, c.dy) << c.what;
+    }
+    // No window yet: the mouse scrolls nothing.
+    ScrollInput none;
+    EXPECT_FLOAT_EQ(EdgeScroll(none, 1.0f).dx, 0.0f);
+    EXPECT_FLOAT_EQ(EdgeScroll(none, 1.0f).dy, 0.0f);
+}

@@ -7,6 +7,7 @@
 #include "source/gameiface/CStatusManpowerDialog.h"
 #include "source/gameiface/CStatusResourcesDialog.h"
 #include "source/gameiface/CUpgradeDialog.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
 
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
@@ -14,11 +15,13 @@
 #include "corvalib/Interface/WScrollView.h"
 #include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tests/kit/NetBody.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tools/sampledata/PeasantLayouts.h"
 #include "tools/sampledata/StatusAdvisorLayouts.h"
 #include "tools/sampledata/UniversityLayouts.h"
 #include "tools/writers/AdviceFileWriter.h"
 #include "tools/writers/BuildingListWriter.h"
+#include "tools/writers/DomainValuesWriter.h"
 #include "tools/writers/WriterFiles.h"
 
 #include <string>
@@ -41,8 +44,8 @@ constexpr float kFull = 100.0f;
 constexpr float kFieldUpkeep = 2.5f;
 
 // Every type has full points 100 and the name "$Test.Type<n>"; upkeep 2.5 for the fields, 4 for
-// farms, 1 for the rest.
-void WriteBuildingTypes()
+// farms, 1 for the rest; `farmPlaces` worker places in a farm.
+void WriteBuildingTypes(int16_t farmPlaces = 0)
 {
     BuildingListWriter writer;
     for (int type = 0; type < 41; ++type)
@@ -59,6 +62,7 @@ void WriteBuildingTypes()
         stats.homeLimit = 9;
         stats.outerLimit = 9;
         stats.statusAmount = type >= kField && type <= 19 ? kFieldUpkeep : type == kFarm ? 4.0f : 1.0f;
+        stats.workers = type == kFarm ? farmPlaces : 0;
         stats.resourceCode = type == kFarm ? 'food' : type == kMine ? 'gold' : type == kMill ? 'wood'
                            : type == kQuarry ? 'ston' : type == kWell ? 'mana' : 0u;
         writer.AddStats(stats);
@@ -363,6 +367,65 @@ TEST_F(StatusAdvisorsTest, ResourcesEstimateFollowsWorkersPlacesAndDamage)
     EXPECT_EQ(bonus.sources[CStatusResourcesDialog::kUniversity].food, 5);
     EXPECT_EQ(bonus.sources[CStatusResourcesDialog::kStorehouses].food, 5); // (23 + 5) x 0.1 x 2, truncated
     EXPECT_EQ(Nation().mResourceBuildings[7], 2);
+}
+
+TEST_F(StatusAdvisorsTest, DialogsOpenedWithoutRulesEstimateWithTheLoadedRuleValues)
+{
+    // The rule record with its economy block, and farms of four places, as the program loads them.
+    DomainServerValues values{};
+    values.labourStepCount = 2;
+    values.labourSteps[0] = {50.0f, 1.0f};
+    values.labourSteps[1] = {0.0f, 0.25f};
+    DomainEconomyValues economy{};
+    economy.baseYield = 1.5f;
+    economy.trainedBonus = 2;
+    economy.foodPerPerson = 0.5f;
+    economy.housingMaximum = 500;
+    for (int32_t level = 0; level < kEconomyTaxLevels; ++level)
+    {
+        economy.taxRates[level] = level;
+        economy.taxHappiness[level] = 5.0f - static_cast<float>(level);
+    }
+    economy.growthCount = 1;
+    economy.growth[0] = {20.0f, 0.05f};
+    economy.hungerDivisor = 0.1f;
+    ASSERT_TRUE(DomainValuesWriter(values, economy).Save("general/domainServerValues.slb"));
+    UnloadDomainServerValues();
+    ASSERT_TRUE(LoadDomainServerValues());
+    WriteBuildingTypes(4);
+    CBuildingManager withPlaces;
+    withPlaces.Load();
+    ScopedGlobal<CBuildingManager*> types{gBuildingManager};
+    gBuildingManager = &withPlaces;
+
+    const buildingfigures::Rules rules = buildingfigures::LoadedRules();
+    EXPECT_EQ(buildingfigures::WorkersPerBuilding(rules, kFarm), 4);
+    EXPECT_EQ(buildingfigures::WorkersPerBuilding(rules, kMine), 0);
+    ASSERT_EQ(rules.happiness.size(), 2u);
+    EXPECT_FLOAT_EQ(rules.happiness[1].yield, 0.25f);
+    EXPECT_EQ(rules.taxRates, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_FLOAT_EQ(rules.taxHappiness[6], -1.0f);
+    EXPECT_EQ(rules.housingMaximum, 500);
+    ASSERT_EQ(rules.growth.size(), 1u);
+    EXPECT_FLOAT_EQ(rules.growth[0].yield, 0.05f);
+    EXPECT_FLOAT_EQ(rules.hungerDivisor, 0.1f);
+
+    // The resources advisor as the HUD opens it: ten food workers, one farm of four places, a
+    // quarter per worker from happiness, tax level 2 of 20 peasants.
+    Nation().mPeasantJobs[3] = 10;
+    Nation().mResources[kResPopulation] = 20.0f;
+    Nation().mResources[kResHappiness] = 10.0f;
+    Nation().mPeasantValue = 2;
+    std::fill(std::begin(Nation().mBonus), std::end(Nation().mBonus), 1.0f);
+    Add(kFarm, 0);
+    auto& dialog = Load(new CStatusResourcesDialog(nullptr));
+    const CStatusResourcesDialog::Income& income = dialog.GetIncome();
+    EXPECT_EQ(income.sources[CStatusResourcesDialog::kNormal].food, 14);      // 4 x (1.5 + 2)
+    EXPECT_EQ(income.sources[CStatusResourcesDialog::kWithoutPlace].food, 9); // 6 x 1.5
+    EXPECT_EQ(income.sources[CStatusResourcesDialog::kHappiness].food, 2);    // 10 x 0.25
+    EXPECT_FLOAT_EQ(income.taxes, 40.0f);
+    EXPECT_FLOAT_EQ(income.foodEaten, 10.0f);
+    UnloadDomainServerValues();
 }
 
 TEST_F(StatusAdvisorsTest, ResourcesDialogWritesEveryRowAndLeavesGoldOfMinusOne)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <string>
 
 namespace
@@ -141,6 +142,65 @@ TEST_F(CDomainServerConstantsTest, LabourStepsAreReadWithinTheirTable)
     }
     EXPECT_TRUE(GetLabourSteps().empty());
     EXPECT_EQ(GetLabourMultiplier(), 0.0f);
+}
+
+TEST_F(CDomainServerConstantsTest, TheEconomyBlockAfterTheRecordIsReadWhenTheFileHoldsItWhole)
+{
+    DomainEconomyValues economy{};
+    economy.baseYield = 0.5f;
+    economy.housingMaximum = 900;
+    economy.taxRates[6] = 4;
+    economy.taxHappiness[6] = -12.5f;
+    economy.foodHappinessMaximum = 20;
+    economy.growth[0] = {80.0f, 0.05f};
+    economy.foodBonus[1] = {50.0f, 0.25f};
+    struct Case
+    {
+        const char* what;
+        int32_t growthCount;
+        int32_t foodBonusCount;
+        bool withBlock;
+        bool loaded;
+        int32_t growthRead;
+        int32_t foodBonusRead;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"whole", 1, 2, true, true, 1, 2, nullptr},
+        {"full tables", kMaxEconomySteps, 0, true, true, kMaxEconomySteps, 0, nullptr},
+        {"a table too long", kMaxEconomySteps + 1, 2, true, true, 0, 2, "economy table of 9 entries refused"},
+        {"a negative count", 1, -1, true, true, 1, 0, "economy table of -1 entries refused"},
+        {"the record alone", 1, 2, false, false, 0, 0, "no economy block after the record"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        economy.growthCount = c.growthCount;
+        economy.foodBonusCount = c.foodBonusCount;
+        const DomainValuesWriter writer(mValues, c.withBlock ? std::optional(economy) : std::nullopt);
+        ASSERT_TRUE(writer.Save(kValuesFile));
+        const size_t mark = ReadLog().size();
+        ASSERT_TRUE(LoadDomainServerValues());
+        if (c.logged != nullptr)
+        {
+            EXPECT_TRUE(LoggedSince(mark, c.logged));
+        }
+        const DomainEconomyValues* const read = GetDomainEconomyValues();
+        ASSERT_EQ(read != nullptr, c.loaded);
+        if (read != nullptr)
+        {
+            EXPECT_EQ(read->baseYield, 0.5f);
+            EXPECT_EQ(read->housingMaximum, 900);
+            EXPECT_EQ(read->taxRates[6], 4);
+            EXPECT_EQ(read->taxHappiness[6], -12.5f);
+            EXPECT_EQ(read->foodHappinessMaximum, 20);
+            EXPECT_EQ(read->growthCount, c.growthRead);
+            EXPECT_EQ(read->foodBonusCount, c.foodBonusRead);
+            EXPECT_EQ(read->growth[0].value, 0.05f);
+        }
+        UnloadDomainServerValues();
+        EXPECT_EQ(GetDomainEconomyValues(), nullptr);
+    }
 }
 
 TEST_F(CDomainServerConstantsTest, HugeCurvesStopAtTheTopOfTheRange)

@@ -128,6 +128,15 @@ TEST_F(SampleDataTest, GameTablesLoad)
     ASSERT_NE(gDomainServerValues, nullptr);
     EXPECT_GT(gDomainServerValues->PlayerMaxLevel, 0);
     EXPECT_GT(GetPlayerXPForLevel(1), 0);
+    // The advisors' estimates have their values: a yield, seven tax levels, growth steps.
+    const DomainEconomyValues* const economy = GetDomainEconomyValues();
+    ASSERT_NE(economy, nullptr);
+    EXPECT_GT(economy->baseYield, 0.0f);
+    EXPECT_GT(economy->foodPerPerson, 0.0f);
+    EXPECT_GT(economy->housingMaximum, economy->baseHousing);
+    EXPECT_GT(economy->taxRates[kEconomyTaxLevels - 1], economy->taxRates[0]);
+    EXPECT_GT(economy->growthCount, 0);
+    EXPECT_NE(economy->hungerDivisor, 0.0f);
     UnloadDomainServerValues();
 }
 

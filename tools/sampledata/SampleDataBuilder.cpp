@@ -63,8 +63,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -315,15 +317,75 @@ constexpr DomainFloatField kDomainFloatFields[] = {
     {"labourMultiplier", &DomainServerValues::labourMultiplier},
 };
 
-// "labourStep = threshold value": the next entry of the labour step table.
-bool AddLabourStep(const std::string& text, DomainServerValues& values)
+// The advisors' economy values after the record, by the field's name.
+struct EconomyIntField
+{
+    const char* mKey;
+    int32_t DomainEconomyValues::*mMember;
+};
+constexpr EconomyIntField kEconomyIntFields[] = {
+    {"trainedBonus", &DomainEconomyValues::trainedBonus},
+    {"housingMaximum", &DomainEconomyValues::housingMaximum},
+    {"baseHousing", &DomainEconomyValues::baseHousing},
+    {"baseHappiness", &DomainEconomyValues::baseHappiness},
+    {"housedNobodyHappiness", &DomainEconomyValues::housedNobodyHappiness},
+    {"housedEverybodyHappiness", &DomainEconomyValues::housedEverybodyHappiness},
+    {"foodHappinessMinimum", &DomainEconomyValues::foodHappinessMinimum},
+    {"foodHappinessMaximum", &DomainEconomyValues::foodHappinessMaximum},
+};
+struct EconomyFloatField
+{
+    const char* mKey;
+    float DomainEconomyValues::*mMember;
+};
+constexpr EconomyFloatField kEconomyFloatFields[] = {
+    {"baseYield", &DomainEconomyValues::baseYield},
+    {"storehouseBonus", &DomainEconomyValues::storehouseBonus},
+    {"manaRate", &DomainEconomyValues::manaRate},
+    {"foodPerPerson", &DomainEconomyValues::foodPerPerson},
+    {"baseFoodPerWorker", &DomainEconomyValues::baseFoodPerWorker},
+    {"happinessStep", &DomainEconomyValues::happinessStep},
+    {"fedRate", &DomainEconomyValues::fedRate},
+    {"hungerFactor", &DomainEconomyValues::hungerFactor},
+    {"hungerDivisor", &DomainEconomyValues::hungerDivisor},
+};
+
+// The value of a field named by the line's key: nullopt when no field has that name, else
+// whether the value is a number.
+template <typename Fields, typename Record>
+std::optional<bool> ParseNamedField(const Fields& fields, const SampleSource::Line& line, Record& record)
+{
+    const auto field = std::find_if(std::begin(fields), std::end(fields),
+                                    [&](const auto& f) { return line.mKey == f.mKey; });
+    if (field == std::end(fields))
+        return std::nullopt;
+    if constexpr (std::is_same_v<std::remove_reference_t<decltype(record.*(field->mMember))>, float>)
+        return ParseFloat(line.mValue, record.*(field->mMember));
+    else
+        return ParseInt(line.mValue, record.*(field->mMember));
+}
+
+// "key = threshold value": the next entry of a step table of at most `limit` entries.
+bool AddStep(const std::string& text, int32_t& count, DomainLabourStep* steps, int32_t limit)
 {
     const size_t space = text.find(' ');
     DomainLabourStep step{};
-    if (space == std::string::npos || values.labourStepCount < 0 || values.labourStepCount >= kMaxLabourSteps ||
-        !ParseFloat(text.substr(0, space), step.threshold) || !ParseFloat(text.substr(space + 1), step.value))
+    if (space == std::string::npos || count < 0 || count >= limit || !ParseFloat(text.substr(0, space), step.threshold) ||
+        !ParseFloat(text.substr(space + 1), step.value))
         return false;
-    values.labourSteps[values.labourStepCount++] = step;
+    steps[count++] = step;
+    return true;
+}
+
+// "taxLevel = income happiness": the next of the seven tax levels.
+bool AddTaxLevel(const std::string& text, int32_t& count, DomainEconomyValues& economy)
+{
+    const size_t space = text.find(' ');
+    if (space == std::string::npos || count < 0 || count >= kEconomyTaxLevels ||
+        !ParseInt(text.substr(0, space), economy.taxRates[count]) ||
+        !ParseFloat(text.substr(space + 1), economy.taxHappiness[count]))
+        return false;
+    ++count;
     return true;
 }
 
@@ -995,32 +1057,52 @@ bool SampleDataBuilder::BuildDomainValues()
     if (!LoadSource("general/domain_values.txt", source))
         return false;
     DomainServerValues values{};
+    DomainEconomyValues economy{};
+    int32_t taxLevels = 0;
     bool ok = true;
     for (const SampleSource::Section& section : source.GetSections())
     {
         for (const SampleSource::Line& line : section.mLines)
         {
-            const auto intField = std::find_if(std::begin(kDomainIntFields), std::end(kDomainIntFields),
-                                               [&](const DomainIntField& field) { return line.mKey == field.mKey; });
-            const auto floatField =
-                std::find_if(std::begin(kDomainFloatFields), std::end(kDomainFloatFields),
-                             [&](const DomainFloatField& field) { return line.mKey == field.mKey; });
-            if (line.mKey == "labourStep")
+            struct StepTable
             {
-                if (!AddLabourStep(line.mValue, values))
-                    ok = Fail(Where(source, line) + "a labour step is a threshold and a value, at most " +
-                              std::to_string(kMaxLabourSteps) + " of them");
+                const char* key;
+                int32_t& count;
+                DomainLabourStep* steps;
+                int32_t limit;
+            };
+            const StepTable tables[] = {
+                {"labourStep", values.labourStepCount, values.labourSteps, kMaxLabourSteps},
+                {"growthStep", economy.growthCount, economy.growth, kMaxEconomySteps},
+                {"foodBonusStep", economy.foodBonusCount, economy.foodBonus, kMaxEconomySteps}};
+            const auto table = std::find_if(std::begin(tables), std::end(tables),
+                                            [&](const StepTable& t) { return line.mKey == t.key; });
+            if (table != std::end(tables))
+            {
+                if (!AddStep(line.mValue, table->count, table->steps, table->limit))
+                    ok = Fail(Where(source, line) + "a step is a threshold and a value, at most " +
+                              std::to_string(table->limit) + " of them");
                 continue;
             }
-            const bool read = intField != std::end(kDomainIntFields)
-                                  ? ParseInt(line.mValue, values.*(intField->mMember))
-                                  : floatField != std::end(kDomainFloatFields) &&
-                                        ParseFloat(line.mValue, values.*(floatField->mMember));
+            if (line.mKey == "taxLevel")
+            {
+                if (!AddTaxLevel(line.mValue, taxLevels, economy))
+                    ok = Fail(Where(source, line) + "a tax level is an income and a happiness, at most " +
+                              std::to_string(kEconomyTaxLevels) + " of them");
+                continue;
+            }
+            std::optional<bool> read = ParseNamedField(kDomainIntFields, line, values);
             if (!read)
+                read = ParseNamedField(kDomainFloatFields, line, values);
+            if (!read)
+                read = ParseNamedField(kEconomyIntFields, line, economy);
+            if (!read)
+                read = ParseNamedField(kEconomyFloatFields, line, economy);
+            if (!read.value_or(false))
                 ok = Fail(Where(source, line) + "'" + line.mKey + "' is not a known rule value with a number");
         }
     }
-    return Put("general/domainServerValues.slb", DomainValuesWriter(values).Build()) && ok;
+    return Put("general/domainServerValues.slb", DomainValuesWriter(values, economy).Build()) && ok;
 }
 
 bool SampleDataBuilder::BuildCameraSettings()

@@ -7,6 +7,8 @@ std::vector<uint8_t> DomainValuesWriter::Build() const
 {
     SlbWriter writer;
     writer.AddCopy(mValues);
+    if (mEconomy)
+        writer.AddCopy(*mEconomy);
     return writer.Finish();
 }
 

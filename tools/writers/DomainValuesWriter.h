@@ -1,17 +1,22 @@
 #pragma once
 // Writes the domain rule values ("general/domainServerValues.slb"): one 676-byte record
-// (DomainServerValues.h) as a relocatable data file without pointers.
+// (DomainServerValues.h), then the economy block when given, as a relocatable data file without
+// pointers.
 
 #include "source/sharedNetwork/DomainServerValues.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 class DomainValuesWriter
 {
 public:
-    explicit DomainValuesWriter(const DomainServerValues& values) : mValues(values) {}
+    explicit DomainValuesWriter(const DomainServerValues& values, std::optional<DomainEconomyValues> economy = {})
+        : mValues(values), mEconomy(economy)
+    {
+    }
 
     // The whole file.
     std::vector<uint8_t> Build() const;
@@ -20,4 +25,5 @@ public:
 
 private:
     DomainServerValues mValues;
+    std::optional<DomainEconomyValues> mEconomy;
 };
