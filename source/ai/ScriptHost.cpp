@@ -719,8 +719,14 @@ ScriptCall::Value* ScriptCall::NewArg()
         LogMessage("ScriptCall: more than %d arguments for %s\n", kMaxArgs, mFunction);
         return nullptr;
     }
+    // Field by field: a whole new Value costs a store-forwarding stall on every tick.
     Value* value = &mArgs[static_cast<size_t>(mArgCount++)];
-    *value = Value{};
+    value->mKind = Value::Kind::Number;
+    value->mNumber = 0.0;
+    value->mSecond = 0.0;
+    value->mText.clear();
+    value->mObject = nullptr;
+    value->mType = nullptr;
     return value;
 }
 
