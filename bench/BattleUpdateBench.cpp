@@ -3,12 +3,15 @@
 // at 60 frames a second, without display or network links. BM_WorldUpdate also reports its share
 // of a 16.7 ms frame; BM_UpdateScaling times both sizes in one run and reports how much the
 // 200-unit ratio exceeds the 50-unit one ("scaling"). BM_ScriptedUpdate times the same update with
-// one ticked script on every unit against the same units without scripts.
+// one ticked script on every unit against the same units without scripts, and (argument 2) the
+// same script states ticked by plain Lua calls with none of the host's protections: what Lua
+// itself costs there.
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
 #include "source/ai/CTroop.h"
 #include "source/ai/ScriptBattleHost.h"
+#include "source/ai/ScriptRecord.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CMap.h"
 #include "tools/writers/CardListWriter.h"
@@ -18,6 +21,7 @@
 #include "corvalib/Utils/WVectorMath.h"
 
 #include <benchmark/benchmark.h>
+#include <lua5.1/lua.hpp>
 
 #include <chrono>
 #include <cmath>
@@ -44,20 +48,57 @@ constexpr const char* kTickScript =
     "  if elapsed >= 1 then elapsed = 0 seen = unit:GetTroopsAlive() + unit.mAiStats.Morale end\n"
     "end\n";
 
+// The script host with unit ticks made by the bare Lua calls a minimal host would make: the
+// function by name, the time step, an unprotected-from-the-script pcall.
+class BareLuaTickHost final : public IBattleScriptLink
+{
+public:
+    void TickUnitScripts(CUnitAI& unit, float dt) override
+    {
+        for (const ScriptRecord* record : unit.GetTickScripts())
+        {
+            lua_getglobal(record->state, "Tick");
+            lua_pushnumber(record->state, dt);
+            if (lua_pcall(record->state, 1, 0, 0) != 0)
+                lua_pop(record->state, 1);
+        }
+    }
+    void TickBuildingScripts(CBuildingAI& building, float dt) override { mHost.TickBuildingScripts(building, dt); }
+    bool BuildingDamage(CBuildingAI& building, float& damage, bool hit, CUnitAI& target) override
+    {
+        return mHost.BuildingDamage(building, damage, hit, target);
+    }
+    bool AddBuildingScript(CBuildingAI& building, const char* fileName) override
+    {
+        return mHost.AddBuildingScript(building, fileName);
+    }
+    void AppendUnitHoverText(CUnitAI& unit, std::u16string& text) override { mHost.AppendUnitHoverText(unit, text); }
+
+private:
+    ScriptBattleHost mHost;
+};
+
+enum class Scripts
+{
+    None,
+    Hosted,   // ticked through the script host
+    BareLua,  // ticked by BareLuaTickHost
+};
+
 // A battle of `units` units of 25 troops in two armies, walking back and forth across an open
 // map. The card list is written and loaded once for the run.
 class Battle
 {
 public:
-    // With `scripted`, every unit carries one script ticked each frame.
-    explicit Battle(int units, bool scripted = false)
+    // Unless `scripts` is None, every unit carries one script ticked each frame.
+    explicit Battle(int units, Scripts scripts = Scripts::None)
     {
         LoadCards();
         RandomSeed(7);
         mMap = std::make_unique<CMap>();
         mWorld = std::make_unique<CGameClientObject>(*mMap);
         BattleLinks links;
-        links.mScripts = &mScriptHost;
+        links.mScripts = scripts == Scripts::BareLua ? static_cast<IBattleScriptLink*>(&mBareLuaHost) : &mScriptHost;
         mWorld->SetLinks(links);
         mMap->SetSize(kMapCells, kMapCells, 0);
         for (int x = 0; x < kMapCells; ++x)
@@ -90,7 +131,7 @@ public:
             unit->SetCommandable(true);
             unit->SetPlayerControlled(true);
             mUnits.push_back({unit, {x, y}, {x + 20000.0f, y}, false});
-            if (scripted)
+            if (scripts != Scripts::None)
                 unit->AddScript(kTickScriptFile);
         }
         mWorld->SetArmiesFlag(1);
@@ -174,6 +215,7 @@ private:
     }
 
     ScriptBattleHost mScriptHost;
+    BareLuaTickHost mBareLuaHost;
     std::unique_ptr<CMap> mMap;
     std::unique_ptr<CGameClientObject> mWorld;
     CBattleArmy* mArmies[2] = {};
@@ -196,16 +238,23 @@ void BM_WorldUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_WorldUpdate)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// Arguments: units, scripted (0 or 1).
+// Arguments: units, scripts (0 none, 1 through the script host, 2 by bare Lua calls).
 void BM_ScriptedUpdate(benchmark::State& state)
 {
-    Battle battle(static_cast<int>(state.range(0)), state.range(1) != 0);
+    Battle battle(static_cast<int>(state.range(0)), static_cast<Scripts>(state.range(1)));
     for (int warm = 0; warm < 60; ++warm)
         battle.Update();
     for (auto _ : state)
         battle.Update();
 }
-BENCHMARK(BM_ScriptedUpdate)->Args({50, 0})->Args({50, 1})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptedUpdate)
+    ->Args({50, 0})
+    ->Args({50, 1})
+    ->Args({50, 2})
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Args({200, 2})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_TroopLoop(benchmark::State& state)
 {

@@ -78,6 +78,8 @@ bench_BattleUpdateBench|BM_WorldUpdate/200|counter:frame_share|-|battle world up
 bench_BattleUpdateBench|BM_UpdateScaling/iterations:3|counter:scaling|1.25|battle world update ratio at 200 units against the ratio at 50
 bench_BattleUpdateBench|BM_ScriptedUpdate/50/1|BM_ScriptedUpdate/50/0|2|battle world update with one ticked script per unit against none, 50 units
 bench_BattleUpdateBench|BM_ScriptedUpdate/200/1|BM_ScriptedUpdate/200/0|2|battle world update with one ticked script per unit against none, 200 units
+bench_BattleUpdateBench|BM_ScriptedUpdate/200/2|BM_ScriptedUpdate/200/0|-|battle world update with the same scripts ticked by bare Lua calls (no host) against none, 200 units
+bench_BattleUpdateBench|BM_ScriptedUpdate/200/1|BM_ScriptedUpdate/200/2|-|battle world update with scripts ticked through the host against bare Lua calls, 200 units
 bench_PathFindBench|BM_PathFind/0|BM_PlainAStar/0|3|battle path finding against a plain A*, 1000 searches of at most 60 steps
 bench_PathFindBench|BM_PathFind/1|BM_PlainAStar/1|3|battle path finding against a plain A*, 1000 searches of 61 to 250 steps
 bench_UnitDisplayBench|DisplayTick/48|PlainTick/48|3|unit display tick (place, action, banner, update) against placing the same objects, 48 units of 25

@@ -112,8 +112,18 @@ CBattleArmy::~CBattleArmy()
 void CBattleArmy::Update(float dt)
 {
     RecountUnits();
-    for (CUnitAI* unit : mUnits)
+    const size_t count = mUnits.size();
+    for (size_t i = 0; i < count; ++i)
     {
+        // Script ticks wait on memory the rest of the frame has pushed out of the cache: the
+        // next unit's is fetched while this one updates, the addresses one unit earlier.
+        if (i + 2 < mUnits.size())
+            mUnits[i + 2]->PrefetchScriptTickAddresses();
+        if (i + 1 < mUnits.size())
+            mUnits[i + 1]->PrefetchScriptTick();
+        if (i >= mUnits.size())
+            break;
+        CUnitAI* unit = mUnits[i];
         if (!unit->IsSpell() && unit->IsOutOfAction())
             unit->ParkOffField();
         unit->Tick(dt);

@@ -632,7 +632,13 @@ public:
     // Each ticked script's Tick in list order, then the queued removals (the script host's part
     // of TickScripts).
     void RunTickScripts(float dt);
+    // Prefetch hints for the army's update: the addresses of the memory the next script tick
+    // reads first (kept by the last tick), then that memory itself.
+    void PrefetchScriptTickAddresses() const;
+    void PrefetchScriptTick() const;
     void RemovePendingScripts();
+    // Keeps the addresses the next script tick reads first (see PrefetchScriptTick).
+    void NoteScriptTickLines();
     ScriptRecord* FindScript(const char* name) const;   // exact comparison; null when none
     // Closes and frees every script (the unit's destruction).
     void ClearScripts();
@@ -874,9 +880,16 @@ private:
     CPathFind* mPathFinder = nullptr;
     std::vector<ScriptRecord*> mScripts;
     std::vector<ScriptRecord*> mTickScripts;
+    std::vector<std::string> mPendingRemovals;
     std::vector<ScriptRecord*> mSpecialScripts;
     int32_t mCurSpecial = 0;
-    std::vector<std::string> mPendingRemovals;
+    // What the next script tick reads first, as the last one left it (prefetch hints only).
+    struct alignas(64) ScriptTickLines
+    {
+        static constexpr int32_t kCapacity = 23;   // with the count, three cache lines
+        int32_t mCount = 0;
+        const void* mLines[kCapacity] = {};
+    } mScriptTickLines;
 
     UnitCardValues mCardValues;
     CMap* mMap = nullptr;                  // the battle map (set by the army); null: gMap

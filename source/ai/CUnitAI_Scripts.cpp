@@ -179,6 +179,32 @@ void CUnitAI::RunTickScripts(float dt)
     }
     if (!mPendingRemovals.empty())
         RemovePendingScripts();
+    NoteScriptTickLines();
+}
+
+void CUnitAI::NoteScriptTickLines()
+{
+    ScriptTickLines& lines = mScriptTickLines;
+    lines.mCount = 0;
+    if (mTickScripts.empty())
+        return;
+    lines.mLines[lines.mCount++] = mTickScripts.data();
+    lines.mLines[lines.mCount++] = mTickScripts[0];
+    lines.mCount += ScriptHost::CollectWarmLines(mTickScripts[0]->state, lines.mLines + lines.mCount,
+                                                 ScriptTickLines::kCapacity - lines.mCount);
+}
+
+void CUnitAI::PrefetchScriptTickAddresses() const
+{
+    __builtin_prefetch(&mTickScripts);
+    for (size_t offset = 0; offset < sizeof(mScriptTickLines); offset += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(&mScriptTickLines) + offset);
+}
+
+void CUnitAI::PrefetchScriptTick() const
+{
+    for (int32_t i = 0; i < mScriptTickLines.mCount; ++i)
+        __builtin_prefetch(mScriptTickLines.mLines[i]);
 }
 
 void CUnitAI::RemovePendingScripts()
@@ -227,6 +253,7 @@ ScriptRecord* CUnitAI::FindScript(const char* name) const
 void CUnitAI::ClearScripts()
 {
     mTickScripts.clear();
+    mScriptTickLines.mCount = 0;
     mSpecialScripts.clear();
     std::vector<ScriptRecord*> scripts;
     scripts.swap(mScripts);

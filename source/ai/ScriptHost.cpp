@@ -12,6 +12,7 @@
 #include <tolua++.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +29,16 @@ struct StateInfo
     size_t mUsed = 0;
     int32_t mInCall = 0;        // calls into the state running now
     bool mNeedsFullGc = false;  // a memory error happened: collect before the next call
+    // What a call reads first, for ScriptHost::CollectWarmLines: the first blocks the state
+    // allocated (its own record, its call records, its value stack; followed when they move),
+    // its call entry and globals, and the function called last with its name.
+    std::array<const void*, 3> mFirstBlocks{};
+    std::array<size_t, 3> mFirstBlockBytes{};
+    size_t mFirstBlockCount = 0;
+    const void* mEntry = nullptr;
+    const void* mGlobals = nullptr;
+    const void* mFunction = nullptr;
+    const void* mFunctionName = nullptr;
 };
 
 // The engine call running now (the outermost call and everything nested in it).
@@ -64,11 +75,33 @@ StateInfo* InfoOf(lua_State* state)
     return static_cast<StateInfo*>(ud);
 }
 
+void TrackFirstBlocks(StateInfo& info, const void* block, const void* grown, size_t newSize)
+{
+    if (block == nullptr)
+    {
+        if (info.mFirstBlockCount < info.mFirstBlocks.size())
+        {
+            info.mFirstBlocks[info.mFirstBlockCount] = grown;
+            info.mFirstBlockBytes[info.mFirstBlockCount++] = newSize;
+        }
+        return;
+    }
+    for (size_t i = 0; i < info.mFirstBlockCount; ++i)
+    {
+        if (info.mFirstBlocks[i] == block)
+        {
+            info.mFirstBlocks[i] = grown;
+            info.mFirstBlockBytes[i] = newSize;
+        }
+    }
+}
+
 void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize)
 {
     auto* info = static_cast<StateInfo*>(ud);
     if (newSize == 0)
     {
+        TrackFirstBlocks(*info, block, nullptr, 0);
         ScriptMemoryPool::Free(block, oldSize);
         info->mUsed -= oldSize;
         return nullptr;
@@ -91,6 +124,7 @@ void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize)
     void* grown = ScriptMemoryPool::Resize(block, block != nullptr ? oldSize : 0, newSize);
     if (grown == nullptr)
         return newSize <= oldSize ? block : nullptr;
+    TrackFirstBlocks(*info, block, grown, newSize);
     info->mUsed = info->mUsed - oldSize + newSize;
     return grown;
 }
@@ -400,13 +434,18 @@ void GetGlobalTable(lua_State* state, const char* name)
 }
 
 // The registry key of the state's call entry (ScriptCallEntry), made once with the state so
-// that a call pushes nothing that allocates outside its protection.
+// that a call pushes nothing that allocates outside its protection. A copy also stays in stack
+// slot kEntrySlot of the state's main thread, where a call that is not nested in another call
+// into the same state finds it without a registry lookup (every unit ticks its scripts).
 const char kCallEntryKey = 0;
+constexpr int kEntrySlot = 1;
 
 int OpenSandbox(lua_State* state)
 {
     lua_pushlightuserdata(state, const_cast<char*>(&kCallEntryKey));
-    lua_pushcfunction(state, ScriptCallEntry);
+    // Upvalue 1: the name of the last function called, kept interned for the next call.
+    lua_pushliteral(state, "");
+    lua_pushcclosure(state, ScriptCallEntry, 1);
     lua_rawset(state, LUA_REGISTRYINDEX);
 
     OpenLibrary(state, luaopen_base, "");
@@ -495,6 +534,11 @@ lua_State* NewState()
         CloseNow(state);
         return nullptr;
     }
+    // Neither value allocates, and the stack is empty here.
+    lua_pushlightuserdata(state, const_cast<char*>(&kCallEntryKey));
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    info->mEntry = lua_topointer(state, kEntrySlot);
+    info->mGlobals = lua_topointer(state, LUA_GLOBALSINDEX);
     lua_sethook(state, Hook, LUA_MASKCOUNT, kHookCount);
     return state;
 }
@@ -519,6 +563,34 @@ size_t GetMemoryUsed(lua_State* state)
 int32_t GetDepth()
 {
     return gCall.mDepth;
+}
+
+int32_t CollectWarmLines(lua_State* state, const void** out, int32_t capacity)
+{
+    if (state == nullptr)
+        return 0;
+    const StateInfo* info = InfoOf(state);
+    int32_t count = 0;
+    const auto add = [&](const void* address) {
+        if (address != nullptr && count < capacity)
+            out[count++] = address;
+    };
+    add(info);
+    add(info->mEntry);
+    add(info->mGlobals);
+    add(info->mFunction);
+    add(info->mFunctionName);
+    // The state's own record whole; of its call records and value stack, the first lines, which
+    // a call from outside the state uses.
+    constexpr size_t kLine = 64;
+    constexpr size_t kFirstLines = 2;
+    for (size_t i = 0; i < info->mFirstBlockCount; ++i)
+    {
+        const size_t bytes = i == 0 ? info->mFirstBlockBytes[i] : std::min(info->mFirstBlockBytes[i], kFirstLines * kLine);
+        for (size_t offset = 0; offset < bytes; offset += kLine)
+            add(static_cast<const char*>(info->mFirstBlocks[i]) + offset);
+    }
+    return count;
 }
 
 bool IsFileNameAllowed(const char* fileName)
@@ -647,8 +719,14 @@ ScriptCall::Value* ScriptCall::NewArg()
         LogMessage("ScriptCall: more than %d arguments for %s\n", kMaxArgs, mFunction);
         return nullptr;
     }
+    // Field by field: a whole new Value costs a store-forwarding stall on every tick.
     Value* value = &mArgs[static_cast<size_t>(mArgCount++)];
-    *value = Value{};
+    value->mKind = Value::Kind::Number;
+    value->mNumber = 0.0;
+    value->mSecond = 0.0;
+    value->mText.clear();
+    value->mObject = nullptr;
+    value->mType = nullptr;
     return value;
 }
 
@@ -708,8 +786,22 @@ int ScriptCall::Protected(lua_State* state)
     }
     else
     {
-        lua_pushstring(state, call->mFunction);
+        // The same name as last time reuses its interned string: no hashing, no string table.
+        const int cachedName = lua_upvalueindex(1);
+        const char* cached = lua_tostring(state, cachedName);
+        if (cached != nullptr && std::strcmp(cached, call->mFunction) == 0)
+        {
+            lua_pushvalue(state, cachedName);
+        }
+        else
+        {
+            lua_pushstring(state, call->mFunction);
+            lua_pushvalue(state, -1);
+            lua_replace(state, cachedName);
+        }
+        call->mCalledName = lua_tostring(state, cachedName);
         lua_rawget(state, LUA_GLOBALSINDEX);
+        call->mCalledFunction = lua_topointer(state, -1);
     }
     for (int32_t a = 0; a < call->mArgCount; ++a)
     {
@@ -836,14 +928,27 @@ bool ScriptCall::Run(int32_t results)
         gCall.mPrintCapped = false;
     }
     ++gCall.mDepth;
+    // Two values fit the stack room Lua guarantees, and neither allocates. Outside any other call
+    // into this state its main thread is at its first frame, where the entry's copy stands.
+    if (info->mInCall == 0 && lua_tocfunction(mState, kEntrySlot) == ScriptCallEntry)
+    {
+        lua_pushvalue(mState, kEntrySlot);
+    }
+    else
+    {
+        lua_pushlightuserdata(mState, const_cast<char*>(&kCallEntryKey));
+        lua_rawget(mState, LUA_REGISTRYINDEX);
+    }
     ++info->mInCall;
-    // Two values fit the stack room Lua guarantees, and neither allocates.
-    lua_pushlightuserdata(mState, const_cast<char*>(&kCallEntryKey));
-    lua_rawget(mState, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(mState, this);
     const int status = lua_pcall(mState, 1, 0, 0);
     --info->mInCall;
     --gCall.mDepth;
+    if (mCalledFunction != nullptr)
+    {
+        info->mFunction = mCalledFunction;
+        info->mFunctionName = mCalledName;
+    }
     if (status != 0)
     {
         if (status == LUA_ERRMEM)

@@ -47,6 +47,10 @@ void CloseState(lua_State* state);
 size_t GetMemoryUsed(lua_State* state);
 // Calls into scripts running now.
 int32_t GetDepth();
+// Addresses of memory the next call into the state will read first (the state itself, its call
+// entry, its globals, the function called last): up to `capacity`, their count returned. Only
+// for prefetching: they may be stale by then.
+int32_t CollectWarmLines(lua_State* state, const void** out, int32_t capacity);
 
 // A script file name is a plain relative name: not empty, not absolute, no "..", at most
 // kMaxFileName characters. Refusals are logged.
@@ -133,4 +137,6 @@ private:
     std::array<Result, kMaxResults> mResults;
     int32_t mResultCount = 0;
     std::string mError;
+    const void* mCalledFunction = nullptr;   // for the state's warm lines
+    const void* mCalledName = nullptr;
 };

@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -180,6 +184,48 @@ TEST(ScriptBackstopTest, TheWallClockStopsACallTheCountWouldLetRun)
     EXPECT_FALSE(slow.Run(0));
     EXPECT_NE(slow.Error().find("instruction budget or time spent"), std::string::npos);
     EXPECT_LE(gFakeSeconds, 2 * generous.mBackstopSeconds + 1.0);
+    ScriptHost::CloseState(state);
+}
+
+// Calls find the function by its name every time: a script that replaces one of its functions
+// is called through the new one, and a name buffer reused for another name calls that name.
+TEST(ScriptCallTest, EachCallLooksUpTheFunctionTheNameHoldsThen)
+{
+    lua_State* state = ScriptHost::NewState();
+    ASSERT_NE(state, nullptr);
+    WriteScript("renamer.lua", "trace = ''\n"
+                               "function A() trace = trace .. 'a' end\n"
+                               "function Tick() trace = trace .. 't' Tick = function() trace = trace .. 'T' end end\n"
+                               "function Trace() return trace end\n");
+    ASSERT_TRUE(ScriptCall::File(state, "renamer.lua").Run(0));
+    char name[8] = "Tick";
+    for (const char* next : {"Tick", "A", "Tick", "A", "Ticks", "Tick"})
+    {
+        std::snprintf(name, sizeof(name), "%s", next);
+        ScriptCall call(state, name);
+        EXPECT_EQ(call.Run(0), std::strcmp(next, "Ticks") != 0) << next;
+    }
+    EXPECT_EQ(ScriptAnswer(state, "Trace"), "taTaT");
+    ScriptHost::CloseState(state);
+}
+
+TEST(ScriptCallTest, WarmLinesStayWithinTheirRoomAndNameTheState)
+{
+    lua_State* state = ScriptHost::NewState();
+    ASSERT_NE(state, nullptr);
+    WriteScript("warm.lua", "function Tick() end");
+    ASSERT_TRUE(ScriptCall::File(state, "warm.lua").Run(0));
+    ASSERT_TRUE(ScriptCall(state, "Tick").Run(0));
+    const void* lines[64] = {};
+    const int32_t count = ScriptHost::CollectWarmLines(state, lines, 64);
+    ASSERT_GT(count, 0);
+    ASSERT_LT(count, 64);
+    EXPECT_NE(std::find(lines, lines + count, static_cast<const void*>(state)), lines + count);
+    EXPECT_EQ(std::count(lines, lines + count, nullptr), 0);
+    const void* few[3] = {};
+    EXPECT_EQ(ScriptHost::CollectWarmLines(state, few, 2), 2);
+    EXPECT_EQ(few[2], nullptr);
+    EXPECT_EQ(ScriptHost::CollectWarmLines(nullptr, lines, 64), 0);
     ScriptHost::CloseState(state);
 }
 } // namespace

@@ -238,6 +238,26 @@ TEST_F(UnitScriptTest, ScriptsAddedDuringATickRunFromTheNextTick)
     EXPECT_EQ(ScriptNumberAnswer(Unit()->FindScript("child")->state, "Ticks"), 1.0);
 }
 
+// A tick that adds scripts calls back into its own state (RequestToAddScript) while it runs; both
+// the nested answers and the calls after the tick reach the script.
+TEST_F(UnitScriptTest, ATickThatAddsScriptsIsAskedInsideItsOwnCall)
+{
+    WriteScript("blocked.lua", Script("blocked", "0,0,0,0,0"));
+    WriteScript("welcome.lua", Script("welcome", "0,0,0,0,0"));
+    ASSERT_TRUE(Add("gate.lua", Script("gate", "0,0,0,0,1",
+                                       "asked = ''\nfunction Startup(self) unit = self end\n"
+                                       "function RequestToAddScript(name) asked = asked .. name .. ';'\n"
+                                       "  if name == 'blocked' then return 0 end return 1 end\n"
+                                       "function Tick() unit:AddScript('blocked.lua') unit:AddScript('welcome.lua') end\n"
+                                       "function Asked() return asked end")));
+    Unit()->TickScripts(0.1f);
+    EXPECT_EQ(Unit()->FindScript("blocked"), nullptr);
+    EXPECT_NE(Unit()->FindScript("welcome"), nullptr);
+    EXPECT_EQ(ScriptAnswer(Unit()->FindScript("gate")->state, "Asked"), "blocked;welcome;");
+    Unit()->TickScripts(0.1f);
+    EXPECT_EQ(ScriptAnswer(Unit()->FindScript("gate")->state, "Asked"), "blocked;welcome;blocked;welcome;");
+}
+
 TEST_F(UnitScriptTest, TickErrorsAreLoggedAndTheNextScriptRuns)
 {
     ASSERT_TRUE(Add("bad.lua", Script("bad", "0,0,0,0,1", "function Tick() error('tick broke') end")));
