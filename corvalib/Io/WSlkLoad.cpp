@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -206,6 +207,14 @@ inline void PatchPair(uint8_t* bytes, const uint8_t* pairs, int i)
     std::memcpy(bytes + slot, &relative, sizeof(relative));
 }
 
+// Pairs whose slots were not read yet when their turn came, for a later piece; and how many
+// pairs in a row have waited.
+struct WaitingPairs
+{
+    std::vector<int> mPairs;
+    int mRun = 0;
+};
+
 // How far CheckAndPatch got: the first pair left, and whether it stopped at an unsound one.
 struct PatchProgress
 {
@@ -213,37 +222,54 @@ struct PatchProgress
     bool unsound = false;
 };
 
-// Checks pairs [first, count) in order as PairFaults does and patches each sound one whose slot
-// lies wholly below `readEnd` (the bytes read so far), up to the first that is unsound or waits.
-// A pair is checked before its slot is written, so no write leaves the data part.
-PatchProgress CheckAndPatchScalar(uint8_t* bytes, const uint8_t* pairs, int first, int count, uint32_t readEnd,
-                                  uint32_t dataEnd)
+// This many waiting pairs in a row mark the edge of what is read: the pairs from the first of
+// them on wait for the next piece where they are, rather than one by one.
+constexpr int kWaitingRunAtEdge = 32;
+
+// Checks pairs [first, last) in order as PairFaults does and patches each sound one whose slot
+// lies wholly below `readEnd` (the bytes read so far). One that is not read yet waits in
+// `waiting`, unless it ends a run at the edge of what is read: then the run goes back and the
+// first pair of it is answered as the next to do. A pair is checked before its slot is written,
+// so no write leaves the data part.
+PatchProgress CheckAndPatchScalar(uint8_t* bytes, const uint8_t* pairs, int first, int last, uint32_t readEnd,
+                                  uint32_t dataEnd, WaitingPairs& waiting)
 {
-    for (int i = first; i < count; ++i)
+    for (int i = first; i < last; ++i)
     {
         if (PairFaults(pairs, i, i + 1, dataEnd) != 0)
             return {i, true};
         uint32_t slot;
         std::memcpy(&slot, pairs + 8 * static_cast<size_t>(i), sizeof(slot));
-        if (slot + 4 > readEnd)
-            return {i, false};
-        PatchPair(bytes, pairs, i);
+        if (slot + 4 <= readEnd)
+        {
+            PatchPair(bytes, pairs, i);
+            waiting.mRun = 0;
+            continue;
+        }
+        waiting.mPairs.push_back(i);
+        if (++waiting.mRun == kWaitingRunAtEdge)
+        {
+            waiting.mPairs.resize(waiting.mPairs.size() - kWaitingRunAtEdge);
+            waiting.mRun = 0;
+            return {i + 1 - kWaitingRunAtEdge, false};
+        }
     }
-    return {count, false};
+    return {last, false};
 }
 
 #if defined(__x86_64__)
 // The same, eight pairs a step with the tests of PairFaultsAvx2: a step whose pairs are all sound
-// and ready is patched at once, any other is left to the pair-by-pair loop.
+// and read is patched at once, any other goes pair by pair.
 __attribute__((target("avx2"))) PatchProgress CheckAndPatchAvx2(uint8_t* bytes, const uint8_t* pairs, int first,
-                                                                int count, uint32_t readEnd, uint32_t dataEnd)
+                                                                int count, uint32_t readEnd, uint32_t dataEnd,
+                                                                WaitingPairs& waiting)
 {
     const auto lastSlot = static_cast<int32_t>(dataEnd - 4);
     const auto lastTarget = static_cast<int32_t>(dataEnd - 1);
     const __m256i limits =
         _mm256_setr_epi32(lastSlot, lastTarget, lastSlot, lastTarget, lastSlot, lastTarget, lastSlot, lastTarget);
-    // A sound slot (below 2 GB) waits when it is above lastReady; with fewer than 4 bytes read,
-    // lastReady is negative and every one waits. Target lanes never wait.
+    // A sound slot (below 2 GB) is not read yet when it is above lastReady; with fewer than 4
+    // bytes read, lastReady is negative and none is. Target lanes never wait.
     const int32_t lastReady = static_cast<int32_t>(readEnd) - 4;
     const __m256i ready =
         _mm256_setr_epi32(lastReady, INT32_MAX, lastReady, INT32_MAX, lastReady, INT32_MAX, lastReady, INT32_MAX);
@@ -262,24 +288,46 @@ __attribute__((target("avx2"))) PatchProgress CheckAndPatchAvx2(uint8_t* bytes, 
         }
         if (_mm256_movemask_ps(_mm256_castsi256_ps(stop)) != 0 ||
             !_mm256_testz_si256(_mm256_or_si256(lanes[0], lanes[1]), slotLowBits))
-            break;
+        {
+            const PatchProgress step = CheckAndPatchScalar(bytes, pairs, i, i + 8, readEnd, dataEnd, waiting);
+            if (step.next != i + 8)
+                return step;
+            continue;
+        }
 #pragma GCC unroll 8
         for (int k = 0; k < 8; ++k)
             PatchPair(bytes, pairs, i + k);
+        waiting.mRun = 0;
     }
-    return CheckAndPatchScalar(bytes, pairs, i, count, readEnd, dataEnd);
+    return CheckAndPatchScalar(bytes, pairs, i, count, readEnd, dataEnd, waiting);
 }
 #endif
 
 PatchProgress CheckAndPatch(uint8_t* bytes, const uint8_t* pairs, int first, int count, uint32_t readEnd,
-                            uint32_t dataEnd)
+                            uint32_t dataEnd, WaitingPairs& waiting)
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
-        return CheckAndPatchAvx2(bytes, pairs, first, count, readEnd, dataEnd);
+        return CheckAndPatchAvx2(bytes, pairs, first, count, readEnd, dataEnd, waiting);
 #endif
-    return CheckAndPatchScalar(bytes, pairs, first, count, readEnd, dataEnd);
+    return CheckAndPatchScalar(bytes, pairs, first, count, readEnd, dataEnd, waiting);
+}
+
+// Patches the waiting pairs (checked already) whose slots are read now; the others keep waiting.
+void PatchWaitingPairs(uint8_t* bytes, const uint8_t* pairs, uint32_t readEnd, WaitingPairs& waiting)
+{
+    size_t kept = 0;
+    for (const int i : waiting.mPairs)
+    {
+        uint32_t slot;
+        std::memcpy(&slot, pairs + 8 * static_cast<size_t>(i), sizeof(slot));
+        if (slot + 4 <= readEnd)
+            PatchPair(bytes, pairs, i);
+        else
+            waiting.mPairs[kept++] = i;
+    }
+    waiting.mPairs.resize(kept);
 }
 
 // Data is read in pieces this long, each patched while it is still in cache.
@@ -288,8 +336,10 @@ constexpr int32_t kPatchPiece = 256 * 1024;
 
 // The last piece is read first: it holds the trailer and, in most files, every pair. Then the
 // data from the start, piece by piece, each piece's pairs checked and patched as soon as it is
-// read (files list their slots in ascending order; a pair whose slot is not read yet waits, with
-// the pairs after it, so any order gives the same result). Unlike ApplyPatchTrailer, a refused
+// read. Files list their slots mostly in ascending order, with some that point further on (the
+// arrays and texts a record leads to): those wait for their piece, and at the edge of what is
+// read the rest of the list waits where it is; slots listed twice get the same value, so any
+// order gives the same result. Unlike ApplyPatchTrailer, a refused
 // file may be partly patched: its buffer is never handed out.
 SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLength)
 {
@@ -319,15 +369,21 @@ SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLe
             readFrom = from;
         }
         PatchProgress progress;
+        WaitingPairs waiting;
         const auto udataEnd = static_cast<uint32_t>(dataEnd);
         for (int32_t at = 0; at < readFrom && !progress.unsound; at += kPatchPiece)
         {
             const int32_t piece = std::min(kPatchPiece, readFrom - at);
             copy.Fill(at, piece);
-            progress = CheckAndPatch(bytes, pairs, progress.next, layout.count, static_cast<uint32_t>(at + piece), udataEnd);
+            const auto readEnd = static_cast<uint32_t>(at + piece);
+            PatchWaitingPairs(bytes, pairs, readEnd, waiting);
+            progress = CheckAndPatch(bytes, pairs, progress.next, layout.count, readEnd, udataEnd, waiting);
         }
         if (!progress.unsound)
-            progress = CheckAndPatch(bytes, pairs, progress.next, layout.count, udataEnd, udataEnd);
+        {
+            PatchWaitingPairs(bytes, pairs, udataEnd, waiting);
+            progress = CheckAndPatch(bytes, pairs, progress.next, layout.count, udataEnd, udataEnd, waiting);
+        }
         if (dataEnd < 4 || progress.unsound)
         {
             ReportBadPair(pairs, layout.count, dataEnd);
