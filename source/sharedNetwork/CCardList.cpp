@@ -58,9 +58,6 @@ private:
     uintptr_t mEnd;
 };
 
-// How far ahead the record checks ask for the lines they will read.
-constexpr int64_t kPrefetchRecords = 6;
-
 // Every array and text a card record leads to must lie inside the file: other code reads them
 // without knowing the file's length. With highestType (the card file), every type must also lie
 // in 0 to CCardList::kMaxCardType, and the highest one is kept there. Each record that passes is
@@ -80,14 +77,6 @@ bool CheckCards(const WSlkImage& file, Card* cards, int64_t count, const char* f
     uint32_t highest = highestType ? *highestType : 0;
     for (int64_t i = 0; i < count; ++i)
     {
-        // The records were read some pieces ago and have left the cache: the lines this pass
-        // reads are asked for a few records ahead.
-        if (i + kPrefetchRecords < count)
-        {
-            const auto* ahead = reinterpret_cast<const char*>(&cards[i + kPrefetchRecords]);
-            for (size_t line = 0; line < sizeof(CARDDEF); line += 64)
-                __builtin_prefetch(ahead + line);
-        }
         const CARDDEF& card = cards[i];
         if (!bounds.HoldsText(card.name) || !bounds.HoldsText(card.battleEffectText) ||
             !bounds.HoldsText(card.displayEffectText))

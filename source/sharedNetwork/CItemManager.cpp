@@ -141,9 +141,6 @@ int ScaleEffects(Record& record)
     return unusable;
 }
 
-// How far ahead the record checks ask for the effects they will scale.
-constexpr int32_t kPrefetchRecords = 8;
-
 // The per-record checks of a loaded item file, inline: the file holds thousands of records.
 class ItemFileBounds
 {
@@ -253,10 +250,6 @@ bool CItemManager::PrepareItemFile(const WSlkImage& image, uint16_t (&highestIds
         ItemComponent* const records = table.mRecords.Get();
         for (int32_t i = 0; i < count; ++i)
         {
-            // Each record's effects lie apart from the table: they are asked for a few records
-            // ahead of their scaling (a prefetch of a stray address is harmless).
-            if (i + kPrefetchRecords < count)
-                __builtin_prefetch(records[i + kPrefetchRecords].mEffects.Get(), 1);
             ItemComponent& record = records[i];
             if (!bounds.HoldsEffects(record))
             {

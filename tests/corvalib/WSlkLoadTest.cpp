@@ -323,7 +323,9 @@ TEST_F(WSlkLoadTest, LoadedFilesMatchTheWholeBufferPatchedAtOnceWhateverTheirSiz
         const char* mWhat;
         uint32_t mDataBytes;
         uint32_t mPairs;
-        int mOrder; // 0 ascending, 1 descending, 2 shuffled, 3 every slot twice
+        // 0 ascending, 1 descending, 2 shuffled, 3 every slot twice, 4 ascending with a few
+        // slots far ahead after every fifth (records followed by the arrays they lead to)
+        int mOrder;
     };
     const Case cases[] = {
         {"small", 1024, 40, 0},
@@ -335,6 +337,7 @@ TEST_F(WSlkLoadTest, LoadedFilesMatchTheWholeBufferPatchedAtOnceWhateverTheirSiz
         {"pairs longer than a piece", 600 * 1024, 32767, 0},
         {"pairs longer than a piece, shuffled", 600 * 1024, 32767, 2},
         {"no pairs", 600 * 1024, 0, 0},
+        {"records, then their arrays", 900 * 1024, 12000, 4},
     };
     for (const Case& c : cases)
     {
@@ -354,6 +357,22 @@ TEST_F(WSlkLoadTest, LoadedFilesMatchTheWholeBufferPatchedAtOnceWhateverTheirSiz
         {
             for (size_t i = pairs.size(); i > 1; --i)
                 std::swap(pairs[i - 1], pairs[(i * 2654435761u) % i]);
+        }
+        if (c.mOrder == 4)
+        {
+            // Records in the first two thirds; after every fifth, three slots in the last third.
+            pairs.clear();
+            const uint32_t arrays = c.mDataBytes / 3 * 2;
+            uint32_t nextArraySlot = arrays;
+            for (uint32_t i = 0; pairs.size() < c.mPairs; ++i)
+            {
+                pairs.emplace_back(i * 48, arrays + i % 1000);
+                if (i % 5 == 0)
+                {
+                    for (int k = 0; k < 3 && pairs.size() < c.mPairs; ++k, nextArraySlot += 8)
+                        pairs.emplace_back(nextArraySlot, i * 48 + 4);
+                }
+            }
         }
         if (c.mOrder == 3)
         {
