@@ -361,6 +361,11 @@ SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLe
     {
         const auto dataEnd = static_cast<int32_t>(layout.dataEnd);
         const uint8_t* pairs = bytes + dataEnd;
+        if (dataEnd < 4)
+        {
+            ReportBadPair(pairs, layout.count, dataEnd);
+            return SlkLoadResult::Refused;
+        }
         if (dataEnd < readFrom)
         {
             // The rest of the pairs, in a whole piece when they leave less than one.
@@ -384,7 +389,7 @@ SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLe
             PatchWaitingPairs(bytes, pairs, udataEnd, waiting);
             progress = CheckAndPatch(bytes, pairs, progress.next, layout.count, udataEnd, udataEnd, waiting);
         }
-        if (dataEnd < 4 || progress.unsound)
+        if (progress.unsound)
         {
             ReportBadPair(pairs, layout.count, dataEnd);
             return SlkLoadResult::Refused;

@@ -219,12 +219,19 @@ TEST_F(WSlkLoadTest, MalformedTrailersAreRefusedAndNothingIsPatched)
     ragged.insert(ragged.begin(), 0); // the trailer is no longer 4-aligned
     cases.push_back({"length not a multiple of 4", ragged});
     cases.push_back({"too short", std::vector<uint8_t>{0xEE, 0xFF, 0xC0, 0x00}});
+    std::vector<uint8_t> noData = {0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0xEE, 0xFF, 0xC0, 0x00};
+    cases.push_back({"one pair and no data", noData});
 
     for (const Case& c : cases)
     {
         HeapCopy copy(c.mBytes);
         EXPECT_FALSE(ApplyPatchTrailer(copy.mData, static_cast<int32_t>(copy.mSize))) << c.mWhat;
         EXPECT_TRUE(copy.Equals(c.mBytes)) << c.mWhat << ": patched although refused";
+        // The loader, which reads and patches piece by piece, refuses the same files.
+        WriteWholeFile("malformed.slb", c.mBytes);
+        void* loaded = reinterpret_cast<void*>(0x1);
+        EXPECT_FALSE(WSlkLoad("malformed.slb", &loaded)) << c.mWhat;
+        EXPECT_EQ(loaded, nullptr) << c.mWhat;
     }
     EXPECT_NE(ReadLog().find("*pHexCode != BAD_ENDIAN_PATCH_TRAILER_CODE"), std::string::npos);
 }
