@@ -10,7 +10,10 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 bool gAutoAssert = true;
 
@@ -144,28 +147,65 @@ bool OpenFileImpl(const FileName& name, const void** outMemory, int32_t* outLeng
     return false;
 }
 
-// Reads a whole disk file into `buffer`; a short read is logged and the rest zeroed.
-void ReadDiskFile(FILE* file, void* buffer, int32_t length)
+// After reading `read` of `length` bytes into `buffer`: a short read is logged and the rest zeroed.
+void FinishRead(void* buffer, size_t read, int32_t length)
 {
-    const size_t read = length > 0 ? std::fread(buffer, 1, static_cast<size_t>(length), file) : 0;
     WASSERT_TEXT(read == static_cast<size_t>(length), "res == len");
     if (read < static_cast<size_t>(length))
         std::memset(static_cast<uint8_t*>(buffer) + read, 0, static_cast<size_t>(length) - read);
-    std::fclose(file);
+}
+
+// Reads a whole disk file from its start into `buffer`.
+void ReadDiskFile(FILE* file, void* buffer, int32_t length)
+{
+    FinishRead(buffer, length > 0 ? std::fread(buffer, 1, static_cast<size_t>(length), file) : 0, length);
+}
+
+// Reads `length` bytes of a disk file at `offset`, leaving its stream position alone.
+void ReadDiskRange(FILE* file, void* buffer, int32_t offset, int32_t length)
+{
+    size_t read = 0;
+    while (read < static_cast<size_t>(length))
+    {
+        const ssize_t got = pread(fileno(file), static_cast<uint8_t*>(buffer) + read,
+                                  static_cast<size_t>(length) - read, static_cast<off_t>(offset) + static_cast<off_t>(read));
+        if (got <= 0)
+            break;
+        read += static_cast<size_t>(got);
+    }
+    FinishRead(buffer, read, length);
+}
+
+// The load callback, then OpenFileImpl; a missing file is asserted as a load reports it.
+bool OpenForLoad(const FileName& name, const void** outMemory, int32_t* outLength, FILE** outFile)
+{
+    if (sLoadCallback)
+        sLoadCallback();
+    if (OpenFileImpl(name, outMemory, outLength, outFile))
+        return true;
+    if (gAutoAssert)
+        WASSERT_TEXT(false, "fileFound == true");
+    return false;
+}
+
+// A new heap buffer for a file of `length` bytes that FreeFile gives back; one byte at least, so
+// that an empty file still gets a buffer of its own.
+void* NewLoadedBuffer(int32_t length)
+{
+    void* buffer = TrackedMalloc(length > 0 ? static_cast<size_t>(length) : 1);
+    WASSERT_TEXT(buffer != nullptr, "*dest != NULL");
+    if (buffer)
+        sLoadedFiles.insert(buffer);
+    return buffer;
 }
 
 int LoadFileExImpl(int32_t* outLength, int32_t bufferSize, void** inOutBuffer, const FileName& name, bool forceCopy)
 {
-    if (sLoadCallback)
-        sLoadCallback();
-
     const void* memory = nullptr;
     int32_t length = 0;
     FILE* file = nullptr;
-    if (!OpenFileImpl(name, &memory, &length, &file))
+    if (!OpenForLoad(name, &memory, &length, &file))
     {
-        if (gAutoAssert)
-            WASSERT_TEXT(false, "fileFound == true");
         if (outLength)
             *outLength = -1;
         if (bufferSize <= 0 && inOutBuffer)
@@ -194,7 +234,10 @@ int LoadFileExImpl(int32_t* outLength, int32_t bufferSize, void** inOutBuffer, c
         if (memory)
             std::memcpy(*inOutBuffer, memory, static_cast<size_t>(length));
         else
+        {
             ReadDiskFile(file, *inOutBuffer, length);
+            std::fclose(file);
+        }
         return 0;
     }
 
@@ -204,23 +247,18 @@ int LoadFileExImpl(int32_t* outLength, int32_t bufferSize, void** inOutBuffer, c
         return 0;
     }
 
-    // One byte at least, so that an empty file still gets a buffer of its own to give back.
-    void* buffer = TrackedMalloc(length > 0 ? static_cast<size_t>(length) : 1);
-    WASSERT_TEXT(buffer != nullptr, "*dest != NULL");
-    if (!buffer)
+    void* buffer = NewLoadedBuffer(length);
+    if (buffer)
     {
-        if (file)
-            std::fclose(file);
-        *inOutBuffer = nullptr;
-        return -1;
+        if (memory)
+            std::memcpy(buffer, memory, static_cast<size_t>(length));
+        else
+            ReadDiskFile(file, buffer, length);
     }
-    sLoadedFiles.insert(buffer);
-    if (memory)
-        std::memcpy(buffer, memory, static_cast<size_t>(length));
-    else
-        ReadDiskFile(file, buffer, length);
+    if (file)
+        std::fclose(file);
     *inOutBuffer = buffer;
-    return 0;
+    return buffer ? 0 : -1;
 }
 
 int32_t GetFileSizeImpl(const FileName& name)
@@ -442,4 +480,49 @@ void WFile::FreeFile(const void* buffer)
 bool WFile::IsLoadedBuffer(const void* buffer)
 {
     return buffer && sLoadedFiles.count(buffer) != 0;
+}
+
+WFileCopy::~WFileCopy()
+{
+    WFile::FreeFile(mBuffer);
+    Close();
+}
+
+void WFileCopy::Close()
+{
+    if (mFile)
+        std::fclose(mFile);
+    mFile = nullptr;
+    mMemory = nullptr;
+}
+
+bool WFileCopy::Open(const char* name)
+{
+    WFile::FreeFile(mBuffer);
+    mBuffer = nullptr;
+    Close();
+    mLength = 0;
+    if (!OpenForLoad(FileName{name, nullptr}, &mMemory, &mLength, &mFile))
+        return false;
+    mBuffer = static_cast<uint8_t*>(NewLoadedBuffer(mLength));
+    if (!mBuffer)
+        Close();
+    return mBuffer != nullptr;
+}
+
+bool WFileCopy::Fill(int32_t offset, int32_t size)
+{
+    if (!mBuffer || offset < 0 || size < 0 || size > mLength - offset)
+        return false;
+    if (mMemory)
+        std::memcpy(mBuffer + offset, static_cast<const uint8_t*>(mMemory) + offset, static_cast<size_t>(size));
+    else
+        ReadDiskRange(mFile, mBuffer + offset, offset, size);
+    return true;
+}
+
+void* WFileCopy::Take()
+{
+    Close();
+    return std::exchange(mBuffer, nullptr);
 }

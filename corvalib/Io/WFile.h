@@ -149,6 +149,41 @@ public:
     static void RemoveDirectoryTreeW(const char16_t* folder, bool recursive);
 };
 
+// A private copy of one file, as LoadFileCopy makes, that its reader fills piece by piece in any
+// order instead of whole: a reader that changes the bytes can work on each piece while it is
+// still in cache. Main thread only.
+class WFileCopy
+{
+public:
+    WFileCopy() = default;
+    WFileCopy(const WFileCopy&) = delete;
+    WFileCopy& operator=(const WFileCopy&) = delete;
+    // Gives back a buffer that was not taken and closes the file.
+    ~WFileCopy();
+
+    // Locates the file as LoadFileCopy does (load callback, search folders, archives, the report
+    // of a missing file) and makes its buffer, registered and not yet filled. False when the file
+    // is missing or no buffer can be had.
+    bool Open(const char* name);
+    int32_t GetLength() const { return mLength; }
+    // The buffer: GetLength() bytes (at least one), each valid once a Fill has covered it.
+    uint8_t* GetBuffer() const { return mBuffer; }
+    // Copies bytes [offset, offset + size) of the file to the same place in the buffer; a range
+    // outside the file is refused (false). Bytes a short read leaves out are logged and zeroed,
+    // as LoadFileCopy does.
+    bool Fill(int32_t offset, int32_t size);
+    // Hands the buffer over (WFile::FreeFile gives it back) and closes the file.
+    void* Take();
+
+private:
+    void Close();
+
+    const void* mMemory = nullptr; // archive entry, in place
+    FILE* mFile = nullptr;         // or a loose file
+    uint8_t* mBuffer = nullptr;
+    int32_t mLength = 0;
+};
+
 // Block archives.
 
 // Loads an archive whole with WFile::LoadFile (through the search folders), reports

@@ -37,18 +37,7 @@ bool WSlkImage::Load(const char* fileName, bool addSlbExtension)
     if (addSlbExtension && name.find('.') == std::string::npos)
         name += ".slb";
 
-    void* buffer = nullptr;
-    int32_t length = 0;
-    if (WFile::LoadFileCopy(name.c_str(), &buffer, &length) != 0 || !buffer)
-        return false;
-    if (!ApplyPatchTrailer(buffer, length))
-    {
-        WFile::FreeFile(buffer);
-        return false;
-    }
-    mData = buffer;
-    mLength = length;
-    return true;
+    return LoadPatchedCopy(name.c_str(), &mData, &mLength) == SlkLoadResult::Loaded;
 }
 
 void WSlkImage::Free()

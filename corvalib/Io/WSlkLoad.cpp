@@ -4,8 +4,10 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WBytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -124,9 +126,19 @@ void ReportBadPair(const uint8_t* pairs, int count, int64_t dataEnd)
 }
 } // namespace
 
-bool ApplyPatchTrailer(void* buffer, int32_t length)
+namespace
 {
-    auto* bytes = static_cast<uint8_t*>(buffer);
+// Where a buffer's trailer puts its pairs; count 0 when there is nothing to patch.
+struct TrailerLayout
+{
+    int32_t count = 0;
+    int64_t dataEnd = 0; // the pairs start here
+};
+
+// Reads the trailer's last words (only the buffer's last 12 bytes need be filled): false, with a
+// log line, when they are refused.
+bool ReadTrailer(const uint8_t* bytes, int32_t length, TrailerLayout& layout)
+{
     if (!bytes || length < 8)
     {
         LogMessage("Patch trailer: %d bytes cannot hold a trailer\n", length);
@@ -155,6 +167,7 @@ bool ApplyPatchTrailer(void* buffer, int32_t length)
     WASSERT_TEXT(version == PATCH_TRAILER_VERSION || version == PATCH_TRAILER_OLD_VERSION,
                  "version == PATCH_TRAILER_VERSION || version == PATCH_TRAILER_OLD_VERSION");
     const int16_t count = static_cast<int16_t>(BytesReadU16(bytes + end - 8));
+    layout = TrailerLayout{};
     if (count <= 0)
         return true;
 
@@ -165,29 +178,241 @@ bool ApplyPatchTrailer(void* buffer, int32_t length)
         LogMessage("Patch trailer: %d pairs do not fit a %d-byte buffer\n", count, length);
         return false;
     }
+    layout = TrailerLayout{count, dataEnd};
+    return true;
+}
 
-    // Everything is checked before anything is written, so a refused buffer is left as loaded.
-    // The check pass only gathers one flag (files hold thousands of pairs); the pair at fault is
-    // looked for again only when it is set, for the log line.
-    const uint8_t* pairs = bytes + dataEnd;
-    if (dataEnd < 4 || !PairsAreSound(pairs, count, static_cast<uint32_t>(dataEnd)))
+// Everything is checked before anything is written, so a refused buffer is left as loaded.
+// The check pass only gathers one flag (files hold thousands of pairs); the pair at fault is
+// looked for again only when it is set, for the log line.
+bool CheckPairs(const uint8_t* bytes, const TrailerLayout& layout)
+{
+    const uint8_t* pairs = bytes + layout.dataEnd;
+    if (layout.dataEnd >= 4 && PairsAreSound(pairs, layout.count, static_cast<uint32_t>(layout.dataEnd)))
+        return true;
+    ReportBadPair(pairs, layout.count, layout.dataEnd);
+    return false;
+}
+
+// Writes pair i's slot. Slot and target are read as two words: fewer steps per pair than
+// splitting one 8-byte read.
+inline void PatchPair(uint8_t* bytes, const uint8_t* pairs, int i)
+{
+    uint32_t slot;
+    uint32_t target;
+    std::memcpy(&slot, pairs + 8 * static_cast<size_t>(i), sizeof(slot));
+    std::memcpy(&target, pairs + 8 * static_cast<size_t>(i) + 4, sizeof(target));
+    // Both lie below 2 GB, so the distance fits the 32-bit field.
+    const auto relative = static_cast<int32_t>(target - slot);
+    std::memcpy(bytes + slot, &relative, sizeof(relative));
+}
+
+// Pairs whose slots were not read yet when their turn came, for a later piece; and how many
+// pairs in a row have waited.
+struct WaitingPairs
+{
+    std::vector<int> mPairs;
+    int mRun = 0;
+};
+
+// How far CheckAndPatch got: the first pair left, and whether it stopped at an unsound one.
+struct PatchProgress
+{
+    int next = 0;
+    bool unsound = false;
+};
+
+// This many waiting pairs in a row mark the edge of what is read: the pairs from the first of
+// them on wait for the next piece where they are, rather than one by one.
+constexpr int kWaitingRunAtEdge = 32;
+
+// Checks pairs [first, last) in order as PairFaults does and patches each sound one whose slot
+// lies wholly below `readEnd` (the bytes read so far). One that is not read yet waits in
+// `waiting`, unless it ends a run at the edge of what is read: then the run goes back and the
+// first pair of it is answered as the next to do. A pair is checked before its slot is written,
+// so no write leaves the data part.
+PatchProgress CheckAndPatchScalar(uint8_t* bytes, const uint8_t* pairs, int first, int last, uint32_t readEnd,
+                                  uint32_t dataEnd, WaitingPairs& waiting)
+{
+    for (int i = first; i < last; ++i)
     {
-        ReportBadPair(pairs, count, dataEnd);
-        return false;
+        if (PairFaults(pairs, i, i + 1, dataEnd) != 0)
+            return {i, true};
+        uint32_t slot;
+        std::memcpy(&slot, pairs + 8 * static_cast<size_t>(i), sizeof(slot));
+        if (slot + 4 <= readEnd)
+        {
+            PatchPair(bytes, pairs, i);
+            waiting.mRun = 0;
+            continue;
+        }
+        waiting.mPairs.push_back(i);
+        if (++waiting.mRun == kWaitingRunAtEdge)
+        {
+            waiting.mPairs.resize(waiting.mPairs.size() - kWaitingRunAtEdge);
+            waiting.mRun = 0;
+            return {i + 1 - kWaitingRunAtEdge, false};
+        }
     }
+    return {last, false};
+}
 
-    // Slot and target read as two words: fewer steps per pair than splitting one 8-byte read.
-#pragma GCC unroll 4
-    for (int i = 0; i < count; ++i)
+#if defined(__x86_64__)
+// The same, eight pairs a step with the tests of PairFaultsAvx2: a step whose pairs are all sound
+// and read is patched at once, any other goes pair by pair.
+__attribute__((target("avx2"))) PatchProgress CheckAndPatchAvx2(uint8_t* bytes, const uint8_t* pairs, int first,
+                                                                int count, uint32_t readEnd, uint32_t dataEnd,
+                                                                WaitingPairs& waiting)
+{
+    const auto lastSlot = static_cast<int32_t>(dataEnd - 4);
+    const auto lastTarget = static_cast<int32_t>(dataEnd - 1);
+    const __m256i limits =
+        _mm256_setr_epi32(lastSlot, lastTarget, lastSlot, lastTarget, lastSlot, lastTarget, lastSlot, lastTarget);
+    // A sound slot (below 2 GB) is not read yet when it is above lastReady; with fewer than 4
+    // bytes read, lastReady is negative and none is. Target lanes never wait.
+    const int32_t lastReady = static_cast<int32_t>(readEnd) - 4;
+    const __m256i ready =
+        _mm256_setr_epi32(lastReady, INT32_MAX, lastReady, INT32_MAX, lastReady, INT32_MAX, lastReady, INT32_MAX);
+    const __m256i slotLowBits = _mm256_setr_epi32(3, 0, 3, 0, 3, 0, 3, 0);
+    int i = first;
+    for (; i + 8 <= count; i += 8)
+    {
+        const auto* at = reinterpret_cast<const __m256i*>(pairs + 8 * static_cast<size_t>(i));
+        const __m256i lanes[2] = {_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)};
+        __m256i stop = _mm256_setzero_si256();
+        for (const __m256i& v : lanes)
+        {
+            const __m256i same = _mm256_slli_epi64(_mm256_cmpeq_epi32(v, _mm256_srli_epi64(v, 32)), 32);
+            stop = _mm256_or_si256(stop, _mm256_or_si256(_mm256_or_si256(v, _mm256_sub_epi32(limits, v)), same));
+            stop = _mm256_or_si256(stop, _mm256_cmpgt_epi32(v, ready));
+        }
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(stop)) != 0 ||
+            !_mm256_testz_si256(_mm256_or_si256(lanes[0], lanes[1]), slotLowBits))
+        {
+            const PatchProgress step = CheckAndPatchScalar(bytes, pairs, i, i + 8, readEnd, dataEnd, waiting);
+            if (step.next != i + 8)
+                return step;
+            continue;
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            PatchPair(bytes, pairs, i + k);
+        waiting.mRun = 0;
+    }
+    return CheckAndPatchScalar(bytes, pairs, i, count, readEnd, dataEnd, waiting);
+}
+#endif
+
+PatchProgress CheckAndPatch(uint8_t* bytes, const uint8_t* pairs, int first, int count, uint32_t readEnd,
+                            uint32_t dataEnd, WaitingPairs& waiting)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return CheckAndPatchAvx2(bytes, pairs, first, count, readEnd, dataEnd, waiting);
+#endif
+    return CheckAndPatchScalar(bytes, pairs, first, count, readEnd, dataEnd, waiting);
+}
+
+// Patches the waiting pairs (checked already) whose slots are read now; the others keep waiting.
+void PatchWaitingPairs(uint8_t* bytes, const uint8_t* pairs, uint32_t readEnd, WaitingPairs& waiting)
+{
+    size_t kept = 0;
+    for (const int i : waiting.mPairs)
     {
         uint32_t slot;
-        uint32_t target;
         std::memcpy(&slot, pairs + 8 * static_cast<size_t>(i), sizeof(slot));
-        std::memcpy(&target, pairs + 8 * static_cast<size_t>(i) + 4, sizeof(target));
-        // Both lie below 2 GB, so the distance fits the 32-bit field.
-        const auto relative = static_cast<int32_t>(target - slot);
-        std::memcpy(bytes + slot, &relative, sizeof(relative));
+        if (slot + 4 <= readEnd)
+            PatchPair(bytes, pairs, i);
+        else
+            waiting.mPairs[kept++] = i;
     }
+    waiting.mPairs.resize(kept);
+}
+
+// Data is read in pieces this long, each patched while it is still in cache.
+constexpr int32_t kPatchPiece = 256 * 1024;
+} // namespace
+
+// The last piece is read first: it holds the trailer and, in most files, every pair. Then the
+// data from the start, piece by piece, each piece's pairs checked and patched as soon as it is
+// read. Files list their slots mostly in ascending order, with some that point further on (the
+// arrays and texts a record leads to): those wait for their piece, and at the edge of what is
+// read the rest of the list waits where it is; slots listed twice get the same value, so any
+// order gives the same result. Unlike ApplyPatchTrailer, a refused
+// file may be partly patched: its buffer is never handed out.
+SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLength)
+{
+    *outBuffer = nullptr;
+    *outLength = 0;
+    WFileCopy copy;
+    if (!copy.Open(name))
+        return SlkLoadResult::Missing;
+    const int32_t length = copy.GetLength();
+    uint8_t* const bytes = copy.GetBuffer();
+    int32_t readFrom = length > kPatchPiece ? length - kPatchPiece : 0;
+    copy.Fill(readFrom, length - readFrom);
+    TrailerLayout layout;
+    if (!ReadTrailer(bytes, length, layout))
+        return SlkLoadResult::Refused;
+    if (layout.count == 0)
+        copy.Fill(0, readFrom);
+    else
+    {
+        const auto dataEnd = static_cast<int32_t>(layout.dataEnd);
+        const uint8_t* pairs = bytes + dataEnd;
+        if (dataEnd < 4)
+        {
+            ReportBadPair(pairs, layout.count, dataEnd);
+            return SlkLoadResult::Refused;
+        }
+        if (dataEnd < readFrom)
+        {
+            // The rest of the pairs, in a whole piece when they leave less than one.
+            const int32_t from = std::max(0, std::min(dataEnd, readFrom - kPatchPiece));
+            copy.Fill(from, readFrom - from);
+            readFrom = from;
+        }
+        PatchProgress progress;
+        WaitingPairs waiting;
+        const auto udataEnd = static_cast<uint32_t>(dataEnd);
+        for (int32_t at = 0; at < readFrom && !progress.unsound; at += kPatchPiece)
+        {
+            const int32_t piece = std::min(kPatchPiece, readFrom - at);
+            copy.Fill(at, piece);
+            const auto readEnd = static_cast<uint32_t>(at + piece);
+            PatchWaitingPairs(bytes, pairs, readEnd, waiting);
+            progress = CheckAndPatch(bytes, pairs, progress.next, layout.count, readEnd, udataEnd, waiting);
+        }
+        if (!progress.unsound)
+        {
+            PatchWaitingPairs(bytes, pairs, udataEnd, waiting);
+            progress = CheckAndPatch(bytes, pairs, progress.next, layout.count, udataEnd, udataEnd, waiting);
+        }
+        if (progress.unsound)
+        {
+            ReportBadPair(pairs, layout.count, dataEnd);
+            return SlkLoadResult::Refused;
+        }
+    }
+    *outLength = length;
+    *outBuffer = copy.Take();
+    return SlkLoadResult::Loaded;
+}
+
+bool ApplyPatchTrailer(void* buffer, int32_t length)
+{
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    TrailerLayout layout;
+    if (!ReadTrailer(bytes, length, layout))
+        return false;
+    if (layout.count == 0)
+        return true;
+    if (!CheckPairs(bytes, layout))
+        return false;
+#pragma GCC unroll 4
+    for (int i = 0; i < layout.count; ++i)
+        PatchPair(bytes, bytes + layout.dataEnd, i);
     return true;
 }
 
@@ -214,21 +439,18 @@ bool WSlkLoad(const char* fileName, void** outBuffer)
         return false;
     }
 
-    void* buffer = nullptr;
     int32_t length = 0;
-    const int result = WFile::LoadFileCopy(name.c_str(), &buffer, &length);
-    if (result != 0)
+    switch (LoadPatchedCopy(name.c_str(), outBuffer, &length))
     {
+    case SlkLoadResult::Loaded:
+        return true;
+    case SlkLoadResult::Missing:
         if (gAutoAssert)
             WASSERT_TEXT(false, "result == SUCCESS");
         return false;
-    }
-    if (!ApplyPatchTrailer(buffer, length))
-    {
+    case SlkLoadResult::Refused:
         LogMessage("WSlkLoad: '%s' refused: its patch trailer is missing or malformed\n", name.c_str());
-        WFile::FreeFile(buffer);
         return false;
     }
-    *outBuffer = buffer;
-    return true;
+    return false;
 }

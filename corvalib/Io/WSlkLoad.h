@@ -31,7 +31,18 @@ constexpr uint16_t PATCH_TRAILER_OLD_VERSION = 1;
 // written twice with the same kind of value, so the result does not depend on the order.
 bool ApplyPatchTrailer(void* buffer, int32_t length);
 
-// Loads one relocatable data file through WFile::LoadFileCopy (search folders and archives as
+enum class SlkLoadResult
+{
+    Loaded,
+    Missing, // not found (reported as WFile reports a missing file)
+    Refused, // its trailer is refused (logged)
+};
+// WFile::LoadFileCopy and ApplyPatchTrailer in one, each piece of the file patched as soon as
+// it is read: the name as it stands. On success *outBuffer is a new buffer of *outLength bytes
+// that the caller gives back with WFile::FreeFile; otherwise it is null.
+SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLength);
+
+// Loads one relocatable data file through LoadPatchedCopy (search folders and archives as
 // usual) and patches it. A name without any '.' (folders included: "./gui/x" has one) gets
 // ".slb" appended. On success the result is true and *outBuffer is a new buffer that the caller
 // gives back with WFile::FreeFile. On any failure (missing file, refused trailer) the result is

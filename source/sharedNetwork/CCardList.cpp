@@ -60,9 +60,11 @@ private:
 
 // Every array and text a card record leads to must lie inside the file: other code reads them
 // without knowing the file's length. With highestType (the card file), every type must also lie
-// in 0 to CCardList::kMaxCardType, and the highest one is kept there: one pass over the records.
-bool CheckCards(const WSlkImage& file, const CARDDEF* cards, int64_t count, const char* fileName,
-                uint32_t* highestType = nullptr)
+// in 0 to CCardList::kMaxCardType, and the highest one is kept there. Each record that passes is
+// then handed to `onRecord` (with its position) while it is in cache: one pass over the records.
+template <typename Card, typename OnRecord>
+bool CheckCards(const WSlkImage& file, Card* cards, int64_t count, const char* fileName, uint32_t* highestType,
+                OnRecord&& onRecord)
 {
     if (!file.HoldsRecords(cards, count))
     {
@@ -110,6 +112,7 @@ bool CheckCards(const WSlkImage& file, const CARDDEF* cards, int64_t count, cons
             }
             highest = std::max(highest, type);
         }
+        onRecord(i, cards[i]);
     }
     if (highestType)
         *highestType = highest;
@@ -162,20 +165,22 @@ bool CCardList::Load()
 {
     Unload();
     mSortedCardIndices.clear();
-    const bool cardsLoaded = LoadCardFile();
+    std::vector<RecordKeys> keys;
+    ListCounts counts;
+    const bool cardsLoaded = LoadCardFile(keys, counts);
     LoadBossFile();
     if (cardsLoaded)
     {
         WASSERT_TEXT(mCardList->numCards > 0 && mCardList->numCards <= kMaxCards,
                      "mCardList->numCards > 0 && mCardList->numCards <= 65000");
         mIsSetup = true;
-        BuildTables();
+        BuildTables(std::move(keys), counts);
     }
     mScripts.Load(kScriptFileName);
     return cardsLoaded;
 }
 
-bool CCardList::LoadCardFile()
+bool CCardList::LoadCardFile(std::vector<RecordKeys>& keys, ListCounts& counts)
 {
     WSlkImage file;
     if (!LoadCardImage(file, kCardFileName))
@@ -186,8 +191,11 @@ bool CCardList::LoadCardFile()
         LogMessage("Card file %s: negative card count %d\n", kCardFileName, root->numCards);
         return false;
     }
+    // No more records than the file holds, whatever its count says.
+    keys.reserve(std::min<size_t>(static_cast<size_t>(root->numCards), static_cast<size_t>(file.GetLength()) / sizeof(CARDDEF)));
     uint32_t highestType = 0;
-    if (!CheckCards(file, root->cards.Get(), root->numCards, kCardFileName, &highestType))
+    const auto gather = [&keys, &counts](int64_t, CARDDEF& card) { GatherKeys(card, keys.emplace_back(), counts); };
+    if (!CheckCards(file, root->cards.Get(), root->numCards, kCardFileName, &highestType, gather))
         return false;
     mCardFile = std::move(file);
     mCardList = root;
@@ -202,69 +210,79 @@ bool CCardList::LoadBossFile()
         return false;
     const auto* root = static_cast<const CardListRoot*>(file.GetData());
     // The boss file's count is unsigned.
-    if (!CheckCards(file, root->cards.Get(), static_cast<uint32_t>(root->numCards), kBossFileName))
+    if (!CheckCards(file, root->cards.Get(), static_cast<uint32_t>(root->numCards), kBossFileName, nullptr,
+                    [](int64_t, const CARDDEF&) {}))
         return false;
     mBossFile = std::move(file);
     mBossList = root;
     return true;
 }
 
-void CCardList::BuildTables()
+void CCardList::GatherKeys(CARDDEF& card, RecordKeys& key, ListCounts& counts)
 {
-    const int32_t count = mCardList->numCards;
-    CARDDEF* const cards = mCardList->cards.Get();
-    mCards.assign(static_cast<size_t>(mHighestType) + 1, nullptr);
-
-    // One pass over the records; the lists are then placed from the compact keys.
     static_assert(kAllFactions == kNumFactions);
-    std::vector<RecordKeys> keys(static_cast<size_t>(count));
-    ListCounts counts;
     static_assert(std::size(ListCounts{}.inGroup) == kNotOfferedGroup + 1);
-    for (int32_t i = 0; i < count; ++i)
+    if (card.status == kCardStatusWithdrawn)
+        card.status = kCardStatusNotOffered;
+    key.type = card.Type;
+    key.category = card.category;
+    key.tierCode = card.tierCode;
+    key.spell = IsSpellCard(card);
+    if (card.status == kCardStatusNotOffered)
     {
-        CARDDEF& card = cards[i];
-        mCards[static_cast<size_t>(card.Type)] = &card;
-        if (card.status == kCardStatusWithdrawn)
-            card.status = kCardStatusNotOffered;
-        RecordKeys& key = keys[static_cast<size_t>(i)];
-        key.category = card.category;
-        key.tierCode = card.tierCode;
-        key.spell = IsSpellCard(card);
-        if (card.status == kCardStatusNotOffered)
-        {
-            key.group = kNotOfferedGroup;
-            ++counts.inGroup[kNotOfferedGroup];
-            continue;
-        }
-        const int factionGroup = FactionGroup(card.factions);
-        key.group = static_cast<uint8_t>((key.spell ? 8 : 0) + factionGroup);
-        ++counts.inGroup[key.group];
-        key.faction = factionGroup == 0 ? kAllFactions : static_cast<uint8_t>(factionGroup - 1);
-        const bool hero = card.race == kCardRaceHero;
-        const bool unlisted = card.category == kCardCategoryUnlisted;
-        key.lists = static_cast<uint8_t>(kInNameList | (!hero ? kInCategoryList : 0) |
-                                         (!hero && !unlisted ? kInFactionLists : 0) |
-                                         (!hero && !unlisted && card.tierCode != 0 ? kInTierList : 0));
-        if (key.lists & kInFactionLists)
-        {
-            ++counts.underFaction[key.faction];
-            ++(key.spell ? counts.spells : counts.troops);
-        }
-        const int32_t listKeys[2] = {key.category, key.tierCode};
-        for (int list = 0; list < 2; ++list)
-        {
-            if ((key.lists & (list == 0 ? kInCategoryList : kInTierList)) == 0)
-                continue;
-            ++counts.inList[list];
-            counts.low[list] = std::min(counts.low[list], listKeys[list]);
-            counts.high[list] = std::max(counts.high[list], listKeys[list]);
-        }
+        key.group = kNotOfferedGroup;
+        ++counts.inGroup[kNotOfferedGroup];
+        return;
     }
-    BuildLookupLists(cards, keys, counts);
-    BuildDisplayOrder(cards, keys, counts);
+    const int factionGroup = FactionGroup(card.factions);
+    key.group = static_cast<uint8_t>((key.spell ? 8 : 0) + factionGroup);
+    ++counts.inGroup[key.group];
+    key.faction = factionGroup == 0 ? kAllFactions : static_cast<uint8_t>(factionGroup - 1);
+    const bool hero = card.race == kCardRaceHero;
+    const bool unlisted = card.category == kCardCategoryUnlisted;
+    key.lists = static_cast<uint8_t>(kInNameList | (!hero ? kInCategoryList : 0) |
+                                     (!hero && !unlisted ? kInFactionLists : 0) |
+                                     (!hero && !unlisted && card.tierCode != 0 ? kInTierList : 0));
+    if (key.lists & kInFactionLists)
+    {
+        ++counts.underFaction[key.faction];
+        ++(key.spell ? counts.spells : counts.troops);
+    }
+    const int32_t listKeys[2] = {key.category, key.tierCode};
+    for (int list = 0; list < 2; ++list)
+    {
+        if ((key.lists & (list == 0 ? kInCategoryList : kInTierList)) == 0)
+            continue;
+        ++counts.inList[list];
+        counts.low[list] = std::min(counts.low[list], listKeys[list]);
+        counts.high[list] = std::max(counts.high[list], listKeys[list]);
+    }
 }
 
-void CCardList::BuildLookupLists(const CARDDEF* cards, std::span<const RecordKeys> keys, const ListCounts& counts)
+void CCardList::BuildTables(std::vector<RecordKeys>&& keys, const ListCounts& counts)
+{
+    CARDDEF* const cards = mCardList->cards.Get();
+    mCards.assign(static_cast<size_t>(mHighestType) + 1, nullptr);
+    for (size_t i = 0; i < keys.size(); ++i)
+        mCards[static_cast<size_t>(keys[i].type)] = &cards[i];
+    BuildDisplayOrder(keys, counts);
+    // Most runs ask for few lists, if any, and some never: they wait for their first use.
+    mListKeys = std::move(keys);
+    mListCounts = counts;
+    mListsPending = true;
+}
+
+void CCardList::BuildLookupListsOnce() const
+{
+    if (!mListsPending)
+        return;
+    mListsPending = false;
+    BuildLookupLists(mCardList->cards.Get(), mListKeys, mListCounts);
+    mListKeys = {};
+}
+
+void CCardList::BuildLookupLists(const CARDDEF* cards, std::span<const RecordKeys> keys,
+                                 const ListCounts& counts) const
 {
     // Faction and kind lists: their keys are known, so each is one counting placement.
     const auto& underFaction = counts.underFaction;
@@ -326,7 +344,7 @@ void CCardList::BuildLookupLists(const CARDDEF* cards, std::span<const RecordKey
 }
 
 void CCardList::FillCategoryAndTierLists(const CARDDEF* cards, std::span<const RecordKeys> keys,
-                                         const ListCounts& counts)
+                                         const ListCounts& counts) const
 {
     const int32_t categoryLow = counts.low[0];
     const int32_t tierLow = counts.low[1];
@@ -390,7 +408,7 @@ void CCardList::FillIntegerList(CardIndex& index, const CARDDEF* cards, std::spa
     index.AssignSorted(std::move(entries));
 }
 
-void CCardList::BuildDisplayOrder(const CARDDEF* cards, std::span<const RecordKeys> keys, const ListCounts& counts)
+void CCardList::BuildDisplayOrder(std::span<const RecordKeys> keys, const ListCounts& counts)
 {
     // Groups in order, each in file order: a counting placement.
     std::array<size_t, kNotOfferedGroup + 1> starts{};
@@ -398,7 +416,7 @@ void CCardList::BuildDisplayOrder(const CARDDEF* cards, std::span<const RecordKe
         starts[g] = starts[g - 1] + counts.inGroup[g - 1];
     mSortedCardIndices.assign(keys.size(), 0);
     for (size_t i = 0; i < keys.size(); ++i)
-        mSortedCardIndices[starts[keys[i].group]++] = cards[i].Type;
+        mSortedCardIndices[starts[keys[i].group]++] = keys[i].type;
 }
 
 void CCardList::Unload()
@@ -409,6 +427,8 @@ void CCardList::Unload()
     mTierCards.Clear();
     mKindCards.Clear();
     mNameCards.Clear();
+    mListKeys = {};
+    mListsPending = false;
     mCardList = nullptr;
     mCardFile.Free();
     mBossList = nullptr;
@@ -454,6 +474,7 @@ const ScriptListEntry* CCardList::GetScript(int32_t scriptID) const
 
 void CCardList::AddToFactionLists(const CARDDEF* card)
 {
+    BuildLookupListsOnce();
     AddToAllFactions(card);
     mFactionCards.Sort();
 }

@@ -74,19 +74,22 @@ public:
     // none but the name list; category-2 cards are in the category and name lists only; cards
     // not offered are in none.
     using CardIndex = CCardIndex<int32_t>;
-    const CardIndex& GetFactionCards() const { return mFactionCards; }   // faction bit -> card
-    const CardIndex& GetCategoryCards() const { return mCategoryCards; } // category -> card
-    const CardIndex& GetTierCards() const { return mTierCards; }         // tierCode -> card
+    // They are built on the first ask after a load (from keys the load gathered), not by Load.
+    const CardIndex& GetFactionCards() const { return BuildLookupListsOnce(), mFactionCards; } // faction bit -> card
+    const CardIndex& GetCategoryCards() const { return BuildLookupListsOnce(), mCategoryCards; } // category -> card
+    const CardIndex& GetTierCards() const { return BuildLookupListsOnce(), mTierCards; } // tierCode -> card
     // "spell" or "troop" -> card.
-    const CCardIndex<std::string_view>& GetKindCards() const { return mKindCards; }
+    const CCardIndex<std::string_view>& GetKindCards() const { return BuildLookupListsOnce(), mKindCards; }
     // Name key -> card; the first card of a name keeps it.
-    const CCardIndex<std::string_view>& GetNameCards() const { return mNameCards; }
+    const CCardIndex<std::string_view>& GetNameCards() const { return BuildLookupListsOnce(), mNameCards; }
 
 private:
-    // What the lookup lists and the display order need of one record, gathered in one pass
-    // over the records (the lists are then placed from these rather than from the records).
+    // What the tables, the lookup lists and the display order need of one record, gathered in
+    // the pass that checks the records (the tables are then placed from these rather than from
+    // the records).
     struct RecordKeys
     {
+        int32_t type = 0;
         int32_t category = 0;
         int32_t tierCode = 0;
         // Display group: troops T0..T7 are 0..7, spells S0..S7 are 8..15 (T7 and S7 stay
@@ -113,12 +116,18 @@ private:
     static constexpr uint8_t kInTierList = 4;
     static constexpr uint8_t kInNameList = 8;
 
-    bool LoadCardFile();
+    // Checks the card file's records and gathers their keys and counts in the same pass.
+    bool LoadCardFile(std::vector<RecordKeys>& keys, ListCounts& counts);
     bool LoadBossFile();
-    void BuildTables();
-    // From the records and the keys and counts BuildTables gathered from them.
-    void BuildLookupLists(const CARDDEF* cards, std::span<const RecordKeys> keys, const ListCounts& counts);
-    void BuildDisplayOrder(const CARDDEF* cards, std::span<const RecordKeys> keys, const ListCounts& counts);
+    // A withdrawn card becomes one not offered, as it is read.
+    static void GatherKeys(CARDDEF& card, RecordKeys& key, ListCounts& counts);
+    // The card index and the display order; the keys are kept for the lookup lists.
+    void BuildTables(std::vector<RecordKeys>&& keys, const ListCounts& counts);
+    // The lookup lists from the kept keys, when a load left them to build.
+    void BuildLookupListsOnce() const;
+    // From the records and the keys and counts gathered from them.
+    void BuildLookupLists(const CARDDEF* cards, std::span<const RecordKeys> keys, const ListCounts& counts) const;
+    void BuildDisplayOrder(std::span<const RecordKeys> keys, const ListCounts& counts);
     // Fills an integer-keyed list with the cards whose keys carry the list's bit: placed by
     // counting (key order, each key's cards in file order) when the keys span few values, else
     // added and sorted by the list itself.
@@ -126,17 +135,22 @@ private:
                                 uint8_t list, int32_t RecordKeys::*field, size_t count, int32_t low, int32_t high);
     // The category and tier lists at once, when both keys span few values: one counting pass and
     // one placement pass over the keys for both.
-    void FillCategoryAndTierLists(const CARDDEF* cards, std::span<const RecordKeys> keys, const ListCounts& counts);
+    void FillCategoryAndTierLists(const CARDDEF* cards, std::span<const RecordKeys> keys,
+                                  const ListCounts& counts) const;
     // AddToFactionLists without sorting, while the lists are built.
     void AddToAllFactions(const CARDDEF* card);
 
     std::vector<CARDDEF*> mCards;                 // by card type; null where no record
     std::vector<int32_t> mSortedCardIndices;      // card types in display order
-    CardIndex mFactionCards;
-    CardIndex mCategoryCards;
-    CardIndex mTierCards;
-    CCardIndex<std::string_view> mKindCards;      // keys are the two literals
-    CCardIndex<std::string_view> mNameCards;      // keys point into mCardFile
+    // The lookup lists, built on first use (const getters build them).
+    mutable CardIndex mFactionCards;
+    mutable CardIndex mCategoryCards;
+    mutable CardIndex mTierCards;
+    mutable CCardIndex<std::string_view> mKindCards; // keys are the two literals
+    mutable CCardIndex<std::string_view> mNameCards; // keys point into mCardFile
+    mutable std::vector<RecordKeys> mListKeys;       // the load's keys while the lists wait
+    mutable ListCounts mListCounts;
+    mutable bool mListsPending = false;              // loaded, lists not built yet
     WSlkImage mCardFile;                          // "cards/card_list.slb"
     CardListRoot* mCardList = nullptr;            // its root; null when not loaded
     WSlkImage mBossFile;                          // "cards/bosscards.slb"

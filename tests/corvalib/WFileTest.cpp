@@ -272,6 +272,55 @@ TEST_F(WFileTest, ArchiveEntriesComeInPlaceAndCopiesAreNew)
     EXPECT_FALSE(WFile::IsLoadedBuffer(copyA));
 }
 
+TEST_F(WFileTest, PieceByPieceCopiesMatchWholeCopiesFromDiskAndArchives)
+{
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += std::to_string(i * 7919) + ",";
+    WriteWholeFile("pieces.txt", text);
+    BlockArchiveWriter writer;
+    writer.AddEntry("packed/pieces.txt", text);
+    LoadArchive("pieces.blk", writer);
+    WFile::AddSearchDir("", false);
+    WFile::AddSearchDir("", true);
+
+    const auto length = static_cast<int32_t>(text.size());
+    for (const char* name : {"pieces.txt", "packed/pieces.txt"})
+    {
+        WFileCopy copy;
+        ASSERT_TRUE(copy.Open(name)) << name;
+        ASSERT_EQ(copy.GetLength(), length) << name;
+        // Out of order and in uneven pieces, as a reader that reads the end first does.
+        EXPECT_TRUE(copy.Fill(length - 100, 100));
+        EXPECT_TRUE(copy.Fill(1000, length - 1100));
+        EXPECT_TRUE(copy.Fill(0, 1000));
+        EXPECT_FALSE(copy.Fill(length - 99, 100)) << "past the end";
+        EXPECT_FALSE(copy.Fill(-1, 10));
+        EXPECT_FALSE(copy.Fill(0, -1));
+        void* buffer = copy.Take();
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_TRUE(WFile::IsLoadedBuffer(buffer));
+        EXPECT_EQ(std::string(static_cast<const char*>(buffer), text.size()), text) << name;
+        WFile::FreeFile(buffer);
+    }
+
+    // A copy not taken is given back.
+    const void* given = nullptr;
+    {
+        WFileCopy copy;
+        ASSERT_TRUE(copy.Open("pieces.txt"));
+        given = copy.GetBuffer();
+        EXPECT_TRUE(WFile::IsLoadedBuffer(given));
+    }
+    EXPECT_FALSE(WFile::IsLoadedBuffer(given));
+
+    WFile::SetAutoAssert(false);
+    WFileCopy missing;
+    EXPECT_FALSE(missing.Open("absent.txt"));
+    EXPECT_EQ(missing.GetBuffer(), nullptr);
+    EXPECT_FALSE(missing.Fill(0, 0));
+}
+
 TEST_F(WFileTest, CopyEntryNeedsARoomyEnoughBuffer)
 {
     BlockArchiveWriter writer;

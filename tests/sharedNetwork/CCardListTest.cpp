@@ -319,6 +319,33 @@ TEST_F(CCardListTest, UnloadDropsTheTable)
     EXPECT_TRUE(mCards.GetNameCards().Empty());
 }
 
+TEST_F(CCardListTest, ListsFirstAskedForAfterALoadHoldThatLoadsCards)
+{
+    ASSERT_TRUE(SortingFixture().Save(kCardFile));
+    ASSERT_TRUE(mCards.Load());
+    // A card added before any list was read joins the loaded ones.
+    CardWriterEntry extra = MakeCard(30, "Extra", 0);
+    mCards.AddToFactionLists(&extra.Values());
+    EXPECT_EQ(TypesUnder(mCards.GetFactionCards(), kFactionLight), (std::vector<int32_t>{10, 11, 12, 16, 30}));
+
+    // Loaded again from another file before its lists were read: they hold the new cards only.
+    CardListWriter other;
+    other.AddCard(MakeCard(40, "Other", kFactionWar));
+    other.AddCard(MakeCard(41, "Other Spell", kFactionWar, true));
+    ASSERT_TRUE(other.Save(kCardFile));
+    ASSERT_TRUE(mCards.Load());
+    ASSERT_TRUE(SortingFixture().Save(kCardFile));
+    EXPECT_EQ(AllTypes(mCards.GetNameCards()), (std::vector<int32_t>{40, 41}));
+    EXPECT_EQ(AllTypes(mCards.GetFactionCards()), (std::vector<int32_t>{40, 41}));
+    EXPECT_EQ(TypesUnder(mCards.GetKindCards(), std::string_view("spell")), (std::vector<int32_t>{41}));
+
+    // Unloaded before its lists were read: they stay empty.
+    ASSERT_TRUE(mCards.Load());
+    mCards.Unload();
+    EXPECT_TRUE(mCards.GetNameCards().Empty());
+    EXPECT_TRUE(mCards.GetCategoryCards().Empty());
+}
+
 TEST_F(CCardListTest, WorkingCopiesFollowTheirRulesAndWaitForTheLoadedTable)
 {
     CardListWriter writer;
