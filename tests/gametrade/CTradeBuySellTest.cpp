@@ -62,7 +62,7 @@ TEST_F(TradePageTest, BuyingAResourcePaysWholeStepsOfGoldAtTheSaleRate)
             EXPECT_EQ(mServer->GetHoldings().mStone, stoneBefore + 500);
         }
         // The purchase is emptied; the buy button keeps its state until plus or minus.
-        EXPECT_EQ(page.GetPurchase().GetRecord().mWanted[0].mCount, 0u);
+        EXPECT_EQ(page.GetDeal().GetRecord().mWanted[0].mCount, 0u);
         EXPECT_EQ(Text('tcos'), "0");
         EXPECT_TRUE(Enabled('bibt'));
         EXPECT_EQ(gTradeData->mGold, mServer->GetHoldings().mGold) << "the card list was asked for again";
@@ -87,7 +87,7 @@ TEST_F(TradePageTest, BuyRefusalsSendNothing)
     // Gold is not for sale: plus changes nothing and leaves gold selected.
     Command(kAccept, 'pgbt');
     Command(kPlus, 'adit');
-    EXPECT_EQ(page.GetPurchase().GetRecord().mWanted[0].mCount, 0u);
+    EXPECT_EQ(page.GetDeal().GetRecord().mWanted[0].mCount, 0u);
     EXPECT_EQ(page.mSelectedItemType, static_cast<int32_t>(kTradeItemGold));
     EXPECT_FALSE(Enabled('bibt'));
 
