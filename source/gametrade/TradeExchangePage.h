@@ -45,7 +45,8 @@ struct TradeExchangeSetup
     int32_t rowUpId;
     int32_t rowDownId;
     int32_t idleArrowIds[2]; // arrows that do nothing; 0 for none
-    // Confirming: the request, its texts, and whether a failure logs out on leaving.
+    // Confirming: the request and its texts. A failure closes the page, or with `logOutOnFailure`
+    // leaves the market.
     int32_t requestType;
     const char* logLine;
     const char* progressKey;

@@ -101,8 +101,8 @@ protected:
     void AddRowList(TradeRowList& list);
     // The wheel's and the scroll buttons' step in layout units.
     virtual int32_t RowScrollStep() const = 0;
-    // Sends an action on a row through the runner; a failure is told and leaves the market,
-    // logging out with `logOutOnFailure`.
+    // Sends an action on a row through the runner. A failure is told and closes the page, or with
+    // `logOutOnFailure` leaves the market.
     int32_t RunRowAction(int32_t requestType, const char* logLine, const char* progressKey, bool logOutOnFailure);
     // The card of an item in the card data panel, or none.
     void ShowItemCard(const TradeItem& item);

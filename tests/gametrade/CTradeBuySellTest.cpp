@@ -342,3 +342,33 @@ TEST_F(TradePageTest, TheBrowserOpensThePagesAndAPageOpensAnotherThroughIt)
     {
     }
 }
+
+TEST_F(TradePageTest, AFailedDealIsToldAndLeavesThePageAPurchaseAlsoLeavesTheMarket)
+{
+    // Stone composed, then confirmed while the runner refuses: another request is open.
+    const auto failDeal = [this](auto& page, int32_t stoneButton, int32_t confirmButton) {
+        Command(kAccept, stoneButton);
+        Command(kPlus, 'adit');
+        EXPECT_TRUE(Enabled(confirmButton));
+        page.mMessages.clear();
+        gTradeRequestOpen = true;
+        Command(kAccept, confirmButton);
+        gTradeRequestOpen = false;
+        EXPECT_FALSE(page.IsBusy());
+        ASSERT_NE(gTradeClient, nullptr);
+    };
+    const int32_t stoneBefore = mServer->GetHoldings().mStone;
+
+    auto& buy = Open<CTradeBuy>(CTradeBuy::kLayout);
+    failDeal(buy, 'psbt', 'bibt');
+    EXPECT_EQ(buy.mMessages, std::vector<std::string>{"$Market.Trade Fail|$Error.Cannot Connect"});
+    EXPECT_FALSE(gTradeClient->IsLoggedIn());
+    CloseMarket();
+
+    auto& sell = Open<CTradeSell>(CTradeSell::kLayout);
+    failDeal(sell, 'stbt', 'sibt');
+    EXPECT_EQ(sell.mMessages, std::vector<std::string>{"$Error.Connection Error|$Error.Cannot Connect"});
+    EXPECT_TRUE(gTradeClient->IsLoggedIn()) << "back to the browser";
+    EXPECT_EQ(Requests(PACKET_ID_SUBMIT_TRADE_BUY) + Requests(PACKET_ID_SUBMIT_TRADE_SELL), 0u);
+    EXPECT_EQ(mServer->GetHoldings().mStone, stoneBefore);
+}
