@@ -4,7 +4,6 @@
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WSpriteButton.h"
-#include "corvalib/Io/WInputEvent.h"
 #include "source/gametrade/CTradeConnectingScreen.h"
 #include "source/gametrade/CTradeData.h"
 #include "source/gametrade/CTradeScreen.h"
@@ -15,23 +14,22 @@
 namespace
 {
 constexpr int kSliderMessage = 2000;
-constexpr int32_t kScrollStep = 50;
 constexpr int32_t kTradeOfferedIds[2] = {'tr1i', 'tr2i'};
 constexpr int32_t kTradeWantedIds[2] = {'buy1', 'buy2'};
 constexpr int32_t kOfferIds[2] = {'mof1', 'mof2'};
 } // namespace
 
 CTradeMyOffers::CTradeMyOffers(WGraphicGroup* superGroup)
-    : CTradeListPage(superGroup, CTradeConnectingScreen::kStateMyOffersCount, CTradeConnectingScreen::kStateMyOffersCount)
+    : CTradeListPage(superGroup, CTradeConnectingScreen::kStateMyOffersCount)
 {
+    AddRowList(mOffers);
 }
 
 void CTradeMyOffers::OnScreenLoaded(ScreenData* data)
 {
-    mListRequestPending = true;
     mOffers.SetUp(*this, 'oftb', "m_OfferTable", 'slpn', "m_OfferSlider", kSliderMessage, 'scvr');
     mOffers.Reset(0);
-    CTradeBase::OnScreenLoaded(data);
+    CTradeListPage::OnScreenLoaded(data);
 }
 
 void CTradeMyOffers::SendListRequest()
@@ -103,9 +101,7 @@ void CTradeMyOffers::FillTable()
 
 void CTradeMyOffers::ClickRowButton(uint32_t id)
 {
-    const uint32_t kind = id >> 16;
-    const auto row = static_cast<int32_t>((id >> 8) & 0xFF);
-    const auto slot = static_cast<int32_t>(id & 1);
+    const auto [kind, row, slot] = DecodeRowButton(id);
     mOffers.Select(row);
     mSelectedRow = row;
     if (gTradeData == nullptr || row >= gTradeData->mNumMyOffers)
@@ -126,17 +122,10 @@ void CTradeMyOffers::Withdraw(const CTradeEntry& trade, const CTradeEntry& offer
 {
     gTradeData->mActionId = trade.GetRecord().mId;
     gTradeData->mActionSubId = offer.GetRecord().mId;
-    gTradeData->mRequestType = 8;
-    gTradeData->mRequestState = CTradeConnectingScreen::kStateAction;
-    LogMessage("Requesting cancel offer to server (My Trades screen).\n");
-    const int32_t result = RunTradeRequest("$Loading.Cancelling", false);
+    const int32_t result =
+        RunRowAction(8, "Requesting cancel offer to server (My Trades screen).\n", "$Loading.Cancelling", true);
     if (result == kTradeRequestFailed)
-    {
-        ShowMessage("$Error.Connection Error", "$Error.Cannot Connect");
-        mBusy = false;
-        LeaveMarket();
         return;
-    }
     if (result == kTradeRequestDone)
         ShowMessage("$Market.Trade Update", "$Market.Offer Removed");
     ShowProgress();
@@ -167,30 +156,8 @@ int CTradeMyOffers::HandleCommand(int command, void* ioParam)
         break;
     }
     case kCmdScrollUp:
-    case kCmdScrollDown: mOffers.ScrollBy(command == kCmdScrollUp ? -kScrollStep : kScrollStep); break;
+    case kCmdScrollDown: mOffers.ScrollBy(command == kCmdScrollUp ? -RowScrollStep() : RowScrollStep()); break;
     default: break;
     }
     return CTradeListPage::HandleCommand(command, ioParam);
-}
-
-int CTradeMyOffers::HandleInputEvent(int type, WInputEventData data)
-{
-    if (mBusy)
-        return 1;
-    if (type == kInputWheel && WTable::cActiveTable != nullptr && WTable::cActiveTable == mOffers.GetTable())
-    {
-        mOffers.ScrollBy(-static_cast<int32_t>(data.mCode) * kScrollStep);
-        return 1;
-    }
-    return CTradeBase::HandleInputEvent(type, data);
-}
-
-void CTradeMyOffers::ListenToMessage(int message, void* ioParam)
-{
-    if (mBusy)
-        return;
-    if (message == kSliderMessage)
-        mOffers.ApplySlider();
-    else
-        CTradeBase::ListenToMessage(message, ioParam);
 }

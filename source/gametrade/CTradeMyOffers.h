@@ -9,13 +9,12 @@ public:
     static constexpr const char* kLayout = "gui/HUD/scr_trade_myoffers.slb";
     static constexpr const char* kRowLayout = "gui/hud/myoffers_row.slb";
     static constexpr float kReloadSeconds = 0.1f;
+    static constexpr int32_t kScrollStep = 50;
 
     explicit CTradeMyOffers(WGraphicGroup* superGroup);
 
     void OnScreenLoaded(ScreenData* data) override;
     int HandleCommand(int command, void* ioParam) override;
-    int HandleInputEvent(int type, WInputEventData data) override;
-    void ListenToMessage(int message, void* ioParam) override;
     void FillTable() override;
 
     int32_t GetSelectedRow() const { return mSelectedRow; }
@@ -24,6 +23,7 @@ public:
 protected:
     void SendListRequest() override;
     void OnListReply(uint32_t messageId) override;
+    int32_t RowScrollStep() const override { return kScrollStep; }
 
 private:
     void ClickRowButton(uint32_t id);

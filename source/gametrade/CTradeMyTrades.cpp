@@ -4,7 +4,6 @@
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WSpriteButton.h"
-#include "corvalib/Io/WInputEvent.h"
 #include "source/gametrade/CTradeConnectingScreen.h"
 #include "source/gametrade/CTradeData.h"
 #include "source/gametrade/CTradeScreen.h"
@@ -28,13 +27,14 @@ constexpr int32_t kOfferIds[2] = {'oit1', 'oit2'};
 } // namespace
 
 CTradeMyTrades::CTradeMyTrades(WGraphicGroup* superGroup)
-    : CTradeListPage(superGroup, CTradeConnectingScreen::kStateMyTradesCount, CTradeConnectingScreen::kStateMyTradesCount)
+    : CTradeListPage(superGroup, CTradeConnectingScreen::kStateMyTradesCount)
 {
+    AddRowList(mTrades);
+    AddRowList(mOffers);
 }
 
 void CTradeMyTrades::OnScreenLoaded(ScreenData* data)
 {
-    mListRequestPending = true;
     mTradesReceived = 0;
     mTrades.SetUp(*this, 'ttrb', "m_TradeTable", 'trsi', "m_TradeSlider", kTradeSliderMessage, 'trct');
     mOffers.SetUp(*this, 'oftb', "m_OfferTable", 'oslp', "m_OfferSlider", kOfferSliderMessage, 'osct');
@@ -42,7 +42,7 @@ void CTradeMyTrades::OnScreenLoaded(ScreenData* data)
     m_AcceptTradeButton = FindTradeWidget<WGraphic2D>(this, 'acbt', "m_AcceptTradeButton");
     m_RejectTradeButton = FindTradeWidget<WGraphic2D>(this, 'rfbt', "m_RejectTradeButton");
     EnableAnswers(false);
-    CTradeBase::OnScreenLoaded(data);
+    CTradeListPage::OnScreenLoaded(data);
 }
 
 void CTradeMyTrades::EnableAnswers(bool enabled)
@@ -179,9 +179,7 @@ const CTradeEntry* CTradeMyTrades::SelectedOffer() const
 
 void CTradeMyTrades::ClickRowButton(uint32_t id)
 {
-    const uint32_t kind = id >> 16;
-    const auto row = static_cast<int32_t>((id >> 8) & 0xFF);
-    const auto slot = static_cast<int32_t>(id & 1);
+    const auto [kind, row, slot] = DecodeRowButton(id);
     if (kind == CTradeScreen::kNotePrefix)
     {
         WASSERT_TEXT(false, "0");
@@ -218,18 +216,11 @@ void CTradeMyTrades::CancelTrade()
     if (mine == nullptr || Ask("$Market.Cancel Trade", "$Market.Cancel Prompt") != kYes)
         return;
     gTradeData->mActionId = mine->mTrade.GetRecord().mId;
-    gTradeData->mRequestType = 5;
-    gTradeData->mRequestState = CTradeConnectingScreen::kStateAction;
     mBusy = true;
-    LogMessage("Requesting cancel trade to server (My Trades screen).\n");
-    const int32_t result = RunTradeRequest("$Loading.Cancelling", false);
+    const int32_t result =
+        RunRowAction(5, "Requesting cancel trade to server (My Trades screen).\n", "$Loading.Cancelling", false);
     if (result == kTradeRequestFailed)
-    {
-        ShowMessage("$Error.Connection Error", "$Error.Cannot Connect");
-        mBusy = false;
-        HandleCommand(kCmdCancel, nullptr);
         return;
-    }
     if (result == kTradeRequestDone)
         ShowMessage("$Market.Trade Update", "$Market.Trade removed");
     ShowProgress();
@@ -253,18 +244,12 @@ void CTradeMyTrades::AnswerOffer(bool accept)
         mBusy = false;
         return;
     }
-    gTradeData->mRequestType = accept ? 6 : 7;
     EnableAnswers(false);
-    gTradeData->mRequestState = CTradeConnectingScreen::kStateAction;
-    LogMessage("Requesting trade action (accept or reject) to server (My Trades screen).\n");
-    const int32_t result = RunTradeRequest(accept ? "Accepting offer..." : "Rejecting offer...", false);
+    const int32_t result =
+        RunRowAction(accept ? 6 : 7, "Requesting trade action (accept or reject) to server (My Trades screen).\n",
+                     accept ? "Accepting offer..." : "Rejecting offer...", true);
     if (result == kTradeRequestFailed)
-    {
-        ShowMessage("$Error.Connection Error", "$Error.Cannot Connect");
-        mBusy = false;
-        LeaveMarket();
         return;
-    }
     if (result == kTradeRequestDone)
     {
         const char* done = accept ? "The offer has been accepted.\n\nYou will receive an Email when the transaction is "
@@ -313,7 +298,7 @@ int CTradeMyTrades::HandleCommand(int command, void* ioParam)
     case kCmdScrollUp:
     case kCmdScrollDown:
     {
-        const int32_t step = command == kCmdScrollUp ? -gTradeScrollStep : gTradeScrollStep;
+        const int32_t step = command == kCmdScrollUp ? -RowScrollStep() : RowScrollStep();
         if (id == 'tupr' || id == 'tdnr')
             mTrades.ScrollBy(step);
         else if (id == 'oupr' || id == 'odnr')
@@ -325,37 +310,4 @@ int CTradeMyTrades::HandleCommand(int command, void* ioParam)
     default: break;
     }
     return CTradeListPage::HandleCommand(command, ioParam);
-}
-
-int CTradeMyTrades::HandleInputEvent(int type, WInputEventData data)
-{
-    if (mBusy)
-        return 1;
-    if (type == kInputWheel && WTable::cActiveTable != nullptr)
-    {
-        const int32_t delta = -static_cast<int32_t>(data.mCode) * gTradeScrollStep;
-        if (WTable::cActiveTable == mTrades.GetTable())
-        {
-            mTrades.ScrollBy(delta);
-            return 1;
-        }
-        if (WTable::cActiveTable == mOffers.GetTable())
-        {
-            mOffers.ScrollBy(delta);
-            return 1;
-        }
-    }
-    return CTradeBase::HandleInputEvent(type, data);
-}
-
-void CTradeMyTrades::ListenToMessage(int message, void* ioParam)
-{
-    if (mBusy)
-        return;
-    if (message == kTradeSliderMessage)
-        mTrades.ApplySlider();
-    else if (message == kOfferSliderMessage)
-        mOffers.ApplySlider();
-    else
-        CTradeBase::ListenToMessage(message, ioParam);
 }

@@ -22,8 +22,6 @@ public:
 
     void OnScreenLoaded(ScreenData* data) override;
     int HandleCommand(int command, void* ioParam) override;
-    int HandleInputEvent(int type, WInputEventData data) override;
-    void ListenToMessage(int message, void* ioParam) override;
     virtual void FillTradeTable();
     virtual void FillOfferTable();
 
@@ -35,6 +33,7 @@ public:
 protected:
     void SendListRequest() override;
     void OnListReply(uint32_t messageId) override;
+    int32_t RowScrollStep() const override { return gTradeScrollStep; }
 
 private:
     void SelectTradeRow(int32_t row);

@@ -4,6 +4,7 @@
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WSlider.h"
+#include "corvalib/Io/WInputEvent.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/gametrade/CTradeConnectingScreen.h"
 #include "source/gametrade/CTradeData.h"
@@ -18,6 +19,7 @@
 void TradeRowList::SetUp(WMenuScreen& page, int32_t tableId, const char* tableName, int32_t sliderPaneId,
                          const char* sliderName, int sliderMessage, int32_t scrollerId)
 {
+    mSliderMessage = sliderMessage;
     mTable = FindTradeWidget<WTable>(&page, tableId, tableName);
     mScroller = FindTradeWidget<WScrollView>(&page, scrollerId, "Scroller != NULL");
     mSlider = SetUpTradeSlider(page, sliderPaneId, sliderName, sliderMessage);
@@ -104,9 +106,20 @@ void TradeRowList::Select(int32_t row)
     KeepRowVisible(row);
 }
 
-CTradeListPage::CTradeListPage(WGraphicGroup* superGroup, int32_t busyStates, int32_t requestState)
-    : CTradeBase(superGroup), mBusyStates(busyStates), mRequestState(requestState)
+CTradeListPage::CTradeListPage(WGraphicGroup* superGroup, int32_t listState)
+    : CTradeBase(superGroup), mListState(listState)
 {
+}
+
+void CTradeListPage::OnScreenLoaded(ScreenData* data)
+{
+    mListRequestPending = true;
+    CTradeBase::OnScreenLoaded(data);
+}
+
+void CTradeListPage::AddRowList(TradeRowList& list)
+{
+    mRowLists.push_back(&list);
 }
 
 void CTradeListPage::RequestListAgain(float seconds)
@@ -125,9 +138,14 @@ uint32_t CTradeListPage::RowButtonId(uint32_t kind, int32_t row, int32_t slot)
     return (kind << 16) | (static_cast<uint32_t>(row) << 8) | static_cast<uint32_t>(slot & 0xFF);
 }
 
+CTradeListPage::RowButton CTradeListPage::DecodeRowButton(uint32_t id)
+{
+    return {id >> 16, static_cast<int32_t>((id >> 8) & 0xFF), static_cast<int32_t>(id & 1)};
+}
+
 bool CTradeListPage::IsRowButton(int32_t id)
 {
-    const uint32_t kind = static_cast<uint32_t>(id) >> 16;
+    const uint32_t kind = DecodeRowButton(static_cast<uint32_t>(id)).kind;
     return kind == CTradeScreen::kOfferedPrefix || kind == CTradeScreen::kWantedPrefix ||
            kind == CTradeScreen::kOfferPrefix || kind == CTradeScreen::kCancelPrefix || kind == CTradeScreen::kNotePrefix;
 }
@@ -158,6 +176,24 @@ void CTradeListPage::LeaveMarket()
     HandleCommand(kCmdLeave, &id);
 }
 
+int32_t CTradeListPage::RunRowAction(int32_t requestType, const char* logLine, const char* progressKey,
+                                     bool logOutOnFailure)
+{
+    gTradeData->mRequestType = requestType;
+    gTradeData->mRequestState = CTradeConnectingScreen::kStateAction;
+    LogMessage("%s", logLine);
+    const int32_t result = RunTradeRequest(progressKey, false);
+    if (result != kTradeRequestFailed)
+        return result;
+    ShowMessage("$Error.Connection Error", "$Error.Cannot Connect");
+    mBusy = false;
+    if (logOutOnFailure)
+        LeaveMarket();
+    else
+        HandleCommand(kCmdCancel, nullptr);
+    return result;
+}
+
 void CTradeListPage::Update()
 {
     if (gTradeClient == nullptr)
@@ -173,11 +209,11 @@ void CTradeListPage::Update()
         if (gTradeClient != nullptr && gTradeClient->GetPeerCount() != 0)
         {
             const int32_t state = gTradeData->mRequestState;
-            if (state >= mBusyStates && state <= mBusyStates + 3)
+            if (state >= mListState && state <= mListState + 3)
                 mRequestCountdown = kRequestGapSeconds;
             else
             {
-                gTradeData->mRequestState = mRequestState;
+                gTradeData->mRequestState = mListState;
                 mListRequestPending = false;
                 ShowProgress();
                 SendListRequest();
@@ -210,4 +246,36 @@ int CTradeListPage::HandleCommand(int command, void* ioParam)
         return 1;
     }
     return CTradeBase::HandleCommand(command, ioParam);
+}
+
+int CTradeListPage::HandleInputEvent(int type, WInputEventData data)
+{
+    if (mBusy)
+        return 1;
+    if (type == kInputWheel && WTable::cActiveTable != nullptr)
+    {
+        for (TradeRowList* list : mRowLists)
+        {
+            if (WTable::cActiveTable != list->GetTable())
+                continue;
+            list->ScrollBy(-static_cast<int32_t>(data.mCode) * RowScrollStep());
+            return 1;
+        }
+    }
+    return CTradeBase::HandleInputEvent(type, data);
+}
+
+void CTradeListPage::ListenToMessage(int message, void* ioParam)
+{
+    if (mBusy)
+        return;
+    for (TradeRowList* list : mRowLists)
+    {
+        if (message == list->GetSliderMessage())
+        {
+            list->ApplySlider();
+            return;
+        }
+    }
+    CTradeBase::ListenToMessage(message, ioParam);
 }

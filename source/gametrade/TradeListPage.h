@@ -8,6 +8,7 @@
 #include "source/sharedNetwork/CNetMessageListener.h"
 
 #include <cstdint>
+#include <vector>
 
 class WScrollView;
 class WSlider;
@@ -35,10 +36,12 @@ public:
 
     WTable* GetTable() const { return mTable; }
     WSlider* GetSlider() const { return mSlider; }
+    int GetSliderMessage() const { return mSliderMessage; }
 
 private:
     float RowTop(int32_t row) const;
 
+    int mSliderMessage = 0;
     WTable* mTable = nullptr;
     WSlider* mSlider = nullptr;
     WScrollView* mScroller = nullptr;
@@ -56,14 +59,20 @@ public:
     // A list row's item, offer, cancel or note button id: (kind << 16) | (row << 8) | slot.
     static constexpr uint32_t kMaxRowWithButtons = 0xFF;
 
-    // `busyStates` the first of the four runner states that delay the list request;
-    // `requestState` the state the request is sent under.
-    CTradeListPage(WGraphicGroup* superGroup, int32_t busyStates, int32_t requestState);
+    // `listState` the runner state the list request is sent under; it and the three after it
+    // delay the request.
+    CTradeListPage(WGraphicGroup* superGroup, int32_t listState);
 
+    // The list request is due once the page has loaded.
+    void OnScreenLoaded(ScreenData* data) override;
     // Services the trade client; sends the list request when it is due.
     void Update() override;
     // 1051 is ignored while the list request is pending.
     int HandleCommand(int command, void* ioParam) override;
+    // Ignored while busy; the wheel over a row list scrolls it by the row step.
+    int HandleInputEvent(int type, WInputEventData data) override;
+    // Ignored while busy; a row list's slider scrolls it.
+    void ListenToMessage(int message, void* ioParam) override;
 
     // The trade server's replies, while the page shows its contents.
     void OnNetMessage(const uint8_t* packet, int32_t length, int32_t source) override;
@@ -81,6 +90,20 @@ protected:
     void RequestListAgain(float seconds);
     // A row's button id, or 0 from row 256 on (the id has no room; logged).
     static uint32_t RowButtonId(uint32_t kind, int32_t row, int32_t slot);
+    struct RowButton
+    {
+        uint32_t kind;
+        int32_t row;
+        int32_t slot;
+    };
+    static RowButton DecodeRowButton(uint32_t id);
+    // A row list of the page, for the wheel and its slider.
+    void AddRowList(TradeRowList& list);
+    // The wheel's and the scroll buttons' step in layout units.
+    virtual int32_t RowScrollStep() const = 0;
+    // Sends an action on a row through the runner. A failure is told and closes the page, or with
+    // `logOutOnFailure` leaves the market.
+    int32_t RunRowAction(int32_t requestType, const char* logLine, const char* progressKey, bool logOutOnFailure);
     // The card of an item in the card data panel, or none.
     void ShowItemCard(const TradeItem& item);
     // Seam for the tests: the page's yes-or-no question (901 no, 910 yes).
@@ -91,6 +114,6 @@ protected:
     float mRequestCountdown = kFirstRequestSeconds;
 
 private:
-    int32_t mBusyStates;
-    int32_t mRequestState;
+    int32_t mListState;
+    std::vector<TradeRowList*> mRowLists;
 };

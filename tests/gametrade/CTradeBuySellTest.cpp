@@ -62,7 +62,7 @@ TEST_F(TradePageTest, BuyingAResourcePaysWholeStepsOfGoldAtTheSaleRate)
             EXPECT_EQ(mServer->GetHoldings().mStone, stoneBefore + 500);
         }
         // The purchase is emptied; the buy button keeps its state until plus or minus.
-        EXPECT_EQ(page.GetPurchase().GetRecord().mWanted[0].mCount, 0u);
+        EXPECT_EQ(page.GetDeal().GetRecord().mWanted[0].mCount, 0u);
         EXPECT_EQ(Text('tcos'), "0");
         EXPECT_TRUE(Enabled('bibt'));
         EXPECT_EQ(gTradeData->mGold, mServer->GetHoldings().mGold) << "the card list was asked for again";
@@ -87,7 +87,7 @@ TEST_F(TradePageTest, BuyRefusalsSendNothing)
     // Gold is not for sale: plus changes nothing and leaves gold selected.
     Command(kAccept, 'pgbt');
     Command(kPlus, 'adit');
-    EXPECT_EQ(page.GetPurchase().GetRecord().mWanted[0].mCount, 0u);
+    EXPECT_EQ(page.GetDeal().GetRecord().mWanted[0].mCount, 0u);
     EXPECT_EQ(page.mSelectedItemType, static_cast<int32_t>(kTradeItemGold));
     EXPECT_FALSE(Enabled('bibt'));
 
@@ -341,4 +341,34 @@ TEST_F(TradePageTest, TheBrowserOpensThePagesAndAPageOpensAnotherThroughIt)
     while (mHud->CloseTopDialog() != nullptr)
     {
     }
+}
+
+TEST_F(TradePageTest, AFailedDealIsToldAndLeavesThePageAPurchaseAlsoLeavesTheMarket)
+{
+    // Stone composed, then confirmed while the runner refuses: another request is open.
+    const auto failDeal = [this](auto& page, int32_t stoneButton, int32_t confirmButton) {
+        Command(kAccept, stoneButton);
+        Command(kPlus, 'adit');
+        EXPECT_TRUE(Enabled(confirmButton));
+        page.mMessages.clear();
+        gTradeRequestOpen = true;
+        Command(kAccept, confirmButton);
+        gTradeRequestOpen = false;
+        EXPECT_FALSE(page.IsBusy());
+        ASSERT_NE(gTradeClient, nullptr);
+    };
+    const int32_t stoneBefore = mServer->GetHoldings().mStone;
+
+    auto& buy = Open<CTradeBuy>(CTradeBuy::kLayout);
+    failDeal(buy, 'psbt', 'bibt');
+    EXPECT_EQ(buy.mMessages, std::vector<std::string>{"$Market.Trade Fail|$Error.Cannot Connect"});
+    EXPECT_FALSE(gTradeClient->IsLoggedIn());
+    CloseMarket();
+
+    auto& sell = Open<CTradeSell>(CTradeSell::kLayout);
+    failDeal(sell, 'stbt', 'sibt');
+    EXPECT_EQ(sell.mMessages, std::vector<std::string>{"$Error.Connection Error|$Error.Cannot Connect"});
+    EXPECT_TRUE(gTradeClient->IsLoggedIn()) << "back to the browser";
+    EXPECT_EQ(Requests(PACKET_ID_SUBMIT_TRADE_BUY) + Requests(PACKET_ID_SUBMIT_TRADE_SELL), 0u);
+    EXPECT_EQ(mServer->GetHoldings().mStone, stoneBefore);
 }

@@ -2,7 +2,10 @@
 #include "source/gametrade/CTradeMyTrades.h"
 
 #include "corvalib/Graphics/WTable.h"
+#include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Interface/WSlider.h"
 #include "corvalib/Interface/WSpriteButton.h"
+#include "corvalib/Io/WInputEvent.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "tests/gametrade/TradePageFixture.h"
 
@@ -118,15 +121,6 @@ protected:
     std::vector<uint32_t> Action(uint32_t kind) const { return LastRequest(kTradeActionFirst + kind - 4); }
     static uint32_t Id(uint32_t kind, int32_t row, int32_t slot) { return CTradeScreen::ItemButtonId(kind, row, slot); }
     uint32_t Now() const { return mServer->GetTime(); }
-    // The market closed, its client and data gone, so the next page opens a fresh one.
-    void CloseMarket()
-    {
-        TearDownPages();
-        delete gTradeData;
-        gTradeData = nullptr;
-        delete gTradeClient;
-        gTradeClient = nullptr;
-    }
     void Click(uint32_t kind, int32_t row, int32_t slot) { Command(kAccept, static_cast<int32_t>(Id(kind, row, slot))); }
 
     DomainServerValues mValues{};
@@ -293,6 +287,92 @@ TEST_F(TradeMyListsTest, TheListWaitsWhileTheRunnerIsBusyWithMyTradesAndWithoutT
     EXPECT_EQ(Rows(page.GetOffers()), 0);
     EXPECT_FALSE(gKeyboardInputBlocked);
     EXPECT_FALSE(gMouseInputBlocked);
+}
+
+TEST_F(TradeMyListsTest, AFailedActionIsToldAndLeavesThePageAnAnswerAlsoLeavesTheMarket)
+{
+    struct Case
+    {
+        const char* name;
+        bool answer; // accept the offer, else cancel the trade
+        bool loggedIn; // after leaving
+    };
+    const Case cases[] = {{"cancel", false, true}, {"accept", true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const uint32_t tradeId = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
+        mServer->AddOffer(tradeId, kOther, Trade({kFood}, {}));
+        auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
+        const int32_t row = Rows(page.GetTrades()) - 1;
+        Click(CTradeScreen::kOfferedPrefix, row, 0);
+        Click(CTradeScreen::kOfferPrefix, 0, 0);
+        const size_t actions = Requests(kTradeActionFirst + 1) + Requests(kTradeActionFirst + 2);
+        // The runner refuses a request while another is open.
+        gTradeRequestOpen = true;
+        if (c.answer)
+            Command(kAccept, 'acbt');
+        else
+            Click(CTradeScreen::kCancelPrefix, row, 0);
+        gTradeRequestOpen = false;
+        ASSERT_FALSE(page.mMessages.empty());
+        EXPECT_EQ(page.mMessages.back(), "$Error.Connection Error|$Error.Cannot Connect");
+        EXPECT_EQ(Requests(kTradeActionFirst + 1) + Requests(kTradeActionFirst + 2), actions);
+        EXPECT_FALSE(page.IsBusy());
+        ASSERT_NE(gTradeClient, nullptr);
+        EXPECT_EQ(gTradeClient->IsLoggedIn(), c.loggedIn);
+        CloseMarket();
+    }
+}
+
+TEST_F(TradeMyListsTest, TheWheelAndEachSliderScrollOnlyTheirOwnList)
+{
+    const uint32_t offered = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
+    for (uint32_t i = 0; i < 11; ++i)
+        mServer->AddTrade(kMe, Trade({kFood}, {}, Now()));
+    for (uint32_t i = 0; i < 12; ++i)
+        mServer->AddOffer(offered, kOther + i, Trade({kFood}, {}));
+    auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
+    int32_t offeredRow = -1;
+    for (int32_t row = 0; row < gTradeData->mNumMyTrades; ++row)
+        if (gTradeData->GetMyTrade(row)->mTrade.GetRecord().mId == offered)
+            offeredRow = row;
+    ASSERT_GE(offeredRow, 0);
+    Click(CTradeScreen::kOfferedPrefix, offeredRow, 0);
+    ASSERT_EQ(Rows(page.GetOffers()), 12);
+
+    WSlider& trades = *page.GetTrades().GetSlider();
+    WSlider& offers = *page.GetOffers().GetSlider();
+    ASSERT_GT(trades.GetMaximum(), gTradeScrollStep);
+    ASSERT_GT(offers.GetMaximum(), gTradeScrollStep);
+    trades.SetValue(0);
+    offers.SetValue(0);
+    WInputEventData down;
+    down.mCode = -1;
+    WTable::cActiveTable = page.GetOffers().GetTable();
+    page.HandleInputEvent(kInputWheel, down);
+    EXPECT_EQ(offers.GetValue(), gTradeScrollStep);
+    EXPECT_EQ(trades.GetValue(), 0);
+    WTable::cActiveTable = page.GetTrades().GetTable();
+    page.HandleInputEvent(kInputWheel, down);
+    page.HandleInputEvent(kInputWheel, down);
+    EXPECT_EQ(trades.GetValue(), 2 * gTradeScrollStep);
+    EXPECT_EQ(offers.GetValue(), gTradeScrollStep);
+    WTable::cActiveTable = nullptr;
+
+    // A slider's message moves its own view only.
+    auto* offerView = dynamic_cast<WScrollView*>(page.FindChildByID('osct'));
+    auto* tradeView = dynamic_cast<WScrollView*>(page.FindChildByID('trct'));
+    ASSERT_NE(offerView, nullptr);
+    ASSERT_NE(tradeView, nullptr);
+    offers.SetValue(7);
+    offerView->SetScrollOffset(0.0f, 0.0f);
+    tradeView->SetScrollOffset(0.0f, 0.0f);
+    page.ListenToMessage(2000, nullptr);
+    EXPECT_EQ(offerView->GetScrollOffsetY(), 0.0f);
+    EXPECT_EQ(tradeView->GetScrollOffsetY(), -2.0f * static_cast<float>(gTradeScrollStep));
+    page.ListenToMessage(2001, nullptr);
+    EXPECT_EQ(offerView->GetScrollOffsetY(), -7.0f);
 }
 
 TEST_F(TradeMyListsTest, MyOffersShowEachTradeBesideTheOfferAndWithdrawReloadsQuickly)

@@ -189,6 +189,16 @@ protected:
         mBrowser = nullptr;
     }
 
+    // The market closed, its client and data gone, so the next page opens a fresh one.
+    void CloseMarket()
+    {
+        TearDownPages();
+        delete gTradeData;
+        gTradeData = nullptr;
+        delete gTradeClient;
+        gTradeClient = nullptr;
+    }
+
     void WriteCards()
     {
         CardListWriter writer;
