@@ -7,10 +7,22 @@
 
 WCommander* gTargetCommander = nullptr;
 
+namespace
+{
+WCommander::DestroyWatcher gDestroyWatcher = nullptr;
+}
+
+void WCommander::SetDestroyWatcher(DestroyWatcher watcher)
+{
+    gDestroyWatcher = watcher;
+}
+
 WCommander::WCommander() = default;
 
 WCommander::~WCommander()
 {
+    if (gDestroyWatcher != nullptr)
+        gDestroyWatcher(this, mSuperCommander);
     mCanBeTarget = false;
     if (IsTarget())
         SwitchTarget(mSuperCommander);

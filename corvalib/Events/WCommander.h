@@ -73,6 +73,11 @@ public:
     // Makes a commander (or none) the target: nothing when it already is; hides the help
     // text; DontBeTarget on the old target, then BeTarget on the new one.
     static void SwitchTarget(WCommander* commander);
+    // Told of each commander as its destruction begins, with its heir (its super commander, as
+    // for the target): whoever keeps commanders to switch to later (the screen manager's saved
+    // targets) replaces it there. One watcher at a time; null: none.
+    using DestroyWatcher = void (*)(const WCommander* dying, WCommander* heir);
+    static void SetDestroyWatcher(DestroyWatcher watcher);
     // Hands an input event to the target's HandleInputEvent; 0 when there is no target.
     static int SendToTarget(int type, WInputEventData data);
 

@@ -70,7 +70,37 @@ const std::vector<int32_t>& WScreenManager::GetKillList()
     return gKillList;
 }
 
-WScreenManager::WScreenManager() = default;
+namespace
+{
+// The live managers, whose saved targets outlive the commanders they name unless told.
+std::vector<WScreenManager*> gLiveManagers;
+} // namespace
+
+void WScreenManager::ForgetCommander(const WCommander* dying, WCommander* heir)
+{
+    for (WScreenManager* manager : gLiveManagers)
+        manager->ReplaceSavedTarget(dying, heir);
+}
+
+void WScreenManager::ReplaceSavedTarget(const WCommander* dying, WCommander* heir)
+{
+    const auto replace = [dying, heir](WCommander*& target) {
+        if (target == dying)
+            target = heir;
+    };
+    for (Entry& entry : mStack)
+        replace(entry.mTarget);
+    for (Entry& entry : mBackup)
+        replace(entry.mTarget);
+    replace(mBackupCurrent.mTarget);
+    replace(mCurrentTarget);
+}
+
+WScreenManager::WScreenManager()
+{
+    gLiveManagers.push_back(this);
+    SetDestroyWatcher(&WScreenManager::ForgetCommander);
+}
 
 WScreenManager::~WScreenManager()
 {
@@ -80,6 +110,9 @@ WScreenManager::~WScreenManager()
         DiscardBackup();
     if (mScreenLookup != nullptr)
         WFile::FreeFile(mScreenLookup);
+    std::erase(gLiveManagers, this);
+    if (gLiveManagers.empty())
+        SetDestroyWatcher(nullptr);
 }
 
 void WScreenManager::TriggerScreenEvent(int16_t event, WMenuScreen* screen)

@@ -111,6 +111,9 @@ private:
         bool mInBase = false; // backup only
     };
 
+    // A commander saved to switch to later is being destroyed: its heir takes its place.
+    static void ForgetCommander(const WCommander* dying, WCommander* heir);
+    void ReplaceSavedTarget(const WCommander* dying, WCommander* heir);
     void EndCurrentScreen();
     void DeleteScreen(WMenuScreen* screen);
     static void TriggerScreenEvent(int16_t event, WMenuScreen* screen);

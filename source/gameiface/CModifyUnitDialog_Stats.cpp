@@ -136,7 +136,7 @@ void CModifyUnitDialog::FillSlot(bool weapon, float (&effects)[10])
     {
         if (WGraphic* const button = FindChildByID(weapon ? 'wpbt' : 'arbt'))
             button->SetEnabled(false);
-        SetText(this, textId, itemdisplay::Localised(weapon ? "$Items.Cannot Equip Weapon" : "$Items.Cannot Equip Armor"));
+        SetText(this, textId, itemdisplay::Localised(weapon ? "$Gui.Items.Cannot Equip Weapon" : "$Gui.Items.Cannot Equip Armor"));
         for (int i = 0; i < 3; ++i)
             if (icons[i] != nullptr)
                 icons[i]->SetVisible(false);

@@ -105,6 +105,36 @@ TEST_F(ManagerFixture, PopScreenRebuildsClearedScreenWithItsFocus)
     EXPECT_EQ(mManager.GetStackTop(), -1);
 }
 
+// A dialog's control was the target when a box came up over it; the dialog is deleted while the
+// box runs. Closing the box hands the target to what owned the control, not to freed memory.
+TEST_F(ManagerFixture, ATargetDestroyedUnderADialogLeavesItsHeirTheTarget)
+{
+    WMenuScreen* a = mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
+    auto* panel = new WCommander();
+    panel->SetSuperCommander(a);
+    auto* control = new WCommander();
+    control->SetSuperCommander(panel);
+    WCommander::SwitchTarget(control);
+    mManager.ShowDialog(mTwo.c_str(), nullptr, WFourCC("DLG1"));
+    delete control;
+    delete panel;
+    mManager.CloseScreensInList();
+    EXPECT_EQ(mManager.GetCurrentScreen(), a);
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(a));
+
+    // Saved in the backup the same way.
+    control = new WCommander();
+    control->SetSuperCommander(a);
+    WCommander::SwitchTarget(control);
+    mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeOver, nullptr, nullptr, true, 0);
+    mManager.BackupStack();
+    delete control;
+    mManager.RestoreStack();
+    mManager.PopScreen();
+    EXPECT_EQ(mManager.GetCurrentScreen(), a);
+    EXPECT_EQ(gTargetCommander, static_cast<WCommander*>(a));
+}
+
 TEST_F(ManagerFixture, ModeTwoDialogClosedByModalCancel)
 {
     WMenuScreen* a = mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);

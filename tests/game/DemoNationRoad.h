@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,11 +138,17 @@ protected:
             if (showing && !mWasShowing)
             {
                 ++mShown;
+                // The answer comes before the steps still queued: they were meant for what lies
+                // under the box (steps that wait inside a modal run would otherwise wait for ever).
+                std::deque<std::function<void()>> queued;
+                queued.swap(mPlayer.mSteps);
                 mPlayer.AddPause(2);
                 if (mScope)
                     mPlayer.AddClickOnIn(mScope, mButton);
                 else
                     mPlayer.AddClickOn(mButton);
+                mPlayer.mSteps.insert(mPlayer.mSteps.end(), std::make_move_iterator(queued.begin()),
+                                      std::make_move_iterator(queued.end()));
             }
             mWasShowing = showing;
         }

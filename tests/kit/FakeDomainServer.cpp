@@ -208,6 +208,18 @@ void FakeDomainServer::PushResources(uint32_t nationId)
             Send(slot, Resources(*nation));
 }
 
+uint32_t FakeDomainServer::PushUnit(uint32_t nationId, Unit unit)
+{
+    Nation* const nation = FindNation(nationId);
+    if (nation == nullptr)
+        return 0;
+    unit.mId = mNextUnit++;
+    nation->mUnits.push_back(unit);
+    for (const int32_t slot : SlotsOf(nationId))
+        Send(slot, UnitRecord(DomainMsg::kUnitInfo, unit, *nation));
+    return unit.mId;
+}
+
 void FakeDomainServer::PushMail(uint32_t nationId, const Mail& mail)
 {
     Nation* const nation = FindNation(nationId);

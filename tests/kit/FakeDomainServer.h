@@ -138,6 +138,9 @@ public:
     uint32_t BuyShopItem(uint32_t nationId, const Item& item, uint32_t price);
     bool SellShopItem(uint32_t nationId, uint32_t itemId, uint32_t price);
 
+    // A unit joins the nation (the server gives it an id, returned) and its logged-in slots get
+    // its record (4007), as when the realm hands out a unit on its own; 0 for an unknown nation.
+    uint32_t PushUnit(uint32_t nationId, Unit unit);
     // Puts a mail in the nation's mailbox and tells its logged-in slots (4028; an alert also
     // goes out whole as 4026).
     void PushMail(uint32_t nationId, const Mail& mail);

@@ -132,6 +132,10 @@ std::vector<uint8_t> BuildDomainHudLayout()
     LayoutPane itemShop = CodeButton(WFourCC("ITEM"), 2, 84, 60, "$Domain Hud.Item Shop.Title");
     itemShop.mHeight = 20;
     layout.AddPane(itemShop);
+    // The quest map beside it: the menu keeps its length, so its entries stay where they are.
+    LayoutPane quests = CodeButton(WFourCC("QUST"), 64, 84, 60, "$Quests.Title");
+    quests.mHeight = 20;
+    layout.AddPane(quests);
     layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));
     layout.AddPane(Child(Text(WFourCC("banT"), 0, 0, 200, 16, ""), WFourCC("banH")));
     // The chat box binds the controls of the shared chat group, nested here.

@@ -13,8 +13,8 @@
 // face 'hapi', experience 'xpbr' 'expT' 'lvlT'), flag 'flag', names 'nnme' 'gnme', the HUD's own
 // controls 'DomG' with the panel buttons 'bnTR' (1102 'mpid'), 'bnBD' (1051 'bldS') and 'bnMU'
 // (1051 'DMNU'), the territory panel 'mpid' with 'ctbt' and 't1bt'..'t8bt', the main menu 'mnuC'
-// ('optS', 'CARD', 'grvS', 'hstS', 'RDML', 'SOCI', 'NMGT', each 1051 with its id), banners
-// 'banH', the chat group 'chat' (the shared chat group layout nested), mail button 'mbid', info box 'nfoG' with 'conT', progress bar 'pbid', tip 'tipT' and the
+// ('optS', 'CARD', 'grvS', 'hstS', 'RDML', 'SOCI', 'NMGT', each 1051 with its id), the item shop
+// 'ITEM' and quest map 'QUST' buttons, banners 'banH', the chat group 'chat' (the shared chat group layout nested), mail button 'mbid', info box 'nfoG' with 'conT', progress bar 'pbid', tip 'tipT' and the
 // tournament indicator 'touG' 'touT' 'pytr'.
 std::vector<uint8_t> BuildDomainHudLayout();
 
