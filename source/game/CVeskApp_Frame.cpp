@@ -130,7 +130,7 @@ void CVeskApp::RunPendingSwitch()
 
 bool CVeskApp::DomainModeGoesOn()
 {
-    if (dynamic_cast<CVeskDomain*>(gVeskGame) == nullptr)
+    if (CVeskDomain::Current() == nullptr)
         return false;
     const auto* const app = dynamic_cast<const CVeskApp*>(WApplication::cMasterApp);
     return app == nullptr || !app->IsModeSwitchPending();

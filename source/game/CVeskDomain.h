@@ -104,6 +104,8 @@ public:
 
     CVeskDomain();
     ~CVeskDomain() override;
+    // The running mode when it is the domain mode; null in any other mode or none.
+    static CVeskDomain* Current() { return dynamic_cast<CVeskDomain*>(gVeskGame); }
 
     // CVeskGame
     void SetUp() override;

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <string>
 
-
 namespace
 {
 constexpr int32_t kCreateButtonId = 'crbt';
@@ -34,7 +33,7 @@ constexpr CpChoice kCpChoices[] = {{'50cb', 50},  {'75cb', 75},  {'100c', 100}, 
 
 const NationInfo* OwnNation()
 {
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     const CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
     return nation != nullptr ? nation->GetNation() : nullptr;
 }
@@ -200,7 +199,7 @@ void CBattleBuilderDialog::OnCreateResult(int32_t battleId, bool success, int32_
         return;
     }
     ShowRefusal();
-    if (dynamic_cast<CVeskDomain*>(gVeskGame) != nullptr)
+    if (CVeskDomain::Current() != nullptr)
         if (WGraphic* const create = FindChildByID(kCreateButtonId))
             create->SetEnabled(true);
 }

@@ -35,7 +35,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace
 {
 constexpr int32_t kTableId = 'tabl';
@@ -56,14 +55,9 @@ constexpr int32_t kWarBuildingA = 5;
 constexpr int32_t kWarBuildingB = 14;
 constexpr size_t kQuestDescriptionChars = 63;
 
-CVeskDomain* Domain()
-{
-    return dynamic_cast<CVeskDomain*>(gVeskGame);
-}
-
 NationInfo* OwnNation()
 {
-    CVeskDomain* const mode = Domain();
+    CVeskDomain* const mode = CVeskDomain::Current();
     CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
     if (nation != nullptr && nation->GetNation() != nullptr)
         return nation->GetNation();
@@ -72,7 +66,7 @@ NationInfo* OwnNation()
 
 bool InRunningTournament()
 {
-    CVeskDomain* const mode = Domain();
+    CVeskDomain* const mode = CVeskDomain::Current();
     return mode != nullptr && mode->IsInTournament() && gBattleFinderClient != nullptr &&
            !gBattleFinderClient->IsTournamentFinished();
 }
@@ -81,7 +75,6 @@ std::string FieldText(const uint8_t* field, size_t bytes)
 {
     return std::string(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), bytes));
 }
-
 
 // A battle type's name as the list shows it, with the scrimmage or hardcore mark.
 std::u16string ListTypeText(const BattleListEntry& entry)
@@ -648,7 +641,7 @@ void CBattleFinderDialog::CreateBattle()
         ShowMessage("$BattleFinder.Tournaments.In Tournament", "$BattleFinder.Tournaments.Create Battle Fail", kCmdAccept);
         return;
     }
-    CVeskDomain* const mode = Domain();
+    CVeskDomain* const mode = CVeskDomain::Current();
     CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
     if (nation == nullptr || nation->CountBuildings(kWarBuildingA) < 1 || nation->CountBuildings(kWarBuildingB) < 1)
     {
@@ -815,7 +808,7 @@ void CBattleFinderDialog::StepState(float dt)
         mState = kFailed;
         const bool invalidLogin = client->GetLoginError() == 1;
         ShowMessage("$Error.Connection Error", invalidLogin ? "$Error.Login Invalid" : "$Error.Invalid Version", kCmdAccept);
-        if (Domain() != nullptr)
+        if (CVeskDomain::Current() != nullptr)
             Close(kCmdCancel);
         break;
     }
@@ -841,7 +834,7 @@ void CBattleFinderDialog::Update()
     }
     const float dt = gFrameDeltaSeconds;
     // The running domain mode polls the client every frame; without one the dialog does.
-    if (Domain() == nullptr)
+    if (CVeskDomain::Current() == nullptr)
     {
         gBattleFinderClient->Update(dt);
         if (gBattleFinderClient == nullptr || gBattleFinderDialog != this || mClosing)
@@ -864,7 +857,7 @@ void CBattleFinderDialog::Update()
         mRetryTimer = 1.0e8f;
         mRetryCount = 0;
         ShowMessage("$Error.Disconnect", "$BattleFinder.Unreachable", kCmdCancel);
-        if (Domain() != nullptr && gBattleFinderClient != nullptr)
+        if (CVeskDomain::Current() != nullptr && gBattleFinderClient != nullptr)
         {
             gBattleFinderClient->SetLostFlag(nullptr);
             delete gBattleFinderClient;

@@ -64,7 +64,7 @@ std::u16string TypeName(const BuildingTypeInfo* info)
 }
 } // namespace
 
-CBuildDialog::CBuildDialog(WGraphicGroup* parent) : WMenuScreen(parent), mDomain(dynamic_cast<CVeskDomain*>(gVeskGame))
+CBuildDialog::CBuildDialog(WGraphicGroup* parent) : WMenuScreen(parent), mDomain(CVeskDomain::Current())
 {
 }
 
@@ -526,7 +526,7 @@ int CBuildDialog::HandleCommand(int command, void* ioParam)
 int CBuildDialog::HandleInputEvent(int type, WInputEventData data)
 {
     WASSERT_TEXT(mDomain != nullptr, "mDomain != NULL");
-    CVeskDomain* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    CVeskDomain* const mode = CVeskDomain::Current();
     if (mDomain == nullptr || mode != mDomain)
         return 0;
     return mDomain->HandleInputEvent(type, data);

@@ -289,7 +289,7 @@ void CBuildingOptionsList::SetBuilding(const BuildingInfo& building)
                     button->SetImage(option.mIcon.Get());
         }
     }
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     const CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
     if (nation == nullptr || nation->GetNation() == nullptr)
         return;

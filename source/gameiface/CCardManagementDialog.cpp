@@ -57,7 +57,7 @@ const CardArmy* CCardManagementDialog::PaneHoldings() const
 void CCardManagementDialog::OnScreenLoaded(ScreenData* data)
 {
     WMenuScreen::OnScreenLoaded(data);
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     mNation = mode != nullptr ? mode->GetNation() : nullptr;
     if (mNation == nullptr || mNation->GetNation() == nullptr)
     {

@@ -1109,7 +1109,7 @@ void CDomainHud::RefreshTerritoryButtons(int32_t territory)
 
 CVeskDomain* CDomainHud::Mode()
 {
-    return dynamic_cast<CVeskDomain*>(gVeskGame);
+    return CVeskDomain::Current();
 }
 
 void CDomainHud::ShowLoadingState(int32_t state)
@@ -1289,5 +1289,4 @@ void CDomainHud::RefreshGuildName()
     if (guild != nullptr && gpCurrNationRef != nullptr)
         guild->SetTextW(gpCurrNationRef->mGuildName);
 }
-
 

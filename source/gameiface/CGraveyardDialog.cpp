@@ -70,7 +70,7 @@ CGraveyardDialog::~CGraveyardDialog()
 
 CNation* CGraveyardDialog::Nation() const
 {
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
     return nation != nullptr && nation->GetNation() != nullptr ? nation : nullptr;
 }
@@ -354,7 +354,7 @@ void CGraveyardDialog::ResurrectAll()
 
 void CGraveyardDialog::SendResurrect()
 {
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     if (mode == nullptr || gCDomainNetIO == nullptr)
         return;
     std::vector<std::pair<int32_t, int32_t>> cards;

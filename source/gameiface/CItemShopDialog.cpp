@@ -428,7 +428,7 @@ void CItemShopDialog::OpenEnchantSelect()
         return;
     const int32_t row = SelectedRow();
     const NationItem* const item = row >= 0 ? OwnItemAt(mFirstIndex + row) : nullptr;
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     auto* const hud = mode != nullptr ? dynamic_cast<CDomainHud*>(mode->GetHud()) : nullptr;
     if (item == nullptr || hud == nullptr)
         return;

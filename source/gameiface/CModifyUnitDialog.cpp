@@ -216,7 +216,7 @@ void CModifyUnitDialog::OnNetMessage(const uint8_t* packet, int32_t length, int3
 
 void CModifyUnitDialog::OpenItemChoice(int32_t itemType)
 {
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     auto* const hud = mode != nullptr ? dynamic_cast<CDomainHud*>(mode->GetHud()) : nullptr;
     if (hud == nullptr || Unit() == nullptr)
         return;
@@ -228,7 +228,7 @@ void CModifyUnitDialog::OpenItemChoice(int32_t itemType)
 
 int CModifyUnitDialog::HandleCommand(int command, void* ioParam)
 {
-    const auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    const auto* const mode = CVeskDomain::Current();
     const bool shift = mode != nullptr && mode->IsShiftHeld();
     switch (command)
     {

@@ -76,7 +76,7 @@ std::string Format(const char* format, double value)
 CPeasantManageDlg::CPeasantManageDlg(WGraphicGroup* parent, buildingfigures::Rules rules)
     : WMenuScreen(parent), mRules(std::move(rules))
 {
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     WASSERT_TEXT(mode != nullptr, "gVeskGame != NULL");
     CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
     mNation = nation != nullptr ? nation->GetNation() : nullptr;
@@ -166,7 +166,7 @@ void CPeasantManageDlg::OnScreenLoaded(ScreenData* data)
         text->SetHelpTextByKey(growth > 0.0f ? "$Domain.Nation Status.Peasants.Tooltip: Population Growth"
                                              : "$Domain.Nation Status.Peasants.Tooltip: Population Reduction");
     }
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     if (mode != nullptr && mode->GetNation() != nullptr)
         mode->GetNation()->CountResourceBuildings();
     ComputeCapacities();
@@ -383,7 +383,7 @@ void CPeasantManageDlg::ShowHappiness()
 
 void CPeasantManageDlg::Confirm()
 {
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     if (mNation != nullptr && mode != nullptr)
     {
         const bool taxChanged = mTaxRate != mNation->mPeasantValue;

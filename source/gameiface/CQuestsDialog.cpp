@@ -72,14 +72,9 @@ constexpr int32_t kKeyEquals = '=';
 constexpr const char* kHomePoles[] = {"light_flag_sml.spa", "nature_flag_sml.spa", "magic_flag_sml.spa",
                                       "war_flag_sml.spa",   "machine_flag_sml.spa", "undead_flag_sml.spa"};
 
-CVeskDomain* DomainMode()
-{
-    return dynamic_cast<CVeskDomain*>(gVeskGame);
-}
-
 const NationInfo* OwnNation()
 {
-    CVeskDomain* const mode = DomainMode();
+    CVeskDomain* const mode = CVeskDomain::Current();
     CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
     return nation != nullptr ? nation->GetNation() : nullptr;
 }
@@ -505,7 +500,7 @@ void CQuestsDialog::BuildQuestMap()
             sprite->SetVisible(false);
             blip.sprite = sprite;
             if ((m + 1) % kFramesEvery == 0)
-                if (CVeskDomain* const mode = DomainMode())
+                if (CVeskDomain* const mode = CVeskDomain::Current())
                     mode->DrawFrame();
         }
         const bool prerequisite =
@@ -953,7 +948,7 @@ int CQuestsDialog::HandleCommand(int command, void* ioParam)
     }
     case kCmdHelp:
         if (static_cast<uint32_t>(ReadParam(ioParam)) == 'HLPM')
-            if (CVeskDomain* const mode = DomainMode(); mode != nullptr && mode->GetScreenManager() != nullptr)
+            if (CVeskDomain* const mode = CVeskDomain::Current(); mode != nullptr && mode->GetScreenManager() != nullptr)
                 mode->GetScreenManager()->ShowModal(kTipLayout, new CHelpScreen(nullptr), kNoScreenID);
         return 1;
     case kCmdBlip:

@@ -101,7 +101,7 @@ void CRaidDialog::OnScreenLoaded(ScreenData* data)
     ClearTarget();
     if (auto* const cost = dynamic_cast<WTextBox*>(mManaShardCost))
         cost->SetColor(kCostColour);
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     mNation = mode != nullptr ? mode->GetNation() : nullptr;
     SelectPortalTime(0);
     SelectCP(0);
@@ -233,7 +233,7 @@ void CRaidDialog::Update()
             mReplyTimer = 0.0f;
             mAwaitedMessage = 0;
             ShowMessage("$Error.Connection Error", "$Error.Cannot Connect");
-            if (dynamic_cast<CVeskDomain*>(gVeskGame) != nullptr)
+            if (CVeskDomain::Current() != nullptr)
             {
                 mClosing = true;
                 ReportToSuper(kCmdCancel);

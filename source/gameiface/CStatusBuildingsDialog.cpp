@@ -57,11 +57,6 @@ TypeFigures FiguresOf(int32_t type)
     return figures;
 }
 
-CVeskDomain* DomainMode()
-{
-    return dynamic_cast<CVeskDomain*>(gVeskGame);
-}
-
 WTextBox* FindText(WGraphicGroup* group, int32_t id)
 {
     return group != nullptr ? dynamic_cast<WTextBox*>(group->FindByID(id)) : nullptr;
@@ -105,7 +100,7 @@ bool CStatusBuildingsDialog::CompareBuildingRows(const BuildingRow& x, const Bui
 
 void CStatusBuildingsDialog::CollectRows()
 {
-    CVeskDomain* const mode = DomainMode();
+    CVeskDomain* const mode = CVeskDomain::Current();
     CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
     NationInfo* const info = nation != nullptr ? nation->GetNation() : nullptr;
     bool building = false;
@@ -203,7 +198,7 @@ void CStatusBuildingsDialog::OnScreenLoaded(ScreenData* data)
         mAdvisorTable->AddColumns(1);
         mAdvisorInfo.FillTable(*mAdvisorTable, mAdviceFlags);
     }
-    if (CVeskDomain* const mode = DomainMode())
+    if (CVeskDomain* const mode = CVeskDomain::Current())
         gTutorialTips.ShowTip("status");
 }
 
@@ -342,7 +337,7 @@ int CStatusBuildingsDialog::HandleCommand(int command, void* ioParam)
     case WTable::kCmdSelectionChanged:
     {
         const BuildingRow* const row = SelectedRow(ioParam);
-        CVeskDomain* const mode = DomainMode();
+        CVeskDomain* const mode = CVeskDomain::Current();
         if (row != nullptr && row->building != nullptr && mode != nullptr && mode->GetNation() != nullptr &&
             mode->GetNation()->GetCurrentTerritory() == mShownTerritory)
             mode->FocusBuilding(row->building, false);

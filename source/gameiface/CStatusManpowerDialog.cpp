@@ -26,7 +26,7 @@ constexpr int32_t kContentLimit = 61;
 
 NationInfo* Nation()
 {
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
     return nation != nullptr ? nation->GetNation() : nullptr;
 }
@@ -68,7 +68,7 @@ void CStatusManpowerDialog::OnScreenLoaded(ScreenData* data)
     }
     mPeasantFile.Load(kPeasantAdvice);
     mMilitaryFile.Load(kMilitaryAdvice);
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     WASSERT_TEXT(mode != nullptr, "gVeskGame");
     ShowNation();
     if (mode != nullptr)
@@ -127,7 +127,7 @@ void CStatusManpowerDialog::OnNetMessage(const uint8_t* packet, int32_t length, 
 
 void CStatusManpowerDialog::ShowManpower(const Manpower& reply)
 {
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     CNation* const owner = mode != nullptr ? mode->GetNation() : nullptr;
     const NationInfo* const nation = owner != nullptr ? owner->GetNation() : nullptr;
     if (nation == nullptr)

@@ -179,7 +179,7 @@ void CStatusResourcesDialog::OnScreenLoaded(ScreenData* data)
             table->SetDrawSelection(false);
         }
     mAdvisorInfo.Load(kAdviceFile);
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     if (mode != nullptr)
         gTutorialTips.ShowTip("status");
     CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;

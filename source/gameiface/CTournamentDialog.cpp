@@ -23,7 +23,6 @@
 
 using namespace tournament;
 
-
 namespace
 {
 constexpr int32_t kPageIds[4] = {'notC', 'touC', 'BrkC', 'army'};
@@ -36,11 +35,6 @@ constexpr int32_t kStatusReply = 1021;
 constexpr int32_t kArmyList = 1023;
 constexpr int32_t kArmyChoiceReply = 1024;
 constexpr int32_t kLeftReply = 1026;
-
-CVeskDomain* Domain()
-{
-    return dynamic_cast<CVeskDomain*>(gVeskGame);
-}
 
 const char* StateName(int32_t state)
 {
@@ -122,7 +116,7 @@ CTournamentDialog::~CTournamentDialog()
         const bool finderOpen = gBattleFinderDialog != nullptr;
         if (!finderOpen)
             client->SetLostFlag(nullptr);
-        CVeskDomain* const mode = Domain();
+        CVeskDomain* const mode = CVeskDomain::Current();
         const bool playingOn = mode != nullptr && mode->IsInTournament() && !client->IsTournamentFinished();
         // A player still in the tournament keeps the client, which polls the status itself now.
         if (playingOn && !finderOpen)
@@ -493,7 +487,7 @@ void CTournamentDialog::Update()
             mAwaitedMessage = 0;
             HideWaitingGroup();
             ShowBox("$Error.Connection Error", "$Error.Cannot Connect", {}, "$Common.OK", kCmdAccept);
-            if (Domain() != nullptr)
+            if (CVeskDomain::Current() != nullptr)
                 Close(kCmdCancel);
             return;
         }
@@ -504,7 +498,7 @@ void CTournamentDialog::Update()
         return;
     }
     // The running domain mode polls the client every frame; without one the dialog does.
-    if (Domain() == nullptr)
+    if (CVeskDomain::Current() == nullptr)
     {
         gBattleFinderClient->Update(dt);
         if (gBattleFinderClient == nullptr || gTournamentDialog != this || mClosing)
@@ -513,7 +507,7 @@ void CTournamentDialog::Update()
     gBattleFinderClient->SetDrivenByDialog(true);
     if (gBattleFinderDialog == nullptr)
         gBattleFinderClient->SetLostFlag(&mConnectionLost);
-    if (CVeskDomain* const mode = Domain(); mode != nullptr && mode->IsInTournament())
+    if (CVeskDomain* const mode = CVeskDomain::Current(); mode != nullptr && mode->IsInTournament())
     {
         mPollTimer += dt;
         if (mPollTimer > kPollSeconds)

@@ -100,14 +100,9 @@ const CARDDEF* CardOf(const UnitInfo& unit)
     return gCardList != nullptr ? gCardList->GetCard(unit.cardType) : nullptr;
 }
 
-CVeskDomain* DomainMode()
-{
-    return dynamic_cast<CVeskDomain*>(gVeskGame);
-}
-
 CDomainHud* Hud()
 {
-    CVeskDomain* const mode = DomainMode();
+    CVeskDomain* const mode = CVeskDomain::Current();
     return mode != nullptr ? dynamic_cast<CDomainHud*>(mode->GetHud()) : nullptr;
 }
 
@@ -159,7 +154,7 @@ bool CompareUnitsById(const UnitInfo& a, const UnitInfo& b)
 
 CUnitManageDialog::CUnitManageDialog(WGraphicGroup* parent) : WMenuScreen(parent)
 {
-    CVeskDomain* const mode = DomainMode();
+    CVeskDomain* const mode = CVeskDomain::Current();
     mNation = mode != nullptr ? mode->GetNation() : nullptr;
     WASSERT_TEXT(gTroopPictures != nullptr, "gTroopGraphicsList");
 }
@@ -671,7 +666,7 @@ void CUnitManageDialog::Disband()
     const int32_t unitId = unit->unitId;
     if (ConfirmDisband(*unit) != kCmdAccept)
         return;
-    CVeskDomain* const mode = DomainMode();
+    CVeskDomain* const mode = CVeskDomain::Current();
     UnitInfo* const still = mNation != nullptr ? mNation->FindUnit(unitId) : nullptr;
     if (mode != nullptr && still != nullptr)
         mode->DisbandUnit(*still);
@@ -687,7 +682,7 @@ void CUnitManageDialog::TransferSelectedUnit()
     for (int32_t territory = 1; territory < kMaxTerritories; ++territory)
         offered[territory] = mNation->CountTerritoryBuildings(territory, kKeepType) > 0;
     const int32_t chosen = ChooseTerritory(offered);
-    CVeskDomain* const mode = DomainMode();
+    CVeskDomain* const mode = CVeskDomain::Current();
     UnitInfo* const still = mNation->FindUnit(unitId);
     if (chosen >= 0 && mode != nullptr && still != nullptr)
         mode->TransferUnit(*still, chosen);
@@ -756,7 +751,7 @@ void CUnitManageDialog::SetVisible(bool visible)
         // Backed out of the new unit: it goes, found by its id, and the create popup returns.
         const UnitInfo copy = *unit;
         mNation->RemoveUnit(*unit);
-        if (CVeskDomain* const mode = DomainMode())
+        if (CVeskDomain* const mode = CVeskDomain::Current())
             mode->DisbandUnit(copy);
         uint32_t code = 'CUPU';
         HandleCommand(kCmdCode, &code);

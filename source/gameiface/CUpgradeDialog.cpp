@@ -29,7 +29,7 @@ constexpr int32_t kColumnToggles[3] = {'tebt', 'inbt', 'cibt'};
 
 const NationInfo* Nation()
 {
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
     return nation != nullptr ? nation->GetNation() : nullptr;
 }

@@ -17,7 +17,7 @@ namespace itemdisplay
 {
 CNation* ModeNation()
 {
-    auto* const mode = dynamic_cast<CVeskDomain*>(gVeskGame);
+    auto* const mode = CVeskDomain::Current();
     CNation* const nation = mode != nullptr ? mode->GetNation() : nullptr;
     return nation != nullptr && nation->GetNation() != nullptr ? nation : nullptr;
 }

@@ -60,7 +60,7 @@ protected:
         InitFrameTime();
     }
 
-    static CVeskDomain* Domain() { return dynamic_cast<CVeskDomain*>(gVeskGame); }
+    static CVeskDomain* Domain() { return CVeskDomain::Current(); }
     static bool IsDomainRunning()
     {
         CVeskDomain* domain = Domain();
