@@ -44,7 +44,7 @@ public:
     WSpriteButton* SetOptionButton(int slot, const BuildingOption& option, bool enabled);
     WSpriteButton* Button(int slot);
 
-    // The rule values the figures read; the HUD hands them over.
+    // The rule values the figures read: the loaded ones, unless others are handed over.
     void SetRules(buildingfigures::Rules rules) { mRules = std::move(rules); }
     const BuildingOptionTable& GetTable() const { return mTable; }
     const BuildingInfo& GetBuilding() const { return mBuilding; }
@@ -62,5 +62,5 @@ private:
 
     BuildingOptionTable mTable;
     BuildingInfo mBuilding{};
-    buildingfigures::Rules mRules;
+    buildingfigures::Rules mRules = buildingfigures::LoadedRules();
 };
