@@ -33,7 +33,7 @@ protected:
         first.mFileName = "maps/plains";
         first.mId = 'PLN1';
         first.mTextureSetBit = 4;
-        first.mMapData[78] = 0x5A;
+        first.mMapData[74] = 0x5A;
         writer.AddMap(first);
         MapListWriterEntry second;
         second.mFileName = "maps/swamp.raw";
@@ -59,7 +59,7 @@ TEST_F(CMapListTest, FindsMapsByIdentifierFirstMatchFirst)
     ASSERT_NE(plains, nullptr);
     EXPECT_STREQ(plains->mFileName, "maps/plains");
     EXPECT_EQ(plains->mTextureSetBit, 4);
-    EXPECT_EQ(plains->mMapData[78], 0x5A);
+    EXPECT_EQ(plains->mMapData[74], 0x5A);
     ASSERT_NE(list.FindMap('SWMP'), nullptr);
     EXPECT_STREQ(list.FindMap('SWMP')->mFileName, "maps/swamp.raw");
     EXPECT_EQ(list.FindMap('NONE'), nullptr);

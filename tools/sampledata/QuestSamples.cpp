@@ -120,6 +120,7 @@ void AddSampleQuestMap(MapListWriter& maps)
     entry.mId = 'VALE';
     entry.mScenarioId = kSampleQuestId;
     entry.mMapData[3] = 1; // not a home city
+    entry.mWorldCell = std::array<int16_t, 2>{66, 93};
     maps.AddMap(entry);
 }
 

@@ -32,8 +32,9 @@ std::vector<uint8_t> MapListWriter::Build() const
             std::memcpy(entry.mMapData, mMaps[i].mMapData.data(), sizeof(entry.mMapData));
             std::memcpy(reinterpret_cast<uint8_t*>(&entry) + kMapListScenarioIdOffset, &mMaps[i].mScenarioId,
                         sizeof(mMaps[i].mScenarioId));
-            if (mMaps[i].mWorldCell)
-                std::memcpy(reinterpret_cast<uint8_t*>(&entry) + kMapListWorldCellOffset, mMaps[i].mWorldCell->data(), 4);
+            // A map on no world cell says so with -1, whatever its map data held there.
+            const std::array<int16_t, 2> cell = mMaps[i].mWorldCell.value_or(std::array<int16_t, 2>{-1, -1});
+            std::memcpy(reinterpret_cast<uint8_t*>(&entry) + kMapListWorldCellOffset, cell.data(), sizeof(cell));
             writer.Write(entries + static_cast<uint32_t>(i * sizeof(MapListEntry)), &entry, sizeof(entry));
         }
     }

@@ -15,8 +15,8 @@ struct MapListWriterEntry
     uint8_t mTextureSetBit = 1;
     uint32_t mScenarioId = 0;            // the quest played on the map; written over mMapData[7..10]
     std::array<uint8_t, 79> mMapData{};  // carried unchanged
-    // The world map cell of the map's quest (x, y; -1 for none); written over mMapData[75..78]
-    // only when given.
+    // The world map cell of the map's quest (x, y); written over mMapData[75..78], as -1, -1 when
+    // not given.
     std::optional<std::array<int16_t, 2>> mWorldCell;
 };
 
