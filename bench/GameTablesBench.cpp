@@ -159,6 +159,11 @@ std::string WriteData(int scale)
     values.UnitMaxLevel = 100;
     values.unitXPStep = 100;
     values.itemLevelDivisor = 3.0f;
+    // The economy block the sample file carries (without it every load logs its absence).
+    DomainEconomyValues economy{};
+    economy.baseYield = 1.0f;
+    economy.housingMaximum = 1000;
+    economy.baseHappiness = 50;
 
     ItemListWriter items;
     for (int i = 0; i < kItemComponents * scale; ++i)
@@ -175,7 +180,7 @@ std::string WriteData(int scale)
     const bool saved[] = {cards.Save(root + kFiles[0]),     bosses.Save(root + kFiles[1]),
                           cardScripts.Save(root + kFiles[2]), buildings.Save(root + kFiles[3]),
                           buildingScripts.Save(root + kFiles[4]), upgrades.Save(root + kFiles[5]),
-                          DomainValuesWriter(values).Save(root + kFiles[6]), items.Save(root + kFiles[7])};
+                          DomainValuesWriter(values, economy).Save(root + kFiles[6]), items.Save(root + kFiles[7])};
     for (size_t i = 0; i < kFiles.size(); ++i)
     {
         if (!saved[i])

@@ -42,6 +42,11 @@ enum class SlkLoadResult
 // that the caller gives back with WFile::FreeFile; otherwise it is null.
 SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLength);
 
+// How many pairs LoadPatchedCopy checks and patches a step: 16, 8 (with the processor's vector
+// instructions) or 1. The widest the processor has, unless a test asks for a narrower one (a
+// width it lacks is ignored); answers the width in force before the call.
+int WSlkSetPatchWidth(int width);
+
 // Loads one relocatable data file through LoadPatchedCopy (search folders and archives as
 // usual) and patches it. A name without any '.' (folders included: "./gui/x" has one) gets
 // ".slb" appended. On success the result is true and *outBuffer is a new buffer that the caller

@@ -361,11 +361,11 @@ void CItemManager::Load(bool withLootTables, bool withImages)
         WASSERT_TEXT(mLootTables != nullptr, "mLootTables");
     }
 
-    if (mItems)
+    if (mItems && withImages)
     {
         constexpr int kLoadOrder[kNumTables] = {kArmorQuality,  kWeaponQuality, kArmorMaterial,
                                                 kWeaponMaterial, kArmorSpecial,  kWeaponSpecial};
-        // All tables' image slots in one allocation.
+        // All tables' image slots in one allocation; without images the lists stay empty.
         size_t total = 0;
         for (int slot = 0; slot < kNumTables; ++slot)
             total += Table(slot).size();
@@ -376,8 +376,6 @@ void CItemManager::Load(bool withLootTables, bool withImages)
             const std::span<ItemComponent> records = Table(slot);
             mImages[slot] = std::span<WImageSPA*>(mImageSlots).subspan(next, records.size());
             next += records.size();
-            if (!withImages)
-                continue;
             for (size_t i = 0; i < records.size(); ++i)
                 if (records[i].mImage)
                 {
@@ -385,6 +383,9 @@ void CItemManager::Load(bool withLootTables, bool withImages)
                     mHasImages = mHasImages || mImages[slot][i] != nullptr;
                 }
         }
+    }
+    if (mItems)
+    {
         if (unusable > 0)
             LogMessage("CItemManager: %d effect entries name no effect type (index 10 or more); they are skipped\n",
                        unusable);

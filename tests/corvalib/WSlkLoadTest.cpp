@@ -92,6 +92,22 @@ std::vector<uint8_t> BuildChain(int version)
     return writer.Finish(version);
 }
 
+// Loads patch with the width a test asks for while it lives, and then with the one before.
+class ScopedPatchWidth
+{
+public:
+    explicit ScopedPatchWidth(int width) : mBefore(WSlkSetPatchWidth(width)) {}
+    ~ScopedPatchWidth() { WSlkSetPatchWidth(mBefore); }
+    ScopedPatchWidth(const ScopedPatchWidth&) = delete;
+    ScopedPatchWidth& operator=(const ScopedPatchWidth&) = delete;
+
+private:
+    int mBefore;
+};
+
+// Every step width the loader has; one the processor lacks runs the widest it has.
+constexpr int kPatchWidths[] = {16, 8, 1};
+
 class WSlkLoadTest : public testing::Test
 {
 protected:
@@ -322,105 +338,115 @@ std::vector<uint8_t> HandWrittenFile(uint32_t dataBytes, const std::vector<std::
 
 TEST_F(WSlkLoadTest, LoadedFilesMatchTheWholeBufferPatchedAtOnceWhateverTheirSizeAndPairOrder)
 {
-    // Files are read and patched piece by piece: sizes around and well past a piece, pairs in
-    // file order, reversed, shuffled and listed twice, more pairs than one piece holds, and
-    // slots on the piece edges.
-    struct Case
+    for (const int width : kPatchWidths)
     {
-        const char* mWhat;
-        uint32_t mDataBytes;
-        uint32_t mPairs;
-        // 0 ascending, 1 descending, 2 shuffled, 3 every slot twice, 4 ascending with a few
-        // slots far ahead after every fifth (records followed by the arrays they lead to)
-        int mOrder;
-    };
-    const Case cases[] = {
-        {"small", 1024, 40, 0},
-        {"small, reversed", 1024, 40, 1},
-        {"three pieces", 700 * 1024, 5000, 0},
-        {"three pieces, reversed", 700 * 1024, 5000, 1},
-        {"three pieces, shuffled", 700 * 1024, 5000, 2},
-        {"three pieces, slots twice", 700 * 1024, 5000, 3},
-        {"pairs longer than a piece", 600 * 1024, 32767, 0},
-        {"pairs longer than a piece, shuffled", 600 * 1024, 32767, 2},
-        {"no pairs", 600 * 1024, 0, 0},
-        {"records, then their arrays", 900 * 1024, 12000, 4},
-    };
-    for (const Case& c : cases)
-    {
-        std::vector<std::pair<uint32_t, uint32_t>> pairs;
-        const uint32_t stride = (c.mDataBytes / std::max<uint32_t>(c.mPairs, 1)) & ~3u;
-        for (uint32_t i = 0; i < c.mPairs; ++i)
+        SCOPED_TRACE(width);
+        const ScopedPatchWidth scoped(width);
+        // Files are read and patched piece by piece: sizes around and well past a piece, pairs in
+        // file order, reversed, shuffled and listed twice, more pairs than one piece holds, and
+        // slots on the piece edges.
+        struct Case
         {
-            // Every 4-aligned slot near a 64 KB edge once in a while.
-            uint32_t slot = i * stride;
-            if (i % 97 == 0 && slot >= 65536)
-                slot = (slot & ~65535u) - 4;
-            pairs.emplace_back(slot, (i * 7919u) % (c.mDataBytes - 1));
-        }
-        if (c.mOrder == 1)
-            std::reverse(pairs.begin(), pairs.end());
-        if (c.mOrder == 2)
+            const char* mWhat;
+            uint32_t mDataBytes;
+            uint32_t mPairs;
+            // 0 ascending, 1 descending, 2 shuffled, 3 every slot twice, 4 ascending with a few
+            // slots far ahead after every fifth (records followed by the arrays they lead to)
+            int mOrder;
+        };
+        const Case cases[] = {
+            {"small", 1024, 40, 0},
+            {"small, reversed", 1024, 40, 1},
+            {"three pieces", 700 * 1024, 5000, 0},
+            {"three pieces, reversed", 700 * 1024, 5000, 1},
+            {"three pieces, shuffled", 700 * 1024, 5000, 2},
+            {"three pieces, slots twice", 700 * 1024, 5000, 3},
+            {"pairs longer than a piece", 600 * 1024, 32767, 0},
+            {"pairs longer than a piece, shuffled", 600 * 1024, 32767, 2},
+            {"no pairs", 600 * 1024, 0, 0},
+            {"records, then their arrays", 900 * 1024, 12000, 4},
+        };
+        for (const Case& c : cases)
         {
-            for (size_t i = pairs.size(); i > 1; --i)
-                std::swap(pairs[i - 1], pairs[(i * 2654435761u) % i]);
-        }
-        if (c.mOrder == 4)
-        {
-            // Records in the first two thirds; after every fifth, three slots in the last third.
-            pairs.clear();
-            const uint32_t arrays = c.mDataBytes / 3 * 2;
-            uint32_t nextArraySlot = arrays;
-            for (uint32_t i = 0; pairs.size() < c.mPairs; ++i)
+            std::vector<std::pair<uint32_t, uint32_t>> pairs;
+            const uint32_t stride = (c.mDataBytes / std::max<uint32_t>(c.mPairs, 1)) & ~3u;
+            for (uint32_t i = 0; i < c.mPairs; ++i)
             {
-                pairs.emplace_back(i * 48, arrays + i % 1000);
-                if (i % 5 == 0)
+                // Every 4-aligned slot near a 64 KB edge once in a while.
+                uint32_t slot = i * stride;
+                if (i % 97 == 0 && slot >= 65536)
+                    slot = (slot & ~65535u) - 4;
+                pairs.emplace_back(slot, (i * 7919u) % (c.mDataBytes - 1));
+            }
+            if (c.mOrder == 1)
+                std::reverse(pairs.begin(), pairs.end());
+            if (c.mOrder == 2)
+            {
+                for (size_t i = pairs.size(); i > 1; --i)
+                    std::swap(pairs[i - 1], pairs[(i * 2654435761u) % i]);
+            }
+            if (c.mOrder == 4)
+            {
+                // Records in the first two thirds; after every fifth, three slots in the last third.
+                pairs.clear();
+                const uint32_t arrays = c.mDataBytes / 3 * 2;
+                uint32_t nextArraySlot = arrays;
+                for (uint32_t i = 0; pairs.size() < c.mPairs; ++i)
                 {
-                    for (int k = 0; k < 3 && pairs.size() < c.mPairs; ++k, nextArraySlot += 8)
-                        pairs.emplace_back(nextArraySlot, i * 48 + 4);
+                    pairs.emplace_back(i * 48, arrays + i % 1000);
+                    if (i % 5 == 0)
+                    {
+                        for (int k = 0; k < 3 && pairs.size() < c.mPairs; ++k, nextArraySlot += 8)
+                            pairs.emplace_back(nextArraySlot, i * 48 + 4);
+                    }
                 }
             }
-        }
-        if (c.mOrder == 3)
-        {
-            const size_t half = pairs.size() / 2;
-            for (size_t i = 0; i < half; ++i)
-                pairs[half + i] = pairs[i];
-        }
-        for (auto& [slot, target] : pairs)
-            if (slot == target)
-                ++target;
-        const std::vector<uint8_t> bytes = HandWrittenFile(c.mDataBytes, pairs);
-        HeapCopy expected(bytes);
-        ASSERT_TRUE(ApplyPatchTrailer(expected.mData, static_cast<int32_t>(expected.mSize))) << c.mWhat;
-        WriteWholeFile("pieces.slb", bytes);
+            if (c.mOrder == 3)
+            {
+                const size_t half = pairs.size() / 2;
+                for (size_t i = 0; i < half; ++i)
+                    pairs[half + i] = pairs[i];
+            }
+            for (auto& [slot, target] : pairs)
+                if (slot == target)
+                    ++target;
+            const std::vector<uint8_t> bytes = HandWrittenFile(c.mDataBytes, pairs);
+            HeapCopy expected(bytes);
+            ASSERT_TRUE(ApplyPatchTrailer(expected.mData, static_cast<int32_t>(expected.mSize))) << c.mWhat;
+            WriteWholeFile("pieces.slb", bytes);
 
-        void* loaded = nullptr;
-        ASSERT_TRUE(WSlkLoad("pieces.slb", &loaded)) << c.mWhat;
-        EXPECT_EQ(std::memcmp(loaded, expected.mData, expected.mSize), 0) << c.mWhat;
-        WFile::FreeFile(loaded);
+            void* loaded = nullptr;
+            ASSERT_TRUE(WSlkLoad("pieces.slb", &loaded)) << c.mWhat;
+            EXPECT_EQ(std::memcmp(loaded, expected.mData, expected.mSize), 0) << c.mWhat;
+            WFile::FreeFile(loaded);
+        }
     }
 }
 
 TEST_F(WSlkLoadTest, AFaultyPairRefusesALargeFileWhereverItStands)
 {
-    constexpr uint32_t kData = 700 * 1024;
-    constexpr uint32_t kPairs = 20000;
-    const uint32_t stride = (kData / kPairs) & ~3u;
-    // Early, on a piece edge, in the last whole group of pairs and the very last pair.
-    for (const uint32_t faulty : {3u, 7000u, kPairs - 9, kPairs - 1})
+    for (const int width : kPatchWidths)
     {
-        std::vector<std::pair<uint32_t, uint32_t>> pairs;
-        for (uint32_t i = 0; i < kPairs; ++i)
-            pairs.emplace_back(i * stride, i * stride + 4);
-        pairs[faulty].second = kData; // target past the data
-        WriteWholeFile("faulty.slb", HandWrittenFile(kData, pairs));
-        void* loaded = reinterpret_cast<void*>(0x1);
-        EXPECT_FALSE(WSlkLoad("faulty.slb", &loaded)) << faulty;
-        EXPECT_EQ(loaded, nullptr);
-        const std::string log = ReadLog();
-        EXPECT_NE(log.find("Patch trailer: pair " + std::to_string(faulty) + ":"), std::string::npos) << log;
-        EXPECT_NE(log.find("'faulty.slb' refused"), std::string::npos);
+        SCOPED_TRACE(width);
+        const ScopedPatchWidth scoped(width);
+        constexpr uint32_t kData = 700 * 1024;
+        constexpr uint32_t kPairs = 20000;
+        const uint32_t stride = (kData / kPairs) & ~3u;
+        // Early, on a piece edge, in the last whole group of pairs and the very last pair.
+        for (const uint32_t faulty : {3u, 7000u, kPairs - 9, kPairs - 1})
+        {
+            std::vector<std::pair<uint32_t, uint32_t>> pairs;
+            for (uint32_t i = 0; i < kPairs; ++i)
+                pairs.emplace_back(i * stride, i * stride + 4);
+            pairs[faulty].second = kData; // target past the data
+            WriteWholeFile("faulty.slb", HandWrittenFile(kData, pairs));
+            void* loaded = reinterpret_cast<void*>(0x1);
+            EXPECT_FALSE(WSlkLoad("faulty.slb", &loaded)) << faulty;
+            EXPECT_EQ(loaded, nullptr);
+            const std::string log = ReadLog();
+            EXPECT_NE(log.find("Patch trailer: pair " + std::to_string(faulty) + ":"), std::string::npos) << log;
+            EXPECT_NE(log.find("'faulty.slb' refused"), std::string::npos);
+        }
     }
 }
 

@@ -56,15 +56,7 @@ bool SlbWriter::SetPointer(uint32_t slot, uint32_t target)
         return false;
     }
     WriteValue(slot, target);
-    for (Pointer& pointer : mPointers)
-    {
-        if (pointer.mSlot == slot)
-        {
-            pointer.mTarget = target;
-            return true;
-        }
-    }
-    mPointers.push_back(Pointer{slot, target});
+    mPointers[slot] = target;
     return true;
 }
 
@@ -77,15 +69,15 @@ std::vector<uint8_t> SlbWriter::Finish(int version) const
     }
     std::vector<uint8_t> bytes = mData;
     bytes.resize((bytes.size() + 3) / 4 * 4, 0);
-    for (const Pointer& pointer : mPointers)
+    for (const auto& [slot, target] : mPointers)
     {
-        if (pointer.mTarget >= mData.size())
+        if (target >= mData.size())
         {
-            LogMessage("SlbWriter: field at 0x%X points at 0x%X, past the data\n", pointer.mSlot, pointer.mTarget);
+            LogMessage("SlbWriter: field at 0x%X points at 0x%X, past the data\n", slot, target);
             return {};
         }
-        WriterPutU32(bytes, pointer.mSlot);
-        WriterPutU32(bytes, pointer.mTarget);
+        WriterPutU32(bytes, slot);
+        WriterPutU32(bytes, target);
     }
     if (version == PATCH_TRAILER_VERSION)
         WriterPutU32(bytes, 0);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,14 +61,10 @@ public:
     bool Save(const std::string& path, int version = 2) const;
 
 private:
-    struct Pointer
-    {
-        uint32_t mSlot;
-        uint32_t mTarget;
-    };
-
     std::vector<uint8_t> mData;
-    std::vector<Pointer> mPointers; // in the order first set
+    // Slot to target. The trailer lists them by slot: the loader patches a piece of the file as
+    // soon as it is read, and pairs in slot order never wait for a later piece.
+    std::map<uint32_t, uint32_t> mPointers;
 };
 
 // The root most list files start with, {s32 count, pointer to the records}, then `count` zeroed
