@@ -108,12 +108,6 @@ WGraphic* CBattleHud::FindInCell(WGraphic2D* cell, uint32_t id)
     return group ? group->FindByID(static_cast<int>(id)) : nullptr;
 }
 
-template <typename T>
-T* CBattleHud::Find(uint32_t id) const
-{
-    return dynamic_cast<T*>(const_cast<CBattleHud*>(this)->FindByID(static_cast<int>(id)));
-}
-
 template <typename Screen>
 Screen* CBattleHud::LoadChildScreen(Screen* screen, const char* layout, bool visible)
 {

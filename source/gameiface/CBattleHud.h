@@ -223,8 +223,12 @@ public:
 
 private:
     void ReleaseChat();
+    // Defined here: the HUD's source files each find their own widget types.
     template <typename T>
-    T* Find(uint32_t id) const;
+    T* Find(uint32_t id) const
+    {
+        return dynamic_cast<T*>(const_cast<CBattleHud*>(this)->FindByID(static_cast<int>(id)));
+    }
     // Loads a child screen of the HUD with the HUD as its super commander.
     template <typename Screen>
     Screen* LoadChildScreen(Screen* screen, const char* layout, bool visible);
