@@ -147,10 +147,12 @@ TEST_F(WSlkLoadTest, RelPtrChainThroughNestedRecordsReadsBack)
 
 TEST_F(WSlkLoadTest, TrailerLayoutsOfBothVersions)
 {
-    // Version 1 with two pairs: 16 bytes of pairs, N, version, magic - the last 24 bytes.
+    // Version 1 with two pairs: 16 bytes of pairs, N, version, magic - the last 24 bytes. The
+    // pairs are listed by slot whatever order they were set in, a slot set again once.
     SlbWriter two;
     const uint32_t root = two.AddRecord(8);
     const uint32_t target = two.AddString("x");
+    two.SetPointer(root + 4, root);
     two.SetPointer(root, target);
     two.SetPointer(root + 4, target);
     const std::vector<uint8_t> v1 = two.Finish(1);
