@@ -28,7 +28,7 @@ WSlkImage::~WSlkImage()
     Free();
 }
 
-bool WSlkImage::Load(const char* fileName, bool addSlbExtension)
+bool WSlkImage::Load(const char* fileName, bool addSlbExtension, const SlkSettledReader& reader)
 {
     Free();
     if (!fileName || fileName[0] == '\0')
@@ -37,7 +37,7 @@ bool WSlkImage::Load(const char* fileName, bool addSlbExtension)
     if (addSlbExtension && name.find('.') == std::string::npos)
         name += ".slb";
 
-    return LoadPatchedCopy(name.c_str(), &mData, &mLength) == SlkLoadResult::Loaded;
+    return LoadPatchedCopy(name.c_str(), &mData, &mLength, reader) == SlkLoadResult::Loaded;
 }
 
 void WSlkImage::Free()

@@ -3,6 +3,8 @@
 // the arrays and texts its records point at before they use them. The readers of sound lists,
 // music themes and event mapsets hold their files this way. Main thread only.
 
+#include "corvalib/Io/WSlkLoad.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -18,8 +20,9 @@ public:
 
     // Loads a private copy of the file (WFile::LoadFileCopy) and patches it. With
     // `addSlbExtension`, a name without any '.' gets ".slb", as WSlkLoad does. False, with the
-    // image left empty, when the file is missing or its trailer is refused.
-    bool Load(const char* fileName, bool addSlbExtension);
+    // image left empty, when the file is missing or its trailer is refused, or `reader` (see
+    // LoadPatchedCopy) refuses it.
+    bool Load(const char* fileName, bool addSlbExtension, const SlkSettledReader& reader = {});
     // Gives the buffer back (WFile::FreeFile).
     void Free();
 

@@ -4,6 +4,8 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WBytes.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -347,6 +349,28 @@ __attribute__((target("avx512f"))) PatchProgress CheckAndPatchAvx512(uint8_t* by
 }
 #endif
 
+#if defined(__x86_64__)
+// How many pairs from the start SlotsAscending need not look at again: four slots a step, each
+// against the next one (slots above 2 GB, which the checks refuse anyway, count as out of order).
+// Stops at the first step out of order, leaving it to the caller.
+__attribute__((target("avx2"))) int AscendingRunAvx2(const uint8_t* pairs, int count)
+{
+    const __m256i slotLanes = _mm256_setr_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
+    int i = 0;
+    for (; i + 5 <= count; i += 4)
+    {
+        const uint8_t* at = pairs + 8 * static_cast<size_t>(i);
+        const __m256i slots = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i nextSlots = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 8));
+        const __m256i descending =
+            _mm256_or_si256(_mm256_cmpgt_epi32(slots, nextSlots), _mm256_cmpgt_epi32(_mm256_setzero_si256(), slots));
+        if (!_mm256_testz_si256(descending, slotLanes))
+            break;
+    }
+    return i;
+}
+#endif
+
 // The widest patch step this processor has.
 int WidestPatchWidth()
 {
@@ -389,6 +413,38 @@ void PatchWaitingPairs(uint8_t* bytes, const uint8_t* pairs, uint32_t readEnd, W
     waiting.mPairs.resize(kept);
 }
 
+// Whether the pairs list their slots in ascending order (a slot may repeat), as the data writers
+// list them. Then every slot below the edge of what is read is patched once a piece is done.
+bool SlotsAscending(const uint8_t* pairs, int count)
+{
+    int i = 0;
+#if defined(__x86_64__)
+    if (sPatchWidth >= 8)
+        i = AscendingRunAvx2(pairs, count);
+#endif
+    for (; i + 1 < count; ++i)
+    {
+        uint32_t slot;
+        uint32_t next;
+        std::memcpy(&slot, pairs + 8 * static_cast<size_t>(i), sizeof(slot));
+        std::memcpy(&next, pairs + 8 * static_cast<size_t>(i + 1), sizeof(next));
+        if (next < slot)
+            return false;
+    }
+    return true;
+}
+
+// The core's own cache (its second level). Data that fits is still there when a reader checks it
+// after the load; a reader is told of pieces only for data that outgrows it.
+int32_t CoreCacheBytes()
+{
+    static const int32_t bytes = [] {
+        const long size = sysconf(_SC_LEVEL2_CACHE_SIZE);
+        return size > 0 && size < (1L << 30) ? static_cast<int32_t>(size) : 1 << 20;
+    }();
+    return bytes;
+}
+
 // Data is read in pieces this long, each patched while it is still in cache.
 constexpr int32_t kPatchPiece = 256 * 1024;
 } // namespace
@@ -400,7 +456,7 @@ constexpr int32_t kPatchPiece = 256 * 1024;
 // read the rest of the list waits where it is; slots listed twice get the same value, so any
 // order gives the same result. Unlike ApplyPatchTrailer, a refused
 // file may be partly patched: its buffer is never handed out.
-SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLength)
+SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLength, const SlkSettledReader& reader)
 {
     *outBuffer = nullptr;
     *outLength = 0;
@@ -435,6 +491,7 @@ SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLe
         PatchProgress progress;
         WaitingPairs waiting;
         const auto udataEnd = static_cast<uint32_t>(dataEnd);
+        const bool readsPieces = reader && readFrom > CoreCacheBytes() && SlotsAscending(pairs, layout.count);
         for (int32_t at = 0; at < readFrom && !progress.unsound; at += kPatchPiece)
         {
             const int32_t piece = std::min(kPatchPiece, readFrom - at);
@@ -442,6 +499,9 @@ SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLe
             const auto readEnd = static_cast<uint32_t>(at + piece);
             PatchWaitingPairs(bytes, pairs, readEnd, waiting);
             progress = CheckAndPatch(bytes, pairs, progress.next, layout.count, readEnd, udataEnd, waiting);
+            // Slots are 4-aligned: below the last whole word read, every one is patched.
+            if (readsPieces && !progress.unsound && !reader(bytes, static_cast<int32_t>(readEnd & ~3u), length))
+                return SlkLoadResult::Refused;
         }
         if (!progress.unsound)
         {
@@ -454,6 +514,8 @@ SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLe
             return SlkLoadResult::Refused;
         }
     }
+    if (reader && !reader(bytes, length, length))
+        return SlkLoadResult::Refused;
     *outLength = length;
     *outBuffer = copy.Take();
     return SlkLoadResult::Loaded;

@@ -15,6 +15,7 @@
 // Main thread only (loads go through WFile).
 
 #include <cstdint>
+#include <functional>
 
 constexpr uint32_t PATCH_TRAILER_CODE = 0x00C0FFEEu;
 // The magic as a file of the other byte order shows it; such files are not accepted.
@@ -37,10 +38,18 @@ enum class SlkLoadResult
     Missing, // not found (reported as WFile reports a missing file)
     Refused, // its trailer is refused (logged)
 };
+// Told that the first `settled` of a loading file's `length` bytes hold their final values, so
+// a reader can check records while they are still in cache; false refuses the file (the reader
+// logs why). Called with settled = length before the load succeeds; before that, as each piece
+// is patched, only for files that list their pairs in slot order and whose data outgrows the
+// core's cache (smaller ones are still in cache when the load ends).
+using SlkSettledReader = std::function<bool(uint8_t* bytes, int32_t settled, int32_t length)>;
+
 // WFile::LoadFileCopy and ApplyPatchTrailer in one, each piece of the file patched as soon as
 // it is read: the name as it stands. On success *outBuffer is a new buffer of *outLength bytes
 // that the caller gives back with WFile::FreeFile; otherwise it is null.
-SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLength);
+SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLength,
+                              const SlkSettledReader& reader = {});
 
 // How many pairs LoadPatchedCopy checks and patches a step: 16, 8 (with the processor's vector
 // instructions) or 1. The widest the processor has, unless a test asks for a narrower one (a

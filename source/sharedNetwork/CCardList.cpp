@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 CCardList* gCardList = nullptr;
 
@@ -27,10 +30,19 @@ constexpr uint8_t kNotOfferedGroup = 16;
 class CardFileBounds
 {
 public:
-    explicit CardFileBounds(const WSlkImage& file)
-        : mBegin(reinterpret_cast<uintptr_t>(file.GetData())),
-          mEnd(mBegin + static_cast<uintptr_t>(file.IsLoaded() ? file.GetLength() : 0))
+    CardFileBounds(const uint8_t* bytes, int32_t length)
+        : mBegin(reinterpret_cast<uintptr_t>(bytes)), mEnd(mBegin + static_cast<uintptr_t>(length))
     {
+    }
+
+    // As WSlkImage::HoldsRecords.
+    bool HoldsCards(const CARDDEF* first, int64_t count) const
+    {
+        if (count == 0)
+            return true;
+        const auto at = reinterpret_cast<uintptr_t>(first);
+        return count > 0 && at >= mBegin && at < mEnd && at % alignof(CARDDEF) == 0 &&
+               static_cast<uint64_t>(count) <= (mEnd - at) / sizeof(CARDDEF);
     }
 
     // As TableHoldsText: null, or a start inside the file.
@@ -58,78 +70,118 @@ private:
     uintptr_t mEnd;
 };
 
-// Every array and text a card record leads to must lie inside the file: other code reads them
-// without knowing the file's length. With highestType (the card file), every type must also lie
-// in 0 to CCardList::kMaxCardType, and the highest one is kept there. Each record that passes is
-// then handed to `onRecord` (with its position) while it is in cache: one pass over the records.
-template <typename Card, typename OnRecord>
-bool CheckCards(const WSlkImage& file, Card* cards, int64_t count, const char* fileName, uint32_t* highestType,
-                OnRecord&& onRecord)
+// Checks a card file as its load settles it (SlkSettledReader), each record while it is still in
+// cache: every array and text a record leads to must lie inside the file, as other code reads
+// them without knowing the file's length. With `highestType` (the card file), every type must
+// also lie in 0 to CCardList::kMaxCardType, and the highest one is kept there. Each record that
+// passes is handed to `onRecord` (its position, the record and the file's record count); a spell
+// card's rank texts are checked once its ranks are settled too.
+template <typename OnRecord>
+class CardFileChecker
 {
-    if (!file.HoldsRecords(cards, count))
+public:
+    CardFileChecker(const char* fileName, bool signedCount, uint32_t* highestType, OnRecord onRecord)
+        : mFileName(fileName), mSignedCount(signedCount), mHighestType(highestType), mOnRecord(onRecord)
     {
-        LogMessage("Card file %s: %lld records do not lie inside the file\n", fileName,
-                   static_cast<long long>(count));
+    }
+
+    bool operator()(uint8_t* bytes, int32_t settled, int32_t length)
+    {
+        if (!mCards && !ReadRoot(bytes, settled, length))
+            return false;
+        if (!mCards)
+            return true; // the root is not settled yet
+        const CardFileBounds bounds(bytes, length);
+        const auto settledEnd = reinterpret_cast<uintptr_t>(bytes) + static_cast<uintptr_t>(settled);
+        // Kept in a local: through the pointer, every pass would reload it (it could alias a record).
+        uint32_t highest = mHighestType ? *mHighestType : 0;
+        for (; mNext < mCount && reinterpret_cast<uintptr_t>(mCards + mNext + 1) <= settledEnd; ++mNext)
+        {
+            CARDDEF& card = mCards[mNext];
+            if (!bounds.HoldsText(card.name) || !bounds.HoldsText(card.battleEffectText) ||
+                !bounds.HoldsText(card.displayEffectText))
+                return Refuse("record %lld: a text lies outside the file", mNext);
+            if (!bounds.HoldsSpellRanks(card))
+                return Refuse("record %lld: %lld spell ranks do not lie inside the file", mNext, card.numSpellRanks);
+            if (mHighestType)
+            {
+                const auto type = static_cast<uint32_t>(card.Type);
+                if (type > static_cast<uint32_t>(CCardList::kMaxCardType))
+                    return Refuse("record %lld: card type %lld lies outside 0 to %lld", mNext, card.Type,
+                                  CCardList::kMaxCardType);
+                highest = std::max(highest, type);
+            }
+            if (card.numSpellRanks > 0)
+                mRankChecks.push_back(mNext);
+            mOnRecord(mNext, card, mCount);
+        }
+        if (mHighestType)
+            *mHighestType = highest;
+        // Ranks wait for their bytes in the order their cards came.
+        for (; mNextRankCheck < mRankChecks.size(); ++mNextRankCheck)
+        {
+            const int64_t index = mRankChecks[mNextRankCheck];
+            const CARDDEF& card = mCards[index];
+            const SpellRank* ranks = card.spellRanks.Get();
+            if (reinterpret_cast<uintptr_t>(ranks + card.numSpellRanks) > settledEnd)
+                break;
+            for (int32_t r = 0; r < card.numSpellRanks; ++r)
+                if (!bounds.HoldsText(ranks[r].battleEffectText) || !bounds.HoldsText(ranks[r].displayEffectText))
+                    return Refuse("record %lld: a spell rank text lies outside the file", index);
+        }
+        return true;
+    }
+
+    CardListRoot* Root() const { return mRoot; }
+
+private:
+    bool ReadRoot(uint8_t* bytes, int32_t settled, int32_t length)
+    {
+        if (settled < static_cast<int32_t>(sizeof(CardListRoot)))
+            return settled < length || Refuse("too short for its header");
+        mRoot = reinterpret_cast<CardListRoot*>(bytes);
+        if (mSignedCount && mRoot->numCards < 0)
+            return Refuse("negative card count %lld", mRoot->numCards);
+        // The boss file's count is unsigned.
+        const int64_t count = mSignedCount ? mRoot->numCards : static_cast<uint32_t>(mRoot->numCards);
+        CARDDEF* const cards = mRoot->cards.Get();
+        if (!CardFileBounds(bytes, length).HoldsCards(cards, count))
+            return Refuse("%lld records do not lie inside the file", count);
+        mCount = count;
+        // A file of no records needs no pointer; the pass then has nothing to do.
+        mCards = count == 0 ? reinterpret_cast<CARDDEF*>(bytes) : cards;
+        return true;
+    }
+
+    // Every argument is printed as %lld.
+    template <typename... Args>
+    bool Refuse(const char* what, Args... args) const
+    {
+        const std::string format = std::string("Card file %s: ") + what + "\n";
+        LogMessage(format.c_str(), mFileName, static_cast<long long>(args)...);
         return false;
     }
-    const CardFileBounds bounds(file);
-    // Kept in a local: through the pointer, every pass would reload it (it could alias a record).
-    uint32_t highest = highestType ? *highestType : 0;
-    for (int64_t i = 0; i < count; ++i)
-    {
-        const CARDDEF& card = cards[i];
-        if (!bounds.HoldsText(card.name) || !bounds.HoldsText(card.battleEffectText) ||
-            !bounds.HoldsText(card.displayEffectText))
-        {
-            LogMessage("Card file %s: record %lld: a text lies outside the file\n", fileName,
-                       static_cast<long long>(i));
-            return false;
-        }
-        if (!bounds.HoldsSpellRanks(card))
-        {
-            LogMessage("Card file %s: record %lld: %d spell ranks do not lie inside the file\n", fileName,
-                       static_cast<long long>(i), card.numSpellRanks);
-            return false;
-        }
-        for (int32_t r = 0; r < card.numSpellRanks; ++r)
-        {
-            const SpellRank& rank = card.spellRanks[r];
-            if (!bounds.HoldsText(rank.battleEffectText) || !bounds.HoldsText(rank.displayEffectText))
-            {
-                LogMessage("Card file %s: record %lld: a spell rank text lies outside the file\n", fileName,
-                           static_cast<long long>(i));
-                return false;
-            }
-        }
-        if (highestType)
-        {
-            const auto type = static_cast<uint32_t>(card.Type);
-            if (type > static_cast<uint32_t>(CCardList::kMaxCardType))
-            {
-                LogMessage("Card file %s: record %lld: card type %d lies outside 0 to %d\n", fileName,
-                           static_cast<long long>(i), card.Type, CCardList::kMaxCardType);
-                return false;
-            }
-            highest = std::max(highest, type);
-        }
-        onRecord(i, cards[i]);
-    }
-    if (highestType)
-        *highestType = highest;
-    return true;
-}
 
-bool LoadCardImage(WSlkImage& file, const char* fileName)
+    const char* mFileName;
+    bool mSignedCount;
+    uint32_t* mHighestType;
+    OnRecord mOnRecord;
+    CardListRoot* mRoot = nullptr;
+    CARDDEF* mCards = nullptr; // set once the root is read and sound
+    int64_t mCount = 0;
+    int64_t mNext = 0;
+    std::vector<int64_t> mRankChecks; // cards whose rank texts are still to check
+    size_t mNextRankCheck = 0;
+};
+
+// Loads a card file, checked by `checker` as it loads; false, with a log line, when it is missing
+// or refused.
+template <typename Checker>
+bool LoadCardImage(WSlkImage& file, const char* fileName, Checker& checker)
 {
-    if (!file.Load(fileName, true))
+    if (!file.Load(fileName, true, std::ref(checker)))
     {
         LogMessage("Card file %s could not be loaded\n", fileName);
-        return false;
-    }
-    if (file.GetLength() < static_cast<int32_t>(sizeof(CardListRoot)))
-    {
-        LogMessage("Card file %s: too short for its header\n", fileName);
-        file.Free();
         return false;
     }
     return true;
@@ -182,39 +234,31 @@ bool CCardList::Load()
 
 bool CCardList::LoadCardFile(std::vector<RecordKeys>& keys, ListCounts& counts)
 {
-    WSlkImage file;
-    if (!LoadCardImage(file, kCardFileName))
-        return false;
-    auto* root = static_cast<CardListRoot*>(file.GetData());
-    if (root->numCards < 0)
-    {
-        LogMessage("Card file %s: negative card count %d\n", kCardFileName, root->numCards);
-        return false;
-    }
-    // No more records than the file holds, whatever its count says.
-    keys.reserve(std::min<size_t>(static_cast<size_t>(root->numCards), static_cast<size_t>(file.GetLength()) / sizeof(CARDDEF)));
     uint32_t highestType = 0;
-    const auto gather = [&keys, &counts](int64_t, CARDDEF& card) { GatherKeys(card, keys.emplace_back(), counts); };
-    if (!CheckCards(file, root->cards.Get(), root->numCards, kCardFileName, &highestType, gather))
+    const auto gather = [&keys, &counts](int64_t index, CARDDEF& card, int64_t count) {
+        // The count lies inside the file by now.
+        if (index == 0)
+            keys.reserve(static_cast<size_t>(count));
+        GatherKeys(card, keys.emplace_back(), counts);
+    };
+    CardFileChecker checker(kCardFileName, true, &highestType, gather);
+    WSlkImage file;
+    if (!LoadCardImage(file, kCardFileName, checker))
         return false;
     mCardFile = std::move(file);
-    mCardList = root;
+    mCardList = checker.Root();
     mHighestType = highestType;
     return true;
 }
 
 bool CCardList::LoadBossFile()
 {
+    CardFileChecker checker(kBossFileName, false, nullptr, [](int64_t, const CARDDEF&, int64_t) {});
     WSlkImage file;
-    if (!LoadCardImage(file, kBossFileName))
-        return false;
-    const auto* root = static_cast<const CardListRoot*>(file.GetData());
-    // The boss file's count is unsigned.
-    if (!CheckCards(file, root->cards.Get(), static_cast<uint32_t>(root->numCards), kBossFileName, nullptr,
-                    [](int64_t, const CARDDEF&) {}))
+    if (!LoadCardImage(file, kBossFileName, checker))
         return false;
     mBossFile = std::move(file);
-    mBossList = root;
+    mBossList = checker.Root();
     return true;
 }
 

@@ -425,6 +425,59 @@ TEST_F(WSlkLoadTest, LoadedFilesMatchTheWholeBufferPatchedAtOnceWhateverTheirSiz
     }
 }
 
+TEST_F(WSlkLoadTest, AReaderSeesOnlyFinalBytesAndCanRefuseTheFile)
+{
+    // 6 MB of data, more than a core's cache: pieces are told of. Pairs in slot order, one ending
+    // on a piece edge, or the same pairs shuffled; each call's bytes below `settled` must already
+    // match the patched file.
+    constexpr uint32_t kData = 6 * 1024 * 1024;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (uint32_t slot = 0; slot + 4 <= kData; slot += 200)
+        pairs.emplace_back(slot, (slot * 7919u + 8) % kData);
+    pairs.emplace_back(256 * 1024 - 4, 12);
+    std::sort(pairs.begin(), pairs.end());
+    for (auto& [slot, target] : pairs)
+        if (slot == target)
+            target += 4;
+    std::vector<std::pair<uint32_t, uint32_t>> shuffled = pairs;
+    for (size_t i = shuffled.size(); i > 1; --i)
+        std::swap(shuffled[i - 1], shuffled[(i * 2654435761u) % i]);
+
+    for (const bool ordered : {true, false})
+    {
+        SCOPED_TRACE(ordered);
+        const std::vector<uint8_t> bytes = HandWrittenFile(kData, ordered ? pairs : shuffled);
+        HeapCopy expected(bytes);
+        ASSERT_TRUE(ApplyPatchTrailer(expected.mData, static_cast<int32_t>(expected.mSize)));
+        WriteWholeFile("settled.slb", bytes);
+
+        std::vector<int32_t> calls;
+        const SlkSettledReader reader = [&](uint8_t* loaded, int32_t settled, int32_t length) {
+            calls.push_back(settled);
+            EXPECT_EQ(length, static_cast<int32_t>(bytes.size()));
+            EXPECT_EQ(std::memcmp(loaded, expected.mData, static_cast<size_t>(settled)), 0) << settled;
+            return true;
+        };
+        void* loaded = nullptr;
+        int32_t length = 0;
+        ASSERT_EQ(LoadPatchedCopy("settled.slb", &loaded, &length, reader), SlkLoadResult::Loaded);
+        WFile::FreeFile(loaded);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), length);
+        EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+        if (ordered)
+            EXPECT_GE(calls.size(), 8u);
+        else
+            EXPECT_EQ(calls.size(), 1u);
+
+        // A reader that refuses the file: no buffer comes back.
+        loaded = reinterpret_cast<void*>(0x1);
+        EXPECT_EQ(LoadPatchedCopy("settled.slb", &loaded, &length, [](uint8_t*, int32_t, int32_t) { return false; }),
+                  SlkLoadResult::Refused);
+        EXPECT_EQ(loaded, nullptr);
+    }
+}
+
 TEST_F(WSlkLoadTest, AFaultyPairRefusesALargeFileWhereverItStands)
 {
     for (const int width : kPatchWidths)

@@ -250,6 +250,22 @@ TEST_F(CCardListTest, ScriptsAreFoundByIdNotByPosition)
     EXPECT_NE(ReadLog().find("scriptIDX >= 0"), std::string::npos);
 }
 
+// Each damaged copy of `good` is refused with its log line and leaves no table.
+void ExpectEachDamageRefused(std::span<const uint8_t> good, std::span<const FileDamage> cases)
+{
+    for (const FileDamage& c : cases)
+    {
+        ASSERT_TRUE(WriteWholeFile(kCardFile, c.Apply(good)));
+        const size_t logged = ReadLog().size();
+        CCardList cards;
+        EXPECT_FALSE(cards.Load()) << c.mName;
+        EXPECT_NE(ReadLog().find(c.mLogged, logged), std::string::npos) << c.mName;
+        EXPECT_FALSE(cards.IsSetup()) << c.mName;
+        EXPECT_EQ(cards.GetNumCardsLoaded(), 0) << c.mName;
+        EXPECT_EQ(cards.GetNumSortedCards(), 0) << c.mName;
+    }
+}
+
 TEST_F(CCardListTest, UnsafeCardFilesAreRefusedAndLeaveNoTable)
 {
     // Two cards, the first with one spell rank; each case damages one field.
@@ -277,22 +293,64 @@ TEST_F(CCardListTest, UnsafeCardFilesAreRefusedAndLeaveNoTable)
         {"text before the file", first + sizeof(CARDDEF) + offsetof(CARDDEF, displayEffectText), -0x4000,
          "record 1: a text lies outside the file"},
     };
-    for (const FileDamage& c : cases)
-    {
-        ASSERT_TRUE(WriteWholeFile(kCardFile, c.Apply(good)));
-
-        const size_t logged = ReadLog().size();
-        CCardList cards;
-        EXPECT_FALSE(cards.Load()) << c.mName;
-        EXPECT_NE(ReadLog().find(c.mLogged, logged), std::string::npos) << c.mName;
-        EXPECT_FALSE(cards.IsSetup()) << c.mName;
-        EXPECT_EQ(cards.GetNumCardsLoaded(), 0) << c.mName;
-        EXPECT_EQ(cards.GetNumSortedCards(), 0) << c.mName;
-    }
+    ExpectEachDamageRefused(good, cases);
     // The undamaged file loads.
     ASSERT_TRUE(WriteWholeFile(kCardFile, good));
     EXPECT_TRUE(mCards.Load());
     EXPECT_EQ(mCards.GetCard(4)->spellRanks[0].rank, 1);
+}
+
+TEST_F(CCardListTest, ALargeCardFileIsCheckedWhereverItsFaultLies)
+{
+    // Enough cards for the file to outgrow a core's cache, so that its records are checked piece
+    // by piece as it loads; every seventh a spell with two ranks, whose ranks lie after the
+    // records, pieces later.
+    constexpr int32_t kCards = 12000;
+    CardListWriter writer;
+    for (int32_t type = 0; type < kCards; ++type)
+    {
+        const bool spell = type % 7 == 0;
+        CardWriterEntry card = MakeCard(type, "Card " + std::to_string(type), kFactionLight, spell);
+        for (int rank = 1; spell && rank <= 2; ++rank)
+        {
+            card.mRanks.emplace_back();
+            card.mRanks.back().Values().rank = rank;
+            card.mRanks.back().mDisplayEffectText = "Rank " + std::to_string(rank);
+        }
+        writer.AddCard(card);
+    }
+    const std::vector<uint8_t> good = writer.Build();
+    ASSERT_GT(good.size(), 4u << 20);
+    const size_t first = CardListWriter::kFirstCardOffset;
+    const auto recordAt = [first](int32_t index) { return first + static_cast<size_t>(index) * sizeof(CARDDEF); };
+    // In the file as written, a pointer field holds its target's offset.
+    const auto targetOf = [&good](size_t slot) {
+        uint32_t target;
+        std::memcpy(&target, good.data() + slot, sizeof(target));
+        return static_cast<size_t>(target);
+    };
+    constexpr int32_t kLastSpell = (kCards - 1) / 7 * 7;
+    const size_t lastRanks = targetOf(recordAt(kLastSpell) + offsetof(CARDDEF, spellRanks));
+    ASSERT_GT(lastRanks, recordAt(kCards));
+
+    const FileDamage cases[] = {
+        {"a text in the last record", recordAt(kCards - 1) + offsetof(CARDDEF, battleEffectText), 0x40000000,
+         "record 11999: a text lies outside the file"},
+        {"a type in the middle", recordAt(6000) + offsetof(CARDDEF, Type), -1, "record 6000: card type -1"},
+        {"a rank text of the last spell", lastRanks + sizeof(SpellRank) + offsetof(SpellRank, battleEffectText),
+         0x40000000, "record 11998: a spell rank text lies outside the file"},
+    };
+    ExpectEachDamageRefused(good, cases);
+
+    ASSERT_TRUE(WriteWholeFile(kCardFile, good));
+    ASSERT_TRUE(mCards.Load());
+    EXPECT_EQ(mCards.GetNumCardsLoaded(), kCards);
+    const CARDDEF* spell = mCards.GetCard(kLastSpell);
+    ASSERT_NE(spell, nullptr);
+    ASSERT_EQ(spell->numSpellRanks, 2);
+    EXPECT_EQ(spell->spellRanks[1].rank, 2);
+    EXPECT_STREQ(spell->spellRanks[1].displayEffectText.Get(), "Rank 2");
+    EXPECT_STREQ(mCards.GetCard(kCards - 1)->name.Get(), "Card 11999");
 }
 
 TEST_F(CCardListTest, AnEmptyCardFileIsLoggedAndStillLoads)
