@@ -48,24 +48,6 @@ void WSlkImage::Free()
     mLength = 0;
 }
 
-bool WSlkImage::HoldsArray(const void* first, int64_t count, size_t size, size_t alignment) const
-{
-    if (count < 0)
-        return false;
-    if (count == 0)
-        return true;
-    if (!first || !mData || size == 0)
-        return false;
-    const auto begin = reinterpret_cast<uintptr_t>(mData);
-    const auto at = reinterpret_cast<uintptr_t>(first);
-    if (at < begin || at >= begin + static_cast<uintptr_t>(mLength))
-        return false;
-    if (alignment > 1 && at % alignment != 0)
-        return false;
-    const uint64_t room = begin + static_cast<uintptr_t>(mLength) - at;
-    return static_cast<uint64_t>(count) <= room / size;
-}
-
 bool WSlkImage::HoldsText(const char* text) const
 {
     if (!text || !mData)

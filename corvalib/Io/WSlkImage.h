@@ -8,6 +8,23 @@
 #include <cstddef>
 #include <cstdint>
 
+// True when `count` records of `size` bytes from `first` lie wholly inside the `length` bytes
+// from `begin` and `first` is aligned to `alignment`. A count of 0 holds with any pointer, null
+// included; a negative count never does. Inline: readers check every record of large files.
+inline bool ArrayLiesInside(const void* begin, size_t length, const void* first, int64_t count, size_t size,
+                            size_t alignment)
+{
+    if (count == 0)
+        return true;
+    const auto low = reinterpret_cast<uintptr_t>(begin);
+    const auto at = reinterpret_cast<uintptr_t>(first);
+    if (count < 0 || !begin || size == 0 || at < low || at - low >= length)
+        return false;
+    if (alignment > 1 && at % alignment != 0)
+        return false;
+    return static_cast<uint64_t>(count) <= (length - (at - low)) / size;
+}
+
 class WSlkImage
 {
 public:
@@ -33,7 +50,10 @@ public:
     // True when `count` records of `size` bytes from `first` lie wholly inside the file and
     // `first` is aligned to `alignment`. A count of 0 holds with any pointer, null included; a
     // negative count never does.
-    bool HoldsArray(const void* first, int64_t count, size_t size, size_t alignment) const;
+    bool HoldsArray(const void* first, int64_t count, size_t size, size_t alignment) const
+    {
+        return ArrayLiesInside(mData, static_cast<size_t>(mLength), first, count, size, alignment);
+    }
     // True when `text` points inside the file at a terminated text.
     bool HoldsText(const char* text) const;
 

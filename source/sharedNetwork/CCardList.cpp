@@ -35,14 +35,11 @@ public:
     {
     }
 
-    // As WSlkImage::HoldsRecords.
-    bool HoldsCards(const CARDDEF* first, int64_t count) const
+    template <typename T>
+    bool HoldsRecords(const T* first, int64_t count) const
     {
-        if (count == 0)
-            return true;
-        const auto at = reinterpret_cast<uintptr_t>(first);
-        return count > 0 && at >= mBegin && at < mEnd && at % alignof(CARDDEF) == 0 &&
-               static_cast<uint64_t>(count) <= (mEnd - at) / sizeof(CARDDEF);
+        return ArrayLiesInside(reinterpret_cast<const void*>(mBegin), mEnd - mBegin, first, count, sizeof(T),
+                               alignof(T));
     }
 
     // As TableHoldsText: null, or a start inside the file.
@@ -54,15 +51,9 @@ public:
         return at >= mBegin && at < mEnd;
     }
 
-    // As WSlkImage::HoldsRecords.
     bool HoldsSpellRanks(const CARDDEF& card) const
     {
-        const int32_t count = card.numSpellRanks;
-        if (count == 0)
-            return true;
-        const auto at = reinterpret_cast<uintptr_t>(card.spellRanks.Get());
-        return count > 0 && at >= mBegin && at < mEnd && at % alignof(SpellRank) == 0 &&
-               static_cast<uint64_t>(count) <= (mEnd - at) / sizeof(SpellRank);
+        return HoldsRecords(card.spellRanks.Get(), card.numSpellRanks);
     }
 
 private:
@@ -145,7 +136,7 @@ private:
         // The boss file's count is unsigned.
         const int64_t count = mSignedCount ? mRoot->numCards : static_cast<uint32_t>(mRoot->numCards);
         CARDDEF* const cards = mRoot->cards.Get();
-        if (!CardFileBounds(bytes, length).HoldsCards(cards, count))
+        if (!CardFileBounds(bytes, length).HoldsRecords(cards, count))
             return Refuse("%lld records do not lie inside the file", count);
         mCount = count;
         // A file of no records needs no pointer; the pass then has nothing to do.

@@ -153,11 +153,8 @@ public:
     template <typename Record>
     bool HoldsEffects(const Record& record) const
     {
-        if (record.mNumEffects == 0)
-            return true;
-        const auto at = reinterpret_cast<uintptr_t>(record.mEffects.Get());
-        return at >= mBegin && at < mEnd && at % alignof(ItemEffect) == 0 &&
-               static_cast<uint64_t>(record.mNumEffects) * sizeof(ItemEffect) <= mEnd - at;
+        return ArrayLiesInside(reinterpret_cast<const void*>(mBegin), mEnd - mBegin, record.mEffects.Get(),
+                               record.mNumEffects, sizeof(ItemEffect), alignof(ItemEffect));
     }
 
     // As TableHoldsText: null, or a start inside the file (a field the patch table does not list
