@@ -1,15 +1,10 @@
 #pragma once
 // What the options dialog's tests share, header only: the per-user folder in the test's working
-// folder, and putting back what applying the settings (CGameSettings::Apply, the dialog's accept
-// and cancel) changes in the engine: the level-of-detail globals, the render state's texture bias
-// and the volumes of groups 0 to 2.
+// folder, and (through the kit) putting back what applying the settings changes in the engine.
 
-#include "corvalib/Graphics/WLodSettings.h"
-#include "corvalib/Graphics/WRenderState.h"
-#include "corvalib/Io/WAudio.h"
 #include "source/game/PerUserFolder.h"
+#include "tests/kit/ScopedGlobals.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -44,35 +39,4 @@ private:
     std::string mSavedDataHome;
     bool mHadDataHome = false;
     bool mReady = false;
-};
-
-class ScopedAppliedSettings final
-{
-public:
-    ScopedAppliedSettings()
-        : mLodAdjust(gLodAdjust), mLodFactor(gLodFactor), mDetail(gModelDetailLevel),
-          mTextureBias(gRenderState ? gRenderState->mTextureLodBias : 0.0f)
-    {
-        for (int group = 0; group < 3; ++group)
-            mVolumes[group] = WAudio::GetGroupVolume(group);
-    }
-    ~ScopedAppliedSettings()
-    {
-        gLodAdjust = mLodAdjust;
-        gLodFactor = mLodFactor;
-        gModelDetailLevel = mDetail;
-        if (gRenderState)
-            gRenderState->mTextureLodBias = mTextureBias;
-        for (int group = 0; group < 3; ++group)
-            WAudio::SetGroupVolume(group, mVolumes[group]);
-    }
-    ScopedAppliedSettings(const ScopedAppliedSettings&) = delete;
-    ScopedAppliedSettings& operator=(const ScopedAppliedSettings&) = delete;
-
-private:
-    bool mLodAdjust;
-    float mLodFactor;
-    int mDetail;
-    float mTextureBias;
-    uint16_t mVolumes[3] = {};
 };

@@ -4,6 +4,7 @@
 #include "corvalib/Io/WGameIni.h"
 #include "source/game/CGameSettings.h"
 #include "tests/game/PerUserFolderFixture.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ protected:
         return value;
     }
 
+    ScopedAppliedSettings mApplied; // Load and Apply publish into the engine
     CGameSettings mSettings;
 };
 } // namespace

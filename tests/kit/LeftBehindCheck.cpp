@@ -2,6 +2,7 @@
 
 #include "corvalib/Events/WCommander.h"
 #include "corvalib/Graphics/WGraphic.h"
+#include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "platform/wgl/WglContext.h"
@@ -55,6 +56,9 @@ LeftBehindCheck::Snapshot LeftBehindCheck::Take()
         {"HOME", Environment("HOME")},
         {"XDG_DATA_HOME", Environment("XDG_DATA_HOME")},
         {"the registered block archives", Text(GetBlockFileCount())},
+        // A window made later keeps the 2D scaling it finds.
+        {"the 2D scaling", Text(gRenderState->GetScaling()) + " " + Text(gRenderState->GetScaleFactor()) + " " +
+                               Text(gRenderState->GetReferenceHeight())},
     };
 }
 

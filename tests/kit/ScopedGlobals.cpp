@@ -1,7 +1,9 @@
 #include "tests/kit/ScopedGlobals.h"
 
 #include "corvalib/Events/WEventMap.h"
+#include "corvalib/Graphics/WLodSettings.h"
 #include "corvalib/Graphics/WRenderState.h"
+#include "corvalib/Io/WAudio.h"
 #include "corvalib/Utils/WMapping.h"
 #include "corvalib/Utils/WStringList.h"
 #include "platform/win32/Win32Backend.h"
@@ -52,6 +54,24 @@ ScopedRenderStateScale::~ScopedRenderStateScale()
     gRenderState->SetScaling(mScaling);
     gRenderState->SetScaleFactor(mScaleFactor);
     gRenderState->SetReferenceHeight(mReferenceHeight);
+}
+
+ScopedAppliedSettings::ScopedAppliedSettings()
+    : mLodAdjust(gLodAdjust), mLodFactor(gLodFactor), mDetail(gModelDetailLevel),
+      mTextureBias(gRenderState->mTextureLodBias)
+{
+    for (int group = 0; group < 3; ++group)
+        mVolumes[group] = WAudio::GetGroupVolume(group);
+}
+
+ScopedAppliedSettings::~ScopedAppliedSettings()
+{
+    gLodAdjust = mLodAdjust;
+    gLodFactor = mLodFactor;
+    gModelDetailLevel = mDetail;
+    gRenderState->mTextureLodBias = mTextureBias;
+    for (int group = 0; group < 3; ++group)
+        WAudio::SetGroupVolume(group, mVolumes[group]);
 }
 
 ScopedKeyboardState::ScopedKeyboardState()

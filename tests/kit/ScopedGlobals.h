@@ -73,6 +73,26 @@ private:
     int mReferenceHeight;
 };
 
+// What applying the game's settings (CGameSettings::Apply, which Load calls, and the options
+// dialog's accept and cancel) changes in the engine: the level-of-detail globals, the render
+// state's texture bias and interface scaling, the volumes of groups 0 to 2.
+class ScopedAppliedSettings final
+{
+public:
+    ScopedAppliedSettings();
+    ~ScopedAppliedSettings();
+    ScopedAppliedSettings(const ScopedAppliedSettings&) = delete;
+    ScopedAppliedSettings& operator=(const ScopedAppliedSettings&) = delete;
+
+private:
+    ScopedRenderStateScale mScale;
+    bool mLodAdjust;
+    float mLodFactor;
+    int mDetail;
+    float mTextureBias;
+    uint16_t mVolumes[3] = {};
+};
+
 // Whether the reported pointer follows the system pointer, set to `follows` for the guard's life.
 class ScopedPointerFollowsSystem final
 {
