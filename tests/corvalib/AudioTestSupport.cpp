@@ -10,9 +10,11 @@
 
 #include <cmath>
 
-LoopbackAudio::LoopbackAudio(int32_t rate)
+LoopbackAudio::LoopbackAudio(int32_t rate) : mFrameDelta(gFrameDeltaSeconds)
 {
     gFrameDeltaSeconds = 1.0f / 60.0f;
+    for (int group = 0; group < WAUDIO_MAX_VOLUME_GROUPS; ++group)
+        mSavedVolumes[group] = WAudio::GetGroupVolume(group);
     mOpen = WAudioLoopback::Enable(rate) && WAudio::Init();
     for (int group = 0; group < WAUDIO_MAX_VOLUME_GROUPS; ++group)
         WAudio::SetGroupVolume(group, 100);
@@ -22,6 +24,8 @@ LoopbackAudio::~LoopbackAudio()
 {
     WAudio::Shutdown();
     WAudioLoopback::Disable();
+    for (int group = 0; group < WAUDIO_MAX_VOLUME_GROUPS; ++group)
+        WAudio::SetGroupVolume(group, mSavedVolumes[group]);
 }
 
 std::vector<float> LoopbackAudio::Render(int32_t frames) const

@@ -2,6 +2,9 @@
 // Helpers of the audio tests: the audio system on OpenAL Soft's loopback device, rendered by
 // hand between updates, and sound files written for the test.
 
+#include "corvalib/Io/WAudio.h"
+#include "tests/kit/ScopedGlobals.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,7 +13,7 @@
 constexpr int32_t kTestAudioRate = 44100;
 
 // Audio on the loopback device for the life of the object, every volume group at 100 and one
-// frame of 1/60 s. Shuts the audio system down at the end.
+// frame of 1/60 s. Shuts the audio system down and puts the volumes and frame back at the end.
 class LoopbackAudio
 {
 public:
@@ -24,6 +27,8 @@ public:
     std::vector<float> Render(int32_t frames) const;
 
 private:
+    ScopedGlobal<float> mFrameDelta;
+    uint16_t mSavedVolumes[WAUDIO_MAX_VOLUME_GROUPS] = {};
     bool mOpen = false;
 };
 

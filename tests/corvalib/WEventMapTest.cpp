@@ -97,6 +97,7 @@ protected:
     }
 
     int mSavedSystemBase = 0;
+    ScopedGlobal<float> mDetailScale{gDetailScale}; // SetUp sets it to 1
 
     static int Load(const std::string& name, const std::vector<EventMapDesc>& maps, bool defer = false)
     {

@@ -409,6 +409,8 @@ TEST_F(CVeskAppLinkTest, AutoLoginLinkReachesTheOpenerThroughAPrivatePage)
 
 TEST(CVeskAppPerCycle, AdjustLODSetsBothDetailFactorsOnlyWhenOn)
 {
+    ScopedGlobal<float> lodFactor(gLodFactor);
+    ScopedGlobal<float> detailScale(gDetailScale);
     CVeskApp app;
     gGameSettings = new CGameSettings;
     gGameSettings->SetDefaults();

@@ -1,8 +1,11 @@
 #include "tests/kit/LeftBehindCheck.h"
 
 #include "corvalib/Events/WCommander.h"
+#include "corvalib/Events/WEventMap.h"
 #include "corvalib/Graphics/WGraphic.h"
+#include "corvalib/Graphics/WLodSettings.h"
 #include "corvalib/Graphics/WRenderState.h"
+#include "corvalib/Io/WAudio.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "platform/wgl/WglContext.h"
@@ -59,6 +62,10 @@ LeftBehindCheck::Snapshot LeftBehindCheck::Take()
         // A window made later keeps the 2D scaling it finds.
         {"the 2D scaling", Text(gRenderState->GetScaling()) + " " + Text(gRenderState->GetScaleFactor()) + " " +
                                Text(gRenderState->GetReferenceHeight())},
+        {"the detail settings", Text(gLodAdjust) + " " + Text(gLodFactor) + " " + Text(gModelDetailLevel) + " " +
+                                    Text(gRenderState->mTextureLodBias) + " " + Text(gDetailScale)},
+        {"the sound group volumes", Text(WAudio::GetGroupVolume(0)) + " " + Text(WAudio::GetGroupVolume(1)) + " " +
+                                        Text(WAudio::GetGroupVolume(2))},
     };
 }
 

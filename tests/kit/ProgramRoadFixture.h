@@ -41,7 +41,7 @@
 
 // What a run of the program sets, put back when the guards go: the frame loop's end, the
 // window's application, the per-user folder's root, the front end's first-start state, the
-// languages, the interface scaling, the pointer (moved only by the test) and the map and
+// languages, what applying the settings changes, the pointer (moved only by the test) and the map and
 // scenario lists (the front end makes the map list and keeps a list it finds, loaded or not).
 struct ProgramRunGuards
 {
@@ -51,7 +51,7 @@ struct ProgramRunGuards
     ScopedFrontEndState mFrontEndState;
     ScopedGlobal<WApplication*> mWindowApp{gWindowApp};
     ScopedTextDatabase mTexts;
-    ScopedRenderStateScale mScale;
+    ScopedAppliedSettings mApplied; // the program loads and applies its settings
     ScopedPointerFollowsSystem mPointer{false};
 };
 
