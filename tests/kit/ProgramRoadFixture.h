@@ -41,8 +41,9 @@
 
 // What a run of the program sets, put back when the guards go: the frame loop's end, the
 // window's application, the per-user folder's root, the front end's first-start state, the
-// languages, what applying the settings changes, the pointer (moved only by the test) and the map and
-// scenario lists (the front end makes the map list and keeps a list it finds, loaded or not).
+// languages, what applying the settings changes, the pointer (moved only by the test) and the
+// map and scenario lists (the front end makes the map list and keeps a list it finds, loaded or
+// not).
 struct ProgramRunGuards
 {
     ProgramListsGuard mLists;
