@@ -47,36 +47,43 @@ void Copy3(float* to, const float* from)
     std::memcpy(to, from, 3 * sizeof(float));
 }
 
+// The fields a stream carries, copied either way (a stream's pointer words are not among them).
+template <typename To, typename From>
+void CopyStreamedFields(To& out, const From& in)
+{
+    out.flags = in.flags;
+    out.pointIndex = in.pointIndex;
+    out.fontId = in.fontId;
+    out.kindHint = in.kindHint;
+    out.deathEvent = in.deathEvent;
+    Copy3(out.velocityMin, in.velocityMin);
+    Copy3(out.velocityMax, in.velocityMax);
+    Copy3(out.acceleration, in.acceleration);
+    Copy3(out.offset, in.offset);
+    Copy3(out.spinAxis, in.spinAxis);
+    out.spinAxisVariance = in.spinAxisVariance;
+    out.spinSpeed = in.spinSpeed;
+    out.spinSpeedVariance = in.spinSpeedVariance;
+    out.angleRange = in.angleRange;
+    out.unread = in.unread;
+    out.life = in.life;
+    out.lifeVariance = in.lifeVariance;
+    out.startColourA = in.startColourA;
+    out.startColourB = in.startColourB;
+    out.endColourA = in.endColourA;
+    out.endColourB = in.endColourB;
+    out.drag = in.drag;
+    out.fadeTime = in.fadeTime;
+    out.size = in.size;
+    out.growth = in.growth;
+}
+
 } // namespace
 
 void ParticleResWrite(WDataStream& stream, const WParticleRes& res)
 {
     WParticleResStream out{};
-    out.flags = res.flags;
-    out.pointIndex = res.pointIndex;
-    out.fontId = res.fontId;
-    out.kindHint = res.kindHint;
-    out.deathEvent = res.deathEvent;
-    Copy3(out.velocityMin, res.velocityMin);
-    Copy3(out.velocityMax, res.velocityMax);
-    Copy3(out.acceleration, res.acceleration);
-    Copy3(out.offset, res.offset);
-    Copy3(out.spinAxis, res.spinAxis);
-    out.spinAxisVariance = res.spinAxisVariance;
-    out.spinSpeed = res.spinSpeed;
-    out.spinSpeedVariance = res.spinSpeedVariance;
-    out.angleRange = res.angleRange;
-    out.unread = res.unread;
-    out.life = res.life;
-    out.lifeVariance = res.lifeVariance;
-    out.startColourA = res.startColourA;
-    out.startColourB = res.startColourB;
-    out.endColourA = res.endColourA;
-    out.endColourB = res.endColourB;
-    out.drag = res.drag;
-    out.fadeTime = res.fadeTime;
-    out.size = res.size;
-    out.growth = res.growth;
+    CopyStreamedFields(out, res);
     stream.WriteBytes(&out, sizeof(out));
 }
 
@@ -86,30 +93,6 @@ bool ParticleResRead(WDataStream& stream, WParticleRes& outRes)
     if (!stream.ReadBytes(&in, sizeof(in)))
         return false;
     outRes = WParticleRes{};
-    outRes.flags = in.flags;
-    outRes.pointIndex = in.pointIndex;
-    outRes.fontId = in.fontId;
-    outRes.kindHint = in.kindHint;
-    outRes.deathEvent = in.deathEvent;
-    Copy3(outRes.velocityMin, in.velocityMin);
-    Copy3(outRes.velocityMax, in.velocityMax);
-    Copy3(outRes.acceleration, in.acceleration);
-    Copy3(outRes.offset, in.offset);
-    Copy3(outRes.spinAxis, in.spinAxis);
-    outRes.spinAxisVariance = in.spinAxisVariance;
-    outRes.spinSpeed = in.spinSpeed;
-    outRes.spinSpeedVariance = in.spinSpeedVariance;
-    outRes.angleRange = in.angleRange;
-    outRes.unread = in.unread;
-    outRes.life = in.life;
-    outRes.lifeVariance = in.lifeVariance;
-    outRes.startColourA = in.startColourA;
-    outRes.startColourB = in.startColourB;
-    outRes.endColourA = in.endColourA;
-    outRes.endColourB = in.endColourB;
-    outRes.drag = in.drag;
-    outRes.fadeTime = in.fadeTime;
-    outRes.size = in.size;
-    outRes.growth = in.growth;
+    CopyStreamedFields(outRes, in);
     return true;
 }
