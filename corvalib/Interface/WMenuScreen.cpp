@@ -146,6 +146,15 @@ void SetShadowBytes(WTextBox& box, uint32_t s)
                        static_cast<uint8_t>(s));
 }
 
+// What every text pane reads alike: its text (a key), font, alignment and colour.
+void SetUpPaneText(WTextBox& box, const PaneData* record)
+{
+    box.SetTextByKey(record->mText.Get());
+    box.SetFont(WFontManager2d::GetInstance()->GetFont(static_cast<uint32_t>(record->mFontId)));
+    box.SetAlignment(record->mAlignment);
+    box.SetColor(record->mColour1);
+}
+
 // What the sprite and sticky buttons read alike: colours, image, size from the image, flags,
 // command. `sprite` is the button's own sprite.
 template <typename Button>
@@ -186,10 +195,7 @@ WGraphic2D* BuildSpriteButton(PaneData* record, float* rect, WGraphicGroup* cont
     const auto oy = record->mTextOffsetY;
     if (record->mFontId != 0)
     {
-        box.SetTextByKey(record->mText.Get());
-        box.SetFont(WFontManager2d::GetInstance()->GetFont(static_cast<uint32_t>(record->mFontId)));
-        box.SetAlignment(record->mAlignment);
-        box.SetColor(record->mColour1);
+        SetUpPaneText(box, record);
         box.SetAutoWrap((record->mTextFlags & kPaneTextWordWrap) != 0);
         box.SetShrinkToFit((record->mTextFlags & kPaneTextShrink) != 0);
         if (record->mTextFlags & kPaneTextShadow)
@@ -234,10 +240,7 @@ WGraphic2D* BuildStickyButton(PaneData* record, float* rect, WGraphicGroup* cont
     const auto oy = record->mTextOffsetY;
     if (record->mFontId != 0)
     {
-        box.SetTextByKey(record->mText.Get());
-        box.SetFont(WFontManager2d::GetInstance()->GetFont(static_cast<uint32_t>(record->mFontId)));
-        box.SetAlignment(record->mAlignment);
-        box.SetColor(record->mColour1);
+        SetUpPaneText(box, record);
         if (record->mTextFlags & kPaneTextShadow)
             SetShadowBytes(box, record->mColour3);
         if (ox != 0 || oy != 0)
@@ -603,7 +606,6 @@ WGraphic2D* WMenuScreen::BuildPane(WGraphic2DGroup* container, WCommander* comma
     WGraphic2D::LayoutRect(parentRect, own, record->mLayoutFlags, rect);
     const char* text = record->mText.Get();
     const bool hasText = text != nullptr && text[0] != '\0';
-    auto font = [&] { return WFontManager2d::GetInstance()->GetFont(static_cast<uint32_t>(record->mFontId)); };
 
     WGraphic2D* pane = nullptr;
     switch (record->mType)
@@ -613,17 +615,10 @@ WGraphic2D* WMenuScreen::BuildPane(WGraphic2DGroup* container, WCommander* comma
         break;
     case kPaneTextBox: {
         auto* box = new WTextBox(target);
-        box->SetTextByKey(text);
-        box->SetFont(font());
-        box->SetAlignment(record->mAlignment);
-        box->SetColor(record->mColour1);
+        SetUpPaneText(*box, record);
         box->SetHighlightColor(record->mColour2);
         if (record->mTextFlags & kPaneTextShadow)
-        {
-            const uint32_t s = record->mColour3;
-            box->SetShadowColor(static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s >> 16),
-                                static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(s));
-        }
+            SetShadowBytes(*box, record->mColour3);
         if (record->mTextOffsetX != 0 || record->mTextOffsetY != 0)
             box->SetShadowOffset(record->mTextOffsetX, record->mTextOffsetY);
         if (static_cast<int32_t>(record->mScalePercent) > 0)
@@ -638,18 +633,13 @@ WGraphic2D* WMenuScreen::BuildPane(WGraphic2DGroup* container, WCommander* comma
     case kPaneTextButton: {
         auto* button = new WTextButton(target);
         WTextBox& box = button->GetTextBox();
-        box.SetTextByKey(text);
-        box.SetFont(font());
-        box.SetAlignment(record->mAlignment);
-        box.SetColor(record->mColour1);
+        SetUpPaneText(box, record);
         box.SetAutoWrap((record->mTextFlags & kPaneTextWordWrap) != 0);
         box.SetPosition(static_cast<float>(record->mTextOffsetX), static_cast<float>(record->mTextOffsetY));
         button->SetTextOffset(record->mTextOffsetX, record->mTextOffsetY);
         if (record->mTextFlags & kPaneTextShadow)
         {
-            const uint32_t s = record->mColour3;
-            box.SetShadowColor(static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s >> 16),
-                               static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(s));
+            SetShadowBytes(box, record->mColour3);
             // The shadow bytes are not a background: the first byte (alpha) is cleared in place.
             record->mColour3 &= ~0xFFu;
         }
