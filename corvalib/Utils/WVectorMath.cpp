@@ -4,6 +4,7 @@
 #include "corvalib/Crypto/WRandom.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -36,12 +37,28 @@ float* Vec3Normalize(float* v)
 
 float* Vec3NormalizeLength(float* v, float& outLength)
 {
-    outLength = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (outLength > 0.0f)
+    float squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    float scale = 1.0f;
+    if (squared < std::numeric_limits<float>::min() || squared > std::numeric_limits<float>::max())
     {
-        v[0] /= outLength;
-        v[1] /= outLength;
-        v[2] /= outLength;
+        // The squares underflowed or overflowed: measured as they stand, a tiny vector would come
+        // out longer than 1 and a huge one as zero. Measure it over its largest component.
+        const float largest = std::fmax(std::fabs(v[0]), std::fmax(std::fabs(v[1]), std::fabs(v[2])));
+        if (largest > 0.0f && std::isfinite(largest))
+        {
+            scale = largest;
+            for (int i = 0; i < 3; ++i)
+                v[i] /= scale;
+            squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+        }
+    }
+    const float length = std::sqrt(squared);
+    outLength = length * scale;
+    if (length > 0.0f)
+    {
+        v[0] /= length;
+        v[1] /= length;
+        v[2] /= length;
     }
     return v;
 }

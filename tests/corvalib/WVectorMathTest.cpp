@@ -56,6 +56,39 @@ TEST(WVectorMath, NormalizeKeepsZeroAndReportsTheLength)
     ExpectVecNear(zero, 0.0f, 0.0f, 0.0f);
 }
 
+// Vectors whose squared length is not a normal float: a denormal sum measured too short left
+// light directions from a data file longer than 1, and an overflowing one turned them to zero.
+TEST(WVectorMath, NormalizeTinyAndHugeVectors)
+{
+    struct Case
+    {
+        float x, y, z;
+        float length;
+    };
+    const Case cases[] = {
+        {1e-30f, 2e-30f, -2e-30f, 3e-30f},  // squares below the smallest float
+        {3e-20f, 0.0f, 4e-20f, 5e-20f},     // squares in the denormal range
+        {3e30f, 0.0f, -4e30f, 5e30f},       // squares above the largest float
+        {0.0f, -7e-44f, 0.0f, 7e-44f},      // a denormal component
+    };
+    for (const Case& c : cases)
+    {
+        float v[3] = {c.x, c.y, c.z};
+        float length = 0.0f;
+        Vec3NormalizeLength(v, length);
+        EXPECT_NEAR(length / c.length, 1.0f, 0.02f) << c.x << ", " << c.y << ", " << c.z;
+        ExpectVecNear(v, c.x / c.length, c.y / c.length, c.z / c.length, 0.02f);
+    }
+
+    float infinite[3] = {INFINITY, 1.0f, 0.0f};
+    Vec3Normalize(infinite);
+    EXPECT_EQ(infinite[1], 0.0f);
+    float notANumber[3] = {NAN, 1.0f, 0.0f};
+    Vec3Normalize(notANumber);
+    EXPECT_TRUE(std::isnan(notANumber[0]));
+    EXPECT_EQ(notANumber[1], 1.0f);
+}
+
 TEST(WVectorMath, MidpointAndRotate2D)
 {
     const float a[3] = {1.0f, 2.0f, 3.0f};
