@@ -70,7 +70,9 @@ int CUnitAI::ShotCheck(const float* from, const float* to, UnitShotArc& arc) con
     arc.distance = distance;
     arc.curvature = mArc.curvature;
     arc.heightFactor = mArcHeight;
-    if (distance <= 0.0f)
+    // Nothing to sample on a zero distance, nor on one a position out of a server message made
+    // infinite or not a number.
+    if (!(distance > 0.0f) || !std::isfinite(distance))
         return 2;
 
     const float longer = std::max(std::fabs(dx), std::fabs(dy));

@@ -175,11 +175,14 @@ TEST_F(CUnitAITest, TheRankIsTheLastOneTheLevelReached)
 
 TEST_F(CUnitAITest, UnitsFarOffTheMapTickWithoutTouchingIt)
 {
-    // Parked, gone, and positions no map holds: every cell computed from them is refused.
+    // Parked, gone, and positions no map holds (a server message can carry any float): every
+    // cell computed from them is refused.
     const float places[][2] = {{CUnitAI::kParkedPosition, CUnitAI::kParkedPosition},
                                {CUnitAI::kGoneX, CUnitAI::kGoneY},
                                {1.0e12f, -1.0e12f},
-                               {-0.4f, 40499.0f}};
+                               {-0.4f, 40499.0f},
+                               {2000.0f, NAN},
+                               {INFINITY, 2000.0f}};
     for (const auto& at : places)
     {
         auto unit = MakeUnit(kFootCard, 9, at[0], at[1]);
