@@ -33,6 +33,15 @@ float MapHeight(const CMap& map, float x, float y)
     float point[3] = {x, y, 0.0f};
     return map.GetHeightAt(point);
 }
+
+// How much grass a cell grows by its distance to the map's edge: thinner inside the margin band,
+// none on the edge or past it (a section can reach beyond a small map, whose margin may be 0).
+float EdgeGrassShare(int toEdge, int margin)
+{
+    if (toEdge >= margin)
+        return 1.0f;
+    return toEdge > 0 ? 0.15f * static_cast<float>(toEdge) / static_cast<float>(margin) : 0.0f;
+}
 } // namespace
 
 uint32_t CForestGenerator::SeedFromName(const char* mapFileName)
@@ -245,9 +254,8 @@ bool CForestGenerator::Generate(const ForestGenerationInput& input, std::vector<
                 GrowTrees(input, x, y, dominant + 1, inBand, types, instances);
             if (input.mGrass && grass)
             {
-                const float edgeX = toEdgeX < margin ? 0.15f * static_cast<float>(toEdgeX) / static_cast<float>(margin) : 1.0f;
-                const float edgeY = toEdgeY < margin ? 0.15f * static_cast<float>(toEdgeY) / static_cast<float>(margin) : 1.0f;
-                GrowGrass(input, x, y, dominant, std::min(edgeX, edgeY), grass);
+                GrowGrass(input, x, y, dominant, std::min(EdgeGrassShare(toEdgeX, margin), EdgeGrassShare(toEdgeY, margin)),
+                          grass);
             }
         }
     for (int i = 0; input.mTrees && i < input.mTable->GetFixedTreeCount(); ++i)
