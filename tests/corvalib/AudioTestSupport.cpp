@@ -13,8 +13,6 @@
 LoopbackAudio::LoopbackAudio(int32_t rate) : mFrameDelta(gFrameDeltaSeconds)
 {
     gFrameDeltaSeconds = 1.0f / 60.0f;
-    for (int group = 0; group < WAUDIO_MAX_VOLUME_GROUPS; ++group)
-        mSavedVolumes[group] = WAudio::GetGroupVolume(group);
     mOpen = WAudioLoopback::Enable(rate) && WAudio::Init();
     for (int group = 0; group < WAUDIO_MAX_VOLUME_GROUPS; ++group)
         WAudio::SetGroupVolume(group, 100);
@@ -24,8 +22,6 @@ LoopbackAudio::~LoopbackAudio()
 {
     WAudio::Shutdown();
     WAudioLoopback::Disable();
-    for (int group = 0; group < WAUDIO_MAX_VOLUME_GROUPS; ++group)
-        WAudio::SetGroupVolume(group, mSavedVolumes[group]);
 }
 
 std::vector<float> LoopbackAudio::Render(int32_t frames) const

@@ -2,7 +2,6 @@
 // Helpers of the audio tests: the audio system on OpenAL Soft's loopback device, rendered by
 // hand between updates, and sound files written for the test.
 
-#include "corvalib/Io/WAudio.h"
 #include "tests/kit/ScopedGlobals.h"
 
 #include <cstdint>
@@ -28,7 +27,7 @@ public:
 
 private:
     ScopedGlobal<float> mFrameDelta;
-    uint16_t mSavedVolumes[WAUDIO_MAX_VOLUME_GROUPS] = {};
+    ScopedSoundGroupVolumes mVolumes; // put back after the shutdown, as members go last
     bool mOpen = false;
 };
 

@@ -56,22 +56,22 @@ ScopedRenderStateScale::~ScopedRenderStateScale()
     gRenderState->SetReferenceHeight(mReferenceHeight);
 }
 
+ScopedSoundGroupVolumes::ScopedSoundGroupVolumes()
+{
+    for (int group = 0; group < WAUDIO_MAX_VOLUME_GROUPS; ++group)
+        mSaved.push_back(WAudio::GetGroupVolume(group));
+}
+
+ScopedSoundGroupVolumes::~ScopedSoundGroupVolumes()
+{
+    for (int group = 0; group < WAUDIO_MAX_VOLUME_GROUPS; ++group)
+        WAudio::SetGroupVolume(group, mSaved[static_cast<size_t>(group)]);
+}
+
 ScopedAppliedSettings::ScopedAppliedSettings()
     : mLodAdjust(gLodAdjust), mLodFactor(gLodFactor), mDetail(gModelDetailLevel),
       mTextureBias(gRenderState->mTextureLodBias)
 {
-    for (int group = 0; group < 3; ++group)
-        mVolumes[group] = WAudio::GetGroupVolume(group);
-}
-
-ScopedAppliedSettings::~ScopedAppliedSettings()
-{
-    gLodAdjust = mLodAdjust;
-    gLodFactor = mLodFactor;
-    gModelDetailLevel = mDetail;
-    gRenderState->mTextureLodBias = mTextureBias;
-    for (int group = 0; group < 3; ++group)
-        WAudio::SetGroupVolume(group, mVolumes[group]);
 }
 
 ScopedKeyboardState::ScopedKeyboardState()

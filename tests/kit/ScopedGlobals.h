@@ -73,24 +73,36 @@ private:
     int mReferenceHeight;
 };
 
+// The volumes of every sound group (WAudio::SetGroupVolume), put back as they were.
+class ScopedSoundGroupVolumes final
+{
+public:
+    ScopedSoundGroupVolumes();
+    ~ScopedSoundGroupVolumes();
+    ScopedSoundGroupVolumes(const ScopedSoundGroupVolumes&) = delete;
+    ScopedSoundGroupVolumes& operator=(const ScopedSoundGroupVolumes&) = delete;
+
+private:
+    std::vector<uint16_t> mSaved;
+};
+
 // What applying the game's settings (CGameSettings::Apply, which Load calls, and the options
 // dialog's accept and cancel) changes in the engine: the level-of-detail globals, the render
-// state's texture bias and interface scaling, the volumes of groups 0 to 2.
+// state's texture bias and interface scaling, the sound group volumes.
 class ScopedAppliedSettings final
 {
 public:
     ScopedAppliedSettings();
-    ~ScopedAppliedSettings();
     ScopedAppliedSettings(const ScopedAppliedSettings&) = delete;
     ScopedAppliedSettings& operator=(const ScopedAppliedSettings&) = delete;
 
 private:
     ScopedRenderStateScale mScale;
-    bool mLodAdjust;
-    float mLodFactor;
-    int mDetail;
-    float mTextureBias;
-    uint16_t mVolumes[3] = {};
+    ScopedGlobal<bool> mLodAdjust;
+    ScopedGlobal<float> mLodFactor;
+    ScopedGlobal<int> mDetail;
+    ScopedGlobal<float> mTextureBias;
+    ScopedSoundGroupVolumes mVolumes;
 };
 
 // Whether the reported pointer follows the system pointer, set to `follows` for the guard's life.
