@@ -77,9 +77,10 @@ void CBattleFinderClient::Update(float dt)
     if (mCountdown > 0.0f)
     {
         mCountdown -= dt;
-        const int32_t seconds = mCountdown > 0.0f ? static_cast<int32_t>(mCountdown) : 0;
+        // A countdown from a far-off elapsed time can pass the 32-bit range.
+        const long long seconds = mCountdown > 0.0f ? static_cast<long long>(mCountdown) : 0;
         char text[32];
-        std::snprintf(text, sizeof(text), "%d:%02d", seconds / 60, seconds % 60);
+        std::snprintf(text, sizeof(text), "%lld:%02lld", seconds / 60, seconds % 60);
         SetHudText(text, 0);
     }
 

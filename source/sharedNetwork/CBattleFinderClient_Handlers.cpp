@@ -531,7 +531,8 @@ void CBattleFinderClient::HandleTournamentTimer(NetPacketReader& in)
     }
     if (elapsed != -1)
     {
-        // Each stage lasts until its own mark; past it the countdown stops.
+        // Each stage lasts until its own mark; past it the countdown stops. The distance to the
+        // mark is taken in 64 bits: the server's elapsed time can be any 32-bit value.
         struct StageEnd
         {
             int32_t mStage;
@@ -541,7 +542,7 @@ void CBattleFinderClient::HandleTournamentTimer(NetPacketReader& in)
         mCountdown = 0.0f;
         for (const StageEnd& end : kEnds)
             if (stage == end.mStage && elapsed < end.mEnd)
-                mCountdown = static_cast<float>(end.mEnd - elapsed);
+                mCountdown = static_cast<float>(static_cast<int64_t>(end.mEnd) - elapsed);
         return;
     }
     if (done != -1 && total != -1)

@@ -365,6 +365,11 @@ TEST_F(FinderFixture, TournamentTimerAndCountdown)
     EXPECT_EQ(domain.mFlag, 1);
     Deliver(NetBody(1030).U32(0).U32(400).U32(3).U32(0).U32(0));
     EXPECT_FLOAT_EQ(mClient->GetTournamentCountdown(), 0.0f);
+    // An elapsed time near the bottom of the 32-bit range leaves a countdown past its top.
+    Deliver(NetBody(1030).U32(0).U32(0x80000100).U32(2).U32(0).U32(0));
+    EXPECT_FLOAT_EQ(mClient->GetTournamentCountdown(), 1860.0f + 2147483392.0f);
+    mClient->Update(0.0f);
+    EXPECT_EQ(domain.mText, "35791419:44");
     domain.mInTournament = true;
     Deliver(NetBody(1026).U32(0));
     EXPECT_FALSE(domain.mInTournament);
