@@ -12,7 +12,6 @@
 
 #include "corvalib/Debug/WLog.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace
@@ -24,8 +23,7 @@ constexpr uint32_t kTextColour = 0xFFFFFFFFu;
 // A search point is open when its cell (rounded from world units) exists with its ground bit clear.
 bool ChestSpotOpen(const CMap& map, float x, float y)
 {
-    const MapCell* cell = map.GetCell(static_cast<int>(std::floor(x * 0.001f + 0.5f)),
-                                      static_cast<int>(std::floor(y * 0.001f + 0.5f)));
+    const MapCell* cell = map.GetCell(WorldToCellIndex(x), WorldToCellIndex(y));
     return cell != nullptr && (cell->mFlags & 0x80) == 0;
 }
 
@@ -62,8 +60,8 @@ ChestRecord* CGameClientObject::SpawnChest(int32_t id, int32_t x, int32_t y, int
         }
         step = -step;
     }
-    chest.mX = found ? static_cast<int32_t>(std::floor(fx * 0.001f + 0.5f)) : x;
-    chest.mY = found ? static_cast<int32_t>(std::floor(fy * 0.001f + 0.5f)) : y;
+    chest.mX = found ? WorldToCellIndex(fx) : x;
+    chest.mY = found ? WorldToCellIndex(fy) : y;
     chest.mId = id;
     chest.mGold = gold;
     chest.mStone = stone;

@@ -12,21 +12,10 @@ namespace
 constexpr int kCardTypeTrebuchet = 36;
 constexpr float kWaterSurface = CMap::kWaterHeight * kMapHeightStep;
 
-// The cell index of a world coordinate, cut to the grid (−1 below) before the cast.
-int CellOf(float coordinate)
-{
-    const float cell = std::floor(coordinate * 0.001f + 0.5f);
-    if (!(cell >= 0.0f))
-        return -1;
-    if (cell >= static_cast<float>(MAX_MAP_SIZE))
-        return MAX_MAP_SIZE;
-    return static_cast<int>(cell);
-}
-
 // Terrain height at the cell of (x, y); 0 for a point off the grid.
 float TerrainAt(const CMap* map, float x, float y)
 {
-    const MapCell* cell = map != nullptr ? map->GetCell(CellOf(x), CellOf(y)) : nullptr;
+    const MapCell* cell = map != nullptr ? map->GetCell(WorldToCellIndex(x), WorldToCellIndex(y)) : nullptr;
     return cell != nullptr ? static_cast<float>(cell->mHeight) * kMapHeightStep : 0.0f;
 }
 

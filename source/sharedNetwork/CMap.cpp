@@ -937,6 +937,14 @@ void WorldToCell(const float* world, float* out)
     out[1] = world[1] * 0.001f;
 }
 
+int WorldToCellIndex(float world)
+{
+    const float cell = std::floor(world * 0.001f + 0.5f);
+    if (!(cell >= 0.0f && cell < static_cast<float>(MAX_MAP_SIZE)))
+        return -1;
+    return static_cast<int>(cell);
+}
+
 void WorldToCellShort(const float* world, int16_t* out)
 {
     for (int k = 0; k < 2; ++k)

@@ -211,6 +211,9 @@ bool IsCellOpen(const CMap& map, float x, float y, bool flying);
 void WorldToCell(const float* world, float* out);
 // The same truncated to two signed 16-bit values (cut to the 16-bit range).
 void WorldToCellShort(const float* world, int16_t* out);
+// The cell index nearest a world coordinate, ⌊w · 0.001 + 0.5⌋; −1 off the grid (NaN included), so
+// no coordinate is converted outside the integer range.
+int WorldToCellIndex(float world);
 // The terrain display's layer of a map texture: texture + 12 · set + 2 (as a byte).
 uint8_t TextureLayerIndex(int texture, int set);
 // The map texture of a display layer: layer − 12 · set − 2; 0 stays 0.

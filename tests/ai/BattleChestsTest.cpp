@@ -3,7 +3,9 @@
 #include "source/sharedNetwork/CMap.h"
 #include "tests/ai/BattleWorldFixture.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -49,6 +51,19 @@ TEST_F(BattleChestsTest, NoOpenSpotKeepsTheGivenCell)
     EXPECT_EQ(chest->mX, 12);
     EXPECT_EQ(chest->mY, 13);
     EXPECT_EQ(chest->mActive, 1);
+}
+
+TEST_F(BattleChestsTest, ACellFarOffTheGridKeepsTheGivenCell)
+{
+    // The spiral's search points stay far outside the grid (and the integer range) and find nothing.
+    const std::pair<int32_t, int32_t> cells[] = {
+        {INT32_MAX, 10}, {INT32_MIN, 10}, {10, INT32_MAX}, {INT32_MIN, INT32_MIN}};
+    for (const auto& [x, y] : cells)
+    {
+        const ChestRecord* chest = mWorld->SpawnChest(1, x, y, 0, 0, 0, 0, 0, 0, 0, 0);
+        EXPECT_EQ(chest->mX, x) << x << "," << y;
+        EXPECT_EQ(chest->mY, y) << x << "," << y;
+    }
 }
 
 TEST_F(BattleChestsTest, RemovalShowsTheContentsOnce)

@@ -14,8 +14,10 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -587,6 +589,24 @@ TEST_F(CMapTest, WorldHelpersRoundAndConvertSafely)
     WorldToCellShort(world, shortCell);
     EXPECT_EQ(shortCell[0], 12);
     EXPECT_EQ(shortCell[1], -32768);
+
+    // The nearest cell index: half rounds up, anything off the grid is -1.
+    constexpr float kLastCell = (MAX_MAP_SIZE - 1) * 1000.0f;
+    const std::pair<float, int> indexes[] = {
+        {0.0f, 0},
+        {499.0f, 0},
+        {500.0f, 1},
+        {-499.0f, 0},
+        {-501.0f, -1},
+        {kLastCell + 499.0f, MAX_MAP_SIZE - 1},
+        {kLastCell + 500.0f, -1},
+        {1e20f, -1},
+        {-1e20f, -1},
+        {std::numeric_limits<float>::infinity(), -1},
+        {std::nanf(""), -1},
+    };
+    for (const auto& [coordinate, index] : indexes)
+        EXPECT_EQ(WorldToCellIndex(coordinate), index) << coordinate;
 
     for (int set = 0; set < 3; ++set)
         for (int texture = 0; texture < kMapTextureCount; ++texture)
