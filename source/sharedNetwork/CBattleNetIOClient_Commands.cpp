@@ -117,6 +117,13 @@ int32_t VoiceValue(const CUnitAI& unit)
 {
     return unit.GetCardDef() != nullptr ? unit.GetCardDef()->Type : 0;
 }
+
+// A killer's army field counts from 1 (0 for none, which gives -1). The field can be any 32-bit
+// value, so the step down is taken unsigned: no value overflows.
+int32_t KillerArmyIndex(const uint8_t* field)
+{
+    return static_cast<int32_t>(BytesReadU32(field) - 1u);
+}
 } // namespace
 
 CUnitAI* CBattleNetIOClient::FindUnit(int32_t army, int32_t unit) const
@@ -578,7 +585,7 @@ void CBattleNetIOClient::HandleTroopDeath(uint32_t id, const uint8_t* body, int3
     TroopPosition(*unit, static_cast<int32_t>(troopIndex), victimAt);
     if (id == 2080)
     {
-        const int32_t killerArmy = static_cast<int32_t>(BytesReadU32(body + 20)) - 1;
+        const int32_t killerArmy = KillerArmyIndex(body + 20);
         CUnitAI* killer = killerArmy >= 0 && killerArmy != armyIndex
                               ? FindUnit(killerArmy, static_cast<int32_t>(BytesReadU32(body + 24)))
                               : nullptr;
@@ -600,7 +607,7 @@ void CBattleNetIOClient::HandleTroopDeath(uint32_t id, const uint8_t* body, int3
         for (int64_t r = 0; r < records; ++r)
         {
             const uint8_t* record = body + 40 + 12 * r;
-            const int32_t killerArmy = static_cast<int32_t>(BytesReadU32(record)) - 1;
+            const int32_t killerArmy = KillerArmyIndex(record);
             CUnitAI* killer = killerArmy >= 0 && killerArmy != armyIndex
                                   ? FindUnit(killerArmy, static_cast<int32_t>(BytesReadU32(record + 4)))
                                   : nullptr;

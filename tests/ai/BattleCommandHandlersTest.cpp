@@ -489,7 +489,16 @@ TEST_F(BattleCommandTest, KillsByTheOwnArmyShowExperienceExceptInTournamentsAndA
          NetBody().U32(2081).U32(0).U16(1).U16(0).U32(2).Zeros(4).U32(0).U32(0).U32(0).U32(static_cast<uint32_t>(troops - 3))
              .U32(2).U32(1).U32(0).U32(250).U32(2).U32(0).U32(999),
          "250", 5.0f},
+        // An army field at the bottom of the signed range names no army.
+        {"a killer army field of 0x80000000", 0x534B524D,
+         NetBody().U32(2080).U32(0).U16(1).U16(0).U32(3).Zeros(4).U32(0x80000000u).U32(0).U32(0).U32(static_cast<uint32_t>(troops - 4)),
+         "", 0.0f},
+        {"an experience record with that army field", 0x534B524D,
+         NetBody().U32(2081).U32(0).U16(1).U16(0).U32(4).Zeros(4).U32(0).U32(0).U32(0).U32(static_cast<uint32_t>(troops - 5))
+             .U32(1).U32(0x80000000u).U32(0).U32(250),
+         "", 0.0f},
     };
+    ASSERT_GE(troops, 5);
     for (const Case& c : cases)
     {
         mWorld->SetBattleType(c.scenario);
