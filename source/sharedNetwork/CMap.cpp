@@ -94,13 +94,19 @@ uint32_t PackPair(int low, int high)
     return static_cast<uint16_t>(low) | static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16;
 }
 
-// ⌊v / 1000 + 0.5⌋ as a cell index; −1 for anything outside the grid (NaN included).
-int NearestCell(float v)
+// A rounded cell coordinate as an index: -1 off the grid (NaN included), so nothing outside the
+// integer range is converted.
+int GridIndex(float cell)
 {
-    const float cell = std::floor(v / static_cast<float>(kMapCellUnits) + 0.5f);
     if (!(cell >= 0.0f && cell < static_cast<float>(MAX_MAP_SIZE)))
         return -1;
     return static_cast<int>(cell);
+}
+
+// ⌊v / 1000 + 0.5⌋ as a cell index; −1 for anything outside the grid (NaN included).
+int NearestCell(float v)
+{
+    return GridIndex(std::floor(v / static_cast<float>(kMapCellUnits) + 0.5f));
 }
 } // namespace
 
@@ -939,10 +945,7 @@ void WorldToCell(const float* world, float* out)
 
 int WorldToCellIndex(float world)
 {
-    const float cell = std::floor(world * 0.001f + 0.5f);
-    if (!(cell >= 0.0f && cell < static_cast<float>(MAX_MAP_SIZE)))
-        return -1;
-    return static_cast<int>(cell);
+    return GridIndex(std::floor(world * 0.001f + 0.5f));
 }
 
 void WorldToCellShort(const float* world, int16_t* out)
