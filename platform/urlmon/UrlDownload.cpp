@@ -3,11 +3,11 @@
 #include "platform/urlmon/IBindStatusCallback.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <mutex>
 
 namespace
 {
@@ -56,21 +56,85 @@ int OnTransferInfo(void* user, curl_off_t total, curl_off_t now, curl_off_t, cur
     return 0;
 }
 
-void InitCurlOnce()
+// libcurl, and the thirty-odd libraries it brings with it, is opened at the first download rather
+// than at program start: the game downloads only its alert, on its own thread, while every library
+// linked into it would be loaded before its first frame.
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+struct CurlCalls
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    decltype(&curl_global_init) mGlobalInit = nullptr;
+    decltype(&curl_easy_init) mEasyInit = nullptr;
+    decltype(&curl_easy_setopt) mEasySetopt = nullptr;
+    decltype(&curl_easy_perform) mEasyPerform = nullptr;
+    decltype(&curl_easy_getinfo) mEasyGetinfo = nullptr;
+    decltype(&curl_easy_cleanup) mEasyCleanup = nullptr;
+    decltype(&curl_slist_append) mSlistAppend = nullptr;
+    decltype(&curl_slist_free_all) mSlistFreeAll = nullptr;
+};
+
+template <typename Function>
+bool Bind(void* library, const char* name, Function& outFunction)
+{
+    outFunction = reinterpret_cast<Function>(dlsym(library, name));
+    if (outFunction == nullptr)
+    {
+        std::fprintf(stderr, "Downloads: %s has no %s\n", kCurlLibrary, name);
+    }
+    return outFunction != nullptr;
+}
+
+// The library's calls, opened and initialised once for the whole program; null (with a line on
+// standard error) when it cannot be used, and then every download fails as a transfer error.
+const CurlCalls* Curl()
+{
+    static const CurlCalls* const calls = []() -> const CurlCalls* {
+        void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+        {
+            std::fprintf(stderr, "Downloads: %s cannot be opened: %s\n", kCurlLibrary, dlerror());
+            return nullptr;
+        }
+        static CurlCalls loaded;
+        const bool bound = Bind(library, "curl_global_init", loaded.mGlobalInit) &&
+                           Bind(library, "curl_easy_init", loaded.mEasyInit) &&
+                           Bind(library, "curl_easy_setopt", loaded.mEasySetopt) &&
+                           Bind(library, "curl_easy_perform", loaded.mEasyPerform) &&
+                           Bind(library, "curl_easy_getinfo", loaded.mEasyGetinfo) &&
+                           Bind(library, "curl_easy_cleanup", loaded.mEasyCleanup) &&
+                           Bind(library, "curl_slist_append", loaded.mSlistAppend) &&
+                           Bind(library, "curl_slist_free_all", loaded.mSlistFreeAll);
+        if (!bound)
+        {
+            return nullptr;
+        }
+        if (loaded.mGlobalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        {
+            std::fprintf(stderr, "Downloads: %s did not initialise\n", kCurlLibrary);
+            return nullptr;
+        }
+        return &loaded;
+    }();
+    return calls;
 }
 } // namespace
 
 WUrlResult UrlDownloadToFile(std::string_view url, const std::string& path, IBindStatusCallback* callback,
                              const std::atomic<bool>* abort)
 {
-    InitCurlOnce();
+    const CurlCalls* const curl = Curl();
     if (callback != nullptr && callback->OnStartBinding() != 0)
     {
         callback->OnStopBinding(false);
         return WUrlResult::Aborted;
+    }
+    if (curl == nullptr)
+    {
+        if (callback != nullptr)
+        {
+            callback->OnStopBinding(false);
+        }
+        return WUrlResult::TransferError;
     }
 
     Transfer transfer;
@@ -92,30 +156,30 @@ WUrlResult UrlDownloadToFile(std::string_view url, const std::string& path, IBin
         return WUrlResult::FileError;
     }
 
-    CURL* curl = curl_easy_init();
+    CURL* handle = curl->mEasyInit();
     const std::string address(url);
-    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_slist* headers = curl->mSlistAppend(nullptr, "Cache-Control: no-cache");
+    curl->mEasySetopt(handle, CURLOPT_URL, address.c_str());
+    curl->mEasySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->mEasySetopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->mEasySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->mEasySetopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl->mEasySetopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl->mEasySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl->mEasySetopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl->mEasySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl->mEasySetopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    curl->mEasySetopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl->mEasySetopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl->mEasySetopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl->mEasySetopt(handle, CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
+    curl->mEasySetopt(handle, CURLOPT_XFERINFODATA, &transfer);
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = curl->mEasyPerform(handle);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
+    curl->mEasyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl->mEasyCleanup(handle);
+    curl->mSlistFreeAll(headers);
 
     // Synced before the caller renames it over an older copy: a power loss then leaves one of
     // the two whole, never an empty file in place.
