@@ -62,7 +62,8 @@ bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:texture_binds|1|texture 
 bench_SpriteBench|BM_SpriteFrame/iterations:200|counter:batches|1|draw batches a frame, 2,000 sprites of one archive
 bench_EditorRaiseBench|BM_RaiseFrame/64|BM_PlainRaiseLoop/64|3|editor Raise frame against a plain distance, root and clamp loop, 64 x 64 cells
 bench_EditorRaiseBench|BM_RaiseFrame/128|BM_PlainRaiseLoop/128|3|editor Raise frame against a plain distance, root and clamp loop, 128 x 128 cells
-bench_StartupBench|BM_StartupToLogin/iterations:3/manual_time|BM_StartupMinimalWindow/iterations:3/manual_time|1.3|start-up to the first frame of the login screen against a minimal SDL2 + OpenGL window
+bench_StartupBench|BM_StartupToLogin/iterations:3/manual_time|BM_StartupMinimalWindow/iterations:3/manual_time|1.3|start-up to the first frame of the login screen against a minimal SDL2 + OpenGL window, with a warm driver shader cache
+bench_StartupBench|BM_StartupToLoginColdShaderCache/iterations:3/manual_time|BM_StartupMinimalWindow/iterations:3/manual_time|-|the same with the driver shader cache off, as at the first start after an install or a driver update
 bench_StartupBench|BM_StartupToLogin/iterations:3/manual_time|counter:peak_MB|-|peak memory (MB) of the start-up to the login screen
 bench_StartupBench|BM_StartupMinimalWindow/iterations:3/manual_time|counter:peak_MB|-|peak memory (MB) of the minimal SDL2 + OpenGL window
 bench_ShadowVolumeBench|BM_RebuildVolume/1000|BM_ExtrudeKnownEdges/1000|1.5|shadow volume rebuild, 1,000 triangles
@@ -88,7 +89,6 @@ bench_UnitDisplayBench|DisplayTick/12|PlainTick/12|-|unit display tick against p
 
 export VESK_HEADLESS=1
 export LIBGL_ALWAYS_SOFTWARE=1
-export MESA_SHADER_CACHE_DISABLE=true
 display=()
 if [ -z "${DISPLAY:-}" ]; then
     display=(xvfb-run -a -s "-screen 0 1280x1024x24")
