@@ -71,6 +71,21 @@ struct CurlCalls
     decltype(&curl_easy_cleanup) mEasyCleanup = nullptr;
     decltype(&curl_slist_append) mSlistAppend = nullptr;
     decltype(&curl_slist_free_all) mSlistFreeAll = nullptr;
+
+    // The option setter through one type per kind of value (the header's own checks cannot see
+    // a call through a pointer): the variadic call then always receives what the option reads.
+    void SetOption(CURL* handle, CURLoption option, long value) const { mEasySetopt(handle, option, value); }
+    void SetOption(CURL* handle, CURLoption option, const char* value) const { mEasySetopt(handle, option, value); }
+    void SetOption(CURL* handle, CURLoption option, curl_slist* value) const { mEasySetopt(handle, option, value); }
+    void SetOption(CURL* handle, CURLoption option, void* value) const { mEasySetopt(handle, option, value); }
+    void SetOption(CURL* handle, CURLoption option, curl_write_callback value) const
+    {
+        mEasySetopt(handle, option, value);
+    }
+    void SetOption(CURL* handle, CURLoption option, curl_xferinfo_callback value) const
+    {
+        mEasySetopt(handle, option, value);
+    }
 };
 
 template <typename Function>
@@ -92,7 +107,8 @@ const CurlCalls* Curl()
         void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)
         {
-            std::fprintf(stderr, "Downloads: %s cannot be opened: %s\n", kCurlLibrary, dlerror());
+            const char* why = dlerror();
+            std::fprintf(stderr, "Downloads: %s cannot be opened: %s\n", kCurlLibrary, why ? why : "no reason given");
             return nullptr;
         }
         static CurlCalls loaded;
@@ -159,21 +175,21 @@ WUrlResult UrlDownloadToFile(std::string_view url, const std::string& path, IBin
     CURL* handle = curl->mEasyInit();
     const std::string address(url);
     curl_slist* headers = curl->mSlistAppend(nullptr, "Cache-Control: no-cache");
-    curl->mEasySetopt(handle, CURLOPT_URL, address.c_str());
-    curl->mEasySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl->mEasySetopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl->mEasySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl->mEasySetopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl->mEasySetopt(handle, CURLOPT_HTTPHEADER, headers);
-    curl->mEasySetopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl->mEasySetopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl->mEasySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl->mEasySetopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-    curl->mEasySetopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl->mEasySetopt(handle, CURLOPT_WRITEDATA, &transfer);
-    curl->mEasySetopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl->mEasySetopt(handle, CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
-    curl->mEasySetopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    curl->SetOption(handle, CURLOPT_URL, address.c_str());
+    curl->SetOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->SetOption(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->SetOption(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->SetOption(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl->SetOption(handle, CURLOPT_HTTPHEADER, headers);
+    curl->SetOption(handle, CURLOPT_NOSIGNAL, 1L);
+    curl->SetOption(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl->SetOption(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl->SetOption(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    curl->SetOption(handle, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl->SetOption(handle, CURLOPT_WRITEDATA, &transfer);
+    curl->SetOption(handle, CURLOPT_NOPROGRESS, 0L);
+    curl->SetOption(handle, CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
+    curl->SetOption(handle, CURLOPT_XFERINFODATA, &transfer);
 
     const CURLcode code = curl->mEasyPerform(handle);
     long status = 0;
