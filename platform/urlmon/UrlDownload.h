@@ -1,6 +1,7 @@
 #pragma once
-// Downloads over HTTP and HTTPS (URLDownloadToFile and DeleteUrlCacheEntry), over libcurl.
-// Redirects are followed; HTTPS certificates are checked; only http and https are spoken.
+// Downloads over HTTP and HTTPS (URLDownloadToFile and DeleteUrlCacheEntry), over libcurl, which
+// is opened at the first download. Redirects are followed; HTTPS certificates are checked; only
+// http and https are spoken.
 
 #include <atomic>
 #include <string>
@@ -23,7 +24,8 @@ enum class WUrlResult
 // with FileError. When the transfer fails the file is removed, so a caller that must keep an old
 // copy downloads to a temporary name first. `callback` (may be null) sees start, progress and stop.
 // `abort` (may be null) is read during the whole transfer, also while it waits for the server;
-// when it is set the transfer ends with Aborted, within about a second at the latest.
+// when it is set the transfer ends with Aborted, within about a second at the latest. Without a
+// usable libcurl every download ends with TransferError.
 // Any thread may call this; each call uses its own connection.
 WUrlResult UrlDownloadToFile(std::string_view url, const std::string& path, IBindStatusCallback* callback,
                              const std::atomic<bool>* abort = nullptr);
