@@ -177,6 +177,55 @@ private:
     uintptr_t mEnd;
 };
 
+// How the log names a table and a record of each kind.
+template <typename Record>
+struct RecordNames;
+
+template <>
+struct RecordNames<ItemComponent>
+{
+    static constexpr const char* kTable = "a component table";
+    static constexpr const char* kRecord = "component";
+};
+
+template <>
+struct RecordNames<ItemEnchant>
+{
+    static constexpr const char* kTable = "an enchantment table";
+    static constexpr const char* kRecord = "enchantment";
+};
+
+// Checks that the table and each record's effect list lie inside the file, calling visit(record)
+// once a record's list is checked; false, with a log line, at the first that does not (or when
+// visit answers false).
+template <typename Record, typename Visit>
+bool ForEachRecord(const WSlkImage& image, const ItemFileBounds& bounds, const ItemTableRef<Record>& table,
+                   Visit&& visit)
+{
+    if (!image.HoldsRecords(table.mRecords.Get(), table.mCount))
+    {
+        LogMessage("CItemManager: '%s' refused: %s (%d records) lies outside the file\n", kItemFileName,
+                   RecordNames<Record>::kTable, table.mCount);
+        return false;
+    }
+    // Count and records in locals: the table's own fields may lie where records are written.
+    const int32_t count = table.mCount;
+    Record* const records = table.mRecords.Get();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Record& record = records[i];
+        if (!bounds.HoldsEffects(record))
+        {
+            LogMessage("CItemManager: '%s' refused: %s %u has an effect list outside the file\n", kItemFileName,
+                       RecordNames<Record>::kRecord, record.mId);
+            return false;
+        }
+        if (!visit(record))
+            return false;
+    }
+    return true;
+}
+
 // Whether the first five characters of two names match, case-insensitively (a name that ends
 // sooner matches only one that ends at the same place).
 bool SamePartPrefix(const char* a, const char* b)
@@ -230,71 +279,62 @@ bool CItemManager::PrepareItemFile(const WSlkImage& image, uint16_t (&highestIds
     const ItemTableRef<ItemComponent>* components[kNumTables] = {
         &root->mArmorQuality,  &root->mArmorMaterial,  &root->mArmorSpecial,
         &root->mWeaponQuality, &root->mWeaponMaterial, &root->mWeaponSpecial};
+    const ItemTableRef<ItemEnchant>* enchants[2] = {&root->mArmorEnchants, &root->mWeaponEnchants};
+
+    // Every effect value is scaled before the rest is checked: in a file whose arrays overlap, a
+    // scaled value can land on a count or a pointer that an earlier check had passed. Each table
+    // and effect list is checked just before it is written, and again below on the final bytes.
+    // Tallies in locals: the record writes could otherwise alias them and make every pass reload
+    // them from memory.
+    for (const ItemTableRef<ItemComponent>* table : components)
+    {
+        int tableUnusable = 0;
+        if (!ForEachRecord(image, bounds, *table, [&tableUnusable](ItemComponent& record) {
+                tableUnusable += ScaleEffects(record);
+                return true;
+            }))
+            return false;
+        unusable += tableUnusable;
+    }
+    for (const ItemTableRef<ItemEnchant>* table : enchants)
+    {
+        int tableUnusable = 0;
+        if (!ForEachRecord(image, bounds, *table, [&tableUnusable](ItemEnchant& record) {
+                tableUnusable += ScaleEffects(record);
+                return true;
+            }))
+            return false;
+        unusable += tableUnusable;
+    }
+
     for (int slot = 0; slot < kNumTables; ++slot)
     {
-        const ItemTableRef<ItemComponent>& table = *components[slot];
-        if (!image.HoldsRecords(table.mRecords.Get(), table.mCount))
-        {
-            LogMessage("CItemManager: '%s' refused: a component table (%d records) lies outside the file\n",
-                       kItemFileName, table.mCount);
-            return false;
-        }
-        // Count, highest id and tally in locals: the record writes could otherwise alias them
-        // and make every pass reload them from memory.
-        const int32_t count = table.mCount;
         uint16_t highest = 0;
-        int tableUnusable = 0;
-        ItemComponent* const records = table.mRecords.Get();
-        for (int32_t i = 0; i < count; ++i)
-        {
-            ItemComponent& record = records[i];
-            if (!bounds.HoldsEffects(record))
-            {
-                LogMessage("CItemManager: '%s' refused: component %u has an effect list outside the file\n",
-                           kItemFileName, record.mId);
-                return false;
-            }
-            if (!bounds.HoldsTexts(record))
-            {
-                LogMessage("CItemManager: '%s' refused: component %u has a text outside the file\n", kItemFileName,
-                           record.mId);
-                return false;
-            }
-            highest = std::max(highest, record.mId);
-            tableUnusable += ScaleEffects(record);
-        }
-        unusable += tableUnusable;
+        if (!ForEachRecord(image, bounds, *components[slot], [&bounds, &highest](ItemComponent& record) {
+                if (!bounds.HoldsTexts(record))
+                {
+                    LogMessage("CItemManager: '%s' refused: component %u has a text outside the file\n",
+                               kItemFileName, record.mId);
+                    return false;
+                }
+                highest = std::max(highest, record.mId);
+                return true;
+            }))
+            return false;
         highestIds[slot] = highest;
     }
-    for (const auto* table : {&root->mArmorEnchants, &root->mWeaponEnchants})
+    for (const ItemTableRef<ItemEnchant>* table : enchants)
     {
-        if (!image.HoldsRecords(table->mRecords.Get(), table->mCount))
-        {
-            LogMessage("CItemManager: '%s' refused: an enchantment table (%d records) lies outside the file\n",
-                       kItemFileName, table->mCount);
+        if (!ForEachRecord(image, bounds, *table, [&bounds](ItemEnchant& record) {
+                if (!bounds.HoldsText(record.mName) || !bounds.HoldsText(record.mImage))
+                {
+                    LogMessage("CItemManager: '%s' refused: enchantment %u has a text outside the file\n",
+                               kItemFileName, record.mId);
+                    return false;
+                }
+                return true;
+            }))
             return false;
-        }
-        const int32_t count = table->mCount;
-        int tableUnusable = 0;
-        ItemEnchant* const records = table->mRecords.Get();
-        for (int32_t i = 0; i < count; ++i)
-        {
-            ItemEnchant& record = records[i];
-            if (!bounds.HoldsEffects(record))
-            {
-                LogMessage("CItemManager: '%s' refused: enchantment %u has an effect list outside the file\n",
-                           kItemFileName, record.mId);
-                return false;
-            }
-            if (!bounds.HoldsText(record.mName) || !bounds.HoldsText(record.mImage))
-            {
-                LogMessage("CItemManager: '%s' refused: enchantment %u has a text outside the file\n", kItemFileName,
-                           record.mId);
-                return false;
-            }
-            tableUnusable += ScaleEffects(record);
-        }
-        unusable += tableUnusable;
     }
     const auto& types = root->mEffectTypes;
     if (!image.HoldsRecords(types.mRecords.Get(), types.mCount))

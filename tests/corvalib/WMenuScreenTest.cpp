@@ -10,6 +10,7 @@
 #include "tests/kit/CommandRecorder.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/LayoutWriter.h"
+#include "tools/writers/SlbWriter.h"
 #include "tools/writers/SpaWriter.h"
 
 #include <gtest/gtest.h>
@@ -488,24 +489,12 @@ TEST_F(ScreenFixture, ArraysOffTheirRecordBoundaryRefuseTheLayout)
     uint32_t panes = 0;
     std::memcpy(&panes, good.data() + offsetof(ScreenData, mPanes), sizeof(panes));
 
-    // The patch list holds each pointer field's target: moving the target moves the array.
+    // The patch list holds each pointer field's target: moving the target moves the array. In the
+    // file, a field holds its target's offset.
     auto moveTarget = [](std::vector<uint8_t>& bytes, uint32_t slot, uint32_t delta) {
-        uint16_t count = 0;
-        std::memcpy(&count, bytes.data() + bytes.size() - 8, sizeof(count));
-        const size_t pairs = bytes.size() - 12 - 8 * static_cast<size_t>(count);
-        for (size_t at = pairs; at < pairs + 8 * static_cast<size_t>(count); at += 8)
-        {
-            uint32_t pairSlot = 0;
-            uint32_t target = 0;
-            std::memcpy(&pairSlot, bytes.data() + at, 4);
-            std::memcpy(&target, bytes.data() + at + 4, 4);
-            if (pairSlot != slot)
-                continue;
-            target += delta;
-            std::memcpy(bytes.data() + at + 4, &target, 4);
-            return true;
-        }
-        return false;
+        uint32_t target = 0;
+        std::memcpy(&target, bytes.data() + slot, sizeof(target));
+        return SlbRetarget(bytes, slot, target + delta);
     };
     struct Case
     {

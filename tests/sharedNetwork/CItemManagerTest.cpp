@@ -10,11 +10,13 @@
 #include "tools/writers/ItemListWriter.h"
 #include "tools/writers/LangFileWriter.h"
 #include "tools/writers/LootTableWriter.h"
+#include "tools/writers/SlbWriter.h"
 #include "tools/writers/SpaWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -424,6 +426,26 @@ TEST_F(CItemManagerTest, FilesThatDoNotHoldTheirRecordsAreRefusedWhole)
         EXPECT_EQ(items.FindWeaponEnchant(0), nullptr) << c.name;
     }
     EXPECT_NE(ReadLog().find("ASRT: 'mItems'"), std::string::npos);
+}
+
+TEST_F(CItemManagerTest, AnEffectListLaidOverAnotherTableIsCheckedAfterItsValuesAreScaled)
+{
+    // A weapon component's effect list placed on the root: scaling its value by 0.01 rewrites the
+    // armour quality table's pointer, which the tables read before it had already passed. The
+    // pointer then leads one byte past the root's first field, off its records' alignment.
+    ItemListWriter writer;
+    writer.AddComponent(true, ItemListWriter::kQuality, Component(3, 1, "Fine", {{0, false, 10.0f}}));
+    writer.AddComponent(false, ItemListWriter::kQuality, Component(5, 1, "Keen", {{1, false, 10.0f}}));
+    std::vector<uint8_t> bytes = writer.Build();
+    uint32_t weaponRecords = 0;
+    std::memcpy(&weaponRecords, bytes.data() + offsetof(ItemListFile, mWeaponQuality) + 4, sizeof(weaponRecords));
+    ASSERT_TRUE(SlbRetarget(bytes, weaponRecords + offsetof(ItemComponent, mEffects), 0));
+    ASSERT_TRUE(WriteWholeFile(kItemFile, bytes));
+
+    mItems.Load(false, false);
+    EXPECT_EQ(mItems.GetItems(), nullptr);
+    EXPECT_EQ(mItems.FindArmorComponent(ItemListWriter::kQuality, 3), nullptr);
+    EXPECT_NE(ReadLog().find("a component table (1 records) lies outside the file"), std::string::npos);
 }
 
 TEST_F(CItemManagerTest, UnknownEffectIndexesAndShortTypeListsAreLoggedAndSkipped)

@@ -103,3 +103,29 @@ uint32_t SlbAddCountedRecords(SlbWriter& writer, size_t count, size_t recordSize
     writer.SetPointer(root + 4, records);
     return records;
 }
+
+bool SlbRetarget(std::vector<uint8_t>& file, uint32_t slot, uint32_t target)
+{
+    if (file.size() < 12)
+        return false;
+    uint16_t count = 0;
+    uint16_t version = 0;
+    std::memcpy(&count, file.data() + file.size() - 8, sizeof(count));
+    std::memcpy(&version, file.data() + file.size() - 6, sizeof(version));
+    const size_t top = file.size() - (version == PATCH_TRAILER_VERSION ? 12 : 8);
+    const size_t pairs = 8 * static_cast<size_t>(count);
+    if (top < pairs)
+        return false;
+    for (size_t at = top - pairs; at < top; at += 8)
+    {
+        uint32_t pairSlot = 0;
+        std::memcpy(&pairSlot, file.data() + at, sizeof(pairSlot));
+        if (pairSlot != slot)
+            continue;
+        std::memcpy(file.data() + at + 4, &target, sizeof(target));
+        if (static_cast<size_t>(slot) + 4 <= top - pairs)
+            std::memcpy(file.data() + slot, &target, sizeof(target));
+        return true;
+    }
+    return false;
+}

@@ -70,3 +70,8 @@ private:
 // The root most list files start with, {s32 count, pointer to the records}, then `count` zeroed
 // records of `recordSize` bytes; returns the records' offset (none added, and 0, for no records).
 uint32_t SlbAddCountedRecords(SlbWriter& writer, size_t count, size_t recordSize);
+
+// Points the pointer field at `slot` of a finished file at `target` instead, in the trailer and in
+// the field, with no check of the target: tests make faulty files with it. False when the trailer
+// lists no field at `slot`.
+bool SlbRetarget(std::vector<uint8_t>& file, uint32_t slot, uint32_t target);
