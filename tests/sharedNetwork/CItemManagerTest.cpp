@@ -431,8 +431,8 @@ TEST_F(CItemManagerTest, FilesThatDoNotHoldTheirRecordsAreRefusedWhole)
 TEST_F(CItemManagerTest, AnEffectListLaidOverAnotherTableIsCheckedAfterItsValuesAreScaled)
 {
     // A weapon component's effect list placed on the root: scaling its value by 0.01 rewrites the
-    // armour quality table's pointer, which the tables read before it had already passed. The
-    // pointer then leads one byte past the root's first field, off its records' alignment.
+    // armour quality table's pointer, which the check of that earlier table had already passed.
+    // The pointer then leads to offset 5, off its records' 4-byte alignment.
     ItemListWriter writer;
     writer.AddComponent(true, ItemListWriter::kQuality, Component(3, 1, "Fine", {{0, false, 10.0f}}));
     writer.AddComponent(false, ItemListWriter::kQuality, Component(5, 1, "Keen", {{1, false, 10.0f}}));
