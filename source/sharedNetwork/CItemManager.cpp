@@ -284,28 +284,22 @@ bool CItemManager::PrepareItemFile(const WSlkImage& image, uint16_t (&highestIds
     // Every effect value is scaled before the rest is checked: in a file whose arrays overlap, a
     // scaled value can land on a count or a pointer that an earlier check had passed. Each table
     // and effect list is checked just before it is written, and again below on the final bytes.
-    // Tallies in locals: the record writes could otherwise alias them and make every pass reload
-    // them from memory.
+    // Tally in a local: the record writes could otherwise alias it and make every pass reload it.
+    const auto scaleTable = [&image, &bounds, &unusable](const auto& table) {
+        int tableUnusable = 0;
+        const bool sound = ForEachRecord(image, bounds, table, [&tableUnusable](auto& record) {
+            tableUnusable += ScaleEffects(record);
+            return true;
+        });
+        unusable += tableUnusable;
+        return sound;
+    };
     for (const ItemTableRef<ItemComponent>* table : components)
-    {
-        int tableUnusable = 0;
-        if (!ForEachRecord(image, bounds, *table, [&tableUnusable](ItemComponent& record) {
-                tableUnusable += ScaleEffects(record);
-                return true;
-            }))
+        if (!scaleTable(*table))
             return false;
-        unusable += tableUnusable;
-    }
     for (const ItemTableRef<ItemEnchant>* table : enchants)
-    {
-        int tableUnusable = 0;
-        if (!ForEachRecord(image, bounds, *table, [&tableUnusable](ItemEnchant& record) {
-                tableUnusable += ScaleEffects(record);
-                return true;
-            }))
+        if (!scaleTable(*table))
             return false;
-        unusable += tableUnusable;
-    }
 
     for (int slot = 0; slot < kNumTables; ++slot)
     {
