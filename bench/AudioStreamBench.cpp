@@ -10,6 +10,8 @@
 #include "tools/writers/AudioFixtureWriter.h"
 #include "tools/writers/WriterFiles.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
@@ -23,39 +25,19 @@ namespace
 constexpr int32_t kRate = 44100;
 constexpr int32_t kRenderFrames = 4096;
 
-// The temporary folder goes when the program ends.
-struct TemporaryFolder
-{
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        if (!mPath.empty())
-            std::filesystem::remove_all(mPath, ignored);
-    }
-    std::string mPath;
-};
-
 // Encodes a track of `seconds` once (two tones drifting apart, so the encoder has work to do)
 // as "track<seconds>.ogg" into a temporary folder that is the one search folder; returns its
 // name in the folder and, in outPath, its full path.
 std::string PrepareTrack(int32_t seconds, std::string* outPath = nullptr)
 {
-    static TemporaryFolder temporary;
-    if (temporary.mPath.empty())
-    {
-        char pattern[] = "/tmp/vesk-bench-XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        if (!folder)
-            std::abort();
-        temporary.mPath = folder;
-    }
+    const std::string& folder = BenchFolder();
     const std::string name = "track" + std::to_string(seconds) + ".ogg";
-    const std::string path = temporary.mPath + "/" + name;
+    const std::string path = folder + "/" + name;
     if (outPath)
         *outPath = path;
     WFile::Init();
     WFile::ClearSearchDirs();
-    WFile::AddSearchDir(temporary.mPath.c_str(), false);
+    WFile::AddSearchDir(folder.c_str(), false);
     if (std::filesystem::exists(path))
         return name;
 

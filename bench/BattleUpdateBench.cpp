@@ -20,6 +20,8 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WVectorMath.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 #include <lua5.1/lua.hpp>
 
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -179,8 +182,9 @@ private:
         static std::unique_ptr<CCardList> cards;
         if (cards)
             return;
+        const std::string& folder = BenchFolder();
         WFile::Init();
-        WFile::AddSearchDir("", false);
+        WFile::AddSearchDir(folder.c_str(), false);
         CardListWriter writer;
         for (int type = 0; type <= kSoldierCard; ++type)
         {
@@ -194,8 +198,10 @@ private:
             card.Values().flagsTroops = CARDFLG_INFANTRY;
             writer.AddCard(card);
         }
-        writer.Save("cards/card_list.slb");
-        WFile::SaveFile(kTickScriptFile, kTickScript, static_cast<int32_t>(std::strlen(kTickScript)), true);
+        const std::string script = folder + "/" + kTickScriptFile;
+        if (!writer.Save(folder + "/cards/card_list.slb") ||
+            WFile::SaveFile(script.c_str(), kTickScript, static_cast<int32_t>(std::strlen(kTickScript)), true) != 0)
+            std::abort();
         cards = std::make_unique<CCardList>();
         cards->Load();
         gCardList = cards.get();

@@ -18,13 +18,13 @@
 #include "tools/writers/ScriptListWriter.h"
 #include "tools/writers/UpgradeListWriter.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,18 +41,6 @@ const std::vector<std::string> kFiles = {
     "cards/card_list.slb",         "cards/bosscards.slb",       "cards/script_list.slb",
     "buildings/building_list.slb", "buildings/script_list.slb", "general/upgrades.slb",
     "general/domainServerValues.slb", "cards/item_list.slb",
-};
-
-// The temporary folder goes when the program ends.
-struct TemporaryFolder
-{
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        if (!mPath.empty())
-            std::filesystem::remove_all(mPath, ignored);
-    }
-    std::string mPath;
 };
 
 CardWriterEntry MakeCard(int32_t type)
@@ -98,20 +86,14 @@ ItemComponentEntry MakeComponent(int armor, int table, int index)
     return entry;
 }
 
-// Writes the data set `scale` times the sample size into a temporary folder (once per scale).
+// Writes the data set `scale` times the sample size into a folder of its own (once per scale).
 std::string WriteData(int scale)
 {
-    static std::map<int, std::unique_ptr<TemporaryFolder>> folders;
-    std::unique_ptr<TemporaryFolder>& temporary = folders[scale];
-    if (temporary)
-        return temporary->mPath;
-    char pattern[] = "/tmp/vesk-bench-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    if (!folder)
-        std::abort();
-    temporary = std::make_unique<TemporaryFolder>();
-    temporary->mPath = folder;
-    const std::string root = std::string(folder) + "/";
+    const std::string folder = BenchFolder() + "/scale" + std::to_string(scale);
+    static std::set<int> written;
+    if (!written.insert(scale).second)
+        return folder;
+    const std::string root = folder + "/";
 
     CardListWriter cards;
     for (int32_t type = 0; type < kCards * scale; ++type)
@@ -189,7 +171,7 @@ std::string WriteData(int scale)
             std::abort();
         }
     }
-    return temporary->mPath;
+    return folder;
 }
 
 // The data set of the benchmark's scale (its argument) becomes the one search folder.

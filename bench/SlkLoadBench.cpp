@@ -7,10 +7,11 @@
 #include "corvalib/Io/WSlkLoad.h"
 #include "tools/writers/SlbWriter.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace
@@ -24,30 +25,15 @@ struct Layout
 // Benchmark argument 0 is the sparse file, 1 the dense one.
 constexpr Layout kLayouts[] = {{"sparse.slb", 16u << 20, 32000}, {"dense.slb", 1u << 20, 32767}};
 
-// The temporary folder goes when the program ends.
-struct TemporaryFolder
-{
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        if (!mPath.empty())
-            std::filesystem::remove_all(mPath, ignored);
-    }
-    std::string mPath;
-};
-
 // Writes both files once into a temporary folder that becomes the one search folder; answers the
 // name of the file of benchmark argument `layout`.
 const char* PrepareFile(int64_t layout)
 {
-    static TemporaryFolder temporary;
-    if (temporary.mPath.empty())
+    static bool written = false;
+    if (!written)
     {
-        char pattern[] = "/tmp/vesk-bench-XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        if (!folder)
-            std::abort();
-        temporary.mPath = folder;
+        written = true;
+        const std::string& folder = BenchFolder();
         for (const Layout& file : kLayouts)
         {
             SlbWriter writer;
@@ -55,12 +41,12 @@ const char* PrepareFile(int64_t layout)
             const uint32_t stride = static_cast<uint32_t>(writer.GetSize() / file.pointers) & ~3u;
             for (uint32_t i = 0; i < file.pointers; ++i)
                 writer.SetPointer(data + i * stride, data + ((i * 7919u) % file.pointers) * stride + 4);
-            if (!writer.Save(temporary.mPath + "/" + file.name))
+            if (!writer.Save(folder + "/" + file.name))
                 std::abort();
         }
         WFile::Init();
         WFile::ClearSearchDirs();
-        WFile::AddSearchDir(temporary.mPath.c_str(), false);
+        WFile::AddSearchDir(folder.c_str(), false);
     }
     return kLayouts[layout].name;
 }

@@ -18,6 +18,8 @@
 #include "tools/writers/WamWriter.h"
 #include "tools/writers/WheWriter.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,8 +29,6 @@
 #include <numbers>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
 
 namespace
 {
@@ -72,15 +72,10 @@ void WriteTables(const std::string& folder)
 // The display set up once on the written tables, inside a world of its own.
 void PrepareDisplay()
 {
-    static std::string folder;
+    const std::string& folder = BenchFolder();
     static std::unique_ptr<WGameObjectGroup> world;
-    if (folder.empty())
+    if (!world)
     {
-        char pattern[] = "/tmp/vesk-bench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made)
-            std::abort();
-        folder = made;
         WriteTables(folder);
         world = std::make_unique<WGameObjectGroup>();
     }
