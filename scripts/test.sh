@@ -16,8 +16,9 @@ export VESK_HEADLESS=1
 # At exit the leak checker sometimes walked a bogus dynamic-TLS range of the main thread (in
 # window programs, whose GL driver is loaded at run time) and crashed ("Tracer caught signal 11").
 # Not tracking __tls_get_addr keeps it off those ranges; no test program reports a leak
-# reachable only from them.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
+# reachable only from them. Locals are kept on a side stack after their function returns, so a
+# write through a pointer to one that is gone is reported too.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Mesa's software renderer, whatever the machine has, without its rasterizer threads: test

@@ -119,6 +119,9 @@ protected:
     WMenuScreen* Current() const { return mScreens.GetCurrentScreen(); }
 
     ScopedFrontEndState mFrontEndState; // as a program that just started has it
+    // Set when a test screen is deleted; a member, as the screen still current at the end of a
+    // test is deleted by TearDown, after the test's own locals are gone.
+    bool mScreenDeleted = false;
     ScreenHarness mHarness;
     RecordingApp mApp;
     WScreenManager mScreens;
@@ -237,8 +240,7 @@ TEST_F(CFrontEndTest, APushedScreenLeavesTheOneBelowUntilBackBringsItBackRebuilt
     ASSERT_TRUE(WriteWholeFile("gui/screens.slb", table.Build()));
     mScreens.LoadScreenTable("gui/screens.slb");
 
-    bool deleted = false;
-    auto* below = new CountingScreen(&deleted);
+    auto* below = new CountingScreen(&mScreenDeleted);
     mFrontEnd->ChangeScreen('TEST', below);
     ASSERT_EQ(below->mLoads, 1);
 
@@ -252,7 +254,7 @@ TEST_F(CFrontEndTest, APushedScreenLeavesTheOneBelowUntilBackBringsItBackRebuilt
     EXPECT_EQ(mFrontEnd->GetScreensBelowCount(), 1);
     mFrontEnd->Update();
     EXPECT_TRUE(below->IsCleared());
-    EXPECT_FALSE(deleted);
+    EXPECT_FALSE(mScreenDeleted);
 
     mApp.mCommands.clear();
     pushed->HandleCommand(CFrontEnd::kCmdBack, nullptr);
@@ -265,46 +267,43 @@ TEST_F(CFrontEndTest, APushedScreenLeavesTheOneBelowUntilBackBringsItBackRebuilt
     mFrontEnd->Update();
     EXPECT_EQ(mFrontEnd->GetRetiredScreenCount(), 0);
     EXPECT_EQ(mFrontEnd->GetScreensBelowCount(), 0);
-    EXPECT_FALSE(deleted);
+    EXPECT_FALSE(mScreenDeleted);
 }
 
 TEST_F(CFrontEndTest, AReplaceRetiresTheScreensKeptBelow)
 {
-    bool deleted = false;
-    mFrontEnd->ChangeScreen('TEST', new CountingScreen(&deleted));
+    mFrontEnd->ChangeScreen('TEST', new CountingScreen(&mScreenDeleted));
     int32_t code = kScreenCardManagement;
     mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
     ASSERT_EQ(mFrontEnd->GetScreensBelowCount(), 1);
     code = kScreenLogin;
     mFrontEnd->HandleCommand(CFrontEnd::kCmdShowScreen, &code);
     EXPECT_EQ(mFrontEnd->GetScreensBelowCount(), 0);
-    EXPECT_FALSE(deleted);
+    EXPECT_FALSE(mScreenDeleted);
     mFrontEnd->Update();
-    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(mScreenDeleted);
 }
 
 TEST_F(CFrontEndTest, AScreenReplacedFromItsOwnHandlerIsDeletedOnlyAtTheNextUpdate)
 {
-    bool deleted = false;
-    auto* screen = new SelfReplacingScreen(&deleted);
+    auto* screen = new SelfReplacingScreen(&mScreenDeleted);
     mFrontEnd->ChangeScreen('TEST', screen);
     ASSERT_EQ(Current(), screen);
 
     screen->HandleCommand(SelfReplacingScreen::kCmdReplace, nullptr);
-    EXPECT_FALSE(deleted);
+    EXPECT_FALSE(mScreenDeleted);
     EXPECT_EQ(screen->mStepsAfterReplace, 1);
     EXPECT_EQ(FrontEndScreenCode(Current()), kScreenNationManagement);
     EXPECT_EQ(mScreens.GetBaseGroup()->IndexOf(screen), -1) << "off the display at once";
 
     mFrontEnd->Update();
-    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(mScreenDeleted);
     EXPECT_EQ(mFrontEnd->GetRetiredScreenCount(), 0);
 }
 
 TEST_F(CFrontEndTest, AScreenReplacedFromItsOwnUpdateRunsThatUpdateToTheEnd)
 {
-    bool deleted = false;
-    auto* screen = new SelfReplacingScreen(&deleted);
+    auto* screen = new SelfReplacingScreen(&mScreenDeleted);
     screen->mReplaceInUpdate = true;
     mFrontEnd->ChangeScreen('TEST', screen);
     // The frame loop's updaters: the front end first, then the screen replacing itself.
@@ -312,7 +311,7 @@ TEST_F(CFrontEndTest, AScreenReplacedFromItsOwnUpdateRunsThatUpdateToTheEnd)
     EXPECT_EQ(screen->mStepsAfterReplace, 1);
     EXPECT_EQ(FrontEndScreenCode(Current()), kScreenNationManagement);
     mHarness.RunFrames(1);
-    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(mScreenDeleted);
 }
 
 TEST_F(CFrontEndTest, AnUpdateWithNoScreenLeftQuitsUnlessTheSplashIsUp)
