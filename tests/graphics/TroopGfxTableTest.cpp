@@ -5,6 +5,7 @@
 
 #include "corvalib/Io/WFile.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/writers/SlbWriter.h"
 #include "tools/writers/TroopGfxWriter.h"
 
 #include <gtest/gtest.h>
@@ -136,24 +137,12 @@ TEST_F(TroopGfxTableTest, DamagedRecordsAreMissingAndTheOthersStay)
 TEST_F(TroopGfxTableTest, MisalignedLevelsMakeTheRecordMissing)
 {
     std::vector<uint8_t> file = ThreeTypes();
-    // The patch trailer's pairs (slot, target) decide where fields point: move that target.
-    int16_t pairs = 0;
-    std::memcpy(&pairs, file.data() + file.size() - 8, sizeof(pairs));
-    const size_t firstPair = file.size() - 12 - 8 * static_cast<size_t>(pairs);
-    bool moved = false;
-    for (size_t at = firstPair; at < file.size() - 12; at += 8)
-    {
-        int32_t slot = 0;
-        int32_t target = 0;
-        std::memcpy(&slot, file.data() + at, sizeof(slot));
-        std::memcpy(&target, file.data() + at + 4, sizeof(target));
-        if (slot == static_cast<int32_t>(kFirstRecord + offsetof(TroopGfxInfo, lods)))
-        {
-            Put(file, at + 4, target + 1);
-            moved = true;
-        }
-    }
-    ASSERT_TRUE(moved);
+    // The patch trailer's pairs (slot, target) decide where fields point: move that target. In
+    // the file, a field holds its target's offset.
+    const auto slot = static_cast<uint32_t>(kFirstRecord + offsetof(TroopGfxInfo, lods));
+    uint32_t target = 0;
+    std::memcpy(&target, file.data() + slot, sizeof(target));
+    ASSERT_TRUE(SlbRetarget(file, slot, target + 1));
     ASSERT_TRUE(WriteWholeFile(kFile, file));
     TroopGfxTable table;
     ASSERT_TRUE(table.Load(kFile));
