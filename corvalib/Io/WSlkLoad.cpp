@@ -196,17 +196,32 @@ bool CheckPairs(const uint8_t* bytes, const TrailerLayout& layout)
     return false;
 }
 
-// Writes pair i's slot. Slot and target are read as two words: fewer steps per pair than
-// splitting one 8-byte read.
-inline void PatchPair(uint8_t* bytes, const uint8_t* pairs, int i)
+// Writes the slot of the pair at `pair`. Slot and target are read as two words: fewer steps per
+// pair than splitting one 8-byte read.
+inline void PatchPairAt(uint8_t* bytes, const uint8_t* pair)
 {
     uint32_t slot;
     uint32_t target;
-    std::memcpy(&slot, pairs + 8 * static_cast<size_t>(i), sizeof(slot));
-    std::memcpy(&target, pairs + 8 * static_cast<size_t>(i) + 4, sizeof(target));
+    std::memcpy(&slot, pair, sizeof(slot));
+    std::memcpy(&target, pair + 4, sizeof(target));
     // Both lie below 2 GB, so the distance fits the 32-bit field.
     const auto relative = static_cast<int32_t>(target - slot);
     std::memcpy(bytes + slot, &relative, sizeof(relative));
+}
+
+inline void PatchPair(uint8_t* bytes, const uint8_t* pairs, int i)
+{
+    PatchPairAt(bytes, pairs + 8 * static_cast<size_t>(i));
+}
+
+// Writes the slots of the eight pairs from `at` on, all checked and read. Addressed from one
+// pointer, each pair costs two loads, a subtraction and a store (indexing each pair from the
+// table's start added a sign extension and an address computation to every one).
+inline void PatchEightPairs(uint8_t* bytes, const uint8_t* at)
+{
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k)
+        PatchPairAt(bytes, at + 8 * k);
 }
 
 // Pairs whose slots were not read yet when their turn came, for a later piece; and how many
@@ -296,53 +311,7 @@ __attribute__((target("avx2"))) PatchProgress CheckAndPatchAvx2(uint8_t* bytes, 
                 return step;
             continue;
         }
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k)
-            PatchPair(bytes, pairs, i + k);
-        waiting.mRun = 0;
-    }
-    return CheckAndPatchScalar(bytes, pairs, i, count, readEnd, dataEnd, waiting);
-}
-#endif
-
-#if defined(__x86_64__)
-// The same, sixteen pairs a step: the pairs split into a vector of slots and one of targets, the
-// tests of PairFaults as lane masks, and a step whose pairs are all sound and read written with
-// one scatter (which stores its lanes in order, so a slot listed twice keeps the later target, as
-// pair-by-pair patching does). Any other step goes pair by pair.
-__attribute__((target("avx512f"))) PatchProgress CheckAndPatchAvx512(uint8_t* bytes, const uint8_t* pairs,
-                                                                    int first, int count, uint32_t readEnd,
-                                                                    uint32_t dataEnd, WaitingPairs& waiting)
-{
-    if (readEnd < 4)
-        return CheckAndPatchScalar(bytes, pairs, first, count, readEnd, dataEnd, waiting);
-    const __m512i lastSlot = _mm512_set1_epi32(static_cast<int32_t>(dataEnd - 4));
-    const __m512i lastTarget = _mm512_set1_epi32(static_cast<int32_t>(dataEnd - 1));
-    const __m512i lastReady = _mm512_set1_epi32(static_cast<int32_t>(readEnd - 4));
-    const __m512i slotLowBits = _mm512_set1_epi32(3);
-    const __m512i evenLanes = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i oddLanes = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-    int i = first;
-    for (; i + 16 <= count; i += 16)
-    {
-        const uint8_t* at = pairs + 8 * static_cast<size_t>(i);
-        const __m512i low = _mm512_loadu_si512(at);
-        const __m512i high = _mm512_loadu_si512(at + 64);
-        const __m512i slots = _mm512_permutex2var_epi32(low, evenLanes, high);
-        const __m512i targets = _mm512_permutex2var_epi32(low, oddLanes, high);
-        const auto stop = static_cast<__mmask16>(
-            _mm512_cmpgt_epu32_mask(slots, lastSlot) | _mm512_cmpgt_epu32_mask(targets, lastTarget) |
-            _mm512_cmpeq_epi32_mask(slots, targets) | _mm512_test_epi32_mask(slots, slotLowBits) |
-            _mm512_cmpgt_epu32_mask(slots, lastReady));
-        if (stop != 0)
-        {
-            const PatchProgress step = CheckAndPatchScalar(bytes, pairs, i, i + 16, readEnd, dataEnd, waiting);
-            if (step.next != i + 16)
-                return step;
-            continue;
-        }
-        // Slots lie below 2 GB, so as signed lane indexes they are never negative.
-        _mm512_i32scatter_epi32(bytes, slots, _mm512_sub_epi32(targets, slots), 1);
+        PatchEightPairs(bytes, pairs + 8 * static_cast<size_t>(i));
         waiting.mRun = 0;
     }
     return CheckAndPatchScalar(bytes, pairs, i, count, readEnd, dataEnd, waiting);
@@ -375,8 +344,6 @@ __attribute__((target("avx2"))) int AscendingRunAvx2(const uint8_t* pairs, int c
 int WidestPatchWidth()
 {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512f"))
-        return 16;
     if (__builtin_cpu_supports("avx2"))
         return 8;
 #endif
@@ -389,8 +356,6 @@ PatchProgress CheckAndPatch(uint8_t* bytes, const uint8_t* pairs, int first, int
                             uint32_t dataEnd, WaitingPairs& waiting)
 {
 #if defined(__x86_64__)
-    if (sPatchWidth == 16)
-        return CheckAndPatchAvx512(bytes, pairs, first, count, readEnd, dataEnd, waiting);
     if (sPatchWidth == 8)
         return CheckAndPatchAvx2(bytes, pairs, first, count, readEnd, dataEnd, waiting);
 #endif
@@ -524,7 +489,7 @@ SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLe
 int WSlkSetPatchWidth(int width)
 {
     const int before = sPatchWidth;
-    if ((width == 1 || width == 8 || width == 16) && width <= WidestPatchWidth())
+    if ((width == 1 || width == 8) && width <= WidestPatchWidth())
         sPatchWidth = width;
     return before;
 }
@@ -539,9 +504,12 @@ bool ApplyPatchTrailer(void* buffer, int32_t length)
         return true;
     if (!CheckPairs(bytes, layout))
         return false;
-#pragma GCC unroll 4
-    for (int i = 0; i < layout.count; ++i)
-        PatchPair(bytes, bytes + layout.dataEnd, i);
+    const uint8_t* pairs = bytes + layout.dataEnd;
+    int i = 0;
+    for (; i + 8 <= layout.count; i += 8)
+        PatchEightPairs(bytes, pairs + 8 * static_cast<size_t>(i));
+    for (; i < layout.count; ++i)
+        PatchPair(bytes, pairs, i);
     return true;
 }
 

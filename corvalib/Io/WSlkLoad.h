@@ -51,7 +51,7 @@ using SlkSettledReader = std::function<bool(uint8_t* bytes, int32_t settled, int
 SlkLoadResult LoadPatchedCopy(const char* name, void** outBuffer, int32_t* outLength,
                               const SlkSettledReader& reader = {});
 
-// How many pairs LoadPatchedCopy checks and patches a step: 16, 8 (with the processor's vector
+// How many pairs LoadPatchedCopy checks and patches a step: 8 (with the processor's vector
 // instructions) or 1. The widest the processor has, unless a test asks for a narrower one (a
 // width it lacks is ignored); answers the width in force before the call.
 int WSlkSetPatchWidth(int width);

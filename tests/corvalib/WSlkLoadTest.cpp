@@ -106,7 +106,7 @@ private:
 };
 
 // Every step width the loader has; one the processor lacks runs the widest it has.
-constexpr int kPatchWidths[] = {16, 8, 1};
+constexpr int kPatchWidths[] = {8, 1};
 
 class WSlkLoadTest : public testing::Test
 {
