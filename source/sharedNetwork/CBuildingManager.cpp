@@ -8,6 +8,7 @@
 #include "corvalib/Utils/WStringUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,7 +36,8 @@ void CBuildingManager::Load()
     if (mLoaded)
         return;
     mLoaded = true;
-    if (LoadBuildingFile())
+    PointListNamers namers;
+    if (LoadBuildingFile(namers))
     {
         WASSERT_TEXT(mBuildings->buildingTypeInfoCount == mBuildings->buildingStatCount,
                      "mBuildings->buildingTypeInfoCount == mBuildings->buildingStatCount");
@@ -44,7 +46,7 @@ void CBuildingManager::Load()
         WASSERT_TEXT(mBuildings->buildingTypeInfoCount > 0 && mBuildings->buildingTypeInfoCount <= kMaxBuildingTypes,
                      "mBuildings->buildingTypeInfoCount > 0 && mBuildings->buildingTypeInfoCount < 9999");
         MatchStats();
-        LoadPointLists();
+        LoadPointLists(namers);
     }
     mScripts.Load(kScriptFileName);
 }
@@ -72,7 +74,7 @@ bool HoldsDetailLevels(const WSlkImage& file, const BuildingVariant& variant)
 }
 } // namespace
 
-bool CBuildingManager::LoadBuildingFile()
+bool CBuildingManager::LoadBuildingFile(PointListNamers& namers)
 {
     WSlkImage file;
     if (!file.Load(kBuildingFileName, true))
@@ -97,8 +99,14 @@ bool CBuildingManager::LoadBuildingFile()
     {
         const BuildingTypeInfo& info = root->buildingTypeInfo[i];
         bool textsInside = TableHoldsText(file, info.name);
-        for (const BuildingVariant& variant : info.variants)
-            textsInside = textsInside && TableHoldsText(file, variant.pointFile) && HoldsDetailLevels(file, variant);
+        for (int v = 0; v < kNumBuildingVariants && textsInside; ++v)
+        {
+            const BuildingVariant& variant = info.variants[v];
+            textsInside = TableHoldsText(file, variant.pointFile) && HoldsDetailLevels(file, variant);
+            const char* pointFile = variant.pointFile.Get();
+            if (textsInside && pointFile && pointFile[0] != '\0')
+                namers[static_cast<size_t>(v)].push_back(i);
+        }
         if (!textsInside)
         {
             LogMessage("Building file %s: type %d: a text or model level lies outside the file\n", kBuildingFileName, i);
@@ -158,19 +166,18 @@ void CBuildingManager::MatchStats()
     }
 }
 
-void CBuildingManager::LoadPointLists()
+void CBuildingManager::LoadPointLists(const PointListNamers& namers)
 {
     const int32_t numTypes = mBuildings->buildingTypeInfoCount;
+    const BuildingTypeInfo* const types = mBuildings->buildingTypeInfo.Get();
     // Sized when the first list loads: a data set without point lists costs no slot per variant.
     mPoints.clear();
     char scratch[WSTRING_LENGTH]; // the longest name the string helpers format
     for (int variant = 0; variant < kNumBuildingVariants; ++variant)
     {
-        for (int32_t type = 0; type < numTypes; ++type)
+        for (const int32_t type : namers[static_cast<size_t>(variant)])
         {
-            const char* pointFile = mBuildings->buildingTypeInfo[type].variants[variant].pointFile.Get();
-            if (!pointFile || pointFile[0] == '\0')
-                continue;
+            const char* pointFile = types[type].variants[variant].pointFile.Get();
             const size_t length = std::strlen(pointFile);
             if (length >= sizeof(scratch))
             {

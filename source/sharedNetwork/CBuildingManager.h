@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <array>
 #include <vector>
 
 class WPointList;
@@ -78,9 +79,14 @@ public:
     static bool IsPermanentBuildingType(int32_t type);      // 4, 5, 11, 13, 14
 
 private:
-    bool LoadBuildingFile();
+    // For each variant, the types whose variant names a point list, in type order.
+    using PointListNamers = std::array<std::vector<int32_t>, kNumBuildingVariants>;
+
+    // Fills `namers` in the same walk that checks the records: a walk of its own would stride
+    // through the whole file again.
+    bool LoadBuildingFile(PointListNamers& namers);
     void MatchStats();
-    void LoadPointLists();
+    void LoadPointLists(const PointListNamers& namers);
     // Position of a record in the type table, or -1 when it is not one of its records.
     int32_t IndexOf(const BuildingTypeInfo* info) const;
 
