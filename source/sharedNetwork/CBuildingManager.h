@@ -12,9 +12,9 @@
 
 #include "corvalib/Io/WSlkImage.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
-#include <array>
 #include <vector>
 
 class WPointList;
