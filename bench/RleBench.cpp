@@ -6,7 +6,8 @@
 // - encode through CompressBuffer against memcpy of the body.
 // Bodies: "message", records as clients send them (small integers with their zero bytes, -1
 // fields of 0xFF bytes, UTF-16 names, zeroed padding); "mixed", runs and escapes among random
-// literals; "plain", random bytes without 0xFF. Every decoder's output is checked first.
+// literals; "plain", random bytes without 0xFF. Each is a set of distinct bodies of one size,
+// about 256,000 bytes in all, timed in turn. Every decoder's output is checked first.
 // Framing, the whole road of one message body at 64 B, 1 KB and 16 KB (build with its kind byte,
 // compress above 512 bytes, put the flags byte in front, read the packet back, decompress),
 // against the same road taken with plain copies and the byte-at-a-time codec (target: within
@@ -39,9 +40,9 @@ void Append(std::vector<uint8_t>& out, uint32_t value, int bytes)
 
 // 64-byte records: id, owner (-1 when none), counts, an 8-character UTF-16 name, a position and
 // 16 bytes of zeroed padding.
-std::vector<uint8_t> MessageBody(size_t size)
+std::vector<uint8_t> MessageBody(size_t size, uint32_t seed)
 {
-    std::mt19937 generator(3);
+    std::mt19937 generator(seed);
     std::vector<uint8_t> body;
     while (body.size() < size)
     {
@@ -62,9 +63,9 @@ std::vector<uint8_t> MessageBody(size_t size)
     return body;
 }
 
-std::vector<uint8_t> MixedBody(size_t size)
+std::vector<uint8_t> MixedBody(size_t size, uint32_t seed)
 {
-    std::mt19937 generator(2);
+    std::mt19937 generator(seed);
     std::vector<uint8_t> body;
     while (body.size() < size)
         body.insert(body.end(), generator() % 4 == 0 ? 1 + generator() % 40 : 1, static_cast<uint8_t>(generator()));
@@ -72,9 +73,9 @@ std::vector<uint8_t> MixedBody(size_t size)
     return body;
 }
 
-std::vector<uint8_t> PlainBody(size_t size)
+std::vector<uint8_t> PlainBody(size_t size, uint32_t seed)
 {
-    std::mt19937 generator(1);
+    std::mt19937 generator(seed);
     std::vector<uint8_t> body(size);
     for (uint8_t& byte : body)
         byte = static_cast<uint8_t>(generator() % kEscape);
@@ -168,49 +169,70 @@ Body Prepare(const std::vector<uint8_t>& decoded)
     return body;
 }
 
-void DecodeBuffer(benchmark::State& state, const Body& body)
+// Distinct bodies of one kind and size, about kSetBytes of them (one at the least), each timed
+// in turn: the network meets a new message each time, and a branch predictor that learns one
+// body of a few hundred bytes repeated would time the byte-at-a-time reference on input that
+// no connection sends (it then ran 1.6 times faster a byte at 600 B than at 256,000 B).
+constexpr size_t kSetBytes = 256000;
+using BodySet = std::vector<Body>;
+
+BodySet PrepareSet(std::vector<uint8_t> (*make)(size_t, uint32_t), size_t size)
 {
+    BodySet set;
+    const size_t count = std::max<size_t>(1, kSetBytes / size);
+    for (size_t i = 0; i < count; ++i)
+        set.push_back(Prepare(make(size, static_cast<uint32_t>(i + 1))));
+    return set;
+}
+
+// Runs `step` on each body of the set in turn, once an iteration.
+template <typename Step>
+void EachInTurn(benchmark::State& state, const BodySet& set, Step step)
+{
+    size_t next = 0;
     for (auto _ : state)
     {
+        step(set[next]);
+        next = next + 1 == set.size() ? 0 : next + 1;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * set.front().decoded.size()));
+}
+
+void DecodeBuffer(benchmark::State& state, const BodySet& set)
+{
+    EachInTurn(state, set, [](const Body& body) {
         uint8_t* out = nullptr;
         benchmark::DoNotOptimize(DecompressBuffer(body.encoded, out));
         TrackedFree(out);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.decoded.size()));
+    });
 }
 
-void DecodeBytewiseBench(benchmark::State& state, const Body& body)
+void DecodeBytewiseBench(benchmark::State& state, const BodySet& set)
 {
-    std::vector<uint8_t> out(body.decoded.size());
-    for (auto _ : state)
-    {
+    std::vector<uint8_t> out(set.front().decoded.size());
+    EachInTurn(state, set, [&out](const Body& body) {
         benchmark::DoNotOptimize(DecodeBytewise(body.encoded.data(), body.encoded.size(), out.data(), out.size()));
         benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.decoded.size()));
+    });
 }
 
-void EncodeBuffer(benchmark::State& state, const Body& body)
+void EncodeBuffer(benchmark::State& state, const BodySet& set)
 {
-    for (auto _ : state)
-    {
+    EachInTurn(state, set, [](const Body& body) {
         uint8_t* out = nullptr;
         benchmark::DoNotOptimize(CompressBuffer(body.decoded, out));
         TrackedFree(out);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.decoded.size()));
+    });
 }
 
-void Memcpy(benchmark::State& state, size_t size)
+// The escape-free bodies copied as they are, in the same turn.
+void Memcpy(benchmark::State& state, const BodySet& set)
 {
-    const std::vector<uint8_t> source = PlainBody(size);
-    std::vector<uint8_t> destination(size);
-    for (auto _ : state)
-    {
-        std::memcpy(destination.data(), source.data(), size);
+    std::vector<uint8_t> destination(set.front().decoded.size());
+    EachInTurn(state, set, [&destination](const Body& body) {
+        std::memcpy(destination.data(), body.decoded.data(), body.decoded.size());
         benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+    });
 }
 
 void FrameOurs(benchmark::State& state, const std::vector<uint8_t>& body)
@@ -272,28 +294,31 @@ const bool kRegistered = [] {
     struct Kind
     {
         const char* name;
-        std::vector<uint8_t> (*make)(size_t);
+        std::vector<uint8_t> (*make)(size_t, uint32_t);
     };
     const Kind kinds[] = {{"message", MessageBody}, {"mixed", MixedBody}, {"plain", PlainBody}};
     for (const size_t size : kSizes)
     {
         char name[64];
-        std::snprintf(name, sizeof(name), "RleMemcpy/%zu", size);
-        benchmark::RegisterBenchmark(name, Memcpy, size);
         for (const Kind& kind : kinds)
         {
-            const Body body = Prepare(kind.make(size));
+            const BodySet set = PrepareSet(kind.make, size);
+            if (kind.make == PlainBody)
+            {
+                std::snprintf(name, sizeof(name), "RleMemcpy/%zu", size);
+                benchmark::RegisterBenchmark(name, Memcpy, set);
+            }
             std::snprintf(name, sizeof(name), "RleDecode/%s/%zu", kind.name, size);
-            benchmark::RegisterBenchmark(name, DecodeBuffer, body);
+            benchmark::RegisterBenchmark(name, DecodeBuffer, set);
             std::snprintf(name, sizeof(name), "RleDecodeBytewise/%s/%zu", kind.name, size);
-            benchmark::RegisterBenchmark(name, DecodeBytewiseBench, body);
+            benchmark::RegisterBenchmark(name, DecodeBytewiseBench, set);
             std::snprintf(name, sizeof(name), "RleEncode/%s/%zu", kind.name, size);
-            benchmark::RegisterBenchmark(name, EncodeBuffer, body);
+            benchmark::RegisterBenchmark(name, EncodeBuffer, set);
         }
     }
     for (const size_t size : {size_t{64}, size_t{1024}, size_t{16384}})
     {
-        const std::vector<uint8_t> body = MessageBody(size);
+        const std::vector<uint8_t> body = MessageBody(size, 3);
         char name[64];
         std::snprintf(name, sizeof(name), "NetFrame/%zu", size);
         benchmark::RegisterBenchmark(name, FrameOurs, body);
