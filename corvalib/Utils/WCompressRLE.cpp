@@ -49,15 +49,6 @@ inline uint64_t EscapeMask64(const uint8_t* bytes)
 #endif
 }
 
-// Copies `length` bytes as 32 at least, then in 16-byte pieces: up to 31 bytes past both ends
-// are read and written. The usual short literal spans thus cost no branch on their length.
-inline void CopyInPieces(uint8_t* destination, const uint8_t* source, size_t length)
-{
-    std::memcpy(destination, source, 32);
-    for (size_t i = 32; i < length; i += 16)
-        std::memcpy(destination + i, source + i, 16);
-}
-
 // Copies fewer than a window's input bytes without reading past the source: overlapping
 // pieces rather than a copy of variable length, which costs more than the decoding of a short
 // message's last bytes.
@@ -94,11 +85,20 @@ inline void FillShortRun(uint8_t* destination, uint8_t value)
 }
 
 constexpr size_t kWindow = 64;
-// Input a window reads (its bytes and the copy pieces' overreach), and output room a window
+// Input a window reads (its bytes and the literal copies' overreach), and output room a window
 // needs (its literals with the overreach, and a short run's store for each of the at most
 // kWindow / 2 steps it holds), so that its steps need not check the room one by one.
-constexpr size_t kWindowInput = kWindow + 32;
-constexpr size_t kWindowRoom = kWindow + 32 + kWindow / 2 * kShortRun;
+constexpr size_t kWindowInput = 2 * kWindow;
+constexpr size_t kWindowRoom = 2 * kWindow + kWindow / 2 * kShortRun;
+
+// Copies a literal span of a window (at most kWindow bytes) as kWindow bytes, so up to kWindow
+// bytes past its end are read and written. One length for every span costs no branch on it:
+// message bodies have spans of a few bytes to a few dozen, and a copy that stepped through the
+// longer ones was mispredicted on them.
+inline void CopyWindowSpan(uint8_t* destination, const uint8_t* source)
+{
+    std::memcpy(destination, source, kWindow);
+}
 
 // Where the steps of a window start, from its escape bytes alone. The window starts at a step.
 // A row of escapes from a step on is pairs (each one FF), and, when the row is odd, a run
@@ -161,7 +161,7 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
             if (at >= lastStep)
             {
                 const size_t copyEnd = std::min(at, windowEnd);
-                CopyInPieces(out + written, in + next, copyEnd - next);
+                CopyWindowSpan(out + written, in + next);
                 written += copyEnd - next;
                 next = copyEnd;
                 break;
@@ -174,7 +174,7 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
             if (stepEnd > valid)
             {
                 // A run cut off by the end of the input: refused by the caller's own step.
-                CopyInPieces(out + written, in + next, at - next);
+                CopyWindowSpan(out + written, in + next);
                 written += at - next;
                 next = at;
                 stop = true;
@@ -187,7 +187,7 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
                 stop = true;
                 break;
             }
-            CopyInPieces(out + written, in + next, at - next);
+            CopyWindowSpan(out + written, in + next);
             written += at - next;
             next = stepEnd;
             if (count <= kShortRun)
