@@ -3,7 +3,7 @@
 // - decode through DecompressBuffer (work area, then a new buffer of the decoded size) against
 //   a plain byte-at-a-time decoder of the same format (target: at most 0.5 times its time on
 //   message-like bodies) and against memcpy of the decoded size;
-// - encode through CompressBuffer against memcpy of the body.
+// - encode through CompressBuffer against the plain decoder on the same bodies.
 // Bodies: "message", records as clients send them (small integers with their zero bytes, -1
 // fields of 0xFF bytes, UTF-16 names, zeroed padding); "mixed", runs and escapes among random
 // literals; "plain", random bytes without 0xFF. Each is a set of distinct bodies of one size,
