@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing need.
-# Idempotent: apt-get runs only when a package is missing.
+# Idempotent: apt-get runs only when a package is missing, localedef only when the locale is.
 set -euo pipefail
 
 PACKAGES=(
@@ -17,8 +17,8 @@ PACKAGES=(
     libenet-dev libcurl4-openssl-dev
     # updater window and page views
     libgtk-3-dev libwebkit2gtk-4.1-dev
-    # headless tests
-    xvfb xauth libgl1-mesa-dri mesa-utils
+    # headless tests; a locale with a decimal comma for the tests of number text
+    xvfb xauth libgl1-mesa-dri mesa-utils locales
     # tools and benchmarks
     libfreetype-dev fonts-dejavu-core libssl-dev zlib1g-dev
 )
@@ -30,13 +30,19 @@ for pkg in "${PACKAGES[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
-
-echo "install-deps: installing ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "install-deps: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Settings and data files must read the same whatever the player's locale: the tests that check
+# it run under one that writes numbers with a decimal comma.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+    echo "install-deps: generating the de_DE.UTF-8 locale"
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
