@@ -42,5 +42,6 @@ void WRenderMethod_AlphaSelfIllum::DrawWithMaterial(const WMeshPart& part, const
     if (material.scrollOn)
         RenderMethodResetTexture();
     gRenderState->EnableDepthWrite();
+    gRenderState->DisableBlend();
     glEnable(GL_ALPHA_TEST);
 }

@@ -10,5 +10,6 @@ class WRenderMethod_AlphaSelfIllum : public WRenderMethod
 public:
     ~WRenderMethod_AlphaSelfIllum() override;
 
+    // Afterwards blending is off, depth writes and the alpha test on.
     virtual void DrawWithMaterial(const WMeshPart& part, const WMeshGroup& group, WMeshData& mesh);
 };

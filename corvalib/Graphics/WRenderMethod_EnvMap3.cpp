@@ -77,6 +77,8 @@ void WRenderMethod_EnvMap3::DrawWithMaterial(const WMeshPart& part, const WMeshG
     }
     DrawGeometry(part, group, mesh);
     ResetCombiners();
+    // Without an own texture, unit 0 drew the environment through sphere mapping.
+    SetSphereMapping(false);
 }
 
 void WRenderMethod_EnvMap3::SetupBaseUnit(WPixmap* base)

@@ -14,7 +14,7 @@ public:
 
     // Material set-up (lit, culled, opaque, depth on, the diffuse bytes opaque white; an own
     // texture through the combiners, else the sphere-mapped environment or no texture), draw,
-    // ResetCombiners.
+    // ResetCombiners; sphere mapping off on unit 0 too.
     virtual void DrawWithMaterial(const WMeshPart& part, const WMeshGroup& group, WMeshData& mesh);
     // Unit 0 the base (replace); unit 1 the environment, interpolated at constant alpha 0.3;
     // unit 2 modulated by the primary colour; unit 0 active again.

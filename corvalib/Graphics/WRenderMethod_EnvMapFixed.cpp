@@ -36,6 +36,8 @@ void WRenderMethod_EnvMapFixed::DrawWithMaterial(const WMeshPart& part, const WM
     glDisable(GL_COLOR_MATERIAL);
     gRenderState->EnableDepthTest();
     gRenderState->EnableDepthWrite();
+    // Both passes take their shares through the lit colour; the 2D pass leaves unit 0 replacing.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     float colour[4];
     if (material.flags & WMeshMaterial::kEmission)
         WordColour(material.emission, 0.7f, colour);
@@ -85,6 +87,7 @@ void WRenderMethod_EnvMapFixed::DrawWithMaterial(const WMeshPart& part, const WM
     SetSphereMapping(false);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, savedAmbient);
     gRenderState->DisableBlend();
+    gRenderState->EnableDepthWrite();
 }
 
 void WRenderMethod_EnvMapFixed::SetupCombiners(WPixmap*, WPixmap*)

@@ -9,6 +9,8 @@ class WRenderMethod_EnvMapFixed : public WRenderMethod_EnvMap3
 public:
     ~WRenderMethod_EnvMapFixed() override;
 
+    // Both passes modulate the texture by the lit colour; afterwards blending is off and depth
+    // writes on.
     void DrawWithMaterial(const WMeshPart& part, const WMeshGroup& group, WMeshData& mesh) override;
     // Nothing: there are no combiners.
     void SetupCombiners(WPixmap* base, WPixmap* environment) override;

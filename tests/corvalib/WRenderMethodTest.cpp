@@ -2,8 +2,11 @@
 
 #include "corvalib/Graphics/WCamera.h"
 #include "corvalib/Graphics/WGraphic3D.h"
+#include "corvalib/Graphics/WImageSPA.h"
+#include "corvalib/Graphics/WMaterial.h"
 #include "corvalib/Graphics/WMaterialList.h"
 #include "corvalib/Graphics/WMeshData.h"
+#include "corvalib/Graphics/WPixmap.h"
 #include "corvalib/Graphics/WRenderMethodManager.h"
 #include "corvalib/Graphics/WRenderMethod_AlphaSelfIllum.h"
 #include "corvalib/Graphics/WRenderMethod_EnvMap2.h"
@@ -15,12 +18,17 @@
 #include "platform/cg/CgRuntime.h"
 #include "source/graphics/WModelEffect.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace
@@ -336,4 +344,322 @@ TEST_F(WRenderMethodDrawTest, TwoHandOversGiveTheSameModelMatrix)
     float after[16];
     cg::cgGetParameterValuefc(modelMatrix, 16, after);
     EXPECT_EQ(std::memcmp(after, marker, sizeof(marker)), 0);
+}
+
+
+namespace
+{
+// Colours as the window reads them back (red, green, blue; alpha 255).
+struct Rgb
+{
+    int r;
+    int g;
+    int b;
+};
+
+constexpr Rgb kBase = {200, 40, 100};
+constexpr Rgb kLeftSky = {20, 240, 160};  // the environment's left half
+constexpr Rgb kRightSky = {240, 20, 60};  // its right half
+
+// (share × a + (1 − share) × b) × light.
+uint32_t Mix(const Rgb& a, const Rgb& b, float share, float light)
+{
+    const auto channel = [&](int x, int y) {
+        const float mixed = share * static_cast<float>(x) + (1.0f - share) * static_cast<float>(y);
+        return static_cast<int>(std::lround(light * mixed));
+    };
+    return PackColour(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), 255);
+}
+
+// An RGBA texture `size` pixels square of equal bands across u, left to right, as the image's
+// one frame.
+void MakeBands(WImageSPA& image, int size, std::initializer_list<Rgb> bands, uint8_t alpha = 255)
+{
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
+            const Rgb& c = bands.begin()[x * static_cast<int>(bands.size()) / size];
+            pixels.insert(pixels.end(), {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g),
+                                         static_cast<uint8_t>(c.b), alpha});
+        }
+    }
+    auto* pixmap = new WPixmap();
+    pixmap->SetData(pixels.data(), pixels.size(), size, size, WPixmap::kPixelRGBA, false, 1);
+    image.MakeFromPixmap(pixmap, 32);
+}
+
+// The three environment-map methods, made by the manager's choice.
+struct EnvMapKind
+{
+    const char* name;
+    bool multitexture;
+    int units;
+};
+constexpr EnvMapKind kEnvMap3 = {"EnvMap3", true, 3};
+constexpr EnvMapKind kEnvMap2 = {"EnvMap2", true, 2};
+constexpr EnvMapKind kEnvMapFixed = {"EnvMapFixed", false, 1};
+constexpr EnvMapKind kEnvMapKinds[] = {kEnvMap3, kEnvMap2, kEnvMapFixed};
+
+std::unique_ptr<WRenderMethod_EnvMap3> MakeEnvMap(const EnvMapKind& kind)
+{
+    WRenderMethod* method = WRenderMethodManager::MakeEnvMapRenderMethod(kind.multitexture, kind.units);
+    return std::unique_ptr<WRenderMethod_EnvMap3>(dynamic_cast<WRenderMethod_EnvMap3*>(method));
+}
+
+// The fixture's part made real: a 6 x 6 quad facing +z about the origin, seen from 10 units up
+// the z axis under one white light shining along the view (no ambient light), in a frame after
+// the interface's 2D pass. The material's first image is the base texture; gEnvMapTexture the
+// environment, its halves apart so that sphere mapping shows: the quad's left reflects the left.
+// gEnvMapTexture and the material list put back afterwards.
+class WRenderMethodShadeTest : public WRenderMethodDrawTest
+{
+protected:
+    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr float kNone[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+    void SetUp() override
+    {
+        WRenderMethodDrawTest::SetUp();
+        ASSERT_TRUE(gRenderState->mMultitexture);
+        glGetIntegerv(GL_MAX_TEXTURE_UNITS, &mUnits);
+        ASSERT_GE(mUnits, 3);
+        mSavedMaterials = gMaterialList.GetCount();
+        MakeBands(mBase, 2, {kBase});
+        MakeBands(mSky, 16, {kLeftSky, kRightSky});
+        gEnvMapTexture = mSky.GetFramePixmap(0);
+        mMaterial.flags = WMeshMaterial::kOwnTexture;
+        mMaterial.images[0].image = &mBase;
+
+        mPart.displayList = glGenLists(1);
+        glNewList(mPart.displayList, GL_COMPILE);
+        glBegin(GL_QUADS);
+        glNormal3f(0, 0, 1);
+        const float corners[4][2] = {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}};
+        for (const auto& corner : corners)
+        {
+            glTexCoord2f(corner[0] > 0 ? 1.0f : 0.0f, corner[1] > 0 ? 1.0f : 0.0f);
+            glVertex3f(corner[0], corner[1], 0);
+        }
+        glEnd();
+        glEndList();
+
+        mCamera.SetEye(0, 0, 10);
+        mCamera.SetTarget(0, 0, 0);
+        mCamera.SetUp(0, 1, 0);
+    }
+    void TearDown() override
+    {
+        glDeleteLists(mPart.displayList, 1);
+        gMaterialList.TruncateForTest(mSavedMaterials);
+        WRenderMethodDrawTest::TearDown();
+    }
+
+    // Cleared to black; the interface's 2D pass, then the camera in 3D and light 0 at `level`
+    // along the view; the current material white, as a white mesh's list material leaves it.
+    void BeginFrame(float level)
+    {
+        mWindow.Begin2D(0x000000FF);
+        gRenderState->Begin3D();
+        mCamera.Apply();
+        const float colour[4] = {level, level, level, 1.0f};
+        const float towardsEye[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glLightfv(GL_LIGHT0, GL_POSITION, towardsEye);
+        glPopMatrix();
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, kNone);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, kNone);
+        glEnable(GL_LIGHT0);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kNone);
+        glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, kWhite);
+        glMaterialfv(GL_FRONT, GL_EMISSION, kNone);
+        glMaterialfv(GL_FRONT, GL_SPECULAR, kNone);
+    }
+
+    // Window pixels left and right of the quad's middle, well inside it.
+    uint32_t Left() const { return mWindow.ReadPixel(17, 32); }
+    uint32_t Right() const { return mWindow.ReadPixel(47, 32); }
+
+    static void ExpectColour(uint32_t actual, uint32_t expected, int tolerance, const char* where)
+    {
+        EXPECT_TRUE(ColoursNearRgb(actual, expected, tolerance))
+            << where << ": " << DescribeColour(actual) << ", expected " << DescribeColour(expected);
+    }
+
+    GLint mUnits = 0;
+    int mSavedMaterials = 0;
+    WCamera mCamera;
+    WImageSPA mBase;
+    WImageSPA mSky;
+    const ScopedGlobal<WPixmap*> mSavedEnvMap{gEnvMapTexture};
+};
+} // namespace
+
+TEST_F(WRenderMethodShadeTest, EnvironmentMethodsGiveThreeTenthsSphereMappedSkyOverTheBase)
+{
+    struct Case
+    {
+        EnvMapKind kind;
+        uint16_t flags;
+        float light;
+        float lit;  // how much of the light reaches the picture
+    };
+    constexpr uint16_t kOwn = WMeshMaterial::kOwnTexture;
+    // The two-unit method has no unit left to light the picture. Without an own texture the
+    // environment alone.
+    const Case cases[] = {
+        {kEnvMap3, kOwn, 1.0f, 1.0f}, {kEnvMap2, kOwn, 1.0f, 1.0f}, {kEnvMapFixed, kOwn, 1.0f, 1.0f},
+        {kEnvMap3, kOwn, 0.5f, 0.5f}, {kEnvMap2, kOwn, 0.5f, 1.0f}, {kEnvMapFixed, kOwn, 0.5f, 0.5f},
+        {kEnvMap3, 0, 1.0f, 1.0f},    {kEnvMap2, 0, 1.0f, 1.0f},    {kEnvMapFixed, 0, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.kind.name << " flags " << c.flags << " light " << c.light);
+        mMaterial.flags = c.flags;
+        BeginFrame(c.light);
+        MakeEnvMap(c.kind)->DrawWithMaterial(mPart, mGroup, mMesh);
+        const float skyShare = c.flags & kOwn ? 0.3f : 1.0f;
+        ExpectColour(Left(), Mix(kLeftSky, kBase, skyShare, c.lit), 6, "left");
+        ExpectColour(Right(), Mix(kRightSky, kBase, skyShare, c.lit), 6, "right");
+    }
+}
+
+TEST_F(WRenderMethodShadeTest, MethodsLeaveTheStateTheNextDrawExpects)
+{
+    struct Case
+    {
+        const EnvMapKind* kind;  // null: the alpha self-illumination method
+        uint16_t flags;
+        bool image = true;       // the material's first image slot filled
+    };
+    constexpr uint16_t kOwn = WMeshMaterial::kOwnTexture;
+    const Case cases[] = {
+        {&kEnvMap3, kOwn}, {&kEnvMap3, 0}, {&kEnvMap3, kOwn, false},
+        {&kEnvMap2, kOwn}, {&kEnvMap2, 0},
+        {&kEnvMapFixed, kOwn}, {&kEnvMapFixed, 0}, {&kEnvMapFixed, kOwn, false},
+        {nullptr, 0}, {nullptr, 0, false},
+    };
+    const float ambient[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.kind ? c.kind->name : "AlphaSelfIllum") << " flags " << c.flags
+                                        << (c.image ? "" : " without image"));
+        // Each case from a clean start, so that a leak is charged to the method that made it.
+        for (int unit = mUnits - 1; unit >= 0; --unit)
+        {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+            glDisable(GL_TEXTURE_GEN_S);
+            glDisable(GL_TEXTURE_GEN_T);
+        }
+        BeginFrame(1.0f);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        mMaterial.flags = c.flags;
+        mMaterial.images[0].image = c.image ? &mBase : nullptr;
+        if (c.kind)
+            MakeEnvMap(*c.kind)->DrawWithMaterial(mPart, mGroup, mMesh);
+        else
+            WRenderMethod_AlphaSelfIllum().DrawWithMaterial(mPart, mGroup, mMesh);
+
+        GLint active = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        EXPECT_EQ(active, GL_TEXTURE0);
+        for (int unit = 0; unit < std::min(mUnits, 4); ++unit)
+        {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+            if (unit > 0)
+            {
+                EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "unit " << unit;
+            }
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S)) << "unit " << unit;
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T)) << "unit " << unit;
+        }
+        glActiveTexture(GL_TEXTURE0);
+        GLboolean depthWrites = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+        EXPECT_TRUE(depthWrites);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+        float after[4] = {};
+        glGetFloatv(GL_LIGHT_MODEL_AMBIENT, after);
+        EXPECT_EQ(std::memcmp(after, ambient, sizeof(after)), 0);
+    }
+}
+
+TEST_F(WRenderMethodShadeTest, TexturedPartAfterTheEnvironmentKeepsItsOwnCoordinates)
+{
+    // Bands across u: the outer quarters one colour, the middle half another. By its own
+    // coordinates the quad's left and right show the outer colour; by sphere mapping, whose s
+    // stays near 0.5 over a quad facing the eye, they would show the middle one.
+    constexpr Rgb kOuter = {250, 200, 40};
+    constexpr Rgb kMiddle = {30, 60, 220};
+    WImageSPA bands;
+    MakeBands(bands, 16, {kOuter, kMiddle, kMiddle, kOuter});
+    WMaterial textured;
+    textured.SetDiffuse(1, 1, 1, 1);
+    textured.SetEmission(1, 1, 1, 1);  // self-lit: the texture as it is
+    textured.Layers().emplace_back();
+    textured.Layers().back().SetImage(&bands, false);
+    WMeshMaterial plainMaterial;
+    plainMaterial.listIndex = gMaterialList.Add(textured);
+    WMeshData plainMesh = mMesh;
+    plainMesh.mMaterials = &plainMaterial;
+    WRenderMethod standard;
+    const uint32_t outer = PackColour(kOuter.r, kOuter.g, kOuter.b, 255);
+
+    BeginFrame(1.0f);
+    standard.DrawPart(mPart, mGroup, plainMesh, true);
+    ExpectColour(Left(), outer, 4, "left, alone");
+    ExpectColour(Right(), outer, 4, "right, alone");
+
+    // The environment on unit 0 itself.
+    mMaterial.flags = 0;
+    for (const EnvMapKind& kind : kEnvMapKinds)
+    {
+        SCOPED_TRACE(kind.name);
+        BeginFrame(1.0f);
+        MakeEnvMap(kind)->DrawWithMaterial(mPart, mGroup, mMesh);
+        mWindow.Clear(0x000000FF);
+        standard.DrawPart(mPart, mGroup, plainMesh, true);
+        ExpectColour(Left(), outer, 4, "left");
+        ExpectColour(Right(), outer, 4, "right");
+    }
+}
+
+TEST_F(WRenderMethodShadeTest, AlphaSelfIllumLightsByOneMinusAlphaAndGlowsByAlpha)
+{
+    constexpr Rgb kTexture = {240, 120, 200};
+    constexpr uint32_t kGrey = 0x808080FF;
+    struct Case
+    {
+        float light;
+        int alpha;
+    };
+    const Case cases[] = {{1.0f, 0}, {0.25f, 0}, {0.25f, 255}, {0.25f, 128}, {0.0f, 128}};
+    WRenderMethod_AlphaSelfIllum method;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "light " << c.light << " alpha " << c.alpha);
+        WImageSPA texture;
+        MakeBands(texture, 2, {kTexture}, static_cast<uint8_t>(c.alpha));
+        mMaterial.images[0].image = &texture;
+        BeginFrame(c.light);
+        mWindow.Clear(kGrey);
+        method.DrawWithMaterial(mPart, mGroup, mMesh);
+        // Lit by one minus alpha, self-lit by alpha; what was behind is replaced, not blended.
+        const float alpha = static_cast<float>(c.alpha) / 255.0f;
+        ExpectColour(Left(), Mix(kTexture, kTexture, 1.0f, c.light * (1.0f - alpha) + alpha), 4, "middle");
+    }
+
+    // Without its texture the part is left out rather than drawn with whatever is bound.
+    mMaterial.images[0].image = nullptr;
+    BeginFrame(1.0f);
+    mWindow.Clear(kGrey);
+    mBase.GetFramePixmap(0)->Bind();
+    method.DrawWithMaterial(mPart, mGroup, mMesh);
+    ExpectColour(Left(), kGrey, 0, "without texture");
+    EXPECT_NE(ReadLog().find("texture != nullptr"), std::string::npos);
 }
