@@ -145,7 +145,7 @@ void CMailAttachmentDialog::BuildCardTable()
     for (int position = 0; position < sorted; ++position)
     {
         const CARDDEF* card = gCardList->GetSortedCard(position);
-        if (card == nullptr || card->category == kCardCategoryUnlisted)
+        if (card == nullptr || card->status == kCardStatusNotOffered)
             continue;
         const int32_t available = mStock.GetAvailable(card->Type);
         if (available <= 0)

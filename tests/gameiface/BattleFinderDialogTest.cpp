@@ -11,13 +11,16 @@
 #include "corvalib/Interface/WSlider.h"
 #include "corvalib/Utils/WBytes.h"
 #include "source/game/CGameSettings.h"
+#include "source/gameiface/CTerritoryPopup.h"
 #include "source/sharedNetwork/CBattleFinderClient.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
 #include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tests/gameiface/FinderTestSupport.h"
 #include "tests/kit/CommandRecorder.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScriptedNetCon.h"
 #include "tools/sampledata/BattleFinderLayouts.h"
+#include "tools/writers/DomainValuesWriter.h"
 #include "tools/writers/WriterFiles.h"
 
 #include <cstring>
@@ -112,6 +115,28 @@ protected:
     }
 };
 
+// The battle record of a registration, field by field.
+struct Registration
+{
+    int type = -1;
+    int players = -1;
+    int cp = -1;
+    int territory = -1;
+    int scrimmage = -1;
+    int hardcore = -1;
+    int passwordFlag = -1;
+    std::string password;
+    std::string description;
+    bool operator==(const Registration&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Registration& r)
+{
+    return out << "type " << r.type << " players " << r.players << " cp " << r.cp << " territory " << r.territory
+               << " scrimmage " << r.scrimmage << " hardcore " << r.hardcore << " password " << r.passwordFlag << " '"
+               << r.password << "' '" << r.description << "'";
+}
+
 class BattleFinderDialogTest : public DomainDialogTest
 {
 protected:
@@ -134,7 +159,8 @@ protected:
                    {"Gui", "BattleFinder.BattleTypes", "Tournament", "Cup"},
                    {"Gui", "BattleFinder", "Scrimmage", "(S)"},
                    {"Gui", "BattleFinder", "City", "City"},
-                   {"Gui", "BattleFinder", "Territory", "Land"}});
+                   {"Gui", "BattleFinder", "Territory", "Land"},
+                   {"Gui", "BattleFinder", "CPFieldable", "CP fieldable"}});
         gGameSettings = &mSettings;
         gpCurrNationRef->mUIDcode = kOwnUid;
         std::memcpy(gpCurrNationRef->mName, u"Avalon", sizeof(u"Avalon"));
@@ -146,6 +172,8 @@ protected:
     {
         delete mFinder;
         mFinder = nullptr;
+        delete mBuilder;
+        mBuilder = nullptr;
         delete gBattleFinderClient;
         gBattleFinderClient = nullptr;
     }
@@ -157,6 +185,53 @@ protected:
         WMenuScreen::LoadScreen(CBattleFinderDialog::kLayout, mHarness.GetRoot(), mFinder, false);
         mFinderSent.clear();
         return *mFinder;
+    }
+    // The battle form as the finder opens it, under the display root so that clicks reach it.
+    TestBuilder& OpenBuilder(const int32_t (&codes)[9] = {'Cap0', 0, 'W123', 0, 0, 0, 0, 0, 'W888'})
+    {
+        delete mBuilder;
+        mBuilder = new TestBuilder;
+        mBuilder->SetTerritoryCodes(codes);
+        mBuilder->SetSuperCommander(&mRecorder);
+        auto* const displayRoot = dynamic_cast<WGraphicGroup*>(gRootGraphic);
+        WMenuScreen::LoadScreen(CBattleBuilderDialog::kLayout, displayRoot != nullptr ? displayRoot : mHarness.GetRoot(),
+                                mBuilder, false);
+        mFinderSent.clear();
+        return *mBuilder;
+    }
+    void Click(int32_t id)
+    {
+        mHarness.ClickById(id);
+        mHarness.Wait(2);
+        ASSERT_TRUE(mHarness.RunScript());
+    }
+    // The form's controls that are ticked, among its choices and territories.
+    std::vector<std::string> Ticked() const
+    {
+        std::vector<std::string> ticked;
+        for (const uint32_t id : {'norm', 'scri', 'hard', 'free', 'team', '2che', '4che', '50cb', '75cb', '100c', '125c',
+                                  '150c', '175c', '200c', '225c', 'ctbt', 't1bt', 't2bt', 't3bt', 't4bt', 't5bt', 't6bt',
+                                  't7bt', 't8bt'})
+            if (mBuilder->FindChildByID(static_cast<int>(id))->IsSelected())
+                ticked.push_back(FourCCText(id));
+        return ticked;
+    }
+    // What the last registration asked for; all -1 without one.
+    Registration LastRegistration() const
+    {
+        const std::vector<std::vector<uint8_t>> sent = Sent(PACKET_ID_ADD_BATTLE_REQUEST);
+        if (sent.empty() || sent.back().size() != 408u)
+            return {};
+        const uint8_t* const record = sent.back().data() + 4;
+        return {BytesReadU16(record + 14),
+                BytesReadU16(record + 8),
+                BytesReadU16(record + 12),
+                BytesReadU16(record + 16),
+                record[20],
+                record[21],
+                record[22],
+                reinterpret_cast<const char*>(record + 23),
+                reinterpret_cast<const char*>(record + 148)};
     }
     WTable& Table(int32_t id)
     {
@@ -205,6 +280,7 @@ protected:
     std::vector<ScriptedSent> mFinderSent;
     CommandRecorder mRecorder{true};
     TestFinder* mFinder = nullptr;
+    TestBuilder* mBuilder = nullptr;
 };
 } // namespace
 
@@ -672,4 +748,203 @@ TEST_F(BattleFinderDialogTest, AQuestPreselectionRegistersOnceEvenWhenTheServerI
     const std::vector<uint8_t> refused = Words({1003, 0, 0});
     gBattleFinderClient->HandlePacket(refused.data(), static_cast<int32_t>(refused.size()));
     EXPECT_EQ(Reports(), std::vector<int32_t>{0});
+}
+
+TEST_F(BattleFinderDialogTest, TheFormSendsWhatThePlayerClickedAndTyped)
+{
+    OpenBuilder();
+    mHarness.Wait(2);
+    ASSERT_TRUE(mHarness.RunScript());
+    EXPECT_EQ(Ticked(), (std::vector<std::string>{"norm", "free", "2che", "50cb", "ctbt"}));
+    for (const int32_t id : {'scri', 'team', '4che', '150c', 't1bt'})
+        Click(id);
+    EXPECT_EQ(Ticked(), (std::vector<std::string>{"scri", "team", "4che", "150c", "ctbt"}))
+        << "a territory the nation does not hold cannot be clicked";
+    Click('t8bt');
+    Click('edit');
+    mHarness.TypeText(u"open sesame");
+    mHarness.Wait(2);
+    ASSERT_TRUE(mHarness.RunScript());
+    EXPECT_EQ(Ticked(), (std::vector<std::string>{"scri", "team", "4che", "150c", "t8bt"}));
+    Click('crbt');
+    EXPECT_EQ(LastRegistration(), (Registration{1, 4, 150, 8, 1, 0, 1, "open sesame", "Avalon's battle (locked)"}));
+    EXPECT_FALSE(mBuilder->FindChildByID('crbt')->IsEnabled()) << "one registration at a time";
+    EXPECT_TRUE(Reports().empty()) << "the form stays until the answer";
+}
+
+TEST_F(BattleFinderDialogTest, EachChoiceTicksOneBoxOfItsGroupAndIsRegistered)
+{
+    const Registration plain{0, 2, 50, 0, 0, 0, 0, "", "Avalon's battle"};
+    const std::vector<std::string> plainTicks{"norm", "free", "2che", "50cb", "ctbt"};
+    const auto with = [&plain](int type, int players, int cp, int scrimmage, int hardcore) {
+        Registration sent = plain;
+        sent.type = type;
+        sent.players = players;
+        sent.cp = cp;
+        sent.scrimmage = scrimmage;
+        sent.hardcore = hardcore;
+        return sent;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<uint32_t> ids;
+        Registration sent;
+        std::vector<std::string> ticked;
+    } cases[] = {
+        {"nothing chosen", {}, plain, plainTicks},
+        {"hardcore", {'hard'}, with(0, 2, 50, 0, 1), {"hard", "free", "2che", "50cb", "ctbt"}},
+        {"the last mode counts", {'scri', 'hard'}, with(0, 2, 50, 0, 1), {"hard", "free", "2che", "50cb", "ctbt"}},
+        {"back to normal", {'hard', 'norm'}, plain, plainTicks},
+        {"scrimmage of four teams", {'scri', 'team', '4che'}, with(1, 4, 50, 1, 0),
+         {"scri", "team", "4che", "50cb", "ctbt"}},
+        {"teams and four undone", {'team', 'free', '4che', '2che'}, plain, plainTicks},
+        {"75 CP", {'75cb'}, with(0, 2, 75, 0, 0), {"norm", "free", "2che", "75cb", "ctbt"}},
+        {"100 CP", {'100c'}, with(0, 2, 100, 0, 0), {"norm", "free", "2che", "100c", "ctbt"}},
+        {"125 CP", {'125c'}, with(0, 2, 125, 0, 0), {"norm", "free", "2che", "125c", "ctbt"}},
+        {"175 CP", {'175c'}, with(0, 2, 175, 0, 0), {"norm", "free", "2che", "175c", "ctbt"}},
+        {"200 CP", {'200c'}, with(0, 2, 200, 0, 0), {"norm", "free", "2che", "200c", "ctbt"}},
+        {"225 CP undone", {'225c', '50cb'}, plain, plainTicks},
+        {"ids of no choice change nothing", {'scri', '225c', 'zzzz', 'crbt', 't2bt'}, with(0, 2, 225, 1, 0),
+         {"scri", "free", "2che", "225c", "ctbt"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OpenBuilder();
+        for (const uint32_t id : c.ids)
+        {
+            uint32_t value = id;
+            mBuilder->HandleCommand(CBattleBuilderDialog::kCmdChoice, &value);
+        }
+        EXPECT_EQ(Ticked(), c.ticked);
+        int32_t create = 1;
+        mBuilder->HandleCommand(WMenuScreen::kCmdAccept, &create);
+        EXPECT_EQ(LastRegistration(), c.sent);
+    }
+}
+
+TEST_F(BattleFinderDialogTest, TheTerritoryButtonsPickWhereTheBattleIsFoughtFrom)
+{
+    OpenBuilder({'Cap0', 1, 2, 3, 4, 5, 6, 7, 8});
+    for (int territory = CTerritoryPopup::kTerritoryCount - 1; territory >= 0; --territory)
+    {
+        uint32_t button = CTerritoryPopup::kButtonIds[territory];
+        EXPECT_EQ(mBuilder->HandleCommand(CBattleBuilderDialog::kCmdTerritory, &button), 1);
+        const std::vector<std::string> ticked = Ticked();
+        EXPECT_EQ(ticked.back(), FourCCText(button)) << "the only territory ticked";
+        EXPECT_EQ(ticked.size(), 5u);
+        int32_t create = 1;
+        mBuilder->HandleCommand(WMenuScreen::kCmdAccept, &create);
+        EXPECT_EQ(LastRegistration().territory, territory);
+    }
+    // Another code goes up to the HUD; the territory stays.
+    uint32_t t3 = 't3bt';
+    mBuilder->HandleCommand(CBattleBuilderDialog::kCmdTerritory, &t3);
+    mRecorder.mCommands.clear();
+    mRecorder.mParams.clear();
+    uint32_t other = 'RAID';
+    mBuilder->HandleCommand(CBattleBuilderDialog::kCmdTerritory, &other);
+    EXPECT_EQ(mRecorder.mCommands, std::vector<int>{CBattleBuilderDialog::kCmdTerritory});
+    EXPECT_EQ(mRecorder.mParams, std::vector<int32_t>{static_cast<int32_t>('RAID')});
+    EXPECT_EQ(Ticked().back(), "t3bt");
+    int32_t create = 1;
+    mBuilder->HandleCommand(WMenuScreen::kCmdAccept, &create);
+    EXPECT_EQ(LastRegistration().territory, 3);
+}
+
+TEST_F(BattleFinderDialogTest, ARefusedFormKeepsItsChoicesForTheRetryAndASuccessClosesIt)
+{
+    OpenBuilder();
+    for (const uint32_t id : {'hard', 'team', '4che', '200c'})
+    {
+        uint32_t value = id;
+        mBuilder->HandleCommand(CBattleBuilderDialog::kCmdChoice, &value);
+    }
+    uint32_t t8 = 't8bt';
+    mBuilder->HandleCommand(CBattleBuilderDialog::kCmdTerritory, &t8);
+    int32_t create = 1;
+    mBuilder->HandleCommand(WMenuScreen::kCmdAccept, &create);
+    const Registration first = LastRegistration();
+    EXPECT_EQ(first, (Registration{1, 4, 200, 8, 0, 1, 0, "", "Avalon's battle"}));
+
+    const std::vector<uint8_t> refused = Words({1003, 0, 0});
+    gBattleFinderClient->HandlePacket(refused.data(), static_cast<int32_t>(refused.size()));
+    EXPECT_EQ(mBuilder->mRefusals, 1);
+    EXPECT_FALSE(mBuilder->IsCreated());
+    EXPECT_TRUE(Reports().empty()) << "the form stays open";
+    EXPECT_TRUE(mBuilder->FindChildByID('crbt')->IsEnabled());
+    mFinderSent.clear();
+    mBuilder->HandleCommand(WMenuScreen::kCmdAccept, &create);
+    EXPECT_EQ(LastRegistration(), first) << "the retry asks for the same battle";
+
+    const std::vector<uint8_t> created = Words({1003, kBattleId, 1});
+    gBattleFinderClient->HandlePacket(created.data(), static_cast<int32_t>(created.size()));
+    EXPECT_TRUE(mBuilder->IsCreated());
+    EXPECT_EQ(mBuilder->GetCreatedBattleId(), kBattleId);
+    EXPECT_EQ(Reports(), std::vector<int32_t>{0}) << "closed with the result 0";
+    EXPECT_EQ(mBuilder->mRefusals, 1);
+    mBuilder->ResetResult();
+    EXPECT_FALSE(mBuilder->IsCreated());
+    EXPECT_EQ(mBuilder->GetCreatedBattleId(), -1);
+}
+
+TEST_F(BattleFinderDialogTest, OnTheHudTheFormClosesByCancelQuitOrItsSuccessAndOnlyCreateRegisters)
+{
+    CDomainHud& hud = MakeHud();
+    const auto open = [&] {
+        auto* const builder = new TestBuilder;
+        builder->SetTerritoryCodes({'Cap0', 0, 0, 0, 0, 0, 0, 0, 0});
+        WMenuScreen::LoadScreen(CBattleBuilderDialog::kLayout, mHarness.GetRoot(), builder, false);
+        hud.ShowDialog(builder, false);
+        mFinderSent.clear();
+        return builder;
+    };
+    for (const int command : {WMenuScreen::kCmdCancel, CBattleBuilderDialog::kCmdQuit})
+    {
+        SCOPED_TRACE(command);
+        TestBuilder* const builder = open();
+        ASSERT_EQ(hud.GetTopDialog(), builder);
+        builder->HandleCommand(command, nullptr);
+        EXPECT_EQ(hud.GetTopDialog(), nullptr);
+        hud.Update();
+        EXPECT_EQ(gBattleBuilderDialog, nullptr) << "the closed form is gone";
+    }
+    EXPECT_TRUE(Sent(PACKET_ID_ADD_BATTLE_REQUEST).empty());
+
+    TestBuilder* const builder = open();
+    builder->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
+    EXPECT_TRUE(Sent(PACKET_ID_ADD_BATTLE_REQUEST).empty()) << "OK without the Create button's value";
+    EXPECT_TRUE(builder->FindChildByID('crbt')->IsEnabled());
+    int32_t create = 1;
+    builder->HandleCommand(WMenuScreen::kCmdAccept, &create);
+    EXPECT_EQ(Sent(PACKET_ID_ADD_BATTLE_REQUEST).size(), 1u);
+    EXPECT_EQ(hud.GetTopDialog(), builder) << "open until the answer";
+    const std::vector<uint8_t> created = Words({1003, kBattleId, 1});
+    gBattleFinderClient->HandlePacket(created.data(), static_cast<int32_t>(created.size()));
+    EXPECT_EQ(hud.GetTopDialog(), nullptr);
+    hud.Update();
+    EXPECT_EQ(gBattleBuilderDialog, nullptr);
+}
+
+TEST_F(BattleFinderDialogTest, TheFormShowsTheCommandPointsTheNationsLevelFields)
+{
+    DomainServerValues values = *gDomainServerValues;
+    values.cpBase = 50;
+    values.cpPerLevel = 25;
+    values.cpMax = 200;
+    ASSERT_TRUE(DomainValuesWriter(values).Save("general/domainServerValues.slb"));
+    UnloadDomainServerValues();
+    ASSERT_TRUE(LoadDomainServerValues());
+    const struct
+    {
+        int32_t level;
+        const char* shown;
+    } cases[] = {{1, "50 CP fieldable"}, {3, "100 CP fieldable"}, {7, "200 CP fieldable"}, {30, "200 CP fieldable"}};
+    for (const auto& c : cases)
+    {
+        gpCurrNationRef->mLevel = c.level;
+        OpenBuilder();
+        EXPECT_EQ(BoxText(mBuilder, 'pdpc'), c.shown) << c.level;
+    }
 }

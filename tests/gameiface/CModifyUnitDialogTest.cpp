@@ -6,16 +6,12 @@
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WEditText.h"
 #include "corvalib/Io/WInput.h"
-#include "platform/win32/Win32Backend.h"
-#include "platform/win32/Win32Keyboard.h"
-#include "platform/win32/Win32Keys.h"
 #include "source/game/TextFilters.h"
 #include "source/game/CVeskDomain.h"
 #include "source/gameiface/ItemDisplay.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "tests/gameiface/ItemShopTestSupport.h"
 #include "tests/kit/NetBody.h"
-#include "tests/kit/ScopedGlobals.h"
 #include "tools/writers/CardListWriter.h"
 
 #include <optional>
@@ -75,40 +71,6 @@ void WriteCards()
     ASSERT_TRUE(writer.Save("cards/card_list.slb"));
     ASSERT_TRUE(gCardList->Load());
 }
-
-// The left Shift key held through the window's keyboard state, as the input handler polls it; the
-// handler is made when none exists, and both are put back.
-class HeldShift final
-{
-public:
-    HeldShift()
-    {
-        if (gInputHandler == nullptr)
-        {
-            CreateInputHandler();
-            mMadeHandler = true;
-        }
-        Press(true);
-    }
-    ~HeldShift()
-    {
-        Press(false);
-        if (mMadeHandler)
-            DestroyInputHandler();
-    }
-    HeldShift(const HeldShift&) = delete;
-    HeldShift& operator=(const HeldShift&) = delete;
-
-private:
-    static void Press(bool down)
-    {
-        win32::backend::ApplyKeyChange(win32::VK_LSHIFT, down);
-        win32::GetKeyboardState(gKeyboardState);
-        gInputHandler->Poll();
-    }
-    ScopedKeyboardState mKeys;
-    bool mMadeHandler = false;
-};
 
 class TestSheet final : public CModifyUnitDialog
 {
@@ -256,7 +218,7 @@ TEST_F(CModifyUnitDialogTest, ShiftMovesTheSizeToEitherEnd)
         AddUnit(c.card, c.size, 30, 10);
         TestSheet& sheet = Open();
         {
-            std::optional<HeldShift> shift;
+            std::optional<dialogtest::HeldKey> shift;
             if (c.shift)
                 shift.emplace();
             sheet.HandleCommand(c.command, nullptr);

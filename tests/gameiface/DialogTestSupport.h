@@ -9,10 +9,15 @@
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Interface/WScreenManager.h"
+#include "corvalib/Io/WInput.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "platform/win32/Win32Backend.h"
+#include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32Keys.h"
 #include "source/game/CGameMessageBox.h"
 #include "source/game/CVeskApp.h"
 #include "source/sharedNetwork/TextDatabase.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/ScreenManagerTestSupport.h"
@@ -63,6 +68,41 @@ public:
 
     CGameMessageBox* mBox = nullptr;
     WScreenManager* mManager = nullptr;
+};
+
+// A key (a virtual key: Shift, Control) held through the window's keyboard state, as the input
+// handler polls it; the handler is made when none exists, and both are put back.
+class HeldKey final
+{
+public:
+    explicit HeldKey(uint8_t virtualKey = win32::VK_LSHIFT) : mKey(virtualKey)
+    {
+        if (gInputHandler == nullptr)
+        {
+            CreateInputHandler();
+            mMadeHandler = true;
+        }
+        Press(true);
+    }
+    ~HeldKey()
+    {
+        Press(false);
+        if (mMadeHandler)
+            DestroyInputHandler();
+    }
+    HeldKey(const HeldKey&) = delete;
+    HeldKey& operator=(const HeldKey&) = delete;
+
+private:
+    void Press(bool down) const
+    {
+        win32::backend::ApplyKeyChange(mKey, down);
+        win32::GetKeyboardState(gKeyboardState);
+        gInputHandler->Poll();
+    }
+    ScopedKeyboardState mKeys;
+    uint8_t mKey;
+    bool mMadeHandler = false;
 };
 
 inline std::string ReadLog()

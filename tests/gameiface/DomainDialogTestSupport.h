@@ -103,6 +103,7 @@ struct TestCard
     int attackSlots = 0;       // the first slots set
     std::string name = "Card";
     int32_t hitPoints = 0;
+    int32_t category = 0;
 };
 // Writes the card table and loads it into gCardList.
 inline void WriteCardTable(const std::vector<TestCard>& cards)
@@ -121,6 +122,7 @@ inline void WriteCardTable(const std::vector<TestCard>& cards)
         values.tierCode = entry.tier;
         values.resurrectCost = entry.resurrect;
         values.HitPoints = entry.hitPoints;
+        values.category = entry.category;
         values.AttackRating = 10 + entry.type;
         values.CPCost = entry.type;
         values.CoolUp = 30 + entry.type;

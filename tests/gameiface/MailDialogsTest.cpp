@@ -3,26 +3,34 @@
 #include "source/gameiface/CSendMailDialog.h"
 
 #include "corvalib/Graphics/WGraphic2D.h"
+#include "corvalib/Graphics/WImageSPA.h"
+#include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WEditText.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
+#include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WSlider.h"
+#include "source/game/GameModeSeams.h"
 #include "source/gameiface/CDomainHud.h"
 #include "source/gameiface/MailComposer.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "tests/gameiface/CommunityDialogTestSupport.h"
+#include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tests/gameiface/MailTestSupport.h"
 #include "tests/kit/NetBody.h"
 #include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/writers/SpaWriter.h"
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +74,9 @@ protected:
         LangFileWriter general;
         general.BeginNamespace("Mail");
         general.AddItem("RE", "RE: ");
+        general.EndNamespace();
+        general.BeginNamespace("Resources");
+        general.AddItem("Gold", "Gold");
         general.EndNamespace();
         LoadEnglish(gui, general);
     }
@@ -537,4 +548,429 @@ TEST_F(MailDialogTest, TheComposerKeepsTheFocusInItsFieldsAndItsBodyScrollsToThe
     body->SetTextW(u"short");
     composer->ListenToMessage(CSendMailDialog::kMsgBodyChanged, nullptr);
     EXPECT_FALSE(Shown(composer, 'SldG'));
+}
+
+namespace
+{
+// The picker beside a card table and the nation's cards. Each card type's troop picture is a
+// strip as wide as 10 + its type, so a sprite's frame tells which card it shows.
+class MailPickerCardsTest : public MailDialogTest
+{
+protected:
+    static constexpr int32_t kPike = 1;
+    static constexpr int32_t kKnight = 2;   // 5 unassigned, 3 of them free
+    static constexpr int32_t kDruid = 3;    // none held
+    static constexpr int32_t kRelic = 4;    // not a collection card
+    static constexpr int32_t kBanner = 5;   // category 2: out of the faction lists only
+    static constexpr int32_t kNoRecord = 7; // below the table's size, no record
+    static constexpr int32_t kGolem = 9;    // every faction, no picture
+    static constexpr int32_t kCardTypes = 10;
+
+    class Pictures final : public ITroopPictures
+    {
+    public:
+        const char* FindTroopPicture(int32_t cardType) const override
+        {
+            const auto found = mPaths.find(cardType);
+            return found != mPaths.end() ? found->second.c_str() : nullptr;
+        }
+        std::map<int32_t, std::string> mPaths;
+    };
+
+    void SetUp() override
+    {
+        MailDialogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        gCardList = &mCards;
+        gTroopPictures = &mPictures;
+        // Type, factions, flags, status, rarity, tier, resurrection, attack slots, name, hit
+        // points, category.
+        domaindialogs::WriteCardTable({{kPike, 1, 0, 1, 3, 0, 0, 0, "Pikeman"},
+                                       {kKnight, 1, 0, 1, 3, 0, 0, 0, "Knight"},
+                                       {kDruid, 1, 0, 1, 3, 0, 0, 0, "Druid"},
+                                       {kRelic, 1, 0, 0, 3, 0, 0, 0, "Relic"},
+                                       {kBanner, 1, 0, 1, 3, 0, 0, 0, "Banner", 0, 2},
+                                       {kGolem, 0x7F, 0, 1, 3, 0, 0, 0, "Golem"}});
+        ASSERT_FALSE(HasFatalFailure());
+        ResetHoldings();
+        CardArmy& cards = mNation.mCards;
+        cards.SetCount(CardArmy::kUnassigned, kPike, 12);
+        cards.SetCount(CardArmy::kUnassigned, kKnight, 5);
+        cards.SetCount(CardArmy::kAssigned, kKnight, 1);
+        cards.SetCount(CardArmy::kBound, kKnight, 3);
+        cards.SetCount(CardArmy::kUnassigned, kRelic, 2);
+        cards.SetCount(CardArmy::kUnassigned, kBanner, 4);
+        cards.SetCount(CardArmy::kUnassigned, kGolem, 1);
+        for (const int32_t type : {kPike, kKnight, kDruid, kRelic, kBanner})
+            WritePicture(type);
+    }
+
+    // The nation's lists sized to the table just loaded, all zero.
+    void ResetHoldings()
+    {
+        for (int list = 0; list < CardArmy::NUM_CARDARMY_TYPES; ++list)
+            mNation.mCards.ResetList(list);
+    }
+    void WritePicture(int32_t type)
+    {
+        const std::string path = "troops/pic" + std::to_string(type) + ".spa";
+        const auto width = static_cast<int16_t>(10 + type);
+        SpaWriter spa(3);
+        spa.AddSingleImageFrame(2, width, 4, std::vector<uint8_t>(static_cast<size_t>(width) * 4 * 4, 255));
+        std::filesystem::create_directories("troops");
+        ASSERT_TRUE(spa.Save(path.c_str()));
+        mPictures.mPaths[type] = path;
+    }
+
+    CSendMailDialog* OpenComposer() { return dynamic_cast<CSendMailDialog*>(OpenByCode('SDML')); }
+    CMailAttachmentDialog* OpenPicker(CSendMailDialog& composer)
+    {
+        int32_t code = 'ATTA';
+        composer.HandleCommand(CSendMailDialog::kCmdCode, &code);
+        return dynamic_cast<CMailAttachmentDialog*>(mHud->GetTopDialog());
+    }
+    static void Command(CMailAttachmentDialog& picker, int command, int32_t param)
+    {
+        picker.HandleCommand(command, &param);
+    }
+    static WTable& Grid(CMailAttachmentDialog& picker) { return *dynamic_cast<WTable*>(picker.FindByID('tabl')); }
+    static WGraphicGroup* Group(WGraphic* graphic) { return dynamic_cast<WGraphicGroup*>(graphic); }
+    // The width of the picture a sprite shows; 0 without one.
+    static int PictureWidth(WGraphicGroup* group, int32_t id)
+    {
+        auto* const sprite = group != nullptr ? dynamic_cast<WSprite*>(group->FindByID(id)) : nullptr;
+        if (sprite == nullptr || sprite->GetImage() == nullptr)
+            return 0;
+        int width = 0;
+        int height = 0;
+        sprite->GetImage()->GetFrameSize(0, &width, &height);
+        return width;
+    }
+    // What slot `index` shows: its count text, picture width and help text.
+    struct SlotView
+    {
+        std::string count;
+        int picture = 0;
+        std::string help;
+        bool operator==(const SlotView&) const = default;
+    };
+    static SlotView ShownSlot(CMailAttachmentDialog& picker, int index)
+    {
+        auto* const icon = Group(picker.FindByID(index == 0 ? 'itm1' : 'itm2'));
+        return {TextOf(icon, 'qty '), PictureWidth(icon, 'icon'),
+                domaindialogs::HelpTextOf(dynamic_cast<WGraphic2D*>(icon))};
+    }
+    static bool AnyBorderShown(CMailAttachmentDialog& picker)
+    {
+        for (const int32_t id : {'gldB', 'wodB', 'stnB', 'fodB'})
+            if (Shown(&picker, id))
+                return true;
+        return false;
+    }
+
+    CCardList mCards;
+    Pictures mPictures;
+    ScopedGlobal<ITroopPictures*> mSavedPictures{gTroopPictures};
+};
+
+} // namespace
+
+TEST_F(MailPickerCardsTest, TheGridHoldsEachCardTheNationCanSendWithItsFreeCount)
+{
+    CSendMailDialog* composer = OpenComposer();
+    ASSERT_NE(composer, nullptr);
+    CMailAttachmentDialog* picker = OpenPicker(*composer);
+    ASSERT_NE(picker, nullptr);
+    WTable& grid = Grid(*picker);
+    int columns = 0;
+    int rows = 0;
+    grid.GetDimensions(&columns, &rows);
+    EXPECT_EQ(columns, 6) << "300 wide in cells of 50";
+    EXPECT_EQ(rows, 1);
+    // In display order: troops of every faction first. Free knights: 5 unassigned less the 2
+    // bound beyond the assigned one. No druid (none held), no relic (not a collection card).
+    // The grid once listed the relic and left out the banner, judging by the category.
+    const struct
+    {
+        int32_t type;
+        const char* count;
+        int picture;
+    } cells[] = {{kGolem, "1", 0}, {kPike, "12", 11}, {kKnight, "3", 12}, {kBanner, "4", 15}};
+    for (size_t column = 0; column < std::size(cells); ++column)
+    {
+        WGraphic2D* const cell = grid.FindCellGraphic(static_cast<int>(column), 0);
+        ASSERT_NE(cell, nullptr) << column;
+        EXPECT_EQ(cell->GetID(), cells[column].type) << column;
+        EXPECT_EQ(TextOf(Group(cell), 'cdrq'), cells[column].count) << column;
+        EXPECT_EQ(PictureWidth(Group(cell), 'crdi'), cells[column].picture) << column;
+    }
+    EXPECT_EQ(grid.FindCellGraphic(static_cast<int>(std::size(cells)), 0), nullptr);
+    EXPECT_FALSE(Shown(picker, 'slid')) << "one row fits the view";
+
+    // A press on the blank after the last card keeps the card chosen before.
+    grid.SetSelection(2, 0, nullptr);
+    WTableSelection blank;
+    blank.mColumn = 5;
+    picker->HandleCommand(CMailAttachmentDialog::kCmdCell, &blank);
+    EXPECT_EQ(TextOf(picker, 'name'), "Knight");
+    int column = -1;
+    int row = -1;
+    grid.GetSelection(&column, &row);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 0);
+}
+
+TEST_F(MailPickerCardsTest, ChosenCardsFillTheSlotsUpToTheFreeCardsAndTheMailCarriesThem)
+{
+    CSendMailDialog* composer = OpenComposer();
+    ASSERT_NE(composer, nullptr);
+    CMailAttachmentDialog* picker = OpenPicker(*composer);
+    ASSERT_NE(picker, nullptr);
+    Command(*picker, CMailAttachmentDialog::kCmdChoose, 'GOLD');
+    ASSERT_TRUE(Shown(picker, 'gldB'));
+    EXPECT_EQ(TextOf(picker, 'name'), "Gold");
+    Grid(*picker).SetSelection(2, 0, nullptr); // the knight's cell
+    EXPECT_EQ(TextOf(picker, 'name'), "Knight");
+    EXPECT_FALSE(AnyBorderShown(*picker)) << "a card replaces the resource chosen";
+
+    const SlotView empty{"", 0, ""};
+    struct Step
+    {
+        int command;
+        int32_t param;
+        bool shift;
+        SlotView slot0;
+        SlotView slot1;
+    };
+    const Step steps[] = {
+        {CMailAttachmentDialog::kCmdAdd, 0, false, {"1", 12, "Knight"}, empty},
+        {CMailAttachmentDialog::kCmdAdd, 0, true, {"3", 12, "Knight"}, empty}, // only 3 are free
+        {CMailAttachmentDialog::kCmdAdd, 0, false, {"3", 12, "Knight"}, empty},
+        {CMailAttachmentDialog::kCmdAdd, 1, false, {"3", 12, "Knight"}, empty}, // knights are in slot 0
+        {CMailAttachmentDialog::kCmdChoose, kPike, false, {"3", 12, "Knight"}, empty},
+        {CMailAttachmentDialog::kCmdAdd, 1, true, {"3", 12, "Knight"}, {"10", 11, "Pikeman"}},
+        {CMailAttachmentDialog::kCmdAdd, 1, true, {"3", 12, "Knight"}, {"12", 11, "Pikeman"}},
+        {CMailAttachmentDialog::kCmdRemove, 0, false, {"2", 12, "Knight"}, {"12", 11, "Pikeman"}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(std::to_string(step.command) + " " + std::to_string(step.param));
+        {
+            std::optional<dialogtest::HeldKey> shift;
+            if (step.shift)
+                shift.emplace();
+            Command(*picker, step.command, step.param);
+        }
+        EXPECT_EQ(ShownSlot(*picker, 0), step.slot0);
+        EXPECT_EQ(ShownSlot(*picker, 1), step.slot1);
+    }
+    EXPECT_EQ(TextOf(picker, 'name'), "Pikeman");
+
+    picker->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
+    ASSERT_EQ(mHud->GetTopDialog(), composer);
+    MailAttachments want;
+    want.mCardType1 = kKnight;
+    want.mCardCount1 = 2;
+    want.mCardType2 = kPike;
+    want.mCardCount2 = 12;
+    EXPECT_EQ(composer->Attachments(), want);
+
+    // The mail carries both cards: the block follows the id and the three words before it.
+    dynamic_cast<WEditText*>(composer->FindByID('neid'))->SetTextW(u"Ann");
+    mSent.clear();
+    AnswerBox([&] { composer->HandleCommand(WMenuScreen::kCmdAccept, nullptr); }, WMenuScreen::kCmdAccept);
+    ASSERT_EQ(CountSentIds(kMailMessage), 1);
+    const std::vector<uint8_t>& sent = mSent.back().mBody;
+    ASSERT_GE(sent.size(), 52u);
+    MailAttachments carried;
+    std::memcpy(&carried, sent.data() + 16, sizeof carried);
+    EXPECT_EQ(carried, want);
+}
+
+TEST_F(MailPickerCardsTest, EachShiftAndControlKeyAddsAndRemovesTenCardsOrAThousandGold)
+{
+    for (const uint8_t key : {win32::VK_LSHIFT, win32::VK_RSHIFT, win32::VK_LCONTROL, win32::VK_RCONTROL})
+    {
+        SCOPED_TRACE(static_cast<int>(key));
+        CSendMailDialog* composer = OpenComposer();
+        ASSERT_NE(composer, nullptr);
+        CMailAttachmentDialog* picker = OpenPicker(*composer);
+        ASSERT_NE(picker, nullptr);
+        Grid(*picker).SetSelection(1, 0, nullptr); // the pikes
+        {
+            const dialogtest::HeldKey held(key);
+            Command(*picker, CMailAttachmentDialog::kCmdAdd, 0);
+            Command(*picker, CMailAttachmentDialog::kCmdChoose, 'GOLD');
+            Command(*picker, CMailAttachmentDialog::kCmdAdd, 1);
+        }
+        EXPECT_EQ(ShownSlot(*picker, 0).count, "10");
+        EXPECT_EQ(ShownSlot(*picker, 1).count, "1000");
+        {
+            const dialogtest::HeldKey held(key);
+            Command(*picker, CMailAttachmentDialog::kCmdRemove, 0);
+        }
+        EXPECT_EQ(ShownSlot(*picker, 0), (SlotView{"", 0, ""})) << "ten taken from ten";
+        Command(*picker, CMailAttachmentDialog::kCmdRemove, 1);
+        EXPECT_EQ(ShownSlot(*picker, 1).count, "900") << "no key: a hundred";
+        mHud->OpenDialog(nullptr);
+        mHud->Update();
+    }
+}
+
+TEST_F(MailPickerCardsTest, ACardTypeOutOfRangeOrNotHeldFillsNoSlot)
+{
+    CSendMailDialog* composer = OpenComposer();
+    ASSERT_NE(composer, nullptr);
+    CMailAttachmentDialog* picker = OpenPicker(*composer);
+    ASSERT_NE(picker, nullptr);
+    const struct
+    {
+        const char* name;
+        int32_t type;
+        const char* shownName;
+    } cases[] = {
+        {"none held", kDruid, "Druid"},
+        {"a type without a card", kNoRecord, ""},
+        {"past the table: a code of no resource", kCardTypes, ""},
+        {"negative", -1, ""},
+        {"the lowest", INT32_MIN, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Command(*picker, CMailAttachmentDialog::kCmdChoose, 'WOOD');
+        Command(*picker, CMailAttachmentDialog::kCmdChoose, c.type);
+        EXPECT_EQ(TextOf(picker, 'name'), c.shownName);
+        EXPECT_FALSE(AnyBorderShown(*picker));
+        for (const int32_t slot : {0, 1})
+        {
+            const dialogtest::HeldKey held;
+            Command(*picker, CMailAttachmentDialog::kCmdAdd, slot);
+            EXPECT_TRUE(picker->Slots().Get(slot).IsEmpty()) << slot;
+            EXPECT_EQ(ShownSlot(*picker, slot), (SlotView{"", 0, ""})) << slot;
+        }
+    }
+    picker->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
+    EXPECT_EQ(composer->Attachments(), MailAttachments{});
+
+    // Cards of the block past the table, or of a negative type, are dropped; the gold stays.
+    MailAttachments block;
+    block.mCardType1 = kCardTypes;
+    block.mCardCount1 = 3;
+    block.mCardType2 = -5;
+    block.mCardCount2 = 2;
+    block.mGold = 50;
+    composer->Attachments() = block;
+    picker = OpenPicker(*composer);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(ShownSlot(*picker, 0).count, "50");
+    EXPECT_EQ(ShownSlot(*picker, 0).help, "Gold");
+    EXPECT_EQ(ShownSlot(*picker, 1).count, "");
+    picker->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
+    MailAttachments gold;
+    gold.mGold = 50;
+    EXPECT_EQ(composer->Attachments(), gold);
+}
+
+TEST_F(MailPickerCardsTest, APickerOpenedOnABlockShowsItsCardsAndGrowsThemToTheUnassigned)
+{
+    CSendMailDialog* composer = OpenComposer();
+    ASSERT_NE(composer, nullptr);
+    MailAttachments block;
+    block.mCardType1 = kPike;
+    block.mCardCount1 = 4;
+    block.mCardType2 = kKnight;
+    block.mCardCount2 = 4; // more than are free now, not more than are unassigned
+    block.mWood = 70;      // no slot left for it
+    composer->Attachments() = block;
+    CMailAttachmentDialog* picker = OpenPicker(*composer);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(ShownSlot(*picker, 0), (SlotView{"4", 11, "Pikeman"}));
+    EXPECT_EQ(ShownSlot(*picker, 1), (SlotView{"4", 12, "Knight"}));
+    {
+        const dialogtest::HeldKey held;
+        Command(*picker, CMailAttachmentDialog::kCmdAdd, 0);
+    }
+    Command(*picker, CMailAttachmentDialog::kCmdAdd, 1);
+    Command(*picker, CMailAttachmentDialog::kCmdAdd, 1);
+    EXPECT_EQ(ShownSlot(*picker, 0).count, "12") << "all the unassigned pikes";
+    EXPECT_EQ(ShownSlot(*picker, 1).count, "5") << "all the unassigned knights";
+    picker->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
+    MailAttachments want;
+    want.mCardType1 = kPike;
+    want.mCardCount1 = 12;
+    want.mCardType2 = kKnight;
+    want.mCardCount2 = 5;
+    EXPECT_EQ(composer->Attachments(), want);
+}
+
+TEST_F(MailPickerCardsTest, TheBarAppearsWhenTheRowsOutgrowTheViewAndTheGridScrollsWithinIt)
+{
+    // The view is 250 high: five rows of six cells fit.
+    const struct
+    {
+        int32_t cards;
+        int rows;
+        int32_t range;
+    } cases[] = {{1, 1, 0}, {30, 5, 0}, {31, 6, 50}, {40, 7, 100}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.cards);
+        std::vector<domaindialogs::TestCard> cards;
+        for (int32_t type = 1; type <= c.cards; ++type)
+            cards.push_back({type, 1});
+        domaindialogs::WriteCardTable(cards);
+        ASSERT_FALSE(HasFatalFailure());
+        ResetHoldings();
+        for (int32_t type = 1; type <= c.cards; ++type)
+            mNation.mCards.SetCount(CardArmy::kUnassigned, type, 1);
+        CSendMailDialog* composer = OpenComposer();
+        ASSERT_NE(composer, nullptr);
+        CMailAttachmentDialog* picker = OpenPicker(*composer);
+        ASSERT_NE(picker, nullptr);
+        WTable& grid = Grid(*picker);
+        int columns = 0;
+        int rows = 0;
+        grid.GetDimensions(&columns, &rows);
+        EXPECT_EQ(rows, c.rows);
+        const int last = c.cards - 1;
+        ASSERT_NE(grid.FindCellGraphic(last % 6, last / 6), nullptr);
+        EXPECT_EQ(grid.FindCellGraphic(last % 6, last / 6)->GetID(), c.cards);
+        auto* const bar = dynamic_cast<WSlider*>(Group(picker->FindByID('slid'))->FindByID('scon'));
+        ASSERT_NE(bar, nullptr);
+        auto* const view = dynamic_cast<WScrollView*>(picker->FindByID('grdV'));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(Shown(picker, 'slid'), c.range > 0);
+        EXPECT_EQ(bar->GetMaximum(), c.range);
+        EXPECT_EQ(bar->GetValue(), 0);
+        if (c.range > 0)
+        {
+            // Choosing a cell of the last row brings it into view and the bar along.
+            grid.SetSelection(last % 6, last / 6, nullptr);
+            EXPECT_EQ(TextOf(picker, 'name'), "Card");
+            EXPECT_EQ(bar->GetValue(), c.range);
+            EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -static_cast<float>(c.range));
+            // The wheel over the grid moves a row at a time, never past either end.
+            grid.SetHighlight(true);
+            WInputEventData wheel;
+            std::vector<int32_t> values;
+            for (const int32_t clicks : {1, 1, 1, -1})
+            {
+                wheel.mCode = clicks;
+                EXPECT_EQ(picker->HandleInputEvent(kInputWheel, wheel), 1);
+                values.push_back(bar->GetValue());
+                EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -static_cast<float>(bar->GetValue()));
+            }
+            const std::vector<int32_t> want =
+                c.range == 50 ? std::vector<int32_t>{0, 0, 0, 50} : std::vector<int32_t>{50, 0, 0, 50};
+            EXPECT_EQ(values, want);
+            // The bar moved by its own arrows or thumb scrolls the grid with it.
+            bar->SetValue(0);
+            picker->ListenToMessage(CMailAttachmentDialog::kMsgScroll, nullptr);
+            EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), 0.0f);
+        }
+        mHud->OpenDialog(nullptr);
+        mHud->Update();
+    }
 }
