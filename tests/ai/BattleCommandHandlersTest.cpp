@@ -11,11 +11,9 @@
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/DomainServerValues.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
-#include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WBytes.h"
-#include "tests/ai/BattleWorldFixture.h"
+#include "tests/ai/BattleClientFixture.h"
 #include "tests/kit/NetBody.h"
-#include "tests/kit/ScriptedNetCon.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -28,54 +26,8 @@ namespace
 {
 constexpr uint32_t kForced = 0x01000000;
 
-// A command with a one-point path to (x, y).
-std::vector<uint8_t> Order(uint32_t id, int army, int unit, uint32_t first = 0, uint32_t second = 0, uint32_t flags = 0,
-                           float x = 9000.0f, float y = 9000.0f)
+class BattleCommandTest : public BattleClientFixture
 {
-    return NetBody()
-        .U32(id).U32(5).U16(static_cast<uint16_t>(army)).U16(static_cast<uint16_t>(unit))
-        .U32(first).U32(second).U32(flags).U16(1).U8(0).U8(0).F32(x).F32(y);
-}
-
-// A siege update of building `id` in army `listArmy`'s list.
-std::vector<uint8_t> Siege(uint32_t id, uint8_t listArmy, uint8_t troopOwner, uint8_t possessor, uint32_t damage = 3,
-                           uint8_t troops = 4)
-{
-    return NetBody().U32(2016).U32(id).U32(damage).U8(listArmy).U8(troopOwner).U8(possessor).U8(troops).Zeros(20);
-}
-
-class BattleCommandTest : public BattleWorldFixture
-{
-protected:
-    void SetUp() override
-    {
-        BattleWorldFixture::SetUp();
-        ResetBattleClientGlobals();
-        ResetPlayerStats();
-        mBattleClient = std::make_unique<CBattleNetIOClient>("");
-        mBattleClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mSent));
-        mBattleClient->SetWorld(mWorld.get());
-        mBattleClient->SetModeLink(&mMode);
-        mBattleClient->SetDisplayLink(&mDisplay);
-        mOwn = AddFieldedUnit(0, kMeleeCard, 5000.0f, 5000.0f);
-        mOther = AddFieldedUnit(1, kMeleeCard, 20000.0f, 20000.0f);
-    }
-    void TearDown() override
-    {
-        mBattleClient.reset();
-        ResetBattleClientGlobals();
-        ResetPlayerStats();
-        WNetShutDown();
-        BattleWorldFixture::TearDown();
-    }
-    void Deliver(const std::vector<uint8_t>& body)
-    {
-        mBattleClient->Dispatch(body.data(), static_cast<int32_t>(body.size()));
-    }
-    std::unique_ptr<CBattleNetIOClient> mBattleClient;
-    std::vector<ScriptedSent> mSent;
-    CUnitAI* mOwn = nullptr;
-    CUnitAI* mOther = nullptr;
 };
 
 TEST_F(BattleCommandTest, TheServersEchoOfAnOwnOrderIsSkippedUnlessForced)
@@ -102,7 +54,7 @@ TEST_F(BattleCommandTest, TheServersEchoOfAnOwnOrderIsSkippedUnlessForced)
         const int before = unit->GetFormation();
         // Attacks aim at the other army's first unit; formations ask for formation 2.
         const uint32_t first = c.id == 2087 ? 2 : static_cast<uint32_t>(1 - c.army);
-        Deliver(Order(c.id, c.army, unit->GetUnitIndex(), first, 0, c.flags));
+        Deliver(BattleOrder(c.id, c.army, unit->GetUnitIndex(), first, 0, c.flags));
         const bool changed = c.id == 2087   ? unit->GetFormation() != before
                              : c.id == 2061 ? unit->HasAction(3)
                                             : unit->GetTarget() != nullptr;
@@ -120,7 +72,7 @@ TEST_F(BattleCommandTest, TheMoveFamilyMapsEachRequestToItsCommand)
     for (const Case& c : cases)
     {
         CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 8000.0f, 8000.0f);
-        const std::vector<uint8_t> request = Order(c.request, 0, unit->GetUnitIndex(), 1, 0);
+        const std::vector<uint8_t> request = BattleOrder(c.request, 0, unit->GetUnitIndex(), 1, 0);
         mBattleClient->HandleCommand2058Family(request.data(), static_cast<int32_t>(request.size()));
         if (c.code != 0)
         {
@@ -253,9 +205,9 @@ TEST_F(BattleCommandTest, LyingBodiesAreRefusedWholeAndChangeNothing)
     BytesWriteU32(fiveBlocks.data() + 8, 5);
     std::vector<uint8_t> shortResults = Results(2041);
     shortResults.resize(102912);
-    std::vector<uint8_t> pathPastBody = Order(2061, 1, 0);
+    std::vector<uint8_t> pathPastBody = BattleOrder(2061, 1, 0);
     BytesWriteU16(pathPastBody.data() + 24, 2);
-    std::vector<uint8_t> hugePath = Order(2061, 1, 0);
+    std::vector<uint8_t> hugePath = BattleOrder(2061, 1, 0);
     BytesWriteU16(hugePath.data() + 24, 257);
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
         {"101 unit results", tooManyUnits},
@@ -339,7 +291,7 @@ TEST_F(BattleCommandTest, SiegesSoundTheirEventsAndColourTheIconsByWhoHoldsTheBu
     ASSERT_NE(building, nullptr);
     building->previousPossessor = -1;
     building->possessedBy = 1;
-    auto siege = [](uint8_t troopOwner, uint8_t possessor) { return Siege(500, 1, troopOwner, possessor); };
+    auto siege = [](uint8_t troopOwner, uint8_t possessor) { return BattleSiege(500, 1, troopOwner, possessor); };
     Deliver(siege(0, 1));
     ASSERT_EQ(mDisplay.mEvents.size(), 1u);
     EXPECT_EQ(mDisplay.mEvents[0].mId, 3017);
@@ -366,7 +318,7 @@ TEST_F(BattleCommandTest, SiegesSoundTheirEventsAndColourTheIconsByWhoHoldsTheBu
     EXPECT_TRUE(mMode.mBuildingsChanged.back().second);
     // An unknown building changes nothing.
     mDisplay.mEvents.clear();
-    Deliver(Siege(501, 1, 0, 0));
+    Deliver(BattleSiege(501, 1, 0, 0));
     EXPECT_TRUE(mDisplay.mEvents.empty());
 }
 
@@ -573,7 +525,7 @@ TEST_F(BattleCommandTest, SpecialsPickTheirCodeFromTheCardAndTheFirstParameter)
     for (const Case& c : cases)
     {
         CUnitAI* unit = AddFieldedUnit(1, c.card, 12000.0f, 12000.0f);
-        Deliver(Order(2096, 1, unit->GetUnitIndex(), c.first, 600, 0));
+        Deliver(BattleOrder(2096, 1, unit->GetUnitIndex(), c.first, 600, 0));
         bool found = false;
         for (int i = 0; i < unit->GetActionCount(); ++i)
             if (const UnitAction* action = unit->GetActionAt(i); action != nullptr && action->code == c.code)
@@ -591,7 +543,7 @@ TEST_F(BattleCommandTest, AnOwnBuildingTakenAndRetakenSoundsEachCaptureAndTellsT
     ASSERT_NE(building, nullptr);
     building->previousPossessor = -1;
     building->possessedBy = 0;
-    auto siege = [](uint8_t troopOwner, uint8_t possessor) { return Siege(700, 0, troopOwner, possessor, 1, 2); };
+    auto siege = [](uint8_t troopOwner, uint8_t possessor) { return BattleSiege(700, 0, troopOwner, possessor, 1, 2); };
     struct Step
     {
         uint8_t troopOwner;

@@ -3,6 +3,7 @@
 #include "source/ai/CGameClientObject.h"
 
 #include "source/ai/CBattleArmy.h"
+#include "source/ai/CTroop.h"
 #include "source/ai/CUnitAI.h"
 #include "tests/ai/UnitFixture.h"
 #include "tests/kit/BattleSimHarnessLinks.h"
@@ -57,6 +58,20 @@ protected:
         unit->SetCommandable(true);
         unit->SetPlayerControlled(true);
         return unit;
+    }
+
+    // A building of the army's list at cell (20, 20) with 10 hit points, held by the army.
+    BUILDING* AddBuilding(int army, uint32_t id)
+    {
+        auto building = std::make_unique<BUILDING>();
+        building->UID = id;
+        building->POSX = 20;
+        building->POSY = 20;
+        building->HITPOINTS = 10;
+        building->possessedBy = static_cast<int16_t>(army);
+        BUILDING* raw = building.get();
+        mWorld->GetArmyBuildingList(army)->push_back(std::move(building));
+        return raw;
     }
 
     int SentWithId(uint32_t id) const
@@ -249,19 +264,8 @@ TEST_F(CUnitAIWorldTest, ASummonTakesTheReplacedUnitOffTheDisplay)
 
 TEST_F(CUnitAIWorldTest, AWalkToAFriendlyBuildingStopsWhenTheBuildingIsLostOrDestroyed)
 {
-    auto add = [this](int army, uint32_t id) {
-        auto building = std::make_unique<BUILDING>();
-        building->UID = id;
-        building->POSX = 20;
-        building->POSY = 20;
-        building->HITPOINTS = 10;
-        building->possessedBy = static_cast<int16_t>(army);
-        BUILDING* raw = building.get();
-        mWorld->GetArmyBuildingList(army)->push_back(std::move(building));
-        return raw;
-    };
-    BUILDING* own = add(0, 7);
-    BUILDING* foreign = add(1, 8);
+    BUILDING* own = AddBuilding(0, 7);
+    BUILDING* foreign = AddBuilding(1, 8);
     const float cell[2] = {20, 20};
     const float path[4] = {10000, 5000, 19000, 20000};
 
@@ -279,6 +283,47 @@ TEST_F(CUnitAIWorldTest, AWalkToAFriendlyBuildingStopsWhenTheBuildingIsLostOrDes
     other->OrderEnterBuilding(path, 2, foreign, cell, 1, 8, false);
     Run(*other, 3);
     EXPECT_EQ(other->GetCurrentActionCode(), UAI_IDLE);
+}
+
+TEST_F(CUnitAIWorldTest, ABuildingAttackAimsEveryTroopAndEndsWhenTheBuildingFallsOrIsHeldByAnAIUnitsArmy)
+{
+    BUILDING* target = AddBuilding(1, 8);
+    const float cell[2] = {20, 20};
+    // From the west: the building lies at 90 degrees.
+    CUnitAI* unit = Field(0, 15000, 20000);
+    unit->OrderAttackBuilding(nullptr, 0, target, cell, 1, 8, false, UAI_ATTACKBUILDING);
+    Run(*unit, 10);
+    ASSERT_EQ(unit->GetCurrentActionCode(), UAI_ATTACKBUILDING);
+    EXPECT_NEAR(unit->GetFacing(), 90.0f, 1.0f);
+    for (int i = 0; i < unit->GetTroopCount(); ++i)
+    {
+        EXPECT_EQ(unit->GetTroop(i)->GetTargetBuilding(), target) << i;
+        EXPECT_EQ(unit->GetTroop(i)->GetAttackMode(), kTroopAttackMeleeBuilding) << i;
+    }
+    Run(*unit, 180);
+    EXPECT_EQ(unit->GetCurrentActionCode(), UAI_ATTACKBUILDING) << "it keeps at a standing building";
+    target->DAMAGE = target->HITPOINTS;
+    Run(*unit, 70);
+    EXPECT_EQ(unit->GetCurrentActionCode(), UAI_IDLE) << "a fallen building ends it";
+
+    // An id the world does not know ends it at once.
+    CUnitAI* lost = Field(0, 15000, 15000);
+    lost->OrderAttackBuilding(nullptr, 0, target, cell, 1, 99, false, UAI_ATTACKBUILDING);
+    Run(*lost, 10);
+    EXPECT_EQ(lost->GetCurrentActionCode(), UAI_IDLE);
+
+    // A building its own army now holds: an AI unit lets go, a player's unit keeps at it.
+    BUILDING* taken = AddBuilding(1, 9);
+    taken->possessedBy = 0;
+    CUnitAI* computer = Field(0, 15000, 25000);
+    computer->SetAiControlled(true);
+    CUnitAI* player = Field(0, 25000, 20000);
+    for (CUnitAI* attacker : {computer, player})
+        attacker->OrderAttackBuilding(nullptr, 0, taken, cell, 1, 9, false, UAI_ATTACKBUILDING);
+    Run(*computer, 10);
+    Run(*player, 10);
+    EXPECT_EQ(computer->GetCurrentActionCode(), UAI_IDLE);
+    EXPECT_EQ(player->GetCurrentActionCode(), UAI_ATTACKBUILDING);
 }
 } // namespace
 
