@@ -592,7 +592,7 @@ TEST_F(DomainMapTest, AMapLoadsHeightsSpotMarkersAndBlocking)
     for (const auto& [type, colour] : colours)
     {
         const auto found = std::find_if(mMode->GetSpotMarkers().begin(), mMode->GetSpotMarkers().end(),
-                                        [type](const CVeskDomain::SpotMarker& m) { return m.type == type; });
+                                        [wanted = type](const CVeskDomain::SpotMarker& m) { return m.type == wanted; });
         ASSERT_NE(found, mMode->GetSpotMarkers().end()) << int(type);
         EXPECT_EQ(found->colour, colour) << int(type);
     }
