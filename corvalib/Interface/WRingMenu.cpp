@@ -96,6 +96,10 @@ void WRingMenu::SetItemImage(int index, const char* imageName)
     {
         sprite->ReleaseImage();
         sprite->LoadImage(imageName);
+        // Sized and placed as AddItem does, so the pointer finds the item over all of its new image.
+        sprite->SizeToFrame();
+        mItems[static_cast<size_t>(index)].button->SizeToSprite();
+        Arrange();
     }
 }
 

@@ -47,6 +47,7 @@ public:
     // Returns the new item's index.
     virtual int AddItem(const char* imageName, const char* label, int32_t command, int32_t param);
     virtual WSprite* GetItemSprite(int index) const;
+    // The item's button takes the new image's size; the ring is laid out again.
     virtual void SetItemImage(int index, const char* imageName);
     virtual void SetItemSelectable(int index, bool selectable);
     virtual WSpriteButton* GetItemButton(int index) const;
