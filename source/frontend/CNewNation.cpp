@@ -165,7 +165,10 @@ void CNewNation::OnScreenLoaded(ScreenData* data)
         if (mLeftArrows[strip])
             mLeftArrows[strip]->SetEnabled(mFirst[strip] > 0);
         if (mTables[strip] && mTableWidths[strip] <= 0.0f)
+        {
             mTableWidths[strip] = mTables[strip]->GetWidthf();
+            mTableHeights[strip] = mTables[strip]->GetHeightf();
+        }
     }
     if (!mLoadedOnce)
     {
@@ -307,7 +310,7 @@ void CNewNation::BuildStrip(int strip, int32_t first)
         return;
     const int32_t count = StripItemCount(strip);
     mFirst[strip] = std::clamp(first, 0, std::max(count - 1, 0));
-    const float height = table->GetHeightf();
+    const float height = mTableHeights[strip];
     const bool city = strip == kStripCity;
     const float itemWidth = city ? height - 2.0f : (height - 2.0f) / 2.0f;
     const float itemHeight = height - 2.0f;
@@ -355,9 +358,9 @@ void CNewNation::BuildStrip(int strip, int32_t first)
     }
     table->SetRowHeight(0, height);
     if (selectedColumn >= 0)
-    {
         SelectTableCell(table, selectedColumn, 0);
-    }
+    else
+        SelectTableCell(table, -1, -1); // a cleared table keeps its old selection, on another item now
     UpdateArrows(strip);
 }
 

@@ -127,6 +127,9 @@ private:
     int32_t mColourSlot = 0;
     int32_t mFirst[3] = {};
     int32_t mShown[3] = {};
-    float mTableWidths[3] = {}; // measured once, before any strip is built
+    // Measured once, before any strip is built: a table takes the size of what it holds, and an
+    // empty strip leaves its table 0 by 0.
+    float mTableWidths[3] = {};
+    float mTableHeights[3] = {};
     bool mLoadedOnce = false;   // the random faction and city are drawn on the first load only
 };

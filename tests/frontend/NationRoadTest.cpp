@@ -21,7 +21,7 @@
 #include "source/gameiface/CTextInputBox.h"
 #include "source/game/PerUserFolder.h"
 #include "source/sharedNetwork/NationInfo.h"
-#include "tests/frontend/SampleFrontEndFixture.h"
+#include "tests/frontend/NationRoadFixture.h"
 #include "tests/kit/TestRealm.h"
 #include "tests/kit/TestRealmUpdater.h"
 #include "tests/kit/TestFiles.h"
@@ -39,131 +39,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class NationRoadTest : public SampleFrontEndFixture
+class NationRoadTest : public NationRoadFixture
 {
-protected:
-    // Answers the text prompt the next time it is up: types `text` and presses OK.
-    void AnswerNextPrompt(const std::u16string& text, std::function<void()> then)
-    {
-        mRealmUpdater.mOnFrame = [this, text, then] {
-            if (dynamic_cast<CTextInputBox*>(mScreens.GetCurrentScreen()) == nullptr)
-                return;
-            mRealmUpdater.mOnFrame = nullptr;
-            mHarness.TypeText(text);
-            mHarness.ClickById(WFourCC("okbt"));
-            mHarness.Do(then);
-        };
-    }
-    // Clicks button `index` of the next message box once it is up.
-    void AnswerNextBox(int index)
-    {
-        mRealmUpdater.mOnFrame = [this, index] {
-            if (dynamic_cast<WMessageBoxScreen*>(mScreens.GetCurrentScreen()) == nullptr)
-                return;
-            mRealmUpdater.mOnFrame = nullptr;
-            mHarness.ClickById(kMessageButton0Id + index);
-        };
-    }
-
-    void SetUp() override
-    {
-        SampleFrontEndFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(mRealm.IsListening());
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, mRealm.GetPort());
-        mSavedPerUserFolder = gPerUserFolder;
-        const std::string folder = (fs::current_path() / "peruser").string();
-        gPerUserFolder.assign(folder.begin(), folder.end());
-        fs::create_directories(folder);
-        PrepareRealm();
-        ASSERT_NO_FATAL_FAILURE(LogInFromTheStart(u"demo", u"demo", 2400));
-        mHarness.RunFrames(2);
-    }
-    void TearDown() override
-    {
-        if (mStarted)
-        {
-            gPerUserFolder = mSavedPerUserFolder;
-            NationTable& table = GetNationTable();
-            for (NationInfo& nation : table.mNations)
-                nation.ClearRecord();
-            std::memset(table.mTexts, 0, sizeof(table.mTexts));
-            table.mCount = 0;
-            gpCurrNationRef = nullptr;
-            gCityFactionList.clear();
-        }
-        SampleFrontEndFixture::TearDown();
-    }
-
-    // Before the login: what the realm holds beyond its two nations.
-    virtual void PrepareRealm() {}
-
-    template <typename Screen>
-    Screen* Current() const
-    {
-        return dynamic_cast<Screen*>(mScreens.GetCurrentScreen());
-    }
-    // The widget's centre in logical units.
-    static void CentreOf(WGraphic2D* graphic, float* outPoint)
-    {
-        float rect[4];
-        graphic->GetRect(rect);
-        float corner[2] = {0.0f, 0.0f};
-        graphic->LocalToScreen(corner);
-        outPoint[0] = corner[0] + rect[2] * 0.5f;
-        outPoint[1] = corner[1] + rect[3] * 0.5f;
-    }
-    // Clicks a table's cell through the window.
-    void ClickCell(WTable* table, int column, int row)
-    {
-        ASSERT_NE(table, nullptr);
-        float rect[4];
-        table->GetCellRect(column, row, rect);
-        float point[2] = {rect[0] + rect[2] * 0.5f, rect[1] + rect[3] * 0.5f};
-        table->LocalToScreen(point);
-        mHarness.ClickAt(point[0], point[1]);
-        mHarness.RunScript(60);
-    }
-    void Click(int32_t id)
-    {
-        ASSERT_TRUE(mHarness.ClickById(id));
-        mHarness.RunScript(60);
-        mHarness.RunFrames(2);
-    }
-    std::string TextOf(WGraphicGroup* group, int32_t id) const
-    {
-        char text[128] = {};
-        if (auto* box = group ? dynamic_cast<WTextBox*>(group->FindByID(id)) : nullptr)
-            box->GetText(text, sizeof(text));
-        return text;
-    }
-    // The drawn pixel at a logical point (the window is not scaled here).
-    std::array<uint8_t, 4> PixelAt(const std::vector<uint8_t>& frame, float x, float y) const
-    {
-        const int px = static_cast<int>(x);
-        const int py = kHeight - 1 - static_cast<int>(y);
-        std::array<uint8_t, 4> pixel{};
-        std::memcpy(pixel.data(), &frame[(static_cast<size_t>(py) * kWidth + px) * 4], 4);
-        return pixel;
-    }
-    void SavePicture(const char* name)
-    {
-        if (ArtifactsFolder().empty())
-            return;
-        EXPECT_TRUE(SaveBmp(ArtifactsFolder() / name, kWidth, kHeight, ReadFrame()));
-    }
-    std::vector<std::vector<uint8_t>> Received(uint32_t id)
-    {
-        std::vector<std::vector<uint8_t>> bodies;
-        for (const FakeServerMessage& message : mRealm.GetServer().GetReceivedWithId(id))
-            bodies.emplace_back(message.GetBody().begin(), message.GetBody().end());
-        return bodies;
-    }
-
-    TestRealm mRealm{0, [](const std::string&) {}};
-    TestRealmUpdater mRealmUpdater{mRealm};
-    std::u16string mSavedPerUserFolder;
 };
 
 TEST_F(NationRoadTest, BothNationsAreListedWithTheirFlagsAndTexts)

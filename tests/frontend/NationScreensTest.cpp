@@ -83,13 +83,7 @@ protected:
     {
         if (mShown)
             mScreens.CloseAllScreens();
-        NationTable& table = GetNationTable();
-        for (NationInfo& nation : table.mNations)
-            nation.ClearRecord();
-        std::memset(table.mTexts, 0, sizeof(table.mTexts));
-        table.mCount = 0;
-        gpCurrNationRef = nullptr;
-        gCityFactionList.clear();
+        ForgetNations();
         FreeGodList();
         FreeFlagList();
         UnloadBlockFile("blockfiles/frontend.blk");

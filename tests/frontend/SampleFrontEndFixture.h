@@ -15,12 +15,14 @@
 #include "corvalib/Net/WNetNode.h"
 #include "source/frontend/CFrontEnd.h"
 #include "source/frontend/CLoginScreen.h"
+#include "source/frontend/CNewNation.h"
 #include "source/game/CGameMessageBox.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskApp.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/CMapList.h"
+#include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/frontend/FrontEndScreenCode.h"
@@ -40,6 +42,18 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+// Empties the nation table and the city list that the nation screens fill, as every test starts.
+inline void ForgetNations()
+{
+    NationTable& table = GetNationTable();
+    for (NationInfo& nation : table.mNations)
+        nation.ClearRecord();
+    std::memset(table.mTexts, 0, sizeof(table.mTexts));
+    table.mCount = 0;
+    gpCurrNationRef = nullptr;
+    gCityFactionList.clear();
+}
 
 // The game's application without its set-up: the fixture's managers stand in for the ones set-up
 // makes, so the front end and its dialogs find them where they look (the master application).
