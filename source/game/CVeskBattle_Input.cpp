@@ -209,10 +209,10 @@ BUILDING* CVeskBattle::PickBuildingAt(const float* ground) const
             const BuildingStats* stats = BattleBuildingStats(*building);
             const float size = stats ? static_cast<float>(stats->footprint) : 1.0f;
             // The footprint spans POSX .. POSX + s - 1 by POSY - s + 1 .. POSY, cells centred on
-            // their coordinates.
+            // their coordinates; an exact half belongs to the lower cell, as the cursor's cell does.
             const float x0 = static_cast<float>(building->POSX) - 0.5f;
             const float y1 = static_cast<float>(building->POSY) + 0.5f;
-            if (cx >= x0 && cx < x0 + size && cy <= y1 && cy > y1 - size)
+            if (cx > x0 && cx <= x0 + size && cy <= y1 && cy > y1 - size)
                 return building.get();
         }
     return nullptr;

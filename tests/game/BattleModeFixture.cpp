@@ -155,3 +155,18 @@ std::vector<std::vector<uint8_t>> BattleModeFixture::Requests(uint32_t id) const
             out.push_back(message);
     return out;
 }
+
+void BattleModeFixture::Key(int type, int code)
+{
+    WInputEventData data;
+    data.mCode = code;
+    mBattle->HandleInputEvent(type, data);
+}
+
+std::vector<int16_t> BattleModeFixture::RequestUnits(uint32_t id) const
+{
+    std::vector<int16_t> units;
+    for (const auto& message : Requests(id))
+        units.push_back(S16At(message, 10));
+    return units;
+}

@@ -4,7 +4,9 @@
 // command recorder, and the battle client's connection a scripted one (or none). RunToBattle
 // walks the connection machine to a running battle, handing the fixture's world to the client
 // as the game information would. Every global the mode touches is put back.
+#include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Io/WInput.h"
+#include "corvalib/Io/WInputEvent.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/ai/CUnitAI.h"
 #include "platform/win32/Win32Text.h"
@@ -48,9 +50,19 @@ public:
             mDuringBox();
         return mAnswer;
     }
-    // One logical pixel per 100 world units.
+    // One logical pixel per 100 world units, or through the render state's camera once a test
+    // set one up (mProjectThroughCamera).
     bool ProjectToScreen(const float* world, int& outX, int& outY) const override
     {
+        if (mProjectThroughCamera)
+        {
+            float x = 0.0f;
+            float y = 0.0f;
+            const bool inside = gRenderState->Project(world[0], world[1], world[2], &x, &y) != 0;
+            outX = static_cast<int>(x);
+            outY = static_cast<int>(y);
+            return inside;
+        }
         outX = static_cast<int>(world[0] / 100.0f);
         outY = static_cast<int>(world[1] / 100.0f);
         return true;
@@ -59,6 +71,7 @@ public:
     std::vector<std::string> mBoxes;
     std::function<void()> mDuringBox;
     int32_t mAnswer = kCommandOk;
+    bool mProjectThroughCamera = false;
 };
 
 class BattleModeFixture : public BattleWorldFixture
@@ -92,6 +105,10 @@ protected:
     // The requests with that id, whole.
     std::vector<std::vector<uint8_t>> Requests(uint32_t id) const;
     void Feed(const std::vector<uint8_t>& body);
+    // A key event of `type` straight to the mode's input handler.
+    void Key(int type, int code);
+    // Unit index of each request with the id, in order.
+    std::vector<int16_t> RequestUnits(uint32_t id) const;
 
     ScopedGlobal<float> mFrameTime{gFrameDeltaSeconds};
     ScopedGlobal<bool> mKeysBlocked{gKeyboardInputBlocked};

@@ -11,6 +11,7 @@
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/ClientSeams.h"
+#include "tests/gameiface/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,6 @@ protected:
         RunToBattle();
         mClient.mSent.clear();
     }
-    void Key(int type, int code)
-    {
-        WInputEventData data;
-        data.mCode = code;
-        mBattle->HandleInputEvent(type, data);
-    }
     void RightClickAt(float x, float y, CUnitAI* hover = nullptr, const BUILDING* building = nullptr)
     {
         const float ground[3] = {x, y, 0.0f};
@@ -53,15 +48,6 @@ protected:
         for (int i = 0; i < count; ++i)
             mBattle->SelectUnit(mOwn[static_cast<size_t>(i)], true);
     }
-    // Unit index of each request with the id, in order.
-    std::vector<int16_t> UnitsOf(uint32_t id) const
-    {
-        std::vector<int16_t> units;
-        for (const auto& message : Requests(id))
-            units.push_back(S16At(message, 10));
-        return units;
-    }
-
     std::vector<CUnitAI*> mOwn;
     CUnitAI* mSpell = nullptr;
     CUnitAI* mReserve = nullptr;
@@ -90,7 +76,7 @@ TEST_F(BattleOrdersTest, AReserveUnitIsDeployedInsteadOfSelected)
 {
     mBattle->SelectUnit(mReserve, false);
     EXPECT_EQ(mBattle->GetSelectionCount(), 0);
-    EXPECT_EQ(UnitsOf(ID_REQ_ACTIVATE_RESERVE), std::vector<int16_t>{static_cast<int16_t>(mReserve->GetUnitIndex())});
+    EXPECT_EQ(RequestUnits(ID_REQ_ACTIVATE_RESERVE), std::vector<int16_t>{static_cast<int16_t>(mReserve->GetUnitIndex())});
 }
 
 TEST_F(BattleOrdersTest, DeselectingMovesTheLastUnitIntoTheGap)
@@ -165,7 +151,7 @@ TEST_F(BattleOrdersTest, AfterTheStartARightClickMovesOneUnitOrAGroupToDistinctS
     StartBattle();
     mBattle->SelectUnit(mOwn[0], false);
     RightClickAt(20000.0f, 20000.0f);
-    EXPECT_EQ(UnitsOf(ID_REQ_UNITMOVETODEST), std::vector<int16_t>{static_cast<int16_t>(mOwn[0]->GetUnitIndex())});
+    EXPECT_EQ(RequestUnits(ID_REQ_UNITMOVETODEST), std::vector<int16_t>{static_cast<int16_t>(mOwn[0]->GetUnitIndex())});
     EXPECT_EQ(CountRequests(ID_REQ_WARPUNIT), 0);
 
     mClient.mSent.clear();
@@ -619,4 +605,264 @@ TEST_F(BattleOrdersTest, ChatKeysOpenClearAndToggleTheInputLine)
         EXPECT_EQ(chat.mCalls, c.mCall[0] ? std::vector<std::string>{c.mCall} : std::vector<std::string>{});
         EXPECT_EQ(mBattle->GetSelectionCount() > 0, c.mSelectionKept);
     }
+}
+
+TEST_F(BattleOrdersTest, ABuildingIsPickedWhereverTheCellUnderThePointIsInItsFootprint)
+{
+    const float inside[3] = {10000.0f, 10000.0f, 0.0f};
+    EXPECT_EQ(mBattle->PickBuildingAt(inside), nullptr) << "no buildings";
+    // Two cells: 10-11 across by 9-10 down; the hut next to it on cell 13, 10.
+    BUILDING* tower = mBattleWorld->SpawnBuilding(kArcherTowerType, 10, 10, 1, 81, 0, 0);
+    BUILDING* hut = mBattleWorld->SpawnBuilding(kHutType, 13, 10, 0, 82, 0, 0);
+    // Every quarter cell around them, exact halves included: a point on a cell's x edge once
+    // picked the building of the next cell in x.
+    for (float x = 8000.0f; x <= 14500.0f; x += 250.0f)
+        for (float y = 7500.0f; y <= 12000.0f; y += 250.0f)
+        {
+            int16_t cellX = 0;
+            int16_t cellY = 0;
+            CVeskBattle::WorldToMapCell(x, y, cellX, cellY);
+            const BUILDING* expected = nullptr;
+            if (cellX >= 10 && cellX <= 11 && cellY >= 9 && cellY <= 10)
+                expected = tower;
+            else if (cellX == 13 && cellY == 10)
+                expected = hut;
+            const float ground[3] = {x, y, 0.0f};
+            EXPECT_EQ(mBattle->PickBuildingAt(ground), expected) << x << ", " << y;
+        }
+}
+
+TEST_F(BattleOrdersTest, ChestsArePickedWithinTheirReachAndClicksSendThePickUp)
+{
+    auto& chests = mBattleWorld->GetChests();
+    chests.push_back(nullptr);
+    for (const auto& [x, y] : {std::pair{20, 20}, std::pair{20, 21}})
+    {
+        auto chest = std::make_unique<ChestRecord>();
+        chest->mX = x;
+        chest->mY = y;
+        chests.push_back(std::move(chest));
+    }
+    const struct
+    {
+        float mX;
+        float mY;
+        int32_t mIndex; // -1: none
+    } kCases[] = {{20100.0f, 20000.0f, 1}, {20000.0f, 20850.0f, 2}, {20000.0f, 20600.0f, -1}, {20200.0f, 20000.0f, -1}};
+    for (const auto& c : kCases)
+    {
+        const float ground[3] = {c.mX, c.mY, 0.0f};
+        int32_t index = 99;
+        const ChestRecord* chest = mBattle->PickChestAt(ground, index);
+        EXPECT_EQ(index, c.mIndex) << c.mX << ", " << c.mY;
+        EXPECT_EQ(chest, c.mIndex < 0 ? nullptr : chests[static_cast<size_t>(c.mIndex)].get());
+    }
+
+    StartBattle();
+    const float onChest[3] = {20000.0f, 21000.0f, 0.0f};
+    SelectFirst(2);
+    mBattle->SetPointer(onChest, nullptr, nullptr);
+    mBattle->SetHoverChest(chests[2].get(), 2);
+    mBattle->HandleMouseClick(2, 0, 0);
+    EXPECT_EQ(RequestUnits(ID_REQ_CHESTPICKUP), (std::vector<int16_t>{static_cast<int16_t>(mOwn[0]->GetUnitIndex()),
+                                                                      static_cast<int16_t>(mOwn[1]->GetUnitIndex())}));
+    for (const auto& pickUp : Requests(ID_REQ_CHESTPICKUP))
+        EXPECT_EQ(U32At(pickUp, 12), 2u) << "the chest's index";
+
+    // A left click picks it up with the units kept by Shift.
+    mClient.mSent.clear();
+    Key(kInputKeyDown, CVeskBattle::kKeyLeftShift);
+    mBattle->HandleMouseClick(0, 0, 0);
+    Key(kInputKeyUp, CVeskBattle::kKeyLeftShift);
+    EXPECT_EQ(CountRequests(ID_REQ_CHESTPICKUP), 2);
+    mBattle->SetHoverChest(nullptr, -1);
+}
+
+TEST_F(BattleOrdersTest, UnitAndBuildingPicksTakeOnlyATargetInRange)
+{
+    StartBattle();
+    CUnitAI* caster = mOwn[0];
+    // Range 20: 2,000 world units from the caster; the next unit stands 1,500 away.
+    mBattle->BeginUnitPick(caster, -1.0f, -1.0f, 20.0f);
+    EXPECT_EQ(mBattle->GetPickKind(), 2);
+    const float ground[3] = {30000.0f, 30000.0f, 0.0f};
+    mBattle->SetPointer(ground, mEnemy, nullptr);
+    mBattle->HandleMouseClick(0, 0, 0);
+    EXPECT_TRUE(mBattle->IsPickActive()) << "the enemy stands out of range";
+    EXPECT_TRUE(mClient.mSent.empty());
+    mBattle->SetPointer(mOwn[1]->GetPosition(), mOwn[1], nullptr);
+    mBattle->HandleMouseClick(0, 0, 0);
+    EXPECT_FALSE(mBattle->IsPickActive());
+    const auto picked = Requests(ID_CMD_SCRIPTINFO);
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(S16At(picked[0], 6), caster->GetUnitIndex());
+    EXPECT_EQ(S32At(picked[0], 28), mOwn[1]->GetArmyIndex());
+    EXPECT_EQ(S32At(picked[0], 32), mOwn[1]->GetUnitIndex());
+
+    // A building 2,000 away is in range; the caster's script does not take it, so nothing goes
+    // out, but the pick is over.
+    mClient.mSent.clear();
+    BUILDING* far = mBattleWorld->SpawnBuilding(kHutType, 30, 30, 1, 91, 0, 0);
+    BUILDING* near = mBattleWorld->SpawnBuilding(kHutType, 7, 5, 1, 92, 0, 0);
+    mBattle->BeginBuildingPick(caster, -1.0f, -1.0f, 20.0f);
+    EXPECT_EQ(mBattle->GetPickKind(), 3);
+    mBattle->SetPointer(ground, nullptr, far);
+    mBattle->HandleMouseClick(0, 0, 0);
+    EXPECT_TRUE(mBattle->IsPickActive()) << "out of range";
+    const float atNear[3] = {7000.0f, 5000.0f, 0.0f};
+    mBattle->SetPointer(atNear, nullptr, near);
+    mBattle->HandleMouseClick(0, 0, 0);
+    EXPECT_FALSE(mBattle->IsPickActive());
+    EXPECT_TRUE(mClient.mSent.empty());
+    mBattle->SetPointer(ground, nullptr, nullptr);
+}
+
+TEST_F(BattleOrdersTest, ASpellPickCastsAtTheHoveredUnitOrWithCtrlAtTheGround)
+{
+    StartBattle();
+    mArmies[0]->SetGodFavour(5000.0f);
+    mBattle->SelectUnit(mSpell, false);
+    mBattle->HandleCommand(CVeskBattle::kCommandSpecial, nullptr);
+    ASSERT_TRUE(mBattle->IsPickActive());
+    const float ground[3] = {21000.0f, 19000.0f, 0.0f};
+    const CUnitAI* target = mOwn[3];
+    const struct
+    {
+        const char* mName;
+        CUnitAI* mHover;
+        bool mCtrl;
+        float mX;
+        float mY;
+    } kCases[] = {
+        {"on the hovered unit", mOwn[3], false, target->GetPosition()[0], target->GetPosition()[1]},
+        {"Ctrl: on the ground under it", mOwn[3], true, ground[0], ground[1]},
+        {"nothing hovered: on the ground", nullptr, false, ground[0], ground[1]},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.mName);
+        mClient.mSent.clear();
+        mBattle->SetPointer(ground, c.mHover, nullptr);
+        {
+            std::unique_ptr<dialogtest::HeldKey> ctrl;
+            if (c.mCtrl)
+                ctrl = std::make_unique<dialogtest::HeldKey>(win32::VK_LCONTROL);
+            mBattle->HandleMouseClick(0, 0, 0);
+        }
+        const auto casts = Requests(ID_REQ_CASTSPELL);
+        ASSERT_EQ(casts.size(), 1u);
+        EXPECT_EQ(S16At(casts[0], 10), mSpell->GetUnitIndex());
+        EXPECT_EQ(S32At(casts[0], 12), static_cast<int32_t>(c.mX));
+        EXPECT_EQ(S32At(casts[0], 16), static_cast<int32_t>(c.mY));
+        EXPECT_TRUE(mBattle->IsPickActive()) << "the pick waits for the server";
+    }
+
+    // A unit slot clicked during the pick is the spell's target once the unit's spawn guard is
+    // over.
+    for (int frame = 0; frame < 25 && !mOwn[5]->IsSpawnGuardOver(); ++frame)
+        mBattleWorld->Update(0.1f);
+    ASSERT_TRUE(mOwn[5]->IsSpawnGuardOver());
+    mClient.mSent.clear();
+    mBattle->AddActiveUnit(mOwn[5]);
+    mBattle->ShowUnitList(false, false);
+    const auto entry = std::find_if(gActiveUnitList.begin(), gActiveUnitList.end(),
+                                    [this](const BattleUnitListEntry& e) { return e.mUnit == mOwn[5]; });
+    ASSERT_NE(entry, gActiveUnitList.end());
+    const auto index = static_cast<int32_t>(entry - gActiveUnitList.begin());
+    CVeskBattle::UnitSlotClick click;
+    click.mColumn = index % CVeskBattle::kSlotColumns;
+    click.mRow = index / CVeskBattle::kSlotColumns;
+    mBattle->HandleCommand(CVeskBattle::kCommandUnitSlot, &click);
+    const auto casts = Requests(ID_REQ_CASTSPELL);
+    ASSERT_EQ(casts.size(), 1u);
+    EXPECT_EQ(S32At(casts[0], 12), static_cast<int32_t>(mOwn[5]->GetPosition()[0]));
+    EXPECT_EQ(mBattle->GetSelected(0), mSpell) << "the slot's unit is not selected";
+    mBattle->SetPointer(ground, nullptr, nullptr);
+}
+
+TEST_F(BattleOrdersTest, ATargetedSpecialPickSendsTheSpecialAtTheClickedGround)
+{
+    StartBattle();
+    CUnitAI* targeted = AddFieldedUnit(0, kSpecialRangeCard, 20000.0f, 20000.0f);
+    targeted->SetSpecialCooldown(0.0f);
+    mBattle->SelectUnit(targeted, false);
+    Key(kInputKeyDown, HotkeyToUpper(CHotkeys().GetKey(BattleHotkey::SpecialAbility)));
+    ASSERT_TRUE(mBattle->IsPickActive());
+    EXPECT_TRUE(mClient.mSent.empty());
+    RightClickAt(0.0f, 0.0f);
+    EXPECT_FALSE(mBattle->IsPickActive()) << "a right click cancels it";
+    EXPECT_EQ(mBattle->GetSelectionCount(), 0);
+
+    mBattle->SelectUnit(targeted, false);
+    mBattle->HandleCommand(CVeskBattle::kCommandUseSpecials, nullptr);
+    const float ground[3] = {20500.0f, 20000.0f, 0.0f};
+    mBattle->SetPointer(ground, nullptr, nullptr);
+    mBattle->HandleMouseClick(0, 0, 0);
+    EXPECT_EQ(RequestUnits(ID_REQ_SPECIAL), std::vector<int16_t>{static_cast<int16_t>(targeted->GetUnitIndex())});
+    EXPECT_FALSE(mBattle->IsPickActive());
+}
+
+TEST_F(BattleOrdersTest, CtrlWithADigitStoresAGroupAndCtrlASelectsAll)
+{
+    SelectFirst(3);
+    {
+        dialogtest::HeldKey ctrl(win32::VK_LCONTROL);
+        Key(kInputKeyDown, '7');
+        EXPECT_EQ(mBattle->GetGroupUnit(7, 2), mOwn[2]);
+        EXPECT_EQ(mBattle->GetSelectionCount(), 3) << "storing keeps the selection";
+        Key(kInputKeyDown, 'a');
+        EXPECT_EQ(mBattle->GetSelectionCount(), 12);
+        const bool shown = mHud.mHudShown;
+        Key(kInputKeyDown, 'z');
+        EXPECT_NE(mHud.mHudShown, shown) << "Ctrl+Z turns the HUD over";
+    }
+    Key(kInputKeyDown, '7');
+    EXPECT_EQ(mBattle->GetSelectionCount(), 3);
+    EXPECT_EQ(mBattle->GetSelected(2), mOwn[2]);
+}
+
+TEST_F(BattleOrdersTest, FirstUnitCommandsActOnSlotZeroOnly)
+{
+    StartBattle();
+    EXPECT_EQ(mBattle->HandleCommand(CVeskBattle::kCommandCharge, nullptr), 1);
+    EXPECT_FALSE(mBattle->IsChargeFlagSet()) << "nothing selected";
+    SelectFirst(3);
+    mBattle->HandleCommand(CVeskBattle::kCommandRetreatFirst, nullptr);
+    EXPECT_EQ(RequestUnits(ID_REQ_RETREAT), std::vector<int16_t>{static_cast<int16_t>(mOwn[0]->GetUnitIndex())});
+    mBattle->HandleCommand(CVeskBattle::kCommandCharge, nullptr);
+    EXPECT_TRUE(mBattle->IsChargeFlagSet());
+    mBattle->HandleCommand(CVeskBattle::kCommandDeactivate, nullptr);
+    EXPECT_EQ(CountRequests(ID_REQ_DEACTIVATE_RESERVE), 3) << "every selected unit returns";
+    mBattle->HandleCommand(CVeskBattle::kCommandReserveList, nullptr);
+    EXPECT_TRUE(mBattle->IsReserveListShown());
+    mBattle->HandleCommand(CVeskBattle::kCommandActiveList, nullptr);
+    EXPECT_FALSE(mBattle->IsReserveListShown());
+    EXPECT_EQ(mHud.mUnitBars.back(), false);
+}
+
+namespace
+{
+// The mode before the game information: it has no world yet.
+class BattleModeWithoutWorldTest : public BattleModeFixture
+{
+};
+} // namespace
+
+TEST_F(BattleModeWithoutWorldTest, PicksAndClicksFindNothingAndSendNothing)
+{
+    ASSERT_EQ(mBattle->GetClientObject(), nullptr);
+    const float ground[3] = {1000.0f, 1000.0f, 0.0f};
+    EXPECT_EQ(mBattle->PickUnitAt(ground), nullptr);
+    EXPECT_EQ(mBattle->PickBuildingAt(ground), nullptr);
+    int32_t index = 7;
+    EXPECT_EQ(mBattle->PickChestAt(ground, index), nullptr);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(mBattle->PickCellAt((20u << 16) | 30u), 0u) << "no ground without a world: the origin's cell";
+    mBattle->SetPointer(ground, nullptr, nullptr);
+    for (const int button : {0, 2})
+        mBattle->HandleMouseClick(button, 0, 0);
+    mBattle->SelectAll();
+    mBattle->BoxSelect(0, 0, 400, 400);
+    EXPECT_EQ(mBattle->GetSelectionCount(), 0);
+    EXPECT_TRUE(mClient.mSent.empty());
 }
