@@ -72,6 +72,8 @@ protected:
         WCommander::SwitchTarget(nullptr);
         if (gInputHandler)
             DestroyInputHandler();
+        // A Control press picks the keyboard's player for every later key.
+        ResetKeyboardPlayerCounts();
     }
 
     ScopedGlobal<bool> mAppDone{gAppDone}; // a handler may quit
