@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,49 +29,6 @@
 
 namespace
 {
-// The battle mode's panel, HUD and camera directions, each kept as one line.
-class DirectionsMode final : public IBattleModeLink
-{
-public:
-    bool HasBattleStarted() const override { return true; }
-    void DropUnit(CUnitAI*) override {}
-    void ShowVictoryPanel(int32_t) override {}
-    void ShowSurrenderTimer(float) override {}
-    void MoveSidePanel(bool out) override { mLines.push_back(out ? "side panel out" : "side panel back"); }
-    void SetMiniMapMapping(const uint32_t* values) override
-    {
-        mLines.push_back("mini-map " + std::to_string(values[0]) + " " + std::to_string(values[1]) + " " +
-                         std::to_string(values[2]) + " " + std::to_string(values[3]));
-    }
-    void ClientText(uint32_t code, int32_t kind, float seconds, const std::u16string& text) override
-    {
-        std::string narrow(text.begin(), text.end());
-        mLines.push_back("client text " + std::to_string(code) + " kind " + std::to_string(kind) + " " + Number(seconds) +
-                         " " + narrow);
-    }
-    void SetShowVictoryCounter(bool shown) override { mLines.push_back(shown ? "victory counter on" : "victory counter off"); }
-    void LockCamera(bool locked) override { mLines.push_back(locked ? "camera locked" : "camera free"); }
-    void FollowUnit(CUnitAI* unit, float value) override
-    {
-        const std::string who =
-            unit != nullptr ? std::to_string(unit->GetArmyIndex()) + "/" + std::to_string(unit->GetUnitIndex()) : "none";
-        mLines.push_back("follow " + who + " " + Number(value));
-    }
-    void SetCameraDistance(float distance) override { mLines.push_back("camera distance " + Number(distance)); }
-    void MoveCamera(float x, float y) override { mLines.push_back("move camera " + Number(x) + " " + Number(y)); }
-    void RefreshCommandPoints() override { mLines.push_back("refresh command points"); }
-
-    std::vector<std::string> mLines;
-
-private:
-    static std::string Number(float value)
-    {
-        char text[32];
-        std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
-        return text;
-    }
-};
-
 class BattleServerUpdatesTest : public BattleClientFixture
 {
 protected:
@@ -284,8 +240,6 @@ TEST_F(BattleServerUpdatesTest, LootRollsNameThePlayerAtEightTheItemAtTenAndTheR
 
 TEST_F(BattleServerUpdatesTest, TheModesPanelHudAndCameraDirectionsCarryTheirFields)
 {
-    DirectionsMode directions;
-    mBattleClient->SetModeLink(&directions);
     const auto clientText = [](int16_t operation) {
         return NetBody(2137).U32(0x54455854).U16(static_cast<uint16_t>(operation)).U16(0).F32(2.5f).Text("Hold");
     };
@@ -312,9 +266,9 @@ TEST_F(BattleServerUpdatesTest, TheModesPanelHudAndCameraDirectionsCarryTheirFie
     };
     for (const Case& c : cases)
     {
-        directions.mLines.clear();
+        mMode.mDirections.clear();
         Receive(c.message);
-        EXPECT_EQ(directions.mLines, std::vector<std::string>{c.line}) << c.what;
+        EXPECT_EQ(mMode.mDirections, std::vector<std::string>{c.line}) << c.what;
     }
     EXPECT_EQ(mWorld->GetCommandPointLimit(), 77);
     mBattleClient->SetModeLink(&mMode);

@@ -22,42 +22,6 @@
 
 namespace
 {
-// The HUD's boxes beside the cursor, as the mode last asked for them.
-class PointerHud final : public IBattleHudLink
-{
-public:
-    struct Box
-    {
-        bool mShown = false;
-        int mX = 0;
-        int mY = 0;
-        int mWidth = 0;
-        int mHeight = 0;
-    };
-    void ShowSelectionBox(bool shown, int16_t x, int16_t y, int16_t width, int16_t height) override
-    {
-        mSelectionBox = {shown, x, y, width, height};
-    }
-    void ShowUnitHover(bool shown, int x, int y, CUnitAI* unit) override
-    {
-        mUnitHover = {shown, x, y, 0, 0};
-        mHoveredUnit = shown ? unit : nullptr;
-    }
-    void ShowBuildingHover(bool shown, int x, int y, int32_t percent, const std::string& name) override
-    {
-        mBuildingHover = {shown, x, y, 0, 0};
-        mBuildingPercent = shown ? percent : -1;
-        mBuildingName = shown ? name : std::string("<hidden>");
-    }
-
-    Box mSelectionBox;
-    Box mUnitHover;
-    CUnitAI* mHoveredUnit = nullptr;
-    Box mBuildingHover;
-    int32_t mBuildingPercent = -1;
-    std::string mBuildingName;
-};
-
 class BattlePointerTest : public BattleModeFixture
 {
 protected:
@@ -72,7 +36,6 @@ protected:
         BattleModeFixture::SetUp();
         if (!mHarness.IsReady())
             GTEST_SKIP() << "no display";
-        mBattle->SetHudLink(&mPointerHud);
         mFirst = AddFieldedUnit(0, kMeleeCard, 1000.0f, 1000.0f);
         mSecond = AddFieldedUnit(0, kMeleeCard, 2500.0f, 1000.0f);
         mThird = AddFieldedUnit(0, kMeleeCard, 5200.0f, 3200.0f);
@@ -145,7 +108,6 @@ protected:
     }
 
     ScreenHarness mHarness{800, 600};
-    PointerHud mPointerHud;
     CUnitAI* mFirst = nullptr;
     CUnitAI* mSecond = nullptr;
     CUnitAI* mThird = nullptr;
@@ -205,11 +167,11 @@ TEST_F(BattlePointerTest, TheHudShowsTheUnitOrTheBuildingUnderTheCursor)
         Play();
         const int x = gInputHandler->GetMouseX();
         const int y = gInputHandler->GetMouseY();
-        EXPECT_EQ(mPointerHud.mUnitHover.mShown, c.mUnit != nullptr);
-        EXPECT_EQ(mPointerHud.mHoveredUnit, c.mUnit);
-        EXPECT_EQ(mPointerHud.mBuildingPercent, c.mPercent);
-        EXPECT_EQ(mPointerHud.mBuildingName, c.mBuilding);
-        for (const PointerHud::Box& box : {mPointerHud.mUnitHover, mPointerHud.mBuildingHover})
+        EXPECT_EQ(mHud.mUnitHover.mShown, c.mUnit != nullptr);
+        EXPECT_EQ(mHud.mHoveredUnit, c.mUnit);
+        EXPECT_EQ(mHud.mBuildingPercent, c.mPercent);
+        EXPECT_EQ(mHud.mBuildingName, c.mBuilding);
+        for (const RecordingBattleHud::Box& box : {mHud.mUnitHover, mHud.mBuildingHover})
         {
             EXPECT_EQ(box.mX, x + CVeskBattle::kHoverOffset);
             EXPECT_EQ(box.mY, y + CVeskBattle::kHoverOffset);
@@ -263,8 +225,8 @@ TEST_F(BattlePointerTest, DraggingWithTheLeftButtonSelectsTheOwnUnitsInsideTheBo
     mHarness.Wait(2);
     PointAt(3000.0f, 1500.0f);
     mHarness.Wait(8);
-    PointerHud::Box during;
-    mHarness.Do([&] { during = mPointerHud.mSelectionBox; });
+    RecordingBattleHud::Box during;
+    mHarness.Do([&] { during = mHud.mSelectionBox; });
     mHarness.ReleaseButton(0);
     mHarness.Wait(2);
     Play();
@@ -274,7 +236,7 @@ TEST_F(BattlePointerTest, DraggingWithTheLeftButtonSelectsTheOwnUnitsInsideTheBo
     EXPECT_EQ(during.mY, std::min(startY, endY));
     EXPECT_EQ(during.mWidth, std::abs(endX - startX));
     EXPECT_EQ(during.mHeight, std::abs(endY - startY));
-    EXPECT_FALSE(mPointerHud.mSelectionBox.mShown);
+    EXPECT_FALSE(mHud.mSelectionBox.mShown);
     EXPECT_EQ(Selected(), (std::set<CUnitAI*>{mFirst, mSecond})) << "the third stands outside the box";
 }
 

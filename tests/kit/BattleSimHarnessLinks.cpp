@@ -1,6 +1,9 @@
 #include "tests/kit/BattleSimHarnessLinks.h"
 
+#include "source/ai/CUnitAI.h"
+
 #include <algorithm>
+#include <cstdio>
 
 void RecordingClientLink::Send(const uint8_t* body, int32_t length)
 {
@@ -98,4 +101,18 @@ std::vector<int16_t> RecordingDisplayLink::EventIds() const
     for (const Event& event : mEvents)
         ids.push_back(event.mId);
     return ids;
+}
+
+void RecordingModeLink::FollowUnit(CUnitAI* unit, float value)
+{
+    const std::string who =
+        unit != nullptr ? std::to_string(unit->GetArmyIndex()) + "/" + std::to_string(unit->GetUnitIndex()) : "none";
+    mDirections.push_back("follow " + who + " " + Number(value));
+}
+
+std::string RecordingModeLink::Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
 }

@@ -264,6 +264,28 @@ public:
     {
         mBuildingsChanged.emplace_back(building, toldHud);
     }
+    // The panel, HUD and camera directions, each kept as one line of mDirections.
+    void MoveSidePanel(bool out) override { mDirections.push_back(out ? "side panel out" : "side panel back"); }
+    void SetMiniMapMapping(const uint32_t* values) override
+    {
+        mDirections.push_back("mini-map " + std::to_string(values[0]) + " " + std::to_string(values[1]) + " " +
+                              std::to_string(values[2]) + " " + std::to_string(values[3]));
+    }
+    void ClientText(uint32_t code, int32_t kind, float seconds, const std::u16string& text) override
+    {
+        mDirections.push_back("client text " + std::to_string(code) + " kind " + std::to_string(kind) + " " +
+                              Number(seconds) + " " + std::string(text.begin(), text.end()));
+    }
+    void SetShowVictoryCounter(bool shown) override
+    {
+        mDirections.push_back(shown ? "victory counter on" : "victory counter off");
+    }
+    void LockCamera(bool locked) override { mDirections.push_back(locked ? "camera locked" : "camera free"); }
+    // "follow <army>/<unit> <value>", or "follow none <value>".
+    void FollowUnit(CUnitAI* unit, float value) override;
+    void SetCameraDistance(float distance) override { mDirections.push_back("camera distance " + Number(distance)); }
+    void MoveCamera(float x, float y) override { mDirections.push_back("move camera " + Number(x) + " " + Number(y)); }
+    void RefreshCommandPoints() override { mDirections.push_back("refresh command points"); }
 
     bool mHasLobby = false;
     float mLobbyProgress = 0.0f;
@@ -311,4 +333,8 @@ public:
     std::vector<CUnitAI*> mDroppedUnits;
     std::vector<int32_t> mVictoryPanels;
     std::vector<float> mSurrenderTimers;
+    std::vector<std::string> mDirections;
+
+private:
+    static std::string Number(float value); // as %g
 };

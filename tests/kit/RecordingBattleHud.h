@@ -1,6 +1,6 @@
 #pragma once
 // A battle HUD link that keeps what the battle mode asked of it: panels, widgets, marked units,
-// texts and timers. Main thread only.
+// texts, timers and the boxes beside the cursor. Main thread only.
 #include "source/ai/BattleLinks.h"
 
 #include <map>
@@ -51,6 +51,22 @@ public:
     void ClearTeamTexts(int32_t count) override { mTeamTextCalls.push_back("clear " + std::to_string(count)); }
     void ShowTeamTexts() override { mTeamTextCalls.push_back("show"); }
     bool TakesTextEntry() const override { return mTakesTextEntry; }
+    // The selection box and the hover boxes beside the cursor, as last asked for.
+    void ShowSelectionBox(bool shown, int16_t x, int16_t y, int16_t width, int16_t height) override
+    {
+        mSelectionBox = {shown, x, y, width, height};
+    }
+    void ShowUnitHover(bool shown, int x, int y, CUnitAI* unit) override
+    {
+        mUnitHover = {shown, x, y, 0, 0};
+        mHoveredUnit = shown ? unit : nullptr;
+    }
+    void ShowBuildingHover(bool shown, int x, int y, int32_t percent, const std::string& name) override
+    {
+        mBuildingHover = {shown, x, y, 0, 0};
+        mBuildingPercent = shown ? percent : -1;
+        mBuildingName = shown ? name : std::string("<hidden>");
+    }
 
     int32_t LastPanel() const { return mPanels.empty() ? -1 : mPanels.back(); }
 
@@ -77,4 +93,18 @@ public:
     std::pair<bool, int32_t> mSlotSpecial{false, -1};
     std::map<uint32_t, std::u16string> mClientTexts;
     std::map<uint32_t, float> mClientTextSeconds;
+    struct Box
+    {
+        bool mShown = false;
+        int mX = 0;
+        int mY = 0;
+        int mWidth = 0;
+        int mHeight = 0;
+    };
+    Box mSelectionBox;
+    Box mUnitHover;
+    CUnitAI* mHoveredUnit = nullptr;
+    Box mBuildingHover;
+    int32_t mBuildingPercent = -1;
+    std::string mBuildingName;
 };
