@@ -559,8 +559,10 @@ void CQuestsDialog::BuildQuestMap()
     PlaceBlips();
     LogMessage("Done initializing quests.\n");
     LinkQuests();
+    // The selected quest's own start check: the blip's flag is its first quest's, and only a
+    // chained blip's is ever worked out.
     if (mSelectedBlip != nullptr)
-        ShowQuestInfo(mSelectedScenario, mSelectedBlip->startable);
+        ShowQuestInfo(mSelectedScenario, StartableAt(mSelectedScenario));
     else
         mSelectedScenario = 0;
     ShowTierCounts();
@@ -978,7 +980,8 @@ int CQuestsDialog::HandleInputEvent(int type, WInputEventData data)
     {
         const float x = static_cast<float>(static_cast<int16_t>(static_cast<uint32_t>(data.mCode) >> 16));
         const float y = static_cast<float>(static_cast<int16_t>(data.mPosition & 0xFFFF));
-        const bool left = (data.mCode & 1) != 0;
+        // A move's code carries no buttons: the held left button is the input handler's.
+        const bool left = gInputHandler != nullptr && gInputHandler->IsMouseButtonDown(0);
         mWheelArmed = true;
         if (left && mLeftHeld && (mZoomSlider == nullptr || !mZoomSlider->IsDragging()))
             ClampScroll(x - mMouseX, y - mMouseY);

@@ -295,6 +295,21 @@ float CUnitManageDialog::BuildUnitRow(const UnitInfo& unit, int row)
     gTextDatabase.LocalizeWithValue("$General.Common.Num CP", CTextParam("number", CParamValue::FromInt(UnitCP(unit, *card))), points);
     SetWide(group, 'ucdn', points);
     SetWide(group, 'lvdp', Localised("$General.Common.Level") + u" " + Number(unit.level + 1));
+    // The ability of the rank held: rank 1 (and a troop card) has the card's own values.
+    {
+        const int32_t rankIndex = FindSpellRankIndex(*card, unit.troopCount - 1);
+        const SpellRank* const rank = rankIndex >= 0 ? &card->spellRanks.Get()[rankIndex] : nullptr;
+        const float cost = rank != nullptr && rank->gfCost > -1.0f ? rank->gfCost : card->gfCost;
+        const char* const effect = rank != nullptr ? rank->displayEffectText.Get() : card->displayEffectText.Get();
+        const std::u16string description = Localised(effect != nullptr ? effect : "");
+        std::u16string ability;
+        gTextDatabase.LocalizeWithParams(
+            "$Gui.Army Management.Unit Row Spell Description", ability,
+            {CTextParam("warmup", CParamValue::FromInt(rank != nullptr ? rank->coolUp : card->CoolUp)),
+             CTextParam("cast cost", CParamValue::FromInt(static_cast<int32_t>(cost))),
+             CTextParam("spell description", CParamValue(std::u16string_view(description)))});
+        SetWide(group, 'sidt', ability);
+    }
 
     const std::vector<int32_t> levels = [] {
         std::vector<int32_t> table;
@@ -334,8 +349,11 @@ float CUnitManageDialog::BuildUnitRow(const UnitInfo& unit, int row)
         SetWide(group, 'ucnt', LocalisedInGui(card->name.IsNull() ? "" : card->name.Get()) + u" " + Number(unit.troopCount) + u"/" + Number(most));
         Hide(group, 'silf');
     }
+    // The row keeps its layout's height, which the table would otherwise lay it out to.
+    const float height = pane->GetHeightf();
+    mTable->SetRowHeight(row, height);
     mTable->SetGraphicCell(0, row, pane);
-    return pane->GetHeightf();
+    return height;
 }
 
 void CUnitManageDialog::RefreshUnitList()

@@ -57,17 +57,6 @@ std::string FourCCText(uint32_t id)
     return {static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8), static_cast<char>(id)};
 }
 
-std::string BoxText(WGraphic* scope, int32_t id)
-{
-    auto* const group = dynamic_cast<WGraphicGroup*>(scope);
-    auto* const box = group != nullptr ? dynamic_cast<WTextBox*>(group->FindByID(id)) : nullptr;
-    if (box == nullptr || box->GetTextBuffer() == nullptr)
-        return {};
-    if (box->IsUnicode())
-        return Narrow(static_cast<const char16_t*>(box->GetTextBuffer()));
-    return static_cast<const char*>(box->GetTextBuffer());
-}
-
 BattlePlayer Player(int32_t uid, uint8_t seat, int16_t team, uint8_t host, int32_t latency, const std::u16string& name)
 {
     BattlePlayer player;

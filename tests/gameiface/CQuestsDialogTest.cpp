@@ -7,8 +7,10 @@
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Interface/WSlider.h"
 #include "corvalib/Interface/WTextButton.h"
 #include "corvalib/Io/WGameIni.h"
+#include "corvalib/Io/WInputEvent.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/gameiface/CQuestNodeSprite.h"
 #include "source/sharedNetwork/CMapList.h"
@@ -26,9 +28,12 @@
 #include "tools/writers/CampaignListWriter.h"
 #include "tools/writers/DomainValuesWriter.h"
 #include "tools/writers/MapListWriter.h"
+#include "tools/writers/ScenarioDataWriter.h"
 #include "tools/writers/ScenarioListWriter.h"
 #include "tools/writers/WriterFiles.h"
 
+#include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -520,4 +525,243 @@ TEST_F(CQuestsDialogTest, TheModeEndingWhileTheMapRunsEndsTheRunWithNothingChose
         mSent.clear();
     }
     EXPECT_NE(dialogtest::ReadLog().find("Quest map closed: the domain mode is ending"), std::string::npos);
+}
+
+namespace
+{
+// The quest's scenario file again, with start requirements of its own.
+void RewriteQuestFile(const SampleMapQuest& quest, const std::vector<ScenarioDependency>& dependencies)
+{
+    std::string path = "battle/mapquest_";
+    for (const char* c = quest.mName; *c != '\0'; ++c)
+        path += *c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    ScenarioDataWriter writer;
+    ScenarioDataValues values;
+    values.mPlayerCPmin = quest.mLevelValue;
+    values.mPlayerCPmax = 200;
+    values.mMapType = 1;
+    values.mMap = quest.mId ^ 0x20000000u;
+    values.mCost[0] = quest.mGoldCost;
+    writer.SetValues(values);
+    for (const ScenarioDependency& dependency : dependencies)
+        writer.AddRecord(ScenarioDataWriter::kDependencies, dependency);
+    ASSERT_TRUE(writer.Save(path + ".slb")) << path;
+}
+} // namespace
+
+// A quest whose start requirements fail shows no accept button, and a later reply that rebuilds
+// the map must not bring the button back: accepting would ask the realm for a quest the nation
+// cannot start.
+TEST_F(CQuestsDialogTest, ARebuildKeepsTheSelectedQuestsOwnStartCheck)
+{
+    struct Case
+    {
+        const char* what;
+        Quest quest;
+        int popupRow; // -1: the blip holds the quest alone
+    };
+    const Case cases[] = {{"a quest alone on its cell", kHills, -1}, {"the second quest of a shared cell", kCaravan, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A level value no nation reaches; no prerequisite, so the blip is not chained.
+        RewriteQuestFile(kSampleMapQuests[c.quest], {ScenarioDependency{200, -1, 0, 0, 0}});
+        CQuestsDialog& dialog = Open();
+        Progress("00000000");
+        Command(CQuestsDialog::kCmdBlip, static_cast<int32_t>(CellKey(kSampleMapQuests[c.quest])));
+        if (c.popupRow >= 0)
+            Command(CQuestsDialog::kCmdRow, c.popupRow);
+        auto* const accept = dialog.FindChildByID('qacc');
+        ASSERT_NE(accept, nullptr);
+        EXPECT_EQ(TextOf(dialog, 'qnme'), kSampleMapQuests[c.quest].mName);
+        EXPECT_FALSE(accept->IsVisible());
+
+        Progress("00000000");
+        EXPECT_EQ(dialog.GetSelectedScenario(), c.quest) << "the selection survives the rebuild";
+        EXPECT_EQ(TextOf(dialog, 'qnme'), kSampleMapQuests[c.quest].mName);
+        EXPECT_FALSE(accept->IsVisible());
+        mSent.clear();
+        Command(CQuestsDialog::kCmdAccept, 0);
+        EXPECT_TRUE(mSent.empty());
+        EXPECT_EQ(mResultId, 0);
+        delete mDialog;
+        mDialog = nullptr;
+        for (const auto& [path, bytes] : QuestMapScenarioFiles())
+            ASSERT_TRUE(WriterSaveBytes(path, bytes)) << path;
+    }
+}
+
+// Holding the left button and moving the mouse drags the map, through the program's input path.
+TEST_F(CQuestsDialogTest, DraggingWithTheLeftButtonMovesTheMap)
+{
+    auto* const dialog = new CQuestsDialog(nullptr, &mResultId, &mResultFlag);
+    WScrollView* view = nullptr;
+    float start[2] = {};
+    float dragged[2] = {};
+    float released[2] = {};
+    const auto offset = [&](float* out) {
+        out[0] = view->GetScrollOffsetX();
+        out[1] = view->GetScrollOffsetY();
+    };
+    mHarness.Do([&] { mManager.ShowModal(CQuestsDialog::kLayout, dialog, kNoScreenID); });
+    mHarness.Wait(2);
+    mHarness.Do([&] { view = dynamic_cast<WScrollView*>(dialog->FindChildByID('mscr')); });
+    mHarness.MoveTo(250, 250);
+    mHarness.Wait(2);
+    mHarness.HoldButton();
+    mHarness.Wait(1);
+    mHarness.MoveTo(250, 251);
+    mHarness.Wait(2);
+    mHarness.Do([&] { offset(start); });
+    mHarness.MoveTo(200, 221);
+    mHarness.Wait(2);
+    mHarness.Do([&] { offset(dragged); });
+    mHarness.ReleaseButton();
+    mHarness.Wait(1);
+    mHarness.MoveTo(150, 150);
+    mHarness.Wait(2);
+    mHarness.Do([&] {
+        offset(released);
+        dialog->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+    });
+    mHarness.Wait(2);
+    ASSERT_TRUE(mHarness.RunScript());
+    ASSERT_NE(view, nullptr);
+    EXPECT_FLOAT_EQ(dragged[0] - start[0], -50.0f);
+    EXPECT_FLOAT_EQ(dragged[1] - start[1], -30.0f);
+    EXPECT_FLOAT_EQ(released[0], dragged[0]) << "a move without the button leaves the map";
+    EXPECT_FLOAT_EQ(released[1], dragged[1]);
+    EXPECT_EQ(mResultId, 0);
+}
+
+TEST_F(CQuestsDialogTest, KeysWheelAndSliderZoomAboutTheirPoints)
+{
+    CQuestsDialog& dialog = Open();
+    auto* const view = dynamic_cast<WScrollView*>(dialog.FindChildByID('mscr'));
+    auto* const holder = dynamic_cast<WGraphicGroup*>(dialog.FindChildByID('zmsl'));
+    auto* const slider = holder != nullptr ? dynamic_cast<WSlider*>(holder->FindByID('scon')) : nullptr;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(slider, nullptr);
+    const auto key = [&](int type, int32_t code) {
+        WInputEventData data;
+        data.mCode = code;
+        return dialog.HandleInputEvent(type, data);
+    };
+    // '-' zooms out, '=' in; only on the key's press.
+    EXPECT_EQ(key(kInputKeyDown, '-'), 1);
+    EXPECT_FLOAT_EQ(dialog.GetZoom(), 0.9f);
+    key(kInputKeyUp, '-');
+    EXPECT_FLOAT_EQ(dialog.GetZoom(), 0.9f);
+    key(kInputKeyDown, '=');
+    EXPECT_FLOAT_EQ(dialog.GetZoom(), 1.0f);
+
+    // The wheel keeps the map point under the mouse at the view's centre: the mouse's move (as
+    // the input handler posts it: x in the high half) picks the point.
+    view->SetScrollOffset(-1000.0f, -500.0f);
+    float rect[4] = {};
+    view->GetScreenRect(rect);
+    WInputEventData move;
+    move.mCode = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(rect[0] + 100)) << 16);
+    move.mPosition = static_cast<int32_t>(rect[1] + 60);
+    dialog.HandleInputEvent(kInputMouseMove, move);
+    const float pointX = 1000.0f + 100.0f;
+    const float pointY = 500.0f + 60.0f;
+    EXPECT_EQ(key(kInputWheel, -2), 1);
+    const float zoom = dialog.GetZoom();
+    EXPECT_FLOAT_EQ(zoom, 0.8f);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), -std::trunc(zoom * pointX - view->GetWidthf() / 2));
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -std::trunc(zoom * pointY - view->GetHeightf() / 2));
+    // A second turn without a move keeps the first point.
+    key(kInputWheel, -1);
+    EXPECT_FLOAT_EQ(dialog.GetZoom(), 0.7f);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetX(), -std::trunc(dialog.GetZoom() * pointX - view->GetWidthf() / 2));
+
+    // The slider (inverted: its top is the fit zoom) zooms about the view's centre.
+    const float centreX = (view->GetWidthf() / 2 - view->GetScrollOffsetX()) / dialog.GetZoom();
+    slider->SetValue(slider->GetMinimum() + 1000 - 500);
+    dialog.ListenToMessage(2000, nullptr);
+    EXPECT_FLOAT_EQ(dialog.GetZoom(), 0.5f);
+    EXPECT_NEAR((view->GetWidthf() / 2 - view->GetScrollOffsetX()) / dialog.GetZoom(), centreX, 2.0f);
+}
+
+TEST_F(CQuestsDialogTest, TheLevelButtonsMoveTheirBoundAndShiftJumps)
+{
+    CQuestsDialog& dialog = Open();
+    const auto shift = [&](bool down) {
+        WInputEventData data;
+        data.mCode = CVeskDomain::kKeyLeftShift;
+        dialog.HandleInputEvent(down ? kInputKeyDown : kInputKeyUp, data);
+    };
+    struct Step
+    {
+        int command;
+        uint32_t button;
+        bool shift;
+        int minimum;
+        int maximum;
+    };
+    // The nation is level 20: the range is 1..20.
+    const Step steps[] = {
+        {CQuestsDialog::kCmdLevelDown, 'maxC', false, 1, 19}, {CQuestsDialog::kCmdLevelUp, 'minC', true, 19, 19},
+        {CQuestsDialog::kCmdLevelUp, 'minC', false, 20, 20},  {CQuestsDialog::kCmdLevelUp, 'minC', false, 20, 20},
+        {CQuestsDialog::kCmdLevelDown, 'minC', false, 19, 20}, {CQuestsDialog::kCmdLevelDown, 'minC', true, 1, 20},
+        {CQuestsDialog::kCmdLevelDown, 'maxC', true, 1, 1},   {CQuestsDialog::kCmdLevelUp, 'maxC', true, 1, 20},
+        {CQuestsDialog::kCmdLevelDown, 'minC', false, 1, 20}, {CQuestsDialog::kCmdLevelUp, 'maxC', false, 1, 20},
+    };
+    for (const Step& step : steps)
+    {
+        shift(step.shift);
+        Command(step.command, static_cast<int32_t>(step.button));
+        EXPECT_EQ(dialog.GetLevelFilter().minimum, step.minimum) << step.command << " " << step.shift;
+        EXPECT_EQ(dialog.GetLevelFilter().maximum, step.maximum) << step.command << " " << step.shift;
+        EXPECT_EQ(TextOf(dialog, 'minT'), std::to_string(step.minimum));
+        EXPECT_EQ(TextOf(dialog, 'maxT'), std::to_string(step.maximum));
+        EXPECT_FLOAT_EQ(dialog.GetRebuildTimer(), CQuestsDialog::kRebuildDelay);
+    }
+    shift(false);
+    EXPECT_FLOAT_EQ(dialog.GetZoom(), 1.0f) << "the level buttons do not zoom";
+}
+
+// A scenario whose texts are missing shows its id; the popups and the info follow clicks.
+TEST_F(CQuestsDialogTest, MissingTextsShowTheIdAndClicksToggleThePopups)
+{
+    // Every text but those of the hills.
+    std::vector<Text> texts = {{"General", "Common", "Level", "Level"}};
+    for (size_t i = 0; i < mNames.size(); ++i)
+        if (i != kHills)
+            texts.push_back({"Gui", mNames[i].c_str(), "title", kSampleMapQuests[i].mName});
+    gTextDatabase.UnloadAll();
+    LoadTexts(texts);
+    CQuestsDialog& dialog = Open();
+    Progress("00000000");
+    ASSERT_NE(BlipOf(kHills), nullptr);
+    EXPECT_EQ(HelpTextOf(BlipOf(kHills)->sprite), "ERROR: QTER");
+    Command(CQuestsDialog::kCmdBlip, static_cast<int32_t>(CellKey(kSampleMapQuests[kHills])));
+    EXPECT_EQ(TextOf(dialog, 'qnme'), "ERROR: QTER");
+    EXPECT_EQ(TextOf(dialog, 'qdes'), "ERROR");
+    auto* const info = dialog.FindChildByID('qbub');
+    auto* const multi = dialog.FindChildByID('mqbb');
+    auto* const marker = dialog.FindChildByID('sele');
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(multi, nullptr);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_TRUE(info->IsVisible());
+    EXPECT_TRUE(marker->IsVisible());
+    // Key 0 (the map itself) hides the info.
+    Command(CQuestsDialog::kCmdBlip, 0);
+    EXPECT_FALSE(info->IsVisible());
+    EXPECT_FALSE(marker->IsVisible());
+    EXPECT_EQ(TextOf(dialog, 'qnme'), "");
+    Command(CQuestsDialog::kCmdPopup, 2);
+    EXPECT_TRUE(info->IsVisible());
+
+    // The shared cell: a click opens its popup, a second click on it closes it, a third opens it.
+    const auto shared = static_cast<int32_t>(CellKey(kSampleMapQuests[kBandits]));
+    for (const bool open : {true, false, true})
+    {
+        Command(CQuestsDialog::kCmdBlip, shared);
+        EXPECT_EQ(multi->IsVisible(), open);
+    }
+    Command(CQuestsDialog::kCmdPopup, 1);
+    EXPECT_FALSE(multi->IsVisible());
 }

@@ -7,15 +7,22 @@
 
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Interface/WSlider.h"
+#include "corvalib/Io/WInputEvent.h"
 #include "source/gameiface/CCreateUnitDialog.h"
+#include "source/gameiface/CTerritoryPopup.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tests/kit/NetBody.h"
+#include "tools/sampledata/DialogLayouts.h"
 #include "tools/sampledata/DomainCardLayouts.h"
 #include "tools/sampledata/UnitManageLayouts.h"
+#include "tools/writers/CardListWriter.h"
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/WriterFiles.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -384,4 +391,312 @@ TEST_F(CUnitManageDialogTest, TheInfoPaneShowsLevelAndItemBonusesInTheirColours)
     // Two attack slots: 0.50 a second; damage without an item bonus as it is.
     EXPECT_EQ(text('aprd'), "0.50");
     EXPECT_EQ(text('dmdp'), "3.0-7.0");
+}
+
+namespace
+{
+// The bolt alone, with two rank records: rank 2 casts at the card's cost, rank 3 at its own.
+void WriteRankedBolt()
+{
+    CardWriterEntry card;
+    card.mName = "Bolt";
+    card.mDisplayEffectText = "$Gui.Spells.Spark";
+    CARDDEF& values = card.Values();
+    values.Type = kBolt;
+    values.factions = 1;
+    values.flagsTroops = CARDFLG_SPELL;
+    values.status = 1;
+    values.rarity = 3;
+    values.CPCost = 1;
+    values.CoolUp = 31;
+    values.Duration = 4;
+    values.AreaEffect = 5;
+    values.gfCost = 2.5f;
+    struct Rank
+    {
+        int32_t rank;
+        int32_t coolUp;
+        int32_t duration;
+        int32_t area;
+        float cost;
+        const char* text;
+    };
+    for (const Rank& r : {Rank{2, 50, 7, 3, -1.0f, "$Gui.Spells.Flash"}, Rank{3, 60, 8, 6, 9.5f, "$Gui.Spells.Storm"}})
+    {
+        CardWriterRank rank;
+        rank.Values().rank = r.rank;
+        rank.Values().coolUp = r.coolUp;
+        rank.Values().duration = r.duration;
+        rank.Values().areaEffect = r.area;
+        rank.Values().gfCost = r.cost;
+        rank.mDisplayEffectText = r.text;
+        card.mRanks.push_back(rank);
+    }
+    CardListWriter writer;
+    writer.AddCard(card);
+    ASSERT_TRUE(writer.Save("cards/card_list.slb"));
+    ASSERT_TRUE(gCardList->Load());
+}
+} // namespace
+
+// A spell unit's rank picks the values its row and the pane show: rank 1 the card's own, a
+// higher rank its record, or the highest record below it.
+TEST_F(CUnitManageDialogTest, SpellUnitsShowTheValuesOfTheirRank)
+{
+    WriteRankedBolt();
+    LoadTexts({{"General", "Common", "Rank", "Rank"},
+               {"Gui", "Army Management", "Unit Row Spell Description", "W#warmup# C#cast cost# #spell description#"},
+               {"Gui", "Spells", "Spark", "Spark"},
+               {"Gui", "Spells", "Flash", "Flash"},
+               {"Gui", "Spells", "Storm", "Storm"}});
+    struct Case
+    {
+        int8_t rank;
+        const char* name;
+        const char* row;
+        const char* coolUp;
+        const char* duration;
+        const char* area;
+        const char* cost;
+        const char* effect;
+    };
+    const Case cases[] = {{1, "zap (Rank 1)", "W31 C2 Spark", "31", "4", "5", "2", "Spark"},
+                          {2, "zap (Rank 2)", "W50 C2 Flash", "50", "7", "3", "2", "Flash"},
+                          {3, "zap (Rank 3)", "W60 C9 Storm", "60", "8", "6", "9", "Storm"},
+                          {4, "zap (Rank 4)", "W60 C9 Storm", "60", "8", "6", "9", "Storm"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.rank));
+        Nation().mTerritories[0].units.clear();
+        AddUnit(1, kBolt, c.rank, u"zap");
+        ScriptedUnitDialog& dialog = Load();
+        Select(0);
+        auto* const table = dynamic_cast<WTable*>(dialog.FindChildByID('thtb'));
+        ASSERT_NE(table, nullptr);
+        auto* const row = dynamic_cast<WGraphicGroup*>(table->FindCellGraphic(0, 0));
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row->FindByID('uilf'), nullptr);
+        EXPECT_EQ(BoxText(row, 'trnm'), c.name);
+        EXPECT_EQ(BoxText(row, 'sidt'), c.row);
+        EXPECT_FALSE(row->FindByID('uilf')->IsVisible());
+        auto* const pane = dynamic_cast<WGraphicGroup*>(dialog.FindChildByID('Ssci'));
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(dialog.FindChildByID('Ssci')->IsVisible());
+        EXPECT_FALSE(dialog.FindChildByID('Tsci')->IsVisible());
+        EXPECT_EQ(BoxText(pane, 'swud'), c.coolUp);
+        EXPECT_EQ(BoxText(pane, 'sdud'), c.duration);
+        EXPECT_EQ(BoxText(pane, 'saed'), c.area);
+        EXPECT_EQ(BoxText(pane, 'sgfd'), c.cost);
+        EXPECT_EQ(BoxText(pane, 'sdid'), c.effect);
+        DeleteDialogs();
+    }
+}
+
+// 'MODU' and the table's activation open the sheet of the selected unit, in the layout of its
+// kind; without a selection, or for a built unit without a card, no sheet opens.
+TEST_F(CUnitManageDialogTest, ModifyingOpensTheSheetOfTheSelectedUnit)
+{
+    LayoutWriter spellSheet;
+    spellSheet.SetRect(0, 0, 0, 300, 200);
+    spellSheet.AddPane(LayoutWriter::TextButton(WFourCC("clos"), 10, 10, 80, 20, 901, ""));
+    spellSheet.AddPane(LayoutWriter::TextButton(WFourCC("spel"), 10, 40, 80, 20, 0, ""));
+    ASSERT_TRUE(spellSheet.Save(CModifyUnitDialog::kSpellLayout));
+    AddUnit(1, kPike, 2, u"a");
+    AddUnit(2, kBolt, 1, u"b");
+    LoadOnHud();
+    ASSERT_NE(mDialog, nullptr);
+    DialogCode('MODU');
+    EXPECT_EQ(mHud->DialogCount(), 1u) << "nothing selected";
+
+    struct Case
+    {
+        int row;
+        bool activate; // the table's 800 rather than the button's 'MODU'
+        int32_t unitId;
+        bool spell;
+    };
+    for (const Case& c : {Case{0, false, 1, false}, Case{1, true, 2, true}})
+    {
+        Select(c.row);
+        if (c.activate)
+        {
+            WTableSelection cell;
+            cell.mRow = static_cast<int16_t>(c.row);
+            mDialog->HandleCommand(WTable::kCmdActivated, &cell);
+        }
+        else
+            DialogCode('MODU');
+        auto* const sheet = dynamic_cast<CModifyUnitDialog*>(mHud->GetTopDialog());
+        ASSERT_NE(sheet, nullptr) << c.row;
+        ASSERT_NE(sheet->Unit(), nullptr);
+        EXPECT_EQ(sheet->Unit()->unitId, c.unitId);
+        EXPECT_EQ(sheet->IsSpell(), c.spell);
+        EXPECT_EQ(sheet->FindByID('spel') != nullptr, c.spell) << "the spell sheet's layout";
+        sheet->ReportToSuper(WMenuScreen::kCmdCancel);
+        EXPECT_EQ(mHud->GetTopDialog(), mDialog);
+        EXPECT_EQ(mDialog->GetSelectedRow(), c.row) << "closing an old unit's sheet keeps the unit";
+        EXPECT_NE(mMode->GetNation()->FindUnit(c.unitId), nullptr);
+    }
+
+    // The realm builds a unit whose card this client lacks: no sheet.
+    AddUnit(3, 99, 1, u"c");
+    mSent.clear();
+    Reply(NetBody(4014).U32(3).Get());
+    EXPECT_EQ(mHud->DialogCount(), 1u);
+    EXPECT_TRUE(mSent.empty());
+}
+
+// The territory popup offers home and every territory with a keep; the pick is sent.
+TEST_F(CUnitManageDialogTest, TransferOffersHomeAndTheKeepsAndSendsThePickedTerritory)
+{
+    std::filesystem::create_directories("gui/hud");
+    ASSERT_TRUE(WriterSaveBytes(CTerritoryPopup::kLayout, BuildTerritoryPopupLayout()));
+    AddBuilding(6, 1, 501, 3);
+    AddBuilding(6, 2, 502, 5);
+    AddBuilding(5, 3, 503, 4);
+    AddUnit(77, kPike, 1, u"a");
+    auto* const dialog = new CUnitManageDialog(nullptr);
+    mDialog = dialog;
+    WMenuScreen::LoadScreen(CUnitManageDialog::kLayout, mHarness.GetRoot(), dialog, false);
+    Select(0);
+    mSent.clear();
+    std::vector<bool> shown;
+    mHarness.Do([&] { dialog->HandleCommand(2102, nullptr); });
+    mHarness.Wait(2);
+    mHarness.Do([&] {
+        auto* const popup = dynamic_cast<WMenuScreen*>(mManager.GetCurrentScreen());
+        ASSERT_NE(popup, nullptr);
+        for (const uint32_t id : CTerritoryPopup::kButtonIds)
+        {
+            const WGraphic* const button = popup->FindByID(static_cast<int32_t>(id));
+            shown.push_back(button != nullptr && button->IsVisible());
+        }
+        uint32_t pressed = 't5bt';
+        popup->HandleCommand(CTerritoryPopup::kCmdButton, &pressed);
+    });
+    mHarness.Wait(2);
+    ASSERT_TRUE(mHarness.RunScript());
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, true, false, true, false, false, false}));
+    // The modal run's frames let the domain client send its own requests too.
+    const std::vector<uint32_t> ids = SentIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 4017u), 1);
+    EXPECT_EQ(CountSent(mSent, NetBody(4017).U32(77).U32(5).Get()), 1);
+}
+
+// Backspace and Delete ask to disband; the scroll commands, the slider and the wheel over the
+// table move the rows a row's height at a time within the slider's range.
+TEST_F(CUnitManageDialogTest, KeysDisbandAndScrollingStaysWithinTheRows)
+{
+    for (int i = 0; i < 7; ++i)
+        AddUnit(10 + i, kPike, 1, u"u");
+    ScriptedUnitDialog& dialog = Load();
+    Select(0);
+    dialog.mAnswer = WMenuScreen::kCmdCancel;
+    mSent.clear();
+    struct Key
+    {
+        int type;
+        int32_t code;
+        int questions;
+    };
+    for (const Key& key : {Key{kInputKeyUp, 8, 1}, Key{kInputKeyUp, 127, 2}, Key{kInputKeyUp, 'a', 2}, Key{kInputKeyDown, 8, 2}})
+    {
+        WInputEventData data;
+        data.mCode = key.code;
+        dialog.HandleInputEvent(key.type, data);
+        EXPECT_EQ(dialog.mQuestions, key.questions) << key.type << " " << key.code;
+    }
+    EXPECT_TRUE(mSent.empty());
+
+    auto* const view = dynamic_cast<WScrollView*>(dialog.FindChildByID('thct'));
+    auto* const holder = dynamic_cast<WGraphicGroup*>(dialog.FindChildByID('slct'));
+    auto* const slider = holder != nullptr ? dynamic_cast<WSlider*>(holder->FindByID('scon')) : nullptr;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(slider, nullptr);
+    // Each row keeps the height of its layout, one below the other.
+    auto* const table = dynamic_cast<WTable*>(dialog.FindChildByID('thtb'));
+    ASSERT_NE(table, nullptr);
+    for (int row = 0; row < 7; ++row)
+    {
+        auto* const cell = dynamic_cast<WGraphic2D*>(table->FindCellGraphic(0, row));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_FLOAT_EQ(cell->GetHeightf(), 56.0f) << row;
+        EXPECT_FLOAT_EQ(cell->GetYf(), 56.0f * static_cast<float>(row)) << row;
+    }
+    EXPECT_TRUE(dialog.FindChildByID('slct')->IsVisible()) << "seven rows do not fit";
+    EXPECT_EQ(slider->GetMaximum(), 7 * 56 - 280);
+    const std::pair<int, float> steps[] = {{1021, -56.0f}, {1021, -112.0f}, {1021, -112.0f}, {1020, -56.0f}, {1020, 0.0f}, {1020, 0.0f}};
+    for (const auto& [command, offset] : steps)
+    {
+        dialog.HandleCommand(command, nullptr);
+        EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), offset) << command;
+        EXPECT_EQ(slider->GetValue(), static_cast<int32_t>(-offset));
+    }
+    slider->SetValue(100);
+    dialog.ListenToMessage(CUnitManageDialog::kSliderMessage, nullptr);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -100.0f);
+
+    // The wheel over the table, where the input handler has the pointer.
+    float rect[4] = {};
+    dynamic_cast<WGraphic2D*>(dialog.FindChildByID('thtb'))->GetScreenRect(rect);
+    std::vector<float> offsets;
+    mHarness.MoveTo((rect[0] + rect[2]) / 2, rect[1] + 20);
+    mHarness.Wait(2);
+    mHarness.Do([&] {
+        for (const int32_t clicks : {-1, 1, 1})
+        {
+            WInputEventData data;
+            data.mCode = clicks;
+            dialog.HandleInputEvent(kInputWheel, data);
+            offsets.push_back(view->GetScrollOffsetY());
+        }
+    });
+    ASSERT_TRUE(mHarness.RunScript());
+    EXPECT_EQ(offsets, (std::vector<float>{-112.0f, -56.0f, 0.0f}));
+}
+
+// A reply that changes the army keeps the selection on the same unit wherever it moved in the
+// order; a unit that left the territory leaves the last row selected when it held the last row,
+// and none otherwise. A disband then asks about the unit the player sees selected.
+TEST_F(CUnitManageDialogTest, RepliesKeepTheSelectionOnTheSameUnit)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t reply;
+        int selectRow;
+        std::function<void(CNation&)> change; // what the client applied before the listeners
+        int32_t selectedId;                    // 0: none selected
+    };
+    const Case cases[] = {
+        {"renamed to the end", 4018, 0, [](CNation& n) { std::copy_n(u"zulu", 5, n.FindUnit(1)->name); }, 1},
+        {"another unit built before it", 4007, 1, [](CNation& n) { n.AddUnit(9, kPike, 1, 0, u"aaa"); }, 2},
+        {"the last row sent away", 4017, 2, [](CNation& n) { n.MoveUnit(3, 4); }, 2},
+        {"a middle row sent away", 4017, 1, [](CNation& n) { n.MoveUnit(2, 4); }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Nation().mTerritories[0].units.clear();
+        Nation().mTerritories[4].units.clear();
+        AddUnit(1, kPike, 1, u"alpha");
+        AddUnit(2, kPike, 1, u"bravo");
+        AddUnit(3, kPike, 1, u"charlie");
+        ScriptedUnitDialog& dialog = Load();
+        Select(c.selectRow);
+        c.change(*mMode->GetNation());
+        Reply(NetBody(c.reply).U32(0).Get());
+        const int row = dialog.GetSelectedRow();
+        const std::vector<int32_t> ids = ListedIds();
+        EXPECT_EQ(row >= 0 ? ids[static_cast<size_t>(row)] : 0, c.selectedId);
+        EXPECT_EQ(dialog.FindChildByID('dbbt')->IsEnabled(), c.selectedId != 0);
+        mSent.clear();
+        dialog.mAnswer = WMenuScreen::kCmdAccept;
+        DialogCode('DUPU');
+        if (c.selectedId != 0)
+            EXPECT_EQ(CountSent(mSent, NetBody(4016).U32(static_cast<uint32_t>(c.selectedId)).Get()), 1);
+        else
+            EXPECT_EQ(dialog.mQuestions, 0);
+        DeleteDialogs();
+    }
 }

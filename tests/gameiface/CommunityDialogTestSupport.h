@@ -151,12 +151,15 @@ protected:
     {
         for (auto it = mSent.rbegin(); it != mSent.rend(); ++it)
         {
+            if (it->mBody.size() < 4)
+                continue;
             uint32_t sentId = 0;
             std::memcpy(&sentId, it->mBody.data(), 4);
-            if (it->mBody.size() < 4 || sentId != id)
+            if (sentId != id)
                 continue;
             std::vector<uint32_t> words((it->mBody.size() - 4) / 4);
-            std::memcpy(words.data(), it->mBody.data() + 4, words.size() * 4);
+            if (!words.empty())
+                std::memcpy(words.data(), it->mBody.data() + 4, words.size() * 4);
             return words;
         }
         return {};

@@ -4,6 +4,7 @@
 // connection (boxes, chat lines, tips and events recorded). Also the domain HUD on its sample
 // layout when a test asks for it. Every global is put back in TearDown.
 #include "corvalib/Graphics/WFont2d.h"
+#include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Net/WNetNode.h"
 #include "source/game/CNation.h"
 #include "source/game/CVeskDomain.h"
@@ -77,6 +78,22 @@ inline std::string Narrow(const std::u16string& text)
 inline std::string Colour(uint32_t colour)
 {
     return Narrow(WFont2d::ColorCodeW(&colour));
+}
+
+// The text of the text box `id` inside `scope` (a group, or a graphic that is one), narrow or wide,
+// as plain text; "<missing>" without the box.
+template <typename Scope>
+std::string BoxText(Scope* scope, int32_t id)
+{
+    auto* const group = dynamic_cast<WGraphicGroup*>(scope);
+    auto* const box = group != nullptr ? dynamic_cast<WTextBox*>(group->FindByID(id)) : nullptr;
+    if (box == nullptr)
+        return "<missing>";
+    if (box->GetTextBuffer() == nullptr)
+        return {};
+    if (box->IsUnicode())
+        return Narrow(static_cast<const char16_t*>(box->GetTextBuffer()));
+    return static_cast<const char*>(box->GetTextBuffer());
 }
 
 // A graphic's help text, narrow or wide, as plain text; "" for none.

@@ -2,6 +2,8 @@
 
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Interface/WControl.h"
+#include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Interface/WSlider.h"
 #include "source/gameiface/CSendMailDialog.h"
 #include "tests/gameiface/CommunityDialogTestSupport.h"
 #include "tests/kit/NetBody.h"
@@ -77,6 +79,11 @@ protected:
         gui.AddItem("Invite Failed", "Invite failed");
         gui.AddItem("Create Guild Failed", "Not founded");
         gui.AddItem("Error: Guild Full", "full");
+        gui.AddItem("Promote Guild Master", "Hand #player# the guild?");
+        gui.AddItem("Remove Message", "Remove them?");
+        gui.AddItem("Leave Guild Message", "Leave it?");
+        gui.AddItem("Disband Guild Message", "Disband it?");
+        gui.AddItem("Invalid Information", "Broken answer");
         gui.BeginNamespace("Status");
         gui.AddItem("Online", "Online");
         gui.AddItem("+90 Days Ago", "Long ago");
@@ -96,6 +103,7 @@ protected:
         general.AddItem("One Day Ago", "a day");
         general.AddItem("Num Days Ago", "#number# days");
         general.AddItem("Guild", "Guild");
+        general.AddItem("Level", "Level");
         general.EndNamespace();
         general.BeginNamespace("Chat");
         general.BeginNamespace("Commands");
@@ -390,4 +398,194 @@ TEST_F(GuildDialogTest, DecliningEveryInvitationOffersToFoundAGuild)
     EXPECT_EQ(mNation.mGuildName[0], u'\0') << "the old guild name is gone";
     ASSERT_EQ(CountSentIds(4040), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(mSent.back().mBody.data() + 4)), "Iron Pact");
+}
+
+// Handing over the guild, removing a member and leaving ask first; only the first button sends.
+TEST_F(GuildDialogTest, ConfirmedRequestsGoOutOnlyOnTheFirstButton)
+{
+    CGuildDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const std::vector<Member> guild = {{77, 1, 0, 1, 2, "Sparta"}, {20, 1, 0, 2, 1, "Deputy"}, {12, 1, 0, 8, 0, "Recruit"}};
+    Feed(*dialog, MembersAnswer(77, guild));
+    struct Case
+    {
+        int row;       // -1: none picked
+        int32_t code;
+        int32_t answer;
+        const char* body;
+        uint32_t sentId;  // 0: nothing sent
+        int64_t sentWord; // -1: a body without a word
+    };
+    const Case cases[] = {
+        {1, 'prom', WMenuScreen::kCmdAccept, "Hand Deputy the guild?", 4045, 20},
+        {1, 'prom', WMenuScreen::kCmdCancel, "Hand Deputy the guild?", 0, -1},
+        {2, 'remo', WMenuScreen::kCmdAccept, "Remove them?", 4047, 12},
+        {2, 'remo', WMenuScreen::kCmdCancel, "Remove them?", 0, -1},
+        {-1, 'leav', WMenuScreen::kCmdAccept, "Disband it?", 4043, -1}, // the master disbands
+        {-1, 'leav', WMenuScreen::kCmdCancel, "Disband it?", 0, -1},
+    };
+    const uint32_t ids[] = {4043, 4045, 4046, 4047};
+    for (const Case& c : cases)
+    {
+        mSent.clear();
+        dynamic_cast<WTable*>(dialog->FindByID('tabl'))->SetSelection(-1, -1, nullptr);
+        if (c.row >= 0)
+            Pick(*dialog, c.row);
+        EXPECT_EQ(AnswerBox([&] { Code(*dialog, c.code); }, c.answer), c.body) << c.row << " " << c.code;
+        int sent = 0;
+        for (const uint32_t id : ids)
+            sent += CountSentIds(id);
+        EXPECT_EQ(sent, c.sentId != 0 ? 1 : 0) << c.row << " " << c.code << " " << c.answer;
+        if (c.sentId != 0)
+            EXPECT_EQ(CountSentIds(c.sentId), 1);
+        if (c.sentWord >= 0)
+            EXPECT_EQ(LastWord(c.sentId), c.sentWord);
+    }
+
+    // An officer leaves rather than disbands.
+    Feed(*dialog, MembersAnswer(77, {{10, 1, 0, 1, 2, "Master"}, {77, 1, 0, 1, 1, "Sparta"}}));
+    mSent.clear();
+    EXPECT_EQ(AnswerBox([&] { Code(*dialog, 'leav'); }, WMenuScreen::kCmdAccept), "Leave it?");
+    EXPECT_EQ(CountSentIds(4043), 1);
+}
+
+// The chat command whispers to another picked member; inviting asks for a nation's name.
+TEST_F(GuildDialogTest, ChatAndInviteUseThePickedMemberAndTheTypedName)
+{
+    CGuildDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Feed(*dialog, MembersAnswer(77, kGuild));
+    const std::pair<int, const char16_t*> chats[] = {{2, u"/t Recruit "}, {1, nullptr}, {-1, nullptr}};
+    for (const auto& [row, opened] : chats)
+    {
+        mChat->mOpenedInputs.clear();
+        dynamic_cast<WTable*>(dialog->FindByID('tabl'))->SetSelection(-1, -1, nullptr);
+        if (row >= 0)
+            Pick(*dialog, row);
+        Code(*dialog, 'chat');
+        EXPECT_EQ(mChat->mOpenedInputs, opened != nullptr ? std::vector<std::u16string>{opened} : std::vector<std::u16string>{})
+            << row;
+    }
+
+    auto top = [&] { return dynamic_cast<WMenuScreen*>(mManager.GetCurrentScreen()); };
+    for (const bool typed : {true, false})
+    {
+        mSent.clear();
+        mHarness.Do([&] { Code(*dialog, 'invi'); });
+        mHarness.Wait(2);
+        mHarness.Do([&] {
+            auto* field = dynamic_cast<WEditText*>(top()->FindByID('etex'));
+            ASSERT_NE(field, nullptr) << "the name prompt is up";
+            field->SetTextW(typed ? u"Athens" : u"");
+            top()->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
+        });
+        ASSERT_TRUE(mHarness.RunScript());
+        ASSERT_EQ(CountSentIds(4044), typed ? 1 : 0) << typed;
+        if (typed)
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(mSent.back().mBody.data() + 4)), "Athens");
+    }
+}
+
+TEST_F(GuildDialogTest, AnInvalidAnswerClosesTheGuildAfterItsMessage)
+{
+    CGuildDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(AnswerBox([&] { Feed(*dialog, NetBody(kGuildAnswer).U32(kGuildInvalid).Get()); }, WMenuScreen::kCmdAccept),
+              "Broken answer");
+    EXPECT_EQ(mHud->DialogCount(), 0u);
+}
+
+TEST_F(GuildDialogTest, InvitationsPageAndAcceptingJoinsTheShownGuild)
+{
+    CGuildDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    auto top = [&] { return dynamic_cast<WMenuScreen*>(mManager.GetCurrentScreen()); };
+    struct Seen
+    {
+        std::string name;
+        bool left;
+        bool right;
+    };
+    std::vector<Seen> seen;
+    std::string level;
+    std::string inviter;
+    bool prompted = false;
+    const auto look = [&] { seen.push_back({CurrentText('name'), Shown(top(), 'left'), Shown(top(), 'righ')}); };
+    mHarness.Do([&] { Feed(*dialog, InvitesAnswer({{501, "Wolves"}, {502, "Bears"}, {503, "Owls"}})); });
+    mHarness.Wait(2);
+    mHarness.Do([&] {
+        look();
+        level = CurrentText('mlev');
+        inviter = CurrentText('mnam');
+        for (const int command : {CGuildInviteDialog::kCmdNext, CGuildInviteDialog::kCmdNext, CGuildInviteDialog::kCmdNext,
+                                  CGuildInviteDialog::kCmdPrevious})
+        {
+            top()->HandleCommand(command, nullptr);
+            look();
+        }
+        top()->HandleCommand(WMenuScreen::kCmdAccept, nullptr);
+    });
+    mHarness.Wait(2);
+    mHarness.Do([&] {
+        // Joining offers no guild founding; a prompt that came up anyway is closed here.
+        WMenuScreen* screen = top();
+        prompted = screen != nullptr && screen->FindByID('etex') != nullptr;
+        if (prompted)
+            screen->HandleCommand(WMenuScreen::kCmdCancel, nullptr);
+    });
+    mHarness.Wait(2);
+    ASSERT_TRUE(mHarness.RunScript());
+    ASSERT_EQ(seen.size(), 5u);
+    const Seen expected[] = {{"Wolves", false, true}, {"Bears", true, true}, {"Owls", true, false}, {"Owls", true, false},
+                             {"Bears", true, true}};
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        EXPECT_EQ(seen[i].name, expected[i].name) << i;
+        EXPECT_EQ(seen[i].left, expected[i].left) << i;
+        EXPECT_EQ(seen[i].right, expected[i].right) << i;
+    }
+    EXPECT_EQ(level, "Level 7");
+    EXPECT_EQ(inviter, "Inviter");
+    EXPECT_EQ(CountSentIds(4041), 1);
+    EXPECT_EQ(LastWord(4041), 502);
+    EXPECT_EQ(CountSentIds(4042), 0);
+    EXPECT_EQ(CountSentIds(4040), 0);
+    EXPECT_FALSE(prompted);
+    EXPECT_EQ(mHud->GetTopDialog(), dialog);
+}
+
+// Offline members' texts are drawn at half their alpha; the slider scrolls a long guild.
+TEST_F(GuildDialogTest, OfflineRowsFadeAndTheSliderScrollsALongGuild)
+{
+    CGuildDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    std::vector<Member> members = kGuild;
+    for (uint32_t i = 0; i < 20; ++i)
+        members.push_back({100 + i, 1, 60, 1, 0, "M" + std::to_string(i)});
+    Feed(*dialog, MembersAnswer(77, members));
+    auto* table = dynamic_cast<WTable*>(dialog->FindByID('tabl'));
+    const auto colour = [&](int row, int32_t id) {
+        auto* group = dynamic_cast<WGraphicGroup*>(table->FindCellGraphic(0, row));
+        auto* box = group != nullptr ? dynamic_cast<WTextBox*>(group->FindByID(id)) : nullptr;
+        return box != nullptr ? *box->GetColorPointer() : 0u;
+    };
+    for (const int32_t id : {'natn', 'gold', 'last'})
+    {
+        const uint32_t online = colour(1, id);
+        ASSERT_NE(online & 0xFFu, 0u) << id;
+        EXPECT_EQ(colour(2, id), online) << "59 seconds is online";
+        EXPECT_EQ(colour(0, id), (online & 0xFFFFFF00u) | ((online & 0xFFu) / 2)) << id;
+        EXPECT_EQ(colour(3, id), colour(0, id)) << "60 seconds is offline";
+    }
+
+    EXPECT_TRUE(Shown(dialog, 'sldr'));
+    auto* group = dynamic_cast<WGraphicGroup*>(dialog->FindByID('sldr'));
+    auto* slider = group != nullptr ? dynamic_cast<WSlider*>(group->FindByID('scon')) : nullptr;
+    auto* view = dynamic_cast<WScrollView*>(dialog->FindByID('scrv'));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(slider->GetMaximum(), 0);
+    slider->SetValue(slider->GetMaximum());
+    dialog->ListenToMessage(CGuildDialog::kMsgScroll, nullptr);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -static_cast<float>(slider->GetMaximum()));
 }

@@ -69,16 +69,6 @@ void WriteBuildingTypes(int16_t farmPlaces = 0)
     }
     ASSERT_TRUE(writer.Save("buildings/building_list.slb"));
 }
-
-std::string TextOf(WGraphicGroup* group, int32_t id)
-{
-    auto* const box = group != nullptr ? dynamic_cast<WTextBox*>(group->FindByID(id)) : nullptr;
-    if (box == nullptr)
-        return "<missing>";
-    char16_t buffer[256] = {};
-    box->GetTextW(buffer, 256);
-    return Narrow(buffer);
-}
 } // namespace
 
 class StatusAdvisorsTest : public DomainDialogTest
@@ -177,7 +167,7 @@ TEST_F(StatusAdvisorsTest, BuildingRowsGroupIntactKindsAndColourEachSingleBuildi
         SCOPED_TRACE(i);
         EXPECT_STREQ(shown[i].name, rows[i].name);
         EXPECT_EQ(shown[i].health, rows[i].health);
-        EXPECT_EQ(TextOf(Row(static_cast<int>(i)), 'upkp'), rows[i].upkeep);
+        EXPECT_EQ(BoxText(Row(static_cast<int>(i)), 'upkp'), rows[i].upkeep);
         auto* const bar = dynamic_cast<WFillBar*>(Row(static_cast<int>(i))->FindByID('hbar'));
         ASSERT_NE(bar, nullptr);
         uint32_t second = 0;
@@ -186,9 +176,9 @@ TEST_F(StatusAdvisorsTest, BuildingRowsGroupIntactKindsAndColourEachSingleBuildi
         EXPECT_EQ(last, rows[i].colour);
         EXPECT_FLOAT_EQ(bar->GetFill(bar->GetFillCount() - 1)->mTarget, static_cast<float>(rows[i].health));
     }
-    EXPECT_EQ(TextOf(Row(4), 'bild'), "Type17 x 3");
-    EXPECT_EQ(TextOf(Row(1), 'bild'), "Type7");
-    EXPECT_EQ(TextOf(&dialog, 'upkt'), "9"); // 1 + 1 + 7.5, truncated once
+    EXPECT_EQ(BoxText(Row(4), 'bild'), "Type17 x 3");
+    EXPECT_EQ(BoxText(Row(1), 'bild'), "Type7");
+    EXPECT_EQ(BoxText(&dialog, 'upkt'), "9"); // 1 + 1 + 7.5, truncated once
     EXPECT_EQ(dialog.GetTotalDamage(), 130);
     // 130 damage and no builders: more builders; the ruin; the unfinished farms have no builder.
     EXPECT_EQ(dialog.GetAdviceFlags(), 7u);
@@ -276,14 +266,14 @@ TEST_F(StatusAdvisorsTest, ManpowerSendsItsRequestAndShowsTheReply)
     rules.housingMaximum = 500;
     auto& dialog = Load(new CStatusManpowerDialog(nullptr, rules));
     EXPECT_EQ(SentIds(), std::vector<uint32_t>{CStatusManpowerDialog::kRequest});
-    EXPECT_EQ(TextOf(&dialog, 'lvid'), "4");
-    EXPECT_EQ(TextOf(&dialog, 'popd'), "-"); // the layout's text until the reply
+    EXPECT_EQ(BoxText(&dialog, 'lvid'), "4");
+    EXPECT_EQ(BoxText(&dialog, 'popd'), "-"); // the layout's text until the reply
 
     const std::vector<uint8_t> reply = NetBody(4057).U32(70).U32(0).U32(0).U32(5).U32(12).U32(100).Get();
     dialog.OnNetMessage(reply.data(), static_cast<int32_t>(reply.size()), kNetSourceDomain);
-    EXPECT_EQ(TextOf(&dialog, 'popd'), "12");
-    EXPECT_EQ(TextOf(&dialog, 'happ'), "+5");
-    EXPECT_EQ(TextOf(&dialog, 'jobd'), "5");
+    EXPECT_EQ(BoxText(&dialog, 'popd'), "12");
+    EXPECT_EQ(BoxText(&dialog, 'happ'), "+5");
+    EXPECT_EQ(BoxText(&dialog, 'jobd'), "5");
     // 95 of 100 housed, below the maximum: crowded; 5 idle.
     EXPECT_EQ(dialog.GetPeasantAdvice(), (1u << 2) | (1u << 5));
     EXPECT_TRUE(dialog.FindChildByID('advc')->IsVisible());
@@ -295,14 +285,14 @@ TEST_F(StatusAdvisorsTest, ManpowerSendsItsRequestAndShowsTheReply)
     const std::vector<uint8_t> later = NetBody(4057).U32(40).U32(0).U32(1).U32(0xFFFFFFFD).U32(0).U32(100).Get();
     dialog.OnNetMessage(later.data(), static_cast<int32_t>(later.size()), kNetSourceDomain);
     EXPECT_EQ(dialog.GetPeasantAdvice(), (1u << 0) | (1u << 3) | (1u << 4));
-    EXPECT_EQ(TextOf(&dialog, 'happ'), "-3");
-    EXPECT_EQ(TextOf(&dialog, 'popd'), "0");
+    EXPECT_EQ(BoxText(&dialog, 'happ'), "-3");
+    EXPECT_EQ(BoxText(&dialog, 'popd'), "0");
     EXPECT_EQ(Rows('tabl'), 3);
 
     // A short reply is refused and changes nothing.
     const std::vector<uint8_t> shortReply = NetBody(4057).U32(0).U32(0).U32(0).U32(9).U32(9).Get();
     dialog.OnNetMessage(shortReply.data(), static_cast<int32_t>(shortReply.size()), kNetSourceDomain);
-    EXPECT_EQ(TextOf(&dialog, 'happ'), "-3");
+    EXPECT_EQ(BoxText(&dialog, 'happ'), "-3");
 }
 
 TEST_F(StatusAdvisorsTest, ResourcesEstimateFollowsWorkersPlacesAndDamage)
@@ -436,10 +426,10 @@ TEST_F(StatusAdvisorsTest, ResourcesDialogWritesEveryRowAndLeavesGoldOfMinusOne)
     {
         auto* const group = dynamic_cast<WGraphicGroup*>(dialog.FindChildByID(row));
         for (const int32_t column : {'gold', 'wood', 'ston', 'food'})
-            EXPECT_NE(TextOf(group, column).find('0'), std::string::npos);
+            EXPECT_NE(BoxText(group, column).find('0'), std::string::npos);
     }
     // No food eaten: its text stays empty.
-    EXPECT_EQ(TextOf(dynamic_cast<WGraphicGroup*>(dialog.FindChildByID('fcon')), 'food'), "");
+    EXPECT_EQ(BoxText(dynamic_cast<WGraphicGroup*>(dialog.FindChildByID('fcon')), 'food'), "");
     EXPECT_EQ(Rows('atbl'), 0);
 }
 
