@@ -387,6 +387,9 @@ void WTable::SetAlignment(int alignment)
 
 bool WTable::HitTestCell(float x, float y, int* outColumn, int* outRow) const
 {
+    // Left of or above the content lies no cell (the running sums would give the first one).
+    if (x < 0.0f || y < 0.0f)
+        return false;
     int column = -1;
     float sum = 0.0f;
     for (int c = 0; c < mColumnCount; ++c)
@@ -797,7 +800,11 @@ void WTable::TrackMouse(const float* oldPoint, const float* newPoint, bool* inOu
     mMouse[0] = newPoint[0];
     mMouse[1] = newPoint[1];
     const float oldLocal[2] = {oldPoint[0] - GetXf(), oldPoint[1] - GetYf()};
-    const float newLocal[2] = {newPoint[0] - GetXf(), newPoint[1] - GetYf()};
+    float newLocal[2] = {newPoint[0] - GetXf(), newPoint[1] - GetYf()};
+    // The cells have no owner to tell them that the table is not shown: they see the pointer
+    // leave, never enter.
+    if (!IsShown())
+        newLocal[0] = newLocal[1] = WScrollView::kOutsidePoint;
     bool found = false;
     for (int r = 0; r < mRowCount && !found; ++r)
     {

@@ -96,6 +96,14 @@ constexpr float F(int16_t v)
     return static_cast<float>(v);
 }
 
+// A scaled size cut to 16 bits, as the record's own sizes are. The scale is the file's, so the
+// product can leave the 16-bit range, where a direct conversion is undefined; a frame size times
+// the largest scale stays well inside 64 bits.
+float CutTo16(float value)
+{
+    return static_cast<float>(static_cast<int16_t>(static_cast<int64_t>(value)));
+}
+
 bool IsUsable(const WControl* control)
 {
     return control != nullptr && control->IsVisible() && control->IsActive();
@@ -679,9 +687,8 @@ WGraphic2D* WMenuScreen::BuildPane(WGraphic2DGroup* container, WCommander* comma
             (record->mWidth == -1 || record->mHeight == -1))
         {
             sprite->SizeToFrame();
-            const float sized[4] = {F(record->mX), F(record->mY),
-                                    static_cast<float>(static_cast<int16_t>(sprite->GetWidthf() * scale)),
-                                    static_cast<float>(static_cast<int16_t>(sprite->GetHeightf() * scale))};
+            const float sized[4] = {F(record->mX), F(record->mY), CutTo16(sprite->GetWidthf() * scale),
+                                    CutTo16(sprite->GetHeightf() * scale)};
             WGraphic2D::LayoutRect(parentRect, sized, record->mLayoutFlags, rect);
         }
         if (record->mPaneFlags & kPaneFlagFitImage)
@@ -845,7 +852,10 @@ void WMenuScreen::LinkMaps()
             other->GetScreenRect(o);
             const float ocx = o[0] + o[2] / 2.0f;
             const float ocy = o[1] + o[3] / 2.0f;
-            const int distance = static_cast<int>(std::sqrt((ocx - cx) * (ocx - cx) + (ocy - cy) * (ocy - cy)));
+            // Cut to an integer. From 999 on nothing links, so a farther control (a layout can
+            // place one beyond any integer) counts as 999.
+            const float reach = std::sqrt((ocx - cx) * (ocx - cx) + (ocy - cy) * (ocy - cy));
+            const int distance = reach < 999.0f ? static_cast<int>(reach) : 999;
             if (r[0] + r[2] > o[0] && r[0] < o[0] + o[2])
                 addLink(r[1] > ocy ? kNavUp : kNavDown, j, distance);
             if (r[1] + r[3] > o[1] && r[1] < o[1] + o[3])

@@ -52,6 +52,19 @@ int SpaWriter::AddSingleImageFrame(int16_t pixelType, int16_t width, int16_t hei
     return frame;
 }
 
+int SpaWriter::AddSolidFrame(int16_t width, int16_t height, uint32_t colour)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        pixels[i] = static_cast<uint8_t>(colour >> 8);
+        pixels[i + 1] = static_cast<uint8_t>(colour >> 16);
+        pixels[i + 2] = static_cast<uint8_t>(colour >> 24);
+        pixels[i + 3] = static_cast<uint8_t>(colour);
+    }
+    return AddSingleImageFrame(2, width, height, pixels);
+}
+
 std::vector<uint8_t> SpaWriter::Build() const
 {
     std::vector<uint8_t> out;
