@@ -84,6 +84,7 @@ constexpr int32_t kFlagSprite = 'flag';
 constexpr char16_t kHudChatChannel = u'1';
 constexpr const char* kFlagImage = "flags/flag_swap_2.spa";
 constexpr int16_t kNewMailEvent = 7004;
+constexpr float kFullProgress = 100.0f;
 constexpr int kCmdQuit = 100;
 // Chat commands also handled by the chat box.
 constexpr int kCmdChatFirst = 1020;
@@ -144,7 +145,11 @@ void CDomainHud::OnScreenLoaded(ScreenData* data)
     mProgressBar = dynamic_cast<WFillBar*>(FindChildByID('pbid'));
     WASSERT_TEXT(mProgressBar != nullptr, "mProgressBar");
     if (mProgressBar != nullptr)
+    {
+        // The bar scales to its largest fill: the full 100 stands behind the progress.
+        mProgressBar->SetFillValue(0, kFullProgress, false);
         mProgressBar->SetFillValue(1, 0.0f, false);
+    }
     for (int i = 0; i < kTerritoryCount; ++i)
     {
         mTerritoryButtons[i] = FindChildByID(static_cast<int>(kTerritoryButtonIds[i]));
@@ -598,10 +603,11 @@ void CDomainHud::HandleHudCommand(uint32_t code)
 }
 
 int32_t CDomainHud::Ask(const char* subject, const char* body, const char* button1, int32_t command1,
-                        const char* button2, int32_t command2)
+                        const char* button2, int32_t command2, const char* button3, int32_t command3)
 {
     CMsgDialog prompt;
-    return prompt.Show(subject, body, button1, command1, button2 != nullptr ? button2 : "", command2);
+    return prompt.Show(subject, body, button1, command1, button2 != nullptr ? button2 : "", command2,
+                       button3 != nullptr ? button3 : "", command3);
 }
 
 bool CDomainHud::WarnOfTournament(const char* okKey)
@@ -907,8 +913,7 @@ void CDomainHud::SelectTerritory(int32_t territory, bool force)
         return;
     }
     const int32_t answer = Ask("$Domain.Territory Location", "$Domain.Territory Location Prompt", "$Domain.Safe",
-                               kCmdSafeLands, "$Domain.Wilderness", kCmdWilderness);
-    // Cancel is offered as the third button.
+                               kCmdSafeLands, "$Domain.Wilderness", kCmdWilderness, "$Common.Cancel", kCmdCancel);
     CVeskDomain* const after = Mode();
     if (after == nullptr || answer == kCmdCancel || answer == 0)
         return;

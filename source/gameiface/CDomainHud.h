@@ -152,7 +152,8 @@ private:
     void HandleCode(uint32_t code);
     // A modal prompt; the command of the pressed button.
     static int32_t Ask(const char* subject, const char* body, const char* button1, int32_t command1,
-                       const char* button2 = nullptr, int32_t command2 = 0);
+                       const char* button2 = nullptr, int32_t command2 = 0, const char* button3 = nullptr,
+                       int32_t command3 = 0);
     // Warns a player entered in a tournament that leaving forfeits it; false when the mode went.
     bool WarnOfTournament(const char* okKey);
     // Command 100: ends the game (confirmed unless `confirmed`).
