@@ -367,7 +367,10 @@ void CVeskEditor::ApplyPlaceTool()
     {
     case kEditPlaceBuilding:
     case kEditMoveBuilding:
-        if (mBuildingCursor && PlaceBuilding(mBuildingCursor->GetInfo()) && mMode == kEditMoveBuilding)
+        // The fit is tested at the mouse cell itself: the cursor keeps its cell in bytes, into which
+        // a cell far off the map would wrap.
+        if (mBuildingCursor && BuildingFits(mBuildingCursor->GetInfo().type, mMouseCell[0], mMouseCell[1]) &&
+            PlaceBuilding(mBuildingCursor->GetInfo()) && mMode == kEditMoveBuilding)
             SetMode(kEditNone);
         break;
     case kEditPlaceDoodad:
@@ -409,7 +412,9 @@ void CVeskEditor::CycleUpdate()
     UpdateCursor();
     if (mLeftHeld && IsOverMapView(mMousePoint[0], mMousePoint[1]))
         ApplyPlaceTool();
-    if (mHud && mSelectedRegion >= 0 && mSelectedRegion < static_cast<int>(mRegions.size()) &&
+    // The field renames the picked region only in mode 0, where the pick shows its code; in region
+    // mode it holds the code of the next region drawn.
+    if (mHud && mMode == kEditNone && mSelectedRegion >= 0 && mSelectedRegion < static_cast<int>(mRegions.size()) &&
         mHud->NameFieldHasFocus())
         mRegions[mSelectedRegion].mId = FourCCFromText(mHud->GetNameText().c_str());
 
@@ -547,7 +552,15 @@ void CVeskEditor::HandleKeyDown(int key, bool* outPassOn)
     case kKeyF6: SwitchForest(IsShiftKeyHeld()); break;
     case kKeyF1: ShowDebugMessage("%s", TileInfoText().c_str()); break;
     case kKeyShift: mShiftHeld = true; break;
-    case kKeyF2: *outPassOn = true; break;
+    case kKeyF2:
+        // The blocking overlay: grid, ground blocking, air blocking.
+        if (gTerrainDisplay)
+        {
+            gTerrainDisplay->SetCellOverlayMode(static_cast<uint8_t>((gTerrainDisplay->GetCellOverlayMode() + 1) % 3));
+            gTerrainDisplay->SetCellOverlay(gTerrainDisplay->IsCellOverlayOn());
+        }
+        *outPassOn = true;
+        break;
     case kKeyTab:
         if (mMode == kEditPlaceBuilding)
             StepStructure(mShiftHeld);

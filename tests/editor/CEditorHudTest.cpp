@@ -5,7 +5,6 @@
 #include "tests/editor/FakeQuestControls.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
-#include "tools/sampledata/EditorLayouts.h"
 #include "tools/sampledata/QuestSamples.h"
 #include "tools/writers/MapFileWriter.h"
 
@@ -39,11 +38,8 @@ protected:
             GTEST_SKIP() << "no display";
         EditorFixture::SetUp();
         std::copy(std::begin(gKeyboardState), std::end(gKeyboardState), mSavedKeys.begin());
-        ASSERT_TRUE(WriteWholeFile(CEditorHud::kLayout, BuildEditorHudLayout()));
-        mHud = new CEditorHud(*mEditor);
-        WMenuScreen::LoadScreen(CEditorHud::kLayout, nullptr, mHud, false);
-        mOwner.reset(mHud);
-        mEditor->SetEditorHud(mHud);
+        mHud = LoadHud(mOwner);
+        ASSERT_NE(mHud, nullptr);
     }
 
     void TearDown() override

@@ -4,6 +4,7 @@
 #include "tests/game/SampleDoodads.h"
 #include "tests/editor/EditorBuildingTypes.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/sampledata/EditorLayouts.h"
 #include "tools/sampledata/QuestSamples.h"
 #include "tools/writers/CampaignListWriter.h"
 #include "tools/writers/MapListWriter.h"
@@ -93,4 +94,18 @@ MapDoodad EditorFixture::DoodadAt(int type, int x, int y, int rotation)
     record.mType = static_cast<uint8_t>(type);
     record.mRotation = static_cast<uint8_t>(rotation);
     return record;
+}
+
+CEditorHud* EditorFixture::LoadHud(std::unique_ptr<WMenuScreen>& owner)
+{
+    if (!WriteWholeFile(CEditorHud::kLayout, BuildEditorHudLayout()))
+    {
+        ADD_FAILURE() << "cannot write " << CEditorHud::kLayout;
+        return nullptr;
+    }
+    auto* const hud = new CEditorHud(*mEditor);
+    WMenuScreen::LoadScreen(CEditorHud::kLayout, nullptr, hud, false);
+    owner.reset(hud);
+    mEditor->SetEditorHud(hud);
+    return hud;
 }

@@ -4,6 +4,7 @@
 // large two-cell rock, a banner), a terrain display holding every faction's texture layers, and
 // the random generator seeded. Every global it sets is put back in TearDown.
 
+#include "source/editor/CEditorHud.h"
 #include "source/editor/CVeskEditor.h"
 #include "source/game/CDoodadManager.h"
 #include "source/sharedNetwork/CMapList.h"
@@ -42,6 +43,9 @@ protected:
     // A building record at a cell with a rotation, of faction 0.
     static BuildingInfo BuildingAt(int type, int x, int y, int rotation);
     static MapDoodad DoodadAt(int type, int x, int y, int rotation);
+    // The editor's HUD from the sample layout, given to the editor; `owner` keeps the screen. The
+    // test takes it back from the editor before the owner goes.
+    CEditorHud* LoadHud(std::unique_ptr<WMenuScreen>& owner);
 
     std::unique_ptr<CDoodadManager> mDoodads;
     std::unique_ptr<WTerrainDisplay> mTerrainDisplay;
