@@ -385,7 +385,7 @@ void CBattleFinderDialog::ResetScrollBar(float rowsHeight)
 void CBattleFinderDialog::Scroll(int32_t delta)
 {
     const WGraphic* const table = Find(kTableId);
-    if (table == nullptr || !table->IsVisible() || mSlider == nullptr)
+    if (table == nullptr || !table->IsShown() || mSlider == nullptr)
         return;
     const int32_t value = std::clamp(mSlider->GetValue() - delta, mSlider->GetMinimum(), mSlider->GetMaximum());
     mSlider->SetValue(value);
@@ -433,6 +433,8 @@ void CBattleFinderDialog::RemoveBattle(int32_t battleId)
                 }
                 OnJoinResult(battleId, false, code);
             }
+            else
+                UpdateLobbyButtons(false);
             SetCurrentBattle(nullptr);
         }
         mSelectedBattleId = -1;
@@ -579,9 +581,9 @@ void CBattleFinderDialog::UpdateLobbyButtons(bool inLobby)
         list->SetVisible(!inLobby);
     if (WGraphic* const lobby = Find(kLobbyPanelId))
         lobby->SetVisible(inLobby);
-    if (inLobby)
-        if (WGraphic* const container = Find(kSliderContainerId))
-            container->SetVisible(false);
+    // The list's bar goes with the list, as long as the list needs it.
+    if (WGraphic* const container = Find(kSliderContainerId))
+        container->SetVisible(!inLobby && mSlider != nullptr && mSlider->IsVisible());
     SetButton(kCreateButtonId, inLobby ? "$Common.Start" : "$BattleFinder.Create Battle", !inLobby);
     SetButton(kJoinButtonId, inLobby ? "$BattleFinder.Leave Battle" : "$BattleFinder.Join Battle", inLobby);
     for (const int32_t id : {kFirstSideButtonId, kSecondSideButtonId})
@@ -884,6 +886,11 @@ int CBattleFinderDialog::HandleInputEvent(int type, WInputEventData data)
         Scroll(data.mCode * (mRowHeight / 2));
         return 1;
     }
+    // The domain mode would open a second finder over this one.
+    if (type == kInputKeyDown)
+        if (CVeskDomain* const mode = CVeskDomain::Current())
+            if (const int key = mode->GetHotkeys().GetKey(DomainHotkey::War); key > 0 && data.mCode == key)
+                return 1;
     return WMenuScreen::HandleInputEvent(type, data);
 }
 

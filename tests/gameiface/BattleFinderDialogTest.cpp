@@ -1,7 +1,9 @@
 // The battle finder on its sample layout beside a finder client whose connection records what it
 // sends: the list's columns, order and scroll bar, joining, the join failures' messages, the
 // lobby's rows and its change requests byte for byte, the begin message, and the battle form's
-// registration. Also the lobby's rules as tables.
+// registration; the server's messages (removals, latencies, refusals, short ones) through the
+// client's handlers, the connection states, quest registration, the keys and buttons that leave
+// or close. Also the lobby's rules as tables.
 #include "source/gameiface/CBattleBuilderDialog.h"
 #include "source/gameiface/CBattleFinderDialog.h"
 #include "source/gameiface/CRaidDialog.h"
@@ -25,6 +27,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,7 +152,12 @@ protected:
                    {"Gui", "BattleFinder", "Scrimmage", "(S)"},
                    {"Gui", "BattleFinder", "City", "City"},
                    {"Gui", "BattleFinder", "Territory", "Land"},
-                   {"Gui", "BattleFinder", "CPFieldable", "CP fieldable"}});
+                   {"Gui", "BattleFinder", "CPFieldable", "CP fieldable"},
+                   {"Gui", "BattleFinder.BattleTypes", "Melee", "Melee"},
+                   {"Gui", "BattleFinder.BattleTypes", "Quest", "Quest"},
+                   {"Gui", "BattleFinder.BattleTypes", "Raid", "Raid"},
+                   {"Gui", "BattleFinder", "Hardcore", "(H)"},
+                   {"Gui", "BattleFinder", "Player's Quest", "#player# asks for a rival in #questname#, come one, come all"}});
         gGameSettings = &mSettings;
         gpCurrNationRef->mUIDcode = kOwnUid;
         std::memcpy(gpCurrNationRef->mName, u"Avalon", sizeof(u"Avalon"));
@@ -236,6 +244,39 @@ protected:
     }
     // The sent bodies with this id.
     std::vector<std::vector<uint8_t>> Sent(uint32_t id) const { return SentWithId(mFinderSent, id); }
+    // A message from the battle finder server, through the client's handlers.
+    static void Serve(const std::vector<uint8_t>& body)
+    {
+        gBattleFinderClient->HandlePacket(body.data(), static_cast<int32_t>(body.size()));
+    }
+    // Message 1007 of this kind for a battle record.
+    static std::vector<uint8_t> BattleUpdate(int32_t kind, const std::vector<uint8_t>& record)
+    {
+        std::vector<uint8_t> body = Words({static_cast<int32_t>(PACKET_ID_UPDATE_SINGLE_BATTLE), kind});
+        body.insert(body.end(), record.begin(), record.end());
+        return body;
+    }
+    // A logged-in client on a recording connection, as the finder finds it when it opens.
+    void NewClient()
+    {
+        delete gBattleFinderClient;
+        gBattleFinderClient = new CBattleFinderClient("", true);
+        gBattleFinderClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mFinderSent));
+        gBattleFinderClient->SetState(kNetStateLoggedIn);
+    }
+    // Joins the listing's battle as a guest: selected, joined, accepted, then its listing.
+    void JoinAsGuest(const BattleListing& listing, int16_t type = 0)
+    {
+        const int32_t id = listing.GetHead().mWords[0];
+        const std::vector<uint8_t> record = Record(id, type, 1, 1, 100, 0);
+        mFinder->UpdateBattleEntry(record.data());
+        mFinder->SetSelectedBattleId(id);
+        mFinder->HandleCommand(CBattleFinderDialog::kCmdAccept, nullptr);
+        mFinder->OnJoinResult(id, true, 0);
+        mFinder->SetCurrentBattle(&listing);
+        mFinderSent.clear();
+    }
+    bool Shown(int32_t id) const { return mFinder->FindChildByID(id)->IsVisible(); }
     // The results the finder reported to its commander (command 902), in order.
     std::vector<int32_t> Reports() const { return ReportedResults(mRecorder); }
     // A free-for-all of two places: the own nation hosting in place 0, the other in place 1.
@@ -936,4 +977,641 @@ TEST_F(BattleFinderDialogTest, TheFormShowsTheCommandPointsTheNationsLevelFields
         OpenBuilder();
         EXPECT_EQ(BoxText(mBuilder, 'pdpc'), c.shown) << c.level;
     }
+}
+
+TEST_F(BattleFinderDialogTest, WhenTheHostsOwnBattleIsRemovedTheListWorksAgain)
+{
+    OpenFinder();
+    const std::vector<uint8_t> other = Record(40, 0, 1, 1, 50, 0);
+    mFinder->UpdateBattleEntry(other.data());
+    EnterOwnLobby(TwoPlayerListing());
+    ASSERT_TRUE(mFinder->IsInLobby());
+
+    // The host leaves; the server takes the battle off the list.
+    mFinder->HandleCommand(CBattleFinderDialog::kCmdAccept, nullptr);
+    EXPECT_EQ(Sent(PACKET_ID_REQUEST_LEAVE_BATTLE).size(), 1u);
+    Serve(BattleUpdate(1, Record(kBattleId, 0, 2, 0, 100, 0)));
+    EXPECT_TRUE(mFinder->mMessages.empty()) << "leaving one's own battle is no failure";
+    EXPECT_TRUE(Shown('tact'));
+    EXPECT_FALSE(Shown('lwct'));
+    EXPECT_FALSE(mFinder->IsInLobby());
+    EXPECT_FALSE(mFinder->HasListing());
+    EXPECT_EQ(mFinder->GetJoinedBattleId(), 0) << "no latency reports for a battle that is gone";
+    EXPECT_TRUE(mFinder->FindChildByID('batt')->IsEnabled() && mFinder->FindChildByID('batr')->IsEnabled())
+        << "the list's scroll buttons work again";
+
+    // The list answers again: the other battle can be chosen and joined.
+    WTableSelection row0;
+    row0.mRow = 0;
+    mFinder->HandleCommand(WTable::kCmdSelectionChanged, &row0);
+    EXPECT_EQ(mFinder->GetSelectedBattleId(), 40);
+    mFinder->HandleCommand(CBattleFinderDialog::kCmdAccept, nullptr);
+    const std::vector<std::vector<uint8_t>> joins = Sent(PACKET_ID_REQUEST_JOIN_BATTLE);
+    ASSERT_EQ(joins.size(), 1u);
+    EXPECT_EQ(BytesReadU32(joins[0].data() + 4), 40u);
+}
+
+TEST_F(BattleFinderDialogTest, TheListGetsItsScrollBarBackAfterTheLobbyAndOnlyTheShownListScrolls)
+{
+    OpenFinder();
+    for (int32_t id = 1; id <= 20; ++id)
+    {
+        const std::vector<uint8_t> record = Record(id, 0, 1, 1, 50, 0);
+        mFinder->UpdateBattleEntry(record.data());
+    }
+    auto* const slider = dynamic_cast<WSlider*>(mFinder->FindChildByID('scon'));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(Shown('slid'));
+    mFinder->HandleInputEvent(kInputWheel, WInputEventData{-4});
+    ASSERT_EQ(slider->GetValue(), 44);
+
+    mFinder->SetSelectedBattleId(7);
+    mFinder->HandleCommand(CBattleFinderDialog::kCmdAccept, nullptr);
+    mFinder->OnJoinResult(7, true, 0);
+    EXPECT_FALSE(Shown('slid')) << "the lobby has no list to scroll";
+    mFinder->HandleInputEvent(kInputWheel, WInputEventData{-4});
+    Command(CBattleFinderDialog::kCmdScrollDown, 0);
+    EXPECT_EQ(slider->GetValue(), 44) << "the hidden list stays where it was";
+
+    // Kicked: back to the list, which is as long as before.
+    Serve(Words({static_cast<int32_t>(PACKET_ID_JOIN_BATTLE_RESPONSE), 7, 10 << 16}));
+    EXPECT_EQ(mFinder->mMessages, std::vector<std::string>{"$BattleFinder.Removed From Battle / $BattleFinder.Kicked"});
+    ASSERT_FALSE(mFinder->IsInLobby());
+    EXPECT_TRUE(Shown('tact'));
+    EXPECT_TRUE(Shown('slid')) << "the long list can be scrolled again";
+    mFinder->HandleInputEvent(kInputWheel, WInputEventData{2});
+    EXPECT_EQ(slider->GetValue(), 22);
+}
+
+TEST_F(BattleFinderDialogTest, AVanishingTournamentBattleIsAForfeitByTheCountdownAndTheReadyMark)
+{
+    OpenFinder();
+    gBattleFinderClient->SetArmyChosen(true);
+    const struct
+    {
+        const char* name;
+        int32_t elapsed; // stage 3 ends at 360 s
+        uint8_t ready;
+        const char* message;
+    } cases[] = {
+        {"time is up, not ready", 400, 0, "$BattleFinder.Tournaments.Forfeit / $BattleFinder.Tournaments.Not Ready Forfeit"},
+        {"time is up, ready", 400, 1, "$BattleFinder.Tournaments.Forfeit / $BattleFinder.Tournaments.Forfiet notice"},
+        {"a minute left, not ready", 300, 0, "$BattleFinder.Tournaments.Forfeit / $BattleFinder.Tournaments.Forfiet notice"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mFinder->mMessages.clear();
+        const std::vector<uint8_t> cup = Record(50, 4, 1, 1, 100, 0);
+        mFinder->UpdateBattleEntry(cup.data());
+        WTableSelection row0;
+        row0.mRow = 0;
+        mFinder->HandleCommand(WTable::kCmdSelectionChanged, &row0);
+        mFinder->HandleCommand(CBattleFinderDialog::kCmdAccept, nullptr);
+        const std::vector<std::vector<uint8_t>> joins = Sent(PACKET_ID_REQUEST_JOIN_BATTLE);
+        ASSERT_FALSE(joins.empty());
+        EXPECT_EQ(BytesReadU32(joins.back().data() + 8), 10u) << "a tournament battle joins with 10";
+        mFinder->OnJoinResult(50, true, 0);
+        BattleListing listing = TwoPlayerListing(4);
+        listing.GetHead().mWords[0] = 50;
+        listing.FindPlayer(0)->mReady = c.ready;
+        mFinder->SetCurrentBattle(&listing);
+        Serve(Words({static_cast<int32_t>(kFinderTournamentTimer), 0, c.elapsed, 3, -1, -1}));
+
+        // A change of the joined battle keeps the lobby; its removal ends it.
+        Serve(BattleUpdate(2, Record(50, 4, 2, 0, 100, 0)));
+        EXPECT_TRUE(mFinder->IsInLobby());
+        Serve(BattleUpdate(1, Record(50, 4, 2, 0, 100, 0)));
+        EXPECT_EQ(mFinder->mMessages, std::vector<std::string>{c.message});
+        EXPECT_FALSE(mFinder->IsInLobby());
+        EXPECT_TRUE(mFinder->GetBattles().empty());
+    }
+}
+
+TEST_F(BattleFinderDialogTest, TheServerRefusingToBeginTellsWhyAndAShortBeginIsIgnored)
+{
+    OpenFinder();
+    EnterOwnLobby(TwoPlayerListing());
+    const struct
+    {
+        std::vector<uint8_t> body;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {Words({1009, -1, 0}), {"$BattleFinder.Not Ready / $BattleFinder.Not Ready Details"}},
+        {Words({1009, 0, 0}), {"$Error.Error / $BattleFinder.Could Not Start"}},
+        {Words({1009, -9, 0}), {}},
+        {Words({1009, kBattleId}), {}},
+    };
+    for (const auto& c : cases)
+    {
+        mFinder->mMessages.clear();
+        Serve(c.body);
+        EXPECT_EQ(mFinder->mMessages, c.messages) << BytesReadU32(c.body.data() + 4);
+        mFinder->Update();
+        EXPECT_TRUE(Reports().empty()) << "no battle begins";
+        EXPECT_TRUE(mFinder->IsInLobby());
+    }
+}
+
+TEST_F(BattleFinderDialogTest, LatencyReportsRedrawTheJoinedBattleOnly)
+{
+    OpenFinder();
+    const auto late = [this](int row) { return BoxText(Row('wtbl', row), 'late'); };
+    Serve(Words({1015, kOtherUid, 250, kBattleId}));
+    EnterOwnLobby(TwoPlayerListing());
+    ASSERT_EQ(late(1), ">999 ms") << "a report before the lobby is dropped";
+    Serve(Words({1015, kOtherUid, 250, kBattleId}));
+    EXPECT_EQ(late(1), "250 ms");
+    Serve(Words({1015, kOtherUid, 40, kBattleId + 1}));
+    Serve(Words({1015, 999, 40, kBattleId}));
+    Serve(Words({1015, kOtherUid, 40}));
+    EXPECT_EQ(late(1), "250 ms") << "another battle, an unknown player or a short report change nothing";
+    EXPECT_EQ(late(0), "<0 ms");
+}
+
+TEST_F(BattleFinderDialogTest, WithoutALoggedInClientOnlyCloseIsHeard)
+{
+    OpenFinder();
+    const std::vector<uint8_t> battle = Record(40, 0, 1, 1, 50, 0);
+    mFinder->UpdateBattleEntry(battle.data());
+    mFinder->SetSelectedBattleId(40);
+    gBattleFinderClient->SetState(kNetStateConnecting);
+    for (const int command : {CBattleFinderDialog::kCmdAccept, CBattleFinderDialog::kCmdScrollDown,
+                              CBattleFinderDialog::kCmdCode, CBattleFinderDialog::kCmdTogglePlace})
+    {
+        int32_t param = static_cast<int32_t>(CBattleFinderDialog::kCreateCode);
+        EXPECT_EQ(mFinder->HandleCommand(command, &param), 1) << command;
+    }
+    EXPECT_TRUE(mFinderSent.empty());
+    EXPECT_FALSE(mFinder->IsInLobby());
+    EXPECT_TRUE(Reports().empty());
+    mFinder->HandleCommand(CBattleFinderDialog::kCmdCancel, nullptr);
+    EXPECT_EQ(Reports(), std::vector<int32_t>{CBattleFinderDialog::kCmdCancel});
+}
+
+TEST_F(BattleFinderDialogTest, EscapeAndCloseLeaveTheJoinedBattleAndCloseOnlyWhenAsked)
+{
+    constexpr int kEscape = -1;
+    const struct
+    {
+        const char* name;
+        bool inLobby;
+        bool begun;
+        int command;
+        std::optional<int32_t> param;
+        size_t leaves;
+        std::vector<int32_t> reports;
+    } cases[] = {
+        {"escape in the list", false, false, kEscape, std::nullopt, 0, {CBattleFinderDialog::kCmdCancel}},
+        {"close in the list", false, false, CBattleFinderDialog::kCmdCancel, std::nullopt, 0, {CBattleFinderDialog::kCmdCancel}},
+        {"escape in the lobby", true, false, kEscape, std::nullopt, 1, {}},
+        {"leave button in the lobby", true, false, CBattleFinderDialog::kCmdAccept, std::nullopt, 1, {}},
+        {"close in the lobby", true, false, CBattleFinderDialog::kCmdCancel, std::nullopt, 1, {CBattleFinderDialog::kCmdCancel}},
+        {"close with 0", true, false, CBattleFinderDialog::kCmdCancel, 0, 1, {CBattleFinderDialog::kCmdCancel}},
+        {"leave only, with 1", true, false, CBattleFinderDialog::kCmdCancel, 1, 1, {}},
+        {"escape once the battle begins", true, true, kEscape, std::nullopt, 0, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NewClient();
+        OpenFinder();
+        if (c.inLobby)
+        {
+            BattleListing listing = TwoPlayerListing();
+            listing.GetHead().mOpen = c.begun ? 1 : 0;
+            EnterOwnLobby(listing);
+        }
+        mRecorder.mCommands.clear();
+        mRecorder.mParams.clear();
+        if (c.command == kEscape)
+            EXPECT_EQ(mFinder->HandleInputEvent(kInputKeyDown, WInputEventData{27}), 1);
+        else
+        {
+            int32_t param = c.param.value_or(0);
+            mFinder->HandleCommand(c.command, c.param.has_value() ? &param : nullptr);
+        }
+        EXPECT_EQ(Sent(PACKET_ID_REQUEST_LEAVE_BATTLE).size(), c.leaves);
+        EXPECT_EQ(Reports(), c.reports);
+        delete mFinder;
+        mFinder = nullptr;
+    }
+}
+
+TEST_F(BattleFinderDialogTest, TheCreateButtonChecksTheNationThenStartsOrLeavesTheLobby)
+{
+    OpenFinder();
+    const auto create = [this] { Command(CBattleFinderDialog::kCmdCode, static_cast<int32_t>(CBattleFinderDialog::kCreateCode)); };
+    mMode->SetInTournament(true);
+    create();
+    mMode->SetInTournament(false);
+    create();
+    EXPECT_EQ(mFinder->mMessages,
+              (std::vector<std::string>{"$BattleFinder.Tournaments.In Tournament / $BattleFinder.Tournaments.Create Battle Fail",
+                                        "$Error.Prereq Not Met / $Domain.Quest Requirements"}));
+    ASSERT_NE(AddBuilding(5, 2, 501), nullptr);
+    ASSERT_NE(AddBuilding(14, 4, 502), nullptr);
+    mFinder->mMessages.clear();
+
+    // The host starts the battle.
+    EnterOwnLobby(TwoPlayerListing());
+    create();
+    EXPECT_EQ(Sent(PACKET_ID_BEGIN_BATTLE_REQUEST), std::vector<std::vector<uint8_t>>{Words({1008, kBattleId})});
+    EXPECT_FALSE(mFinder->FindChildByID('crbt')->IsEnabled()) << "started once";
+    EXPECT_TRUE(mFinder->FindChildByID('jnbt')->IsEnabled());
+    delete mFinder;
+    mFinder = nullptr;
+
+    // A guest leaves it.
+    NewClient();
+    OpenFinder();
+    BattleListing listing = TwoPlayerListing();
+    listing.FindPlayer(0)->mHost = 0;
+    JoinAsGuest(listing);
+    create();
+    EXPECT_TRUE(Sent(PACKET_ID_BEGIN_BATTLE_REQUEST).empty());
+    EXPECT_EQ(Sent(PACKET_ID_REQUEST_LEAVE_BATTLE), std::vector<std::vector<uint8_t>>{Words({1005, kBattleId})});
+    EXPECT_TRUE(mFinder->mMessages.empty());
+}
+
+TEST_F(BattleFinderDialogTest, ANationInATournamentAsksForItsStatusEveryFifteenSecondsAndKeepsTheClient)
+{
+    ScopedGlobal<float> savedStep{gFrameDeltaSeconds};
+    gFrameDeltaSeconds = 1.0f;
+    OpenFinder();
+    for (int i = 0; i < 17; ++i)
+        mFinder->Update();
+    EXPECT_TRUE(Sent(kFinderTournamentStatus).empty()) << "no tournament";
+    delete mFinder;
+    mFinder = nullptr;
+    EXPECT_EQ(gBattleFinderClient, nullptr);
+
+    NewClient();
+    mMode->SetInTournament(true);
+    OpenFinder();
+    for (int i = 0; i < 17; ++i)
+        mFinder->Update();
+    EXPECT_EQ(Sent(kFinderTournamentStatus), (std::vector<std::vector<uint8_t>>{Words({1021, 0}), Words({1021, 0})}))
+        << "at once, then 15 s later";
+    mFinderSent.clear();
+    delete mFinder;
+    mFinder = nullptr;
+    EXPECT_NE(gBattleFinderClient, nullptr) << "the tournament goes on";
+    EXPECT_TRUE(Sent(PACKET_ID_LOGOUT).empty());
+    EXPECT_EQ(gBattleFinderDialog, nullptr);
+    mMode->SetInTournament(false);
+}
+
+TEST_F(BattleFinderDialogTest, TheLobbyNamesTheBattlesTypeAndWhereItIsFought)
+{
+    OpenFinder();
+    const struct
+    {
+        int32_t flags;
+        int32_t territory;
+        const char* type;
+        const char* place;
+    } cases[] = {
+        {0, 0, "Melee", "City"},
+        {0x100, 1, "Melee (S)", "Land"},
+        {0x201, 0, "Melee (H)", "City"},
+        {0x302, 0, "Quest (S)", "Night quest"},
+        {0x103, 0, "Raid", "Night quest"},
+        {0x204, 0, "Cup", "Night quest"},
+        {0x205, 0, "PvP (H)", "Night quest"},
+        {7, 0, "Melee", "Night quest"},
+    };
+    for (const auto& c : cases)
+    {
+        BattleListing listing = TwoPlayerListing(c.flags);
+        listing.GetHead().mWords[2] = c.territory;
+        listing.mText = u"Night quest";
+        EnterOwnLobby(listing);
+        EXPECT_EQ(BoxText(mFinder, 'batd'), c.type) << c.flags;
+        EXPECT_EQ(BoxText(mFinder, 'btdp'), c.place) << c.flags;
+        EXPECT_EQ(BoxText(mFinder, 'cndp'), "100 CP") << c.flags;
+    }
+}
+
+TEST_F(BattleFinderDialogTest, AListingWithoutPlayersShowsItsPlacesAndCannotStart)
+{
+    OpenFinder();
+    EnterOwnLobby(TwoPlayerListing());
+    BattleListing empty;
+    uint8_t head[44] = {};
+    BytesWriteU32(head, kBattleId);
+    empty.ReadHead(head);
+    empty.SetSeatCount(3);
+    empty.SetSeat(2, false);
+    mFinder->SetCurrentBattle(&empty);
+    int columns = 0;
+    int rows = 0;
+    Table('wtbl').GetDimensions(&columns, &rows);
+    ASSERT_EQ(rows, 3) << "no own entry: no host and no add-place row";
+    for (int row = 0; row < rows; ++row)
+    {
+        auto* const group = dynamic_cast<WGraphicGroup*>(Row('wtbl', row));
+        ASSERT_NE(group, nullptr);
+        EXPECT_FALSE(group->FindByID('indx')->IsVisible()) << row;
+        EXPECT_FALSE(group->FindByID('redy')->IsVisible()) << row;
+        EXPECT_FALSE(group->FindByID('slot')->IsVisible()) << row;
+        EXPECT_EQ(BoxText(Row('wtbl', row), 'late'), "") << row;
+    }
+    EXPECT_FALSE(mFinder->FindChildByID('crbt')->IsEnabled());
+    Command(CBattleFinderDialog::kCmdToggleReady, 0);
+    Command(CBattleFinderDialog::kCmdCycleTeam, 0);
+    EXPECT_TRUE(mFinderSent.empty()) << "no player to change";
+
+    // A listing of no battle leaves the rows as they are.
+    BattleListing none;
+    none.SetSeatCount(1);
+    mFinder->SetCurrentBattle(&none);
+    Table('wtbl').GetDimensions(&columns, &rows);
+    EXPECT_EQ(rows, 3);
+}
+
+TEST_F(BattleFinderDialogTest, TheReadyBoxAndTheTeamButtonChangeOnlyTheOwnPlayer)
+{
+    OpenFinder();
+    BattleListing listing = TwoPlayerListing();
+    listing.FindPlayer(0)->mHost = 0;
+    listing.FindPlayer(1)->mHost = 1;
+    JoinAsGuest(listing);
+    auto* own = dynamic_cast<WGraphicGroup*>(Row('wtbl', 0));
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->FindByID('slot')->IsVisible()) << "a guest opens and closes no places";
+    EXPECT_FALSE(dynamic_cast<WGraphicGroup*>(Row('wtbl', 1))->FindByID('boot')->IsVisible());
+
+    Command(CBattleFinderDialog::kCmdToggleReady, 1);
+    Command(CBattleFinderDialog::kCmdCycleTeam, 1);
+    Command(CBattleFinderDialog::kCmdKick, 1);
+    Command(CBattleFinderDialog::kCmdBan, 1);
+    EXPECT_TRUE(mFinderSent.empty()) << "the host's row is not the guest's";
+
+    Command(CBattleFinderDialog::kCmdToggleReady, 0);
+    EXPECT_TRUE(own->FindByID('redy')->IsSelected());
+    Command(CBattleFinderDialog::kCmdCycleTeam, 0);
+    // The server marks the player ready; the next click takes it back.
+    Serve(Words({1018, kBattleId, 7, 0, kOwnUid, 0}));
+    own = dynamic_cast<WGraphicGroup*>(Row('wtbl', 0));
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->FindByID('redy')->IsSelected());
+    Command(CBattleFinderDialog::kCmdToggleReady, 0);
+    EXPECT_FALSE(own->FindByID('redy')->IsSelected());
+    std::vector<std::vector<uint8_t>> bodies;
+    for (const ScriptedSent& sent : mFinderSent)
+        bodies.push_back(sent.mBody);
+    EXPECT_EQ(bodies, (std::vector<std::vector<uint8_t>>{Words({1018, kBattleId, 7, 0, kOwnUid}),
+                                                         Words({1018, kBattleId, 2, 0, kOwnUid, 1}),
+                                                         Words({1018, kBattleId, 8, 0, kOwnUid})}));
+
+    // Once the battle begins nothing changes any more.
+    mFinderSent.clear();
+    mFinder->GetCurrentBattle()->GetHead().mOpen = 1;
+    mFinder->ShowBattleInfo();
+    for (const int command : {CBattleFinderDialog::kCmdToggleReady, CBattleFinderDialog::kCmdCycleTeam,
+                              CBattleFinderDialog::kCmdTogglePlace})
+        Command(command, 0);
+    mFinder->HandleInputEvent(kInputKeyDown, WInputEventData{27});
+    EXPECT_TRUE(mFinderSent.empty());
+    EXPECT_TRUE(mFinder->IsInLobby());
+}
+
+TEST_F(BattleFinderDialogTest, TheListMarksScrimmageOrHardcoreButNotOnRaidsAndTournaments)
+{
+    OpenFinder();
+    const struct
+    {
+        int16_t type;
+        uint8_t scrimmage;
+        uint8_t hardcore;
+        const char* shown;
+    } cases[] = {
+        {0, 0, 1, "FFA (H)"}, {0, 1, 1, "FFA (S)"}, {2, 0, 1, "Quest (H)"}, {3, 1, 0, "Raid"},
+        {3, 0, 1, "Raid"},    {4, 1, 1, "Cup"},     {5, 0, 1, "PvP (H)"},   {-1, 0, 0, "PvP"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        std::vector<uint8_t> record = Record(static_cast<int32_t>(i) + 1, cases[i].type, 1, 1, 50, 0, cases[i].scrimmage);
+        record[21] = cases[i].hardcore;
+        mFinder->UpdateBattleEntry(record.data());
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(BoxText(Row('tabl', static_cast<int>(i)), 'type'), cases[i].shown) << i;
+}
+
+TEST_F(BattleFinderDialogTest, AQuestRegistersItsKindPlayersAndAShortDescription)
+{
+    ScopedGlobal<float> savedStep{gFrameDeltaSeconds};
+    gFrameDeltaSeconds = 1.0f;
+    const std::u16string longName(kNationNameLength, u'N');
+    const auto description = [](const std::string& nation) {
+        return (nation + " asks for a rival in Unknown Quest, come one, come all").substr(0, 63);
+    };
+    const struct
+    {
+        uint32_t scenario;
+        bool twoPlayers;
+        std::u16string nation;
+        Registration sent;
+    } cases[] = {
+        {'Q001', false, u"Avalon", {2, 1, 0, 0, 0, 0, 0, "", description("Avalon")}},
+        {'P001', false, u"Avalon", {5, 1, 0, 0, 0, 0, 0, "", description("Avalon")}},
+        {'Q002', true, u"Avalon", {2, 2, 0, 0, 0, 0, 0, "", description("Avalon")}},
+        {'Q003', false, longName, {2, 1, 0, 0, 0, 0, 0, "", description(std::string(kNationNameLength, 'N'))}},
+    };
+    const std::u16string savedName = gpCurrNationRef->mName;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(FourCCText(c.scenario));
+        std::fill(std::begin(gpCurrNationRef->mName), std::end(gpCurrNationRef->mName), u'\0');
+        std::copy(c.nation.begin(), c.nation.end(), gpCurrNationRef->mName);
+        NewClient();
+        OpenFinder(static_cast<int32_t>(c.scenario));
+        mFinder->SetTwoPlayerQuest(c.twoPlayers);
+        mFinder->Update();
+        mFinder->Update();
+        EXPECT_EQ(Sent(PACKET_ID_ADD_BATTLE_REQUEST).size(), 1u);
+        EXPECT_EQ(LastRegistration(), c.sent);
+        delete mFinder;
+        mFinder = nullptr;
+    }
+    std::fill(std::begin(gpCurrNationRef->mName), std::end(gpCurrNationRef->mName), u'\0');
+    std::copy(savedName.begin(), savedName.end(), gpCurrNationRef->mName);
+
+    // A quest battle that cannot be joined ends the dialog without a message.
+    NewClient();
+    OpenFinder(static_cast<int32_t>('Q001'));
+    Serve(Words({static_cast<int32_t>(PACKET_ID_JOIN_BATTLE_RESPONSE), 40, 1 << 16}));
+    EXPECT_TRUE(mFinder->mMessages.empty());
+    EXPECT_EQ(Reports(), std::vector<int32_t>{CBattleFinderDialog::kCmdCancel});
+}
+
+TEST_F(BattleFinderDialogTest, AnUnansweredLoginIsAskedAgainEveryThreeSecondsThenGivenUp)
+{
+    ScopedGlobal<float> savedStep{gFrameDeltaSeconds};
+    gFrameDeltaSeconds = 1.0f;
+    gBattleFinderClient->SetState(kNetStateConnecting);
+    OpenFinder();
+    const auto frames = [this](int count) {
+        for (int i = 0; i < count; ++i)
+            mFinder->Update();
+    };
+    frames(12);
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kLoggingIn);
+    EXPECT_EQ(Sent(PACKET_ID_LOGIN_REQUEST).size(), 3u) << "at once, after 4 s and after 8 s";
+    EXPECT_TRUE(mFinder->mMessages.empty());
+    frames(2);
+    EXPECT_EQ(Sent(PACKET_ID_LOGIN_REQUEST).size(), 3u);
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kUnreachable);
+    EXPECT_EQ(mFinder->mMessages, std::vector<std::string>{"$Error.Disconnect / $BattleFinder.Unreachable"});
+    EXPECT_EQ(Reports(), std::vector<int32_t>{CBattleFinderDialog::kCmdCancel});
+    EXPECT_EQ(gBattleFinderClient, nullptr);
+    frames(3);
+    EXPECT_EQ(mFinder->mMessages.size(), 1u) << "told once";
+}
+
+TEST_F(BattleFinderDialogTest, ADoubleClickJoinsTheRowAndInTheLobbyOpensOrClosesThePlace)
+{
+    OpenFinder();
+    const std::vector<uint8_t> battle = Record(40, 0, 1, 1, 50, 0);
+    mFinder->UpdateBattleEntry(battle.data());
+    WTableSelection row;
+    row.mRow = 0;
+    mFinder->HandleCommand(WTable::kCmdSelectionChanged, &row);
+    EXPECT_TRUE(mFinder->FindChildByID('jnbt')->IsEnabled());
+    mFinder->HandleCommand(WTable::kCmdActivated, &row);
+    const std::vector<std::vector<uint8_t>> joins = Sent(PACKET_ID_REQUEST_JOIN_BATTLE);
+    ASSERT_EQ(joins.size(), 1u);
+    EXPECT_EQ(BytesReadU32(joins[0].data() + 4), 40u);
+    mFinder->OnJoinResult(40, false, 3);
+
+    // A row past the list selects nothing and the Join button goes off.
+    row.mRow = 5;
+    mFinder->HandleCommand(WTable::kCmdSelectionChanged, &row);
+    EXPECT_EQ(mFinder->GetSelectedBattleId(), 0);
+    EXPECT_FALSE(mFinder->FindChildByID('jnbt')->IsEnabled());
+
+    EnterOwnLobby(TwoPlayerListing());
+    row.mRow = 2;
+    mFinder->HandleCommand(WTable::kCmdActivated, &row);
+    mFinder->HandleCommand(WTable::kCmdActivated, nullptr);
+    EXPECT_EQ(Sent(kFinderDetailChange), std::vector<std::vector<uint8_t>>{Words({1018, kBattleId, 13, 0, 2})})
+        << "the add-place row adds a place";
+    EXPECT_EQ(Sent(PACKET_ID_REQUEST_JOIN_BATTLE).size(), 0u);
+}
+
+TEST_F(BattleFinderDialogTest, CommandsTheFinderDoesNotKnowGoUpToItsCommander)
+{
+    OpenFinder();
+    mRecorder.mCommands.clear();
+    mRecorder.mParams.clear();
+    Command(CBattleFinderDialog::kCmdCode, static_cast<int32_t>('RAID'));
+    EXPECT_EQ(mRecorder.mCommands, std::vector<int>{CBattleFinderDialog::kCmdCode});
+    EXPECT_EQ(mRecorder.mParams, std::vector<int32_t>{static_cast<int32_t>('RAID')});
+    EXPECT_TRUE(mFinder->mMessages.empty()) << "no battle form";
+    EXPECT_EQ(gBattleBuilderDialog, nullptr);
+}
+
+TEST_F(BattleFinderDialogTest, ShortOrMalformedServerMessagesLeaveTheListAsItWas)
+{
+    OpenFinder();
+    const auto list = [](int32_t count, const std::vector<std::vector<uint8_t>>& records) {
+        std::vector<uint8_t> body = Words({static_cast<int32_t>(PACKET_ID_BATTLE_LIST_UPDATE), count});
+        body.resize(body.size() + 2, 0);
+        for (const std::vector<uint8_t>& record : records)
+            body.insert(body.end(), record.begin(), record.end());
+        return body;
+    };
+    // Descriptions that fill their field to the last byte: plain, and broken UTF-8.
+    std::vector<uint8_t> full = Record(8, 0, 1, 1, 50, 0);
+    std::memset(full.data() + 148, 'd', kBattleRecordTextField);
+    std::vector<uint8_t> broken = Record(9, 0, 1, 1, 50, 0);
+    std::memset(broken.data() + 148, 0xE2, kBattleRecordTextField);
+    Serve(list(3, {Record(7, 0, 1, 1, 50, 0), full, broken}));
+
+    Serve(list(2, {Record(10, 0, 1, 1, 50, 0)}));
+    Serve(list(-1, {}));
+    std::vector<uint8_t> cut = BattleUpdate(1, Record(7, 0, 1, 1, 50, 0));
+    cut.resize(8 + 100);
+    Serve(cut);
+    Serve(Words({static_cast<int32_t>(PACKET_ID_JOIN_BATTLE_RESPONSE), 7}));
+    Serve(Words({1015, kOtherUid}));
+
+    std::vector<int32_t> ids;
+    for (const BattleListEntry& entry : mFinder->GetBattles())
+        ids.push_back(entry.mBattleId);
+    EXPECT_EQ(ids, (std::vector<int32_t>{7, 8, 9})) << "only the whole list was taken";
+    int columns = 0;
+    int rows = 0;
+    Table('tabl').GetDimensions(&columns, &rows);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(BoxText(Row('tabl', 1), 'dom1'), std::string(kBattleRecordTextField, 'd'));
+    EXPECT_LE(BoxText(Row('tabl', 2), 'dom1').size(), static_cast<size_t>(kBattleRecordTextField));
+    EXPECT_FALSE(mFinder->IsInLobby());
+    EXPECT_TRUE(mFinder->mMessages.empty());
+}
+
+TEST_F(BattleFinderDialogTest, TheBattleFinderKeyPressedInTheFinderOpensNoSecondOne)
+{
+    ASSERT_NE(AddBuilding(5, 2, 501), nullptr);
+    ASSERT_NE(AddBuilding(14, 4, 502), nullptr);
+    CDomainHud& hud = MakeHud();
+    hud.SetSuperCommander(mMode.get());
+    mMode->GetHotkeys().SetKey(DomainHotkey::War, 'w');
+    Code('warS');
+    auto* const finder = dynamic_cast<CBattleFinderDialog*>(hud.GetTopDialog());
+    ASSERT_NE(finder, nullptr);
+    ASSERT_EQ(gBattleFinderDialog, finder);
+    CBattleFinderClient* const client = gBattleFinderClient;
+    mFinderSent.clear();
+
+    EXPECT_EQ(finder->HandleInputEvent(kInputKeyDown, WInputEventData{'w'}), 1);
+    hud.Update();
+    ASSERT_EQ(hud.GetTopDialog(), finder);
+    EXPECT_EQ(gBattleFinderDialog, finder);
+    EXPECT_EQ(gBattleFinderClient, client) << "the finder keeps its connection";
+    EXPECT_TRUE(Sent(PACKET_ID_LOGOUT).empty());
+
+    // The key as the player bound it now.
+    mMode->GetHotkeys().SetKey(DomainHotkey::War, 'x');
+    EXPECT_EQ(finder->HandleInputEvent(kInputKeyDown, WInputEventData{'x'}), 1);
+    hud.Update();
+    EXPECT_EQ(hud.GetTopDialog(), finder);
+    EXPECT_EQ(gBattleFinderClient, client);
+}
+
+TEST_F(BattleFinderDialogTest, OpeningWithoutAClientMakesOneThatLogsInOnceConnected)
+{
+    ScopedGlobal<float> savedStep{gFrameDeltaSeconds};
+    gFrameDeltaSeconds = 1.0f;
+    delete gBattleFinderClient;
+    gBattleFinderClient = nullptr;
+    OpenFinder();
+    ASSERT_NE(gBattleFinderClient, nullptr);
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kConnecting);
+    EXPECT_FALSE(gBattleFinderClient->IsConnected());
+
+    gBattleFinderClient->GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(mFinderSent));
+    mFinder->Update();
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kLoggingIn);
+    EXPECT_EQ(Sent(PACKET_ID_LOGIN_REQUEST).size(), 1u);
+    gBattleFinderClient->SetState(kNetStateLoggedIn);
+    mFinder->Update();
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kRequestingList);
+    EXPECT_EQ(Sent(PACKET_ID_REQUEST_BATTLE_LIST).size(), 1u);
+    EXPECT_TRUE(mFinder->FindChildByID('crbt')->IsEnabled());
+
+    // The list arrives: listed, and nothing more is asked for.
+    const std::vector<uint8_t> record = Record(3, 0, 1, 1, 50, 0);
+    std::vector<uint8_t> list = Words({static_cast<int32_t>(PACKET_ID_BATTLE_LIST_UPDATE), 1});
+    list.resize(list.size() + 2, 0);
+    list.insert(list.end(), record.begin(), record.end());
+    Serve(list);
+    mFinder->Update();
+    EXPECT_EQ(mFinder->GetState(), CBattleFinderDialog::kListed);
+    for (int i = 0; i < 40; ++i)
+        mFinder->Update();
+    EXPECT_EQ(Sent(PACKET_ID_REQUEST_BATTLE_LIST).size(), 1u);
+    EXPECT_EQ(mFinder->GetBattles().size(), 1u);
 }
