@@ -176,6 +176,9 @@ void CTroop::AttackBuilding(BUILDING* building)
 
 void CTroop::AttackTroops(const std::vector<CTroop*>& troops)
 {
+    // The list replaces the last one: the ranged step hands over the living troops every second,
+    // and kept lists would grow without end with their fallen troops first.
+    mTargetTroops.clear();
     for (CTroop* troop : troops)
     {
         if (troop == nullptr)

@@ -86,7 +86,7 @@ public:
     void TakeDamage(int32_t amount) { mLastDamage = amount; }
     int32_t GetLastDamage() const { return mLastDamage; }
     void AttackBuilding(BUILDING* building);
-    // Appends the list up to its first null entry.
+    // The troops to attack: the list up to its first null entry, in place of the last list.
     void AttackTroops(const std::vector<CTroop*>& troops);
     void StopAttacking(bool playIdle);
     bool HasNoTargets() const { return mTargetTroops.empty(); }

@@ -242,8 +242,15 @@ void CUnitAI::SpecialStep(int code)
         PopAction();
         break;
     default:
+    {
+        // The record stays for the next tick, which pops it while the cooldown runs; a special
+        // without a cooldown would be used again on every tick instead.
+        const bool ready = mSpecialCooldown <= 0.0f && mLockTimer <= 0.0f;
         UseSpecialAtBuilding(point);
+        if (ready && mSpecialCooldown <= 0.0f)
+            PopAction();
         break;
+    }
     }
 }
 

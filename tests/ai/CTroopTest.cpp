@@ -2,6 +2,7 @@
 
 #include "corvalib/Crypto/WRandom.h"
 #include "source/ai/CUnitAI.h"
+#include "source/sharedNetwork/CardDef.h"
 #include "tests/ai/UnitFixture.h"
 #include "tests/kit/TestFiles.h"
 
@@ -153,6 +154,73 @@ TEST_F(CTroopTest, AnIdlePoseHoldsAHeldTroopInPlace)
     troop.SetIdlePose(0);
     troop.Tick(0.1f);
     EXPECT_GT(troop.GetPosition()[0], 5000.0f);
+}
+
+TEST_F(CTroopTest, AKillerWhoseCardBlowsBackThrowsItsVictimBack)
+{
+    CARDDEF card{};
+    card.Type = 40;
+    card.CPCost = 1;
+    card.HitPoints = 10;
+    card.flagsTroops = CARDFLG_INFANTRY | 0x80000000u;
+    CUnitAI::CreateParams params;
+    params.cardId = 40;
+    params.troopCount = 1;
+    CUnitAI giants(params, &card, nullptr);
+    giants.SetMap(mMap.get());
+    auto unit = MakeUnit(kFootCard, 2, 5000, 5000);
+    CTroop& victim = FirstTroop(*unit);
+    victim.Die(giants.GetTroop(0));
+    EXPECT_TRUE(Logged("Troop[0] death animation ANIM_DEATH_BLOWBACK\n"));
+    EXPECT_FALSE(Logged("Troop[0] death animation ANIM_DEATH\n"));
+    EXPECT_EQ(giants.GetTroop(0)->GetKillCount(), 1);
+}
+
+TEST_F(CTroopTest, AStoppedWalkEndsTheWalkUnlessTheUnitClosesInOrFights)
+{
+    struct Case
+    {
+        const char* mName;
+        int mTopCode;
+        bool mStillMoving;
+    };
+    const Case cases[] = {
+        {"idle unit", UAI_IDLE, false},
+        {"closing in", UAI_MOVEWITHINATKDIST, true},
+        {"fighting", UAI_ATTACK_MELEE, true},
+    };
+    for (const Case& c : cases)
+    {
+        auto unit = MakeUnit(kFootCard, 1, 5000, 5000);
+        if (c.mTopCode != UAI_IDLE)
+        {
+            UnitAction record;
+            record.code = c.mTopCode;
+            record.x = 9000;
+            unit->PushAction(record);
+        }
+        CTroop& troop = FirstTroop(*unit);
+        const float slot[2] = {6000, 5000};
+        troop.SetSlotTarget(slot, 0, 0, 1000.0f);
+        troop.Tick(0.1f);
+        ASSERT_TRUE(troop.WasMoving()) << c.mName;
+        troop.SetSlotTarget(slot, 0, 0, 0.0f);
+        troop.Tick(0.1f);
+        EXPECT_EQ(troop.WasMoving(), c.mStillMoving) << c.mName;
+        EXPECT_NEAR(troop.GetPosition()[0], 5200.0f, 0.01f) << c.mName;
+    }
+}
+
+TEST_F(CTroopTest, AResizeWithoutADisplayEndsAtOnce)
+{
+    auto unit = MakeUnit(kFootCard, 1, 5000, 5000);
+    CTroop& troop = FirstTroop(*unit);
+    ASSERT_EQ(troop.GetDisplay(), -1);
+    troop.StartResize(2.0f, 1.0f);
+    EXPECT_TRUE(troop.IsResizing());
+    EXPECT_FLOAT_EQ(troop.GetScale(), 2.0f);
+    troop.Tick(0.1f);
+    EXPECT_FALSE(troop.IsResizing());
 }
 
 TEST(CTroopRandomTest, RandomOffsetsLieInTheirDiscAndRepeatWithTheSeed)

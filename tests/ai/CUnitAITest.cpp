@@ -582,6 +582,20 @@ TEST_F(CUnitAITest, ChargeAndWalkThroughSeveralWaypointsInOneStep)
     EXPECT_FLOAT_EQ(unit->GetRearPoint()[1], 5400.0f - 800.0f);
 }
 
+TEST_F(CUnitAITest, AFlockStepMovesTheUnitButKeepsItsFacing)
+{
+    auto unit = MakeUnit(kFootCard, 5, 5000, 5000);
+    unit->SetFacing(180.0f, false);
+    unit->OrderFlock(5000, 6000);
+    unit->MoveStep(0.5f);
+    EXPECT_NEAR(unit->GetPosition()[1], 5000.0f + 0.5f * 10 * CUnitAI::kSpeedScale, 0.01f);
+    EXPECT_EQ(unit->GetFacing(), 180.0f);
+    Run(*unit, 120);
+    EXPECT_EQ(unit->GetPosition()[1], 6000.0f);
+    EXPECT_EQ(unit->GetCurrentActionCode(), UAI_IDLE);
+    EXPECT_EQ(unit->GetFacing(), 180.0f);
+}
+
 TEST_F(CUnitAITest, TurnsOfMoreThanThirtyDegreesReLayTheTroops)
 {
     struct Case
@@ -848,6 +862,94 @@ TEST_F(CUnitAITest, TeleportsHopAndLandWithASpawnGuard)
     EXPECT_EQ(unit->GetHopHeight(), 0.0f);
 }
 
+TEST_F(CUnitAITest, ScriptTeleportsGoToAPointOrANamedMapObject)
+{
+    MapArea area{};
+    area.mX1 = 10;
+    area.mY1 = 20;
+    area.mX2 = 14;
+    area.mY2 = 23;
+    area.mId = 'gate';
+    mMap->GetAreas().push_back(area);
+    struct Case
+    {
+        const char* mName;
+        const char* mObject;   // null: to the point (12000, 6000)
+        float mSeconds;
+        bool mLands;
+        float mX, mY;
+    };
+    const Case cases[] = {
+        {"named object", "gate", 0.0f, true, 12000.0f, 21500.0f},
+        {"name longer than four", "gatehouse", 0.0f, true, 12000.0f, 21500.0f},
+        {"unknown object", "moat", 0.0f, false, 5000.0f, 5000.0f},
+        {"point at once", nullptr, 0.0f, true, 12000.0f, 6000.0f},
+        {"point over a second", nullptr, 1.0f, true, 12000.0f, 6000.0f},
+    };
+    for (const Case& c : cases)
+    {
+        auto unit = MakeUnit(kFootCard, 5, 5000, 5000);
+        const float path[2] = {9000, 9000};
+        unit->OrderMove(path, false, path, 1);
+        if (c.mObject != nullptr)
+            unit->ScriptTeleport(c.mObject);
+        else if (c.mSeconds > 0.0f)
+            unit->ScriptTeleport(12000.0f, 6000.0f, c.mSeconds);
+        else
+            unit->ScriptTeleport(12000.0f, 6000.0f);
+        if (c.mObject != nullptr)
+            EXPECT_EQ(unit->GetCurrentActionCode(), UAI_IDLE) << c.mName << ": the unit halts first";
+        EXPECT_EQ(unit->IsTeleporting(), c.mLands) << c.mName;
+        Run(*unit, static_cast<int>(c.mSeconds * 60.0f) + 2);
+        EXPECT_FALSE(unit->IsTeleporting()) << c.mName;
+        EXPECT_NEAR(unit->GetPosition()[0], c.mX, 0.01f) << c.mName;
+        EXPECT_NEAR(unit->GetPosition()[1], c.mY, 0.01f) << c.mName;
+    }
+    EXPECT_TRUE(Logged("ScriptTeleport: no map object named moat"));
+}
+
+TEST_F(CUnitAITest, AnAttackingUnitPushedApartTurnsAboutItsTargetInsteadOfLeavingItsReach)
+{
+    struct Case
+    {
+        const char* mName;
+        float mFrom;          // distance of the unit from its target (along +x)
+        bool mBuilding;       // a building attack: the record's point is the target
+        float mAfter;         // distance from the target afterwards
+        bool mSideways;       // moved off the line to the target (turned)
+    };
+    // The archer's reach is 2,000; the push is 100 long.
+    const Case cases[] = {
+        {"pushed out of reach", 1950.0f, false, 1950.0f, true},
+        {"staying in reach", 1000.0f, false, 1095.0f, false},
+        {"building pushed out of reach", 1950.0f, true, 1950.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        auto target = MakeUnit(kFootCard, 5, 10000, 10000, 2);
+        auto archer = MakeUnit(kArcherCard, 5, 10000 + c.mFrom, 10000);
+        auto pusher = MakeUnit(kArcherCard, 5, 10000 + c.mFrom - 150.0f, 9950);
+        if (c.mBuilding)
+        {
+            UnitAction record = Record(UAI_ATTACKBUILDING, 10000, 10000);
+            archer->PushAction(record);
+        }
+        else
+        {
+            archer->OrderAttackUnit(target.get(), false, nullptr, 0, false);
+            archer->PopAction();
+        }
+        ASSERT_TRUE(archer->IsAttacking()) << c.mName;
+        pusher->SeparateFrom(*archer);
+        archer->ApplySeparation(false);
+        const float* at = archer->GetResolvedPos();
+        EXPECT_NEAR(std::hypot(at[0] - 10000.0f, at[1] - 10000.0f), c.mAfter, 1.0f) << c.mName;
+        EXPECT_GT(at[1], 10000.0f) << c.mName << ": towards the side the push came from";
+        if (c.mSideways)
+            EXPECT_NEAR(at[1] - 10000.0f, c.mFrom * std::sin(100.0f / c.mFrom), 0.5f) << c.mName;
+    }
+}
+
 TEST_F(CUnitAITest, TheRetreatAimIsNeverAZeroVector)
 {
     struct Case
@@ -917,5 +1019,27 @@ TEST_F(CUnitAITest, ASpecialIsReadyWhenItsCooldownRanOutAndTheUnitStays)
     auto spell = MakeUnit(kSpellUnitCard, 1, 5000, 5000);
     spell->GetStats().cooldown = 1.0f;
     EXPECT_FALSE(spell->IsSpecialReady());
+}
+
+TEST_F(CUnitAITest, ASpecialsCooldownIsTheRanksOnceTheLevelReachesOne)
+{
+    struct Case
+    {
+        int mLevel;
+        float mCooldown;
+    };
+    // Ranks 1, 3 and 5 with cooldowns 11, 33 and 55; level 0 has no rank and takes the card's 0.
+    const Case cases[] = {{0, 0.0f}, {1, 11.0f}, {2, 33.0f}, {4, 55.0f}};
+    for (const Case& c : cases)
+    {
+        auto unit = MakeUnit(kRankedSpellCard, 1, 5000, 5000);
+        unit->SetLevel(c.mLevel);
+        const float point[2] = {6000, 5000};
+        unit->UseSpecialAtLocation(point);
+        EXPECT_FLOAT_EQ(unit->GetSpecialCooldown(), c.mCooldown) << c.mLevel;
+        // Still cooling: a second use changes nothing.
+        unit->UseSpecialAtLocation(point);
+        EXPECT_FLOAT_EQ(unit->GetSpecialCooldown(), c.mCooldown) << c.mLevel;
+    }
 }
 } // namespace

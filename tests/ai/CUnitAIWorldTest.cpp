@@ -241,6 +241,22 @@ TEST_F(CUnitAIWorldTest, AResizeToTheModelsOwnScaleEndsWithinAFrame)
     EXPECT_FLOAT_EQ(troop->GetScale(), 2.0f);
 }
 
+TEST_F(CUnitAIWorldTest, AResizeWhoseTimeRunsOutLandsOnItsScale)
+{
+    CUnitAI* unit = Field(0, 5000, 5000);
+    CTroop* troop = unit->GetTroop(0);
+    troop->StartResize(2.0f, 0.05f);
+    troop->Tick(0.1f);   // the recorded model stays at 1.0: the time left runs out in this step
+    EXPECT_FALSE(troop->IsResizing());
+    EXPECT_FLOAT_EQ(troop->GetScale(), 2.0f);
+
+    // A troop without a scale takes the model's before it grows.
+    troop->StartResize(0.0f, 0.05f);
+    EXPECT_FLOAT_EQ(troop->GetScale(), 0.0f);
+    troop->StartResize(3.0f, 0.05f);
+    EXPECT_FLOAT_EQ(troop->GetScale(), 3.0f);
+}
+
 TEST_F(CUnitAIWorldTest, AComputerArmysUnitsFindTheirArmy)
 {
     CBattleArmy* computer = mWorld->AddComputerArmy();
