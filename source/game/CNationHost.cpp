@@ -15,6 +15,10 @@ void CNationHost::TriggerEventAt(int16_t event, const float* position)
     WEventMap::TriggerEvent(event, position, nullptr, -1, -1);
 }
 
+void CNationHost::OnBuildingRemoving(CBuilding&, const CBuilding&)
+{
+}
+
 float CNationHost::GetProgress() const
 {
     return 0.0f;

@@ -21,6 +21,10 @@ public:
     virtual void PlayBuiltAnimation(CBuilding& building, int32_t animIndex);
     // Triggers an event at a world point.
     virtual void TriggerEventAt(int16_t event, const float* position);
+    // A building leaves its territory's list: `last`, the list's last building, is about to move
+    // into `removed`'s place (the same building when `removed` is the last). Whatever points at
+    // `removed` must let go, and whatever points at `last` must point at that place instead.
+    virtual void OnBuildingRemoving(CBuilding& removed, const CBuilding& last);
 
     // The loading progress bar, in percent.
     virtual float GetProgress() const;

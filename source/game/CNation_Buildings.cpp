@@ -152,6 +152,7 @@ void CNation::RemoveBuilding(int32_t terrNum, const CBuilding& building)
     }
     // Its display entry and effects go before the last building takes its place.
     found->ReleaseGameObject();
+    Host().OnBuildingRemoving(*found, list.back());
     if (&*found != &list.back())
         *found = std::move(list.back());
     list.pop_back();

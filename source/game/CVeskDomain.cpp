@@ -219,7 +219,7 @@ void CVeskDomain::TearDown()
     gBattleFinderClient = nullptr;
     mOwnsFinder = false;
     CancelPlacement();
-    SelectBuilding(nullptr, false);
+    DropSelection();
     mHovered = nullptr;
     ReleaseDoodads();
     mNation->ReleaseAll(true);
@@ -657,7 +657,8 @@ void CVeskDomain::AddAlertMail(const DomainMail& mail)
 
 void CVeskDomain::RefreshAfterClear()
 {
-    SelectBuilding(nullptr, false);
+    // The buildings are gone already: nothing of the selection is read or told to the server.
+    DropSelection();
     mHovered = nullptr;
     mNation->CountResourceBuildings();
     if (mHud)

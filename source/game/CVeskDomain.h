@@ -147,6 +147,8 @@ public:
     float GetProgress() const override { return mProgress; }
     void SetProgress(float percent) override;
     std::u16string SetInfoText(const char* key) override;
+    // The selected and hovered buildings follow the list.
+    void OnBuildingRemoving(CBuilding& removed, const CBuilding& last) override;
 
     // The HUD the mode talks to (not owned); null skips every HUD call.
     void SetHud(IDomainModeHud* hud) { mHud = hud; }
@@ -179,6 +181,8 @@ public:
 
     // Selection and commands.
     CBuilding* PickBuilding(int x, int y) const;
+    // Lets go of the selected building (gone from its list) without reading it or telling the server.
+    void DropSelection();
     void SelectBuilding(CBuilding* building, bool feedback);
     CBuilding* GetHoveredBuilding() const { return mHovered; }
     void FocusBuilding(CBuilding* building, bool select);

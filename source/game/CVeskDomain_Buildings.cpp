@@ -203,8 +203,9 @@ void CVeskDomain::SnapWallPiece()
         return;
     const auto neighbour = [](int x, int y) {
         domain::WallNeighbour n;
+        // A standing piece was stamped into the map with its ground bit set.
         const MapCell* cell = gMap->GetCell(x, y);
-        if (!cell || (cell->mFlags & 0x80) != 0)
+        if (!cell || (cell->mFlags & kMapBlockedGround) == 0)
             return n;
         const int type = cell->mBuilding;
         if (!CBuildingManager::IsGroupedType(type) && !CBuildingManager::IsType28To31(type))
@@ -421,6 +422,26 @@ CBuilding* CVeskDomain::PickBuilding(int x, int y) const
             reach = std::clamp(along / length, 0.0f, reach);
     }
     return found;
+}
+
+void CVeskDomain::DropSelection()
+{
+    mSelected = nullptr;
+    HideRange();
+    if (mHud)
+        mHud->HideBuildingOptions();
+}
+
+void CVeskDomain::OnBuildingRemoving(CBuilding& removed, const CBuilding& last)
+{
+    if (mSelected == &removed)
+        DropSelection();
+    else if (mSelected == &last)
+        mSelected = &removed;
+    if (mHovered == &removed)
+        mHovered = nullptr;
+    else if (mHovered == &last)
+        mHovered = &removed;
 }
 
 void CVeskDomain::SelectBuilding(CBuilding* building, bool feedback)

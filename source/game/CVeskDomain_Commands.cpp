@@ -22,17 +22,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace
 {
-std::u16string Localize(const char* key)
+std::u16string Localize(const char* key, const TextContext* context = nullptr)
 {
     std::u16string text;
-    gTextDatabase.Localize(key, text);
+    gTextDatabase.Localize(key, text, context);
     return text;
 }
 
-std::u16string LocalizeWithAmounts(const char* key, const domain::Costs& amounts)
+std::u16string LocalizeWithAmounts(const char* key, const domain::Costs& amounts, const TextContext* context = nullptr)
 {
     CTextParamList params;
     const auto add = [&params](const char* name, float value) {
@@ -44,7 +45,7 @@ std::u16string LocalizeWithAmounts(const char* key, const domain::Costs& amounts
     add("wood", amounts.wood);
     add("stone", amounts.stone);
     std::u16string text;
-    gTextDatabase.LocalizeWithParams(key, text, params);
+    gTextDatabase.LocalizeWithParams(key, text, params, context);
     return text;
 }
 
@@ -82,16 +83,18 @@ void CVeskDomain::RotateBuilding(CBuilding& building, int step)
 
 void CVeskDomain::ReplaceBuildingType(int32_t buildingId, int32_t type)
 {
-    CBuilding* building = mNation->FindBuilding(buildingId);
-    if (!building || type < 0 || type > 255)
+    // Only a building of the map shown is replaced; another territory's comes with its next load.
+    std::deque<CBuilding>* buildings = CurrentBuildings();
+    if (!buildings || type < 0 || type > 255)
         return;
+    const auto found = std::find_if(buildings->begin(), buildings->end(),
+                                    [buildingId](const CBuilding& b) { return b.GetInfo().id == buildingId; });
+    if (found == buildings->end())
+        return;
+    CBuilding* building = &*found;
     const bool wasSelected = building == mSelected;
-    if (building == mHovered)
-        mHovered = nullptr;
     BuildingInfo copy = building->GetInfo();
     copy.type = static_cast<uint8_t>(type);
-    if (wasSelected)
-        mSelected = nullptr; // the old one leaves the list: nothing may point at it
     mNation->RemoveBuilding(CurrentTerritory(), *building);
     CBuilding* added = mNation->AddBuilding(copy, true);
     if (wasSelected && added)
@@ -176,8 +179,11 @@ void CVeskDomain::RepairBuilding()
         ShowBox("$Domain.Not Enough", "$Domain.Not Enough - Repair", "$Common.Cancel", kCommandCancel);
         return;
     }
-    const int32_t answer = ShowBoxWide(Localize("$Domain.Repair"), LocalizeWithAmounts("$Domain.Repair Question", cost),
-                                       Localize("$Domain.Repair"), kCommandOk, Localize("$Common.Cancel"), kCommandCancel);
+    // Its keys are the interface file's.
+    const TextContext* gui = gTextDatabase.FindFile("Gui");
+    const int32_t answer =
+        ShowBoxWide(Localize("$Domain.Repair", gui), LocalizeWithAmounts("$Domain.Repair Question", cost, gui),
+                    Localize("$Domain.Repair", gui), kCommandOk, Localize("$Common.Cancel", gui), kCommandCancel);
     if (answer == kCommandOk && gVeskGame == this && gCDomainNetIO)
         gCDomainNetIO->RequestHealStructure(id);
 }

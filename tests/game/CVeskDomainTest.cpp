@@ -133,6 +133,18 @@ protected:
         info.flags = static_cast<uint8_t>(rotation);
         return mMode->GetNation()->AddBuilding(info, true);
     }
+    // Connected, with two towers and a farm in a row (ids 81, 82, 83); the farm, the list's last
+    // building, is selected.
+    void ConnectWithFarmSelectedLast()
+    {
+        Connect();
+        const int margin = mMap->GetMargin();
+        Add(kTower, margin + 5, margin + 10, 81);
+        Add(kTower, margin + 10, margin + 10, 82);
+        CBuilding* farm = Add(kFarm, margin + 15, margin + 10, 83);
+        ASSERT_NE(farm, nullptr);
+        mMode->SelectBuilding(farm, false);
+    }
 
     ScopedGlobal<float> mFrame{gFrameDeltaSeconds};
     ScopedGlobal<bool> mKeys{gKeyboardInputBlocked};
@@ -754,4 +766,243 @@ TEST_F(DomainModeTest, MouseReleasesTurnPlaceAndSelect)
     mMode->StartPlacement();
     EXPECT_TRUE(mMode->OnMouseUp(2, 10, 10));
     EXPECT_EQ(mMode->GetPlacementBuilding()->GetInfo().Rotation(), 3);
+}
+
+// A wall piece being placed joins the walls already standing beside the pointer's cell: the
+// standing pieces are the ones stamped into the map when they were built.
+TEST_F(DomainModeTest, AWallBeingPlacedJoinsTheStandingWallsBesideIt)
+{
+    struct Neighbour
+    {
+        int dx;
+        int dy;
+        int type;
+        int rotation;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Neighbour> around;
+        int type;      // the piece chosen
+        int rotation;  // and its rotation
+    };
+    const Case cases[] = {
+        {"nothing beside: the piece stays", {}, 17, 0},
+        {"a first piece turned once to the east", {{1, 0, 17, 1}}, 17, 1},
+        {"the same with a wall to the south", {{1, 0, 17, 1}, {0, 1, 18, 0}}, 19, 1},
+        {"a third piece unturned to the west", {{-1, 0, 19, 0}}, 17, 3},
+        // A line piece stands on the three cells east of its anchor: one of them north.
+        {"a line piece turned twice to the north", {{-1, -1, kWall, 2}}, 17, 2},
+    };
+    int32_t id = 300;
+    int x = mMap->GetMargin() + 6;
+    const int y = mMap->GetMargin() + 12;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const Neighbour& n : c.around)
+            ASSERT_NE(Add(n.type, x + n.dx, y + n.dy, ++id, n.rotation), nullptr);
+        mMode->SetBuildMode(true);
+        mMode->SelectBuildType(17, false, -1);
+        mMode->StartPlacement();
+        mMode->SetPointerCell(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        mMode->SnapWallPiece();
+        EXPECT_EQ(mMode->GetBuildType(), c.type);
+        ASSERT_NE(mMode->GetPlacementBuilding(), nullptr);
+        EXPECT_EQ(mMode->GetPlacementBuilding()->GetInfo().type, c.type);
+        EXPECT_EQ(mMode->GetPlacementBuilding()->GetInfo().Rotation(), c.rotation);
+        mMode->SetBuildMode(false);
+        x += 6;
+    }
+}
+
+// The server's word that an upgrade started (4062) gives the building its new type in place; the
+// selection stays on the building the player chose, whichever building was upgraded.
+TEST_F(DomainModeTest, AnUpgradeReplyChangesOnlyTheUpgradedBuilding)
+{
+    ConnectWithFarmSelectedLast();
+    if (HasFatalFailure())
+        return;
+    const int margin = mMap->GetMargin();
+    const auto upgrade = [this](int32_t id, uint16_t result, uint8_t type) {
+        mConnection->Feed(NetBody(DomainMsg::kUpgradeBuilding).U32(static_cast<uint32_t>(id)).U16(result).U8(type).Get());
+        Step(0.0f);
+    };
+    const auto count = [this](int32_t territory, int32_t id) {
+        const std::deque<CBuilding>* list = mMode->GetNation()->GetTerritoryBuildings(false, territory);
+        return std::count_if(list->begin(), list->end(), [id](const CBuilding& b) { return b.GetInfo().id == id; });
+    };
+
+    upgrade(81, 0, kType15);
+    const CBuilding* upgraded = mMode->GetNation()->FindBuilding(81);
+    ASSERT_NE(upgraded, nullptr);
+    EXPECT_EQ(upgraded->GetInfo().type, kType15);
+    EXPECT_EQ(count(0, 81), 1);
+    ASSERT_NE(mMode->GetSelectedBuilding(), nullptr);
+    EXPECT_EQ(mMode->GetSelectedBuilding()->GetInfo().id, 83) << "the farm stays selected";
+    EXPECT_EQ(mMode->GetSelectedBuilding()->GetInfo().type, kFarm);
+    mSent.clear();
+    mMode->SelectBuilding(nullptr, false);
+    EXPECT_TRUE(mSent.empty()) << "the untouched farm has no turn to tell";
+
+    // A refused upgrade changes nothing.
+    mMode->SelectBuilding(mMode->GetNation()->FindBuilding(82), false);
+    upgrade(82, 2, kType16);
+    EXPECT_EQ(mMode->GetNation()->FindBuilding(82)->GetInfo().type, kTower);
+    EXPECT_EQ(mMode->GetSelectedBuilding(), mMode->GetNation()->FindBuilding(82));
+
+    // The selected building itself: still selected, with its new type.
+    upgrade(82, 0, kType16);
+    ASSERT_NE(mMode->GetSelectedBuilding(), nullptr);
+    EXPECT_EQ(mMode->GetSelectedBuilding()->GetInfo().id, 82);
+    EXPECT_EQ(mMode->GetSelectedBuilding()->GetInfo().type, kType16);
+
+    // A building of a territory not on the map is left to that territory's next load: no second
+    // record of it, no model and no footprint on the map shown.
+    ASSERT_NE(mMode->GetNation()->AddBuilding(Building(kTower, margin + 20, margin + 20, 84, 3), false), nullptr);
+    const size_t modelsBefore = mDisplay.mCreated.size();
+    upgrade(84, 0, kType15);
+    EXPECT_EQ(count(3, 84), 1);
+    EXPECT_EQ(mDisplay.mCreated.size(), modelsBefore);
+    EXPECT_EQ(mMap->GetCell(margin + 20, margin + 20)->mFlags & kMapBlockedGround, 0);
+    EXPECT_EQ(mMode->GetSelectedBuilding()->GetInfo().id, 82);
+}
+
+// The realm's word that a building was sold (4011) removes it; the list's last building moves into
+// its place, and a selection on that building follows it.
+TEST_F(DomainModeTest, ASoldBuildingLeavesTheSelectionOnTheBuildingChosen)
+{
+    ConnectWithFarmSelectedLast();
+    if (HasFatalFailure())
+        return;
+    const int margin = mMap->GetMargin();
+    const auto sold = [this](int32_t id) {
+        mConnection->Feed(NetBody(DomainMsg::kSellBuilding).U32(static_cast<uint32_t>(id)).Get());
+        Step(0.0f);
+    };
+
+    sold(81);
+    EXPECT_EQ(mMode->GetNation()->FindBuilding(81), nullptr);
+    ASSERT_NE(mMode->GetNation()->FindBuilding(83), nullptr);
+    EXPECT_EQ(mMode->GetSelectedBuilding(), mMode->GetNation()->FindBuilding(83));
+
+    sold(83);
+    EXPECT_EQ(mMode->GetNation()->FindBuilding(83), nullptr);
+    EXPECT_EQ(mMode->GetSelectedBuilding(), nullptr);
+    EXPECT_NE(mMode->GetNation()->FindBuilding(82), nullptr);
+}
+
+// Clearing the nation: refused while a permanent building anywhere is damaged, asked before, and
+// the realm's answer (4070) either empties every territory or, refused, keeps them.
+TEST_F(DomainModeTest, ClearingTheNationIsAskedAndFollowsTheServersAnswer)
+{
+    Connect();
+    const int margin = mMap->GetMargin();
+    BuildingInfo damaged = Building(4, margin + 5, margin + 5, 61, 2);
+    damaged.damage = 10.0f;
+    ASSERT_NE(mMode->GetNation()->AddBuilding(damaged, false), nullptr);
+    EXPECT_FALSE(mMode->ClearNation());
+    EXPECT_EQ(mMode->mChat, (std::vector<std::string>{"$General.Chat.Messages.Cannot Clear Buildings"}));
+    EXPECT_TRUE(mMode->mBoxes.empty());
+
+    mMode->GetNation()->FindBuilding(61)->GetInfo().damage = 0.0f;
+    CBuilding* tower = Add(kTower, margin + 8, margin + 8, 62);
+    mMode->SelectBuilding(tower, false);
+    mMode->mAnswer = CVeskDomain::kCommandCancel;
+    EXPECT_FALSE(mMode->ClearNation());
+    EXPECT_EQ(mMode->mBoxes, (std::vector<std::string>{"$Domain.Clear Nation | $Domain.Clear Text | $Domain.CLEAR"}));
+    EXPECT_TRUE(mSent.empty()) << "cancelled";
+
+    mMode->mAnswer = CVeskDomain::kCommandOk;
+    EXPECT_TRUE(mMode->ClearNation());
+    EXPECT_EQ(SentIds(), (std::vector<uint32_t>{DomainMsg::kClearBuildings}));
+
+    // Refused: everything stays.
+    mConnection->Feed(NetBody(DomainMsg::kClearBuildings).U32(0).Get());
+    Step(0.0f);
+    EXPECT_NE(mMode->GetNation()->FindBuilding(61), nullptr);
+    EXPECT_EQ(mMode->GetSelectedBuilding(), tower);
+    // Done: every territory is empty, and the selection goes with the tower, told to nobody.
+    mSent.clear();
+    mConnection->Feed(NetBody(DomainMsg::kClearBuildings).U32(1).Get());
+    Step(0.0f);
+    EXPECT_EQ(mMode->GetNation()->FindBuilding(61), nullptr);
+    EXPECT_EQ(mMode->GetNation()->FindBuilding(62), nullptr);
+    EXPECT_EQ(mMode->GetSelectedBuilding(), nullptr);
+    EXPECT_TRUE(mSent.empty());
+    EXPECT_EQ(mHud.mCalls.back(), "territory 0");
+}
+
+// The mode's own commands: a battle start closes the HUD first, the chat command opens the chat
+// line, its twin is swallowed; a territory that is not the nation's is never sent to the safe lands.
+TEST_F(DomainModeTest, TheModesCommandsAndARefusedSafeLandsMove)
+{
+    KeyChatBox box;
+    ScopedGlobal<IChatBox*> savedBox(gChatBox);
+    gChatBox = &box;
+    mMode->HandleCommand(CVeskDomain::kCommandStartBattle, nullptr);
+    EXPECT_EQ(mHud.mCalls, (std::vector<std::string>{"close 0"}));
+    EXPECT_EQ(mMode->HandleCommand(CVeskDomain::kCommandChat, nullptr), 1);
+    EXPECT_EQ(box.mCalls, (std::vector<std::string>{"open "}));
+    EXPECT_EQ(mMode->HandleCommand(CVeskDomain::kCommandChatToo, nullptr), 1);
+    EXPECT_EQ(box.mCalls.size(), 1u);
+    gChatBox = nullptr;
+    EXPECT_EQ(mMode->HandleCommand(CVeskDomain::kCommandChat, nullptr), 1) << "no chat box: nothing to open";
+
+    Connect();
+    for (const int32_t territory : {-1, CVeskDomain::kTerritoryCount})
+    {
+        int32_t gold = -1, wood = -1, stone = -1;
+        mMode->MoveTerritoryToSafeLands(territory, gold, wood, stone);
+        EXPECT_EQ(gold + wood + stone, 0) << territory;
+    }
+    EXPECT_TRUE(mSent.empty());
+}
+
+// Each domain key and what it does: a HUD command with its code, or a building of its kind
+// brought up (handled even when the map holds none); the destroy and raid keys are not the map's.
+TEST_F(DomainModeTest, EachDomainHotkeyReachesItsHudCommandOrBuilding)
+{
+    struct Case
+    {
+        DomainHotkey hotkey;
+        const char* hud; // the HUD command, or null for a building kind
+    };
+    const Case cases[] = {
+        {DomainHotkey::War, "command warS"},
+        {DomainHotkey::BuildMode, "command bldS"},
+        {DomainHotkey::Stronghold, nullptr},
+        {DomainHotkey::University, nullptr},
+        {DomainHotkey::PigeonRoost, nullptr},
+        {DomainHotkey::Market, nullptr},
+        {DomainHotkey::Keep, nullptr},
+        {DomainHotkey::Temple, nullptr},
+        {DomainHotkey::UnitManagementScreen, "command untS"},
+        {DomainHotkey::PeasantManagement, "command pmnS"},
+        {DomainHotkey::Social, "command SOCI"},
+        {DomainHotkey::ItemShop, "command ITEM"},
+        {DomainHotkey::Espionage, "command ESPI"},
+        {DomainHotkey::GuildCreation, "command GLDB"},
+        {DomainHotkey::QuestMap, "command QUST"},
+    };
+    CHotkeys& hotkeys = mMode->GetHotkeys();
+    for (int k = 0; k < kDomainHotkeyCount; ++k)
+        hotkeys.SetKey(static_cast<DomainHotkey>(k), 'A' + k);
+    for (const Case& c : cases)
+    {
+        const int key = hotkeys.GetKey(c.hotkey);
+        SCOPED_TRACE(key);
+        mHud.mCalls.clear();
+        EXPECT_TRUE(mMode->HandleDomainHotkey(key));
+        EXPECT_EQ(mHud.mCalls, c.hud ? std::vector<std::string>{c.hud} : std::vector<std::string>{});
+    }
+    for (const DomainHotkey unused : {DomainHotkey::DestroyBuilding, DomainHotkey::Raid})
+        EXPECT_FALSE(mMode->HandleDomainHotkey(hotkeys.GetKey(unused)));
+    EXPECT_FALSE(mMode->HandleDomainHotkey(0)) << "an unset key";
+
+    // One key on two: the first in the order acts.
+    hotkeys.SetKey(DomainHotkey::QuestMap, hotkeys.GetKey(DomainHotkey::War));
+    mHud.mCalls.clear();
+    EXPECT_TRUE(mMode->HandleDomainHotkey(hotkeys.GetKey(DomainHotkey::War)));
+    EXPECT_EQ(mHud.mCalls, std::vector<std::string>{"command warS"});
 }
