@@ -537,12 +537,25 @@ void CChatBox::Refresh(const CChatLine* line, bool help)
         mRefreshPending = false;
         line = nullptr;
     }
+    // Pane lines taken by the lines a trim is about to drop: a text may hold line breaks.
+    const auto paneLinesDropped = [&](const ChatLineList& list) {
+        const size_t keep = static_cast<size_t>(HistoryLimit()) + 1;
+        size_t count = 0;
+        std::u16string text;
+        for (size_t i = 0; line != nullptr && i + keep < list.size(); ++i)
+        {
+            FormatLine(*list[i], text, true);
+            count += static_cast<size_t>(std::count(text.begin(), text.end(), u'\n'));
+            if (text.empty() || text.back() != u'\n')
+                ++count;
+        }
+        return count;
+    };
     size_t helpTrimmed = 0;
     if (help)
     {
-        const size_t before = mHelpLines.size();
+        helpTrimmed = paneLinesDropped(mHelpLines);
         TrimList(mHelpLines, false);
-        helpTrimmed = before - mHelpLines.size();
         if (mHelpText != nullptr && mHelpVisible)
         {
             DrawList(mHelpText, mHelpLines, line, helpTrimmed);
@@ -555,9 +568,8 @@ void CChatBox::Refresh(const CChatLine* line, bool help)
     size_t trimmed = helpTrimmed;
     if (&list != &mHelpLines)
     {
-        const size_t before = list.size();
+        trimmed = paneLinesDropped(list);
         TrimList(list, true);
-        trimmed = before - list.size();
     }
     if (mChatText != nullptr && mChatVisible)
     {

@@ -114,6 +114,9 @@ void CItemShopDialog::ClearTable()
 {
     if (mLeftTable == nullptr)
         return;
+    // The table keeps its selection through a clear; the new rows are other items.
+    int flags = 0;
+    mLeftTable->SetSelection(-1, -1, &flags);
     mLeftTable->Clear();
     mLeftTable->AddColumns(1);
     if (mLeftScrollView != nullptr)

@@ -606,6 +606,32 @@ TEST_F(BoundChatBox, CommandsReachTheChatClient)
     EXPECT_TRUE(mBox->GetTabLines(0).empty());
 }
 
+// The game's keys: 'r' opens the line as a reply to the last whisper, Enter sends and closes it,
+// Escape empties it.
+TEST_F(BoundChatBox, KeysOpenReplySendAndCloseTheLine)
+{
+    CChatClient* client = GiveClient(true);
+    mBox->Attach(&mGroup, false);
+    const std::vector<uint8_t> whisper = NetBody(3000).U8('W').U8(0).U8(0).Text("Bob").Text("psst").Get();
+    client->HandlePacket(whisper.data(), static_cast<int32_t>(whisper.size()));
+    ASSERT_FALSE(mBox->IsTyping());
+    EXPECT_TRUE(mBox->ToggleInput(u"/r "));
+    EXPECT_EQ(Narrow(mBox->GetInputText(false)), "/tell Bob ");
+    EXPECT_TRUE(mSent.empty()) << "the empty line sends nothing";
+    Type(u"hi");
+    EXPECT_FALSE(mBox->ToggleInput(nullptr));
+    ASSERT_EQ(mSent.size(), 1u);
+    EXPECT_EQ(LastSentId(), kChatLine);
+    EXPECT_EQ(mBox->GetInputText(false), u"");
+
+    EXPECT_TRUE(mBox->ToggleInput(u""));
+    Type(u"half typed");
+    mBox->SetInputFocus(u"", false, false, false);
+    EXPECT_FALSE(mBox->IsTyping());
+    EXPECT_EQ(mBox->GetInputText(false), u"");
+    EXPECT_EQ(mSent.size(), 1u);
+}
+
 TEST_F(BoundChatBox, ALineTypedWhileDisconnectedIsDropped)
 {
     mBox->Attach(&mGroup, false);
@@ -613,6 +639,31 @@ TEST_F(BoundChatBox, ALineTypedWhileDisconnectedIsDropped)
     mBox->SetInputFocus(nullptr, false, true, false);
     EXPECT_EQ(mBox->GetInputText(false), u"");
     EXPECT_TRUE(mSent.empty());
+}
+
+// A server text may hold line breaks; when its list drops it, the pane drops all of it.
+TEST_F(BoundChatBox, ALineWithBreaksLeavesThePaneWholeWhenDropped)
+{
+    mBox->Attach(&mGroup, false);
+    const struct
+    {
+        char16_t channel;
+        WTextLineBuffer* pane;
+    } cases[] = {{u'1', mChat}, {u'H', mHelp}};
+    for (const auto& c : cases)
+    {
+        mBox->AddLine(Line(c.channel, u"Srv", u"top\nmiddle\nbottom"));
+        const auto* before = static_cast<const char16_t*>(c.pane->GetText());
+        ASSERT_NE(before, nullptr);
+        EXPECT_NE(Narrow(before).find("bottom"), std::string::npos) << char(c.channel);
+        for (int i = 0; i < 21; ++i)
+            mBox->AddLine(Line(c.channel, u"", u"n" + std::u16string(1, char16_t(u'a' + i))));
+        const std::string shown = Narrow(static_cast<const char16_t*>(c.pane->GetText()));
+        EXPECT_EQ(shown.find("middle"), std::string::npos) << char(c.channel);
+        EXPECT_EQ(shown.find("bottom"), std::string::npos) << char(c.channel);
+        EXPECT_NE(shown.find("na"), std::string::npos) << char(c.channel);
+        EXPECT_EQ(c.pane->GetLineCount(), 21) << char(c.channel);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

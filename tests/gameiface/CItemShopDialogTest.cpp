@@ -496,3 +496,63 @@ TEST_F(ItemShopHudTest, TheItemButtonOpensOneShopOnTheSellTab)
     EXPECT_EQ(SentIds().back(), static_cast<uint32_t>(DomainMsg::kExitItemShop));
     EXPECT_EQ(gTradeClient, nullptr);
 }
+
+// A row chosen on one page is not a choice on the next: the rows there are other items.
+TEST_F(CItemShopDialogTest, TurningThePageDropsTheChosenRow)
+{
+    AddSwords(21);
+    UnitInfo* const unit = mMode->GetNation()->AddUnit(77, 1, 1, 0, u"Guard");
+    ASSERT_NE(unit, nullptr);
+    unit->values[0] = 120; // the first row of the second own page is held
+    TestShop& shop = Open();
+    Select(0);
+    ASSERT_TRUE(shop.GetActionButton()->IsEnabled());
+    Page(CItemShopDialog::kCmdPageOn, 0);
+    ASSERT_EQ(PageText(), "21-21 of 21");
+    Act(0);
+    EXPECT_TRUE(TradeSent(PACKET_ID_SUBMIT_TRADE_SELL).empty());
+    EXPECT_EQ(shop.mTold, std::vector<std::string>{"$Market.Invalid Item|$Market.Invalid Selection"});
+
+    shop.mTold.clear();
+    Code(CItemShopDialog::kModeBuy);
+    FromTrade(Offers(20, 41));
+    Select(2);
+    ASSERT_TRUE(shop.GetActionButton()->IsEnabled());
+    Page(CItemShopDialog::kCmdPageOn, 0);
+    FromTrade(Offers(20, 41, 8001));
+    Act(0);
+    EXPECT_TRUE(TradeSent(PACKET_ID_BUY_ITEM).empty());
+    EXPECT_FLOAT_EQ(mNationData.Record().mResources[kResGold], 1000.0f);
+    EXPECT_EQ(shop.mTold, std::vector<std::string>{"$Market.Invalid Item|$Market.Invalid Selection"});
+}
+
+// The trade server's refusals on the buy tab: an empty shop, an invalid selection and a purchase
+// result too short to read.
+TEST_F(CItemShopDialogTest, RefusedAndEmptyRepliesOnTheBuyTab)
+{
+    TestShop& shop = Open();
+    Code(CItemShopDialog::kModeBuy);
+    FromTrade(Offers(3, 3));
+    Select(1);
+    Act(0);
+    ASSERT_EQ(TradeSent(PACKET_ID_BUY_ITEM).size(), 1u);
+    FromTrade(NetBody(PACKET_ID_BUY_ITEM).Get());
+    EXPECT_EQ(shop.GetAwaitedMessage(), 0u);
+    EXPECT_TRUE(shop.mTold.empty());
+    EXPECT_EQ(Browses().size(), 1u) << "nothing is read from a short result";
+    EXPECT_FLOAT_EQ(mNationData.Record().mResources[kResGold], 1000.0f - 101.0f);
+
+    FromTrade(NetBody(2).U32(0).Get());
+    EXPECT_EQ(shop.mTold, std::vector<std::string>{"$Error.Error|$Market.Invalid Selection"});
+
+    // The shop sold out: no rows, no offers left to buy.
+    Page(CItemShopDialog::kCmdPageBack, 1);
+    FromTrade(Offers(0, 0));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(shop.GetOffers().empty());
+    EXPECT_EQ(PageText(), "0 of 0");
+    shop.mTold.clear();
+    Act(0);
+    EXPECT_EQ(TradeSent(PACKET_ID_BUY_ITEM).size(), 1u);
+    EXPECT_EQ(shop.mTold, std::vector<std::string>{"$Market.Invalid Item|$Market.Invalid Selection"});
+}
