@@ -4,8 +4,11 @@
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WEditText.h"
+#include "corvalib/Interface/WMessageBoxScreen.h"
+#include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WTextButton.h"
 #include "corvalib/Io/WInput.h"
+#include "corvalib/Io/WInputEvent.h"
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "source/game/CGameSettings.h"
@@ -271,6 +274,19 @@ protected:
         cell.mRow = static_cast<int16_t>(row);
         mBrowser->HandleCommand(WTable::kCmdSelectionChanged, &cell);
     }
+    // Answers the next message box with its first button when it comes up within `frames` frames.
+    void AnswerBox(int frames)
+    {
+        mHarness.Do([this, frames] {
+            if (dynamic_cast<WMessageBoxScreen*>(mManager.GetCurrentScreen()) != nullptr)
+            {
+                mBoxes.push_back(CurrentText(kMessageSubjectId) + "|" + CurrentText(kMessageBodyId));
+                mHarness.ClickById(kMessageButton0Id);
+            }
+            else if (frames > 0)
+                AnswerBox(frames - 1);
+        });
+    }
     static std::string Localized(const char* key)
     {
         std::u16string text;
@@ -287,6 +303,7 @@ protected:
     CGameSettings mSettings;
     NationInfo mNation;
     TestBrowser* mBrowser = nullptr;
+    std::vector<std::string> mBoxes; // "subject|body" of the boxes answered
 };
 } // namespace
 
@@ -857,4 +874,203 @@ TEST_F(TradeScreenTest, ComingBackFollowsTheHudsLastDialogResult)
     mManager.CloseScreen(mBrowser, kNoScreenID);
     mBrowser = nullptr;
     hud.reset();
+}
+
+// The buyout acts on the row the player sees chosen, however it was chosen.
+TEST_F(TradeScreenTest, ClickingARowsItemButtonMakesThatRowTheOneBoughtOut)
+{
+    mServer->AddTrade(kOtherNation, Trade({kTenStone}, {{0, kTradeItemFood, 5000}}));
+    const uint32_t second = mServer->AddTrade(kOtherNation, Trade({kTenStone}, {kHundredGold}));
+    TestBrowser& browser = Open();
+    ASSERT_EQ(RowCount(), 2);
+    gTradeData->mGold = 1000;
+    Select(0);
+    ASSERT_FALSE(Enabled('bobt'));
+
+    // A button of no row, and a row's note button, choose nothing.
+    for (const uint32_t id : {CTradeScreen::ItemButtonId(CTradeScreen::kWantedPrefix, 5, 0),
+                              CTradeScreen::ItemButtonId(CTradeScreen::kNotePrefix, 1, 0)})
+    {
+        Command(WMenuScreen::kCmdAccept, static_cast<int32_t>(id));
+        EXPECT_EQ(browser.GetSelectedRow(), 0) << std::hex << id;
+        EXPECT_FALSE(Enabled('bobt')) << std::hex << id;
+    }
+
+    Command(WMenuScreen::kCmdAccept, static_cast<int32_t>(CTradeScreen::ItemButtonId(CTradeScreen::kWantedPrefix, 1, 0)));
+    EXPECT_EQ(browser.GetClickedTrade().GetRecord().mId, second);
+    EXPECT_EQ(browser.GetSelectedRow(), 1);
+    EXPECT_EQ(browser.GetSelectedTrade().GetRecord().mId, second);
+    EXPECT_TRUE(Enabled('bobt'));
+    EXPECT_EQ(mBrowser->m_CardIndex, 0) << "gold is no card";
+
+    // A second click on the chosen row's button is a double click: the buyout of that trade.
+    const bool savedDoubleClick = gMouseDoubleClick;
+    gMouseDoubleClick = true;
+    browser.mAnswer = CTradeScreen::kBuyoutYes;
+    Command(WMenuScreen::kCmdAccept, static_cast<int32_t>(CTradeScreen::ItemButtonId(CTradeScreen::kOfferedPrefix, 1, 0)));
+    gMouseDoubleClick = savedDoubleClick;
+    RunUntil([this] { return Browses() >= 2 && !mBrowser->IsBusy() && !gTradeRequestOpen; }, 100);
+    EXPECT_EQ(browser.mQuestions, 1);
+    const auto actions = mServer->GetReceivedWithId(kTradeActionFirst);
+    ASSERT_EQ(actions.size(), 1u);
+    const auto body = actions[0].GetBody();
+    ASSERT_GE(body.size(), 8u);
+    uint32_t tradeId = 0;
+    std::memcpy(&tradeId, body.data() + 4, 4);
+    EXPECT_EQ(tradeId, second);
+    EXPECT_EQ(mServer->GetTradeCount(), 1);
+}
+
+// A buyout the server never answers closes the market once and changes nothing shown.
+TEST_F(TradeScreenTest, ABuyoutLostOnTheWayClosesTheMarketAndKeepsTheTable)
+{
+    AddTrades(1);
+    TestBrowser& browser = Open();
+    ASSERT_EQ(RowCount(), 1);
+    gTradeData->mGold = 1000;
+    Select(0);
+    ASSERT_TRUE(Enabled('bobt'));
+    const std::string totals = Totals();
+    // The server goes silent: the request is sent again and again, then given up.
+    mServerFrames.reset();
+    mServer.reset();
+    AnswerBox(3000);
+    Command(WMenuScreen::kCmdAccept, 'bobt');
+    EXPECT_EQ(browser.mQuestions, 1);
+    EXPECT_EQ(mBoxes, std::vector<std::string>{"Error.Connection Error|Error.Retry Exceeded"});
+    EXPECT_EQ(browser.mMessages, std::vector<std::string>{"$Error.Connection Error|$Error.Cannot Connect"});
+    EXPECT_EQ(browser.mEnds, std::vector<int32_t>{WMenuScreen::kCmdCancel});
+    EXPECT_FALSE(browser.IsBusy());
+    EXPECT_EQ(Totals(), totals);
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_TRUE(mHarness.RunScript(10));
+}
+
+// A trade bought by someone else meanwhile: the reason is shown by the request, no success
+// follows, and the list is fetched again; the market stays open.
+TEST_F(TradeScreenTest, ABuyoutOfATradeGoneMeanwhileSearchesAgainWithoutSuccess)
+{
+    AddTrades(2);
+    TestBrowser& browser = Open();
+    ASSERT_EQ(RowCount(), 2);
+    gTradeData->mGold = 1000;
+    // The row still lists a trade the server no longer has.
+    TradeRecord gone = gTradeData->mTradesAvailableList[1].GetRecord();
+    gone.mId = 4242;
+    gTradeData->mTradesAvailableList[1].Set(gone);
+    Select(1);
+    ASSERT_TRUE(Enabled('bobt'));
+    const int browses = Browses();
+    AnswerBox(300);
+    Command(WMenuScreen::kCmdAccept, 'bobt');
+    RunUntil([&] { return Browses() > browses && !mBrowser->IsBusy() && !gTradeRequestOpen; }, 100);
+    EXPECT_EQ(mBoxes, std::vector<std::string>{"Market.Trade Deleted|Market.Trade Deleted Details"});
+    EXPECT_TRUE(browser.mMessages.empty()) << browser.mMessages.front();
+    EXPECT_TRUE(browser.mEnds.empty());
+    EXPECT_EQ(Browses(), browses + 1);
+    EXPECT_FALSE(browser.IsBusy());
+    EXPECT_EQ(mServer->GetTradeCount(), 2);
+    EXPECT_EQ(RowCount(), 2);
+    EXPECT_FALSE(Enabled('bobt')) << "a new list chooses nothing";
+    EXPECT_TRUE(mHarness.RunScript(10));
+}
+
+// The wheel over the list, the slider and Enter in the search text; none of them while a request runs.
+TEST_F(TradeScreenTest, WheelSliderAndEnterMoveTheListOrSearchOnlyWhenIdle)
+{
+    AddTrades(20);
+    TestBrowser& browser = Open();
+    auto* slider = dynamic_cast<WControl*>(mBrowser->FindChildByID('scon'));
+    auto* scroller = dynamic_cast<WScrollView*>(mBrowser->FindChildByID('scct'));
+    auto* edit = dynamic_cast<WEditText*>(mBrowser->FindChildByID('sret'));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_GT(slider->GetMaximum(), 100);
+    const auto wheel = [this](int32_t clicks) {
+        WInputEventData data;
+        data.mCode = clicks;
+        return mBrowser->HandleInputEvent(kInputWheel, data);
+    };
+    const auto enter = [this] {
+        WInputEventData data;
+        data.mCode = 3;
+        return mBrowser->HandleInputEvent(kInputKeyDown, data);
+    };
+
+    // A wheel away from the list leaves it; over it each click is one step.
+    mBrowser->GetTable()->SetHighlight(false);
+    wheel(-2);
+    EXPECT_EQ(slider->GetValue(), 0);
+    mBrowser->GetTable()->SetHighlight(true);
+    EXPECT_EQ(wheel(-2), 1);
+    EXPECT_EQ(slider->GetValue(), 100);
+    EXPECT_EQ(scroller->GetScrollOffsetY(), -100.0f);
+    wheel(1);
+    EXPECT_EQ(slider->GetValue(), 50);
+    EXPECT_EQ(scroller->GetScrollOffsetY(), -50.0f);
+
+    // The slider moved by the player moves the list.
+    slider->SetValue(80);
+    EXPECT_EQ(scroller->GetScrollOffsetY(), -80.0f);
+
+    // While a request runs nothing moves, searches, pages or closes.
+    const int browses = Browses();
+    WCommander::SwitchTarget(edit);
+    ASSERT_TRUE(edit->IsTarget());
+    browser.SetBusy(true);
+    EXPECT_EQ(wheel(-2), 1);
+    EXPECT_EQ(enter(), 1);
+    slider->SetValue(10);
+    for (const int command : {CTradeScreen::kCmdScrollDown, CTradeScreen::kCmdPageForward, WMenuScreen::kCmdCancel})
+        Command(command, 0);
+    Command(WMenuScreen::kCmdAccept, 'srbt');
+    Select(3);
+    EXPECT_EQ(slider->GetValue(), 10);
+    EXPECT_EQ(scroller->GetScrollOffsetY(), -80.0f);
+    EXPECT_EQ(Browses(), browses);
+    EXPECT_TRUE(browser.mEnds.empty());
+    EXPECT_EQ(browser.GetSelectedRow(), 0);
+    browser.SetBusy(false);
+
+    // Enter in the search text searches; elsewhere it does not.
+    EXPECT_EQ(enter(), 1);
+    RunUntil([this] { return !mBrowser->IsBusy() && !gTradeRequestOpen; }, 50);
+    EXPECT_EQ(Browses(), browses + 1);
+    EXPECT_EQ(slider->GetValue(), 0) << "a new list starts at the top";
+    WCommander::SwitchTarget(nullptr);
+    enter();
+    mHarness.RunFrames(2);
+    EXPECT_EQ(Browses(), browses + 1);
+}
+
+// A reply longer than the rows the buttons' ids can name: the rows past 255 show their trades
+// without item buttons, so no button names another row's trade.
+TEST_F(TradeScreenTest, RowsPastTheIdsRangeGetNoItemButtons)
+{
+    AddTrades(1);
+    TestBrowser& browser = Open();
+    const CTradeEntry first = gTradeData->mTradesAvailableList[0];
+    constexpr int kRows = 257;
+    gTradeData->mTradesAvailableList.assign(kRows, first);
+    for (int i = 0; i < kRows; ++i)
+    {
+        TradeRecord record = first.GetRecord();
+        record.mId = 1000 + static_cast<uint32_t>(i);
+        gTradeData->mTradesAvailableList[static_cast<size_t>(i)].Set(record);
+    }
+    mBrowser->FillTable();
+    ASSERT_EQ(RowCount(), kRows);
+    const auto button = [this](int row, int shownRow) {
+        return dynamic_cast<WGraphic2D*>(mBrowser->GetTable()->GetCellGraphic(0, row)->FindChildByID(
+            static_cast<int>(CTradeScreen::ItemButtonId(CTradeScreen::kOfferedPrefix, shownRow, 0))));
+    };
+    ASSERT_NE(button(255, 255), nullptr);
+    EXPECT_TRUE(button(255, 255)->IsVisible());
+    const WGraphic2D* last = button(256, 0);
+    EXPECT_TRUE(last == nullptr || !last->IsVisible()) << "row 256 would name row 0";
+
+    Command(WMenuScreen::kCmdAccept, static_cast<int32_t>(CTradeScreen::ItemButtonId(CTradeScreen::kOfferedPrefix, 0, 0)));
+    EXPECT_EQ(browser.GetClickedTrade().GetRecord().mId, 1000u);
+    EXPECT_EQ(browser.GetSelectedTrade().GetRecord().mId, 1000u);
 }
