@@ -229,7 +229,11 @@ void CBattleHud::SetLootRollState(int32_t index, bool kept)
         ShowInCell(entry.mCell, 'qtyT', false);
     }
     else if (entry.mCell)
+    {
+        // The hidden cell is free for the next item: this entry no longer owns it.
         entry.mCell->SetVisible(false);
+        entry.mCell = nullptr;
+    }
 }
 
 std::u16string CBattleHud::GetLootItemName(int32_t index) const
@@ -306,9 +310,18 @@ void CBattleHud::StepLootCountdown(float dt)
         }
         else if (entry.mCountdown == 0)
         {
-            // The player did not roll in time: the item is passed on for them, once.
-            const auto index = static_cast<int>(i);
-            RollForLoot(index % kLootColumns, index / kLootColumns);
+            // The player did not roll in time: the item is passed on for them, once. A cell freed
+            // by a lost roll serves a later entry, so the entry's own cell is looked up.
+            int columns = 0;
+            int rows = 0;
+            if (mLootItemTable)
+                mLootItemTable->GetDimensions(&columns, &rows);
+            for (int at = 0; at < columns * rows; ++at)
+                if (mLootItemTable->GetCellGraphic(at % columns, at / columns) == entry.mCell)
+                {
+                    RollForLoot(at % columns, at / columns);
+                    break;
+                }
             ShowInCell(entry.mCell, 'qtyT', false);
         }
     }

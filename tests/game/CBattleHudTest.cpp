@@ -21,6 +21,7 @@
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tests/kit/GlTestWindow.h"
 #include "corvalib/Graphics/WSprite.h"
+#include "corvalib/Interface/WSpriteButton.h"
 #include "source/graphics/CUnitDisplay.h"
 #include "source/graphics/TroopGfxInfo.h"
 #include "tools/sampledata/BattleEndLayouts.h"
@@ -30,6 +31,7 @@
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/CommunityLayouts.h"
 #include "tools/writers/ItemListWriter.h"
+#include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/TextDatabase.h"
@@ -1078,4 +1080,222 @@ TEST_F(BattleHudTest, TheModesLinkReachesTheHudInEveryBattle)
         gReserveUnitList.clear();
     }
     mScreen->SetSuperCommander(&mPassed);
+}
+
+// A lost roll frees its cell for the next item: clicks and the automatic pass on that cell then
+// belong to the new item, and a kept item stops counting.
+TEST_F(BattleHudTest, LootCellFreedByALostRollServesTheNextItem)
+{
+    RunToBattle();
+    UseItemCatalogue();
+    mBattleWorld->AddArmyFromRecord(u"Third", 2, 2, 2, 0);
+    mBattleWorld->AddArmyFromRecord(u"Fourth", 3, 3, 3, 0);
+    mBattleWorld->SetPlayerCount(4);
+    const int16_t item[3] = {1, 2, 0};
+    mScreen->AddLootRewards(0, 0, 0, 0, item);
+    mScreen->AddLootRewards(0, 0, 0, 0, item);
+    // Entry 1 is kept by the player: its countdown ends and hides.
+    mScreen->SetLootRollState(1, true);
+    EXPECT_EQ(mScreen->GetLootEntries()[1].mCountdown, -1);
+    WGraphic2D* keptCell = mScreen->GetLootEntries()[1].mCell;
+    ASSERT_NE(keptCell, nullptr);
+    EXPECT_TRUE(keptCell->IsVisible());
+    EXPECT_FALSE(CBattleHud::FindInCell(keptCell, 'qtyT')->IsVisible());
+    // Entry 0 is rolled for and lost: its cell goes.
+    mScreen->RollForLoot(0, 0);
+    ASSERT_EQ(CountRequests(ID_REQ_ITEMROLL), 1);
+    WGraphic2D* lostCell = mScreen->GetLootEntries()[0].mCell;
+    mScreen->SetLootRollState(0, false);
+    EXPECT_FALSE(lostCell->IsVisible());
+    mScreen->SetLootRollState(7, false); // no such entry
+    mScreen->SetLootRollState(-1, true);
+
+    // Two new items: the first takes the freed cell (0, 0), the second cell (2, 0).
+    mScreen->AddLootRewards(0, 0, 0, 0, item);
+    mScreen->AddLootRewards(0, 0, 0, 0, item);
+    ASSERT_EQ(mScreen->GetLootEntries().size(), 4u);
+    EXPECT_EQ(mScreen->GetLootEntries()[2].mCell, lostCell);
+    EXPECT_TRUE(lostCell->IsVisible());
+    // A roll on the freed cell is the new item's.
+    mScreen->RollForLoot(0, 0);
+    auto rolls = Requests(ID_REQ_ITEMROLL);
+    ASSERT_EQ(rolls.size(), 2u);
+    EXPECT_EQ(S16At(rolls[1], 10), 2);
+    EXPECT_EQ(U32At(rolls[1], 12), 0u); // a roll
+    EXPECT_TRUE(mScreen->GetLootEntries()[2].mDecided);
+    // The other new item runs out and is passed once, by its own index; the kept one never.
+    for (int i = 0; i < 31; ++i)
+        mScreen->CycleUpdate(1.0f);
+    rolls = Requests(ID_REQ_ITEMROLL);
+    ASSERT_EQ(rolls.size(), 3u);
+    EXPECT_EQ(S16At(rolls[2], 10), 3);
+    EXPECT_EQ(U32At(rolls[2], 12), 1u); // a pass
+    EXPECT_TRUE(mScreen->GetLootEntries()[3].mDecided);
+    EXPECT_FALSE(mScreen->GetLootEntries()[1].mDecided);
+    EXPECT_TRUE(keptCell->IsVisible());
+}
+
+// The answers of the mode's building questions go to the battle server for the selected building.
+TEST_F(BattleHudTest, BuildingAnswersReachTheServer)
+{
+    RunToBattle();
+    const auto own = static_cast<uint16_t>(mBattleWorld->GetOwnArmyIndex());
+    auto answer = [this](uint32_t code) { mScreen->HandleCommand(CBattleHud::kCmdAnswer, &code); };
+    // Without a selected building an answer sends nothing.
+    const size_t atStart = mSent.size();
+    answer('sycb');
+    EXPECT_EQ(mSent.size(), atStart);
+
+    BUILDING gate;
+    gate.UID = 0x01020304u;
+    gate.TYPE = 28;
+    mBattle->SetSelectedBuilding(&gate);
+    const struct
+    {
+        uint32_t mCode;
+        uint32_t mRequest; // 0: none
+        uint32_t mOpen;
+    } cases[] = {{'sycb', ID_REQ_CHANGESPAWNPOINT, 0},
+                 {'yscb', ID_REQ_OPEN_GATEHOUSE, 1},
+                 {'nocb', ID_REQ_OPEN_GATEHOUSE, 0},
+                 {'sncb', 0, 0},
+                 {'ugyc', 0, 0}};
+    for (const auto& test : cases)
+    {
+        const size_t before = mSent.size();
+        answer(test.mCode);
+        std::vector<std::vector<uint8_t>> sent;
+        for (size_t i = before; i < mSent.size(); ++i)
+            sent.push_back(mSent[i].mBody);
+        if (test.mRequest == 0)
+        {
+            EXPECT_TRUE(sent.empty()) << std::hex << test.mCode;
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u) << std::hex << test.mCode;
+        EXPECT_EQ(U32At(sent[0], 0), test.mRequest);
+        if (test.mRequest == ID_REQ_CHANGESPAWNPOINT)
+        {
+            EXPECT_EQ(U32At(sent[0], 4), gate.UID);
+            EXPECT_EQ(static_cast<uint16_t>(S16At(sent[0], 8)), own);
+        }
+        else
+        {
+            EXPECT_EQ(static_cast<uint16_t>(S16At(sent[0], 8)), own);
+            EXPECT_EQ(U32At(sent[0], 12), gate.UID);
+            EXPECT_EQ(U32At(sent[0], 16), test.mOpen) << std::hex << test.mCode;
+        }
+    }
+    mBattle->SetSelectedBuilding(nullptr);
+}
+
+// The server's client texts come in wide, are updated by id keeping their countdown, and go by id.
+TEST_F(BattleHudTest, ServerClientTextsUpdateAndLeaveById)
+{
+    IBattleHudLink& link = *mScreen;
+    link.AddClientText('obj1', 0.0f, u"Hold the keep");
+    link.AddClientText('tmr1', 3.5f, u"Reinforcements in ");
+    EXPECT_EQ(Text('ctdc'), "Hold the keep\nReinforcements in 3\n");
+    link.UpdateClientText('tmr1', u"Wave in ");
+    link.UpdateClientText('none', u"Nobody");
+    EXPECT_EQ(Text('ctdc'), "Hold the keep\nWave in 3\n");
+    mScreen->CycleUpdate(1.0f);
+    EXPECT_EQ(Text('ctdc'), "Hold the keep\nWave in 2\n");
+    link.UpdateClientText('obj1', u"Take the keep");
+    EXPECT_EQ(Text('ctdc'), "Take the keep\nWave in 2\n");
+    link.RemoveClientText('obj1');
+    EXPECT_EQ(Text('ctdc'), "Wave in 2\n");
+    link.RemoveClientText('tmr1');
+    EXPECT_TRUE(mScreen->GetClientTexts().empty());
+    EXPECT_FALSE(Shown('ctdc'));
+}
+
+// The unit information box follows the pointer but never leaves the screen.
+TEST_F(BattleHudTest, UnitInformationBoxStaysOnTheScreen)
+{
+    WGraphic2D* box = Widget('bscp');
+    ASSERT_NE(box, nullptr);
+    const float width = box->GetWidthf();
+    const float height = box->GetHeightf();
+    const float right = mScreen->GetWidthf() - 1.0f - width;
+    const float bottom = mScreen->GetHeightf() - 1.0f - height;
+    ASSERT_GT(right, 20.0f);
+    ASSERT_GT(bottom, 20.0f);
+    const struct
+    {
+        float mX, mY, mWantX, mWantY;
+    } cases[] = {{10.0f, 20.0f, 10.0f, 20.0f},
+                 {mScreen->GetWidthf() - 2.0f, 20.0f, right, 20.0f},
+                 {10.0f, mScreen->GetHeightf(), 10.0f, bottom},
+                 {right + 1.0f, bottom + 1.0f, right, bottom}};
+    for (const auto& test : cases)
+    {
+        mScreen->SetBattleContainer(true, test.mX, test.mY);
+        float x = 0.0f;
+        float y = 0.0f;
+        box->GetPosition(&x, &y);
+        EXPECT_FLOAT_EQ(x, test.mWantX) << test.mX << "," << test.mY;
+        EXPECT_FLOAT_EQ(y, test.mWantY) << test.mX << "," << test.mY;
+        EXPECT_TRUE(box->IsVisible());
+    }
+    mScreen->SetBattleContainer(false, 0.0f, 0.0f);
+    EXPECT_FALSE(box->IsVisible());
+}
+
+// The chest messages name the loot by its entry: an item by its catalogue name, a card by its own.
+TEST_F(BattleHudTest, LootNamesAndTheLootButton)
+{
+    RunToBattle();
+    UseItemCatalogue();
+    const int16_t item[3] = {1, 2, 0};
+    mScreen->AddLootRewards(0, 0, 0, 0, item);
+    mScreen->AddAwardedCard(kMeleeCard);
+    ASSERT_EQ(mScreen->GetLootEntries().size(), 2u);
+    const std::string itemName = win32::Utf16ToUtf8(mScreen->GetLootItemName(0));
+    EXPECT_NE(itemName.find("Iron"), std::string::npos) << itemName;
+    EXPECT_EQ(mScreen->GetLootItemName(1), u"Card 1");
+    EXPECT_EQ(mScreen->GetLootItemName(2), u"");
+    EXPECT_EQ(mScreen->GetLootItemName(-1), u"");
+
+    // The loot button toggles the panel and shows pressed while it is open.
+    ASSERT_TRUE(Shown('loot'));
+    const uint32_t loot = 'LOOT';
+    mScreen->HandleCommand(CBattleHud::kCmdCode, const_cast<uint32_t*>(&loot));
+    EXPECT_FALSE(Shown('loot'));
+    EXPECT_FALSE(Widget('bnLP')->IsSelected());
+    mScreen->HandleCommand(CBattleHud::kCmdCode, const_cast<uint32_t*>(&loot));
+    EXPECT_TRUE(Shown('loot'));
+    EXPECT_TRUE(Widget('bnLP')->IsSelected());
+}
+
+// Buildings that can take reinforcements offer the spawn-point button, which sends the mode's
+// spawn-point action; a building without a garrison place offers none.
+TEST_F(BattleHudTest, SpawnPointButtonOnGarrisonBuildings)
+{
+    RunToBattle();
+    const auto ownIndex = static_cast<int16_t>(mBattleWorld->GetOwnArmyIndex());
+    WMenuScreen* panel = mScreen->GetBuildingPanel();
+    auto* first = dynamic_cast<WSpriteButton*>(panel->FindByID(static_cast<int>('btn1')));
+    ASSERT_NE(first, nullptr);
+    const struct
+    {
+        uint32_t mType;
+        uint8_t mGarrison;
+        bool mOffered;
+    } cases[] = {{3, 1, true}, {5, 0, true}, {6, 0, true}, {12, 0, true}, {3, 0, false}, {5, 255, false}};
+    for (const auto& test : cases)
+    {
+        BUILDING building;
+        building.TYPE = test.mType;
+        building.mGarrison = test.mGarrison;
+        building.HITPOINTS = 100;
+        building.possessedBy = ownIndex;
+        mScreen->SetupBuildingButtons(building);
+        EXPECT_EQ(first->IsVisible(), test.mOffered) << test.mType << "/" << int(test.mGarrison);
+        if (!test.mOffered)
+            continue;
+        EXPECT_TRUE(first->IsEnabled());
+        EXPECT_EQ(first->GetCommandParam(), 2);
+        EXPECT_NE(HelpOf(first).find("Spawn Point"), std::string::npos) << HelpOf(first);
+    }
 }
