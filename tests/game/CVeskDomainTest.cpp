@@ -875,7 +875,6 @@ TEST_F(DomainModeTest, ASoldBuildingLeavesTheSelectionOnTheBuildingChosen)
     ConnectWithFarmSelectedLast();
     if (HasFatalFailure())
         return;
-    const int margin = mMap->GetMargin();
     const auto sold = [this](int32_t id) {
         mConnection->Feed(NetBody(DomainMsg::kSellBuilding).U32(static_cast<uint32_t>(id)).Get());
         Step(0.0f);
