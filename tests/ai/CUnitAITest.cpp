@@ -898,7 +898,9 @@ TEST_F(CUnitAITest, ScriptTeleportsGoToAPointOrANamedMapObject)
         else
             unit->ScriptTeleport(12000.0f, 6000.0f);
         if (c.mObject != nullptr)
+        {
             EXPECT_EQ(unit->GetCurrentActionCode(), UAI_IDLE) << c.mName << ": the unit halts first";
+        }
         EXPECT_EQ(unit->IsTeleporting(), c.mLands) << c.mName;
         Run(*unit, static_cast<int>(c.mSeconds * 60.0f) + 2);
         EXPECT_FALSE(unit->IsTeleporting()) << c.mName;
@@ -946,7 +948,9 @@ TEST_F(CUnitAITest, AnAttackingUnitPushedApartTurnsAboutItsTargetInsteadOfLeavin
         EXPECT_NEAR(std::hypot(at[0] - 10000.0f, at[1] - 10000.0f), c.mAfter, 1.0f) << c.mName;
         EXPECT_GT(at[1], 10000.0f) << c.mName << ": towards the side the push came from";
         if (c.mSideways)
+        {
             EXPECT_NEAR(at[1] - 10000.0f, c.mFrom * std::sin(100.0f / c.mFrom), 0.5f) << c.mName;
+        }
     }
 }
 

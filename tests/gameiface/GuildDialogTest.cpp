@@ -437,9 +437,13 @@ TEST_F(GuildDialogTest, ConfirmedRequestsGoOutOnlyOnTheFirstButton)
             sent += CountSentIds(id);
         EXPECT_EQ(sent, c.sentId != 0 ? 1 : 0) << c.row << " " << c.code << " " << c.answer;
         if (c.sentId != 0)
+        {
             EXPECT_EQ(CountSentIds(c.sentId), 1);
+        }
         if (c.sentWord >= 0)
+        {
             EXPECT_EQ(LastWord(c.sentId), c.sentWord);
+        }
     }
 
     // An officer leaves rather than disbands.
@@ -482,7 +486,9 @@ TEST_F(GuildDialogTest, ChatAndInviteUseThePickedMemberAndTheTypedName)
         ASSERT_TRUE(mHarness.RunScript());
         ASSERT_EQ(CountSentIds(4044), typed ? 1 : 0) << typed;
         if (typed)
+        {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(mSent.back().mBody.data() + 4)), "Athens");
+        }
     }
 }
 
