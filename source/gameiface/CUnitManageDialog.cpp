@@ -49,6 +49,27 @@ UnitCompare gUnitSortOrder = CompareUnitsByName;
 
 namespace
 {
+// A spell unit's values at the rank its troop count stands for: rank 1 (and a troop card) has the
+// card's own values, a higher rank its record's (a cast cost of -1 keeps the card's).
+struct HeldRank
+{
+    HeldRank(const CARDDEF& card, int32_t troopCount)
+    {
+        const int32_t index = FindSpellRankIndex(card, std::max(troopCount - 1, 0));
+        const SpellRank* const rank = index >= 0 ? &card.spellRanks.Get()[index] : nullptr;
+        coolUp = rank != nullptr ? rank->coolUp : card.CoolUp;
+        duration = rank != nullptr ? rank->duration : card.Duration;
+        area = rank != nullptr ? rank->areaEffect : card.AreaEffect;
+        cost = rank != nullptr && rank->gfCost > -1.0f ? rank->gfCost : card.gfCost;
+        effect = rank != nullptr ? rank->displayEffectText.Get() : card.displayEffectText.Get();
+    }
+    int32_t coolUp = 0;
+    int32_t duration = 0;
+    int32_t area = 0;
+    float cost = 0.0f;
+    const char* effect = nullptr;
+};
+
 constexpr int32_t kKeepType = 6;
 constexpr int kCmdCode = 1051;
 constexpr int kCmdItem = 1102;
@@ -295,18 +316,15 @@ float CUnitManageDialog::BuildUnitRow(const UnitInfo& unit, int row)
     gTextDatabase.LocalizeWithValue("$General.Common.Num CP", CTextParam("number", CParamValue::FromInt(UnitCP(unit, *card))), points);
     SetWide(group, 'ucdn', points);
     SetWide(group, 'lvdp', Localised("$General.Common.Level") + u" " + Number(unit.level + 1));
-    // The ability of the rank held: rank 1 (and a troop card) has the card's own values.
+    // The ability of the rank held.
     {
-        const int32_t rankIndex = FindSpellRankIndex(*card, unit.troopCount - 1);
-        const SpellRank* const rank = rankIndex >= 0 ? &card->spellRanks.Get()[rankIndex] : nullptr;
-        const float cost = rank != nullptr && rank->gfCost > -1.0f ? rank->gfCost : card->gfCost;
-        const char* const effect = rank != nullptr ? rank->displayEffectText.Get() : card->displayEffectText.Get();
-        const std::u16string description = Localised(effect != nullptr ? effect : "");
+        const HeldRank held(*card, unit.troopCount);
+        const std::u16string description = Localised(held.effect != nullptr ? held.effect : "");
         std::u16string ability;
         gTextDatabase.LocalizeWithParams(
             "$Gui.Army Management.Unit Row Spell Description", ability,
-            {CTextParam("warmup", CParamValue::FromInt(rank != nullptr ? rank->coolUp : card->CoolUp)),
-             CTextParam("cast cost", CParamValue::FromInt(static_cast<int32_t>(cost))),
+            {CTextParam("warmup", CParamValue::FromInt(held.coolUp)),
+             CTextParam("cast cost", CParamValue::FromInt(static_cast<int32_t>(held.cost))),
              CTextParam("spell description", CParamValue(std::u16string_view(description)))});
         SetWide(group, 'sidt', ability);
     }
@@ -537,15 +555,12 @@ void CUnitManageDialog::RefreshInfoPane()
         WASSERT_TEXT(pane != nullptr, "infoPane");
         if (pane != nullptr)
             dynamic_cast<WGraphic*>(pane)->SetVisible(true);
-        const int32_t rankIndex = FindSpellRankIndex(*card, std::max(unit->troopCount - 1, 0));
-        const SpellRank* const rank = rankIndex >= 0 ? &card->spellRanks.Get()[rankIndex] : nullptr;
-        const float cost = rank != nullptr && rank->gfCost > -1.0f ? rank->gfCost : card->gfCost;
-        SetTextboxInt(this, 'swud', rank != nullptr ? rank->coolUp : card->CoolUp, pane);
-        SetTextboxInt(this, 'sdud', rank != nullptr ? rank->duration : card->Duration, pane);
-        SetTextboxInt(this, 'saed', rank != nullptr ? rank->areaEffect : card->AreaEffect, pane);
-        const char* const effect = rank != nullptr ? rank->displayEffectText.Get() : card->displayEffectText.Get();
-        SetPaneText(pane, 'sdid', itemdisplay::Localised(effect != nullptr ? effect : ""));
-        SetTextboxInt(this, 'sgfd', static_cast<int32_t>(cost), pane);
+        const HeldRank held(*card, unit->troopCount);
+        SetTextboxInt(this, 'swud', held.coolUp, pane);
+        SetTextboxInt(this, 'sdud', held.duration, pane);
+        SetTextboxInt(this, 'saed', held.area, pane);
+        SetPaneText(pane, 'sdid', itemdisplay::Localised(held.effect != nullptr ? held.effect : ""));
+        SetTextboxInt(this, 'sgfd', static_cast<int32_t>(held.cost), pane);
         SetPaneText(this, 'ucdp', cpLine + u"\n" + itemdisplay::Localised("$.General.Stats.Spell"));
         mViewer.ShowUnit(card);
     }
