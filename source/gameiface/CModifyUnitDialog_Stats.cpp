@@ -108,17 +108,14 @@ void CModifyUnitDialog::FillSpell(int32_t& unitCP)
     WASSERT_TEXT(pane != nullptr, "infoPane");
     if (pane != nullptr)
         dynamic_cast<WGraphic*>(pane)->SetVisible(true);
-    const int32_t rankIndex = FindSpellRankIndex(*mCard, std::max(mUnitSize - 1, 0));
+    const SpellRankValues held(*mCard, mUnitSize);
     unitCP = mCard->CPCost + std::max(mUnitSize - 1, 0) + CNation::kUnitUpkeep;
-    const SpellRank* const rank = rankIndex >= 0 ? &mCard->spellRanks.Get()[rankIndex] : nullptr;
-    const float cost = rank != nullptr && rank->gfCost > -1.0f ? rank->gfCost : mCard->gfCost;
-    SetTextboxInt(this, 'swud', rank != nullptr ? rank->coolUp : mCard->CoolUp, pane);
-    SetTextboxInt(this, 'sdud', rank != nullptr ? rank->duration : mCard->Duration, pane);
-    SetTextboxInt(this, 'saed', rank != nullptr ? rank->areaEffect : mCard->AreaEffect, pane);
-    const char* const effect = rank != nullptr ? rank->displayEffectText.Get() : mCard->displayEffectText.Get();
-    SetText(pane, 'sdid', Wide(effect));
+    SetTextboxInt(this, 'swud', held.coolUp, pane);
+    SetTextboxInt(this, 'sdud', held.duration, pane);
+    SetTextboxInt(this, 'saed', held.area, pane);
+    SetText(pane, 'sdid', Wide(held.effect));
     SetTextboxInt(this, 'scpd', mCard->CPCost, pane);
-    SetTextboxInt(this, 'sgfd', static_cast<int32_t>(cost), pane);
+    SetTextboxInt(this, 'sgfd', static_cast<int32_t>(held.cost), pane);
     std::u16string each;
     gTextDatabase.LocalizeWithParams("$Gui.Army Management.Modify Unit.CP Each Rank", each,
                                      {CTextParam("cp", CParamValue::FromInt(1))});

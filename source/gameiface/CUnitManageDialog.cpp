@@ -49,27 +49,6 @@ UnitCompare gUnitSortOrder = CompareUnitsByName;
 
 namespace
 {
-// A spell unit's values at the rank its troop count stands for: rank 1 (and a troop card) has the
-// card's own values, a higher rank its record's (a cast cost of -1 keeps the card's).
-struct HeldRank
-{
-    HeldRank(const CARDDEF& card, int32_t troopCount)
-    {
-        const int32_t index = FindSpellRankIndex(card, std::max(troopCount - 1, 0));
-        const SpellRank* const rank = index >= 0 ? &card.spellRanks.Get()[index] : nullptr;
-        coolUp = rank != nullptr ? rank->coolUp : card.CoolUp;
-        duration = rank != nullptr ? rank->duration : card.Duration;
-        area = rank != nullptr ? rank->areaEffect : card.AreaEffect;
-        cost = rank != nullptr && rank->gfCost > -1.0f ? rank->gfCost : card.gfCost;
-        effect = rank != nullptr ? rank->displayEffectText.Get() : card.displayEffectText.Get();
-    }
-    int32_t coolUp = 0;
-    int32_t duration = 0;
-    int32_t area = 0;
-    float cost = 0.0f;
-    const char* effect = nullptr;
-};
-
 constexpr int32_t kKeepType = 6;
 constexpr int kCmdCode = 1051;
 constexpr int kCmdItem = 1102;
@@ -318,7 +297,7 @@ float CUnitManageDialog::BuildUnitRow(const UnitInfo& unit, int row)
     SetWide(group, 'lvdp', Localised("$General.Common.Level") + u" " + Number(unit.level + 1));
     // The ability of the rank held.
     {
-        const HeldRank held(*card, unit.troopCount);
+        const SpellRankValues held(*card, unit.troopCount);
         const std::u16string description = Localised(held.effect != nullptr ? held.effect : "");
         std::u16string ability;
         gTextDatabase.LocalizeWithParams(
@@ -555,7 +534,7 @@ void CUnitManageDialog::RefreshInfoPane()
         WASSERT_TEXT(pane != nullptr, "infoPane");
         if (pane != nullptr)
             dynamic_cast<WGraphic*>(pane)->SetVisible(true);
-        const HeldRank held(*card, unit->troopCount);
+        const SpellRankValues held(*card, unit->troopCount);
         SetTextboxInt(this, 'swud', held.coolUp, pane);
         SetTextboxInt(this, 'sdud', held.duration, pane);
         SetTextboxInt(this, 'saed', held.area, pane);

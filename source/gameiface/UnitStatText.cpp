@@ -4,6 +4,7 @@
 #include "corvalib/Graphics/WTextBox.h"
 #include "source/sharedNetwork/CardDef.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -22,6 +23,17 @@ int32_t FindSpellRankIndex(const CARDDEF& card, int32_t wanted)
             return i;
     }
     return best;
+}
+
+SpellRankValues::SpellRankValues(const CARDDEF& card, int32_t troopCount)
+{
+    const int32_t index = FindSpellRankIndex(card, std::max(troopCount - 1, 0));
+    const SpellRank* const rank = index >= 0 ? &card.spellRanks.Get()[index] : nullptr;
+    coolUp = rank != nullptr ? rank->coolUp : card.CoolUp;
+    duration = rank != nullptr ? rank->duration : card.Duration;
+    area = rank != nullptr ? rank->areaEffect : card.AreaEffect;
+    cost = rank != nullptr && rank->gfCost > -1.0f ? rank->gfCost : card.gfCost;
+    effect = rank != nullptr ? rank->displayEffectText.Get() : card.displayEffectText.Get();
 }
 
 std::string FormatStatText(float value)
