@@ -139,7 +139,7 @@ void CVeskDomain::DemolishBuilding(const BuildingInfo& building)
         const char first = static_cast<char>(mapId >> 24);
         if (first == 'W' || first == 'w')
         {
-            ShowChatText("$Domain.Disabled Destroy Keep");
+            ShowChatText("$Gui.Domain.Disabled Destroy Keep");
             return;
         }
         message = LocalizeWithAmounts("$Gui.Domain.Demolish Message Keep", refund);

@@ -256,7 +256,7 @@ void CTradeMyTrades::AnswerOffer(bool accept)
                                     "complete."
                                   : "The offer has been rejected.";
         std::u16string subject;
-        gTextDatabase.Localize("$Market.Trade Update", subject);
+        gTextDatabase.Localize("$Gui.Market.Trade Update", subject);
         ShowWideMessage(subject, NetUtf8ToWide(std::string(done) + "\n\nHit OK to refresh data."));
         ShowProgress();
         mTrades.Reset(0);

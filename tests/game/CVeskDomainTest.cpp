@@ -399,12 +399,13 @@ TEST_F(DomainModeTest, DemolishingAsksWithTheRefundAndSendsTheIdTakenBefore)
     EXPECT_EQ(sentId, 91u);
     EXPECT_EQ(mMode->GetSelectedBuilding(), nullptr);
 
-    // A keep in a wilderness territory is not demolished.
+    // A keep in a wilderness territory is not demolished (chat lines resolve from the root, so the
+    // key names its file).
     mMode->mDuringBox = nullptr;
     mMode->mChat.clear();
     mNation->mTerritories[0].mapId = 'Wild';
     mMode->DemolishBuilding(Building(6, 40, 40, 92));
-    EXPECT_EQ(mMode->mChat, (std::vector<std::string>{"$Domain.Disabled Destroy Keep"}));
+    EXPECT_EQ(mMode->mChat, (std::vector<std::string>{"$Gui.Domain.Disabled Destroy Keep"}));
 }
 
 TEST_F(DomainModeTest, RepairIsRefusedWhenAnyResourceIsShort)

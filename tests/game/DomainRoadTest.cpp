@@ -6,6 +6,7 @@
 #include "source/frontend/CLoginScreen.h"
 #include "source/frontend/CNationManagement.h"
 #include "corvalib/Interface/WCursorManager.h"
+#include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Structure/WGameObject.h"
@@ -332,6 +333,15 @@ TEST_F(DomainRoadTest, ALostConnectionAfterLoadingReconnectsSilently)
     FakeDomainServer& server = mRealm.GetDomainServer();
     ASSERT_TRUE(RunUntil([&server] { return !server.GetLoggedInSlots().empty(); }, 50));
     const size_t loginsBefore = server.GetReceivedWithId(kServiceLogin).size();
+    // A box stands modal over the domain: one shown on the way is counted (and answered, so that
+    // its run of frames ends).
+    ShownAnswerer boxes{mPlayer,
+                        [] {
+                            WGraphic* const body =
+                                gRootGraphic != nullptr ? gRootGraphic->FindChildByID(kMessageBodyId) : nullptr;
+                            return body != nullptr && body->IsShown();
+                        },
+                        kMessageButton0Id};
 
     server.DisconnectAll();
     ASSERT_TRUE(RunUntil([domain] { return domain->GetState() != CVeskDomain::kRunning; }, 100))
@@ -348,5 +358,5 @@ TEST_F(DomainRoadTest, ALostConnectionAfterLoadingReconnectsSilently)
 
     const std::string log = ReadLog();
     EXPECT_NE(log.find("Connection lost (Domain)\n"), std::string::npos);
-    EXPECT_EQ(log.find("Error.Connection Lost"), std::string::npos) << "no box for a reconnection";
+    EXPECT_EQ(boxes.mShown, 0) << "no box for a reconnection";
 }

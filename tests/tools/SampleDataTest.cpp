@@ -17,8 +17,10 @@
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CScriptList.h"
+#include "source/sharedNetwork/CTextParam.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/TextItem.h"
+#include "source/sharedNetwork/TextNamespace.h"
 #include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScopedTextDatabase.h"
@@ -199,11 +201,48 @@ TEST_F(SampleDataTest, EnglishHasEveryTextTheCodeAsksFor)
     for (const char* race : {"Human", "Creature", "Dwarf", "Elf", "Giant", "Orc", "Machine", "Dragon", "Animal",
                              "Ogre", "Undead", "Hero"})
         keys.push_back(std::string("General.Races.") + race);
-    for (const char* stat : {"Mounted", "Infantry", "Special", "Flying", "Ranged", "Melee"})
+    for (const char* stat : {"Mounted", "Infantry", "Special", "Flying", "Ranged", "Melee", "Attack", "Defense", "Range",
+                             "Damage", "Speed", "Stamina", "Morale", "Area", "Hit Points", "Attacks", "Warm Up",
+                             "Duration", "Cost", "Effect"})
         keys.push_back(std::string("General.Stats.") + stat);
     for (const char* type : {"Cloth", "Leather", "Chain", "Plate", "Plating", "Ward", "Sword", "Spear", "Bow", "Mace",
                              "Axe", "Staff", "Lance", "Gun", "Crossbow", "Polearm", "Charm", "Siege Gear"})
         keys.push_back(std::string("General.Items.Types.") + type);
+    // The domain's repair, demolish, clear and move boxes (the message box looks them up in "Gui").
+    for (const char* domain : {"Repair", "Repair Question", "Not Enough - Repair", "Destroy", "Demolish Message",
+                               "Demolish Message Keep", "Demolish Message Market", "Demolish Message Battle",
+                               "Demolish Message Mail", "Clear Nation", "Clear Text", "CLEAR", "Move Territory",
+                               "Move Warning", "Move Wilderness Warning", "MOVE", "Resource Refund", "Move Refund",
+                               "Territory Location", "Territory Location Prompt", "Safe", "Wilderness",
+                               "Quest Requirements", "Market Reuiqmrenets"})
+        keys.push_back(std::string("Gui.Domain.") + domain);
+    for (const char* key : {"Gui.Common.Exit to Menu", "Gui.Error.Connection Lost", "Gui.Error.Map info invalid",
+                            "General.Common.Safe Lands", "Gui.Loading.Loading Events", "Gui.Loading.Loading Armies"})
+        keys.push_back(key);
+    // The tournament's messages in the battle finder and on leaving the domain.
+    for (const char* tournament : {"In Tournament", "Choose Army Fail", "Create Battle Fail", "Logout Warn",
+                                   "Forfiet notice", "Not Ready Forfeit"})
+        keys.push_back(std::string("Gui.BattleFinder.Tournaments.") + tournament);
+    // The market's failures.
+    for (const char* market : {"Trade Error", "Already Added", "Bad Cookie", "Bad Cookie Details", "Request Card Fail",
+                               "Request List Fail", "Submit Trade Fail", "Request Count Fail", "Trade max fail",
+                               "Offer Maxed Fail", "Trade Deleted", "Trade Deleted Details", "Offer Deleted",
+                               "Offer Deleted Details"})
+        keys.push_back(std::string("Gui.Market.") + market);
+    // The chat's system lines of the domain and the battle, the battle's floating texts and loot.
+    for (const char* message :
+         {"Can Only Field One Hero", "Cannot Field More Than Three", "Cannot Demolish Shrines",
+          "Cannot Demolish Permanent Building", "Cannot Clear Buildings", "Not Enough GF To Cast", "Unable To Path",
+          "Garrison: Only Your Troops", "Garrison: Out Of Your Control", "Garrison: Summoned", "Garrison: Possess",
+          "Garrison: Wrong Building"})
+        keys.push_back(std::string("General.Chat.Messages.") + message);
+    for (const char* battle : {"Charge!", "Retreat!", "ItemRoll - Roll (You)", "ItemRoll - Roll",
+                               "ItemRoll - Pass (You)", "ItemRoll - Pass", "ItemRoll - Won (You)", "ItemRoll - Won"})
+        keys.push_back(std::string("Gui.Battle.") + battle);
+    keys.push_back("General.Resources.Mana Shards");
+    // The front end's web links.
+    for (const char* link : {"Create Account", "My Nation", "Homepage"})
+        keys.push_back(std::string("General.Links.") + link);
 
     // The card table's name and effect keys ("$." and a path).
     CCardList cards;
@@ -227,6 +266,39 @@ TEST_F(SampleDataTest, EnglishHasEveryTextTheCodeAsksFor)
         EXPECT_NE(gTextDatabase.FindItem(key, false), nullptr) << key;
     }
     cards.Unload();
+
+    // The parameters the code passes fill every placeholder: relative to "Gui" as the repair box
+    // asks, and from the root as the loot lines do.
+    struct WithParams
+    {
+        const char* mKey;
+        const TextContext* mContext;
+        CTextParamList mParams;
+        std::vector<std::u16string> mMustHold;
+    };
+    const WithParams kWithParams[] = {
+        {"$Domain.Repair Question", gTextDatabase.FindFile("Gui"),
+         {CTextParam("gold", CParamValue::FromInt(120)), CTextParam("wood", CParamValue::FromInt(45)),
+          CTextParam("stone", CParamValue::FromInt(17))},
+         {u"120", u"45", u"17"}},
+        {"$Gui.Domain.Move Refund", nullptr,
+         {CTextParam("gold", CParamValue::FromInt(260)), CTextParam("wood", CParamValue::FromInt(75)),
+          CTextParam("stone", CParamValue::FromInt(31))},
+         {u"260", u"75", u"31"}},
+        {"$Gui.Battle.ItemRoll - Roll", nullptr,
+         {CTextParam("item", CParamValue(std::u16string_view(u"Fine Oak Bow"))),
+          CTextParam("name", CParamValue(std::u16string_view(u"Aldmark"))),
+          CTextParam("number", CParamValue::FromInt(87))},
+         {u"Aldmark", u"87", u"Fine Oak Bow"}},
+    };
+    for (const WithParams& entry : kWithParams)
+    {
+        std::u16string text;
+        gTextDatabase.LocalizeWithParams(entry.mKey, text, entry.mParams, entry.mContext);
+        for (const std::u16string& piece : entry.mMustHold)
+            EXPECT_NE(text.find(piece), std::u16string::npos) << entry.mKey;
+        EXPECT_EQ(text.find(u'#'), std::u16string::npos) << entry.mKey;
+    }
 }
 
 TEST_F(SampleDataTest, FontsSoundsImagesAndLayoutsLoad)

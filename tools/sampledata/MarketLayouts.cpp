@@ -162,8 +162,8 @@ std::vector<uint8_t> BuildCardPage(const CardPageIds& ids, const std::vector<Lay
     AddCardTablePage(layout, ids.title, {ids.table, ids.scroller, ids.sliderPane, ids.rowUp, ids.rowDown});
 
     // The player's resources, each behind its highlight.
-    constexpr const char* kResourceKeys[3] = {"$General.Resources.Food", "$General.Resources.Stone",
-                                              "$General.Resources.Wood"};
+    constexpr const char* kResourceKeys[3] = {"$.General.Resources.Food", "$.General.Resources.Stone",
+                                              "$.General.Resources.Wood"};
     int16_t x = 8;
     for (int i = 0; i < 3; ++i)
     {
@@ -229,12 +229,12 @@ std::vector<uint8_t> BuildComposePage(const ComposePageIds& ids, const std::func
         int32_t button;
         int32_t highlight;
         const char* key;
-    } kResources[6] = {{'fdbt', 'fobk', "$General.Resources.Food"},
-                       {'gdbt', 'gobk', "$General.Resources.Gold"},
-                       {'stbt', 'stbk', "$General.Resources.Stone"},
-                       {'wdbt', 'wobk', "$General.Resources.Wood"},
-                       {'bobt', 'bobk', "$General.Resources.Booster Pack"},
-                       {'etbt', 'etbk', "$General.Resources.Event Ticket"}};
+    } kResources[6] = {{'fdbt', 'fobk', "$.General.Resources.Food"},
+                       {'gdbt', 'gobk', "$.General.Resources.Gold"},
+                       {'stbt', 'stbk', "$.General.Resources.Stone"},
+                       {'wdbt', 'wobk', "$.General.Resources.Wood"},
+                       {'bobt', 'bobk', "$.General.Resources.Booster Pack"},
+                       {'etbt', 'etbk', "$.General.Resources.Event Ticket"}};
     for (int i = 0; i < 6; ++i)
     {
         const auto x = static_cast<int16_t>(8 + (i % 3) * 100);
@@ -322,12 +322,12 @@ void AddMarketFurniture(LayoutWriter& layout)
     {
         int32_t id;
         const char* key;
-    } kTroopStats[] = {{'atdp', "$General.Stats.Attack"},   {'dedp', "$General.Stats.Defense"},
-                       {'rand', "$General.Stats.Range"},    {'dmdp', "$General.Stats.Damage"},
-                       {'movd', "$General.Stats.Speed"},    {'fatd', "$General.Stats.Stamina"},
-                       {'mord', "$General.Stats.Morale"},   {'ared', "$General.Stats.Area"},
-                       {'hpdp', "$General.Stats.Hit Points"}, {'aprd', "$General.Stats.Attacks"},
-                       {'spad', "$General.Stats.Special"}};
+    } kTroopStats[] = {{'atdp', "$.General.Stats.Attack"},   {'dedp', "$.General.Stats.Defense"},
+                       {'rand', "$.General.Stats.Range"},    {'dmdp', "$.General.Stats.Damage"},
+                       {'movd', "$.General.Stats.Speed"},    {'fatd', "$.General.Stats.Stamina"},
+                       {'mord', "$.General.Stats.Morale"},   {'ared', "$.General.Stats.Area"},
+                       {'hpdp', "$.General.Stats.Hit Points"}, {'aprd', "$.General.Stats.Attacks"},
+                       {'spad', "$.General.Stats.Special"}};
     y = 0;
     for (const auto& stat : kTroopStats)
     {
@@ -341,9 +341,9 @@ void AddMarketFurniture(LayoutWriter& layout)
     {
         int32_t id;
         const char* key;
-    } kSpellStats[] = {{'swud', "$General.Stats.Warm Up"}, {'sdud', "$General.Stats.Duration"},
-                       {'saed', "$General.Stats.Area"},    {'sgfd', "$General.Stats.Cost"},
-                       {'sdid', "$General.Stats.Effect"}};
+    } kSpellStats[] = {{'swud', "$.General.Stats.Warm Up"}, {'sdud', "$.General.Stats.Duration"},
+                       {'saed', "$.General.Stats.Area"},    {'sgfd', "$.General.Stats.Cost"},
+                       {'sdid', "$.General.Stats.Effect"}};
     y = 0;
     for (const auto& stat : kSpellStats)
     {
@@ -441,7 +441,7 @@ std::vector<uint8_t> BuildTradeBuyLayout()
 {
     // The market's own stock of food, stone and wood beside the player's, and gold.
     std::vector<LayoutPane> extra;
-    extra.push_back(CommandButton(WFourCC("pgbt"), 308, 254, 80, kCmdAccept, WFourCC("pgbt"), "$General.Resources.Gold"));
+    extra.push_back(CommandButton(WFourCC("pgbt"), 308, 254, 80, kCmdAccept, WFourCC("pgbt"), "$.General.Resources.Gold"));
     int16_t x = 8;
     for (const auto& [id, key] : {std::pair{'bfbt', "$Market.Buy Food"}, std::pair{'bsbt', "$Market.Buy Stone"},
                                   std::pair{'bwbt', "$Market.Buy Wood"}})
