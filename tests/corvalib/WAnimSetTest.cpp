@@ -277,3 +277,92 @@ TEST_F(WAnimSetTest, BonesGetWorldAndSkinningMatricesWithWNegated)
         delete set.GetSkeleton();
     }
 }
+
+TEST_F(WAnimSetTest, AReplacementGoesRightAfterWhatItReplacesAndLayersAboveStayOnTop)
+{
+    // Streams "p" and "q" from the base; the layer blends "q" only, the replacement "p" only.
+    WamWriter baseWriter(10.0f);
+    baseWriter.AddChannel("p", WANIM_TYPE_POSITION, 0, {{0.0f, {0, 0, 0}}});
+    baseWriter.AddChannel("q", WANIM_TYPE_POSITION, 0, {{0.0f, {0, 0, 0}}});
+    WamWriter layerWriter(10.0f);
+    layerWriter.AddChannel("q", WANIM_TYPE_POSITION, 0, {{0.0f, {8, 0, 0}}});
+    WAnimSet set;
+    CountedAnim* base = Make(baseWriter);
+    CountedAnim* layer = Make(layerWriter);
+    ASSERT_EQ(set.AddAnimation(base, 0.0f), 0);
+    ASSERT_EQ(set.AddSource(layer, MIX_BLEND, 0.5f, true, true), 1);
+    set.Update(1.0f);
+    EXPECT_FLOAT_EQ(StreamX(set, 1), 8.0f);
+
+    CountedAnim* replacement = Ramp(4, 4, 10.0f);
+    ASSERT_EQ(set.ReplaceSource(replacement, 0, 1.0f, true, true), 1);
+    ASSERT_EQ(set.GetSourceCount(), 3);
+    EXPECT_EQ(set.GetSourceAnim(1), replacement);
+    EXPECT_EQ(set.GetSourceAnim(2), layer);
+    EXPECT_FALSE(set.GetSource(2)->takesOver);
+    set.Update(0.5f);
+    EXPECT_FLOAT_EQ(StreamX(set, 0), 2.0f); // half blended over the base
+    EXPECT_FLOAT_EQ(StreamX(set, 1), 8.0f);
+    EXPECT_FLOAT_EQ(set.GetSourceTime(0, true), 0.5f);
+    EXPECT_FLOAT_EQ(set.GetSourceTime(0, false), 1.5f);
+
+    set.Update(0.6f);
+    ASSERT_EQ(set.GetSourceCount(), 2);
+    EXPECT_EQ(gDeleted, 1);
+    EXPECT_EQ(set.GetSourceAnim(0), replacement);
+    EXPECT_EQ(set.GetSourceMixType(0), MIX_REPLACE);
+    EXPECT_EQ(set.GetSourceAnim(1), layer);
+    EXPECT_EQ(set.GetSourceMixType(1), MIX_BLEND);
+    EXPECT_FLOAT_EQ(StreamX(set, 0), 4.0f);
+    EXPECT_FLOAT_EQ(StreamX(set, 1), 8.0f);
+}
+
+TEST_F(WAnimSetTest, ReplacingAgainDropsTheReplacementInProgressAndPastTheEndAppends)
+{
+    WAnimSet set;
+    set.AddAnimation(Ramp(0, 0), 0.0f);
+    ASSERT_EQ(set.ReplaceSource(Ramp(2, 2), 0, 1.0f, true, true), 1);
+    set.Update(0.5f);
+    CountedAnim* second = Ramp(6, 6);
+    ASSERT_EQ(set.ReplaceSource(second, 0, 1.0f, true, false), 1);
+    EXPECT_EQ(gDeleted, 1);
+    ASSERT_EQ(set.GetSourceCount(), 2);
+    EXPECT_EQ(set.GetSourceAnim(1), second);
+    EXPECT_FALSE(set.IsSourceLooping(1));
+    EXPECT_FLOAT_EQ(set.GetSourceTime(1, false), 0.0f); // starts from its beginning
+    set.Update(1.1f);
+    ASSERT_EQ(set.GetSourceCount(), 1);
+    EXPECT_FLOAT_EQ(StreamX(set), 6.0f);
+
+    // An index at or past the count adds a plain replacing source.
+    CountedAnim* appended = Ramp(9, 9);
+    ASSERT_EQ(set.ReplaceSource(appended, 3, 1.0f, true, true), 1);
+    EXPECT_EQ(set.GetSourceMixType(1), MIX_REPLACE);
+    EXPECT_FLOAT_EQ(set.GetSource(1)->weight, 1.0f);
+    EXPECT_TRUE(set.IsSourceLooping(1));
+    set.Update(0.1f);
+    EXPECT_FLOAT_EQ(StreamX(set), 9.0f);
+}
+
+TEST_F(WAnimSetTest, OneAnimationInTwoSourcesIsFoundLastAndRemovedFirst)
+{
+    WAnimSet set;
+    CountedAnim* shared = Ramp(0, 10);
+    set.AddSource(Ramp(5, 5), MIX_REPLACE, 0.0f, true, true);
+    set.AddSource(shared, MIX_REPLACE, 0.0f, false, true);
+    set.AddSource(shared, MIX_REPLACE, 0.0f, false, true);
+    set.SetSourceTag(1, 11);
+    set.SetSourceTag(2, 22);
+    EXPECT_EQ(set.FindSource(shared), 2);
+    EXPECT_EQ(set.FindSource(nullptr), -1);
+
+    set.RemoveAnimation(shared);
+    ASSERT_EQ(set.GetSourceCount(), 2);
+    EXPECT_EQ(set.GetSourceTag(1), 22);
+    EXPECT_EQ(gDeleted, 0); // not owned
+    set.Clear();
+    EXPECT_EQ(set.GetSourceCount(), 0);
+    EXPECT_EQ(gDeleted, 1);
+    EXPECT_EQ(set.FindSource(shared), -1);
+    delete shared;
+}

@@ -248,3 +248,102 @@ TEST_F(WDialWindowTest, LosingTheFocusDropsGrabs)
     WCommander::SwitchTarget(nullptr);
     EXPECT_FALSE(mDial->IsGrabbed(0));
 }
+
+// The stick's turn is taken the short way round, also across its upward direction.
+TEST_F(WDialWindowTest, StickTurnsAcrossUpwardTakeTheShortWay)
+{
+    struct Case
+    {
+        float fromDegrees; // the stick's direction, counted from up toward the left
+        float toDegrees;
+        float turnDegrees;
+    };
+    const Case cases[] = {
+        {170.0f, 200.0f, 30.0f}, {200.0f, 170.0f, -30.0f}, // away from up
+        {350.0f, 10.0f, 20.0f},  {10.0f, 350.0f, -20.0f},  // across up
+        {0.0f, 300.0f, -60.0f},  {300.0f, 0.0f, 60.0f},
+    };
+    constexpr float kToRadians = std::numbers::pi_v<float> / 180.0f;
+    WInputDevice* pad = gInputHandler->GetDevice(2);
+    ASSERT_NE(pad, nullptr);
+    auto point = [pad](float degrees) {
+        pad->mPointerDirectionX = -std::sin(degrees * kToRadians);
+        pad->mPointerDirectionY = std::cos(degrees * kToRadians);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fromDegrees << " to " << c.toDegrees);
+        mDial->SetValue(30);
+        const float start = mDial->GetAngle();
+        pad->mIsPad = true;
+        pad->mPointerActive = true;
+        pad->mButtonsHeld = kPadAccept;
+        pad->mPointerX = 140;
+        pad->mPointerY = 140;
+        point(c.fromDegrees);
+        WInputEventData accept;
+        accept.mCode = static_cast<int32_t>(kPadAccept);
+        mDial->HandleInputEvent(kInputPadButton, accept);
+        ASSERT_TRUE(mDial->IsGrabbed(2));
+        point(c.toDegrees);
+        mHarness.RunFrames(1);
+        EXPECT_NEAR(mDial->GetAngle(), start + c.turnDegrees * kToRadians, 1e-3f);
+        pad->mButtonsHeld = 0;
+        mHarness.RunFrames(1);
+        EXPECT_FALSE(mDial->IsGrabbed(2));
+    }
+    pad->mIsPad = false;
+    pad->mPointerActive = false;
+    pad->mPointerDirectionX = 0.0f;
+    pad->mPointerDirectionY = 0.0f;
+}
+
+#include "tests/kit/ScopedGlobals.h"
+
+// While a dial has the focus the stick's sideways travel turns it instead of moving the focus;
+// a dial destroyed with the focus (its screen closed) gives the stick its sideways events back.
+TEST(WDialFocus, DestroyedWhileFocusedGivesTheStickItsSidewaysEventsBack)
+{
+    WInput input;
+    ScopedGlobal<WInput*> handler(gInputHandler);
+    gInputHandler = &input;
+    input.InitDirectInput();
+    // The switches are the input module's own; whatever happens here, they end as they start.
+    struct SwitchesBack
+    {
+        ~SwitchesBack()
+        {
+            WInput::SetDirectionRepeat(true, true);
+            WInput::SetAxisOptions(true, true);
+        }
+    } switchesBack;
+    WInputDevice* stick = input.GetDevice(0);
+    ASSERT_NE(stick, nullptr);
+    // Pushes the stick left for one poll and lets it go for the next; true when a press of left
+    // was posted.
+    auto pushLeft = [&] {
+        stick->mLeftStickX = -1.0f;
+        input.Poll();
+        bool left = false;
+        WInputEvent event;
+        while (input.PopEvent(&event))
+            left = left || (event.mType == kInputPadButton && event.mData.mCode == static_cast<int32_t>(kPadLeft));
+        stick->mLeftStickX = 0.0f;
+        input.Poll();
+        while (input.PopEvent(&event))
+        {
+        }
+        return left;
+    };
+    EXPECT_TRUE(pushLeft());
+
+    auto* dial = new WDial();
+    WCommander::SwitchTarget(dial);
+    EXPECT_FALSE(pushLeft()) << "the focused dial takes the stick's sideways travel";
+    delete dial;
+    EXPECT_EQ(gTargetCommander, nullptr);
+    EXPECT_TRUE(pushLeft());
+
+    WCommander::SwitchTarget(nullptr);
+    input.ShutdownDevices();
+}

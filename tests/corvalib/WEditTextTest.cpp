@@ -26,10 +26,12 @@ constexpr int kKeyDelete = 127;
 constexpr int32_t kValueMessage = 700;
 constexpr int kCommand = 77;
 
-// Codes the plain fixture font lacks: a line feed, Latin-1 letters and Cyrillic.
+// Codes the plain fixture font lacks: a line feed, Latin-1 letters (the ordinals and micro sign
+// among them) and the two Latin-1 signs amid the letters, y with diaeresis in both cases and
+// Cyrillic.
 std::vector<uint16_t> RichCodes()
 {
-    std::vector<uint16_t> codes = {'\n', 0xC9, 0xE9};
+    std::vector<uint16_t> codes = {'\n', 0xC9, 0xE9, 0xFF, 0x178, 0xAA, 0xB5, 0xBA, 0xD7, 0xF7};
     for (uint16_t c = 0x410; c <= 0x44F; ++c)
         codes.push_back(c);
     return codes;
@@ -243,6 +245,10 @@ TEST_F(WEditTextTest, CharacterClasses)
     const std::vector<Case> cases = {
         {"digits only, no space", false, &WEditText::SetDigitsOnly, false, u"a1 2b", u"12"},
         {"letters only", false, &WEditText::SetLettersOnly, true, u"a1b\u00E9", u"ab\u00E9"},
+        {"Latin-1 letters, not its signs", false, &WEditText::SetLettersOnly, true,
+         u"\u00AA\u00D7\u00B5\u00F7\u00BA\u00FF", u"\u00AA\u00B5\u00BA\u00FF"},
+        {"signs are neither letters nor digits", true, &WEditText::SetLettersOrDigitsOnly, true,
+         u"1\u00D72\u00F7\u00C9", u"12\u00C9"},
         {"letters or digits", false, &WEditText::SetLettersOrDigitsOnly, true, u"a-1_ b", u"a1 b"},
         {"Cyrillic letters", true, &WEditText::SetLettersOnly, true, u"\u0434\u04121!", u"\u0434\u0412"},
         {"Cyrillic in a narrow field", false, &WEditText::SetLettersOnly, true, u"\u0434a", u"a"},
@@ -282,6 +288,10 @@ TEST_F(WEditTextTest, CaseModesConvertBeforeTheCharacterIsTaken)
         {"upper Cyrillic", true, WEditText::kCaseUpper, u"a\u0434", u"A\u0414", 0x414},
         {"lower", true, WEditText::kCaseLower, u"A\u00C9\u0414", u"a\u00E9\u0434", 0x434},
         {"none", true, WEditText::kCaseNone, u"aB", u"aB", 'B'},
+        // The capital of U+00FF lies outside a narrow field's 256 characters: it stays small.
+        {"upper y diaeresis narrow", false, WEditText::kCaseUpper, u"\u00FF", u"\u00FF", 0xFF},
+        {"upper y diaeresis wide", true, WEditText::kCaseUpper, u"\u00FF", u"\u0178", 0x178},
+        {"lower Y diaeresis narrow", false, WEditText::kCaseLower, u"\u0178", u"\u00FF", 0xFF},
     };
     for (const Case& c : cases)
     {
@@ -399,4 +409,41 @@ TEST(WEditTextHarness, ClickTypeAndClickOutside)
     EXPECT_EQ(gFocusedEditText, field);
     delete field;
     EXPECT_EQ(gFocusedEditText, nullptr) << "a destroyed field leaves no pointer behind";
+}
+
+#include "tools/writers/LayoutWriter.h"
+
+#include <filesystem>
+
+// A layout may give a field its first text. The layout's bytes are given back once its panes are
+// built: the field holds and edits a narrow copy of its own.
+TEST_F(WEditTextTest, TextFromTheLayoutIsTheFieldsOwnCopy)
+{
+    ClearPaneFactories();
+    RegisterStandardPaneFactories();
+    constexpr int32_t kField = WFourCC("NAME");
+    LayoutPane pane = LayoutWriter::Group(kField, 0, 0, 120, 20);
+    pane.mType = static_cast<uint32_t>(WFourCC("WEdt"));
+    pane.mText = "Hero";
+    pane.mColours = {0x000000FF, 0, 0x332211FF, 0xFFFFFFFF, 0};
+    pane.mTextFlags = kPaneTextShadow;
+    pane.mCommand = kCommand;
+    LayoutWriter writer;
+    writer.AddPane(pane);
+    std::filesystem::create_directories("gui");
+    ASSERT_TRUE(writer.Save("gui/name.slb"));
+
+    std::unique_ptr<WGraphic2D> group(WMenuScreen::LoadPanes("gui/name", nullptr, &mOwner));
+    ASSERT_NE(group, nullptr);
+    auto* field = dynamic_cast<WEditText*>(group->FindChildByID(kField));
+    ASSERT_NE(field, nullptr);
+    field->GetTextBox().SetFont(&mPlain);
+    EXPECT_FALSE(field->GetTextBox().IsUnicode());
+    EXPECT_EQ(Text(*field), u"Hero");
+    Type(*field, u"\b\bnk");
+    EXPECT_EQ(Text(*field), u"Henk");
+    Type(*field, u"\r");
+    EXPECT_EQ(mOwner.mCommands, std::vector<int>{kCommand}) << "Enter reaches the builder's commander";
+    group.reset();
+    ClearPaneFactories();
 }

@@ -66,6 +66,7 @@ protected:
         WFile::SetCurrentPath(mSavedPath.c_str());
         WFile::SetAutoAssert(mSavedAutoAssert);
         WFile::SetLoadCallback(mSavedCallback);
+        WFile::ClearSearchDirs(); // as every fixture that adds folders leaves them
     }
 
     // Writes an archive file and loads it.
@@ -635,4 +636,216 @@ TEST_F(WFileTest, RemoveDirectoryTreeStaysBelowTheWorkingFolder)
     WriteWholeFile("gone.txt", "x");
     EXPECT_TRUE(WFile::RemoveFileW(u"GONE.TXT"));
     EXPECT_FALSE(WFile::RemoveFileW(u"gone.txt"));
+}
+
+TEST_F(WFileTest, ArchiveEntryIsCopiedIntoACallerBufferThatHoldsIt)
+{
+    BlockArchiveWriter writer;
+    writer.AddEntry("cfg/ten.txt", "0123456789");
+    LoadArchive("cfg.blk", writer);
+    WFile::AddSearchDir("", true);
+
+    char buffer[12];
+    std::memset(buffer, '#', sizeof(buffer));
+    void* target = buffer;
+    int32_t length = 0;
+    EXPECT_EQ(WFile::LoadFileEx(&length, 9, &target, "cfg/ten.txt", false), -1);
+    EXPECT_EQ(length, 10);
+    EXPECT_EQ(std::string(buffer, sizeof(buffer)), std::string(12, '#')) << "nothing written into a short buffer";
+    EXPECT_EQ(WFile::LoadFileEx(&length, 11, &target, "CFG\\TEN.TXT", false), 0);
+    EXPECT_EQ(target, static_cast<void*>(buffer)) << "the caller's buffer, not the archive's bytes";
+    EXPECT_EQ(std::string(buffer, 10), "0123456789");
+    EXPECT_EQ(buffer[10], '#');
+}
+
+// Wide names come from the player's own folders (saved settings, mail): any UTF-16 text, spelt
+// as on disk, beside the working folder.
+TEST_F(WFileTest, WideNamesOutsideAsciiAndBrokenWideNames)
+{
+    WriteWholeFile("donn\xC3\xA9""es/\xC3\xA9t\xC3\xA9.txt", "summer");
+    WriteWholeFile("\xE2\x82\xAC.txt", "euro");
+    WFile::AddSearchDir("", false);
+    WFile::SetAutoAssert(false);
+
+    struct Case
+    {
+        const char* mWhat;
+        const char16_t* mName;
+        const char* mText; // null: not found
+    };
+    const Case cases[] = {
+        {"Latin-1 folder and file", u"donn\u00E9es/\u00E9t\u00E9.txt", "summer"},
+        {"backslash", u"donn\u00E9es\\\u00E9t\u00E9.txt", "summer"},
+        {"ASCII case of a non-ASCII name", u"DONN\u00E9ES/\u00E9t\u00E9.TXT", "summer"},
+        {"a character beyond Latin-1", u"\u20AC.txt", "euro"},
+        {"a lone high surrogate", u"\xD800.txt", nullptr},
+        {"a lone low surrogate", u"\xDC00\u20AC.txt", nullptr},
+        {"empty", u"", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const int32_t expectedSize = c.mText ? static_cast<int32_t>(std::strlen(c.mText)) : -1;
+        EXPECT_EQ(WFile::GetFileSize(c.mName), expectedSize);
+
+        void* copy = reinterpret_cast<void*>(1);
+        int32_t length = 0;
+        EXPECT_EQ(WFile::LoadFileCopy(c.mName, &copy, &length), c.mText ? 0 : -1);
+        EXPECT_EQ(length, expectedSize);
+        if (c.mText)
+        {
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(std::string(static_cast<const char*>(copy), static_cast<size_t>(length)), c.mText);
+            WFile::FreeFile(copy);
+        }
+        else
+        {
+            EXPECT_EQ(copy, nullptr) << "nothing handed out for a name that was not found";
+        }
+
+        const void* memory = nullptr;
+        FILE* file = nullptr;
+        EXPECT_EQ(WFile::OpenFile(c.mName, &memory, &length, &file), c.mText != nullptr);
+        EXPECT_EQ(memory, nullptr);
+        EXPECT_EQ(file != nullptr, c.mText != nullptr);
+        if (file)
+            std::fclose(file);
+    }
+    EXPECT_GE(CountOf(ReadLog(), "WFile: a wide file name is not valid UTF-16\n"), 2u);
+    const char16_t* none = nullptr;
+    EXPECT_EQ(WFile::GetFileSize(none), -1);
+}
+
+// No name may make a look-up write past its path buffer; what fits is still found.
+TEST_F(WFileTest, NamesTooLongToLookUpFailCleanly)
+{
+    WriteWholeFile("short.txt", "short");
+    const std::string longFolder(WFILE_MAX_LOOKUP_PATH - 4, 'f');
+    WFile::AddSearchDir(longFolder.c_str(), false); // too long for the store: refused
+    EXPECT_EQ(WFile::GetSearchDirCount(), 0);
+    const std::string nearlyFull(SEARCH_DIR_MAX_LEN - 1, 'd');
+    WFile::AddSearchDir(nearlyFull.c_str(), false);
+    ASSERT_EQ(WFile::GetSearchDirCount(), 1);
+    WFile::SetAutoAssert(false);
+
+    struct Case
+    {
+        const char* mWhat;
+        std::string mName;
+        int32_t mSize;
+    };
+    const std::string longName = std::string(WFILE_MAX_LOOKUP_PATH + 10, 'n') + ".txt";
+    std::string fitsAlone;
+    for (const char part : {'a', 'b', 'c', 'd'})
+        fitsAlone += std::string(200, part) + "/";
+    fitsAlone += "deep.txt";
+    ASSERT_LT(fitsAlone.size(), static_cast<size_t>(WFILE_MAX_LOOKUP_PATH));
+    ASSERT_GE(nearlyFull.size() + 1 + fitsAlone.size(), static_cast<size_t>(WFILE_MAX_LOOKUP_PATH));
+    ASSERT_TRUE(WriteWholeFile(fitsAlone, "deep"));
+    const Case cases[] = {
+        {"a name longer than the buffer", longName, -1},
+        {"a name too long after the folder, found alone", fitsAlone, 4},
+        {"a short name after the long folder", "short.txt", 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        EXPECT_EQ(WFile::GetFileSize(c.mName.c_str()), c.mSize);
+        std::u16string wide(c.mName.begin(), c.mName.end());
+        EXPECT_EQ(WFile::GetFileSize(wide.c_str()), c.mSize);
+    }
+    EXPECT_NE(ReadLog().find("WFile: name too long to look up ("), std::string::npos);
+}
+
+TEST_F(WFileTest, WideListingSkipsNamesThatAreNotUtf8)
+{
+    WriteWholeFile("mail/ok.m", "");
+    WriteWholeFile("mail/bad\xFF.m", "");
+    WriteWholeFile("mail/\xC3\xA9t\xC3\xA9.m", "");
+    WStringList wide;
+    EXPECT_EQ(WFile::ListDirectoryW(u"mail", u".m", wide, false), 0);
+    std::vector<std::u16string> names;
+    for (uint32_t i = 0; i < wide.GetCount(); ++i)
+        names.emplace_back(wide.GetWide(i));
+    // In path order, where bytes above 127 sort before ASCII.
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"\u00E9t\u00E9.m", u"ok.m"}));
+    EXPECT_NE(ReadLog().find("ListDirectoryW: skipped a name that is not UTF-8 in 'mail'"), std::string::npos);
+
+    // A broken wide folder or suffix lists nothing.
+    WStringList none;
+    EXPECT_EQ(WFile::ListDirectoryW(u"mail\xD800", u".m", none, false), -1);
+    EXPECT_EQ(WFile::ListDirectoryW(u"mail", u".\xDC00", none, false), -1);
+    EXPECT_EQ(none.GetCount(), 0u);
+}
+
+TEST_F(WFileTest, RemovingANestedFolderLeavesItsParentAndAllowsItAgain)
+{
+    WriteWholeFile("Saves/Old/game.sav", "old");
+    WriteWholeFile("Saves/Old/maps/one.map", "map");
+    WriteWholeFile("Saves/keep.sav", "keep");
+    int result = 0;
+    ASSERT_EQ(ListNames("saves", nullptr, true, &result), (std::vector<std::string>{"keep.sav", "Old"}));
+
+    WFile::RemoveDirectoryTreeW(u"saves\\old/", true);
+    EXPECT_FALSE(fs::exists("Saves/Old"));
+    EXPECT_EQ(ReadWholeFile("Saves/keep.sav"), "keep");
+    EXPECT_EQ(ListNames("saves", nullptr, true, &result), (std::vector<std::string>{"keep.sav"}));
+
+    // Made again under the same name, it is found and written as a new folder.
+    EXPECT_EQ(WFile::CreateDirectoryTree(u"saves/old"), 0);
+    EXPECT_TRUE(fs::is_directory("Saves/old"));
+    EXPECT_EQ(WFile::SaveFileW(u"SAVES/OLD/game.sav", "new", 3, true), 0);
+    EXPECT_EQ(ReadWholeFile("Saves/old/game.sav"), "new");
+    EXPECT_EQ(WFile::GetFileSize(u"saves/old/game.sav"), 3);
+}
+
+// A file cut short after it was measured (another program rewriting it) gives its bytes and
+// zeros for the rest, never what the buffer held before.
+TEST_F(WFileTest, AFileCutShortWhileCopyingLeavesZerosForTheMissingBytes)
+{
+    const std::string text(100, 'x');
+    WriteWholeFile("shrinking.txt", text);
+    WFile::AddSearchDir("", false);
+    WFileCopy copy;
+    ASSERT_TRUE(copy.Open("shrinking.txt"));
+    ASSERT_EQ(copy.GetLength(), 100);
+    std::memset(copy.GetBuffer(), '#', 100);
+    fs::resize_file("shrinking.txt", 40);
+    EXPECT_TRUE(copy.Fill(0, 100));
+    const std::string got(reinterpret_cast<const char*>(copy.GetBuffer()), 100);
+    EXPECT_EQ(got, std::string(40, 'x') + std::string(60, '\0'));
+    EXPECT_NE(ReadLog().find("res == len"), std::string::npos);
+}
+
+// Only plain files of at most 2 GB are loaded; a folder by the name is passed over.
+TEST_F(WFileTest, FoldersAndOversizedFilesAreNotLoaded)
+{
+    fs::create_directories("first/map.txt");
+    WriteWholeFile("second/map.txt", "map");
+    {
+        FILE* huge = std::fopen("huge.bin", "wb");
+        ASSERT_NE(huge, nullptr);
+        const bool sized = ftruncate(fileno(huge), off_t{3} << 30) == 0; // sparse: no disk used
+        std::fclose(huge);
+        if (!sized)
+            GTEST_SKIP() << "no sparse 3 GB file here";
+    }
+    WFile::AddSearchDir("first", false);
+    WFile::AddSearchDir("second", false);
+    WFile::SetAutoAssert(false);
+
+    EXPECT_EQ(WFile::GetFileSize("map.txt"), 3);
+    EXPECT_EQ(LoadAsText("map.txt"), "map");
+    EXPECT_EQ(WFile::GetFileSize("first"), -1) << "a folder";
+
+    EXPECT_EQ(WFile::GetFileSize("huge.bin"), -1);
+    void* buffer = reinterpret_cast<void*>(1);
+    int32_t length = 0;
+    EXPECT_EQ(WFile::LoadFileCopy("huge.bin", &buffer, &length), -1);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(length, -1);
+    WFileCopy copy;
+    EXPECT_FALSE(copy.Open("huge.bin"));
+    EXPECT_NE(ReadLog().find("'huge.bin' cannot be read as one file of at most 2 GB"), std::string::npos);
+    fs::remove("huge.bin");
 }

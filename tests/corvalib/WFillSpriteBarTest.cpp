@@ -6,6 +6,7 @@
 #include "corvalib/Io/WSlkLoad.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/SpaWriter.h"
@@ -16,19 +17,30 @@
 
 TEST(WFillSpriteBar, TrackScissorAndSpriteBounds)
 {
-    // A 220 x 40 bar with margins 10 / 5 (track 200 long), maximum 100, start margin 4.
+    // A 220 x 40 bar with margins 10 / 5 (track 200 long, 30 high), maximum 100, start margin 4.
+    // Value 50 of 100 on a 196-pixel track (200 less the start margin) uncovers 98 pixels, seen
+    // through 98 + the start margin; upright, 13 of the 26 pixels (30 less the start margin).
     struct Case
     {
         const char* name;
         int32_t flags;
+        int covered;
         float scissor[4];
         float sprite[2];
     };
+    constexpr int32_t kUp = WFillSpriteBar::kFillVertical;
+    constexpr int32_t kMoving = WFillSpriteBar::kFillMoving;
+    constexpr int32_t kReversed = WFillSpriteBar::kFillReversed;
     const Case cases[] = {
-        {"left to right", 0, {10, 5, 102, 30}, {10, 5}},
-        {"right to left", WFillSpriteBar::kFillReversed, {108, 5, 102, 30}, {10, 5}},
-        {"moving: slides in from the left", WFillSpriteBar::kFillMoving, {10, 5, 102, 30}, {62, 5}},
-        {"moving reversed", WFillSpriteBar::kFillMoving | WFillSpriteBar::kFillReversed, {108, 5, 102, 30}, {108, 5}},
+        {"left to right", 0, 98, {10, 5, 102, 30}, {10, 5}},
+        {"right to left", kReversed, 98, {108, 5, 102, 30}, {10, 5}},
+        {"moving: slides in from the left", kMoving, 98, {10, 5, 102, 30}, {62, 5}},
+        {"moving reversed", kMoving | kReversed, 98, {108, 5, 102, 30}, {108, 5}},
+        // Upright fills grow from the bottom, reversed ones from the top.
+        {"bottom to top", kUp, 13, {10, 18, 200, 17}, {10, 5}},
+        {"top to bottom", kUp | kReversed, 13, {10, 5, 200, 17}, {10, 5}},
+        {"moving: rises from the bottom", kUp | kMoving, 13, {10, 18, 200, 17}, {10, 18}},
+        {"moving: drops from the top", kUp | kMoving | kReversed, 13, {10, 5, 200, 17}, {10, -8}},
     };
     for (const Case& c : cases)
     {
@@ -46,9 +58,7 @@ TEST(WFillSpriteBar, TrackScissorAndSpriteBounds)
         fill.mSprite = sprite;
         bar.AddFill(fill);
         const WFillSpriteBar::SpriteFill& added = *bar.GetFill(0);
-        // Value 50 of 100 on a 196-pixel track (200 less the start margin) uncovers 98 pixels,
-        // seen through 98 + the start margin.
-        EXPECT_EQ(bar.CoveredLength(added), 98);
+        EXPECT_EQ(bar.CoveredLength(added), c.covered);
         float scissor[4];
         bar.ScissorBounds(added, scissor);
         for (int i = 0; i < 4; ++i)
@@ -73,6 +83,7 @@ TEST(WFillSpriteBar, GlidesAndNeverDividesByZero)
     upright.mFlags = WFillSpriteBar::kFillVertical;  // maximum y is 0
     upright.mSprite = new WSprite();
     bar.AddFill(upright);
+    ScopedGlobal<float> deltaTime(gDeltaTime);
     gDeltaTime = 0.1f;
     bar.Update();
     // 1 pixel a unit, gain 3: 100 x 3 x 0.1 = 30 units in the first step.

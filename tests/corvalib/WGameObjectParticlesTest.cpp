@@ -133,6 +133,21 @@ protected:
     }
 
     WParticleSystem& System() { return mParticles.mSystem; }
+    // A stream emitter of "spark" (10 a second, 5 s each) under the system's handle; `resource`
+    // must outlive the emitter.
+    void AddSparkStream(int32_t handle, WParticleRes& resource)
+    {
+        resource.resource = "spark";
+        WStreamRes setup{};
+        setup.rate = 10.0f;
+        setup.life = 5.0f;
+        auto* streamEmitter = new WStreamEmitter();
+        streamEmitter->SetResource("spark", &resource);
+        streamEmitter->Setup(setup, resource);
+        System().SetCurrentID(handle);
+        System().AddEmitter(streamEmitter);
+        System().ClearCurrentID();
+    }
     const float* EmitterPosition(int32_t handle)
     {
         static float position[3];
@@ -250,16 +265,7 @@ TEST_F(WGameObjectParticlesTest, StreamEmittersOfAnAttachedSystemReadBackIntoANe
     ASSERT_EQ(object.GetParticleSystemCount(), 1);
     const int32_t handle = object.GetFirstParticleHandle();
     WParticleRes resource;
-    resource.resource = "spark";
-    WStreamRes stream{};
-    stream.rate = 10.0f;
-    stream.life = 5.0f;
-    auto* streamEmitter = new WStreamEmitter();
-    streamEmitter->SetResource("spark", &resource);
-    streamEmitter->Setup(stream, resource);
-    System().SetCurrentID(handle);
-    System().AddEmitter(streamEmitter);
-    System().ClearCurrentID();
+    AddSparkStream(handle, resource);
 
     WDataStream written;
     object.WriteParticleSystems(written);
@@ -304,4 +310,71 @@ TEST_F(WGameObjectParticlesTest, ARecordWhoseEffectHadEndedDoesNotCostTheOthersO
     EXPECT_EQ(in.GetRemaining(), 0u);
     ASSERT_EQ(copy.GetParticleSystemCount(), 1);
     EXPECT_EQ(copy.GetParticleRecord(0)->key, kKey);
+}
+
+TEST_F(WGameObjectParticlesTest, AStreamCutAnywhereIsRefusedAndLeavesNoEmitterBehind)
+{
+    // Two records: the first with a stream emitter that writes its own data, the second ended.
+    WGameObject object(false);
+    object.TriggerEventHere2(kAttachHere, -1, -1);
+    object.TriggerEventHere2(kAttachHere, -1, -1);
+    ASSERT_EQ(object.GetParticleSystemCount(), 2);
+    const int32_t handle = object.GetFirstParticleHandle();
+    WParticleRes resource;
+    AddSparkStream(handle, resource);
+    System().KillEmitters(object.GetParticleRecord(1)->handle);
+
+    WDataStream written;
+    object.WriteParticleSystems(written);
+    const std::vector<uint8_t> whole(written.GetBytes().begin(), written.GetBytes().end());
+    {
+        WGameObject copy(false);
+        WDataStream in(whole);
+        ASSERT_TRUE(copy.ReadParticleSystems(in));
+        EXPECT_EQ(in.GetRemaining(), 0u);
+        ASSERT_EQ(copy.GetParticleSystemCount(), 1);
+    }
+    const int32_t firstFree = System().NewID();
+    for (size_t length = 0; length < whole.size(); ++length)
+    {
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length));
+        WGameObject copy(false);
+        WDataStream in(cut);
+        EXPECT_FALSE(copy.ReadParticleSystems(in)) << length;
+        EXPECT_LE(copy.GetParticleSystemCount(), 1) << length;
+    }
+    // Whatever a refused read had started is gone by the next update.
+    System().Update();
+    const int32_t lastUsed = System().NewID();
+    for (int32_t id = firstFree; id <= lastUsed; ++id)
+        EXPECT_EQ(System().CountEmitters(id), 0) << id;
+}
+
+TEST_F(WGameObjectParticlesTest, SystemsStopByHandleRangeAndTheirEmittersGoAtTheNextUpdate)
+{
+    WGameObject object(false);
+    for (int i = 0; i < 3; ++i)
+        object.TriggerEventHere2(kAttachHere, -1, -1);
+    ASSERT_EQ(object.GetParticleSystemCount(), 3);
+    const int32_t handles[3] = {object.GetParticleRecord(0)->handle, object.GetParticleRecord(1)->handle,
+                                object.GetParticleRecord(2)->handle};
+    ASSERT_LT(handles[0], handles[1]);
+    ASSERT_LT(handles[1], handles[2]);
+
+    object.StopParticleSystemsInRange(handles[1], -1); // -1: the first handle alone
+    ASSERT_EQ(object.GetParticleSystemCount(), 2);
+    EXPECT_EQ(object.GetParticleRecord(0)->handle, handles[0]);
+    EXPECT_EQ(object.GetParticleRecord(1)->handle, handles[2]);
+    System().Update();
+    EXPECT_EQ(System().CountEmitters(handles[0]), 1);
+    EXPECT_EQ(System().CountEmitters(handles[1]), 0);
+    EXPECT_EQ(System().CountEmitters(handles[2]), 1);
+
+    object.StopParticleSystemsInRange(handles[2] + 1, handles[2] + 100);
+    EXPECT_EQ(object.GetParticleSystemCount(), 2);
+    object.StopParticleSystemsInRange(handles[0], handles[2]);
+    EXPECT_EQ(object.GetParticleSystemCount(), 0);
+    System().Update();
+    EXPECT_EQ(System().CountEmitters(handles[0]), 0);
+    EXPECT_EQ(System().CountEmitters(handles[2]), 0);
 }

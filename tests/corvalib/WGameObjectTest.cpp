@@ -420,6 +420,65 @@ TEST_F(WGameObjectTest, APathAnimationDrivesTheObjectThroughItsStream)
     object.SetAnimator(nullptr);
 }
 
+TEST_F(WGameObjectTest, APathStreamTurnsTheObjectByEulerAnglesOrAQuaternion)
+{
+    // A quarter turn about z either way: forward (+y) ends up along -x.
+    const float half = std::sqrt(0.5f);
+    struct Case
+    {
+        const char* name;
+        int16_t type;
+        float value[4];
+    };
+    const Case cases[] = {
+        {"euler angles", 1, {0.0f, 0.0f, std::numbers::pi_v<float> / 2.0f, 0.0f}},
+        {"quaternion, w first", 3, {half, 0.0f, 0.0f, half}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WamWriter path(1.0f);
+        path.AddChannel("path", 2, 0, {{0.0f, {4, 5, 6}}});
+        WamWriter::Key key;
+        std::copy(c.value, c.value + 4, key.value);
+        path.AddChannel("path", c.type, 0, {key});
+        const std::vector<uint8_t> image = path.Build();
+        auto* anim = new WAnimFromWAM();
+        ASSERT_TRUE(anim->SetData(image.data(), static_cast<int32_t>(image.size())));
+        WGameObject object(false);
+        ASSERT_TRUE(object.PlayPathAnimation(anim, "path", 0.0f));
+        gFrameDeltaSeconds = 0.1f;
+        object.Update();
+        ExpectVecNear(object.GetPosition(), 4.0f, 5.0f, 6.0f, 1e-5f);
+        float forward[3];
+        object.GetForward(forward);
+        ExpectVecNear(forward, -1.0f, 0.0f, 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(WGameObjectTest, ARadialPushReachesEverySubObjectByItsOwnDistance)
+{
+    const float centre[3] = {0.0f, 0.0f, 0.0f};
+    PushedObject parent;
+    auto* near = new PushedObject();
+    auto* farther = new PushedObject();
+    auto* nested = new PushedObject();
+    parent.AddSubObjectLast(near);
+    parent.AddSubObjectLast(farther);
+    farther->AddSubObjectLast(nested);
+    parent.SetPositionXYZ(9.5f, 0.0f, 0.0f);   // f = 0.05: not pushed
+    near->SetPositionXYZ(0.0f, 5.0f, 0.0f);    // f = 0.5
+    farther->SetPositionXYZ(0.0f, 0.0f, 20.0f);
+    nested->SetPositionXYZ(-2.0f, 0.0f, 0.0f); // f = 0.8, under an object out of reach
+    parent.ApplyRadialPush(centre, 4.0f, 1.0f, 10.0f);
+    EXPECT_TRUE(parent.mPushes.empty());
+    ExpectVecNear(near->GetMotionBlock().force, 0.0f, 2.0f, 0.0f, 1e-5f);
+    EXPECT_TRUE(farther->mPushes.empty());
+    ExpectVecNear(nested->GetMotionBlock().force, -3.2f, 0.0f, 0.0f, 1e-5f);
+    ASSERT_EQ(nested->mPushes.size(), 1u);
+    EXPECT_NEAR(nested->mPushes[0], 0.8f, 1e-5f);
+}
+
 TEST_F(WGameObjectTest, ASpinTurnsTheObjectEachUpdate)
 {
     gFrameDeltaSeconds = 0.5f;

@@ -5,6 +5,7 @@
 #include "platform/win32/Win32Cursor.h"
 #include "platform/win32/Win32Keys.h"
 #include "platform/win32/Win32Messages.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,45 @@ TEST_F(WInputTest, CharactersAreLookedUpInTheKeyTable)
     }
 }
 
+// Every button message becomes its event for its button; the system's own key and character
+// messages post nothing, so Alt combinations never type into a field.
+TEST_F(WInputTest, WindowMessagesAndTheEventsTheyPost)
+{
+    struct Case
+    {
+        UINT mMessage;
+        WPARAM mParam;
+        int mType;    // 0: nothing posted
+        int32_t mButton;
+    };
+    const Case cases[] = {
+        {WM_LBUTTONDOWN, 0, kInputMouseDown, 0},        {WM_LBUTTONUP, 0, kInputMouseUp, 0},
+        {WM_LBUTTONDBLCLK, 0, kInputMouseDoubleClick, 0}, {WM_MBUTTONDOWN, 0, kInputMouseDown, 1},
+        {WM_MBUTTONUP, 0, kInputMouseUp, 1},            {WM_MBUTTONDBLCLK, 0, kInputMouseDoubleClick, 1},
+        {WM_RBUTTONDOWN, 0, kInputMouseDown, 2},        {WM_RBUTTONUP, 0, kInputMouseUp, 2},
+        {WM_SYSCHAR, 'a', 0, 0},                        {WM_SYSKEYUP, 'A', 0, 0},
+        {WM_DEADCHAR, '^', 0, 0},                       {WM_SYSDEADCHAR, '^', 0, 0},
+        {WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0},           {WM_SYSCOMMAND, SC_MONITORPOWER | 2, 0, 0},
+        {WM_SIZE, 0, 0, 0},                             {WM_ACTIVATE, 1, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << c.mMessage);
+        EXPECT_EQ(WndProc(nullptr, c.mMessage, c.mParam, 0), 0);
+        const std::vector<WInputEvent> events = TakeAll();
+        if (c.mType == 0)
+        {
+            EXPECT_TRUE(events.empty());
+            continue;
+        }
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].mType, c.mType);
+        EXPECT_EQ(events[0].mData.mCode & 0xFFFF, c.mButton);
+    }
+    EXPECT_EQ(CountOf(ReadLog(), "Recieved WM_SYSCHAR\n"), 1u);
+    EXPECT_TRUE(mInput.mPlayers.empty()) << "only key-downs pick the keyboard's player";
+}
+
 TEST_F(WInputTest, BlockedInputDropsItsRequests)
 {
     gKeyboardInputBlocked = true;
@@ -348,6 +388,7 @@ TEST_F(WInputTest, HeldPadDirectionRepeatsAfterTheDelayThenAtTheInterval)
     WInputDevice* device = mInput.GetDevice(0);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(mInput.GetDevice(WInput::kMaxDevices), nullptr);
+    const ScopedGlobal<float> delta(gRealDeltaSeconds);
     gRealDeltaSeconds = 0.04f;
     device->mButtonsHeld = kPadDown;
 

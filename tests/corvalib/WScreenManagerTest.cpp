@@ -8,9 +8,12 @@
 #include "corvalib/Structure/WApplication.h"
 #include "tests/corvalib/ScreenTestSupport.h"
 #include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/TestFiles.h"
+#include "tools/writers/ScreenTableWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -235,6 +238,80 @@ TEST_F(ManagerFixture, BackupAndRestoreTheStack)
     EXPECT_EQ(mManager.GetCurrentScreen(), nullptr);
 }
 
+// Buttons move between screens by their codes in the screen table: 905 pushes the next screen,
+// 908 replaces the current one. The replacing button is deleted with its screen, so the code it
+// points to is read first.
+TEST_F(ManagerFixture, ButtonsShowAndReplaceScreensByTheirCodes)
+{
+    constexpr int32_t kC = WFourCC("BTNC");
+    constexpr int32_t kTwoCode = 5;
+    constexpr int32_t kThreeCode = 6;
+    TestLayout three;
+    three.mPanes = {{.mId = kC, .mCommand = 33}};
+    three.mMaps = {TestMap(kC)};
+    const std::string threeName = three.Save("three");
+    ScreenTableWriter table;
+    table.AddScreen(kTwoCode, mTwo);
+    table.AddScreen(kThreeCode, threeName);
+    ASSERT_TRUE(table.Save("screens.slb"));
+    mManager.LoadScreenTable("screens");
+    ASSERT_NE(mManager.GetScreenResourceName(kThreeCode), nullptr);
+    EXPECT_EQ(std::string(mManager.GetScreenResourceName(kThreeCode)), threeName);
+
+    WMenuScreen* first = mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
+    Button(kA)->SetCommand(905);
+    Button(kA)->SetCommandParam(kThreeCode);
+    Button(kA)->Click();
+    WMenuScreen* pushed = mManager.GetCurrentScreen();
+    ASSERT_NE(pushed, first);
+    EXPECT_NE(pushed->FindChildByID(kC), nullptr);
+    EXPECT_EQ(mManager.ScreenAtDepth(0), first);
+    EXPECT_TRUE(first->IsCleared());
+
+    auto* button = dynamic_cast<WButton*>(pushed->FindChildByID(kC));
+    ASSERT_NE(button, nullptr);
+    button->SetCommand(908);
+    button->SetCommandParam(kTwoCode);
+    button->Click(); // deletes the button and its screen
+    WMenuScreen* replaced = mManager.GetCurrentScreen();
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_NE(replaced->FindChildByID(kB), nullptr) << "the screen of code 5";
+    EXPECT_EQ(mManager.GetStackTop(), 0) << "replacing pushes nothing";
+    EXPECT_EQ(mManager.ScreenAtDepth(0), first);
+    EXPECT_EQ(replaced->GetSuperCommander(), static_cast<WCommander*>(&mManager));
+
+    // Back to the first screen, rebuilt.
+    mManager.PopScreen();
+    EXPECT_EQ(mManager.GetCurrentScreen(), first);
+    EXPECT_FALSE(first->IsCleared());
+
+    // A code the table lacks still shows a screen (an empty one) and says so.
+    int32_t unknown = WFourCC("none");
+    mManager.HandleCommand(905, &unknown);
+    ASSERT_NE(mManager.GetCurrentScreen(), nullptr);
+    EXPECT_NE(mManager.GetCurrentScreen(), first);
+    EXPECT_EQ(mManager.GetCurrentScreen()->GetChildAt(0), nullptr);
+    EXPECT_NE(ReadLog().find("Invalid Screen ID 'none'.  No Resource."), std::string::npos);
+    // Without a parameter both commands are refused.
+    EXPECT_EQ(mManager.HandleCommand(905, nullptr), 0);
+    EXPECT_EQ(mManager.HandleCommand(908, nullptr), 0);
+}
+
+// A table that counts more entries than its file holds is refused whole.
+TEST_F(ManagerFixture, ScreenTableWithEntriesOutsideItsFileIsRefused)
+{
+    ScreenTableWriter table;
+    table.AddScreen(5, mTwo);
+    std::vector<uint8_t> bytes = table.Build();
+    ASSERT_GE(bytes.size(), 16u);
+    const int32_t count = 1000; // the entry count at offset 8
+    std::memcpy(&bytes[8], &count, sizeof(count));
+    ASSERT_TRUE(WriteWholeFile("broken.slb", bytes));
+    mManager.LoadScreenTable("broken");
+    EXPECT_EQ(mManager.GetScreenResourceName(5), nullptr);
+    EXPECT_NE(ReadLog().find("screen table 'broken' refused"), std::string::npos);
+}
+
 // With the debug outline switch on, showing a screen outlines the whole display tree in light
 // random colours; off (the default), nothing gets a border.
 TEST_F(ManagerFixture, DebugOutlineSwitchOutlinesTheTreeWhenAScreenIsShown)
@@ -293,6 +370,48 @@ TEST(WScreenManagerWindow, ModalDialogReturnsTheCommandOfTheClickedButton)
         EXPECT_EQ(manager.GetCurrentScreenID(), 2147483647);
         manager.Shutdown(true);
     }
+}
+
+#include "tests/kit/CommandRecorder.h"
+
+// While a modal dialog runs, a click on the screen below it lands on the dimmer and goes no
+// further; once the dialog is gone the same click works again.
+TEST(WScreenManagerWindow, ClicksBelowAModalDialogAreTakenByTheDimmer)
+{
+    ScreenHarness harness(640, 480);
+    if (!harness.IsReady())
+        GTEST_SKIP() << "no display";
+    const ScopedGlobal<int32_t> nextScreenID(gNextScreenID);
+    TestLayout below;
+    below.mPanes = {{.mId = kA, .mX = 0, .mY = 0, .mWidth = 80, .mHeight = 40, .mCommand = 11}};
+    const std::string belowName = below.Save("below");
+    TestLayout dialogLayout;
+    dialogLayout.mPanes = {{.mId = kB, .mX = 300, .mY = 300, .mWidth = 80, .mHeight = 40, .mCommand = 22}};
+    const std::string dialogName = dialogLayout.Save("dialog");
+    CommandRecorder application;
+    {
+        WScreenManager manager;
+        manager.SetSuperCommander(&application);
+        manager.CreateBaseGroup();
+        manager.ShowScreen(belowName.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
+        WMenuScreen* dialog = manager.ShowDialog(dialogName.c_str(), nullptr, WFourCC("DLG1"));
+        dialog->SetReportAllCommands(true);
+        harness.Wait(2);
+        harness.ClickAt(40.0f, 20.0f);   // button A, under the dimmer
+        harness.Wait(2);
+        harness.ClickAt(340.0f, 320.0f); // the dialog's button
+        EXPECT_EQ(manager.DoModal(), 22);
+        EXPECT_TRUE(harness.IsScriptDone());
+        EXPECT_TRUE(application.mCommands.empty()) << "button A was pressed through the dimmer";
+        EXPECT_EQ(manager.GetDimmer(), nullptr);
+
+        harness.ClickAt(40.0f, 20.0f);
+        harness.Wait(2);
+        ASSERT_TRUE(harness.RunScript());
+        EXPECT_EQ(application.mCommands, std::vector<int>{11});
+        manager.Shutdown(true);
+    }
+    WCommander::SwitchTarget(nullptr);
 }
 
 #include "corvalib/Graphics/WDrawDevice.h"

@@ -251,3 +251,29 @@ TEST(WSelectionTowerLayout, BuiltFromALayoutAdoptsItsPanes)
     EXPECT_NE(ReadLog().find("Item Not Found For Scroll Menu.  ID = MISS"), std::string::npos);
     WCommander::SwitchTarget(nullptr);
 }
+
+// The third colour of kind 3 is a text button's own text colour; kind 2 has none to fade.
+TEST_F(WSelectionTowerTest, ThirdColourKindsReachTheTextOrNothing)
+{
+    tower->SetTowerFlags(WSelectionTower::kFlagTakeUnselectable | WSelectionTower::kFlagFadeUnselectable);
+    WTextButton* text = Button(50, 20, false);
+    WTextButton* other = Button(50, 20, false);
+    ASSERT_EQ(tower->AddItem(text, "", -1), 1);
+    ASSERT_EQ(tower->AddItem(other, "", -1), 2);
+    tower->SetItemThirdColourKind(0, 3);
+    tower->SetItemThirdColourKind(1, 2);
+    text->GetTextBox().SetColor(0x10203040);
+    other->GetTextBox().SetColor(0x10203040);
+
+    EXPECT_EQ(tower->GetItemThirdColour(0), 0x10203040u);
+    EXPECT_EQ(tower->GetItemThirdColour(1), 0u);
+    tower->SetFadeAmount(55);
+    tower->FadeItems();
+    uint32_t colour = 0;
+    text->GetTextBox().GetColor(&colour);
+    EXPECT_EQ(colour, 0x102030C8u) << "255 - 55 = 200 in the alpha byte";
+    other->GetTextBox().GetColor(&colour);
+    EXPECT_EQ(colour, 0x10203040u) << "kind 2 leaves the text alone";
+    tower->SetItemThirdColour(0, 0xAABBCCDD);
+    EXPECT_EQ(tower->GetItemThirdColour(0), 0xAABBCCDDu);
+}

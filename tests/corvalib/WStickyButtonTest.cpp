@@ -77,3 +77,58 @@ TEST_F(WStickyButtonTest, NeverClicked)
     sticky->FlashClick();
     EXPECT_TRUE(screen.mCommands.empty());
 }
+
+#include "tests/kit/ScreenHarness.h"
+
+// Through the program's input path: a held mouse dragged across the button's middle switches it,
+// in logical units also when the window is larger than the interface.
+TEST(WStickyButtonWindow, DraggingTheMouseAcrossTheMiddleSwitchesIt)
+{
+    struct Size
+    {
+        int width;
+        int height;
+        float scaleFactor;
+    };
+    for (const Size size : {Size{640, 480, -1.0f}, Size{1280, 960, 1.0f}})
+    {
+        SCOPED_TRACE(size.width);
+        CommandRecorder screen;
+        ScreenHarness harness(size.width, size.height, size.scaleFactor, 480);
+        if (!harness.IsReady())
+            GTEST_SKIP() << "no display";
+        auto* sticky = new WStickyButton(harness.GetRoot());
+        sticky->SetRect(100, 100, 40, 60); // dividing line at y = 130
+        sticky->SetCommand(5);
+        sticky->SetSuperCommander(&screen);
+        WCommander::SwitchTarget(sticky);
+
+        struct Step
+        {
+            float y;
+            int value;
+            size_t commands;
+        };
+        const Step steps[] = {{150, 0, 0}, {125, 1, 1}, {110, 1, 1}, {145, 0, 2}, {158, 0, 2}};
+        harness.MoveTo(120, 150);
+        harness.Wait(1);
+        harness.HoldButton();
+        for (const Step& step : steps)
+        {
+            harness.MoveTo(120, step.y);
+            harness.Wait(2);
+            ASSERT_TRUE(harness.RunScript());
+            EXPECT_EQ(sticky->GetValue(), step.value) << "at y " << step.y;
+            EXPECT_EQ(screen.mCommands.size(), step.commands) << "at y " << step.y;
+        }
+        // Released, moving back above does nothing.
+        harness.ReleaseButton();
+        harness.MoveTo(120, 105);
+        harness.Wait(2);
+        ASSERT_TRUE(harness.RunScript());
+        EXPECT_EQ(sticky->GetValue(), 0);
+        EXPECT_EQ(screen.mCommands.size(), 2u);
+        WCommander::SwitchTarget(nullptr);
+        delete sticky;
+    }
+}

@@ -392,6 +392,11 @@ TEST(WStringUtils, SharedNarrowBufferCutsAtACharacterBoundary)
     EXPECT_EQ(FormatTextAt(WSTRING_LENGTH - 4, "%s", "\xC3\xA9\xC3\xA9"), 2);
     EXPECT_STREQ(gFormatBuffer + WSTRING_LENGTH - 4, "\xC3\xA9");
     EXPECT_EQ(FormatTextAt(WSTRING_LENGTH - 4, "%s", "ab\xE2\x82\xAC"), 2);
+    // A four-byte character: kept whole when its last byte fits, dropped when it does not.
+    EXPECT_EQ(FormatTextAt(WSTRING_LENGTH - 5, "%s", "\xF0\x9F\x98\x80z"), 4);
+    EXPECT_STREQ(gFormatBuffer + WSTRING_LENGTH - 5, "\xF0\x9F\x98\x80");
+    EXPECT_EQ(FormatTextAt(WSTRING_LENGTH - 4, "%s", "\xF0\x9F\x98\x80"), 0);
+    EXPECT_STREQ(gFormatBuffer + WSTRING_LENGTH - 4, "");
     // A colour escape's raw bytes start no UTF-8 character and are kept as they are.
     EXPECT_EQ(FormatTextAt(WSTRING_LENGTH - 4, "%s", "a\x96\x80zz"), 3);
     EXPECT_STREQ(gFormatBuffer + WSTRING_LENGTH - 4, "a\x96\x80");

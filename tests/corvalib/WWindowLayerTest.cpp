@@ -6,6 +6,7 @@
 #include "corvalib/Structure/WApplication.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "corvalib/Utils/WDelayManager.h"
+#include "platform/win32/Win32Backend.h"
 #include "platform/win32/Win32Display.h"
 #include "platform/win32/Win32Events.h"
 #include "platform/win32/Win32Keys.h"
@@ -38,7 +39,7 @@ public:
         while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
         {
         }
-        SetupWindow(320, 240, 0, this, u"test", false, mSamples, 0);
+        SetupWindow(mWidth, mHeight, 0, this, u"test", mFullScreen, mSamples, 0);
         WApplication::SetUp();
     }
     void Draw() override
@@ -72,6 +73,9 @@ public:
     ScopedGlobal<WApplication*> mWindowApp{gWindowApp};
     ScopedNextWindowSurface mNextSurface; // multisample requests set it
     int mSamples = 0;
+    int mWidth = 320;
+    int mHeight = 240;
+    bool mFullScreen = false;
     int mDraws = 0;
     int mProcessEvents = 0;
     int mUpdates = 0;
@@ -194,6 +198,44 @@ TEST(WWindowLayer, MultisampleRequestMakesTheWindowAgainWithTheFoundFormat)
     EXPECT_GE(samples, 4);
     QuitApplication();
     app.ShutDown();
+}
+
+// A full-screen start switches the display to the asked mode and runs frames; quitting gives the
+// desktop its own mode back.
+TEST(WWindowLayer, FullScreenStartTakesTheModeAndQuittingGivesItBack)
+{
+    int top = 0;
+    int left = 0;
+    int width = 0;
+    int height = 0;
+    GetAdapterMonitorRect(0, &top, &left, &width, &height);
+    ASSERT_GT(width, 0);
+    ScopedCursorDisplayCount cursorCount(0); // leaving full screen shows the cursor once more
+    CountingApp app;
+    app.mWidth = width;
+    app.mHeight = height;
+    app.mFullScreen = true;
+    app.SetUp();
+    ASSERT_NE(GetMainWindow(), nullptr);
+    EXPECT_TRUE(IsFullscreen());
+    SDL_DisplayMode mode{};
+    ASSERT_TRUE(backend::GetPendingFullscreenMode(0, &mode));
+    EXPECT_EQ(mode.w, width);
+    EXPECT_EQ(mode.h, height);
+    RunFrame();
+    EXPECT_EQ(CountsOf(app), (Counts{1, 1, 1}));
+
+    QuitApplication();
+    EXPECT_EQ(GetMainWindow(), nullptr);
+    EXPECT_FALSE(backend::GetPendingFullscreenMode(0, &mode)) << "the desktop's own mode again";
+    app.ShutDown();
+
+    // The next start, windowed, is not full screen.
+    CountingApp windowed;
+    windowed.SetUp();
+    EXPECT_FALSE(IsFullscreen());
+    QuitApplication();
+    windowed.ShutDown();
 }
 
 TEST(WWindowLayer, ExtensionNamesMatchOnlyAsWholeWords)

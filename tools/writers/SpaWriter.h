@@ -49,7 +49,7 @@ public:
     bool AddImage(int frame, const Image& image);
     // A frame of one image covering it at offset 0 with one level.
     int AddSingleImageFrame(int16_t pixelType, int16_t width, int16_t height, const std::vector<uint8_t>& pixels);
-    // A frame of one RGBA image (type 2) filled with one colour packed 0xRRGGBBAA.
+    // A frame of one RGBA image (type 2) filled with one colour in the engine's packing (PackColour).
     int AddSolidFrame(int16_t width, int16_t height, uint32_t colour);
 
     // The whole file.
