@@ -12,6 +12,8 @@
 #include "corvalib/Io/WSlkLoad.h"
 #include "corvalib/Io/WSoundRecord.h"
 #include "source/game/CDoodadManager.h"
+#include "source/gameiface/AdviceFile.h"
+#include "source/gameiface/BuildingOptionTable.h"
 #include "source/graphics/SkyboxTable.h"
 #include "source/graphics/TerrainTable.h"
 #include "source/sharedNetwork/CCardList.h"
@@ -31,8 +33,13 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <memory>
 #include <string>
@@ -72,6 +79,7 @@ protected:
         UnloadBlockFile("blockfiles/init.blk");
         UnloadBlockFile("blockfiles/common.blk");
         UnloadBlockFile("blockfiles/game.blk"); // when a test loaded it
+        UnloadBlockFile("blockfiles/frontend.blk");
     }
 
     static bool IsLoose(const std::string& name) { return std::filesystem::is_regular_file(name); }
@@ -299,6 +307,162 @@ TEST_F(SampleDataTest, EnglishHasEveryTextTheCodeAsksFor)
             EXPECT_NE(text.find(piece), std::u16string::npos) << entry.mKey;
         EXPECT_EQ(text.find(u'#'), std::u16string::npos) << entry.mKey;
     }
+}
+
+// The interface files of the set: the loose ones under gui/ and those data/blockfiles.txt puts into
+// an archive.
+std::set<std::string> SampleInterfaceFiles()
+{
+    auto isInterface = [](std::string path) {
+        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
+        return path.rfind("gui/", 0) == 0 && path.ends_with(".slb");
+    };
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("gui"))
+    {
+        const std::string path = entry.path().generic_string();
+        if (entry.is_regular_file() && isInterface(path))
+            names.insert(path);
+    }
+    std::ifstream list(std::filesystem::path(VESK_SOURCE_DIR) / "data/blockfiles.txt");
+    for (std::string line; std::getline(list, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (isInterface(line))
+            names.insert(line);
+    }
+    return names;
+}
+
+void TakeKey(const char* text, std::vector<std::string>& keys)
+{
+    if (text != nullptr && text[0] == '$' && text[1] != '\0')
+        keys.emplace_back(text);
+}
+
+// The keys ("$...") of a layout: its panes' texts and help keys, and their entries' texts (a tower
+// button's help key among them). Other texts are image and layout names or shown as they are.
+std::vector<std::string> LayoutKeys(const ScreenData& data)
+{
+    std::vector<std::string> keys;
+    for (int32_t i = 0; i < data.numPanes; ++i)
+    {
+        const PaneData& pane = data.mPanes.Get()[i];
+        TakeKey(pane.mText.Get(), keys);
+        TakeKey(pane.mHelpKey.Get(), keys);
+        const auto* entries = reinterpret_cast<const PaneEntry*>(pane.mItems.Get());
+        for (int32_t e = 0; entries != nullptr && e < pane.mItemCount; ++e)
+        {
+            TakeKey(entries[e].mName.Get(), keys);
+            TakeKey(entries[e].mValue.Get(), keys);
+            TakeKey(entries[e].mLabel.Get(), keys);
+        }
+    }
+    return keys;
+}
+
+// The building options' labels and tooltips (a tooltip may also name the "Gui" file itself).
+std::vector<std::string> BuildingOptionKeys(const BuildingOptionFile& file)
+{
+    std::vector<std::string> keys;
+    for (uint32_t r = 0; r < file.mCount; ++r)
+    {
+        for (const BuildingOption& option : file.mRecords.Get()[r].mOptions)
+        {
+            TakeKey(option.mLabel.Get(), keys);
+            const char* tooltip = option.mTooltip.Get();
+            if (tooltip != nullptr && std::strncmp(tooltip, "$Gui.", 5) == 0)
+                keys.push_back(std::string("$.") + (tooltip + 1));
+            else
+                TakeKey(tooltip, keys);
+        }
+    }
+    return keys;
+}
+
+std::vector<std::string> AdviceKeys(const AdviceFileRoot& root)
+{
+    std::vector<std::string> keys;
+    for (int32_t i = 0; i < root.count; ++i)
+        TakeKey(root.entries.Get()[i].key.Get(), keys);
+    return keys;
+}
+
+// The widgets look a layout's keys up relative to the "Gui" file, "$." from the root; so do the
+// advisors' advice rows and the building options. A key not found shows the player its path.
+TEST_F(SampleDataTest, EveryInterfaceTextKeyIsFoundInEnglish)
+{
+    gTextDatabase.LoadLanguages("Language/", "*");
+    ASSERT_NE(gTextDatabase.SetLanguage("English"), nullptr);
+    ASSERT_EQ(LoadBlockFile("blockfiles/frontend.blk"), 0);
+    ASSERT_EQ(LoadBlockFile("blockfiles/game.blk"), 0);
+    const TextNamespace* gui = gTextDatabase.FindFile("Gui");
+    ASSERT_NE(gui, nullptr);
+
+    // The files under gui/ that are not layouts: the building options, the advice lists, and the
+    // screen lists, event maps and god list, which hold no keys.
+    enum class Kind { kLayout, kBuildingOptions, kAdvice, kNoKeys };
+    auto kindOf = [](const std::string& path) {
+        const std::string file = std::filesystem::path(path).filename().string();
+        if (file == "button_list.slb")
+            return Kind::kBuildingOptions;
+        if (file.rfind("advisor_", 0) == 0)
+            return Kind::kAdvice;
+        if (file == "screen_list.slb" || file == "god_list.slb" || file.rfind("em_", 0) == 0)
+            return Kind::kNoKeys;
+        return Kind::kLayout;
+    };
+    size_t layoutCount = 0;
+    size_t keyCount = 0;
+    std::map<std::string, std::set<std::string>> missing; // key -> files
+    for (const std::string& name : SampleInterfaceFiles())
+    {
+        const Kind kind = kindOf(name);
+        if (kind == Kind::kNoKeys)
+            continue;
+        void* data = nullptr;
+        ASSERT_TRUE(WSlkLoad(name.c_str(), &data) && data != nullptr) << name;
+        std::vector<std::string> keys;
+        if (kind == Kind::kBuildingOptions)
+            keys = BuildingOptionKeys(*static_cast<const BuildingOptionFile*>(data));
+        else if (kind == Kind::kAdvice)
+            keys = AdviceKeys(*static_cast<const AdviceFileRoot*>(data));
+        else
+        {
+            ++layoutCount;
+            const int32_t size = WFile::GetFileSize(name.c_str());
+            const auto* layout = static_cast<const ScreenData*>(data);
+            const bool fits = size > 0 && WMenuScreen::LayoutFits(layout, static_cast<size_t>(size));
+            EXPECT_TRUE(fits) << name;
+            if (fits)
+                keys = LayoutKeys(*layout);
+        }
+        for (const std::string& key : keys)
+        {
+            ++keyCount;
+            const bool fromRoot = key[1] == '.';
+            const std::string path = key.substr(fromRoot ? 2 : 1);
+            if ((fromRoot ? gTextDatabase.FindItem(path, false) : gui->FindItem(path, false)) == nullptr)
+                missing[key].insert(name);
+            // As the widget shows it: the keys nested in the text must be found too (logged if not).
+            std::u16string shown;
+            gTextDatabase.Localize(key, shown, gui);
+        }
+        WFile::FreeFile(data);
+    }
+    EXPECT_GT(layoutCount, 100u);
+    EXPECT_GT(keyCount, layoutCount) << "the walk reads the files' keys";
+    for (const auto& [key, files] : missing)
+    {
+        std::string names;
+        for (const std::string& name : files)
+            names += " " + name;
+        ADD_FAILURE() << key << " is not found; in" << names;
+    }
+    const std::string log = ReadLog();
+    EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[Language] WARNING"), std::string::npos) << log;
 }
 
 TEST_F(SampleDataTest, FontsSoundsImagesAndLayoutsLoad)
