@@ -110,7 +110,7 @@ void CChangeCity::ScrollToSelection(int32_t row)
     (void)row;
     mTopRow = ClampTopRow(FollowGridSelection(mTable, dynamic_cast<WScrollView*>(FindByID(kScrollerId)), mSelected,
                                               mTopRow, kCityColumns, kCityColumns * kCityVisibleRows - 1,
-                                              mRowHeight + kCellSpacing),
+                                              mRowHeight),
                           mRowCount, kCityVisibleRows);
     if (mSlider && mSlider->GetValue() != mTopRow)
         mSlider->SetClampedValue(mTopRow);

@@ -225,7 +225,7 @@ void CCustomizeFlag::ScrollToSelection(int grid)
     auto* scroller = dynamic_cast<WScrollView*>(FindByID(grid == kGridFlag ? kFlagScrollerId : kSymbolScrollerId));
     mTopRow[grid] = ClampTopRow(FollowGridSelection(mTables[grid], scroller, WorkingIndex(grid), mTopRow[grid],
                                                     kFlagColumns, kFlagColumns * kFlagVisibleRows - 1,
-                                                    mRowHeight[grid] + kCellSpacing),
+                                                    mRowHeight[grid]),
                                 mRowCount[grid], kFlagVisibleRows);
     if (mSliders[grid] && mSliders[grid]->GetValue() != mTopRow[grid])
         mSliders[grid]->SetClampedValue(mTopRow[grid]);

@@ -15,7 +15,6 @@ constexpr int32_t kContainerId = 'slic';
 constexpr int32_t kSliderId = 'scon';
 constexpr int32_t kFillId = 'sfil';
 constexpr int32_t kLabelIds[] = {'slab', 'slla', 'shla'};
-constexpr float kRowGap = 3.0f;
 } // namespace
 
 WSlider* SetUpChoiceSlider(WMenuScreen* screen, int32_t topId, int32_t message, const char* memberName, bool hideFill)
@@ -67,7 +66,7 @@ void ScrollGridToRow(WScrollView* scroller, float rowHeight, int32_t row)
 {
     WASSERT_TEXT(scroller != nullptr, "Scroller != NULL");
     if (scroller)
-        scroller->SetScrollOffset(0.0f, -(rowHeight + kRowGap) * static_cast<float>(row));
+        scroller->SetScrollOffset(0.0f, -rowHeight * static_cast<float>(row));
 }
 
 int32_t FollowGridSelection(WTable* table, WScrollView* scroller, int32_t selected, int32_t top, int32_t columns,

@@ -21,8 +21,8 @@ WSlider* SetUpChoiceSlider(WMenuScreen* screen, int32_t topId, int32_t message, 
 // itself, also from inside its own 801.
 void SelectTableCell(WTable* table, int32_t column, int32_t row);
 
-// Scrolls `scroller` so that `row` of a grid whose rows are `rowHeight` high (3 apart) is at the
-// top.
+// Scrolls `scroller` so that `row` of a grid whose rows are `rowHeight` high is at the top (the
+// table's cell margins lie inside its rows, so rows follow each other at their height).
 void ScrollGridToRow(WScrollView* scroller, float rowHeight, int32_t row);
 
 // The top row after the table scrolled its selected cell into view: none when `selected` is

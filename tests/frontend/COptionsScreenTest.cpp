@@ -195,6 +195,10 @@ TEST(COptionsValuesTest, SlidersConvertToAndFromTheSettings)
         {"anisotropic 0 is 1", 2009, 0, [](const OptionsValues& v) { return v.mAnisotropicFiltering == 1; }},
         {"chat opacity", 2015, 250, [](const OptionsValues& v) { return v.mChatOpacity == 0.25f; }},
         {"chat history", 2017, 300, [](const OptionsValues& v) { return v.mChatEntryHistory == 300; }},
+        {"model quality", 2000, 1, [](const OptionsValues& v) { return v.mModelQuality == 1; }},
+        {"level of detail bias", 2002, 150, [](const OptionsValues& v) { return v.mAdjustLODbias == 150; }},
+        {"texture quality", 2004, 2, [](const OptionsValues& v) { return v.mTextureQuality == 2; }},
+        {"chat hover opacity", 2016, 600, [](const OptionsValues& v) { return v.mChatHoverOpacity == 0.6f; }},
     };
     for (const Case& c : cases)
     {
@@ -205,6 +209,11 @@ TEST(COptionsValuesTest, SlidersConvertToAndFromTheSettings)
         values.mShowGrass = true;
         COptionsScreen::StoreSliderValue(c.mMessage, c.mValue, values);
         EXPECT_TRUE(c.mCheck(values));
+        // Each slider starts where its stored setting puts it (0.1 is brightness's floor).
+        if (c.mMessage != 2007 || c.mValue >= 100)
+        {
+            EXPECT_EQ(COptionsScreen::SliderValueOf(c.mMessage, values), c.mValue);
+        }
     }
 
     OptionsValues values;

@@ -1,6 +1,7 @@
 #pragma once
 // The nation screens' road: the front end from its real start on the sample data set, the demo
-// account logged in through the window against the local test realm, the nation list current.
+// account logged in through the window against the local test realm, the nation list current
+// (or, for the login's own roads, the login screen current and nothing typed).
 // Also: clicks on widgets and table cells, texts and drawn pixels read back, the requests the
 // realm received. Header only: each nation road test file takes it.
 
@@ -71,6 +72,14 @@ protected:
         gPerUserFolder.assign(folder.begin(), folder.end());
         std::filesystem::create_directories(folder);
         PrepareRealm();
+        if (!LogsInAtStart())
+        {
+            gGameSettings->mSkipLegal = true;
+            StartFrontEnd();
+            ASSERT_TRUE(RunUntil([this] { return LoginScreen() != nullptr; }, 5));
+            mHarness.RunFrames(2);
+            return;
+        }
         ASSERT_NO_FATAL_FAILURE(LogInFromTheStart(u"demo", u"demo", 2400));
         mHarness.RunFrames(2);
     }
@@ -88,6 +97,8 @@ protected:
     // Before the front end starts: what the realm holds beyond its two nations, files the front
     // end loads at its start.
     virtual void PrepareRealm() {}
+    // False: SetUp ends on the login screen, nothing typed.
+    virtual bool LogsInAtStart() const { return true; }
 
     template <typename Screen>
     Screen* Current() const
