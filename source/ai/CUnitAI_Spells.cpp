@@ -201,6 +201,10 @@ void CUnitAI::ApplySpellEffect(int index)
         }
     }
 
+    // A cast spell's record comes with power 0. Raised before the stats change, so that the
+    // removal, which works with the raised power, takes back exactly what was added.
+    if (!ranked && effect.power < 1)
+        effect.power = 1;
     ChangeSpellStats(effect, 1.0f);
     mAiStats.morale += ranked ? static_cast<float>(TruncateToInt32(static_cast<float>(values.moraleChange) *
                                                          static_cast<float>(effect.power)))
@@ -209,8 +213,6 @@ void CUnitAI::ApplySpellEffect(int index)
     {
         // Left open: a ranked effect neither adds nor removes the hit-point change.
         mAiStats.maxHitPoints += values.hitPointChange;
-        if (effect.power < 1)
-            effect.power = 1;
     }
 }
 

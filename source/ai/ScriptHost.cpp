@@ -324,12 +324,13 @@ int SafeStringRep(lua_State* state)
     size_t length = 0;
     luaL_checklstring(state, 1, &length);
     const lua_Number times = luaL_checknumber(state, 2);
-    if (times > 0 && length > 0)
+    if (times > 0)
     {
         const double bytes = static_cast<double>(length) * times;
-        if (std::isnan(bytes) || bytes > static_cast<double>(gLimits.mMemoryBytes))
+        if (length > 0 && (std::isnan(bytes) || bytes > static_cast<double>(gLimits.mMemoryBytes)))
             return luaL_error(state, "string.rep: result too large");
-        Charge(state, static_cast<int64_t>(bytes / 64.0));
+        // The copying loop runs once a round, also for an empty text.
+        Charge(state, static_cast<int64_t>(std::min(9e15, std::max(bytes, times) / 64.0)));
     }
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_insert(state, 1);
@@ -684,6 +685,11 @@ bool SetGlobalList(lua_State* state, const char* name, const std::vector<void*>&
         return false;
     }
     return true;
+}
+
+void CheckCallTime(lua_State* state)
+{
+    Charge(state, 0);
 }
 
 void PushObject(lua_State* state, void* object, const char* type)

@@ -68,6 +68,9 @@ lua_State* OpenNamedScript(const char* fileName, const char* lineEnd, std::strin
 bool SetGlobalList(lua_State* state, const char* name, const std::vector<void*>& objects, const char* type);
 // Pushes a `type` object (a bound engine type) for `object`; inside a protected call only.
 void PushObject(lua_State* state, void* object, const char* type);
+// Inside a call, before library work done in C (which the instruction count does not see):
+// raises the script's stop error when the call's time is up.
+void CheckCallTime(lua_State* state);
 } // namespace ScriptHost
 
 // One protected call into a script state: a global function by name, or a script file to load

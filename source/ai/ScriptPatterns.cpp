@@ -1,8 +1,8 @@
 #include "source/ai/ScriptPatterns.h"
 
-#include <lua5.1/lua.hpp>
+#include "source/ai/ScriptHost.h"
 
-#include <cstring>
+#include <lua5.1/lua.hpp>
 
 namespace
 {
@@ -102,14 +102,19 @@ int CheckedPattern(lua_State* state, bool anchorAllowed, bool plainAllowed)
     luaL_checklstring(state, 1, &subjectLength);
     const char* pattern = luaL_checklstring(state, 2, &patternLength);
     const bool plain = plainAllowed && lua_toboolean(state, 4) != 0;
-    if (!plain && std::strpbrk(pattern, "^$*+?.([%-") != nullptr)
-    {
-        const PatternCost cost = ScriptPatternCost(pattern, patternLength, subjectLength, anchorAllowed);
-        if (cost.mItems > kMaxPatternItems)
-            return luaL_error(state, "pattern too complex (more than %d repeats or captures)", kMaxPatternItems);
-        if (cost.mSteps > kMaxPatternSteps)
-            return luaL_error(state, "pattern too costly for a subject of %d bytes", static_cast<int>(subjectLength));
-    }
+    // Plain text is compared at every start too: a long text in a long subject costs as much.
+    PatternCost cost;
+    if (plain)
+        cost.mSteps = (static_cast<double>(subjectLength) + 1.0) * (static_cast<double>(patternLength) + 1.0);
+    else
+        cost = ScriptPatternCost(pattern, patternLength, subjectLength, anchorAllowed);
+    if (cost.mItems > kMaxPatternItems)
+        return luaL_error(state, "pattern too complex (more than %d repeats or captures)", kMaxPatternItems);
+    if (cost.mSteps > kMaxPatternSteps)
+        return luaL_error(state, "pattern too costly for a subject of %d bytes", static_cast<int>(subjectLength));
+    // One allowed call may take a good part of a second, and a loop makes hundreds of them
+    // between two looks of the instruction count at the clock.
+    ScriptHost::CheckCallTime(state);
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_insert(state, 1);
     lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);

@@ -3,6 +3,7 @@
 // drives it once a frame and deletes it. It notifies no listener: every received packet goes to
 // its own dispatcher. Main thread only.
 #include "source/ai/BattleLinks.h"
+#include "source/ai/ScriptBattleHost.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/CNetIOClient.h"
 #include "source/sharedNetwork/QuestSeams.h"
@@ -176,6 +177,7 @@ private:
     IBattleDisplayLink* mDisplay = nullptr;  // borrowed
     std::unique_ptr<CMap> mOwnMap;               // of a world the game info created
     std::unique_ptr<CGameClientObject> mOwnWorld;
+    ScriptBattleHost mScriptHost;  // the own world's unit and building scripts, as the server runs them
     CGameClientObject* mWorld = nullptr;  // not owned
     bool mInterrupted = false;
     bool mBuildingInfo[kBattleArmySlots] = {};

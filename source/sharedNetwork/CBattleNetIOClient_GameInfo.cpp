@@ -167,6 +167,7 @@ void CBattleNetIOClient::CreateOwnWorld()
     links.mClient = this;
     links.mDisplay = mDisplay;
     links.mMode = mMode;
+    links.mScripts = &mScriptHost;
     mWorld->SetLinks(links);
 }
 

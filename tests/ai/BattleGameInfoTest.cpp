@@ -8,7 +8,9 @@
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WBytes.h"
+#include "source/ai/ScriptRecord.h"
 #include "tests/ai/BattleWorldFixture.h"
+#include "tests/ai/ScriptTestSupport.h"
 #include "tests/kit/ScriptedNetCon.h"
 #include "tests/kit/TestFiles.h"
 #include "source/sharedNetwork/CMapList.h"
@@ -246,6 +248,31 @@ TEST_F(BattleGameInfoLoadTest, TheWorldGetsEveryArmyPlayerAndUnitWithTroops)
     const std::string log = ReadLog();
     EXPECT_NE(log.find("Handle Game Info...Loading...\n"), std::string::npos);
     EXPECT_NE(log.find("Loading took: "), std::string::npos);
+}
+
+// The client's world runs the units' scripts as the server's does: ticks and hover lines reach them.
+TEST_F(BattleGameInfoLoadTest, TheOwnWorldRunsItsUnitsScripts)
+{
+    ScopedScriptLimits limits;
+    Deliver(TwoArmies());
+    CGameClientObject* world = mClient->GetWorld();
+    ASSERT_NE(world, nullptr);
+    CUnitAI* unit = world->GetArmy(0)->GetUnit(0);
+    ASSERT_NE(unit, nullptr);
+    unit->SetInReserve(false);
+    WriteScript("counted.lua", "function GetName() return 'counted' end\n"
+                               "function Register() return 0, 0, 0, 0, 1 end\n"
+                               "ticks = 0\nfunction Tick() ticks = ticks + 1 end\n"
+                               "function Ticks() return ticks end\n"
+                               "function GetHoverText() return 'scripted' end\n");
+    ASSERT_TRUE(unit->AddScript("counted.lua"));
+    unit->TickScripts(0.1f);
+    unit->TickScripts(0.1f);
+    ASSERT_NE(unit->FindScript("counted"), nullptr);
+    EXPECT_EQ(ScriptNumberAnswer(unit->FindScript("counted")->state, "Ticks"), 2.0);
+    std::u16string hover;
+    unit->GetHoverText(hover);
+    EXPECT_NE(hover.find(u"scripted"), std::u16string::npos);
 }
 
 TEST_F(BattleGameInfoLoadTest, AQuestsLastArmyIsTheComputersWithTheFactionByteAfterIt)

@@ -9,9 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -413,6 +417,41 @@ TEST_F(RequestTest, WarpOntoABlockedCellIsNotSent)
     EXPECT_TRUE(mClient.mSent.empty());
 }
 
+// A point picked off the terrain may be anything: it goes out truncated toward zero and held to
+// the 32-bit range, never an out-of-range conversion.
+TEST_F(RequestTest, WildPointsGoOutHeldToTheWiresRange)
+{
+    CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 5000, 5000);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float mValue;
+        int32_t mWire;
+    } cases[] = {
+        {12.9f, 12},        {-12.9f, -12},        {nan, 0},
+        {inf, INT32_MAX},   {-inf, INT32_MIN},    {1e30f, INT32_MAX},
+        {-1e30f, INT32_MIN}, {2147483648.0f, INT32_MAX}, {-2147483648.0f, INT32_MIN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mValue);
+        const float point[2] = {c.mValue, c.mValue};
+        mClient.mSent.clear();
+        mWorld->Req_Flock(0, unit->GetUnitIndex(), point);
+        mWorld->Req_UnitRotation(0, unit->GetUnitIndex(), c.mValue, c.mValue);
+        mWorld->SendScriptLocationPicked(0, unit->GetUnitIndex(), point);
+        ASSERT_EQ(mClient.mSent.size(), 3u);
+        for (size_t m = 0; m < 2; ++m)
+        {
+            EXPECT_EQ(S32At(mClient.mSent[m], 12), c.mWire) << m;
+            EXPECT_EQ(S32At(mClient.mSent[m], 16), c.mWire) << m;
+        }
+        EXPECT_EQ(S32At(mClient.mSent[2], 28), c.mWire);
+        EXPECT_EQ(S32At(mClient.mSent[2], 32), c.mWire);
+    }
+}
+
 TEST_F(RequestTest, WithoutABattleClientRequestsStillCountAndLog)
 {
     mWorld->SetLinks({});
@@ -545,6 +584,78 @@ TEST_F(RequestTest, BuildingAttackInReachStandsAndIsAppliedLocally)
     ASSERT_EQ(mClient.mLocalCommands.size(), 1u);
     EXPECT_EQ(mClient.mLocalCommands[0].mEntry, "Handle_CMD_BuildingAttack");
     EXPECT_EQ(U32At(mClient.mLocalCommands[0].mMessage, 0), ID_CMD_BUILDINGATTACK);
+}
+
+// A target no path reaches: a ranged attacker walks to the point on the line towards it at its
+// range and shoots from there; a melee attacker, or one that cannot reach that point, is told.
+TEST_F(RequestTest, RangedAttacksOnAnEnclosedTargetWalkToWhereTheyCanShoot)
+{
+    const std::vector<std::string_view> pen = {
+        "............",
+        "........###.",
+        "........#.#.",
+        "........###.",
+        "............",
+    };
+    const std::vector<std::string_view> walledOff = {
+        "....#.......",
+        "....#...###.",
+        "....#...#.#.",
+        "....#...###.",
+        "....#.......",
+    };
+    struct Case
+    {
+        const char* mName;
+        const std::vector<std::string_view>* mMap;
+        int32_t mCard;
+        bool mBuilding; // the target: a hut in the pen, else a unit in it
+        bool mSent;     // else the player is told no path leads there
+    };
+    const Case cases[] = {
+        {"ranged on a unit", &pen, kRangedCard, false, true},
+        {"ranged on a building", &pen, kRangedCard, true, true},
+        {"melee on a unit", &pen, kMeleeCard, false, false},
+        {"melee on a building", &pen, kMeleeCard, true, false},
+        {"ranged on a unit, its shooting place cut off", &walledOff, kRangedCard, false, false},
+        {"ranged on a building, its shooting place cut off", &walledOff, kRangedCard, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        UseMap(*c.mMap);
+        mClient.mSent.clear();
+        mClient.mLocalCommands.clear();
+        mChat.mLines.clear();
+        CUnitAI* attacker = AddFieldedUnit(0, c.mCard, 1000, 2000);
+        CUnitAI* target = AddFieldedUnit(1, kMeleeCard, 9000, 2000);
+        BUILDING hut;
+        hut.TYPE = kHutType;
+        hut.POSX = 9;
+        hut.POSY = 2;
+        hut.PLAYERIDX = 1;
+        hut.UID = 77;
+        if (c.mBuilding)
+            mWorld->Req_AttackBuilding(0, attacker->GetUnitIndex(), &hut, false);
+        else
+            mWorld->Req_AttackUnit(0, attacker->GetUnitIndex(), 1, target->GetUnitIndex(), false);
+        if (!c.mSent)
+        {
+            EXPECT_TRUE(mClient.mSent.empty());
+            EXPECT_EQ(mChat.mLines, std::vector<std::u16string>{Wide("General.Chat.Messages.Unable To Path")});
+            continue;
+        }
+        ASSERT_EQ(mClient.mSent.size(), 1u);
+        const std::vector<uint8_t>& sent = LastSent();
+        EXPECT_EQ(U32At(sent, 0), c.mBuilding ? ID_REQ_BUILDINGATTACK : ID_REQ_UNITATTACK);
+        EXPECT_EQ(U32At(sent, 16), c.mBuilding ? 77u : static_cast<uint32_t>(target->GetUnitIndex()));
+        // The range is 2,000: the walk ends 2,000 short of the target, on the line from it.
+        EXPECT_EQ(F32At(sent, sent.size() - 8), 7000.0f);
+        EXPECT_EQ(F32At(sent, sent.size() - 4), 2000.0f);
+        EXPECT_TRUE(mChat.mLines.empty());
+        ASSERT_EQ(mClient.mLocalCommands.size(), 1u);
+        EXPECT_EQ(mClient.mLocalCommands[0].mEntry, c.mBuilding ? "Handle_CMD_BuildingAttack" : "Handle_CMD_UnitAttack");
+    }
 }
 
 TEST_F(RequestTest, ChestPickupWalksUnlessTheChestIsWithinACell)

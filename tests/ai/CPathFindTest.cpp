@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +138,11 @@ TEST(CPathFindTest, RoutesOverTheGrid)
         {"a unit standing in a blocked cell still walks out", {"#..", "...", "..."}, {0, 0}, {2000, 0}, false,
          kPathFound, {{1, 0}, {2, 0}}, 3},
         {"goal off the map", {"...", "..."}, {0, 0}, {90000, 0}, false, kPathNone, {}, 7},
+        {"goal half a cell below the low edge rounds off the map", {"...", "..."}, {2000, 1000}, {-500, 0}, false,
+         kPathNone, {}, 7},
+        // (2, 0) and (1, 1) tie at f 3 and (1, 1) is expanded in between, for nothing.
+        {"goal on the far corner cell", {"...", "..."}, {0, 0}, {2400, 1400}, false, kPathFound,
+         {{1, 0}, {2, 0}, {2, 1}}, 5},
         {"start beyond every map", {"...", "..."}, {1.0e30f, 0}, {0, 0}, false, kPathNone, {}, 2},
     };
     for (const Case& c : cases)
@@ -275,6 +282,76 @@ TEST(CPathFindTest, TheBudgetAllows250StepsAndNotOneMore)
     EXPECT_EQ(result, kPathFound);
     EXPECT_EQ(search->mSteps, 251);
     EXPECT_EQ(search->mPointCount, 251);
+}
+
+// Random maps where the search, led by its squared estimate, often finds a cheaper way to a cell
+// it has already expanded and outgrows its first cell index: whatever it reworks on the way, a
+// route it answers steps between neighbouring open cells from the start to the goal, and it finds
+// one whenever one exists.
+TEST(CPathFindTest, RoutesOnRandomMapsStepBetweenOpenNeighboursAndExistWhenTheGoalIsReachable)
+{
+    std::mt19937 random(20261216);
+    int found = 0;
+    for (int round = 0; round < 150; ++round)
+    {
+        const int width = 4 + static_cast<int>(random() % 30);
+        const int height = 4 + static_cast<int>(random() % 30);
+        const int blocked = static_cast<int>(random() % 45); // percent
+        std::vector<std::string> rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+        for (std::string& row : rows)
+            for (char& cell : row)
+                if (static_cast<int>(random() % 100) < blocked)
+                    cell = '#';
+        const int sx = static_cast<int>(random() % static_cast<unsigned>(width));
+        const int sy = static_cast<int>(random() % static_cast<unsigned>(height));
+        const int gx = static_cast<int>(random() % static_cast<unsigned>(width));
+        const int gy = static_cast<int>(random() % static_cast<unsigned>(height));
+        rows[static_cast<size_t>(sy)][static_cast<size_t>(sx)] = '.';
+        rows[static_cast<size_t>(gy)][static_cast<size_t>(gx)] = '.';
+        const auto open = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < width && y < height && rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '.';
+        };
+        // Whether the goal is reachable, by a flood fill from the start.
+        std::vector<char> seen(static_cast<size_t>(width * height), 0);
+        Cells queue = {{sx, sy}};
+        seen[static_cast<size_t>(sy * width + sx)] = 1;
+        for (size_t k = 0; k < queue.size(); ++k)
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+            {
+                const int x = queue[k].first + dx;
+                const int y = queue[k].second + dy;
+                if (open(x, y) && !seen[static_cast<size_t>(y * width + x)])
+                {
+                    seen[static_cast<size_t>(y * width + x)] = 1;
+                    queue.emplace_back(x, y);
+                }
+            }
+        const bool reachable = seen[static_cast<size_t>(gy * width + gx)] != 0;
+
+        std::string picture;
+        for (const std::string& row : rows)
+            picture += row + "\n";
+        SCOPED_TRACE(testing::Message() << "round " << round << ", from " << sx << "," << sy << " to " << gx << ","
+                                        << gy << "\n" << picture);
+        const auto map = MakeGridMap(std::vector<std::string_view>(rows.begin(), rows.end()));
+        auto search = NewSearch(map.get(), sx * 1000.0f, sy * 1000.0f, gx * 1000.0f, gy * 1000.0f, false);
+        const int result = CPathFind().Solve(*search, 100000);
+        ASSERT_EQ(result == kPathFound, reachable);
+        if (!reachable)
+            continue;
+        ++found;
+        const Cells route = RouteCells(*search);
+        std::pair<int, int> at{sx, sy};
+        for (const auto& cell : route)
+        {
+            ASSERT_EQ(std::abs(cell.first - at.first) + std::abs(cell.second - at.second), 1)
+                << "a step from " << at.first << "," << at.second << " to " << cell.first << "," << cell.second;
+            ASSERT_TRUE(open(cell.first, cell.second)) << cell.first << "," << cell.second;
+            at = cell;
+        }
+        EXPECT_EQ(at, std::make_pair(gx, gy));
+    }
+    EXPECT_GT(found, 50) << "too few routes to say much";
 }
 
 TEST(CPathFindTest, StraightWalkTestsBothSidesOfTheLine)

@@ -1,4 +1,5 @@
 // Unit commands through the battle world, special area effects and summons.
+#include "source/ai/BattleBuilding.h"
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CUnitAI.h"
 #include "source/sharedNetwork/CardDef.h"
@@ -150,6 +151,35 @@ TEST_F(UnitCommandTest, HealSpecialReachesItsTeamAndShowsTheEffect)
         friendUnit->TickSpellEffects(0.1f);
     EXPECT_EQ(friendUnit->GetSpellEffects()[0].state, 0);
     EXPECT_EQ(friendUnit->GetStats().maxHitPoints, maxHp);
+}
+
+// The server names the building of an enter or attack command by its id; an id the world does
+// not know gives no order and leaves the unit's stack alone.
+TEST_F(UnitCommandTest, BuildingCommandsFindTheirBuildingByItsId)
+{
+    BUILDING* hut = mWorld->SpawnBuilding(kHutType, 14, 10, 1, 31, 0, 0);
+    ASSERT_NE(hut, nullptr);
+    const struct
+    {
+        int32_t mCommand;
+        int32_t mId;
+        bool mOrdered;
+    } cases[] = {{28, 31, true}, {29, 31, true}, {30, 31, true}, {28, 99, false}, {29, 99, false}};
+    float y = 5000.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mCommand << " for building " << c.mId);
+        y += 2000.0f;
+        CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 5000.0f, y);
+        const int before = unit->GetActionCount();
+        const float path[2] = {9000.0f, 10000.0f};
+        EXPECT_EQ(mWorld->DoUnitCommand(unit, c.mCommand, false, path, 1, false, 1, c.mId), 1);
+        EXPECT_EQ(unit->HasAction(c.mCommand), c.mOrdered);
+        if (!c.mOrdered)
+        {
+            EXPECT_EQ(unit->GetActionCount(), before);
+        }
+    }
 }
 
 TEST(SummonTroopCountTest, TroopsFollowTheCommandPointCost)

@@ -99,6 +99,39 @@ TEST_F(BattleCycleTest, UnitsMoveBetweenTheListsAsTheyDeployReturnAndLeavePlay)
     EXPECT_EQ(mDisplay.mEvents.back().mId, CVeskBattle::kEventUnitLost);
 }
 
+// A spell that runs out while the player aims it ends the aim and stays where it was, without a
+// lost-unit marker; a unit that came into play without passing the reserve list still finds its
+// place in the active list, once.
+TEST_F(BattleCycleTest, ASpellLostWhileAimedEndsTheAimAndAnUnlistedUnitIsListedOnce)
+{
+    StartBattle();
+    mBattle->OnReserveActivated(mSpell);
+    mBattle->SelectUnit(mSpell, false);
+    mBattle->BeginLocationPick(mSpell, -1.0f, -1.0f, 0.0f, 10.0f, false);
+    ASSERT_TRUE(mBattle->IsPickActive());
+    mDisplay.mEvents.clear();
+    mBattle->OnUnitLost(mSpell);
+    EXPECT_FALSE(mBattle->IsPickActive());
+    EXPECT_EQ(mBattle->GetPickCaster(), nullptr);
+    EXPECT_EQ(mBattle->GetSelectionCount(), 0);
+    EXPECT_EQ(UnitsOf(gLostUnitList), std::vector<CUnitAI*>{mSpell});
+    EXPECT_FLOAT_EQ(mSpell->GetPosition()[0], 9000.0f);
+    EXPECT_FLOAT_EQ(mSpell->GetPosition()[1], 9000.0f);
+    EXPECT_TRUE(std::none_of(mDisplay.mEvents.begin(), mDisplay.mEvents.end(),
+                             [](const RecordingDisplayLink::Event& e) { return e.mId == CVeskBattle::kEventUnitLost; }));
+
+    CUnitAI* newcomer = AddFieldedUnit(0, kMeleeCard, 12000.0f, 12000.0f);
+    gReserveUnitList.erase(std::remove_if(gReserveUnitList.begin(), gReserveUnitList.end(),
+                                          [newcomer](const BattleUnitListEntry& e) { return e.mUnit == newcomer; }),
+                           gReserveUnitList.end());
+    const size_t active = gActiveUnitList.size();
+    mBattle->OnReserveActivated(newcomer);
+    mBattle->OnReserveActivated(newcomer);
+    ASSERT_EQ(gActiveUnitList.size(), active + 1);
+    EXPECT_EQ(gActiveUnitList.back().mUnit, newcomer);
+    EXPECT_EQ(gActiveUnitList.back().mTroopCount, newcomer->GetTroopCount());
+}
+
 TEST_F(BattleCycleTest, AUnitWhoseLastTroopDiesLeavesTheActiveListInTheNextFrame)
 {
     StartBattle();
@@ -263,6 +296,51 @@ TEST_F(BattleCycleTest, ACastSpellEndsTheOwnPickAndStartsTheCooldown)
                                    [](const RecordingDisplayLink::Event& e) { return e.mId == 3000; });
     ASSERT_NE(cast, mDisplay.mEvents.end());
     EXPECT_FLOAT_EQ(cast->mPosition[1], 16000.0f);
+}
+
+// The two summoning cards bring a unit in where the server says instead of casting an effect:
+// the event shows at the caster, the new unit joins the own active list and the pick ends; the
+// caster itself stays where it was.
+TEST_F(BattleCycleTest, ASummoningCastBringsItsUnitIntoTheActiveList)
+{
+    StartBattle();
+    const struct
+    {
+        int32_t mType;
+        int32_t mTroops; // the fixture's melee card costs one point
+    } cases[] = {{79, 1}, {198, 25}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mType);
+        CUnitAI* caster = AddFieldedUnit(0, kSpellCard, 9000.0f, 9000.0f);
+        CARDDEF& card = const_cast<CARDDEF&>(caster->GetCard());
+        const int32_t savedType = card.Type;
+        card.Type = c.mType;
+        mDisplay.mEvents.clear();
+        mBattle->SelectUnit(caster, false);
+        mBattle->BeginLocationPick(caster, -1.0f, -1.0f, 0.0f, 10.0f, false);
+        ASSERT_TRUE(mBattle->IsPickActive());
+        const size_t active = gActiveUnitList.size();
+
+        const float point[3] = {15000.0f, 16000.0f, 0.0f};
+        mBattle->OnSpellCast(caster, point, kMeleeCard);
+        card.Type = savedType;
+
+        const auto cast = std::find_if(mDisplay.mEvents.begin(), mDisplay.mEvents.end(),
+                                       [](const RecordingDisplayLink::Event& e) { return e.mId == 3000; });
+        ASSERT_NE(cast, mDisplay.mEvents.end());
+        EXPECT_FLOAT_EQ(cast->mPosition[0], 9000.0f) << "shown where the caster stands";
+        EXPECT_FLOAT_EQ(caster->GetPosition()[0], 9000.0f);
+        ASSERT_EQ(gActiveUnitList.size(), active + 1);
+        CUnitAI* summoned = gActiveUnitList.back().mUnit;
+        ASSERT_NE(summoned, nullptr);
+        EXPECT_TRUE(summoned->IsSummoned());
+        EXPECT_EQ(summoned->GetCard().Type, kMeleeCard);
+        EXPECT_EQ(summoned->GetTroopCount(), c.mTroops);
+        EXPECT_FLOAT_EQ(summoned->GetPosition()[0], 15000.0f);
+        EXPECT_FLOAT_EQ(summoned->GetPosition()[1], 16000.0f);
+        EXPECT_FALSE(mBattle->IsPickActive());
+    }
 }
 
 TEST_F(BattleCycleTest, AnEndArrivingDuringAMessageWaitsForItThenRunsOnce)
