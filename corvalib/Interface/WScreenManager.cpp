@@ -531,7 +531,15 @@ WMenuScreen* WScreenManager::PushScreen(const char* layoutName, WMenuScreen* scr
 
 int32_t WScreenManager::ShowModal(const char* layoutName, WMenuScreen* screen, int32_t id)
 {
-    ShowDialog(layoutName, screen, id);
+    WMenuScreen* const shown = ShowDialog(layoutName, screen, id);
+    // A dialog whose layout did not load has no button to end its run: it would hold the
+    // program for good.
+    if (layoutName != nullptr && shown != nullptr && shown->GetScreenData() == nullptr)
+    {
+        LogMessage("Modal screen \"%s\" not run: its layout did not load\n", layoutName);
+        CloseScreen(shown, mCurrentId);
+        return kCmdCancel;
+    }
     return DoModal();
 }
 

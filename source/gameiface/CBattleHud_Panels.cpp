@@ -9,6 +9,7 @@
 #include "source/ai/BattleBuilding.h"
 #include "source/ai/BattlePlayerRecord.h"
 #include "source/ai/CBattleArmy.h"
+#include "source/ai/CBuildingAI.h"
 #include "source/ai/CUnitAI.h"
 #include "source/game/CVeskBattle.h"
 #include "source/sharedNetwork/CardDef.h"
@@ -17,6 +18,7 @@
 #include "source/gameiface/CBtlHud_CmdSpell.h"
 #include "source/gameiface/CHud_Side.h"
 #include "source/sharedNetwork/CBuildingManager.h"
+#include "source/sharedNetwork/SaturatingInt.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
@@ -147,6 +149,16 @@ int32_t SpecialCooldownRun(CUnitAI& unit, int32_t cooldown)
 {
     return std::max(cooldown - static_cast<int32_t>(unit.GetSpecialCooldown()), 0);
 }
+
+// A special script's cooldown on the bar: whole seconds of the total and of the time run. The
+// script's numbers may lie past the bar's range.
+void ShowScriptCooldown(CUnitAI& unit, WFillBar& bar)
+{
+    float remaining = 0.0f;
+    float total = 0.0f;
+    unit.GetCooldown(remaining, total);
+    bar.SetValues(TruncateToInt32(total), TruncateToInt32(total - remaining), false);
+}
 } // namespace
 
 void CBattleHud::ShowCurrentUnitSpecial(CUnitAI& unit)
@@ -168,12 +180,9 @@ void CBattleHud::ShowCurrentUnitSpecial(CUnitAI& unit)
     }
     if (unit.HasSpecialScript())
     {
-        float remaining = 0.0f;
-        float total = 0.0f;
-        unit.GetCooldown(remaining, total);
         mSpecialButton->SetVisible(true);
         mSpecialBar->SetVisible(true);
-        mSpecialBar->SetValues(static_cast<int32_t>(total), static_cast<int32_t>(total - remaining), false);
+        ShowScriptCooldown(unit, *mSpecialBar);
         char text[256] = {};
         unit.GetDisplayText(text, sizeof(text));
         std::u16string help;
@@ -224,10 +233,7 @@ void CBattleHud::RefreshSpecialBar()
         return;
     if (unit->HasSpecialScript())
     {
-        float remaining = 0.0f;
-        float total = 0.0f;
-        unit->GetCooldown(remaining, total);
-        mSpecialBar->SetValues(static_cast<int32_t>(total), static_cast<int32_t>(total - remaining), false);
+        ShowScriptCooldown(*unit, *mSpecialBar);
         return;
     }
     if (unit->GetCard().cooldown > 0)
@@ -289,7 +295,8 @@ void CBattleHud::SetupBuildingButtons(const BUILDING& building)
         return;
 
     const BattleLinks& links = world->GetLinks();
-    if (building.buildingAI && links.mScripts)
+    // Only an AI with an interface script sets its buttons up; any other gets the HUD's own.
+    if (building.buildingAI && building.buildingAI->GetInterfaceScript() != nullptr && links.mScripts)
     {
         for (int i = 0; i < kBuildingButtons; ++i)
             if (buttons[i] && !links.mScripts->SetupBuildingButton(*building.buildingAI, *buttons[i], i))

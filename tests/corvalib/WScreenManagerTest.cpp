@@ -155,6 +155,19 @@ TEST_F(ManagerFixture, ModeTwoDialogClosedByModalCancel)
     EXPECT_EQ(mManager.GetStackTop(), -1);
 }
 
+// A modal dialog whose layout is missing is closed at once as cancelled, not run without a way out.
+TEST_F(ManagerFixture, AModalDialogWithoutItsLayoutEndsAsCancelled)
+{
+    WMenuScreen* a = mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);
+    EXPECT_EQ(mManager.ShowModal("no_such_layout.slb", nullptr, WFourCC("DLG1")), 901);
+    EXPECT_EQ(mApp.mFrames, 0) << "no frame ran for it";
+    EXPECT_FALSE(gAppDone);
+    EXPECT_EQ(mManager.GetCurrentScreen(), a);
+    EXPECT_EQ(mManager.FindScreenWithID(WFourCC("DLG1")), -1);
+    EXPECT_TRUE(WScreenManager::GetKillList().empty());
+    EXPECT_NE(ReadLog().find("Modal screen \"no_such_layout.slb\" not run"), std::string::npos);
+}
+
 TEST_F(ManagerFixture, CloseScreensInListClosesEveryDialog)
 {
     WMenuScreen* a = mManager.ShowScreen(mTwo.c_str(), WScreenManager::kModeReplace, nullptr, nullptr, false, 0);

@@ -4,6 +4,8 @@
 #include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Io/WInput.h"
 #include "source/ai/CUnitAI.h"
+#include "source/frontend/COptionsScreen.h"
+#include "source/gameiface/CHelpMenu.h"
 #include "source/game/CVeskApp.h"
 #include "source/game/CVeskBattle.h"
 #include "source/graphics/CSkyboxDisplay.h"
@@ -339,4 +341,55 @@ TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDoma
     EXPECT_LT(log.find("Battle summary closed"), exiting);
     EXPECT_LT(exiting, log.find("Battle mode DONE - Domain mode launched...\n"));
     EXPECT_TRUE(RunUntil(IsDomainRunning, 2000)) << "the domain loads again";
+}
+
+// The battle HUD's menu: its options and help buttons open their screens modally over the battle,
+// the options holding the battle paused only while they are open; the battle goes on afterwards.
+TEST_F(BattleRoadTest, OptionsAndHelpOpenOverTheBattleAndHandItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    mApp.HandleCommand(CVeskApp::kCommandBattleMode, nullptr);
+    ASSERT_TRUE(RunUntil([] { return gVeskBattle != nullptr; }, 10));
+    ASSERT_TRUE(RunUntil(IsBattleRunning, 1500)) << "the battle loads\n" << ReadLog();
+    ASSERT_NE(gBattleHud, nullptr);
+    ASSERT_EQ(gVeskBattle->GetPauseLevel(), 0);
+    // The pause level seen in the frames each screen is on top.
+    int optionsFrames = 0;
+    int optionsPause = -1;
+    int helpFrames = 0;
+    FrameWatch watch([&] {
+        WMenuScreen* screen = CurrentScreen();
+        if (dynamic_cast<COptionsScreen*>(screen) != nullptr)
+        {
+            ++optionsFrames;
+            optionsPause = gVeskBattle ? gVeskBattle->GetPauseLevel() : -1;
+        }
+        if (dynamic_cast<CHelpMenu*>(screen) != nullptr)
+            ++helpFrames;
+    });
+
+    mPlayer.AddClickOnIn([] { return gBattleHud; }, 'bmnu');
+    mPlayer.AddPause(2);
+    mPlayer.AddClickOnIn([] { return gBattleHud; }, 'optn');
+    mPlayer.AddPause(3);
+    mPlayer.AddClickOn('opcn');
+    mPlayer.AddPause(3);
+    ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, 200));
+    EXPECT_GT(optionsFrames, 0) << "the options button opens the options";
+    EXPECT_EQ(optionsPause, 1) << "the battle is paused under the options";
+    ASSERT_NE(gVeskBattle, nullptr);
+    EXPECT_EQ(dynamic_cast<COptionsScreen*>(CurrentScreen()), nullptr) << "Cancel closes them";
+    EXPECT_EQ(gVeskBattle->GetPauseLevel(), 0) << "closing them hands the battle back";
+    WGraphic* menu = gBattleHud ? gBattleHud->FindChildByID('bbpi') : nullptr;
+    ASSERT_TRUE(menu != nullptr && menu->IsVisible()) << "the menu stays open";
+
+    mPlayer.AddClickOnIn([] { return gBattleHud; }, 'hlpm');
+    mPlayer.AddPause(3);
+    mPlayer.AddClickOn('bbtn');
+    mPlayer.AddPause(3);
+    ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, 200));
+    EXPECT_GT(helpFrames, 0) << "the help button opens the help menu";
+    EXPECT_EQ(dynamic_cast<CHelpMenu*>(CurrentScreen()), nullptr) << "its back button closes it";
+    EXPECT_TRUE(IsBattleRunning());
+    EXPECT_EQ(gVeskBattle->GetPauseLevel(), 0);
 }

@@ -7,11 +7,18 @@
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WButton.h"
 #include "corvalib/Interface/WFillBar.h"
 #include "corvalib/Io/WFile.h"
+#include "source/ai/BattleBuilding.h"
 #include "source/ai/CBattleArmy.h"
+#include "source/ai/CBuildingAI.h"
 #include "source/ai/CUnitAI.h"
+#include "source/ai/ScriptBattleHost.h"
+#include "source/ai/ScriptBuildingScripts.h"
+#include "source/game/CGameSettings.h"
 #include "source/gameiface/CBtlHud_CmdCur.h"
+#include "source/gameiface/CChatBox.h"
 #include "source/gameiface/CBtlHud_CmdRes.h"
 #include "source/gameiface/CBtlHud_CmdSpell.h"
 #include "source/gameiface/CHud_Side.h"
@@ -20,8 +27,11 @@
 #include "tests/game/BattleModeFixture.h"
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/TestFiles.h"
+#include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Interface/WSpriteButton.h"
+#include "corvalib/Interface/WTextButton.h"
 #include "source/graphics/CUnitDisplay.h"
 #include "source/graphics/TroopGfxInfo.h"
 #include "tools/sampledata/BattleEndLayouts.h"
@@ -38,10 +48,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -1298,4 +1310,301 @@ TEST_F(BattleHudTest, SpawnPointButtonOnGarrisonBuildings)
         EXPECT_EQ(first->GetCommandParam(), 2);
         EXPECT_NE(HelpOf(first).find("Spawn Point"), std::string::npos) << HelpOf(first);
     }
+}
+
+namespace
+{
+// A unit script that claims the special: Register's first answer is 1; `functions` add the
+// special's calls the HUD makes.
+std::string SpecialScript(const std::string& name, const std::string& functions)
+{
+    return "function GetName() return '" + name + "' end\n"
+           "function Register() return 1, 0, 0, 0, 0 end\n"
+           "function Startup(self) end\n" + functions;
+}
+
+// The frame width of a sprite button's picture; 0 without one.
+int PictureWidth(WSpriteButton* button)
+{
+    WImageSPA* image = button ? button->GetSprite().GetImage() : nullptr;
+    int width = 0;
+    int height = 0;
+    if (image)
+        image->GetFrameSize(0, &width, &height);
+    return width;
+}
+} // namespace
+
+// A lone selected unit whose special is its script's: the button takes the script's help text
+// and picture (the standard picture when it names none) and the bar the script's cooldown, cut
+// to whole seconds; script numbers past the bar's range stop at its end.
+TEST_F(BattleHudTest, ScriptedSpecialShowsTheScriptsCooldownHelpAndPicture)
+{
+    UseEnglishTexts();
+    RunToBattle();
+    StartBattle();
+    std::filesystem::create_directories("gui/general");
+    ASSERT_TRUE(WriterSaveBytes("gui/general/battle_special.spa", BuildLoadingPicture(8, 8, 200, 40, 40)));
+    ASSERT_TRUE(WriterSaveBytes("gui/general/rally.spa", BuildLoadingPicture(12, 6, 40, 200, 40)));
+    auto* special = dynamic_cast<WSpriteButton*>(mScreen->GetCurrentUnitPanel()->FindByID(static_cast<int>('sp03')));
+    auto* bar = dynamic_cast<WFillBar*>(mScreen->GetCurrentUnitPanel()->FindByID(static_cast<int>('spfb')));
+    ASSERT_TRUE(special && bar);
+    const int last = bar->GetFillCount() - 1;
+    constexpr float kTop = static_cast<float>(INT32_MAX);
+    const struct
+    {
+        const char* mName;
+        const char* mFunctions;
+        float mMaximum;
+        float mValue;
+        const char* mHelp;
+        int mPicture;
+    } cases[] = {
+        {"cooling", "function GetCooldown() return 3, 10 end\n"
+                    "function GetDisplayText() return 'Rally the troops' end\n"
+                    "function GetDisplayImage() return 'gui/general/rally' end\n",
+         10.0f, 7.0f, "Rally the troops", 12},
+        {"ready, a text key, no picture", "function GetCooldown() return 0, 25 end\n"
+                                         "function GetDisplayText() return '$.Gui.Battle.Tooltip: Set Spawn Point' end\n"
+                                         "function GetDisplayImage() return '' end\n",
+         25.0f, 25.0f, "Reinforcements arrive here.", 8},
+        {"fractions", "function GetCooldown() return 2.5, 9.9 end\n", 9.0f, 7.0f, "", 8},
+        {"without the calls", "", 0.0f, 0.0f, "", 8},
+        {"longer than the bar counts", "function GetCooldown() return 0, 1e12 end\n", kTop, kTop, "", 8},
+        {"endless", "function GetCooldown() return math.huge, math.huge end\n", kTop, 0.0f, "", 8},
+    };
+    int index = 0;
+    for (const auto& test : cases)
+    {
+        const std::string name = "spc" + std::to_string(index++);
+        ASSERT_TRUE(WriteWholeFile(name + ".lua", SpecialScript(name, test.mFunctions)));
+        CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 5000.0f + 300.0f * index, 5000.0f);
+        ASSERT_TRUE(unit->AddScript((name + ".lua").c_str())) << test.mName;
+        ASSERT_TRUE(unit->HasSpecialScript()) << test.mName;
+        mBattle->Deselect(nullptr);
+        mBattle->SelectUnit(unit, false);
+        ASSERT_EQ(mBattle->GetSelectionCount(), 1) << test.mName;
+        mScreen->SetCommandPanel(CBattleHud::kPanelCurrentUnit, false);
+        EXPECT_TRUE(special->IsVisible()) << test.mName;
+        EXPECT_TRUE(bar->IsVisible()) << test.mName;
+        EXPECT_EQ(HelpOf(special), test.mHelp) << test.mName;
+        EXPECT_EQ(PictureWidth(special), test.mPicture) << test.mName;
+        EXPECT_FLOAT_EQ(bar->GetFill(last - 1)->mTarget, test.mMaximum) << test.mName;
+        EXPECT_FLOAT_EQ(bar->GetFill(last)->mTarget, test.mValue) << test.mName;
+        // The frame's refresh asks the script again and shows the same.
+        bar->SetValues(1, 1, false);
+        mScreen->RefreshSpecialBar();
+        EXPECT_FLOAT_EQ(bar->GetFill(last - 1)->mTarget, test.mMaximum) << test.mName;
+        EXPECT_FLOAT_EQ(bar->GetFill(last)->mTarget, test.mValue) << test.mName;
+    }
+}
+
+// The mode's word on the selected unit's special: a ready special shows an enabled button for a
+// card's special or a script's, none for a unit without either; one not ready shows the button
+// disabled with its bar.
+TEST_F(BattleHudTest, SlotSpecialShowsTheButtonByReadinessAndKind)
+{
+    RunToBattle();
+    StartBattle();
+    ASSERT_TRUE(WriteWholeFile("spcx.lua", SpecialScript("spcx", "function GetCooldown() return 4, 8 end\n")));
+    CUnitAI* scripted = AddFieldedUnit(0, kMeleeCard, 5000.0f, 5000.0f);
+    ASSERT_TRUE(scripted->AddScript("spcx.lua"));
+    CUnitAI* healer = AddFieldedUnit(0, kHealerCard, 5400.0f, 5000.0f);
+    CUnitAI* plain = AddFieldedUnit(0, kMeleeCard, 5800.0f, 5000.0f);
+    WGraphic* special = mScreen->GetCurrentUnitPanel()->FindByID(static_cast<int>('sp03'));
+    WGraphic* bar = mScreen->GetCurrentUnitPanel()->FindByID(static_cast<int>('spfb'));
+    ASSERT_TRUE(special && bar);
+    const struct
+    {
+        const char* mName;
+        CUnitAI* mUnit;
+        bool mReady;
+        bool mShown;
+        bool mEnabled;
+    } cases[] = {
+        {"script, ready", scripted, true, true, true},    {"script, cooling", scripted, false, true, false},
+        {"card, ready", healer, true, true, true},        {"card, cooling", healer, false, true, false},
+        {"no special, ready", plain, true, false, false}, {"no special, cooling", plain, false, true, false},
+    };
+    for (const auto& test : cases)
+    {
+        mBattle->Deselect(nullptr);
+        mBattle->SelectUnit(test.mUnit, false);
+        static_cast<IBattleHudLink*>(mScreen)->SetSlotSpecial(test.mReady, 0);
+        EXPECT_EQ(special->IsVisible(), test.mShown) << test.mName;
+        EXPECT_EQ(special->IsEnabled(), test.mEnabled) << test.mName;
+        EXPECT_EQ(bar->IsVisible(), test.mShown) << test.mName;
+    }
+    // The script's bar follows the script even when the card has a cooldown of its own.
+    mBattle->Deselect(nullptr);
+    mBattle->SelectUnit(scripted, false);
+    mScreen->RefreshSpecialBar();
+    auto* fill = dynamic_cast<WFillBar*>(bar);
+    EXPECT_FLOAT_EQ(fill->GetFill(fill->GetFillCount() - 2)->mTarget, 8.0f);
+    EXPECT_FLOAT_EQ(fill->GetFill(fill->GetFillCount() - 1)->mTarget, 4.0f);
+}
+
+// A selected building whose AI has an interface script: choosing the building panel lets the
+// script set up the six buttons; a damaged building's buttons stay disabled whatever the script
+// says, and a stranger's building runs no script and offers nothing. An AI without one gets the
+// HUD's own buttons.
+TEST_F(BattleHudTest, BuildingPanelLetsTheInterfaceScriptSetUpTheButtons)
+{
+    RunToBattle();
+    ScriptBattleHost host;
+    const BattleLinks savedLinks = mBattleWorld->GetLinks();
+    struct RestoreLinks
+    {
+        CGameClientObject* mWorld;
+        BattleLinks mLinks;
+        ~RestoreLinks() { mWorld->SetLinks(mLinks); }
+    } restore{mBattleWorld, savedLinks};
+    BattleLinks links = savedLinks;
+    links.mScripts = &host;
+    mBattleWorld->SetLinks(links);
+    ASSERT_TRUE(WriteWholeFile("buttons.lua", "calls = 0\n"
+                                              "function Startup(ai) end\n"
+                                              "function SetupButton(button, slot)\n"
+                                              "  calls = calls + 1\n"
+                                              "  if slot == 3 then error('no such button') end\n"
+                                              "  button:SetVisible(slot == 0 or slot == 2)\n"
+                                              "  button:SetEnabled(slot == 0)\n"
+                                              "  button:SetHelpText('Ring the bell ' .. slot, false)\n"
+                                              "  button:SetValueCommandInfo(40 + slot)\n"
+                                              "end\n"));
+    CBuildingAI ai;
+    ScriptBuildingSetInterfaceScript(&ai, "buttons.lua");
+    ASSERT_NE(ai.GetInterfaceScript(), nullptr);
+    BUILDING bell;
+    bell.TYPE = kHutType;
+    bell.mGarrison = 1; // would offer the spawn point without the script
+    bell.HITPOINTS = 100;
+    bell.buildingAI = &ai;
+    mBattle->SetSelectedBuilding(&bell);
+    WMenuScreen* panel = mScreen->GetBuildingPanel();
+    auto button = [panel](int index) {
+        return dynamic_cast<WSpriteButton*>(panel->FindByID(static_cast<int>('btn1') + index));
+    };
+    const int32_t own = mBattleWorld->GetOwnArmyIndex();
+    const struct
+    {
+        const char* mName;
+        int32_t mPossessor;
+        uint32_t mDamage;
+        const char* mShown;   // per button, '1' shown
+        const char* mEnabled; // per button, '1' enabled
+    } cases[] = {
+        {"own", own, 0, "101000", "100000"},
+        {"own, damaged", own, 30, "101000", "000000"},
+        {"a stranger's", own == 0 ? 1 : 0, 0, "000000", "000000"},
+    };
+    for (const auto& test : cases)
+    {
+        bell.possessedBy = static_cast<int16_t>(test.mPossessor);
+        bell.DAMAGE = test.mDamage;
+        const size_t logMark = ReadLog().size();
+        mScreen->SetCommandPanel(CBattleHud::kPanelBuilding, false);
+        ASSERT_TRUE(panel->IsVisible());
+        std::string shown;
+        std::string enabled;
+        for (int i = 0; i < 6; ++i)
+        {
+            ASSERT_NE(button(i), nullptr) << i;
+            shown += button(i)->IsVisible() ? '1' : '0';
+            enabled += button(i)->IsEnabled() ? '1' : '0';
+        }
+        EXPECT_EQ(shown, test.mShown) << test.mName;
+        EXPECT_EQ(enabled, test.mEnabled) << test.mName;
+        const bool scripted = test.mShown[0] == '1';
+        if (!scripted)
+            continue;
+        EXPECT_EQ(HelpOf(button(0)), "Ring the bell 0") << test.mName;
+        EXPECT_EQ(button(2)->GetCommandParam(), 42) << test.mName;
+        const std::string log = ReadLog().substr(logMark);
+        EXPECT_NE(log.find("no such button"), std::string::npos) << log;
+    }
+
+    // An AI without an interface script leaves the buttons to the HUD: the garrison's spawn point.
+    CBuildingAI plain;
+    bell.buildingAI = &plain;
+    bell.possessedBy = static_cast<int16_t>(own);
+    bell.DAMAGE = 0;
+    const size_t logMark = ReadLog().size();
+    mScreen->SetCommandPanel(CBattleHud::kPanelBuilding, false);
+    ASSERT_NE(button(0), nullptr);
+    EXPECT_TRUE(button(0)->IsVisible() && button(0)->IsEnabled());
+    EXPECT_EQ(button(0)->GetCommandParam(), 2) << "the spawn point";
+    EXPECT_EQ(ReadLog().find("Setup Button lua error", logMark), std::string::npos);
+    mBattle->SetSelectedBuilding(nullptr);
+}
+
+// The mode's list tab decides what the activate button does: deploy from the reserve while the
+// reserve shows, back to the reserve otherwise; its click reaches the mode with that command.
+TEST_F(BattleHudTest, ListTabSwitchesTheActivateButtonsCommand)
+{
+    RunToBattle();
+    auto* button = dynamic_cast<WTextButton*>(mScreen->FindByID(static_cast<int>('acbt')));
+    ASSERT_NE(button, nullptr);
+    const struct
+    {
+        bool mReserve;
+        int32_t mCommand;
+    } cases[] = {{true, CBattleHud::kCmdActivate}, {false, CBattleHud::kCmdDeactivate}, {true, CBattleHud::kCmdActivate}};
+    for (const auto& test : cases)
+    {
+        static_cast<IBattleHudLink*>(mScreen)->SetListTab(test.mReserve);
+        EXPECT_EQ(button->GetCommand(), test.mCommand) << test.mReserve;
+        mPassed.mCommands.clear();
+        button->Click();
+        EXPECT_EQ(mPassed.mCommands, std::vector<int>{test.mCommand}) << test.mReserve;
+    }
+}
+
+// With the game's chat box bound to the HUD's chat pane, the pane's show-chat and show-help
+// buttons and both panes' scroll buttons are the chat box's: the hotbar stays on its page
+// and the mode hears nothing of them.
+TEST_F(BattleHudTest, ChatPaneButtonsReachTheChatBoxNotTheHotbar)
+{
+    CGameSettings settings;
+    settings.SetDefaults();
+    ScopedGlobal<CGameSettings*> savedSettings{gGameSettings};
+    gGameSettings = &settings;
+    ScopedGlobal<IChatBox*> savedBox{gChatBox};
+    auto chat = std::make_unique<CChatBox>();
+    gChatBox = chat.get();
+    auto* pane = dynamic_cast<WGraphicGroup*>(mScreen->FindChildByID('chat'));
+    ASSERT_NE(pane, nullptr);
+    chat->Attach(pane, true); // as the HUD's set-up does with the game's chat box
+    struct Unbind
+    {
+        CChatBox* mBox;
+        ~Unbind() { mBox->Attach(nullptr, false); }
+    } unbind{chat.get()};
+    FillActiveList(30);
+    mScreen->RefreshHotbar(&gActiveUnitList);
+    mScreen->SetHotbarPage(2);
+    mPassed.mCommands.clear();
+    const auto click = [pane](uint32_t id) {
+        auto* button = dynamic_cast<WButton*>(pane->FindByID(static_cast<int>(id)));
+        ASSERT_NE(button, nullptr) << id;
+        button->Click();
+    };
+    const bool helpAtStart = chat->IsHelpVisible();
+    const struct
+    {
+        uint32_t mButton;
+        bool mChat;
+        bool mHelp; // against the start
+    } steps[] = {{'chtV', false, false}, {'chtV', true, false}, {'chtU', true, false},
+                 {'chtD', true, false},  {'hlpV', true, true},  {'hlpU', true, true},
+                 {'hlpD', true, true},   {'hlpV', true, false}};
+    for (const auto& step : steps)
+    {
+        click(step.mButton);
+        EXPECT_EQ(chat->IsChatVisible(), step.mChat) << step.mButton;
+        EXPECT_EQ(chat->IsHelpVisible() != helpAtStart, step.mHelp) << step.mButton;
+        EXPECT_EQ(mScreen->GetHotbarPage(), 2) << step.mButton;
+    }
+    EXPECT_TRUE(mPassed.mCommands.empty());
+    gActiveUnitList.clear();
 }

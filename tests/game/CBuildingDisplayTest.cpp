@@ -827,3 +827,34 @@ TEST_F(BattleBuildingDisplayTest, AChestStandsOnTheGroundUntilItIsRemoved)
     EXPECT_EQ(IconCount(), 0u);
     mBattleDisplay->RemoveChest(chest); // again: nothing
 }
+
+// A chest shown again (the server moves it) stands only at its new place: the old object and its
+// icon go. Chests still standing when the battle's display goes leave the world and the map.
+TEST_F(BattleBuildingDisplayTest, AChestShownAgainMovesAndTheDisplaysEndClearsTheRest)
+{
+    ChestRecord first;
+    first.mId = 3;
+    ChestRecord second;
+    second.mId = 4;
+    const float before[3] = {6000.0f, 7000.0f, 0.0f};
+    const float after[3] = {9000.0f, 4000.0f, 0.0f};
+    mBattleDisplay->ShowChest(first, before);
+    const float oldPlace[3] = {mBattleDisplay->GetChestObject(first)->GetPosition()[0],
+                               mBattleDisplay->GetChestObject(first)->GetPosition()[1],
+                               mBattleDisplay->GetChestObject(first)->GetPosition()[2]};
+    mBattleDisplay->ShowChest(first, after);
+    const WGameObject* moved = mBattleDisplay->GetChestObject(first);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FLOAT_EQ(moved->GetPosition()[0], after[0]);
+    EXPECT_FLOAT_EQ(moved->GetPosition()[1], after[1]);
+    EXPECT_EQ(mWorld.GetSubObjectCount(), 1);
+    EXPECT_EQ(IconCount(), 1u);
+    EXPECT_EQ(mMiniMap.FindIcon(oldPlace), nullptr);
+    EXPECT_NE(IconOf(moved), nullptr);
+
+    mBattleDisplay->ShowChest(second, before);
+    EXPECT_EQ(mWorld.GetSubObjectCount(), 2);
+    mBattleDisplay.reset();
+    EXPECT_EQ(mWorld.GetSubObjectCount(), 0);
+    EXPECT_EQ(IconCount(), 0u);
+}

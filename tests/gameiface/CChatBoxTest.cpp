@@ -759,3 +759,78 @@ TEST_F(ChatBoxFixture, TheDomainHudHostsTheBoxWithTheTipOnTheDomainsChannel)
     mBox->Update();
     EXPECT_FALSE(mBox->IsTyping());
 }
+
+// Lines a player sends that are odd or half-finished commands: a lone slash or a channel digit
+// goes out as chat, a command lacking its name sends nothing and empties the line, a reply
+// without a whisper so far keeps the line, and after a whisper a reply goes out at once as the
+// tell to the whisperer.
+TEST_F(BoundChatBox, OddAndHalfFinishedCommandsAreSentOrRefusedCleanly)
+{
+    CChatClient* client = GiveClient(true);
+    mBox->Attach(&mGroup, false);
+    const auto sentText = [this]() -> std::string {
+        if (mSent.empty() || mSent.back().mBody.size() < 8 || LastSentId() != kChatLine)
+            return "<none>";
+        const auto& body = mSent.back().mBody;
+        return std::string(reinterpret_cast<const char*>(body.data()) + 7);
+    };
+    struct Case
+    {
+        const char* name;
+        bool afterWhisper;
+        std::u16string line;
+        const char* sent; // the chat line sent; "<none>": nothing at all
+        std::u16string left;
+    };
+    const Case cases[] = {
+        {"a lone slash", false, u"/", "/", u""},
+        {"slash and space", false, u"/ ", "/ ", u""},
+        {"a channel digit alone", false, u"/2", "/T", u""},
+        {"join without a name", false, u"/join", "<none>", u""},
+        {"leave without a name", false, u"/LEAVE", "<none>", u""},
+        {"create without a name", false, u"/create", "<none>", u""},
+        {"unignore without a name", false, u"/unignore", "<none>", u""},
+        {"refresh", false, u"/refresh", "<none>", u""},
+        {"reply before any whisper", false, u"/r hello", "<none>", u"/r hello"},
+        {"reply word alone before any whisper", false, u"/reply", "<none>", u"/reply"},
+        {"reply", true, u"/r hello", "/tell Bob hello", u""},
+        {"reply in capitals", true, u"/REPLY see you", "/tell Bob see you", u""},
+        {"reply without text", true, u"/r", "/tell Bob ", u""},
+        {"a name that looks like a format", true, u"/r %s%n", "/tell Bob %s%n", u""},
+    };
+    bool whispered = false;
+    for (const Case& c : cases)
+    {
+        if (c.afterWhisper && !whispered)
+        {
+            const std::vector<uint8_t> whisper = NetBody(3000).U8('W').U8(0).U8(0).Text("Bob").Text("psst").Get();
+            client->HandlePacket(whisper.data(), static_cast<int32_t>(whisper.size()));
+            whispered = true;
+        }
+        mSent.clear();
+        mInput->SetTextW(c.line.c_str());
+        mBox->SetInputFocus(nullptr, false, true, false);
+        EXPECT_EQ(sentText(), c.sent) << c.name;
+        EXPECT_LE(mSent.size(), 1u) << c.name;
+        EXPECT_EQ(mBox->GetInputText(false), c.left) << c.name;
+    }
+}
+
+// "/refresh" draws the panes again from the lists.
+TEST_F(BoundChatBox, RefreshCommandRedrawsThePanes)
+{
+    GiveClient(true);
+    mBox->Attach(&mGroup, false);
+    mBox->AddLine(Line(u'1', u"Ann", u"still here"));
+    mBox->AddLine(Line(u'H', u"*Ann", u"ask me"));
+    mChat->Clear();
+    mHelp->Clear();
+    ASSERT_EQ(Pane().find("still here"), std::string::npos);
+    mInput->SetTextW(u"/refresh");
+    mBox->SetInputFocus(nullptr, false, true, false);
+    EXPECT_NE(Pane().find("Ann: still here"), std::string::npos) << Pane();
+    const auto* help = static_cast<const char16_t*>(mHelp->GetText());
+    ASSERT_NE(help, nullptr);
+    EXPECT_NE(Narrow(help).find("ask me"), std::string::npos);
+    EXPECT_TRUE(mSent.empty());
+}

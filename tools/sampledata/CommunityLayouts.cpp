@@ -164,7 +164,7 @@ std::vector<uint8_t> BuildChatGroupLayout()
     LayoutWriter layout;
     layout.SetRect(0, 0, 0, 605, 210);
     AddChatPane(layout, {WFourCC("chtK"), WFourCC("chtP"), WFourCC("chtS"), WFourCC("cht1"), WFourCC("InpS"),
-                         WFourCC("chtI"), WFourCC("chtR"), WFourCC("chtU"), WFourCC("chtD"), 0},
+                         WFourCC("chtI"), WFourCC("chtR"), WFourCC("chtU"), WFourCC("chtD"), WFourCC("chat")},
                 0);
     AddChatPane(layout, {WFourCC("hlpK"), WFourCC("hlpP"), WFourCC("hlpS"), WFourCC("hlpT"), WFourCC("hlsc"),
                          WFourCC("hlpI"), WFourCC("hlsl"), WFourCC("hlpU"), WFourCC("hlpD"), WFourCC("help")},
