@@ -286,6 +286,8 @@ uint32_t VerifyThread()
             }
             for (size_t fileIndex = 0; fileIndex < folder.mFiles.size(); ++fileIndex)
             {
+                // A file fetched earlier in this run is gone with its folder: fetch it again.
+                folder.mFiles[fileIndex]->mFlags &= ~kPatchFileDone;
                 AddToDownloadList(folderIndex, fileIndex, *folder.mFiles[fileIndex]);
             }
             continue;

@@ -54,6 +54,8 @@ void CPackOpenerDialog::OnScreenLoaded(ScreenData* data)
         sprite->SetCommandParam(static_cast<int32_t>(i));
         sprite->SetSuperCommander(this);
         sprite->SetActive(false);
+        // Face down it ignores the mouse, which would show its details; its flip enables it.
+        sprite->SetEnabled(false);
         sprite->SetAltDisabled(true);
         const float step = static_cast<float>(i + 1);
         sprite->SetPosition(step * -kCardWidth, step * kCardHeight);

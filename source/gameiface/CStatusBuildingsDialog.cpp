@@ -131,6 +131,7 @@ void CStatusBuildingsDialog::CollectRows()
             row.damage = static_cast<int32_t>(record.damage);
             row.unfinished = record.hitPoints < type.full;
             row.building = &held;
+            row.buildingId = record.id;
             row.upkeep = row.unfinished ? 0.0f : type.upkeep;
             mTotalDamage += row.damage;
             if (record.damage > 0.0f && row.health < kRuinHealth)
@@ -338,9 +339,12 @@ int CStatusBuildingsDialog::HandleCommand(int command, void* ioParam)
     {
         const BuildingRow* const row = SelectedRow(ioParam);
         CVeskDomain* const mode = CVeskDomain::Current();
+        // The building is found anew: one sold since the rows were collected is gone, and the
+        // list it lived in may have moved another into its place.
         if (row != nullptr && row->building != nullptr && mode != nullptr && mode->GetNation() != nullptr &&
             mode->GetNation()->GetCurrentTerritory() == mShownTerritory)
-            mode->FocusBuilding(row->building, false);
+            if (CBuilding* const building = mode->GetNation()->FindBuilding(row->buildingId))
+                mode->FocusBuilding(building, false);
         break;
     }
     case WTable::kCmdActivated:

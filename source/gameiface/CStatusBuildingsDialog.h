@@ -51,9 +51,10 @@ public:
         int32_t health = 100;      // percent
         int32_t damage = 0;        // truncated
         bool unfinished = false;
-        CBuilding* building = nullptr; // null for a grouped row
+        CBuilding* building = nullptr; // null for a grouped row; as collected, never read later
         float upkeep = 0.0f;
         int32_t count = 1;
+        int32_t buildingId = -1;       // the single building's id, looked up when chosen
     };
 
     explicit CStatusBuildingsDialog(WGraphicGroup* parent);

@@ -588,8 +588,23 @@ void CVeskStoreDialog::SetVisible(bool visible)
 {
     const bool wasVisible = IsVisible();
     WMenuScreen::SetVisible(visible);
-    if (visible && !wasVisible && GetScreenData() != nullptr && mAwaited == 0)
-        RefreshFunds();
+    if (!visible || wasVisible || GetScreenData() == nullptr || mAwaited != 0)
+        return;
+    // The pack opener closed with 900, its "open another": the next pack of the same type opens
+    // as if OK were pressed on its row.
+    const auto* const hud = dynamic_cast<const CDomainHud*>(GetSuperCommander());
+    if (mMode == kModePacks && hud != nullptr && hud->mLastDialogResult == kCmdAccept)
+    {
+        const auto entry = std::find_if(mPacks.begin(), mPacks.end(),
+                                        [&](const OwnedPack& owned) { return owned.mPackId == mLastOpenedPack; });
+        if (entry != mPacks.end() && mTable != nullptr)
+        {
+            mTable->SetSelection(0, static_cast<int>(entry - mPacks.begin()), nullptr);
+            OpenPack();
+        }
+        return;
+    }
+    RefreshFunds();
 }
 
 void CVeskStoreDialog::Update()

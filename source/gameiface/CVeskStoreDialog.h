@@ -48,7 +48,8 @@ public:
     int HandleCommand(int command, void* ioParam) override;
     int HandleInputEvent(int type, WInputEventData data) override;
     void ListenToMessage(int message, void* ioParam) override;
-    // Shown again (a dialog above it closed): the funds are shown anew.
+    // Shown again (a dialog above it closed): the funds are shown anew; after the pack opener's
+    // 900 the next pack of the same type is opened instead.
     void SetVisible(bool visible) override;
     // Runs the reply countdown.
     void Update() override;

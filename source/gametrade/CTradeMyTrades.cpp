@@ -223,6 +223,9 @@ void CTradeMyTrades::CancelTrade()
         return;
     if (result == kTradeRequestDone)
         ShowMessage("$Market.Trade Update", "$Market.Trade removed");
+    // The reload moves another trade into the selected row: no offer of this one may be answered.
+    EnableAnswers(false);
+    mOffers.Reset(0);
     ShowProgress();
     // Busy until the list is asked for again.
     RequestListAgain(mRequestCountdown);

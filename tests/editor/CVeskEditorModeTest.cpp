@@ -333,3 +333,66 @@ TEST_F(CVeskEditorEffectsTest, EditingLoadsTheListedMapSetsButTheAudioOnes)
         EXPECT_EQ(gPlayed.size(), m.mLoaded ? 1u : 0u) << m.mName;
     }
 }
+
+TEST_F(CVeskEditorModeTest, EachBrushToolShapesTheGroundUnderTheCursorAndPaintTakesTheFactionsLayer)
+{
+    constexpr int kCentre = 70;
+    const auto height = [](int x, int y) -> float& { return gEditorHeights[x * MAX_MAP_SIZE + y]; };
+    // A spike of 30 on ground at 10.
+    const auto resetGround = [&] {
+        for (int x = kCentre - 8; x <= kCentre + 8; ++x)
+            for (int y = kCentre - 8; y <= kCentre + 8; ++y)
+                height(x, y) = 10.0f;
+        height(kCentre, kCentre) = 30.0f;
+    };
+    struct HeightCase
+    {
+        const char* name;
+        int32_t tool;
+        float low;  // the centre after one second's stroke
+        float high;
+        bool neighbourRises;
+    };
+    const HeightCase heights[] = {
+        {"raise", kToolRaise, 99.7f, 100.3f, true},   // 30 + sqrt(4) x 35, within the jitter
+        {"lower", kToolLower, -40.3f, -39.7f, false},
+        {"level", kToolLevel, 10.0f, 10.0f, false},   // to the height at the press
+        {"noise", kToolNoise, 29.5f, 30.5f, false},
+        {"smooth", kToolSmooth, 10.01f, 29.99f, true}, // the spike spreads
+    };
+    mEditor->SetBrushSize(4);
+    mEditor->SetMouseCell(kCentre, kCentre);
+    mEditor->SetPressHeight(10.0f);
+    mEditor->SetMode(kEditHeightBrush);
+    for (const HeightCase& c : heights)
+    {
+        SCOPED_TRACE(c.name);
+        resetGround();
+        mEditor->SetTool(c.tool);
+        mEditor->ApplyBrush(1.0f);
+        EXPECT_GE(height(kCentre, kCentre), c.low);
+        EXPECT_LE(height(kCentre, kCentre), c.high);
+        EXPECT_EQ(height(kCentre + 1, kCentre) > 10.0f, c.neighbourRises) << height(kCentre + 1, kCentre);
+        EXPECT_EQ(height(kCentre + 8, kCentre + 8), 10.0f) << "outside the brush";
+    }
+
+    struct PaintCase
+    {
+        uint32_t factionBit;
+        int32_t row; // the texture row picked, 255 for the base layer
+        int layer;
+    };
+    const PaintCase paints[] = {{1, 3, 4}, {1, 255, 0}, {4, 3, 2 * CVeskEditor::kLayersPerFaction + 4}};
+    for (const PaintCase& c : paints)
+    {
+        SCOPED_TRACE(c.layer);
+        if (c.factionBit != 1)
+            mEditor->SetFaction(c.factionBit);
+        mEditor->SetMode(kEditTextureBrush);
+        mEditor->SetTool(c.row);
+        mEditor->SetMouseCell(kCentre, kCentre);
+        gTerrainDisp->SetTextureWeightByte(kCentre, kCentre, c.layer, 0);
+        mEditor->ApplyBrush(1.0f);
+        EXPECT_NEAR(gTerrainDisp->GetTextureWeight(kCentre, kCentre, c.layer), 51, 1) << "a fifth at the centre";
+    }
+}

@@ -236,3 +236,161 @@ TEST_F(QuestPanelsTest, LoadingAnotherQuestClosesOpenPanels)
     EXPECT_TRUE(other.mRequirements.empty());
     EXPECT_EQ(mScenario.mRequirements.size(), 2u);
 }
+
+TEST_F(QuestPanelsTest, AiEventsStepStoreTheShownOneAndKeepOne)
+{
+    Open('bgei');
+    EXPECT_EQ(Text('qeXY'), "On 1 of 1");
+    EXPECT_EQ(Text('QetE'), "10");
+    struct Step
+    {
+        uint32_t control;
+        const char* timerTyped; // typed into the shown event's timer first, or null
+        const char* position;
+        const char* timerShown;
+    };
+    const Step steps[] = {
+        {'qeNB', "25", "On 2 of 2", "0"},  // the typing goes with the shown event; the new one shows
+        {'qeRA', "40", "On 1 of 2", "25"}, // past the last: the first
+        {'qeLA', nullptr, "On 2 of 2", "40"},
+        {'qeLA', nullptr, "On 1 of 2", "25"},
+        {'qeDC', "99", "On 1 of 1", "40"}, // a delete drops the shown event with its typing
+        {'qeDC', nullptr, "On 1 of 1", "40"}, // the last one stays
+    };
+    for (const Step& step : steps)
+    {
+        if (step.timerTyped != nullptr)
+            mControls.SetText('QetE', step.timerTyped);
+        Control(step.control);
+        EXPECT_EQ(Text('qeXY'), step.position) << step.position;
+        EXPECT_EQ(Text('QetE'), step.timerShown) << step.position;
+    }
+    ASSERT_EQ(mScenario.mAiEvents.size(), 1u);
+    EXPECT_EQ(mScenario.mAiEvents[0].mFields.mTimer, 10u) << "nothing is stored before the accept";
+
+    mControls.SetText('QeCe', "3");
+    Control('qeDB');
+    EXPECT_FALSE(mControls.IsVisible('qepr'));
+    ASSERT_EQ(mScenario.mAiEvents.size(), 1u);
+    EXPECT_EQ(mScenario.mAiEvents[0].mFields.mTimer, 40u);
+    EXPECT_EQ(mScenario.mAiEvents[0].mFields.mCount, 3u);
+    EXPECT_EQ(mScenario.mAiEvents[0].mFields.mEventUnitID, 0u) << "the kept event is the new one";
+}
+
+TEST_F(QuestPanelsTest, DependenciesStepOverTheHeaderBothWays)
+{
+    Open('bqdi');
+    EXPECT_EQ(Text('qdxt'), "On 1 of 1");
+    EXPECT_EQ(Text('qdqe'), "Old Quest"); // its name in the definitions
+    Control('qdcb');
+    EXPECT_EQ(Text('qdxt'), "On 1 of 2") << "a new dependency leaves the shown one";
+    struct Step
+    {
+        uint32_t control;
+        const char* position;
+        const char* quest;
+    };
+    const Step steps[] = {
+        {'qdnb', "On 2 of 2", ""},     // the new one, typed below
+        {'qdnb', "On 1 of 2", "Old Quest"}, // past the last: the first
+        {'qdpb', "On 2 of 2", "QNEW"}, // before the first: the last, as typed
+        {'qdpb', "On 1 of 2", "Old Quest"},
+    };
+    for (const Step& step : steps)
+    {
+        Control(step.control);
+        EXPECT_EQ(Text('qdxt'), step.position) << step.position;
+        if (*step.quest != 0)
+            EXPECT_EQ(Text('qdqe'), step.quest) << step.position;
+        else
+            mControls.SetText('qdqe', "QNEW");
+    }
+    mControls.SetText('qdce', "45");
+    EXPECT_EQ(mPanels->HandleControl('qddt'), QuestCommandResult::kEnd);
+    ASSERT_EQ(mScenario.mDependencies.size(), 3u);
+    EXPECT_EQ(mScenario.mDependencies[0].mQuestID_d, -1) << "the header";
+    EXPECT_EQ(mScenario.mDependencies[0].mPlayerCPReq, 45u);
+    EXPECT_EQ(mScenario.mDependencies[1].mQuestID_d, static_cast<int32_t>('QOLD'));
+    EXPECT_EQ(mScenario.mDependencies[2].mQuestID_d, static_cast<int32_t>('QNEW'));
+}
+
+TEST_F(QuestPanelsTest, TheFactionSelectorExcludesAndReadmitsTheChosenFaction)
+{
+    gFactionIndex = 0; // Magic
+    Open('bqri');
+    EXPECT_EQ(Text('qrxc'), "Magic");
+    EXPECT_EQ(mControls.mLists['qcxl'], std::vector<std::string>{"Machines"});
+    struct Step
+    {
+        uint32_t control;
+        const char* chosen;
+        std::vector<std::string> excluded;
+    };
+    const Step steps[] = {
+        {'qrxc', "Magic", {"Machines", "Magic"}},
+        {'qrxl', "Nature", {"Machines", "Magic"}}, // below the first: the last
+        {'qrxc', "Nature", {"Machines", "Magic", "Nature"}},
+        {'qrxr', "Magic", {"Machines", "Magic", "Nature"}}, // past the last: the first
+        {'qrxc', "Magic", {"Machines", "Nature"}},
+    };
+    for (const Step& step : steps)
+    {
+        Control(step.control);
+        EXPECT_EQ(Text('qrxc'), step.chosen) << step.chosen;
+        EXPECT_EQ(mControls.mLists['qcxl'], step.excluded) << step.chosen;
+    }
+    EXPECT_EQ(mScenario.mRequirements[0].mExcFactionID, 16u) << "nothing is stored before the accept";
+
+    // The next requirement keeps its own exclusions.
+    Control('qrcr');
+    EXPECT_EQ(mControls.mLists['qcxl'], (std::vector<std::string>{"Light", "Magic"}));
+    Control('qrab');
+    EXPECT_EQ(mScenario.mRequirements[0].mExcFactionID, 16u | 2u);
+    EXPECT_EQ(mScenario.mRequirements[1].mExcFactionID, 1u | 4u);
+}
+
+TEST_F(QuestPanelsTest, EndConditionsStepAddAndDeleteDownToNoneAndBack)
+{
+    Open('bgci');
+    EXPECT_EQ(Text('Qaox'), "On 1 of 2");
+    struct Step
+    {
+        uint32_t control;
+        const char* textTyped; // typed into the shown condition's text first, or null
+        const char* position;
+        const char* text;
+        const char* kind;
+    };
+    const Step steps[] = {
+        {'Qarb', nullptr, "On 2 of 2", "The hero falls", "Failure"},
+        {'Qanb', "Hero lost", "On 2 of 3", "Hero lost", "Failure"}, // stored; the new one is appended
+        {'Qarb', nullptr, "On 3 of 3", "", "Victory"},
+        {'Qarb', nullptr, "On 1 of 3", "Drive off the ogres", "Victory"},
+        {'Qalb', nullptr, "On 3 of 3", "", "Victory"},
+        {'Qadc', nullptr, "On 2 of 2", "Hero lost", "Failure"}, // the one before the deleted
+        {'Qalb', nullptr, "On 1 of 2", "Drive off the ogres", "Victory"},
+        {'Qadc', nullptr, "On 1 of 1", "Hero lost", "Failure"}, // the first deleted: the new first
+        {'Qadc', nullptr, "No end conditions!", "", "Failure"},
+        {'Qarb', nullptr, "No end conditions!", "", "Failure"},
+        {'Qalb', nullptr, "No end conditions!", "", "Failure"},
+        {'Qanb', nullptr, "On 1 of 1", "", "Victory"},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.textTyped != nullptr)
+            mControls.SetText('QaTe', step.textTyped);
+        Control(step.control);
+        EXPECT_EQ(Text('Qaox'), step.position) << step.position;
+        EXPECT_EQ(Text('QaTe'), step.text) << step.position;
+        EXPECT_EQ(Text('QCTT'), step.kind) << step.position;
+    }
+    EXPECT_EQ(mScenario.mVictoryConditions.size() + mScenario.mFailureConditions.size(), 2u)
+        << "nothing is stored before the accept";
+
+    mControls.SetText('QaTe', "Hold out");
+    Control('Qaab');
+    EXPECT_FALSE(mControls.IsVisible('Qapr'));
+    ASSERT_EQ(mScenario.mVictoryConditions.size(), 1u);
+    EXPECT_EQ(mScenario.mVictoryConditions[0].mText, "Hold out");
+    EXPECT_TRUE(mScenario.mFailureConditions.empty());
+}

@@ -780,3 +780,62 @@ TEST_F(BattleEndScreensTest, AnUnsatisfiedGodIsToldOnceOverTheSummary)
         mManager.CloseAllScreens();
     }
 }
+
+TEST_F(BattleEndScreensTest, TheRewardRowsScrollByTheArrowsAndTheWheelOverThemWithinTheirRange)
+{
+    for (int32_t i = 0; i < 30; ++i) // four to a row: eight rows, two beyond the six in view
+        AddReward("reward of food", "1");
+    CEndBattleGenDialog& dialog = Show(new CEndBattleGenDialog, CEndBattleGenDialog::kLayout);
+    WTable* const table = dialog.GetRewardsTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(dialog.GetRewardsSlider(), nullptr);
+    const auto* scroller = FindIn<WScrollView>(&dialog, 'unsc');
+    ASSERT_NE(scroller, nullptr);
+    const float rowStep = table->GetRowHeight(0) + 1.0f;
+    struct Step
+    {
+        int command;      // kInputWheel: the wheel by `value` clicks
+        int32_t value;
+        bool over;        // the wheel over the rewards
+        int32_t first;    // the first row shown afterwards
+    };
+    const Step steps[] = {
+        {CEndBattleGenDialog::kCmdRowDown, 0, false, 1}, {CEndBattleGenDialog::kCmdRowDown, 0, false, 2},
+        {CEndBattleGenDialog::kCmdRowDown, 0, false, 2}, {CEndBattleGenDialog::kCmdRowUp, 0, false, 1},
+        {kInputWheel, 1, false, 1},                      {kInputWheel, 1, true, 0},
+        {kInputWheel, -1, true, 1},                      {kInputWheel, -5, true, 2},
+        {kInputWheel, 9, true, 0},                       {CEndBattleGenDialog::kCmdRowUp, 0, false, 0},
+    };
+    for (const Step& step : steps)
+    {
+        table->SetHighlight(step.over);
+        if (step.command == kInputWheel)
+        {
+            WInputEventData data{};
+            data.mCode = step.value;
+            dialog.HandleInputEvent(kInputWheel, data);
+        }
+        else
+            dialog.HandleCommand(step.command, nullptr);
+        EXPECT_EQ(dialog.GetFirstShownRow(), step.first) << step.command << " " << step.value;
+        EXPECT_EQ(dialog.GetRewardsSlider()->GetValue(), step.first);
+        EXPECT_FLOAT_EQ(scroller->GetScrollOffsetY(), -rowStep * static_cast<float>(step.first));
+    }
+}
+
+TEST_F(BattleEndScreensTest, ANewCardRewardNamesTheCardAndABuildingRewardItsBuilding)
+{
+    AddReward("new card", "", 7);
+    AddReward("Building Reward", "", 0x0203); // type 3; the high byte is not part of it
+    CEndBattleGenDialog& dialog = Show(new CEndBattleGenDialog, CEndBattleGenDialog::kLayout);
+    WTable* const table = dialog.GetRewardsTable();
+    ASSERT_NE(table, nullptr);
+    auto* const card = dynamic_cast<WGraphicGroup*>(table->GetCellGraphic(0, 0));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(HelpOf(FindIn<WSprite>(card, 'itmT')), "New card") << "the kind's name in any case";
+    EXPECT_EQ(TextOf(card, 'qtyT'), "") << "a card shows no amount";
+    // Without building types the building's cell has no title, and nothing is read past them.
+    auto* const building = dynamic_cast<WGraphicGroup*>(table->GetCellGraphic(1, 0));
+    ASSERT_NE(building, nullptr);
+    EXPECT_EQ(HelpOf(FindIn<WSprite>(building, 'itmT')), "");
+}

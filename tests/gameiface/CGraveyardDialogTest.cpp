@@ -5,6 +5,8 @@
 
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
+#include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Interface/WSlider.h"
 #include "corvalib/Interface/WSpriteButton.h"
 #include "source/gameiface/CCardManagementDialog.h"
 #include "source/gameiface/CardInfoPane.h"
@@ -450,4 +452,60 @@ TEST_F(CGraveyardDialogTest, AHudGoingWithTheGraveyardOpenDeletesItAndSendsWhatI
     delete std::exchange(mHud, nullptr);
     EXPECT_EQ(Sent4021(), 1u);
     EXPECT_EQ(CountSent(mSent, NetBody(DomainMsg::kResurrectRequest).U16(2).U32(kKnight).U32(1).Get()), 1);
+}
+
+TEST_F(CGraveyardDialogTest, AListLongerThanItsViewScrollsARowAtATimeWhileTheListHasTheFocus)
+{
+    std::vector<TestCard> cards;
+    for (int32_t type = 1; type <= 20; ++type)
+        cards.push_back({type, 1, 0, 1, 3, 0, 10, 2, "Card " + std::to_string(type)});
+    WriteCardTable(cards);
+    mNationData.Record().mCards = CardArmy(); // sized to the new table
+    for (int32_t type = 1; type <= 20; ++type)
+        mNationData.Record().mCards.SetCount(CardArmy::kDead, type, 1);
+    Load();
+    ASSERT_EQ(Rows(), 21);
+    auto* const view = dynamic_cast<WScrollView*>(mDialog->FindChildByID('TScr'));
+    auto* const group = dynamic_cast<WGraphicGroup*>(mDialog->FindChildByID('Slid'));
+    auto* const slider = group != nullptr ? dynamic_cast<WSlider*>(group->FindByID('scon')) : nullptr;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(slider, nullptr);
+    float total = 0.0f;
+    for (int row = 0; row < Rows(); ++row)
+        total += Table().GetRowHeight(row);
+    const auto range = static_cast<int32_t>(total - view->GetHeightf());
+    const auto step = static_cast<int32_t>(Table().GetRowHeight(Rows() - 1));
+    ASSERT_GT(range, 2 * step);
+    EXPECT_TRUE(mDialog->FindChildByID('Slid')->IsVisible());
+    EXPECT_EQ(slider->GetMaximum(), range);
+
+    const auto wheel = [&](int32_t clicks) {
+        WInputEventData data{};
+        data.mCode = clicks;
+        return mDialog->HandleInputEvent(kInputWheel, data);
+    };
+    Table().SetSelected(false);
+    wheel(-1);
+    EXPECT_EQ(slider->GetValue(), 0) << "the list without the focus";
+    Table().SetSelected(true);
+    const struct
+    {
+        int32_t clicks;
+        int times;
+        int32_t value;
+    } steps[] = {{-1, 1, step}, {-1, 1, 2 * step}, {1, 1, step}, {-1, 40, range}, {1, 40, 0}};
+    for (const auto& s : steps)
+    {
+        for (int i = 0; i < s.times; ++i)
+            EXPECT_EQ(wheel(s.clicks), 1);
+        EXPECT_EQ(slider->GetValue(), s.value) << s.clicks << " x" << s.times;
+        EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -static_cast<float>(s.value));
+    }
+    // Clicking the last row brings it into view and the bar follows.
+    int flags = 0;
+    Table().SetSelection(0, Rows() - 1, &flags);
+    Select(Rows() - 1);
+    EXPECT_EQ(mDialog->GetSelectedCard()->Type, 20);
+    EXPECT_EQ(slider->GetValue(), range);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -static_cast<float>(range));
 }

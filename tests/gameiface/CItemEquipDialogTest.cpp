@@ -4,6 +4,8 @@
 
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTable.h"
+#include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Interface/WSlider.h"
 #include "source/gameiface/ItemDisplay.h"
 #include "tests/gameiface/ItemShopTestSupport.h"
 #include "tests/kit/NetBody.h"
@@ -227,4 +229,52 @@ TEST_F(CItemEquipDialogTest, AUnitThatGoesClosesTheDialog)
     ListsArrive();
     EXPECT_FALSE(dialog.IsGridBuilt());
     EXPECT_EQ(dialog.mReports.size(), 1u);
+}
+
+TEST_F(CItemEquipDialogTest, TheArrowsScrollTheGridARowAtATimeWithinItsHeightAndTheBarMovesIt)
+{
+    TestEquip& dialog = Open();
+    // Forty plain swords: many rows of cells.
+    NetBody list(DomainMsg::kWeaponList);
+    list.U8(0).U8(1).U16(40);
+    for (uint32_t id = 100; id < 140; ++id)
+        list.U32(id).U16(0).U16(1).U16(0).U16(0);
+    FromDomain(list.Get());
+    ASSERT_TRUE(dialog.IsGridBuilt());
+    auto* const view = dynamic_cast<WScrollView*>(dialog.FindChildByID('thct'));
+    auto* const group = dynamic_cast<WGraphicGroup*>(dialog.FindChildByID('slid'));
+    auto* const slider = group != nullptr ? dynamic_cast<WSlider*>(group->FindByID('scon')) : nullptr;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(slider, nullptr);
+    int columns = 0;
+    int rows = 0;
+    dialog.GetTable()->GetDimensions(&columns, &rows);
+    ASSERT_GT(rows, 0);
+    const float step = dialog.GetTable()->GetHeightf() / static_cast<float>(rows);
+    const float lowest = dialog.GetTable()->GetHeightf() - view->GetHeightf();
+    ASSERT_GT(lowest, 2.0f * step) << "the grid outgrows its view by more than two rows";
+    EXPECT_TRUE(dialog.FindChildByID('slid')->IsVisible());
+    EXPECT_EQ(slider->GetMaximum(), static_cast<int32_t>(static_cast<float>(rows) * 50.0f - view->GetHeightf()));
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), 0.0f) << "the selected cell is in the first row";
+
+    const struct
+    {
+        int command;
+        int times;
+        float top;
+    } steps[] = {{CItemEquipDialog::kCmdScrollDown, 1, step},
+                 {CItemEquipDialog::kCmdScrollDown, 1, 2.0f * step},
+                 {CItemEquipDialog::kCmdScrollUp, 1, step},
+                 {CItemEquipDialog::kCmdScrollDown, rows + 2, lowest},
+                 {CItemEquipDialog::kCmdScrollUp, 1, lowest - step},
+                 {CItemEquipDialog::kCmdScrollUp, rows + 2, 0.0f}};
+    for (const auto& s : steps)
+    {
+        for (int i = 0; i < s.times; ++i)
+            EXPECT_EQ(dialog.HandleCommand(s.command, nullptr), 1);
+        EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -s.top) << s.command << " x" << s.times;
+    }
+    // The bar moves the view.
+    slider->SetValue(60);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -60.0f);
 }

@@ -1,9 +1,12 @@
-// The pack opener on its sample layout with a card table of its own: where the cards start and
-// line up, the card pane's figures, rarity and faction pictures, and the no-more-packs button.
+// The pack opener on its sample layout with a card table of its own: where the cards start, turn
+// over and line up, the card pane's figures, rarity and faction pictures, and the no-more-packs
+// button.
 #include "source/gameiface/CPackOpenerDialog.h"
 
+#include "corvalib/Graphics/WGraphicAnimator.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Utils/WDeltaTime.h"
 #include "source/gameiface/CCardSpriteButton.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "tests/gameiface/DomainDialogTestSupport.h"
@@ -154,4 +157,117 @@ TEST_F(CPackOpenerDialogTest, WithoutMorePacksTheOpenButtonIgnoresTheMouse)
 {
     Load({1}, true);
     EXPECT_FALSE(mDialog->FindChildByID('open')->IsActive());
+}
+
+// Turning the cards over waits for each to land, and lining them up sends each to its place in
+// the grid of the view, where it rests; a card face up already is left alone.
+TEST_F(CPackOpenerDialogTest, TurningWaitsForCardsToLandAndTheGridPlacesEachCard)
+{
+    ScopedGlobal<float> delta{gDeltaTime};
+    const std::vector<int32_t> types = {1, 2, 3, 4, 1, 2, 3};
+    CPackOpenerDialog& dialog = Load(types);
+    auto* const view = dynamic_cast<WScrollView*>(mDialog->FindChildByID('Scro'));
+    ASSERT_NE(view, nullptr);
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            for (size_t card = 0; card < dialog.GetCardCount(); ++card)
+            {
+                CCardSpriteButton* const sprite = dialog.GetSprite(card);
+                gDeltaTime = 0.25f;
+                sprite->Update();
+                if (sprite->GetAnimator() != nullptr)
+                    sprite->GetAnimator()->Update();
+            }
+    };
+    const auto faceUp = [&] {
+        size_t count = 0;
+        for (size_t card = 0; card < dialog.GetCardCount(); ++card)
+            count += dialog.GetSprite(card)->IsSelected() ? 1 : 0;
+        return count;
+    };
+    int32_t turn = CPackOpenerDialog::kTurnFaceUp;
+    int32_t arrange = CPackOpenerDialog::kArrange;
+
+    // Still flying in: the order is lost.
+    dialog.HandleCommand(CPackOpenerDialog::kCmdAction, &turn);
+    frames(12);
+    EXPECT_EQ(faceUp(), 0u);
+    frames(40); // every card has landed
+    for (size_t card = 0; card < dialog.GetCardCount(); ++card)
+        ASSERT_FALSE(dialog.GetSprite(card)->IsSliding()) << card;
+
+    dialog.HandleCommand(CPackOpenerDialog::kCmdAction, &turn);
+    frames(9);
+    EXPECT_EQ(faceUp(), types.size());
+    for (size_t card = 0; card < dialog.GetCardCount(); ++card)
+    {
+        EXPECT_EQ(dialog.GetSprite(card)->GetSprite().GetImage(), dialog.GetSprite(card)->GetCardImage()) << card;
+        EXPECT_TRUE(dialog.GetSprite(card)->IsEnabled()) << card;
+    }
+
+    dialog.HandleCommand(CPackOpenerDialog::kCmdAction, &arrange);
+    frames(40);
+    for (size_t card = 0; card < dialog.GetCardCount(); ++card)
+    {
+        float x = -1.0f;
+        float y = -1.0f;
+        CPackOpenerDialog::GridPosition(card, view->GetWidthf(), view->GetHeightf(), CPackOpenerDialog::kCardWidth,
+                                        CPackOpenerDialog::kCardHeight, &x, &y);
+        EXPECT_FLOAT_EQ(dialog.GetSprite(card)->GetXf(), x) << card;
+        EXPECT_FLOAT_EQ(dialog.GetSprite(card)->GetYf(), y) << card;
+    }
+    // Placed in reading order: the second card to the right of the first.
+    EXPECT_GT(dialog.GetSprite(1)->GetXf(), dialog.GetSprite(0)->GetXf());
+
+    // Face up already: another order turns none of them back.
+    dialog.HandleCommand(CPackOpenerDialog::kCmdAction, &turn);
+    for (size_t card = 0; card < dialog.GetCardCount(); ++card)
+        EXPECT_FLOAT_EQ(dialog.GetSprite(card)->GetFlipTime(), 0.0f) << card;
+    frames(9);
+    EXPECT_EQ(faceUp(), types.size());
+}
+
+// A card lying face down ignores the mouse: a press neither shows its details nor picks it up;
+// once turned over it answers a press with its details.
+TEST_F(CPackOpenerDialogTest, AFaceDownCardIgnoresThePressUntilItIsTurnedOver)
+{
+    ScopedGlobal<float> delta{gDeltaTime};
+    ScopedGlobal<bool> doubleClick{gMouseDoubleClick};
+    CPackOpenerDialog& dialog = Load({2});
+    CCardSpriteButton& card = *dialog.GetSprite(0);
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            gDeltaTime = 0.25f;
+            card.Update();
+            if (card.GetAnimator() != nullptr)
+                card.GetAnimator()->Update();
+        }
+    };
+    frames(40); // landed
+    ASSERT_FALSE(card.IsSliding());
+    dialog.ShowCardDetails(nullptr);
+    // A press inside the card, in its owner's coordinates, then a double click.
+    const float x = card.GetXf() + 10.0f;
+    const float y = card.GetYf() + 10.0f;
+    for (const bool twice : {false, true})
+    {
+        SCOPED_TRACE(twice);
+        gMouseDoubleClick = twice;
+        card.HandleMouseDown(0, x, y);
+        card.HandleMouseUp(0, x, y);
+        EXPECT_FALSE(dialog.FindChildByID('Card')->IsVisible()) << "the face-down card's details";
+        EXPECT_FALSE(card.IsDragging());
+        EXPECT_FLOAT_EQ(card.GetFlipTime(), 0.0f);
+    }
+    gMouseDoubleClick = false;
+
+    int32_t turn = CPackOpenerDialog::kTurnFaceUp;
+    dialog.HandleCommand(CPackOpenerDialog::kCmdAction, &turn);
+    frames(9);
+    ASSERT_TRUE(card.IsSelected());
+    EXPECT_TRUE(card.HandleMouseDown(0, x, y));
+    card.HandleMouseUp(0, x, y);
+    EXPECT_TRUE(dialog.FindChildByID('Card')->IsVisible());
+    EXPECT_EQ(Text('nmtx'), "Card 2");
 }

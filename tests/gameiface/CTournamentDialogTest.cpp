@@ -117,12 +117,7 @@ protected:
         DomainDialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const auto& files : {BattleFinderLayoutFiles(), CardLayoutFiles()})
-            for (const auto& [path, bytes] : files)
-            {
-                std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-                ASSERT_TRUE(WriterSaveBytes(path, bytes));
-            }
+        ASSERT_NO_FATAL_FAILURE(WriteTournamentLayouts());
         LoadTexts({{"General", "Common", "Num of Num", "#number1# of #number2#"},
                    {"General", "Common", "Num CP", "#number# CP"},
                    {"General", "Tournaments.Sealed Deck", "Title", "Sealed"},

@@ -5,10 +5,27 @@
 #include "corvalib/Utils/WBytes.h"
 #include "tests/kit/CommandRecorder.h"
 #include "tests/kit/ScriptedNetCon.h"
+#include "tools/sampledata/BattleFinderLayouts.h"
+#include "tools/sampledata/CardLayouts.h"
+#include "tools/writers/WriterFiles.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <vector>
+
+// The tournament dialog's layouts (the finder's and the cards') written into the working folder.
+inline void WriteTournamentLayouts()
+{
+    for (const auto& files : {BattleFinderLayoutFiles(), CardLayoutFiles()})
+        for (const auto& [path, bytes] : files)
+        {
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            ASSERT_TRUE(WriterSaveBytes(path, bytes)) << path;
+        }
+}
 
 // Little-endian 32-bit words, one after the other.
 inline std::vector<uint8_t> Words(std::initializer_list<int32_t> words)

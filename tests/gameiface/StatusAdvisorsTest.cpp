@@ -2,6 +2,7 @@
 // buildings advisor's rows, grouping, colours, paging and advice; the manpower advisor's request,
 // reply and advice; the resources advisor's income estimate; and the advice file itself.
 #include "source/gameiface/AdviceFile.h"
+#include "source/game/CGameCamera.h"
 #include "source/gameiface/CPeasantManageDlg.h"
 #include "source/gameiface/CStatusBuildingsDialog.h"
 #include "source/gameiface/CStatusManpowerDialog.h"
@@ -13,6 +14,7 @@
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WFillBar.h"
 #include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Interface/WSlider.h"
 #include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tests/kit/NetBody.h"
 #include "tests/kit/ScopedGlobals.h"
@@ -524,4 +526,112 @@ TEST_F(StatusAdvisorsTest, EveryControlTheAdvisorsNameHasARectangle)
     Load(new CStatusBuildingsDialog(nullptr));
     for (const int32_t id : {'bild', 'upkp', 'hbar'})
         EXPECT_NE(Row(0)->FindByID(id), nullptr) << id;
+}
+
+TEST_F(StatusAdvisorsTest, ALongBuildingListScrollsByItsArrowsAndBarAndAReplyLaysItOutAgainAtTheTop)
+{
+    for (int i = 0; i < 30; ++i)
+        Add(kMill, 0, kFull, static_cast<float>(1 + i)); // thirty damaged mills: a row each
+    auto& dialog = Load(new CStatusBuildingsDialog(nullptr));
+    ASSERT_EQ(Rows('tabl'), 30);
+    auto* const view = dynamic_cast<WScrollView*>(dialog.FindChildByID('scro'));
+    auto* const group = dynamic_cast<WGraphicGroup*>(dialog.FindChildByID('slid'));
+    auto* const slider = group != nullptr ? dynamic_cast<WSlider*>(group->FindByID('scon')) : nullptr;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(slider, nullptr);
+    const auto range = static_cast<int32_t>(30.0f * CStatusBuildingsDialog::kRowHeight - view->GetHeightf());
+    ASSERT_GT(range, 2 * CStatusBuildingsDialog::kScrollStep);
+    EXPECT_TRUE(dialog.FindChildByID('bslg')->IsVisible());
+    EXPECT_EQ(slider->GetMaximum(), range);
+
+    const int32_t list = 'scro';
+    const int32_t elsewhere = 'tabl';
+    const struct
+    {
+        int command;
+        int32_t target;
+        int times;
+        int32_t value;
+    } steps[] = {{CStatusBuildingsDialog::kCmdScrollDown, list, 1, 20},
+                 {CStatusBuildingsDialog::kCmdScrollDown, list, 1, 40},
+                 {CStatusBuildingsDialog::kCmdScrollUp, list, 1, 20},
+                 {CStatusBuildingsDialog::kCmdScrollDown, elsewhere, 1, 20},
+                 {CStatusBuildingsDialog::kCmdScrollDown, list, 40, range},
+                 {CStatusBuildingsDialog::kCmdScrollUp, list, 40, 0}};
+    for (const auto& step : steps)
+    {
+        for (int i = 0; i < step.times; ++i)
+        {
+            int32_t target = step.target;
+            dialog.HandleCommand(step.command, &target);
+        }
+        EXPECT_EQ(slider->GetValue(), step.value) << step.command << " x" << step.times;
+        EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -static_cast<float>(step.value));
+    }
+    // Dragging the bar scrolls the list.
+    slider->SetValue(range / 2);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -static_cast<float>(range / 2));
+
+    // A domain reply lays the same rows out again from the top; another server's does nothing.
+    Add(kMill, 0, kFull, 5.0f);
+    const std::vector<uint8_t> chat = NetBody(4070).Get();
+    dialog.OnNetMessage(chat.data(), static_cast<int32_t>(chat.size()), kNetSourceChat);
+    EXPECT_EQ(slider->GetValue(), range / 2);
+    for (const uint32_t id : {4003u, 4010u, 4011u, 4012u, 4070u})
+    {
+        slider->SetValue(range / 2);
+        const std::vector<uint8_t> reply = NetBody(id).Get();
+        dialog.OnNetMessage(reply.data(), static_cast<int32_t>(reply.size()), kNetSourceDomain);
+        EXPECT_EQ(slider->GetValue(), 0) << id;
+        EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), 0.0f) << id;
+        EXPECT_EQ(Rows('tabl'), 30) << "the rows collected when it opened";
+    }
+    // Weakest first after the new layout too.
+    EXPECT_EQ(dialog.GetShownRows().front().health, 70);
+}
+
+// The rows are collected when the advisor opens; a building sold while it is open takes the
+// last building's place in the list, and the row of either must not lead the camera to a
+// building that is gone.
+TEST_F(StatusAdvisorsTest, ChoosingARowAfterABuildingWasSoldFocusesOnlyABuildingThatStillExists)
+{
+    ScopedGlobal<CGameCamera*> savedCamera{gGameCamera};
+    ScopedGlobal<WCamera*> savedEngineCamera{CAMERA};
+    CameraSettingsRecord record{};
+    record.up[2] = 1.0f;
+    record.eye[2] = 1000.0f;
+    record.distance = 2000.0f;
+    record.maxDistance = 5000.0f;
+    record.nearClip = 100.0f;
+    record.farClip = 100000.0f;
+    CGameCamera camera(record);
+    gGameCamera = &camera;
+
+    // Six damaged mills: the list keeps five to a block, the sixth starts a block of its own.
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 6; ++i)
+    {
+        Add(kMill, 0, kFull, static_cast<float>(10 * (i + 1)));
+        ids.push_back(mNextId);
+    }
+    ASSERT_EQ(mMode->GetNation()->GetCurrentTerritory(), 0);
+    auto& dialog = Load(new CStatusBuildingsDialog(nullptr));
+    ASSERT_EQ(Rows('tabl'), 6);
+
+    // The server takes the first mill; the last one moves into its place.
+    const std::vector<uint8_t> sale = NetBody(DomainMsg::kSellBuilding).U32(static_cast<uint32_t>(ids[0])).Get();
+    gCDomainNetIO->HandlePacket(sale.data(), static_cast<int32_t>(sale.size()));
+    dialog.OnNetMessage(sale.data(), static_cast<int32_t>(sale.size()), kNetSourceDomain);
+    ASSERT_EQ(mMode->GetNation()->FindBuilding(ids[0]), nullptr);
+    ASSERT_NE(mMode->GetNation()->FindBuilding(ids[5]), nullptr);
+    ASSERT_EQ(Rows('tabl'), 6) << "the rows collected when it opened";
+
+    // Every row can be chosen: the moved mill's, the sold mill's and the others'.
+    for (int row = 0; row < 6; ++row)
+    {
+        WTableSelection selection;
+        selection.mRow = static_cast<int16_t>(row);
+        dialog.HandleCommand(WTable::kCmdSelectionChanged, &selection);
+    }
+    EXPECT_EQ(dialog.GetShownRows().size(), 6u);
 }

@@ -1,6 +1,9 @@
 #include "source/gametrade/CTradeAdvancedSearch.h"
 
 #include "corvalib/Graphics/WTable.h"
+#include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Interface/WSlider.h"
+#include "corvalib/Io/WInputEvent.h"
 #include "tests/gametrade/TradePageFixture.h"
 
 #include <gtest/gtest.h>
@@ -163,4 +166,81 @@ TEST_F(TradeAdvancedSearchTest, TheLayoutHoldsEveryIdTheDialogFinds)
     for (const char* name : {"container", "slider", "view", "table", "sliderGroup", "factionButton", "troopIcon",
                              "textBox", "rowData"})
         EXPECT_EQ(log.find(std::string("'") + name + "'"), std::string::npos) << name;
+}
+
+TEST_F(TradeAdvancedSearchTest, ScrollButtonsTheWheelAndTheSlidersMoveOnlyTheirOwnList)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteCardRange(60));
+    auto& search = OpenSearch(1);
+    // Half of the cards become criteria, so that both lists outgrow their views.
+    for (int32_t type = 1; type <= 30; ++type)
+        ClickCard('sttb', type);
+    ASSERT_EQ(Listed('cttb').size(), 30u);
+    ASSERT_TRUE(mPage->FindChildByID('stsg')->IsVisible());
+    ASSERT_TRUE(mPage->FindChildByID('ctsg')->IsVisible());
+    auto* cardView = dynamic_cast<WScrollView*>(mPage->FindChildByID('stsv'));
+    auto* criteriaView = dynamic_cast<WScrollView*>(mPage->FindChildByID('ctsv'));
+    ASSERT_NE(cardView, nullptr);
+    ASSERT_NE(criteriaView, nullptr);
+    const auto sliderIn = [this](int32_t container) {
+        return dynamic_cast<WSlider*>(mPage->FindChildByID(container)->FindChildByID('scon'));
+    };
+    WSlider* cards = sliderIn('stsl');
+    WSlider* criteria = sliderIn('ctsl');
+    ASSERT_NE(cards, nullptr);
+    ASSERT_NE(criteria, nullptr);
+    ASSERT_GE(cards->GetMaximum(), 150);
+    ASSERT_GE(criteria->GetMaximum(), 150);
+    cards->SetValue(0);
+    criteria->SetValue(0);
+    const auto wheel = [&](WGraphic* over, int32_t steps) {
+        WCommander::SwitchTarget(dynamic_cast<WCommander*>(over));
+        WInputEventData data;
+        data.mCode = steps;
+        return search.HandleInputEvent(kInputWheel, data);
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        float cardOffset;
+        float criteriaOffset;
+    };
+    const Step steps[] = {
+        {"down on the available cards", [&] { Command(CTradeAdvancedSearch::kCmdScrollDown, 0); }, -50.0f, 0.0f},
+        {"down on the criteria", [&] { Command(CTradeAdvancedSearch::kCmdScrollDown, 1); }, -50.0f, -50.0f},
+        {"up twice on the available cards, held at the top",
+         [&] {
+             Command(CTradeAdvancedSearch::kCmdScrollUp, 0);
+             Command(CTradeAdvancedSearch::kCmdScrollUp, 0);
+         },
+         0.0f, -50.0f},
+        {"the wheel down two steps over the criteria", [&] { wheel(Table('cttb'), -2); }, 0.0f, -150.0f},
+        {"the wheel over the available cards", [&] { wheel(Table('sttb'), -1); }, -50.0f, -150.0f},
+        {"the wheel over neither", [&] { wheel(nullptr, -1); }, -50.0f, -150.0f},
+        {"the criteria slider dragged",
+         [&] {
+             criteria->SetValue(70);
+             search.ListenToMessage(2002, nullptr);
+         },
+         -50.0f, -70.0f},
+    };
+    for (const Step& step : steps)
+    {
+        step.act();
+        EXPECT_EQ(cardView->GetScrollOffsetY(), step.cardOffset) << step.what;
+        EXPECT_EQ(criteriaView->GetScrollOffsetY(), step.criteriaOffset) << step.what;
+        EXPECT_EQ(cardView->GetScrollOffsetY(), -static_cast<float>(cards->GetValue())) << step.what;
+        EXPECT_EQ(criteriaView->GetScrollOffsetY(), -static_cast<float>(criteria->GetValue())) << step.what;
+    }
+    // Scrolled to the end and one more: held at the bottom.
+    for (int i = 0; i < 100; ++i)
+        Command(CTradeAdvancedSearch::kCmdScrollDown, 0);
+    EXPECT_EQ(cards->GetValue(), cards->GetMaximum());
+    // Other input is taken and dropped.
+    WInputEventData key;
+    key.mCode = 'a';
+    EXPECT_EQ(search.HandleInputEvent(kInputKeyDown, key), 1);
+    WCommander::SwitchTarget(nullptr);
 }

@@ -2,6 +2,8 @@
 #include "source/gametrade/CTradeSell.h"
 
 #include "corvalib/Graphics/WTable.h"
+#include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Interface/WSlider.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WTextButton.h"
 #include "corvalib/Io/WInput.h"
@@ -307,6 +309,67 @@ TEST_F(TradePageTest, TheCardTableScrollsByRowsWithinItsRange)
     int row = -1;
     ASSERT_TRUE(table.GetTable()->GetSelection(&column, &row));
     EXPECT_EQ(row * 6 + column, 6);
+}
+
+TEST_F(TradePageTest, ACardOutOfViewScrollsInAndTheSliderAndWheelMoveTheTable)
+{
+    // Forty held cards: six columns of seven rows, four in view.
+    ASSERT_NO_FATAL_FAILURE(WriteCardRange(40));
+    auto& holdings = mServer->GetHoldings().mCards;
+    holdings.clear();
+    for (uint32_t type = 1; type <= 40; ++type)
+        holdings[type] = {1, 0};
+
+    auto& page = Open<CTradeSell>(CTradeSell::kLayout);
+    const TradeCardTable& table = page.GetCardTable();
+    ASSERT_EQ(page.GetActiveCardTypes().size(), 40u);
+    ASSERT_EQ(table.GetColumns(), 6);
+    WSlider& slider = *table.GetSlider();
+    ASSERT_EQ(slider.GetMaximum(), 3);
+    auto* view = dynamic_cast<WScrollView*>(page.FindChildByID('scct'));
+    ASSERT_NE(view, nullptr);
+    const auto expectTopRow = [&](int32_t row, const char* what) {
+        EXPECT_EQ(table.GetFirstVisibleRow(), row) << what;
+        EXPECT_EQ(slider.GetValue(), row) << what;
+        EXPECT_EQ(view->GetScrollOffsetY(), -50.0f * static_cast<float>(row)) << what;
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int32_t topRow;
+        uint16_t card; // the card chosen after the step
+    };
+    const Step steps[] = {
+        {"a card in the last row", [&] { SelectCell(38, 6); }, 3, 39},
+        {"a card in the first row", [&] { SelectCell(1, 6); }, 0, 2},
+        {"a card one row below the view", [&] { SelectCell(4 * 6, 6); }, 1, 25},
+        {"a card inside the view", [&] { SelectCell(2 * 6, 6); }, 1, 13},
+        {"the slider dragged", [&] { slider.SetValue(2); page.ListenToMessage(TradeCardTable::kSliderMessage, nullptr); }, 2, 13},
+        {"the wheel turned down over the table",
+         [&] {
+             table.GetTable()->SetHighlight(true);
+             WInputEventData down;
+             down.mCode = -5;
+             page.HandleInputEvent(kInputWheel, down);
+         },
+         3, 13},
+        {"the wheel turned up away from the table",
+         [&] {
+             table.GetTable()->SetHighlight(false);
+             WInputEventData up;
+             up.mCode = 1;
+             page.HandleInputEvent(kInputWheel, up);
+         },
+         3, 13},
+    };
+    for (const Step& step : steps)
+    {
+        step.act();
+        expectTopRow(step.topRow, step.what);
+        EXPECT_EQ(page.m_CardIndex, step.card) << step.what;
+    }
 }
 
 TEST_F(TradePageTest, TheBrowserOpensThePagesAndAPageOpensAnotherThroughIt)

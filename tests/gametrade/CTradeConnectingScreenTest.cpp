@@ -259,6 +259,51 @@ TEST_F(TradeRunnerTest, SixResendsThreeSecondsApartThenTheSeventhTimeOutGivesUp)
     EXPECT_EQ(mSent.size(), 2u) << "just past 3.0 s: one resend, the next frame";
 }
 
+TEST_F(TradeRunnerTest, ATimedOutRequestIsSentAgainAsItself)
+{
+    // Each request's resend state, by its index: a wrong one would repeat another request (a
+    // timed-out cancel sent again as a buyout, a browse as a card list).
+    struct Case
+    {
+        int32_t state;
+        int32_t type;
+        uint32_t sent;
+    };
+    const Case cases[] = {
+        {4, 0, kTradeCardResourcesRequest},
+        {6, 0, kTradeBrowse},
+        {8, 0, PACKET_ID_SUBMIT_TRADE_GENERAL},
+        {8, 1, PACKET_ID_SUBMIT_TRADE_OFFER},
+        {8, 3, PACKET_ID_SUBMIT_TRADE_SELL},
+        {10, 4, kTradeActionFirst},
+        {10, 5, kTradeActionFirst + 1},
+        {10, 6, kTradeActionFirst + 2},
+        {10, 7, kTradeActionFirst + 3},
+        {10, 8, kTradeActionFirst + 4},
+        {12, 0, kTradeMyTradesCountRequest},
+        {14, 0, kTradeMyTradesData},
+        {16, 0, kTradeMyOffersCountRequest},
+        {18, 0, kTradeMyOffersData},
+    };
+    gTradeData->SetNumMyTrades(1); // the one trade whose offers state 14 asks for
+    for (const Case& c : cases)
+    {
+        const std::string what = "state " + std::to_string(c.state) + " type " + std::to_string(c.type);
+        mSent.clear();
+        Start(c.state, c.type);
+        Frame(3.05f);
+        EXPECT_EQ(gTradeData->mRequestState, c.state + 1) << what;
+        Frame(0.01f);
+        EXPECT_EQ(SentIds(), (std::vector<uint32_t>{c.sent, c.sent})) << what;
+        EXPECT_EQ(gTradeData->mRequestState, CTradeConnectingScreen::kStateWaiting) << what;
+        if (c.sent == kTradeMyTradesData && mSent.size() == 2)
+        {
+            EXPECT_EQ(mSent[1].mBody, mSent[0].mBody) << "the same trade's offers";
+        }
+        EXPECT_TRUE(mScreen->mEnds.empty()) << what;
+    }
+}
+
 TEST_F(TradeRunnerTest, TheLoginSourcesAndTheCookieScramble)
 {
     // The login server's cookie and the played nation.

@@ -8,6 +8,7 @@
 #include "corvalib/Io/WInputEvent.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "tests/gametrade/TradePageFixture.h"
+#include "tests/kit/NetBody.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,96 @@ TEST_F(TradeMyListsTest, CancellingATradeAsksFirstAndReloadsWithoutIt)
     EXPECT_EQ(gTradeData->GetMyTrade(0)->mTrade.GetRecord().mId, first);
 }
 
+TEST_F(TradeMyListsTest, CancellingTheShownTradeLeavesNoAnswerForTheTradeThatTakesItsRow)
+{
+    // The answers stayed enabled beside the cancelled trade's offers: Accept then answered the
+    // first offer of the trade the reload moved into the cancelled one's row.
+    const uint32_t cancelled = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
+    mServer->AddOffer(cancelled, kOther, Trade({kFood}, {}));
+    const uint32_t kept = mServer->AddTrade(kMe, Trade({kCard}, {kGold}, Now()));
+    mServer->AddOffer(kept, kOther + 1, Trade({kFood}, {}));
+    auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
+    ASSERT_EQ(Rows(page.GetTrades()), 2);
+    ASSERT_EQ(gTradeData->GetMyTrade(0)->mTrade.GetRecord().mId, cancelled);
+    Click(CTradeScreen::kOfferedPrefix, 0, 0);
+    Click(CTradeScreen::kOfferPrefix, 0, 0);
+    ASSERT_TRUE(Enabled('acbt'));
+
+    Click(CTradeScreen::kCancelPrefix, 0, 0);
+    EXPECT_EQ(Action(5), (std::vector<uint32_t>{kTradeActionFirst + 1, cancelled, 0}));
+    WaitForList(page);
+    ASSERT_EQ(Rows(page.GetTrades()), 1);
+    ASSERT_EQ(gTradeData->GetMyTrade(0)->mTrade.GetRecord().mId, kept);
+
+    EXPECT_FALSE(Enabled('acbt'));
+    EXPECT_FALSE(Enabled('rfbt'));
+    EXPECT_EQ(Rows(page.GetOffers()), 0) << "no offer of the cancelled trade is left to click";
+    // Picking the remaining trade in its table shows its own offer, which can then be answered.
+    WTable::cLastSender = nullptr;
+    SelectCell(0, 1);
+    EXPECT_EQ(Rows(page.GetOffers()), 1);
+    Click(CTradeScreen::kOfferPrefix, 0, 0);
+    EXPECT_TRUE(Enabled('acbt'));
+}
+
+TEST_F(TradeMyListsTest, ShortOrLyingMyTradesRepliesAreRefusedAndLeaveTheListAsShown)
+{
+    const uint32_t tradeId = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
+    mServer->AddOffer(tradeId, kOther, Trade({kFood}, {}));
+    mServer->AddOffer(tradeId, kOther + 1, Trade({kCard}, {}));
+    auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
+    Click(CTradeScreen::kOfferedPrefix, 0, 0);
+    ASSERT_EQ(Rows(page.GetOffers()), 2);
+    const int32_t slot = mServer->GetFirstOpenSlot();
+    ASSERT_GE(slot, 0);
+
+    const auto trade = [](uint16_t index, uint16_t offers, size_t recordBytes, size_t offerBytes) {
+        NetBody body(kTradeMyTrade);
+        body.U16(index).U16(offers);
+        body.Bytes(std::vector<uint8_t>(recordBytes, 0)).Bytes(std::vector<uint8_t>(offerBytes, 0));
+        return body.Get();
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> body;
+    };
+    const Case cases[] = {
+        {"a count without the server time", NetBody(kTradeMyTradesCount).U32(3).Get()},
+        {"more trades than replies can index", NetBody(kTradeMyTradesCount).U32(0x10000).U32(Now()).Get()},
+        {"more offers than the reply holds", trade(0, 9, 68, kTradeOfferSize)},
+        {"a record cut short", trade(0, 0, 20, 0)},
+        {"a trade past the count", trade(1, 0, 68, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto refusals = [] {
+            const std::string log = dialogtest::ReadLog();
+            size_t count = 0;
+            for (size_t at = log.find("Trade client refused packet"); at != std::string::npos;
+                 at = log.find("Trade client refused packet", at + 1))
+                ++count;
+            return count;
+        };
+        const size_t before = refusals();
+        ASSERT_TRUE(mServer->SendBody(slot, c.body));
+        RunUntil([&] { return refusals() > before; }, 100);
+        EXPECT_EQ(refusals(), before + 1);
+
+        ASSERT_EQ(gTradeData->mNumMyTrades, 1);
+        const MyTradeEntry* mine = gTradeData->GetMyTrade(0);
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ(mine->mTrade.GetRecord().mId, tradeId);
+        EXPECT_EQ(mine->mNumOffers, 2);
+        EXPECT_EQ(Rows(page.GetTrades()), 1);
+        EXPECT_EQ(RowText(page.GetTrades(), 0, 'trol'), "2");
+        EXPECT_EQ(Rows(page.GetOffers()), 2);
+        EXPECT_FALSE(gMouseInputBlocked);
+        EXPECT_FALSE(page.IsBusy());
+    }
+}
+
 TEST_F(TradeMyListsTest, TheListWaitsWhileTheRunnerIsBusyWithMyTradesAndWithoutTradesShowsEmptyTables)
 {
     OpenLoggedInBrowser();
@@ -373,6 +464,58 @@ TEST_F(TradeMyListsTest, TheWheelAndEachSliderScrollOnlyTheirOwnList)
     EXPECT_EQ(tradeView->GetScrollOffsetY(), -2.0f * static_cast<float>(gTradeScrollStep));
     page.ListenToMessage(2001, nullptr);
     EXPECT_EQ(offerView->GetScrollOffsetY(), -7.0f);
+}
+
+TEST_F(TradeMyListsTest, EachScrollButtonMovesItsOwnListByARowWithinItsRange)
+{
+    const uint32_t offered = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
+    for (uint32_t i = 0; i < 11; ++i)
+        mServer->AddTrade(kMe, Trade({kFood}, {}, Now()));
+    for (uint32_t i = 0; i < 12; ++i)
+        mServer->AddOffer(offered, kOther + i, Trade({kFood}, {}));
+    auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
+    for (int32_t row = 0; row < gTradeData->mNumMyTrades; ++row)
+        if (gTradeData->GetMyTrade(row)->mTrade.GetRecord().mId == offered)
+            Click(CTradeScreen::kOfferedPrefix, row, 0);
+    ASSERT_EQ(Rows(page.GetOffers()), 12);
+    WSlider& trades = *page.GetTrades().GetSlider();
+    WSlider& offers = *page.GetOffers().GetSlider();
+    trades.SetValue(0);
+    offers.SetValue(0);
+    const int32_t step = gTradeScrollStep;
+    ASSERT_GT(step, 0);
+
+    struct Case
+    {
+        int command;
+        int32_t button;
+        int32_t trades; // slider values after the click
+        int32_t offers;
+    };
+    const Case cases[] = {
+        {CTradeListPage::kCmdScrollDown, 'tdnr', step, 0},
+        {CTradeListPage::kCmdScrollDown, 'odnr', step, step},
+        {CTradeListPage::kCmdScrollDown, 'odnr', step, 2 * step},
+        {CTradeListPage::kCmdScrollUp, 'tupr', 0, 2 * step},
+        {CTradeListPage::kCmdScrollUp, 'tupr', 0, 2 * step}, // held at the top
+        {CTradeListPage::kCmdScrollUp, 'oupr', 0, step},
+    };
+    for (const Case& c : cases)
+    {
+        Command(c.command, c.button);
+        EXPECT_EQ(trades.GetValue(), c.trades);
+        EXPECT_EQ(offers.GetValue(), c.offers);
+    }
+    auto* tradeView = dynamic_cast<WScrollView*>(page.FindChildByID('trct'));
+    auto* offerView = dynamic_cast<WScrollView*>(page.FindChildByID('osct'));
+    ASSERT_NE(tradeView, nullptr);
+    ASSERT_NE(offerView, nullptr);
+    EXPECT_EQ(tradeView->GetScrollOffsetY(), 0.0f);
+    EXPECT_EQ(offerView->GetScrollOffsetY(), -static_cast<float>(step));
+    // Past the end the list holds at its bottom.
+    for (int i = 0; i < 40; ++i)
+        Command(CTradeListPage::kCmdScrollDown, 'tdnr');
+    EXPECT_EQ(trades.GetValue(), trades.GetMaximum());
 }
 
 TEST_F(TradeMyListsTest, MyOffersShowEachTradeBesideTheOfferAndWithdrawReloadsQuickly)

@@ -223,6 +223,29 @@ protected:
         gCardList = mCards.get();
     }
 
+    // Cards 1..last in place of the sample ones: common Light troops on offer, 10 gold each.
+    void WriteCardRange(int32_t last)
+    {
+        CardListWriter writer;
+        for (int32_t type = 1; type <= last; ++type)
+        {
+            CardWriterEntry card;
+            card.mName = "Card " + std::to_string(type);
+            CARDDEF& values = card.Values();
+            values.Type = type;
+            values.factions = 1;
+            values.rarity = 3;
+            values.tierCode = 31;
+            values.tradeValue = 10;
+            values.status = kCardStatusOffered;
+            writer.AddCard(card);
+        }
+        ASSERT_TRUE(writer.Save("cards/card_list.slb"));
+        mCards = std::make_unique<CCardList>();
+        ASSERT_TRUE(mCards->Load());
+        gCardList = mCards.get();
+    }
+
     void RunUntil(const std::function<bool()>& done, int limit = 600)
     {
         for (int i = 0; i < limit && !done(); ++i)

@@ -72,6 +72,40 @@ TEST_F(PatcherTest, LinkedFolderIsNeitherReadNorWrittenAndItsFilesCountAsFailed)
     EXPECT_TRUE(boxes[0].starts_with("Patch Unsuccessful: "));
 }
 
+TEST_F(PatcherTest, FullVerifyFetchesAgainTheFilesOfAFolderGoneSinceTheyCame)
+{
+    // Files fetched earlier in the run kept their "done" mark when their folder was missing at
+    // Full Verify: the download skipped them and the run reported a complete patch without them.
+    OutsideFolder outside;
+    WriteServerFile("data/x.bin", "new x");
+    WriteServerFile("maps/m.bin", "new m");
+    WriteServerFile("readme.txt", "hello");
+    PublishList();
+    StartDialog();
+    ASSERT_TRUE(RunToRest());
+    ASSERT_EQ(gState, 15);
+    ASSERT_EQ(ReadWholeFile(Install() / "data/x.bin"), "new x");
+
+    // The player removes a folder and replaces another by a link, then asks for a full check.
+    std::filesystem::remove_all(Install() / "data");
+    std::filesystem::remove_all(Install() / "maps");
+    std::filesystem::create_symlink(outside.Path(), Install() / "maps");
+    mDlg->Click(kIdFullVerify);
+    ASSERT_TRUE(RunToRest());
+
+    EXPECT_EQ(mServer->RequestCount("/data/x.bin"), 2U);
+    EXPECT_EQ(ReadWholeFile(Install() / "data/x.bin"), "new x");
+    EXPECT_EQ(mServer->RequestCount("/maps/m.bin"), 1U);
+    EXPECT_FALSE(std::filesystem::exists(outside.Path() / "m.bin"));
+    EXPECT_EQ(gFailedFiles.load(), 1);
+    EXPECT_EQ(gState, 14);
+    EXPECT_FALSE(PatchSucceeded());
+    EXPECT_NE(LogLines().back(), "Patch Complete!");
+    const auto boxes = WDialogBackendNull::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_TRUE(boxes[0].starts_with("Patch Unsuccessful: "));
+}
+
 TEST_F(PatcherTest, LinkedFileIsNeitherReadNorReplacedAndCountsAsFailed)
 {
     OutsideFolder outside;

@@ -3,6 +3,7 @@
 #include "tests/updater/PatcherTestKit.h"
 
 #include "platform/mfc/WDialogBackendGtk.h"
+#include "platform/mfc/WDialogBackendNull.h"
 #include "platform/win32/Win32Profile.h"
 #include "tests/kit/TestFiles.h"
 #include "updater/CAboutDlg.h"
@@ -162,4 +163,42 @@ TEST(AboutDialogTest, ShowsTheIconNameAndVersionAndOkCloses)
         dialog.Post([&dialog] { dialog.Click(static_cast<int32_t>(IDOK)); });
         EXPECT_EQ(dialog.DoModal(), IDOK);
     }
+}
+
+TEST_F(PatcherTest, OfflineSystemStopsTheRunBeforeAnyRequest)
+{
+    WriteServerFile("a.txt", "alpha");
+    PublishList();
+    StartDialog();
+    mBrowser->mOffline = true;
+
+    ASSERT_TRUE(RunToRest());
+    EXPECT_TRUE(mDlg->IsEnded());
+    EXPECT_EQ(mDlg->Result(), 0);
+    EXPECT_FALSE(PatchSucceeded());
+    EXPECT_TRUE(mServer->Requests().empty());
+    EXPECT_TRUE(mBrowser->mNavigations.empty());
+    EXPECT_FALSE(std::filesystem::exists(Install() / "a.txt"));
+    const auto boxes = WDialogBackendNull::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_TRUE(boxes[0].starts_with("Offline: You must be online to patch!"));
+}
+
+TEST_F(PatcherTest, EachHelpLinkOpensItsOwnAddress)
+{
+    WriteSettings("IssuesURL=http://help.test/issues\r\nSupportURL=http://help.test/support\r\n"
+                  "DirectDownloadURL=http://help.test/direct\r\nCommunityURL=http://help.test/community\r\n");
+    StartDialog();
+    const std::pair<int32_t, const char*> links[] = {{kIdIssuesLink, "http://help.test/issues"},
+                                                     {kIdSupportLink, "http://help.test/support"},
+                                                     {kIdDirectDownloadLink, "http://help.test/direct"},
+                                                     {kIdCommunityLink, "http://help.test/community"}};
+    for (const auto& [id, url] : links)
+    {
+        testing::internal::CaptureStderr();
+        mDlg->Click(id);
+        const std::string opened = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(opened, std::string("open link: ") + url + "\n") << id;
+    }
+    EXPECT_FALSE(mDlg->IsEnded());
 }

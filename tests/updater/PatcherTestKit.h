@@ -37,7 +37,7 @@ public:
     }
     int32_t GetReadyState() const override { return mReadyState; }
     std::string GetLocationURL() const override { return mLocation; }
-    bool GetOffline() const override { return false; }
+    bool GetOffline() const override { return mOffline; }
     void SetSilent(bool) override {}
     void SetTheaterMode(bool) override {}
 
@@ -45,6 +45,7 @@ public:
     std::string mLocation;
     int32_t mReadyState = 0;
     int32_t mReadyStateAfterNavigate = 4;
+    bool mOffline = false; // the system says it has no connection
     std::function<void()> mDuringNavigate; // what the window system's loop runs inside a load
 };
 
