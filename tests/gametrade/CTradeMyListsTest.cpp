@@ -88,6 +88,24 @@ protected:
         WaitForList(page);
         return page;
     }
+    // Twelve trades of the player's, the first with twelve offers; the list shown and those offers
+    // opened.
+    Answering<CTradeMyTrades>& ShowTwelveOffersAmongTwelveTrades()
+    {
+        const uint32_t offered = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
+        for (uint32_t i = 0; i < 11; ++i)
+            mServer->AddTrade(kMe, Trade({kFood}, {}, Now()));
+        for (uint32_t i = 0; i < 12; ++i)
+            mServer->AddOffer(offered, kOther + i, Trade({kFood}, {}));
+        auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
+        int32_t offeredRow = -1;
+        for (int32_t row = 0; row < gTradeData->mNumMyTrades; ++row)
+            if (gTradeData->GetMyTrade(row)->mTrade.GetRecord().mId == offered)
+                offeredRow = row;
+        EXPECT_GE(offeredRow, 0);
+        Click(CTradeScreen::kOfferedPrefix, offeredRow, 0);
+        return page;
+    }
     void WaitForList(const CTradeListPage& page)
     {
         RunUntil([&] { return !page.IsListRequestPending() && !gMouseInputBlocked && !page.IsBusy(); }, 900);
@@ -418,18 +436,7 @@ TEST_F(TradeMyListsTest, AFailedActionIsToldAndLeavesThePageAnAnswerAlsoLeavesTh
 
 TEST_F(TradeMyListsTest, TheWheelAndEachSliderScrollOnlyTheirOwnList)
 {
-    const uint32_t offered = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
-    for (uint32_t i = 0; i < 11; ++i)
-        mServer->AddTrade(kMe, Trade({kFood}, {}, Now()));
-    for (uint32_t i = 0; i < 12; ++i)
-        mServer->AddOffer(offered, kOther + i, Trade({kFood}, {}));
-    auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
-    int32_t offeredRow = -1;
-    for (int32_t row = 0; row < gTradeData->mNumMyTrades; ++row)
-        if (gTradeData->GetMyTrade(row)->mTrade.GetRecord().mId == offered)
-            offeredRow = row;
-    ASSERT_GE(offeredRow, 0);
-    Click(CTradeScreen::kOfferedPrefix, offeredRow, 0);
+    auto& page = ShowTwelveOffersAmongTwelveTrades();
     ASSERT_EQ(Rows(page.GetOffers()), 12);
 
     WSlider& trades = *page.GetTrades().GetSlider();
@@ -468,15 +475,7 @@ TEST_F(TradeMyListsTest, TheWheelAndEachSliderScrollOnlyTheirOwnList)
 
 TEST_F(TradeMyListsTest, EachScrollButtonMovesItsOwnListByARowWithinItsRange)
 {
-    const uint32_t offered = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
-    for (uint32_t i = 0; i < 11; ++i)
-        mServer->AddTrade(kMe, Trade({kFood}, {}, Now()));
-    for (uint32_t i = 0; i < 12; ++i)
-        mServer->AddOffer(offered, kOther + i, Trade({kFood}, {}));
-    auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
-    for (int32_t row = 0; row < gTradeData->mNumMyTrades; ++row)
-        if (gTradeData->GetMyTrade(row)->mTrade.GetRecord().mId == offered)
-            Click(CTradeScreen::kOfferedPrefix, row, 0);
+    auto& page = ShowTwelveOffersAmongTwelveTrades();
     ASSERT_EQ(Rows(page.GetOffers()), 12);
     WSlider& trades = *page.GetTrades().GetSlider();
     WSlider& offers = *page.GetOffers().GetSlider();
