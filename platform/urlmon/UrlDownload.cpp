@@ -218,8 +218,9 @@ WUrlResult UrlDownloadToFile(std::string_view url, const std::string& path, IBin
     {
         result = WUrlResult::NotFound;
     }
-    else if (status >= 400)
+    else if (status >= 300)
     {
+        // A redirect still unfollowed at the end names no place to go: its body is not the file.
         result = WUrlResult::HttpError;
     }
 

@@ -14,7 +14,7 @@ enum class WUrlResult
     Ok,
     Aborted,       // the abort flag or the callback stopped it
     NotFound,      // the server has no such file (HTTP 404 or 410)
-    HttpError,     // the server answered with any other status of 400 or more
+    HttpError,     // the server answered with any other status of 400 or more, or a redirect to nowhere
     TransferError, // no connection, a broken transfer, a time-out, a bad address
     FileError,     // the target file could not be written
 };

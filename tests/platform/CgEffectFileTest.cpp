@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,32 @@ std::string Preprocessed(const std::vector<std::string>& arguments, const std::s
     while (!joined.empty() && joined.front() == ' ')
         joined.erase(joined.begin());
     return joined;
+}
+
+// Each case preprocessed: an expected text is the output; a refusal leaves a listing (that starts
+// with its line when `refusalsNameTheLine`).
+template <size_t N>
+void ExpectPreprocessed(const PreprocessCase (&cases)[N], bool refusalsNameTheLine)
+{
+    for (const PreprocessCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool ok = false;
+        std::string listing;
+        const std::string out = Preprocessed(c.arguments, c.text, ok, listing);
+        if (c.expected)
+        {
+            EXPECT_TRUE(ok) << listing;
+            EXPECT_EQ(out, c.expected);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(listing.empty());
+        if (refusalsNameTheLine)
+        {
+            EXPECT_EQ(listing.rfind("line ", 0), 0u) << listing;
+        }
+    }
 }
 } // namespace
 
@@ -62,23 +90,7 @@ TEST(CgEffectFileTest, PreprocessorActsAsACompilersOnObjectMacros)
         {"bad macro name", {"-D1X=2"}, "x", nullptr},
         {"bad expression", {}, "#if 1 +\n#endif", nullptr},
     };
-    for (const PreprocessCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        bool ok = false;
-        std::string listing;
-        const std::string out = Preprocessed(c.arguments, c.text, ok, listing);
-        if (c.expected)
-        {
-            EXPECT_TRUE(ok) << listing;
-            EXPECT_EQ(out, c.expected);
-        }
-        else
-        {
-            EXPECT_FALSE(ok);
-            EXPECT_FALSE(listing.empty());
-        }
-    }
+    ExpectPreprocessed(cases, false);
 }
 
 TEST(CgEffectFileTest, MutuallyExpandingMacrosAreRefusedAtTheSizeLimit)
@@ -169,4 +181,113 @@ TEST(CgEffectFileTest, RefusesMalformedStructureWithTheLine)
         EXPECT_NE(listing.find(c.listed), std::string::npos) << listing;
         EXPECT_TRUE(source.techniques.empty() && source.parameters.empty()) << "nothing half-read is kept";
     }
+}
+
+namespace
+{
+// An effect using every construct, to be cut short anywhere.
+const char* const kWholeEffect = R"(// header comment
+#define LIGHTS 4
+#if defined(LIGHTS) && (LIGHTS > 0x2) || !defined NONE
+parameter vec4 gLights[LIGHTS];
+#elif LIGHTS
+#else
+#endif
+/* block
+   comment */
+parameter mat4 gMatrix;
+library { float Twice(float x) { return 2.0 * x; } }
+technique Shaded
+{
+    pass first
+    {
+        vertex { void main() { if (true) { gl_Position = ftransform(); } } }
+        fragment { void main() { gl_FragColor = vec4(Twice(0.5)); } }
+    }
+    pass { }
+}
+)";
+} // namespace
+
+// A file cut short at any byte (a broken download, a full disk) is read only up to its end and
+// is either whole enough to parse or refused with the line of the problem.
+TEST(CgEffectFileTest, AFileCutShortAnywhereIsRefusedWithALineOrParsedWithinItsBytes)
+{
+    const std::string whole = kWholeEffect;
+    CgEffectSource source;
+    std::string listing;
+    ASSERT_TRUE(CgParseEffect(whole, {}, source, listing)) << listing;
+
+    int refused = 0;
+    for (size_t length = 0; length < whole.size(); ++length)
+    {
+        // Exactly the bytes kept, on the heap: a read past them is caught.
+        const std::unique_ptr<char[]> bytes(new char[length == 0 ? 1 : length]);
+        std::memcpy(bytes.get(), whole.data(), length);
+        listing.clear();
+        const bool parsed = CgParseEffect(std::string_view(bytes.get(), length), {}, source, listing);
+        if (!parsed)
+        {
+            ++refused;
+            EXPECT_EQ(listing.rfind("line ", 0), 0u) << "cut at " << length << ": " << listing;
+            EXPECT_TRUE(source.techniques.empty() && source.parameters.empty()) << "cut at " << length;
+        }
+    }
+    EXPECT_GT(refused, static_cast<int>(whole.size() / 2)) << "most cuts leave a block open";
+}
+
+TEST(CgEffectFileTest, DeepNestingIsRefusedNotFollowedToTheStackEnd)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        const char* listed;
+    } cases[] = {
+        {"parentheses", "#if " + std::string(100000, '(') + "1\n#endif\n", "nests too deep"},
+        {"negations", "#if " + std::string(100000, '!') + "1\n#endif\n", "nests too deep"},
+        {"signs", "#if " + std::string(100000, '-') + "1\n#endif\n", "nests too deep"},
+        {"conditionals", [] {
+             std::string text;
+             for (int i = 0; i < 300; ++i)
+                 text += "#ifdef A\n";
+             return text;
+         }(),
+         "conditionals nested too deep"},
+        {"macro chain", [] {
+             std::string text;
+             for (int i = 0; i < 100; ++i)
+                 text += "#define M" + std::to_string(i) + " M" + std::to_string(i + 1) + "\n";
+             return text + "M0\n";
+         }(),
+         "macros nest too deep"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        std::string listing;
+        EXPECT_FALSE(CgPreprocess(c.text, {}, out, listing));
+        EXPECT_NE(listing.find(c.listed), std::string::npos) << listing;
+    }
+}
+
+// What the #if reader must still refuse or read right at its edges.
+TEST(CgEffectFileTest, ConditionalExpressionsAtTheirEdges)
+{
+    const PreprocessCase cases[] = {
+        {"hex and octal", {}, "#if 0x1F == 31 && 017 == 15 && 10UL == 10\nok\n#endif", "ok"},
+        {"bit operators", {}, "#if (6 | 1) == 7 && (6 ^ 3) == 5 && (6 & 3) == 2 && ~0 == -1\nok\n#endif", "ok"},
+        {"or takes either", {}, "#if 0 || 2\nok\n#endif", "ok"},
+        {"smallest by minus one", {}, "#if (-9223372036854775807 - 1) / -1\n#endif", nullptr},
+        {"defined without a name", {}, "#if defined\n#endif", nullptr},
+        {"defined( unclosed", {"-DA"}, "#if defined(A\n#endif", nullptr},
+        {"ifdef without a name", {}, "#ifdef\n#endif", nullptr},
+        {"undef without a name", {}, "#undef\n", nullptr},
+        {"define without a name", {}, "#define\n", nullptr},
+        {"lone hash", {}, "#\n", nullptr},
+        {"empty if", {}, "#if\n#endif", nullptr},
+        {"unclosed parenthesis", {}, "#if (1\n#endif", nullptr},
+    };
+    ExpectPreprocessed(cases, true);
 }

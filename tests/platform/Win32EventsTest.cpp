@@ -404,3 +404,224 @@ TEST(Win32Classes, RegistrationRules)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
     EXPECT_EQ(CreateWindowEx(0, u"Rules", u"r", 0, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
+
+// Keys away from the letters: the virtual key the game's bindings name, and the extended flag
+// that tells the navigation block from the keypad's.
+TEST_F(Win32EventsTest, EveryOtherKeyHasItsVirtualKeyAndExtendedFlag)
+{
+    struct Case
+    {
+        SDL_Scancode mScancode;
+        Uint16 mMod;
+        UINT mMessage;
+        WPARAM mKey;
+        bool mExtended;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_1, KMOD_NONE, WM_KEYDOWN, '1', false},
+        {SDL_SCANCODE_9, KMOD_NONE, WM_KEYDOWN, '9', false},
+        {SDL_SCANCODE_0, KMOD_NONE, WM_KEYDOWN, '0', false},
+        {SDL_SCANCODE_F1, KMOD_NONE, WM_KEYDOWN, VK_F1, false},
+        {SDL_SCANCODE_F12, KMOD_NONE, WM_KEYDOWN, VK_F1 + 11, false},
+        {SDL_SCANCODE_F13, KMOD_NONE, WM_KEYDOWN, VK_F1 + 12, false},
+        {SDL_SCANCODE_F24, KMOD_NONE, WM_KEYDOWN, VK_F24, false},
+        {SDL_SCANCODE_SPACE, KMOD_NONE, WM_KEYDOWN, VK_SPACE, false},
+        {SDL_SCANCODE_MINUS, KMOD_NONE, WM_KEYDOWN, VK_OEM_MINUS, false},
+        {SDL_SCANCODE_EQUALS, KMOD_NONE, WM_KEYDOWN, VK_OEM_PLUS, false},
+        {SDL_SCANCODE_LEFTBRACKET, KMOD_NONE, WM_KEYDOWN, VK_OEM_4, false},
+        {SDL_SCANCODE_RIGHTBRACKET, KMOD_NONE, WM_KEYDOWN, VK_OEM_6, false},
+        {SDL_SCANCODE_BACKSLASH, KMOD_NONE, WM_KEYDOWN, VK_OEM_5, false},
+        {SDL_SCANCODE_NONUSHASH, KMOD_NONE, WM_KEYDOWN, VK_OEM_5, false},
+        {SDL_SCANCODE_SEMICOLON, KMOD_NONE, WM_KEYDOWN, VK_OEM_1, false},
+        {SDL_SCANCODE_APOSTROPHE, KMOD_NONE, WM_KEYDOWN, VK_OEM_7, false},
+        {SDL_SCANCODE_GRAVE, KMOD_NONE, WM_KEYDOWN, VK_OEM_3, false},
+        {SDL_SCANCODE_COMMA, KMOD_NONE, WM_KEYDOWN, VK_OEM_COMMA, false},
+        {SDL_SCANCODE_PERIOD, KMOD_NONE, WM_KEYDOWN, VK_OEM_PERIOD, false},
+        {SDL_SCANCODE_SLASH, KMOD_NONE, WM_KEYDOWN, VK_OEM_2, false},
+        {SDL_SCANCODE_CAPSLOCK, KMOD_NONE, WM_KEYDOWN, VK_CAPITAL, false},
+        {SDL_SCANCODE_NUMLOCKCLEAR, KMOD_NONE, WM_KEYDOWN, VK_NUMLOCK, true},
+        {SDL_SCANCODE_SCROLLLOCK, KMOD_NONE, WM_KEYDOWN, VK_SCROLL, false},
+        {SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, WM_KEYDOWN, VK_SNAPSHOT, true},
+        {SDL_SCANCODE_PAUSE, KMOD_NONE, WM_KEYDOWN, VK_PAUSE, false},
+        {SDL_SCANCODE_INSERT, KMOD_NONE, WM_KEYDOWN, VK_INSERT, true},
+        {SDL_SCANCODE_HOME, KMOD_NONE, WM_KEYDOWN, VK_HOME, true},
+        {SDL_SCANCODE_PAGEUP, KMOD_NONE, WM_KEYDOWN, VK_PRIOR, true},
+        {SDL_SCANCODE_DELETE, KMOD_NONE, WM_KEYDOWN, VK_DELETE, true},
+        {SDL_SCANCODE_END, KMOD_NONE, WM_KEYDOWN, VK_END, true},
+        {SDL_SCANCODE_PAGEDOWN, KMOD_NONE, WM_KEYDOWN, VK_NEXT, true},
+        {SDL_SCANCODE_LEFT, KMOD_NONE, WM_KEYDOWN, VK_LEFT, true},
+        {SDL_SCANCODE_RIGHT, KMOD_NONE, WM_KEYDOWN, VK_RIGHT, true},
+        {SDL_SCANCODE_UP, KMOD_NONE, WM_KEYDOWN, VK_UP, true},
+        {SDL_SCANCODE_DOWN, KMOD_NONE, WM_KEYDOWN, VK_DOWN, true},
+        // the keypad's own arrows are not the navigation block's
+        {SDL_SCANCODE_KP_4, KMOD_NONE, WM_KEYDOWN, VK_LEFT, false},
+        {SDL_SCANCODE_KP_PERIOD, KMOD_NONE, WM_KEYDOWN, VK_DELETE, false},
+        {SDL_SCANCODE_KP_PERIOD, KMOD_NUM, WM_KEYDOWN, VK_DECIMAL, false},
+        {SDL_SCANCODE_KP_0, KMOD_NUM, WM_KEYDOWN, VK_NUMPAD0, false},
+        {SDL_SCANCODE_KP_DIVIDE, KMOD_NONE, WM_KEYDOWN, VK_DIVIDE, true},
+        {SDL_SCANCODE_KP_MULTIPLY, KMOD_NONE, WM_KEYDOWN, VK_MULTIPLY, false},
+        {SDL_SCANCODE_KP_MINUS, KMOD_NONE, WM_KEYDOWN, VK_SUBTRACT, false},
+        {SDL_SCANCODE_KP_PLUS, KMOD_NONE, WM_KEYDOWN, VK_ADD, false},
+        {SDL_SCANCODE_KP_ENTER, KMOD_NONE, WM_KEYDOWN, VK_RETURN, true},
+        {SDL_SCANCODE_RETURN, KMOD_NONE, WM_KEYDOWN, VK_RETURN, false},
+        {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, WM_KEYDOWN, VK_SHIFT, false},
+        {SDL_SCANCODE_RCTRL, KMOD_RCTRL, WM_KEYDOWN, VK_CONTROL, true},
+        {SDL_SCANCODE_RALT, KMOD_RALT, WM_SYSKEYDOWN, VK_MENU, true},
+        {SDL_SCANCODE_LGUI, KMOD_NONE, WM_KEYDOWN, VK_LWIN, true},
+        {SDL_SCANCODE_RGUI, KMOD_NONE, WM_KEYDOWN, VK_RWIN, true},
+        {SDL_SCANCODE_APPLICATION, KMOD_NONE, WM_KEYDOWN, VK_APPS, true},
+        // Control with Alt (AltGr on many layouts) types, it is no menu key
+        {SDL_SCANCODE_E, KMOD_LCTRL | KMOD_RALT, WM_KEYDOWN, 'E', false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(SDL_GetScancodeName(c.mScancode));
+        const SDL_Keycode sym = SDL_SCANCODE_TO_KEYCODE(c.mScancode);
+        for (SDL_Event event : {Down(c.mScancode, sym, c.mMod), Up(c.mScancode, sym, c.mMod)})
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        std::vector<MSG> messages = Collect();
+        // only the keys TranslateMessage gives a character add one
+        std::erase_if(messages, [](const MSG& message) { return message.message == WM_CHAR; });
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].message, c.mMessage);
+        EXPECT_EQ(messages[0].wParam, c.mKey);
+        EXPECT_EQ((messages[0].lParam & kKeyExtendedBit) != 0, c.mExtended);
+        EXPECT_EQ(messages[1].message, c.mMessage + 1) << "the release of the same kind";
+        EXPECT_EQ(messages[1].wParam, c.mKey);
+        EXPECT_EQ((messages[1].lParam & kKeyExtendedBit) != 0, c.mExtended);
+        EXPECT_GE(GetKeyState(static_cast<int>(c.mKey)), 0) << "released";
+    }
+}
+
+TEST_F(Win32EventsTest, KeysWithoutAVirtualKeyAndEventsOfUnknownWindowsQueueNothing)
+{
+    SDL_Event mute = Down(SDL_SCANCODE_MUTE, SDLK_MUTE);
+    SDL_Event stray = Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1);
+    stray.button.windowID = mSdlId + 1000;
+    SDL_Event x1 = Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 1);
+    SDL_Event strayClose = Window(SDL_WINDOWEVENT_CLOSE);
+    strayClose.window.windowID = mSdlId + 1000;
+    for (SDL_Event* event : {&mute, &stray, &x1, &strayClose})
+        ASSERT_EQ(SDL_PushEvent(event), 1);
+    EXPECT_TRUE(Collect().empty());
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+}
+
+// The game tells Shift+click and Control+click (take a stack, add to the selection) by the
+// MK_ flags; the buttons still held are in them too.
+TEST_F(Win32EventsTest, MouseMessagesCarryTheModifiersAndTheOtherButtonsHeld)
+{
+    struct ModState
+    {
+        ModState() : mSaved(SDL_GetModState()) {}
+        ~ModState() { SDL_SetModState(mSaved); }
+        SDL_Keymod mSaved;
+    } restoreModifiers;
+
+    SDL_SetModState(KMOD_LSHIFT);
+    SDL_Event down = Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1);
+    SDL_PushEvent(&down);
+    std::vector<MSG> messages = Collect();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].wParam, static_cast<WPARAM>(MK_LBUTTON | MK_SHIFT));
+
+    SDL_SetModState(KMOD_RCTRL);
+    SDL_Event right = Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1);
+    SDL_Event wheel = Wheel(1);
+    SDL_Event up = Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1);
+    for (SDL_Event* event : {&right, &wheel, &up})
+        SDL_PushEvent(event);
+    messages = Collect();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].wParam, static_cast<WPARAM>(MK_LBUTTON | MK_RBUTTON | MK_CONTROL));
+    EXPECT_EQ(messages[1].message, WM_MOUSEWHEEL);
+    EXPECT_EQ(LOWORD(messages[1].wParam), MK_LBUTTON | MK_RBUTTON | MK_CONTROL);
+    EXPECT_EQ(static_cast<int16_t>(HIWORD(messages[1].wParam)), 120);
+    EXPECT_EQ(messages[2].wParam, static_cast<WPARAM>(MK_RBUTTON | MK_CONTROL)) << "the left one is up";
+}
+
+// Touchpads send tiny and huge distances: a tiny one is no message, a huge one stays a scroll
+// the same way instead of wrapping round to the other.
+TEST_F(Win32EventsTest, WheelDistancesStayWithinTheSignedWord)
+{
+    SDL_Event tiny = Wheel(0, 0.001f);
+    SDL_Event huge = Wheel(100000, 100000.0f);
+    SDL_Event hugeDown = Wheel(-100000, -100000.0f);
+    for (SDL_Event* event : {&tiny, &huge, &hugeDown})
+        SDL_PushEvent(event);
+    const std::vector<MSG> messages = Collect();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(static_cast<int16_t>(HIWORD(messages[0].wParam)), INT16_MAX);
+    EXPECT_EQ(static_cast<int16_t>(HIWORD(messages[1].wParam)), INT16_MIN);
+}
+
+TEST_F(Win32EventsTest, AQuitRequestBecomesWmQuitAfterTheOtherMessages)
+{
+    SDL_Event key = Down(SDL_SCANCODE_A, SDLK_a);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&key);
+    SDL_PushEvent(&quit);
+    const std::vector<MSG> messages = Collect();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].message, WM_KEYDOWN);
+    EXPECT_EQ(messages[1].message, WM_QUIT);
+    EXPECT_EQ(messages[1].wParam, 0u);
+}
+
+// SDL sends keys and text with no window when none has its keyboard focus; they belong to the
+// window the game gave the focus, and with none to nobody.
+TEST_F(Win32EventsTest, KeysOfNoWindowGoToTheFocusedWindow)
+{
+    const HWND previous = GetForegroundWindow();
+    SetFocus(mWindow);
+    SDL_Event key = Down(SDL_SCANCODE_K, SDLK_k);
+    key.key.windowID = 0;
+    SDL_Event text = Text("\xC3\xBC");
+    text.text.windowID = 0;
+    SDL_PushEvent(&key);
+    SDL_PushEvent(&text);
+    std::vector<MSG> messages = Collect();
+    EXPECT_EQ(Summary(messages), (std::vector<Expected>{{WM_KEYDOWN, 'K'}, {WM_CHAR, 0xFC}}));
+    for (const MSG& message : messages)
+        EXPECT_EQ(message.hwnd, mWindow);
+
+    backend::SetForegroundState(nullptr);
+    SDL_PushEvent(&key);
+    SDL_PushEvent(&text);
+    EXPECT_TRUE(Collect().empty());
+    backend::SetForegroundState(previous);
+}
+
+namespace
+{
+LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(window, message, wParam, lParam);
+}
+} // namespace
+
+// The close button of a window whose procedure leaves WM_CLOSE to the default closes it, and
+// what the window system still sends for it afterwards reaches nobody.
+TEST_F(Win32EventsTest, ClosingAWindowOfTheDefaultProcedureDestroysIt)
+{
+    TestWindowClass plain{u"EventsPlain", DefaultProc};
+    const HWND window = plain.CreateWindow(u"plain", 32, 32);
+    ASSERT_NE(window, nullptr);
+    const Uint32 id = SDL_GetWindowID(backend::GetSdlWindow(window));
+    Collect();
+
+    SDL_Event close = Window(SDL_WINDOWEVENT_CLOSE);
+    close.window.windowID = id;
+    SDL_Event late = Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1);
+    late.button.windowID = id;
+    SDL_PushEvent(&close);
+    MSG message;
+    ASSERT_TRUE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_CLOSE);
+    DispatchMessage(&message);
+    EXPECT_FALSE(IsWindow(window));
+    SDL_PushEvent(&late);
+    EXPECT_TRUE(Collect().empty());
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+}

@@ -203,3 +203,70 @@ TEST(CDialogTest, GtkWindowShowsTheIconsAndItsIconButtonOpensTheSystemMenu)
     EXPECT_EQ(labels, (std::vector<std::string>{"_Close", "-", "_About..."}));
     EXPECT_EQ(dialog.mSysCommands, (std::vector<uint32_t>{kAboutCommand, SC_CLOSE}));
 }
+
+namespace
+{
+constexpr WDialogControl kUserControls[] = {
+    {20, WControlKind::PushButton, "Save_&As", 0, 0, 40, 10},
+    {21, WControlKind::CheckBox, "&Loud", 0, 20, 40, 10},
+};
+constexpr WDialogTemplate kUserTemplate = {"user", 100, 100, kUserControls};
+
+class UserDialog : public CDialog
+{
+public:
+    UserDialog() : CDialog(kUserTemplate, nullptr) {}
+    void OnCommand(int32_t controlId) override { mCommands.push_back(controlId); }
+    std::vector<int32_t> mCommands;
+};
+
+// The dialog's widgets in template order.
+std::vector<GtkWidget*> ControlWidgets(CDialog& dialog)
+{
+    const auto* backend = dynamic_cast<WDialogBackendGtk*>(dialog.Backend());
+    if (backend == nullptr)
+        return {};
+    GtkWidget* area = gtk_bin_get_child(GTK_BIN(backend->Window()));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+    std::vector<GtkWidget*> widgets;
+    for (GList* child = children; child != nullptr; child = child->next)
+        widgets.push_back(GTK_WIDGET(child->data));
+    g_list_free(children);
+    return widgets;
+}
+} // namespace
+
+// What the player does in the window reaches the dialog; what the dialog sets itself does not
+// come back to it as if the player had done it.
+TEST(CDialogTest, GtkButtonsAndChecksTellTheDialogOnlyWhatThePlayerDid)
+{
+    if (!WDialogBackendGtk::IsAvailable())
+    {
+        GTEST_SKIP() << "no display";
+    }
+    UserDialog dialog;
+    std::vector<std::string> labels;
+    std::vector<int32_t> commandsBeforeClose;
+    bool checkedByPlayer = false;
+    dialog.Post([&] {
+        const std::vector<GtkWidget*> widgets = ControlWidgets(dialog);
+        ASSERT_EQ(widgets.size(), 2U);
+        labels = {gtk_button_get_label(GTK_BUTTON(widgets[0])), gtk_button_get_label(GTK_BUTTON(widgets[1]))};
+
+        gtk_button_clicked(GTK_BUTTON(widgets[0]));
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widgets[1]), TRUE); // the player ticks it
+        checkedByPlayer = dialog.GetCheck(21);
+        dialog.SetCheck(21, false); // the dialog clears it itself
+        dialog.RunPosted();
+        EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widgets[1])));
+        commandsBeforeClose = dialog.mCommands;
+
+        // The window's close button.
+        gtk_window_close(GTK_WINDOW(gtk_widget_get_toplevel(widgets[0])));
+    });
+
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Save___As", "_Loud"})) << "'&' marks the key, '_' is shown";
+    EXPECT_TRUE(checkedByPlayer);
+    EXPECT_EQ(commandsBeforeClose, (std::vector<int32_t>{20, 21}));
+}

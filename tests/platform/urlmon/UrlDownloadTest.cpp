@@ -148,3 +148,57 @@ TEST_F(UrlDownloadTest, AbortFlagAndCallbackStopATransfer)
     const std::atomic<bool> alreadySet{true};
     EXPECT_EQ(UrlDownloadToFile(Url("/page.html"), "page.html", nullptr, &alreadySet), WUrlResult::Aborted);
 }
+
+// A redirect is part of the transfer: where it leads decides the answer, and a chain that goes
+// wrong leaves no file behind, not even the bytes of the redirect answers.
+TEST_F(UrlDownloadTest, RedirectsThatGoWrongFailTheDownload)
+{
+    struct Case
+    {
+        const char* mWhat;
+        const char* mPath;
+        WUrlResult mResult;
+    };
+    mServer->Redirect("/to-file.html", "file:///etc/hostname");
+    mServer->Redirect("/loop-a.html", "/loop-b.html");
+    mServer->Redirect("/loop-b.html", "/loop-a.html");
+    mServer->Redirect("/to-missing.html", "/missing.html");
+    mServer->Redirect("/to-nowhere.html", "http://127.0.0.1:1/page.html");
+    mServer->FailTimes("/page.html", 1, 302); // a redirect without a place to go
+    const Case cases[] = {
+        {"to a local file", "/to-file.html", WUrlResult::TransferError},
+        {"round in a loop", "/loop-a.html", WUrlResult::TransferError},
+        {"to a missing page", "/to-missing.html", WUrlResult::NotFound},
+        {"to nobody listening", "/to-nowhere.html", WUrlResult::TransferError},
+        {"naming no place", "/page.html", WUrlResult::HttpError},
+    };
+    for (const Case& test : cases)
+    {
+        WriteWholeFile("out.bin", "old");
+        RecordingCallback callback;
+        EXPECT_EQ(UrlDownloadToFile(Url(test.mPath), "out.bin", &callback), test.mResult) << test.mWhat;
+        EXPECT_EQ(callback.mCalls, "start stop-failed") << test.mWhat;
+        EXPECT_FALSE(std::filesystem::exists("out.bin")) << test.mWhat;
+    }
+    EXPECT_LE(mServer->RequestCount("/loop-a.html"), 10U) << "the loop is cut off";
+}
+
+// A caller that says no at the start (the game shutting down) gets no transfer and no file.
+TEST_F(UrlDownloadTest, ACallbackRefusingTheStartAbortsBeforeAnyRequest)
+{
+    class Refusing : public RecordingCallback
+    {
+    public:
+        int32_t OnStartBinding() override
+        {
+            RecordingCallback::OnStartBinding();
+            return 1;
+        }
+    } callback;
+    WriteWholeFile("out.bin", "old");
+    EXPECT_EQ(UrlDownloadToFile(Url("/page.html"), "out.bin", &callback), WUrlResult::Aborted);
+    EXPECT_EQ(callback.mCalls, "start stop-failed");
+    EXPECT_EQ(mServer->RequestCount("/page.html"), 0U);
+    EXPECT_EQ(ReadWholeFile("out.bin"), "old") << "the old copy stays when nothing was fetched";
+    EXPECT_STREQ(UrlResultText(WUrlResult::Aborted), "aborted");
+}
