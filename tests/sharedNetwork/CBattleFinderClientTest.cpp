@@ -376,6 +376,40 @@ TEST_F(FinderFixture, TournamentTimerAndCountdown)
     EXPECT_EQ(domain.mText, "");
 }
 
+// Once the own entry is finished, no timer is asked for and a timer that comes anyway stops the
+// countdown and empties the HUD; an entry not finished asks again and counts down again.
+TEST_F(FinderFixture, AFinishedEntryStopsTheTournamentCountdown)
+{
+    RecordingDomainTournament domain;
+    const auto status = [](uint32_t finished) {
+        NetBody body(kFinderTournamentStatus);
+        body.U32(5).U32(2).U32(31).U32(0).U32(1);
+        body.Zeros(20).U32(4321).Zeros(16).U32(finished).U32(0).Zeros(128 - 48);
+        return body.Get();
+    };
+    const std::vector<uint8_t> timer = NetBody(1030).U32(0).U32(60).U32(2).U32(0).U32(0);
+    Deliver(timer);
+    mClient->Update(0.0f);
+    ASSERT_EQ(domain.mText, "30:00");
+
+    const size_t sent = mSent.size();
+    Deliver(status(1));
+    EXPECT_TRUE(mClient->IsTournamentFinished());
+    EXPECT_EQ(mSent.size(), sent) << "no timer asked for";
+    Deliver(timer);
+    EXPECT_FLOAT_EQ(mClient->GetTournamentCountdown(), 0.0f);
+    EXPECT_EQ(domain.mText, "");
+    mClient->Update(1.0f);
+    EXPECT_EQ(domain.mText, "");
+
+    Deliver(status(0));
+    EXPECT_FALSE(mClient->IsTournamentFinished());
+    EXPECT_EQ(LastSent(), (NetBody(1030).U32(31).Get()));
+    Deliver(timer);
+    mClient->Update(0.0f);
+    EXPECT_EQ(domain.mText, "30:00");
+}
+
 TEST_F(FinderFixture, ArmyListOpensTheTournamentDialogOnce)
 {
     RecordingDomainTournament domain;
@@ -556,6 +590,38 @@ TEST_F(FinderFixture, EveryReplyIsReadWithinItsBody)
         {
             EXPECT_TRUE(dialog.mCalls.empty());
             EXPECT_EQ(dialog.mCurrent->GetPlayerCount(), 2);
+        }
+    }
+}
+
+// A details body and a player's arrival cut anywhere, each from a buffer of exactly that size:
+// every cut lands inside some field (a name's bytes, its NUL, a player's fixed part, a count) and
+// is refused whole, leaving the battle shown as it was.
+TEST_F(FinderFixture, DetailsCutAnywhereAreRefusedWhole)
+{
+    NetBody arrival(1018);
+    arrival.U32(0).U32(15).U32(0);
+    AddPlayer(arrival, 503, 2, "Cato", "\xC3\x89ire");
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> body;
+    } cases[] = {{"details", DetailsBody()}, {"arrival", arrival.Get()}};
+    for (const auto& c : cases)
+    {
+        for (size_t cut = 4; cut < c.body.size(); ++cut) // below 4 there is no id to refuse by
+        {
+            SCOPED_TRACE(std::string(c.name) + " cut to " + std::to_string(cut) + " of " + std::to_string(c.body.size()));
+            RecordingFinderDialog dialog;
+            Deliver(DetailsBody());
+            dialog.mCalls.clear();
+            const size_t before = CountOf(ReadLog(), "Battle finder refused packet");
+            Deliver(std::vector<uint8_t>(c.body.begin(), c.body.begin() + static_cast<std::ptrdiff_t>(cut)));
+            EXPECT_GT(CountOf(ReadLog(), "Battle finder refused packet"), before);
+            EXPECT_TRUE(dialog.mCalls.empty());
+            ASSERT_TRUE(dialog.mCurrent.has_value());
+            EXPECT_EQ(dialog.mCurrent->GetPlayerCount(), 2);
+            EXPECT_EQ(dialog.mCurrent->mName, u"Fort");
         }
     }
 }

@@ -174,6 +174,55 @@ TEST_F(CCardListTest, LookupListsLeaveOutHeroesUnlistedCardsAndCardsNotOffered)
     EXPECT_EQ(TypesUnder(factions, kFactionNeutral), (std::vector<int32_t>{11, 12, 16, 30}));
 }
 
+// Categories and tiers close together, as shipped card files have them, are placed by counting:
+// each key's cards in file order, the keys ascending, heroes and cards not offered left out.
+TEST_F(CCardListTest, NearbyCategoriesAndTiersAreListedInKeyThenFileOrder)
+{
+    struct Row
+    {
+        int32_t type;
+        uint32_t factions;
+        int32_t category;
+        int32_t tier;
+        bool spell;
+        int32_t race;
+        int32_t status;
+    };
+    const Row rows[] = {
+        {30, kFactionLight, 1, 3, false, 3, kCardStatusOffered},
+        {31, kFactionNature, 4, 1, false, 3, kCardStatusOffered},
+        {32, kFactionMagic, 1, 3, false, 3, kCardStatusOffered},
+        {33, kFactionWar, kCardCategoryUnlisted, 9, false, 3, kCardStatusOffered}, // no tier list
+        {34, kFactionLight, -2, 0, false, 3, kCardStatusOffered},                  // tier 0: no tier list
+        {35, kFactionLight, 1, 2, false, kCardRaceHero, kCardStatusOffered},
+        {36, kFactionLight, 4, 1, false, 3, kCardStatusNotOffered},
+        {37, kFactionUndead, 4, 2, true, 3, kCardStatusOffered},
+    };
+    CardListWriter writer;
+    for (const Row& row : rows)
+    {
+        CardWriterEntry card = MakeCard(row.type, "Card " + std::to_string(row.type), row.factions, row.spell);
+        card.Values().category = row.category;
+        card.Values().tierCode = row.tier;
+        card.Values().race = row.race;
+        card.Values().status = row.status;
+        writer.AddCard(card);
+    }
+    ASSERT_TRUE(writer.Save(kCardFile));
+    ASSERT_TRUE(mCards.Load());
+
+    const auto& categories = mCards.GetCategoryCards();
+    EXPECT_EQ(TypesOf<int32_t>(categories.GetEntries()), (std::vector<int32_t>{34, 30, 32, 33, 31, 37}));
+    EXPECT_EQ(TypesUnder(categories, 1), (std::vector<int32_t>{30, 32}));
+    EXPECT_EQ(TypesUnder(categories, 4), (std::vector<int32_t>{31, 37}));
+    EXPECT_TRUE(TypesUnder(categories, 3).empty());
+    const auto& tiers = mCards.GetTierCards();
+    EXPECT_EQ(TypesOf<int32_t>(tiers.GetEntries()), (std::vector<int32_t>{31, 37, 30, 32}));
+    EXPECT_EQ(TypesUnder(tiers, 3), (std::vector<int32_t>{30, 32}));
+    EXPECT_TRUE(TypesUnder(tiers, 9).empty());
+    EXPECT_TRUE(TypesUnder(tiers, 0).empty());
+}
+
 TEST_F(CCardListTest, AccessorsGiveNullOutsideTheirRangeAndLogOnlyThere)
 {
     CardListWriter writer;

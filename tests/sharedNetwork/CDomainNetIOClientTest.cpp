@@ -1,10 +1,14 @@
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 
+#include "corvalib/Net/WNetNode.h"
 #include "corvalib/Structure/WGameObject.h"
 #include "source/game/CBuilding.h"
 #include "source/game/LoadingDepth.h"
+#include "source/sharedNetwork/CChatClient.h"
 #include "source/sharedNetwork/NetText.h"
 #include "source/sharedNetwork/UserInfo.h"
+#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScriptedNetCon.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/sharedNetwork/DomainClientFixture.h"
 
@@ -371,6 +375,45 @@ TEST_F(DomainClientTest, CityInfoRefusesTerritoriesAndCellsOffTheMap)
     EXPECT_TRUE(Contains(log, "a building cell leaves the map"));
 }
 
+// A unit or building reply naming a territory past the nine is refused whole: no unit made, moved
+// or changed, nothing built.
+TEST_F(DomainClientTest, RepliesNamingATerritoryPastTheNineAreRefused)
+{
+    GiveCards(kPikeCard, 10);
+    CNation& nation = mMode->mNation;
+    Deliver(UnitRecord(4007, 301, kPikeCard, 3, 1, "Pikes"));
+    ASSERT_NE(nation.FindUnit(301), nullptr);
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> body;
+    } cases[] = {
+        {"create", UnitRecord(4007, 302, kPikeCard, 3, 9, "Lost")},
+        {"update moves", UnitRecord(4019, 301, kPikeCard, 5, 9, "Moved")},
+        {"update moves far", UnitRecord(4019, 301, kPikeCard, 5, 255, "Moved")},
+        {"create from cards", NetBody(4014).U32(303).U16(kPikeCard).U8(2).U8(9).Text("Guard")},
+        {"build", BuildReply(kFarm, 5, 5, 9, 0, 1.0f, 61)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t mark = LogMark();
+        Deliver(c.body);
+        EXPECT_TRUE(Contains(LogSince(mark), "territory outside 0..8"));
+        EXPECT_EQ(nation.FindUnit(302), nullptr);
+        EXPECT_EQ(nation.FindUnit(303), nullptr);
+        const UnitInfo* unit = nation.FindUnit(301);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->troopCount, 3);
+        EXPECT_EQ(unit->territoryIdx, 1);
+        EXPECT_EQ(std::u16string(unit->name), u"Pikes");
+        EXPECT_EQ(mNation->mCards.GetAssigned(kPikeCard), 0);
+        for (const auto& territory : mNation->mTerritories)
+            EXPECT_TRUE(territory.buildings.empty());
+        EXPECT_TRUE(mMode->mCalls.empty());
+    }
+}
+
 TEST_F(DomainClientTest, BuildCommandPlacesStampsAndRaises)
 {
     Deliver(BuildReply(kPointsType, 12, 14, 0, 0, 1.0f, 900));
@@ -695,6 +738,32 @@ TEST_F(DomainClientTest, MailTradeGuildAndHudMessages)
     EXPECT_EQ(mHud.mCalls, (std::vector<std::string>{"mail shown", "trade market", "guild name", "guild name"}));
 }
 
+// The guild's chat is joined when the nation first gets a guild, not again when its name comes
+// anew, and left with the guild; a guild word other than member leaves the nation as it was.
+TEST_F(DomainClientTest, GuildNewsJoinsAndLeavesTheGuildChatOnce)
+{
+    std::vector<ScriptedSent> chatSent;
+    CChatClient chat("");
+    chat.GetNode()->AddConnection(std::make_unique<ScriptedNetCon>(chatSent));
+    const ScopedGlobal<CChatClient*> keepChat(gChatClient);
+    gChatClient = &chat;
+    const auto chatIds = [&chatSent] { return SentMessageIds(chatSent); };
+
+    Deliver(NetBody(4039).U32(1).Zeros(8).Text("Outsiders"));
+    EXPECT_EQ(mNation->mGuildName[0], 0);
+    EXPECT_TRUE(chatIds().empty());
+    Deliver(NetBody(4039).U32(2).Zeros(8).Text("Wardens"));
+    EXPECT_EQ(std::u16string(mNation->mGuildName), u"Wardens");
+    EXPECT_EQ(chatIds(), (std::vector<uint32_t>{kChatJoinGuild}));
+    Deliver(NetBody(4039).U32(2).Zeros(8).Text("Wardens Renamed"));
+    EXPECT_EQ(std::u16string(mNation->mGuildName), u"Wardens Renamed");
+    EXPECT_EQ(chatIds(), (std::vector<uint32_t>{kChatJoinGuild}));
+    Deliver(NetBody(4043));
+    EXPECT_EQ(mNation->mGuildName[0], 0);
+    ASSERT_EQ(chatSent.size(), 2u);
+    EXPECT_EQ(chatSent.back().mBody, NetBody(kChatLeaveChannel).Text("Guild").Get());
+}
+
 TEST_F(DomainClientTest, UnknownAndSilentIds)
 {
     const struct
@@ -719,18 +788,20 @@ TEST_F(DomainClientTest, UnknownAndSilentIds)
 
 // ---- Bounds ----
 
-// Every handled id: its smallest valid body, that body one byte short, and each count raised past
-// the end. A refused body changes nothing and nothing is read outside it (the sanitizer watches).
-TEST_F(DomainClientTest, BodiesShorterThanTheirFieldsAreRefusedWhole)
+namespace
 {
-    struct Case
-    {
-        uint32_t mId;
-        NetBody mSmallest;
-        size_t mCountAt = 0; // 0: no count
-        size_t mCountBytes = 0;
-    };
-    const Case cases[] = {
+struct BodyCase
+{
+    uint32_t mId;
+    NetBody mSmallest;
+    size_t mCountAt = 0; // 0: no count
+    size_t mCountBytes = 0;
+};
+
+// Every handled id with its smallest valid body and where its count lies.
+std::vector<BodyCase> SmallestBodies()
+{
+    return {
         {7, NetBody(7).U32(0)},
         {4002, NationInfoRecord("", "")},
         {4003, CityInfo(0, 0, {}), 4, 2},
@@ -768,7 +839,15 @@ TEST_F(DomainClientTest, BodiesShorterThanTheirFieldsAreRefusedWhole)
         {4104, NetBody(4104).U32(0)},
         {4105, NetBody(4105).U32(0)},
     };
-    for (const Case& c : cases)
+}
+} // namespace
+
+// Every handled id: its smallest valid body, that body one byte short, and each count raised past
+// the end. A refused body changes nothing and nothing is read outside it (the sanitizer watches).
+TEST_F(DomainClientTest, BodiesShorterThanTheirFieldsAreRefusedWhole)
+{
+    const std::vector<BodyCase> cases = SmallestBodies();
+    for (const BodyCase& c : cases)
     {
         const std::string refused = "refused packet " + std::to_string(c.mId) + " ";
         size_t mark = LogMark();
@@ -853,6 +932,33 @@ TEST_F(DomainClientTest, IdleLogoutAtNineHundredSeconds)
     EXPECT_EQ(SentIds(), (std::vector<uint32_t>{8}));
     EXPECT_EQ(mBox.mShown, (std::vector<std::string>{"$Error.Disconnect | $Error.Idle disconnect | $Common.OK"}));
     EXPECT_FALSE(IsLoading());
+}
+
+// A client made outside the domain (no mode, so no nation to change) meets every reply: each is
+// read and dropped, the nation record and the mode left as they were.
+TEST_F(DomainClientTest, RepliesWithoutADomainModeChangeNothing)
+{
+    ScopedGlobal<CVeskGame*> modeGuard(gVeskGame);
+    gVeskGame = nullptr;
+    RecordingDomainClient client("");
+    const int32_t experience = mNation->mExperience;
+    float resources[7];
+    static_assert(sizeof(resources) == sizeof(NationInfo::mResources));
+    std::memcpy(resources, mNation->mResources, sizeof(resources));
+    const std::vector<std::string> calls = mMode->mCalls;
+    for (const BodyCase& c : SmallestBodies())
+    {
+        SCOPED_TRACE(c.mId);
+        DeliverExact(client, c.mSmallest.Get());
+        EXPECT_EQ(mNation->mExperience, experience);
+        EXPECT_EQ(0, std::memcmp(mNation->mResources, resources, sizeof(resources)));
+        EXPECT_EQ(mMode->mCalls, calls);
+        // Only a refused clearing is announced (as a failed build): it needs no nation.
+        constexpr int16_t kBuildFailedEvent = 3040;
+        for (const auto& event : client.mEvents)
+            EXPECT_TRUE(c.mId == 4070 && event.mEvent == kBuildFailedEvent) << event.mEvent;
+        client.mEvents.clear();
+    }
 }
 
 TEST_F(DomainClientTest, PollStopsWithoutAModeOrWithABattle)

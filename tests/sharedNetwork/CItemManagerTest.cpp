@@ -394,6 +394,39 @@ TEST_F(CItemManagerTest, LootTablesLoadOnlyWhenAsked)
     EXPECT_EQ(mItems.GetItems(), nullptr);
 }
 
+// A loot file whose counts lie is refused whole with its line: no table is found, the items stay.
+TEST_F(CItemManagerTest, LootFilesWhoseCountsLieAreRefused)
+{
+    LootTableWriter loot;
+    loot.AddTable('LT01', {LootItem{1, 3, 1, 2, 0, 7, 50}});
+    loot.AddTable('LT02', {});
+    const std::vector<uint8_t> good = loot.Build();
+    constexpr size_t kTables = sizeof(LootTableFile); // the table records follow the root
+    const FileDamage cases[] = {
+        {"tables past the end", offsetof(LootTableFile, mCount), 1000, "its table list lies outside the file"},
+        {"negative tables", offsetof(LootTableFile, mCount), -1, "its table list lies outside the file"},
+        {"items past the end", kTables + offsetof(LootTable, mItemCount), 1000, "(1000 items) lies outside the file"},
+        {"negative items", kTables + offsetof(LootTable, mItemCount), -3, "(-3 items) lies outside the file"},
+        {"second table's items past the end", kTables + sizeof(LootTable) + offsetof(LootTable, mItemCount), 1,
+         "(1 items) lies outside the file"},
+        {"cut short of its root", FileDamage::kCut, static_cast<int32_t>(sizeof(LootTableFile) - 1), ""},
+    };
+    ASSERT_TRUE(SampleItems().Save(kItemFile));
+    for (const FileDamage& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        ASSERT_TRUE(WriteWholeFile(kLootFile, c.Apply(good)));
+        const size_t logged = ReadLog().size();
+        CItemManager items;
+        items.Load(true, false);
+        EXPECT_NE(items.GetItems(), nullptr);
+        EXPECT_EQ(items.GetLootTables(), nullptr);
+        EXPECT_EQ(items.FindLootTable('LT01'), nullptr);
+        EXPECT_NE(ReadLog().find(c.mLogged, logged), std::string::npos);
+        EXPECT_NE(ReadLog().find("mLootTables", logged), std::string::npos);
+    }
+}
+
 TEST_F(CItemManagerTest, FilesThatDoNotHoldTheirRecordsAreRefusedWhole)
 {
     const std::vector<uint8_t> good = SampleItems().Build();

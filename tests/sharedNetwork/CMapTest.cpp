@@ -453,6 +453,57 @@ TEST_F(CMapTest, QuadrantsAreCroppedToTheirPlayableCells)
     EXPECT_EQ(mMap->GetSizeX(), 80);
 }
 
+// Older-layout quadrants carry their building bytes and land at the quadrant's corner; their
+// doodads move by twice the offset (half-cells) and their areas by the offset.
+TEST_F(CMapTest, OlderLayoutQuadrantsLandAtTheirCorner)
+{
+    MapFileWriter first(40, 40);
+    first.SetHeight(0, 0, 3);
+    first.SetHeight(39, 39, 4);
+    first.SetRawBuilding(5, 6, kHouse, 2);
+    first.AddDoodad({10, 12, 1, 1, {0, 0}});
+    ASSERT_TRUE(first.SaveRaw("maps/oldq3.raw"));
+    MapFileWriter second(40, 40);
+    second.SetHeight(0, 0, 5);
+    second.SetHeight(39, 39, 6);
+    second.AddDoodad({4, 6, 2, 1, {0, 0}});
+    second.AddArea({1, 2, 3, 4, 'OLDQ'});
+    ASSERT_TRUE(second.SaveRaw("maps/oldq1.raw"));
+
+    mMap->Clear(true, true, true);
+    ASSERT_TRUE(mMap->InsertMap("maps/oldq3.raw", 3, true));
+    EXPECT_EQ(mMap->GetSizeX(), 40);
+    ASSERT_TRUE(mMap->InsertMap("maps/oldq1.raw", 1, true));
+    EXPECT_EQ(mMap->GetSizeX(), 80);
+    EXPECT_EQ(mMap->GetSizeY(), 80);
+    EXPECT_EQ(mMap->GetMargin(), 0);
+    const struct
+    {
+        int x, y;
+        int8_t height;
+    } heights[] = {{0, 0, 3}, {39, 39, 4}, {40, 40, 5}, {79, 79, 6}, {40, 0, 0}, {0, 40, 0}};
+    for (const auto& h : heights)
+    {
+        ASSERT_NE(mMap->GetCell(h.x, h.y), nullptr) << h.x << "," << h.y;
+        EXPECT_EQ(mMap->GetCell(h.x, h.y)->mHeight, h.height) << h.x << "," << h.y;
+    }
+    EXPECT_EQ(mMap->GetCell(5, 6)->mBuilding, kHouse);
+    EXPECT_EQ(mMap->GetCell(5, 6)->mFlags, 2);
+    ASSERT_EQ(mMap->GetDoodads().size(), 2u);
+    EXPECT_EQ(mMap->GetDoodads()[0].mX, 10);
+    EXPECT_EQ(mMap->GetDoodads()[0].mY, 12);
+    EXPECT_EQ(mMap->GetDoodads()[1].mX, 84);
+    EXPECT_EQ(mMap->GetDoodads()[1].mY, 86);
+    ASSERT_NE(mMap->FindArea('OLDQ'), nullptr);
+    EXPECT_EQ(mMap->FindArea('OLDQ')->mX1, 41);
+    EXPECT_EQ(mMap->FindArea('OLDQ')->mY2, 44);
+
+    // Uncropped, its margins would take the map past 128 cells: refused, the map unchanged.
+    EXPECT_FALSE(mMap->InsertMap("maps/oldq1.raw", 0, false));
+    EXPECT_EQ(mMap->GetSizeX(), 80);
+    EXPECT_EQ(mMap->GetDoodads().size(), 2u);
+}
+
 TEST_F(CMapTest, SealingCopiesTheLastRowAndColumnIntoTheEdge)
 {
     FakeTerrainLink link;

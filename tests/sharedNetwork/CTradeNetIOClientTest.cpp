@@ -282,6 +282,26 @@ TEST_F(TradeFixture, KeepAliveClearsTheLoginResult)
     EXPECT_EQ(Result(NETMESS_LOGIN_OK), 0);
 }
 
+// The server closing the connection ends the session as the silence does: the login result is
+// cleared, logging out sends nothing on the dead session, and the next check asks to log in again.
+TEST_F(TradeFixture, AClosedConnectionEndsTheSession)
+{
+    Deliver(NetBody(7).U32(0));
+    mClient->Update(kFrame);
+    ASSERT_EQ(Result(NETMESS_LOGIN_OK), 1);
+    EXPECT_EQ(mClient->GetLoginResultFlag(), 1);
+    EXPECT_EQ(gTradeLogInAgain, 0);
+
+    mClient->GetNode()->CloseConnection(0);
+    mClient->Update(kFrame);
+    EXPECT_EQ(Result(NETMESS_LOGIN_OK), 0);
+    const size_t sent = mSent.size();
+    mClient->LogOut();
+    EXPECT_EQ(mSent.size(), sent);
+    EXPECT_EQ(mClient->GetLoginResultFlag(), 0);
+    EXPECT_EQ(gTradeLogInAgain, 1);
+}
+
 TEST_F(TradeFixture, EveryReplyIsReadWithinItsBody)
 {
     struct Case
