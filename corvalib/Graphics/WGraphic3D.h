@@ -32,6 +32,8 @@ class WGraphic3D : public WGraphic
 {
 public:
     static constexpr int kInvalidMaterial = -2;
+    // Graphic flag: the graphic casts a shadow; its volume is rebuilt as it moves and turns.
+    static constexpr uint32_t kFlagShadowCaster = 0x400;
 
     WGraphic3D() = default;
     // Deletes the render attributes and an owned source graphic, detaches every graphic
@@ -165,6 +167,8 @@ public:
     virtual void GetMaterialScrollSpeed(int material, float* outU, float* outV) const;
     virtual void SetAllClamp(int material, int wrapMode);
     virtual void BuildShadowCasters();
+    // Marks the graphic (and its subs) a shadow caster and builds its shadow volume.
+    void PrepareShadowCaster();
     virtual void DrawShadowVolume();
     virtual void FreeShadowVolume();
     virtual bool IsShadowVolumeEmpty() const;

@@ -198,6 +198,12 @@ void WGraphic3D::SetAllClamp(int, int)
 }
 
 void WGraphic3D::BuildShadowCasters() {}
+
+void WGraphic3D::PrepareShadowCaster()
+{
+    AddFlags(kFlagShadowCaster);
+    BuildShadowCasters();
+}
 void WGraphic3D::SetGroupVisible(int, bool) {}
 int WGraphic3D::GetGroupCount() const { return 1; }
 std::string WGraphic3D::GetGroupName(int) const { return {}; }

@@ -19,8 +19,6 @@
 class WMesh : public WGraphic3D
 {
 public:
-    static constexpr uint32_t kFlagShadowCaster = 0x400;
-
     WMesh() = default;
     // Deletes the display lists and releases the render methods; list materials stay.
     ~WMesh() override;

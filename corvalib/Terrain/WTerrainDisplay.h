@@ -57,7 +57,6 @@ class WTerrainDisplay : public WGraphic3D, public WStreamable
 public:
     static constexpr uint16_t kMaterialUnlit = 0x1;     // drawn without lighting (DefaultPrelit)
     static constexpr uint16_t kMaterialNeedsImage = 0x2; // not drawn while it has no image
-    static constexpr uint32_t kFlagShadowCaster = 0x400; // graphic flag: Rebuild builds shadows
     static constexpr int kDrawTextures = 1;              // DrawRange flags
     static constexpr int kDrawDecals = 2;
 

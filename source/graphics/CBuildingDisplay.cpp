@@ -179,7 +179,7 @@ WGameObject* CBuildingDisplay::CreateBuilding(const BuildingDisplaySetUp& setUp,
         object->SetModel(model, true);
         object->PlaceModel();
         if (ShadowsAbove(0))
-            model->BuildShadowCasters();
+            model->PrepareShadowCaster();
         if (info && CBuildingManager::IsType28To31(setUp.type))
             AddGateAnimation(*model, *info, setUp.variantMask);
     }

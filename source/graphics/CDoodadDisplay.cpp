@@ -40,7 +40,7 @@ WGameObject* CDoodadDisplay::CreateDoodad(const MapDoodad& record, uint32_t fact
             object->SetModel(model, true);
             object->PlaceModel();
             if (gGameSettings && gGameSettings->mShadowLevel > 1)
-                model->BuildShadowCasters();
+                model->PrepareShadowCaster();
         }
     if (gWorld)
         gWorld->AddSubObject(object);

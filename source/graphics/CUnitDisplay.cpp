@@ -329,6 +329,8 @@ bool CUnitDisplay::CreateTroop(const UnitDisplaySetup& setup, const TroopGfxInfo
     auto* object = new WGameObject;
     object->SetPosition(kOffMap);
     object->SetModel(model, true);
+    if (gGameSettings && gGameSettings->mShadowLevel >= 3)
+        model->PrepareShadowCaster();
     if (setup.mAddToWorld && gWorld)
         gWorld->AddSubObject(object);
     object->SetAnimChannel(setup.mArmyIndex);
@@ -354,6 +356,12 @@ bool CUnitDisplay::CreateTroop(const UnitDisplaySetup& setup, const TroopGfxInfo
     if (skeleton && skeleton[0] && !animSet->LoadSkeleton(skeleton))
         LogMessage("Unit display: skeleton %s could not be loaded\n", skeleton);
     model->SetAnimation(animSet, true);
+    // The card sizes its troops; the battle's resizing starts from this scale.
+    if (card && card->modelScale != 1.0f)
+    {
+        model->SetScale(model->GetScaleX() * card->modelScale);
+        animSet->SetScale(model->GetScaleX());
+    }
 
     WAnimListEntry entry;
     WAnim* idle = out.mAnimList->FindEntry(kUnitActionIdle, &entry);

@@ -313,6 +313,21 @@ TEST_F(BuildingModelTest, AModelIsBuiltFromTheFactionsVariantAndAnotherFactionSt
         EXPECT_TRUE(mShown.RemoveBuilding(object));
 }
 
+// Buildings cast shadows from shadow level 1: their models are marked as casters.
+TEST_F(BuildingModelTest, BuildingsCastShadowsFromShadowLevelOne)
+{
+    for (const int level : {0, 1, 2})
+    {
+        SCOPED_TRACE(level);
+        mSettings.mShadowLevel = level;
+        WGameObject* shown = Create(kHouse, 1);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_NE(shown->GetModel(), nullptr);
+        EXPECT_EQ((shown->GetModel()->GetFlags() & WGraphic3D::kFlagShadowCaster) != 0, level >= 1);
+        EXPECT_TRUE(mShown.RemoveBuilding(shown));
+    }
+}
+
 TEST_F(BuildingModelTest, GatehousesPlayTheFirstEntryOfTheirFactionsGateListWithTheirSkeleton)
 {
     const struct

@@ -1,10 +1,12 @@
 #include "source/graphics/CDoodadDisplay.h"
 
+#include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "source/game/CVeskGame.h"
 #include "source/game/CDoodad.h"
 #include "source/game/CDoodadManager.h"
+#include "source/game/CGameSettings.h"
 #include "tests/game/NationFixture.h"
 #include "tests/game/SampleDoodads.h"
 #include "tests/kit/ScopedGlobals.h"
@@ -159,3 +161,21 @@ TEST_F(CDoodadDisplayTest, DoodadsJoinTheWorldWithTheirModelAndSayTheyAreThere)
 }
 
 } // namespace
+
+// Doodads cast shadows above shadow level 1: their models are marked as casters.
+TEST_F(CDoodadDisplayTest, DoodadsCastShadowsAboveShadowLevelOne)
+{
+    CGameSettings settings;
+    ScopedGlobal<CGameSettings*> savedSettings(gGameSettings);
+    gGameSettings = &settings;
+    for (const int level : {0, 1, 2})
+    {
+        SCOPED_TRACE(level);
+        settings.mShadowLevel = level;
+        WGameObject* object = mShown.CreateDoodad({4, 6, 1, 1, {0, 0}}, 1);
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(object->GetModel(), nullptr);
+        EXPECT_EQ((object->GetModel()->GetFlags() & WGraphic3D::kFlagShadowCaster) != 0, level > 1);
+        mShown.RemoveDoodad(object);
+    }
+}

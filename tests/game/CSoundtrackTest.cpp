@@ -5,6 +5,7 @@
 #include "tools/writers/SlbWriter.h"
 
 #include "corvalib/Io/WAudio.h"
+#include "corvalib/Io/WFile.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +135,53 @@ TEST(CSoundtrack, AnEmptyListPlaysNothingInsteadOfDividingByZero)
     EXPECT_GE(WAudio::GetMusicIndex(), 0);
     EXPECT_LT(WAudio::GetMusicIndex(), 2);
     app.StopSoundtrack();
+}
+
+namespace
+{
+// The list is read from the test's working folder.
+class CSoundtrackFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WFile::Init();
+        WFile::ClearSearchDirs();
+        WFile::AddSearchDir("", false);
+    }
+    void TearDown() override { WFile::ClearSearchDirs(); }
+};
+} // namespace
+
+// A list that cannot be read or is refused leaves no names of the list loaded before it, so
+// nothing plays a track of a list that is gone.
+TEST_F(CSoundtrackFileTest, AMissingOrRefusedFileIsLoggedAndDropsTheListBefore)
+{
+    const std::vector<uint8_t> good = MakeSoundtrack(FullCounts());
+    ASSERT_TRUE(WriteWholeFile("music.slb", good));
+    const struct
+    {
+        const char* mName;
+        std::vector<uint8_t> mFile; // empty: no file
+        const char* mLogged;
+    } cases[] = {
+        {"missing", {}, "Soundtrack list gone.slb could not be loaded"},
+        {"refused", FileDamage{"count past the file", 0, 100000, ""}.Apply(good), "Soundtrack list bad.slb refused"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        CSoundtrack soundtrack;
+        ASSERT_TRUE(soundtrack.Load("music.slb"));
+        ASSERT_EQ(soundtrack.GetNames(3).size(), 2u);
+        const char* file = c.mFile.empty() ? "gone.slb" : "bad.slb";
+        if (!c.mFile.empty())
+        {
+            ASSERT_TRUE(WriteWholeFile(file, c.mFile));
+        }
+        EXPECT_FALSE(soundtrack.Load(file));
+        EXPECT_FALSE(soundtrack.IsLoaded());
+        EXPECT_TRUE(soundtrack.GetNames(3).empty());
+        EXPECT_NE(ReadLog().find(c.mLogged), std::string::npos);
+    }
 }

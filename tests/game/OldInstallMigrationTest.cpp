@@ -100,3 +100,30 @@ TEST_F(OldInstallMigrationTest, ALinkInsideSavedIsNotFollowed)
     EXPECT_FALSE(fs::exists(mFolder / "saved" / "link"));
     EXPECT_TRUE(fs::exists(mFolder / "saved" / "replay1.rep"));
 }
+
+// A copy that cannot be made loses nothing: the old file stays where it was, and the rest of the
+// migration goes on.
+TEST_F(OldInstallMigrationTest, ACopyThatFailsKeepsTheOldFileAndTheRestStillMoves)
+{
+    MakeOldInstallation();
+    ASSERT_TRUE(WriteWholeFile("saved/notes.txt", "notes"));
+    // In the way: a folder where the settings file goes, a file where a saved sub-folder goes,
+    // and a folder where a saved file goes.
+    ASSERT_TRUE(fs::create_directories(mFolder / "settings.ini" / "inside"));
+    ASSERT_TRUE(WriteWholeFile(mFolder / "saved" / "maps", "a file, not a folder"));
+    ASSERT_TRUE(fs::create_directories(mFolder / "saved" / "replay1.rep"));
+    Migrate();
+
+    EXPECT_EQ(ReadWholeFile("settings.ini"), "old settings.ini") << "kept: its copy failed";
+    EXPECT_TRUE(fs::is_directory(mFolder / "settings.ini" / "inside"));
+    for (const char* name : {"usersettings.ini", "hotkeys.ini"})
+    {
+        EXPECT_EQ(ReadWholeFile(mFolder / name), std::string("old ") + name);
+        EXPECT_FALSE(fs::exists(name));
+    }
+    EXPECT_EQ(ReadWholeFile(mFolder / "saved" / "maps"), "a file, not a folder");
+    EXPECT_TRUE(fs::is_directory(mFolder / "saved" / "replay1.rep"));
+    EXPECT_EQ(ReadWholeFile(mFolder / "saved" / "notes.txt"), "notes");
+    EXPECT_EQ(ReadWholeFile("saved/maps/custom.m2b"), "map");
+    EXPECT_NE(ReadLog().find("could not copy settings.ini"), std::string::npos);
+}

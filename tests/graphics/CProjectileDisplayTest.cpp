@@ -6,6 +6,7 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "source/ai/BattleBuilding.h"
 #include "source/ai/BattleLinks.h"
 #include "source/game/CVeskGame.h"
 #include "source/sharedNetwork/CBuildingManager.h"
@@ -13,6 +14,7 @@
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/WorldEffectRecorder.h"
+#include "tools/writers/BuildingListWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -137,4 +139,79 @@ TEST_F(CProjectileDisplayTest, TheTrailEffectCarriesTheEffectValueOnceTheProject
     ASSERT_TRUE(mDisplay->LaunchProjectile(from, to, kBurningRockType, 1.0f, 0.0f, 0.0f, nullptr, kNoProjectileEffect));
     ASSERT_EQ(events.GetFirings().size(), 1u);
     EXPECT_EQ(events.GetFirings()[0].mFirst, kBurningTrailValue);
+}
+
+// A projectile at a building lands once it is within half the building's footprint (whole
+// cells) of the building's cell, before the end of its arc; without the building's stats it
+// flies the whole arc. It lands with the building impact either way.
+TEST_F(CProjectileDisplayTest, AProjectileAtABuildingLandsAtItsFootprint)
+{
+    BuildingListWriter writer;
+    BuildingWriterType type;
+    type.Values().typeId = 'Tw01';
+    writer.AddType(type);
+    BuildingStats stats{};
+    stats.id = 'Tw01';
+    stats.footprint = 4;
+    writer.AddStats(stats);
+    ASSERT_TRUE(writer.Save("buildings/building_list.slb"));
+    CBuildingManager buildings;
+    buildings.Load();
+    BUILDING tower;
+    tower.TYPE = 0;
+    tower.POSX = 5;
+    tower.POSY = 0;
+    const float from[3] = {0.0f, 0.0f, 0.0f};
+    const float to[3] = {9000.0f, 0.0f, 0.0f};
+
+    const struct
+    {
+        const char* mName;
+        CBuildingManager* mBuildings;
+        float mLandsBefore; // x
+        float mLandsAfter;
+    } cases[] = {
+        {"two cells short of the tower's cell", &buildings, 3050.0f, 2950.0f},
+        {"no stats: the whole arc", nullptr, 9100.0f, 8950.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        gBuildingManager = c.mBuildings;
+        WorldEffectRecorder events({kProjectileBuildingImpactEvent, kProjectileGroundImpactEvent});
+        ASSERT_TRUE(mDisplay->LaunchProjectile(from, to, kArrow, 10.0f, 0.0f, 0.0f, &tower, -1));
+        for (int frame = 0; frame < 400 && mDisplay->GetActiveCount(0) > 0; ++frame)
+            Step(1);
+        EXPECT_EQ(mDisplay->GetActiveCount(0), 0);
+        ASSERT_EQ(events.GetFirings().size(), 1u);
+        EXPECT_EQ(events.GetFirings()[0].mEvent, kProjectileBuildingImpactEvent);
+        const float landed = events.GetFirings()[0].mPosition[0];
+        EXPECT_LE(landed, c.mLandsBefore);
+        EXPECT_GE(landed, c.mLandsAfter);
+    }
+    gBuildingManager = nullptr;
+}
+
+// A projectile whose arc runs under the ground lands where it goes more than 100 under the map,
+// not at the end of its arc out of sight.
+TEST_F(CProjectileDisplayTest, AProjectileLandsWhereItGoesUnderTheGround)
+{
+    CMap map;
+    map.Reset(8, 8, 0);
+    gMap = &map;
+    float probe[3] = {1000.0f, 0.0f, 0.0f};
+    const float ground = map.GetHeightAt(probe);
+    WorldEffectRecorder events({kProjectileBuildingImpactEvent, kProjectileGroundImpactEvent});
+    const float from[3] = {0.0f, 0.0f, ground + 500.0f};
+    const float to[3] = {7000.0f, 0.0f, ground - 3000.0f};
+    ASSERT_TRUE(mDisplay->LaunchProjectile(from, to, kArrow, 10.0f, 0.0f, 0.0f, nullptr, -1));
+    for (int frame = 0; frame < 400 && mDisplay->GetActiveCount(0) > 0; ++frame)
+        Step(1);
+    ASSERT_EQ(events.GetFirings().size(), 1u);
+    const WorldEffectRecorder::Firing& impact = events.GetFirings()[0];
+    EXPECT_EQ(impact.mEvent, kProjectileGroundImpactEvent);
+    // The straight line from 500 above to 3000 below crosses 100 below at 600 / 3500 of the way.
+    EXPECT_NEAR(impact.mPosition[0], 7000.0f * 600.0f / 3500.0f, 80.0f);
+    EXPECT_LT(impact.mPosition[2], ground - 100.0f);
+    gMap = nullptr;
 }

@@ -21,12 +21,14 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskGame.h"
+#include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CItemManager.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/WorldEffectRecorder.h"
 #include "tools/writers/AnimListWriter.h"
+#include "tools/writers/CardListWriter.h"
 #include "tools/writers/GlbWriter.h"
 #include "tools/writers/ItemListWriter.h"
 #include "tools/writers/SpaWriter.h"
@@ -589,4 +591,75 @@ TEST_F(CUnitDisplayTest, AnEquippedItemDressesTheTroopsWeaponPart)
     ASSERT_EQ(events.GetFirings().size(), 1u);
     EXPECT_EQ(events.GetFirings()[0].mFirst, 7);
     EXPECT_EQ(events.GetFirings()[0].mSecond, id);
+}
+
+// A card's model scale sizes its troops (and their blobs) from their creation: the battle's
+// resizing reads the troop's scale back as where it starts. A type without a card keeps its
+// model's size.
+TEST_F(CUnitDisplayTest, ACardsModelScaleSizesItsTroopsFromTheStart)
+{
+    CardListWriter writer;
+    for (const auto& [type, scale] : {std::pair{12, 2.0f}, std::pair{45, 0.5f}})
+    {
+        CardWriterEntry card;
+        card.mName = "card " + std::to_string(type);
+        card.Values().Type = type;
+        card.Values().status = kCardStatusOffered;
+        card.Values().modelScale = scale;
+        card.Values().unitSize = 1.5f;
+        writer.AddCard(card);
+    }
+    ASSERT_TRUE(writer.Save("cards/card_list.slb"));
+    CCardList cards;
+    ASSERT_TRUE(cards.Load());
+    ScopedGlobal<CCardList*> savedCards(gCardList);
+    gCardList = &cards;
+    ScopedGlobal<WTerrain*> savedTerrain(gTerrain);
+    ScopedGlobal<WTerrainDisplay*> savedTerrainDisp(gTerrainDisp);
+    ScopedGlobal<CTerrainDisplay*> savedDisplay(gTerrainDisplay);
+    CTerrainDisplay terrain;
+    gTerrainDisplay = &terrain;
+    CBattleWorldDisplay link(gUnitDisplay);
+
+    const struct
+    {
+        int32_t mType;
+        float mScale;
+    } cases[] = {{12, 2.0f}, {45, 0.5f}, {77, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mType);
+        const int32_t id = Create(c.mType, 2);
+        for (int troop = 0; troop < 2; ++troop)
+        {
+            EXPECT_FLOAT_EQ(link.GetTroopScale(id, troop), c.mScale) << troop;
+            EXPECT_FLOAT_EQ(gUnitDisplay->GetTroopGraphic3D(id, troop)->GetScaleY(), c.mScale) << "every way";
+        }
+        const OverlayEntry* blob = gUnitDisplay->GetUnit(id)->mTroops[0].mBlob;
+        ASSERT_NE(blob, nullptr);
+        EXPECT_FLOAT_EQ(blob->mSize, c.mType == 77 ? 0.0f : c.mScale * 1.5f * 50.0f);
+    }
+    gUnitDisplay->Reset();
+    gTerrainDisplay = nullptr;
+}
+
+// Troops cast shadows only from shadow level 3: their models are marked as casters, whose
+// volumes follow them as they move.
+TEST_F(CUnitDisplayTest, TroopsCastShadowsFromShadowLevelThree)
+{
+    CGameSettings settings;
+    gGameSettings = &settings;
+    for (const int level : {0, 2, 3, 4})
+    {
+        SCOPED_TRACE(level);
+        settings.mShadowLevel = level;
+        const int32_t id = Create(12, 2);
+        for (int troop = 0; troop < 2; ++troop)
+        {
+            WGraphic3D* model = gUnitDisplay->GetTroopGraphic3D(id, troop);
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ((model->GetFlags() & WGraphic3D::kFlagShadowCaster) != 0, level >= 3) << troop;
+        }
+    }
+    gUnitDisplay->Reset();
 }

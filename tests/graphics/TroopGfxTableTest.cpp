@@ -161,3 +161,24 @@ TEST_F(TroopGfxTableTest, TheFirstRecordOfATypeCountsEvenWhenRefused)
     EXPECT_EQ(table.Find(45), nullptr);
     EXPECT_EQ(table.GetRecords().size(), 1u);
 }
+
+// A model description that counts material bindings it has no array for is refused with its
+// record (the bindings would be read from wherever the null field points).
+TEST_F(TroopGfxTableTest, APieceCountingBindingsItDoesNotHaveMakesTheRecordMissing)
+{
+    std::vector<uint8_t> file = ThreeTypes();
+    // In the file a field holds its target's offset: record 0's levels, then level 0's piece.
+    uint32_t level = 0;
+    std::memcpy(&level, file.data() + kFirstRecord + offsetof(TroopGfxInfo, lods), sizeof(level));
+    uint32_t piece = 0;
+    std::memcpy(&piece, file.data() + level + offsetof(WPieceLevel, pieces), sizeof(piece));
+    ASSERT_GT(piece, 0u);
+    Put(file, piece + offsetof(WPieceDescription, bindingCount), 3);
+    ASSERT_TRUE(WriteWholeFile(kFile, file));
+    TroopGfxTable table;
+    ASSERT_TRUE(table.Load(kFile));
+    EXPECT_EQ(table.Find(45), nullptr);
+    EXPECT_NE(table.Find(12), nullptr);
+    EXPECT_EQ(table.GetRecords().size(), 2u);
+    EXPECT_NE(ReadLog().find("record 0 (type 45) is malformed"), std::string::npos);
+}

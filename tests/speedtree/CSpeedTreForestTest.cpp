@@ -299,3 +299,54 @@ TEST_F(CSpeedTreForestTest, LeavesMoveWithTheWind)
         moved += calm[i] != windy[i] ? 1 : 0;
     EXPECT_GT(moved, 10) << "leaf pixels move between two wind times";
 }
+
+// Fronds and leaf meshes are drawn with the leaf map, each by its own pass: a tree with only
+// that part shows leaf colour through that pass alone, and nothing through the others.
+TEST_F(CSpeedTreForestTest, FrondsAndLeafMeshesDrawInLeafColourThroughTheirOwnPass)
+{
+    const struct
+    {
+        const char* mName;
+        bool mFronds;
+        uint32_t mPass;
+    } cases[] = {
+        {"fronds", true, CSpeedTreForest::kDrawFronds},
+        {"leaf meshes", false, CSpeedTreForest::kDrawLeaves},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        STreeFileDesc desc = SmallTreeDesc();
+        if (c.mFronds)
+        {
+            desc.mLeafCount = 0;
+            desc.mFrondCount = 8;
+            desc.mFrondLevels = 2;
+        }
+        else
+            desc.mLeafMeshes = true;
+        WriteDrawableTree("trees/", desc);
+        CSpeedTreForest forest;
+        Prepare(forest);
+        const STreeTypeRecord types[1] = {Type("trees/tree.tree")};
+        const STreeInstanceRecord instances[1] = {At(0, 0, 0)};
+        ASSERT_TRUE(forest.Load(types, 1, instances, 1, nullptr));
+        ASSERT_TRUE(forest.IsGraphicsReady()) << ReadLog();
+        const CSpeedTreeWrapper& model = *forest.GetModels()[0];
+        EXPECT_EQ(model.HasFronds(), c.mFronds);
+        EXPECT_EQ(model.HasLeafMeshes(), !c.mFronds);
+        EXPECT_FALSE(model.HasLeafCards());
+        const float eye[3] = {-1400, 0, 250};
+        const float target[3] = {0, 0, 250};
+
+        DrawFrom(forest, eye, target, 0.0f, true, c.mPass);
+        const PixelCensus shown = CountPixels(mWindow);
+        EXPECT_GT(shown.mGreen, 20) << "leaf colour";
+        EXPECT_EQ(shown.mBrown, 0) << "no bark through this pass";
+        EXPECT_GT(forest.GetCounters().mDrawCalls, 0);
+
+        const uint32_t others = (CSpeedTreForest::kDrawFronds | CSpeedTreForest::kDrawLeaves) & ~c.mPass;
+        DrawFrom(forest, eye, target, 0.0f, true, others);
+        EXPECT_EQ(CountPixels(mWindow).mGreen, 0) << "the other pass has nothing of this tree";
+    }
+}

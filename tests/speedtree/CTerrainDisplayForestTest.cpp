@@ -18,6 +18,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -153,4 +154,37 @@ TEST_F(CTerrainDisplayForestTest, GrassShowsOverItsTerrain)
     display.Draw();
     const int green = CountPixels(mWindow).mGreen;
     EXPECT_GT(green, 20) << "grass blades over the ground";
+}
+
+// A generation without a map or for a section that does not exist is refused with a log line
+// and leaves the forest already grown; a grass image that does not load is logged and the
+// trees still grow.
+TEST_F(CTerrainDisplayForestTest, RefusedGenerationsKeepTheForestAndAMissingGrassImageIsLogged)
+{
+    std::filesystem::remove("trees/meadow.spa");
+    CTerrainDisplay display;
+    display.GenerateForest("maps/forest.m2b", &mMap, 255, 0, true);
+    const TerrainForestState& state = display.GetForestState();
+    ASSERT_TRUE(state.mForests[0]) << ReadLog();
+    EXPECT_NE(ReadLog().find("- Grass Type: ./trees/meadow.spa...FAILED TO LOAD!\n"), std::string::npos);
+    const size_t trees = state.mForests[0]->GetInstances().size();
+    ASSERT_GT(trees, 0u);
+
+    const struct
+    {
+        const CMap* mMap;
+        int mSection;
+        const char* mLogged;
+    } cases[] = {
+        {nullptr, 255, "ASRT: 'map', forest generation without a map\n"},
+        {&mMap, 4, "Forest generation: section 4 refused\n"},
+        {&mMap, -1, "Forest generation: section -1 refused\n"},
+    };
+    for (const auto& c : cases)
+    {
+        display.GenerateForest("maps/forest.m2b", c.mMap, c.mSection, 0, true);
+        EXPECT_NE(ReadLog().find(c.mLogged), std::string::npos) << c.mLogged;
+        ASSERT_TRUE(state.mForests[0]) << c.mLogged;
+        EXPECT_EQ(state.mForests[0]->GetInstances().size(), trees) << c.mLogged;
+    }
 }
