@@ -45,6 +45,32 @@ std::string_view FileExtension(std::string_view name)
     return dot == std::string_view::npos ? std::string_view() : file.substr(dot);
 }
 
+// ALUT allocates what a wave file's chunk headers claim before it finds the file too short, so
+// a few bytes claiming gigabytes would stall the game; the chunks up to the samples must fit.
+bool WaveChunksFit(const uint8_t* file, int32_t length)
+{
+    if (length < 12 || std::memcmp(file, "RIFF", 4) != 0 || std::memcmp(file + 8, "WAVE", 4) != 0)
+        return true; // not a RIFF wave: ALUT judges it
+    const auto size = static_cast<uint32_t>(length);
+    for (uint32_t at = 12; size - at >= 8;)
+    {
+        uint32_t chunk = 0;
+        std::memcpy(&chunk, file + at + 4, 4);
+        at += 8;
+        if (chunk > size - at)
+        {
+            LogMessage("(a chunk of %u bytes runs past the end of the file) ", static_cast<unsigned>(chunk));
+            return false;
+        }
+        if (std::memcmp(file + at - 8, "data", 4) == 0)
+            return true;
+        if (chunk & 1)
+            return true; // whether a pad byte follows is ALUT's to decide
+        at += chunk;
+    }
+    return true;
+}
+
 bool DecodeWave(const char* path, DecodedSound& out)
 {
     if (!GetState().mAlutStarted)
@@ -56,6 +82,11 @@ bool DecodeWave(const char* path, DecodedSound& out)
     WFile::SetAutoAssert(previous);
     if (result != 0 || !file)
         return false;
+    if (!WaveChunksFit(static_cast<const uint8_t*>(file), length))
+    {
+        WFile::FreeFile(file);
+        return false;
+    }
 
     ALenum format = 0;
     ALsizei size = 0;

@@ -524,6 +524,16 @@ int CVeskStoreDialog::HandleCommand(int command, void* ioParam)
                 SelectCategory(mCategoryRows[static_cast<size_t>(selection->mRow)], true);
             return 1;
         }
+        if (WGraphic2D* cell = mTable != nullptr ? mTable->FindCellGraphic(0, selection->mRow) : nullptr;
+            cell != nullptr && mScrollView != nullptr)
+        {
+            float rect[4] = {};
+            cell->GetRect(rect);
+            mScrollView->ScrollRectIntoView(rect);
+            // The bar keeps in step, so the next wheel turn starts from the row shown.
+            if (mSlider != nullptr)
+                mSlider->SetValue(static_cast<int32_t>(-mScrollView->GetScrollOffsetY()));
+        }
         PickRow(selection->mRow);
         return 1;
     }

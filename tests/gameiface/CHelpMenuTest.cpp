@@ -2,6 +2,7 @@
 #include "source/gameiface/CHelpScreen.h"
 
 #include "corvalib/Interface/WControl.h"
+#include "corvalib/Interface/WScrollView.h"
 #include "platform/win32/Win32Shell.h"
 #include "source/game/CTutorialTips.h"
 #include "source/gameiface/HelpScreenSeam.h"
@@ -149,4 +150,30 @@ TEST_F(HelpTest, APageWithoutItsLayoutIsNotPushed)
     PushHelpScreen("gui/hud/no_such_tip.slb");
     EXPECT_EQ(mManager.GetCurrentScreen(), nullptr);
     EXPECT_NE(dialogtest::ReadLog().find("its layout is missing"), std::string::npos);
+}
+
+// A tall page follows its scroll bar wherever the bar is set, its ends included.
+TEST_F(HelpTest, ATallPageFollowsItsScrollBar)
+{
+    ASSERT_TRUE(WriterSaveBytes("gui/hud/page.slb", BuildHelpPageLayout(520)));
+    auto* page = new CHelpScreen(nullptr);
+    Run("gui/hud/page.slb", page, [&] {
+        WControl* bar = page->GetSlider();
+        auto* view = dynamic_cast<WScrollView*>(page->FindChildByID('svid'));
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(view, nullptr);
+        const float top = view->GetScrollOffsetY();
+        struct Case
+        {
+            int32_t set;
+            int32_t value;
+        };
+        for (const Case c : {Case{100, 100}, Case{1000, 320}, Case{-50, 0}, Case{320, 320}})
+        {
+            bar->SetValue(c.set);
+            EXPECT_EQ(bar->GetValue(), c.value) << c.set;
+            EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), top - static_cast<float>(c.value)) << c.set;
+        }
+        mHarness.ClickById('okbt');
+    });
 }

@@ -8,6 +8,7 @@
 #include "corvalib/Utils/WBytes.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/gameiface/CBattleFinderDialog.h"
+#include "source/gameiface/CTerritoryPopup.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "tests/gameiface/DomainDialogTestSupport.h"
 #include "tests/gameiface/FinderTestSupport.h"
@@ -17,7 +18,9 @@
 #include "tools/writers/DomainValuesWriter.h"
 #include "tools/writers/WriterFiles.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,6 +211,56 @@ TEST_F(RaidDialogTest, AnUnansweredTargetTimesOutAndALateAnswerOpensNothing)
     mRaid->mChoice = 1;
     Answer(1, {1});
     EXPECT_TRUE(mRaid->mRaids.empty());
+}
+
+// Only a whole answer from the domain server offers territories; a short one, one from the battle
+// finder and a choice outside the eight territories open no finder.
+TEST_F(RaidDialogTest, OnlyAWholeDomainAnswerAndATerritoryChoiceOpenTheFinder)
+{
+    AddWilderness(1, 2);
+    struct Case
+    {
+        const char* name;
+        size_t length;
+        int32_t source;
+        int32_t choice;
+        bool offered;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"short by a byte", 12, kNetSourceDomain, 3, false, false},
+        {"the id alone", 4, kNetSourceDomain, 3, false, false},
+        {"from the battle finder", 13, kNetSourceBattleFinder, 3, false, false},
+        {"no territory chosen", 13, kNetSourceDomain, CTerritoryPopup::kNoTerritory, true, false},
+        {"territory 0", 13, kNetSourceDomain, 0, true, false},
+        {"territory 9", 13, kNetSourceDomain, 9, true, false},
+        {"territory 8", 13, kNetSourceDomain, 8, true, true},
+        {"longer than needed", 20, kNetSourceDomain, 3, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Open();
+        Type(u"Rival");
+        Send();
+        ASSERT_TRUE(mRaid->IsWaiting());
+        mRaid->mChoice = c.choice;
+        std::vector<uint8_t> whole(std::max<size_t>(c.length, 13), 1);
+        BytesWriteU32(whole.data(), CRaidDialog::kTargetReply);
+        // An exact copy of the given length, so the sanitizer sees any read past it.
+        const auto exact = std::make_unique<uint8_t[]>(c.length);
+        std::memcpy(exact.get(), whole.data(), c.length);
+        mRaid->OnNetMessage(exact.get(), static_cast<int32_t>(c.length), c.source);
+        EXPECT_FALSE(mRaid->IsWaiting()) << "the awaited answer came, whole or not";
+        EXPECT_EQ(mRaid->mOffered.size(), c.offered ? 1u : 0u);
+        EXPECT_EQ(mRaid->mRaids.size(), c.opened ? 1u : 0u);
+        if (c.opened)
+        {
+            EXPECT_EQ(mRaid->mRaids[0].mTerritory, c.choice);
+            EXPECT_STREQ(mRaid->mRaids[0].mTarget, "Rival");
+        }
+        EXPECT_TRUE(mRaid->mMessages.empty());
+    }
 }
 
 TEST(RaidTargetNames, CaseFoldsAsciiOnly)

@@ -2,11 +2,16 @@
 
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
+#include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Interface/WSlider.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "platform/win32/Win32Messages.h"
 #include "tests/gameiface/CommunityDialogTestSupport.h"
 #include "tests/kit/NetBody.h"
+#include "tests/kit/WindowInput.h"
 #include "tools/writers/CardListWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -305,4 +310,84 @@ TEST_F(StoreDialogTest, NoReplyWithin45SecondsClosesTheStore)
         WMenuScreen::kCmdAccept);
     EXPECT_EQ(body, "Error.Cannot Connect");
     EXPECT_EQ(mHud->DialogCount(), 0u);
+}
+
+// A row the player clicks where it is only partly shown scrolls wholly into view, and the bar
+// keeps in step, so a wheel turn after it moves on from the row shown.
+TEST_F(StoreDialogTest, AClickedRowScrollsIntoViewAndTheWheelGoesOnFromThere)
+{
+    mSent.clear();
+    auto* store = dynamic_cast<CVeskStoreDialog*>(OpenByCode('STOR'));
+    ASSERT_NE(store, nullptr);
+    constexpr int kOffers = 10;
+    Feed(*store, CategoriesReply({{"Resources", kOffers}}));
+    for (int i = 0; i < kOffers; ++i)
+        Feed(*store, OfferReply(50 + i, 1, 10, 1, "Gold Chest"));
+    auto* table = dynamic_cast<WTable*>(store->FindByID('tabl'));
+    auto* view = dynamic_cast<WScrollView*>(store->FindByID('Scro'));
+    auto* bar = dynamic_cast<WSlider*>(store->FindChildByID('scon'));
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(bar, nullptr);
+    const float rowHeight = table->GetRowHeight(0);
+    const float viewHeight = view->GetHeightf();
+    ASSERT_GT(rowHeight * kOffers, viewHeight + rowHeight) << "the sample list must overflow its view";
+    ASSERT_EQ(bar->GetMaximum(), static_cast<int32_t>(rowHeight * kOffers - viewHeight));
+    // The store slides in when it opens: clicks wait until it has come to rest.
+    const auto onScreen = [&](float* rect) {
+        rect[0] = rect[1] = 0.0f;
+        rect[2] = view->GetWidthf();
+        rect[3] = viewHeight;
+        view->LocalToScreenRect(rect);
+    };
+    float screen[4] = {};
+    float before[4] = {};
+    onScreen(screen);
+    for (int i = 0; i < 100 && !std::equal(screen, screen + 4, before); ++i)
+    {
+        std::copy(screen, screen + 4, before);
+        mHarness.Wait(5);
+        ASSERT_TRUE(mHarness.RunScript());
+        onScreen(screen);
+    }
+    const float x = screen[0] + 20.0f;
+
+    // The row cut by the bottom edge is clicked, then the wheel turns down; the row cut by the top
+    // edge is clicked, then the wheel turns up.
+    const int bottomRow = static_cast<int>(viewHeight / rowHeight);
+    const int32_t bottomValue = static_cast<int32_t>(rowHeight * (bottomRow + 1) - viewHeight);
+    const int32_t afterDown = static_cast<int32_t>(static_cast<float>(bottomValue) + rowHeight);
+    const int topRow = static_cast<int>(static_cast<float>(afterDown) / rowHeight);
+    const int32_t topValue = static_cast<int32_t>(rowHeight * topRow);
+    struct Step
+    {
+        float y;      // clicked, from the view's top
+        int16_t wheel; // then turned, 0 for none
+        int row;      // picked
+        int32_t value; // the bar, and minus the view's offset, after the step
+    };
+    const Step steps[] = {
+        {viewHeight - 4.0f, 0, bottomRow, bottomValue},
+        {-1.0f, -120, bottomRow, afterDown},
+        {4.0f, 0, topRow, topValue},
+        {-1.0f, 120, topRow, static_cast<int32_t>(std::max(0.0f, static_cast<float>(topValue) - rowHeight))},
+    };
+    for (const Step& s : steps)
+    {
+        if (s.y >= 0.0f)
+            mHarness.ClickAt(x, screen[1] + s.y);
+        if (s.wheel != 0)
+            mHarness.Do([&] {
+                PostWindowMessage(win32::WM_MOUSEWHEEL, win32::MAKEWPARAM(0, static_cast<win32::WORD>(s.wheel)), 0);
+            });
+        mHarness.Wait(2);
+        ASSERT_TRUE(mHarness.RunScript());
+        int column = -1;
+        int row = -1;
+        EXPECT_TRUE(table->GetSelection(&column, &row));
+        EXPECT_EQ(row, s.row) << s.y << " " << s.wheel;
+        EXPECT_EQ(bar->GetValue(), s.value) << s.y << " " << s.wheel;
+        EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -static_cast<float>(s.value)) << s.y << " " << s.wheel;
+        EXPECT_TRUE(Shown(store, 'okbt'));
+    }
 }

@@ -268,7 +268,10 @@ TEST_F(StoreOpenAnotherTest, ALongOfferListScrollsByTheWheelAndTheBar)
     mSent.clear();
     store->HandleCommand(CVeskStoreDialog::kCmdRefresh, &refresh);
     EXPECT_EQ(CountSentIds(4006), 1);
-    dynamic_cast<WTable*>(store->FindByID('tabl'))->SetSelection(0, 0, nullptr);
+    // A row already in view: picking it leaves the list where the bar put it.
+    const int inView = static_cast<int>(static_cast<float>(overflow / 2) / rowHeight) + 2;
+    dynamic_cast<WTable*>(store->FindByID('tabl'))->SetSelection(0, inView, nullptr);
+    EXPECT_FLOAT_EQ(view->GetScrollOffsetY(), -static_cast<float>(overflow / 2));
     EXPECT_EQ(AnswerBox([&] { store->HandleCommand(WMenuScreen::kCmdAccept, nullptr); }, CVeskStoreDialog::kCmdBuy),
               "Gui.Store.Purchase Prompt");
     ASSERT_NE(store->GetAwaitedReply(), 0);
