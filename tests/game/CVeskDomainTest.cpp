@@ -1006,3 +1006,205 @@ TEST_F(DomainModeTest, EachDomainHotkeyReachesItsHudCommandOrBuilding)
     EXPECT_TRUE(mMode->HandleDomainHotkey(hotkeys.GetKey(DomainHotkey::War)));
     EXPECT_EQ(mHud.mCalls, std::vector<std::string>{"command warS"});
 }
+
+// The server's build, upgrade and sale replies decide which cells a new building may take: a
+// built mine's two-by-two ground is taken, an upgrade to a one-cell type frees all but its anchor,
+// a sale frees it all. The placement being moved stays through every reply.
+TEST_F(DomainModeTest, PlacementFollowsTheGroundTheServersRepliesTakeAndFree)
+{
+    Connect();
+    const int margin = mMap->GetMargin();
+    const int x = margin + 12;
+    const int y = margin + 14;
+    mMode->SetBuildMode(true);
+    mMode->SelectBuildType(kMine, false, -1);
+    mMode->StartPlacement();
+    ASSERT_NE(mMode->GetPlacementBuilding(), nullptr);
+    mMode->GetPlacementBuilding()->SetCell(x, y);
+    mMode->PlaceBuilding();
+    ASSERT_EQ(SentIds(), (std::vector<uint32_t>{DomainMsg::kBuild}));
+
+    const auto reply = [this](const std::vector<uint8_t>& body) {
+        mConnection->Feed(body);
+        Step(0.0f);
+    };
+    // The result code of each probe before the reply to the build, after it, after the upgrade
+    // and after the sale.
+    constexpr int32_t kFree = 0;
+    constexpr int32_t kTaken = 2;
+    constexpr int32_t kTooClose = 7;
+    struct Probe
+    {
+        const char* what;
+        int type;
+        int dx;
+        int dy;
+        int32_t built;
+        int32_t upgraded;
+    };
+    const Probe probes[] = {
+        {"a farm on the anchor", kFarm, 0, 0, kTaken, kTaken},
+        {"a farm on the far corner", kFarm, 1, -1, kTaken, kFree},
+        {"a farm on the east cell", kFarm, 1, 0, kTaken, kFree},
+        {"a farm just east", kFarm, 2, 0, kTooClose, kFree},
+        {"a farm just south", kFarm, 0, 1, kTooClose, kFree},
+        {"a mine overlapping the anchor", kMine, -1, 1, kTaken, kTaken},
+        {"a mine just east", kMine, 2, 0, kTooClose, kFree},
+    };
+    const auto expect = [&](const char* stage, int32_t Probe::*column, int32_t all) {
+        SCOPED_TRACE(stage);
+        for (const Probe& p : probes)
+        {
+            const int32_t wanted = column ? p.*column : all;
+            EXPECT_EQ(mMode->CanPlace(p.type, x + p.dx, y + p.dy, 0), wanted == kFree) << p.what;
+            EXPECT_EQ(mMode->GetLastPlacementResult(), wanted) << p.what;
+        }
+        ASSERT_NE(mMode->GetPlacementBuilding(), nullptr);
+        EXPECT_EQ(mMode->GetBuildType(), kMine);
+        EXPECT_TRUE(mMode->IsBuildMode());
+    };
+    expect("asked only", nullptr, kFree);
+    reply(NetBody(DomainMsg::kBuild).U16(kMine).U16(static_cast<uint16_t>(x)).U16(static_cast<uint16_t>(y)).U8(0).U8(0)
+              .F32(1.0f).U32(70).Get());
+    ASSERT_NE(mMode->GetNation()->FindBuilding(70), nullptr);
+    expect("built", &Probe::built, 0);
+    reply(NetBody(DomainMsg::kUpgradeBuilding).U32(70).U16(0).U8(kType15).Get());
+    ASSERT_NE(mMode->GetNation()->FindBuilding(70), nullptr);
+    EXPECT_EQ(mMode->GetNation()->FindBuilding(70)->GetInfo().type, kType15);
+    expect("upgraded", &Probe::upgraded, 0);
+    reply(NetBody(DomainMsg::kSellBuilding).U32(70).Get());
+    EXPECT_EQ(mMode->GetNation()->FindBuilding(70), nullptr);
+    expect("sold", nullptr, kFree);
+}
+
+// Territory replies the mode did not ask for, or for a territory that is not the nation's, leave
+// the map shown, its selection, build mode and the pending request alone; the asked-for territory
+// that is already shown and unchanged keeps the selection on the same building.
+TEST_F(DomainModeTest, TerritoryRepliesOutOfTurnLeaveTheMapShownAlone)
+{
+    Connect();
+    const int margin = mMap->GetMargin();
+    CBuilding* tower = Add(kTower, margin + 5, margin + 10, 81);
+    Add(kFarm, margin + 9, margin + 10, 82);
+    ASSERT_NE(tower, nullptr);
+    mMode->SelectBuilding(tower, false);
+
+    for (const int32_t territory : {-1, CVeskDomain::kTerritoryCount})
+    {
+        mHud.mCalls.clear();
+        mMode->OnTerritoryReceived(territory, true);
+        EXPECT_TRUE(mHud.mCalls.empty()) << territory;
+        EXPECT_EQ(mMode->GetSelectedBuilding(), tower) << territory;
+    }
+
+    // Another territory's reply while none was asked for: only its button and loaded mark.
+    mHud.mCalls.clear();
+    mMode->OnTerritoryReceived(3, true);
+    EXPECT_EQ(mHud.mCalls, (std::vector<std::string>{"territory 3"}));
+    EXPECT_TRUE(mMode->IsTerritoryLoaded(3));
+    EXPECT_EQ(mMode->GetNation()->GetCurrentTerritory(), 0);
+    EXPECT_EQ(mMode->GetSelectedBuilding(), tower);
+
+    // The same while placing, with territory 3 asked for: the request waits for its own reply.
+    mMode->SetBuildMode(true);
+    mMode->SelectBuildType(kFarm, false, -1);
+    mMode->StartPlacement();
+    mMode->ChangeTerritory(3, false);
+    ASSERT_EQ(mMode->GetRequestedTerritory(), 3);
+    mMode->OnTerritoryReceived(5, true);
+    EXPECT_EQ(mMode->GetRequestedTerritory(), 3);
+    EXPECT_TRUE(mMode->IsBuildMode());
+    EXPECT_NE(mMode->GetPlacementBuilding(), nullptr);
+    EXPECT_EQ(mMode->GetNation()->GetCurrentTerritory(), 0);
+    mMode->SetBuildMode(false);
+
+    // The territory shown asked for again and unchanged: no reload, the tower selected again.
+    mMode->SelectBuilding(tower, false);
+    mMode->ChangeTerritory(0, true);
+    ASSERT_EQ(mMode->GetRequestedTerritory(), 0);
+    mHud.mCalls.clear();
+    mMode->OnTerritoryReceived(0, false);
+    EXPECT_EQ(mMode->GetRequestedTerritory(), -1);
+    EXPECT_EQ(mMode->GetSelectedBuilding(), mMode->GetNation()->FindBuilding(81));
+    EXPECT_EQ(mHud.mCalls, (std::vector<std::string>{"options 81", "territory 0"}));
+    EXPECT_TRUE(mHud.mOptions);
+    EXPECT_TRUE(mMode->IsSquareShown());
+    EXPECT_EQ(mMode->GetSquareColour(), CVeskDomain::kColourSelected);
+}
+
+// The server's reply to a gift placement chooses the gift's piece again while a gift of its family
+// is left (the placement being moved is kept), and ends the placement once none is.
+TEST_F(DomainModeTest, TheReplyToAGiftPlacementKeepsThePieceOnlyWhileAGiftIsLeft)
+{
+    Connect();
+    const int margin = mMap->GetMargin();
+    struct Case
+    {
+        const char* what;
+        std::vector<GiftRecord> left; // the gifts when the reply arrives
+        int32_t type;                 // the chosen type after it
+    };
+    const Case cases[] = {
+        {"the wall gift is left", {{41, kMine, {}, 1.5f}, {42, 18, {}, 2.5f}}, 17},
+        {"only a gift of another family", {{41, kMine, {}, 1.5f}}, -1},
+        {"no gift", {}, -1},
+    };
+    int x = margin + 6;
+    int32_t id = 500;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const GiftRecord gifts[] = {{41, kMine, {}, 1.5f}, {42, 18, {}, 2.5f}};
+        mMode->GetNation()->SetGifts(gifts);
+        mMode->SetBuildMode(true);
+        mMode->SelectBuildType(17, false, -1);
+        mMode->StartPlacement();
+        ASSERT_NE(mMode->GetPlacementBuilding(), nullptr);
+        mMode->GetPlacementBuilding()->SetCell(x, margin + 12);
+        mSent.clear();
+        mMode->PlaceBuilding();
+        ASSERT_EQ(SentIds(), (std::vector<uint32_t>{DomainMsg::kBuildGift}));
+        ASSERT_TRUE(mMode->IsPlacingGift());
+        const CBuilding* placement = mMode->GetPlacementBuilding();
+
+        mMode->GetNation()->SetGifts(c.left);
+        mConnection->Feed(NetBody(DomainMsg::kBuild).U16(17).U16(static_cast<uint16_t>(x)).U16(margin + 12).U8(0).U8(0)
+                              .F32(1.0f).U32(static_cast<uint32_t>(++id)).Get());
+        Step(0.0f);
+        EXPECT_NE(mMode->GetNation()->FindBuilding(id), nullptr);
+        EXPECT_EQ(mMode->GetBuildType(), c.type);
+        EXPECT_FALSE(mMode->IsPlacingGift());
+        if (c.type >= 0)
+            EXPECT_EQ(mMode->GetPlacementBuilding(), placement) << "the same placement goes on";
+        else
+            EXPECT_EQ(mMode->GetPlacementBuilding(), nullptr);
+        EXPECT_TRUE(mMode->IsBuildMode());
+        mMode->SetBuildMode(false);
+        x += 6;
+    }
+}
+
+// A wall sold by the server no longer draws the piece being placed beside it.
+TEST_F(DomainModeTest, AWallPlacedBesideASoldWallNoLongerJoinsIt)
+{
+    Connect();
+    const int x = mMap->GetMargin() + 10;
+    const int y = mMap->GetMargin() + 12;
+    ASSERT_NE(Add(17, x + 1, y, 401, 1), nullptr);
+    const auto snapped = [&] {
+        mMode->SetBuildMode(true);
+        mMode->SelectBuildType(17, false, -1);
+        mMode->StartPlacement();
+        mMode->SetPointerCell(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        mMode->SnapWallPiece();
+        const CBuilding* placement = mMode->GetPlacementBuilding();
+        const std::pair<int, int> result{mMode->GetBuildType(), placement ? placement->GetInfo().Rotation() : -1};
+        mMode->SetBuildMode(false);
+        return result;
+    };
+    EXPECT_EQ(snapped(), (std::pair<int, int>{17, 1})) << "joined to the standing wall";
+    mConnection->Feed(NetBody(DomainMsg::kSellBuilding).U32(401).Get());
+    Step(0.0f);
+    ASSERT_EQ(mMode->GetNation()->FindBuilding(401), nullptr);
+    EXPECT_EQ(snapped(), (std::pair<int, int>{17, 0})) << "nothing beside any more";
+}
