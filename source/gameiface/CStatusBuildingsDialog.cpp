@@ -130,7 +130,6 @@ void CStatusBuildingsDialog::CollectRows()
                              : 100;
             row.damage = static_cast<int32_t>(record.damage);
             row.unfinished = record.hitPoints < type.full;
-            row.building = &held;
             row.buildingId = record.id;
             row.upkeep = row.unfinished ? 0.0f : type.upkeep;
             mTotalDamage += row.damage;
@@ -145,7 +144,7 @@ void CStatusBuildingsDialog::CollectRows()
             if (count <= 0)
                 continue;
             const TypeFigures type = FiguresOf(kind);
-            rows.push_back({type.name, 100, 0, false, nullptr, type.upkeep * static_cast<float>(count), count});
+            rows.push_back({type.name, 100, 0, false, type.upkeep * static_cast<float>(count), count});
         }
     }
     const int32_t builders = info != nullptr ? info->mPeasantJobs[4] : 0;
@@ -341,7 +340,7 @@ int CStatusBuildingsDialog::HandleCommand(int command, void* ioParam)
         CVeskDomain* const mode = CVeskDomain::Current();
         // The building is found anew: one sold since the rows were collected is gone, and the
         // list it lived in may have moved another into its place.
-        if (row != nullptr && row->building != nullptr && mode != nullptr && mode->GetNation() != nullptr &&
+        if (row != nullptr && row->buildingId >= 0 && mode != nullptr && mode->GetNation() != nullptr &&
             mode->GetNation()->GetCurrentTerritory() == mShownTerritory)
             if (CBuilding* const building = mode->GetNation()->FindBuilding(row->buildingId))
                 mode->FocusBuilding(building, false);
@@ -350,7 +349,7 @@ int CStatusBuildingsDialog::HandleCommand(int command, void* ioParam)
     case WTable::kCmdActivated:
     {
         const BuildingRow* const row = SelectedRow(ioParam);
-        if (row != nullptr && row->building != nullptr)
+        if (row != nullptr && row->buildingId >= 0)
         {
             HandleCommand(WTable::kCmdSelectionChanged, ioParam);
             HandleCommand(kCmdCancel, nullptr);

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class CBuilding;
 class WScrollView;
 class WSlider;
 class WTable;
@@ -51,10 +50,9 @@ public:
         int32_t health = 100;      // percent
         int32_t damage = 0;        // truncated
         bool unfinished = false;
-        CBuilding* building = nullptr; // null for a grouped row; as collected, never read later
         float upkeep = 0.0f;
         int32_t count = 1;
-        int32_t buildingId = -1;       // the single building's id, looked up when chosen
+        int32_t buildingId = -1;   // the single building's id, looked up when chosen; -1 for a group
     };
 
     explicit CStatusBuildingsDialog(WGraphicGroup* parent);

@@ -8,6 +8,7 @@
 #include "source/game/CDoodadDisplayLink.h"
 #include "source/game/CDoodadManager.h"
 #include "source/game/CGameCamera.h"
+#include "tests/kit/ScopedGameCamera.h"
 #include "source/game/CGameSettings.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
@@ -177,17 +178,8 @@ TEST_F(BattleModeLinkTest, TheServersCameraLockEndsTheFollowAndHoldsThePlayersCo
     CUnitAI* unit = AddFieldedUnit(0, kMeleeCard, 5000.0f, 5000.0f);
     RunToBattle();
     StartBattle();
-    ScopedGlobal<CGameCamera*> savedCamera{gGameCamera};
-    ScopedGlobal<WCamera*> savedEngineCamera{CAMERA};
-    CameraSettingsRecord record{};
-    record.up[2] = 1.0f;
-    record.eye[2] = 1000.0f;
-    record.distance = 2000.0f;
-    record.maxDistance = 5000.0f;
-    record.nearClip = 100.0f;
-    record.farClip = 100000.0f;
-    CGameCamera camera(record);
-    gGameCamera = &camera;
+    ScopedGameCamera scopedCamera;
+    CGameCamera& camera = scopedCamera.Get();
 
     Deliver(Update(2150, 0, static_cast<uint16_t>(unit->GetUnitIndex()), 0));
     ASSERT_EQ(mBattle->GetFocusUnit(), unit);

@@ -3,6 +3,7 @@
 // reply and advice; the resources advisor's income estimate; and the advice file itself.
 #include "source/gameiface/AdviceFile.h"
 #include "source/game/CGameCamera.h"
+#include "tests/kit/ScopedGameCamera.h"
 #include "source/gameiface/CPeasantManageDlg.h"
 #include "source/gameiface/CStatusBuildingsDialog.h"
 #include "source/gameiface/CStatusManpowerDialog.h"
@@ -595,17 +596,7 @@ TEST_F(StatusAdvisorsTest, ALongBuildingListScrollsByItsArrowsAndBarAndAReplyLay
 // building that is gone.
 TEST_F(StatusAdvisorsTest, ChoosingARowAfterABuildingWasSoldFocusesOnlyABuildingThatStillExists)
 {
-    ScopedGlobal<CGameCamera*> savedCamera{gGameCamera};
-    ScopedGlobal<WCamera*> savedEngineCamera{CAMERA};
-    CameraSettingsRecord record{};
-    record.up[2] = 1.0f;
-    record.eye[2] = 1000.0f;
-    record.distance = 2000.0f;
-    record.maxDistance = 5000.0f;
-    record.nearClip = 100.0f;
-    record.farClip = 100000.0f;
-    CGameCamera camera(record);
-    gGameCamera = &camera;
+    ScopedGameCamera camera;
 
     // Six damaged mills: the list keeps five to a block, the sixth starts a block of its own.
     std::vector<int32_t> ids;

@@ -648,6 +648,7 @@ TEST_F(CUnitDisplayTest, ACardsModelScaleSizesItsTroopsFromTheStart)
 TEST_F(CUnitDisplayTest, TroopsCastShadowsFromShadowLevelThree)
 {
     CGameSettings settings;
+    const ScopedGlobal<CGameSettings*> savedSettings(gGameSettings); // gone before `settings`
     gGameSettings = &settings;
     for (const int level : {0, 2, 3, 4})
     {
