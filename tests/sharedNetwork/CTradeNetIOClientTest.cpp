@@ -51,6 +51,7 @@ protected:
             mClient->SetResultByte(code, &mResults[code - NETMESS_OK]);
         gTradeClient = mClient.get();
         gTradeData = new CTradeData();
+        gTradeLogInAgain = 0; // the tests read what the client raises
     }
     void TearDown() override
     {

@@ -14,6 +14,7 @@
 #include "tests/kit/NetBody.h"
 #include "tests/kit/NetPump.h"
 #include "tests/kit/RealmLogIn.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/sharedNetwork/RecordingSeams.h"
 
@@ -188,6 +189,8 @@ TEST_F(RealmServicesTest, ChatOverLoopback)
 
 TEST_F(RealmServicesTest, TradeOverLoopback)
 {
+    // Asking for the login result before it came raises the log-in-again flag.
+    const ScopedGlobal<uint8_t> logInAgain(gTradeLogInAgain);
     gTradeData = new CTradeData();
     CTradeNetIOClient trade("127.0.0.1");
     uint8_t results[10] = {};
