@@ -460,10 +460,8 @@ int32_t WFile::GetFileSize(const char16_t* name)
 
 bool WFile::FileExists(const char* name)
 {
-    const bool previous = SetAutoAssert(false);
-    const int32_t size = GetFileSize(name);
-    SetAutoAssert(previous);
-    return size >= 0;
+    WQuietMissingFiles quiet;
+    return GetFileSize(name) >= 0;
 }
 
 void WFile::FreeFile(const void* buffer)

@@ -149,6 +149,20 @@ public:
     static void RemoveDirectoryTreeW(const char16_t* folder, bool recursive);
 };
 
+// Turns the missing-file report off for its lifetime, for files whose absence is no fault, and
+// puts back what was set before on every way out.
+class WQuietMissingFiles final
+{
+public:
+    WQuietMissingFiles() : mPrevious(WFile::SetAutoAssert(false)) {}
+    ~WQuietMissingFiles() { WFile::SetAutoAssert(mPrevious); }
+    WQuietMissingFiles(const WQuietMissingFiles&) = delete;
+    WQuietMissingFiles& operator=(const WQuietMissingFiles&) = delete;
+
+private:
+    bool mPrevious;
+};
+
 // A private copy of one file, as LoadFileCopy makes, that its reader fills piece by piece in any
 // order instead of whole: a reader that changes the bytes can work on each piece while it is
 // still in cache. Main thread only.

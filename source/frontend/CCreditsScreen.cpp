@@ -87,10 +87,9 @@ void CCreditsScreen::LoadCredits(WGraphicGroup* owner)
     const std::string initial = LoadText(kInitialCreditsFile);
     std::string local;
     {
-        const bool previous = WFile::SetAutoAssert(false);
+        WQuietMissingFiles quiet;
         if (WFile::FileExists(kLocalCreditsFile))
             local = LoadText(kLocalCreditsFile);
-        WFile::SetAutoAssert(previous);
     }
     AppendCredits(main);
     AppendCredits(local);

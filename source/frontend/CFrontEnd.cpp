@@ -99,11 +99,10 @@ void CFrontEnd::Start()
     WEventMap::Clear(true);
 
     {
-        const bool previous = WFile::SetAutoAssert(false);
+        WQuietMissingFiles quiet;
         // Refused, its screens would be empty for ever; missing, the loose folders may hold them.
         if (LoadBlockFile(kBlockFile) != 0 && IsInstalledFilePresent(kBlockFile))
             QuitForDamagedFile(kBlockFile);
-        WFile::SetAutoAssert(previous);
     }
     if (screens)
     {

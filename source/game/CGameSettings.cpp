@@ -237,7 +237,7 @@ void CGameSettings::SetDefaults()
 
 bool CGameSettings::Read(std::u16string_view fileName)
 {
-    const bool previousAutoAssert = WFile::SetAutoAssert(false);
+    WQuietMissingFiles quiet;
     std::u16string path;
     WGameIni ini;
     const bool loaded = MakePerUserPath(fileName, path) && ini.Load(path);
@@ -276,7 +276,6 @@ bool CGameSettings::Read(std::u16string_view fileName)
         mMusicVolume = std::clamp(mMusicVolume, 0, 100);
         mMasterVolume = std::clamp(mMasterVolume, 0, 100);
     }
-    WFile::SetAutoAssert(previousAutoAssert);
     return loaded;
 }
 
@@ -328,7 +327,7 @@ void CGameSettings::WriteUserSettings() const
     if (!MakePerUserPath(u"usersettings.ini", path))
         return;
     WGameIni ini;
-    const bool previousAutoAssert = WFile::SetAutoAssert(false);
+    WQuietMissingFiles quiet;
     // Keys this object does not write keep their file values.
     ini.Load(path);
 
@@ -346,7 +345,6 @@ void CGameSettings::WriteUserSettings() const
         WriteKey(ini, entry, *this);
 
     ini.Save(path);
-    WFile::SetAutoAssert(previousAutoAssert);
 }
 
 bool CGameSettings::KeepWindowSizeUsable(int monitorWidth, int monitorHeight)

@@ -110,26 +110,27 @@ void CHotkeys::Load()
     std::u16string path;
     const bool havePath = MakePerUserPath(u"hotkeys.ini", path);
 
-    const bool previousAutoAssert = WFile::SetAutoAssert(false);
-    const bool loaded = havePath && mDocument.Load(path);
-    if (!loaded)
     {
-        for (int i = 0; i < kBattleHotkeyCount; ++i)
+        WQuietMissingFiles quiet;
+        const bool loaded = havePath && mDocument.Load(path);
+        if (!loaded)
         {
-            mBattleKeys[i] = kBattleKeys[i].defaultKey;
-            mDocument.SetString(kBattleSection, kBattleKeys[i].name, KeyText(mBattleKeys[i]));
+            for (int i = 0; i < kBattleHotkeyCount; ++i)
+            {
+                mBattleKeys[i] = kBattleKeys[i].defaultKey;
+                mDocument.SetString(kBattleSection, kBattleKeys[i].name, KeyText(mBattleKeys[i]));
+            }
+            for (int i = 0; i < kDomainHotkeyCount; ++i)
+            {
+                mDomainKeys[i] = i == kRaid ? 0 : kDomainKeys[i].defaultKey;
+                // The social and raid keys come in with the completion pass below.
+                if (i != kSocial && i != kRaid)
+                    mDocument.SetString(kDomainSection, kDomainKeys[i].name, KeyText(mDomainKeys[i]));
+            }
+            if (havePath)
+                mDocument.Save(path);
         }
-        for (int i = 0; i < kDomainHotkeyCount; ++i)
-        {
-            mDomainKeys[i] = i == kRaid ? 0 : kDomainKeys[i].defaultKey;
-            // The social and raid keys come in with the completion pass below.
-            if (i != kSocial && i != kRaid)
-                mDocument.SetString(kDomainSection, kDomainKeys[i].name, KeyText(mDomainKeys[i]));
-        }
-        if (havePath)
-            mDocument.Save(path);
     }
-    WFile::SetAutoAssert(previousAutoAssert);
 
     bool missing = ReadSection(mDocument, kBattleSection, kBattleKeys, mBattleKeys);
     if (AnyTwoEqual(mBattleKeys))

@@ -86,7 +86,7 @@ void CVeskApp::SetUp()
     WFile::ClearSearchDirs();
     WFile::AddSearchDir("./", false);
     {
-        const bool previous = WFile::SetAutoAssert(false);
+        WQuietMissingFiles quiet;
         for (const char* archive : {kInitArchive, kCommonArchive})
         {
             // A missing archive leaves its files to the loose folders; a refused one would bring
@@ -94,7 +94,6 @@ void CVeskApp::SetUp()
             if (LoadBlockFile(archive) != 0 && IsInstalledFilePresent(archive))
                 QuitForDamagedFile(archive);
         }
-        WFile::SetAutoAssert(previous);
     }
 
     gGameSettings = new CGameSettings;

@@ -107,10 +107,11 @@ const WEventEmitterRecord* FindFirstEmitterDefinition(const char* fileName)
 
 CVeskGame::CVeskGame()
 {
-    // The archive is optional: the loose files serve when it is missing.
-    const bool previous = WFile::SetAutoAssert(false);
-    LoadBlockFile(kGameArchive);
-    WFile::SetAutoAssert(previous);
+    {
+        // The archive is optional: the loose files serve when it is missing.
+        WQuietMissingFiles quiet;
+        LoadBlockFile(kGameArchive);
+    }
     gVeskGame = this;
     gWorld = nullptr;
     mScene = std::make_unique<WScene>();

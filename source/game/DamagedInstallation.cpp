@@ -21,8 +21,6 @@ void QuitForDamagedFile(const char* fileName)
 
 bool IsInstalledFilePresent(const char* fileName)
 {
-    const bool previous = WFile::SetAutoAssert(false);
-    const bool present = WFile::GetFileSize(fileName) > 0;
-    WFile::SetAutoAssert(previous);
-    return present;
+    WQuietMissingFiles quiet;
+    return WFile::GetFileSize(fileName) > 0;
 }

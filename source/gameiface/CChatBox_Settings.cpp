@@ -19,19 +19,6 @@ int32_t KindCode(int kind)
     constexpr int32_t kCodes[] = {'1', 'T', 'G', 'W', 'C'};
     return kind >= 0 && kind < 5 ? kCodes[kind] : 'F';
 }
-
-// Restores the missing-file warning on every way out.
-class QuietMissingFiles
-{
-public:
-    QuietMissingFiles() : mPrevious(WFile::SetAutoAssert(false)) {}
-    ~QuietMissingFiles() { WFile::SetAutoAssert(mPrevious); }
-    QuietMissingFiles(const QuietMissingFiles&) = delete;
-    QuietMissingFiles& operator=(const QuietMissingFiles&) = delete;
-
-private:
-    bool mPrevious;
-};
 } // namespace
 
 std::u16string CChatBox::ChatSettingsPath() const
@@ -72,7 +59,7 @@ void CChatBox::ReadChatSettings()
     const void* data = nullptr;
     int32_t length = 0;
     {
-        QuietMissingFiles quiet;
+        WQuietMissingFiles quiet;
         if (WFile::LoadFile(path.c_str(), &data, &length) != 0 || data == nullptr)
         {
             SetDefaultChatSettings();

@@ -253,9 +253,8 @@ void CQuestsDialog::LoadFilter()
     bool loaded = false;
     if (!path.empty())
     {
-        const bool previous = WFile::SetAutoAssert(false); // a first visit has no file yet
+        WQuietMissingFiles quiet; // a first visit has no file yet
         loaded = file.Load(path);
-        WFile::SetAutoAssert(previous);
     }
     else if (!mMemoryFilter.empty())
         loaded = (file.Parse(mMemoryFilter.data(), mMemoryFilter.size()), true);

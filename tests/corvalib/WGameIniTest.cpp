@@ -1,5 +1,6 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WGameIni.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,9 @@ class WGameIniTest : public testing::Test
 {
 protected:
     void SetUp() override { WFile::Init(); }
+
+    // A missing file's report is turned off where it is one of the cases.
+    ScopedGlobal<bool> mAutoAssert{gAutoAssert};
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WSlkLoad.h"
 #include "corvalib/Utils/WMemInit.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/SlbWriter.h"
 
@@ -117,6 +118,9 @@ protected:
         WFile::ClearSearchDirs();
         WFile::AddSearchDir("", false);
     }
+
+    // Tests of missing files turn the report off; Init turns it on.
+    ScopedGlobal<bool> mAutoAssert{gAutoAssert};
 };
 } // namespace
 

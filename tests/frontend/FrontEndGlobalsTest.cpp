@@ -3,6 +3,7 @@
 #include "corvalib/Graphics/WPixmap.h"
 #include "corvalib/Io/WFile.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/FlagListWriter.h"
 #include "tools/writers/GodListWriter.h"
@@ -70,6 +71,8 @@ protected:
         FreeGodList();
         FreeFlagList();
     }
+
+    ScopedGlobal<bool> mAutoAssert{gAutoAssert};
 
     static std::vector<uint8_t> SixGods()
     {

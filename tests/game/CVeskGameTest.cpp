@@ -76,7 +76,7 @@ private:
 // The contents of the file the search folders find under the name; empty when none.
 std::string Searched(const char* name)
 {
-    const bool previous = WFile::SetAutoAssert(false);
+    WQuietMissingFiles quiet;
     void* buffer = nullptr;
     int32_t length = 0;
     std::string contents;
@@ -84,7 +84,6 @@ std::string Searched(const char* name)
         contents.assign(static_cast<const char*>(buffer), static_cast<size_t>(length));
     if (buffer)
         WFile::FreeFile(buffer);
-    WFile::SetAutoAssert(previous);
     return contents;
 }
 

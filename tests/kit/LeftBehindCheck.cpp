@@ -59,6 +59,10 @@ LeftBehindCheck::Snapshot LeftBehindCheck::Take()
         {"HOME", Environment("HOME")},
         {"XDG_DATA_HOME", Environment("XDG_DATA_HOME")},
         {"the registered block archives", Text(GetBlockFileCount())},
+        // Off, a missing file is no longer reported, and a test that reads the report fails.
+        {"the missing-file report (gAutoAssert)", Text(gAutoAssert)},
+        // Every relative name is looked up below it.
+        {"the file sub-path", "\"" + WFile::GetCurrentPath() + "\""},
         // A window made later keeps the 2D scaling it finds.
         {"the 2D scaling", Text(gRenderState->GetScaling()) + " " + Text(gRenderState->GetScaleFactor()) + " " +
                                Text(gRenderState->GetReferenceHeight())},

@@ -1,10 +1,10 @@
 #pragma once
 // A test listener that fails a test which ends with a process-wide state changed that the next
 // test of the same program would see: the frame loop's end, an open window, a current GL
-// context, the pointer's following, the per-user folder, registered archives, the 2D scaling,
-// the detail settings, the sound group volumes and the like. It names what was left behind, so a
-// test that forgets to put something back fails itself, in whatever order the tests run, rather
-// than a later test failing for it.
+// context, the pointer's following, the missing-file report and file sub-path, the per-user
+// folder, registered archives, the 2D scaling, the detail settings, the sound group volumes and
+// the like. It names what was left behind, so a test that forgets to put something back fails
+// itself, in whatever order the tests run, rather than a later test failing for it.
 
 #include <gtest/gtest.h>
 
