@@ -25,7 +25,7 @@ protected:
     void TearDown() override
     {
         mClient.reset();
-        gBattleClientGone = false;
+        ResetBattleClientGlobals();
         WNetShutDown();
         BattleWorldFixture::TearDown();
     }

@@ -78,9 +78,7 @@ protected:
     {
         gBattleNetIO = nullptr;
         mClient.reset();
-        gBattleClientGone = false;
-        gPositionsAge = 0.0f;
-        gBattlePendingText.clear();
+        ResetBattleClientGlobals();
         gUserInfo = nullptr;
         gpCurrNationRef = nullptr;
         ResetLoading();

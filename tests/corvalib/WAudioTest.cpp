@@ -6,6 +6,7 @@
 #include "corvalib/Io/WSoundRecord.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/corvalib/AudioTestSupport.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/AudioFixtureWriter.h"
 #include "tools/writers/BlockArchiveWriter.h"
@@ -33,6 +34,15 @@ protected:
         WFile::Init();
         WFile::ClearSearchDirs();
         WFile::AddSearchDir("", false);
+        mMusicIndex = WAudio::GetMusicIndex();
+    }
+    // A check that stops a test leaves its sound lists loaded, and the playlist is the test's
+    // own array, gone with it: no later test may read either.
+    void TearDown() override
+    {
+        WAudio::FreeSoundLists();
+        WAudio::SetMusicPlaylist(nullptr, 0);
+        WAudio::SetMusicIndex(mMusicIndex);
     }
 
     // A one-second stereo wave of constant (16000, 8000), loaded as a sound.
@@ -43,6 +53,8 @@ protected:
             return nullptr;
         return WAudio::LoadSound(name, false, false, nullptr);
     }
+
+    int mMusicIndex = 0;
 };
 } // namespace
 
@@ -498,6 +510,7 @@ TEST_F(WAudioTest, SoundListsAreSearchedFromTheLastLoaded)
 TEST_F(WAudioTest, WithoutADeviceAudioIsOffAndEveryCallIsSafe)
 {
     // No output backend at all: the device cannot open.
+    const ScopedEnvironmentVariable drivers("ALSOFT_DRIVERS");
     setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
     EXPECT_FALSE(WAudio::Init());
     EXPECT_TRUE(WAudio::IsDisabled());

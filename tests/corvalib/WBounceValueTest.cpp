@@ -1,5 +1,6 @@
 #include "corvalib/Utils/WBounceValue.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ TEST(WBounceValue, EndsByMode)
         {"OvershootPastBothEndsStopsAtTheMinimum", WBounceValue::kModeBounce, 12.0f, 0.5f, 0.0f, -12.0f},
         {"InsideMovesFreely", WBounceValue::kModeBounce, 2.0f, 0.25f, 0.75f, 2.0f},
     };
+    const ScopedGlobal<float> delta(gFrameDeltaSeconds);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -41,6 +43,7 @@ TEST(WBounceValue, EndsByMode)
 
 TEST(WBounceValue, SpeedScaleMultipliesTheStep)
 {
+    const ScopedGlobal<float> delta(gFrameDeltaSeconds);
     gFrameDeltaSeconds = 0.25f;
     WBounceValue value;
     value.Init(0.0f, 10.0f, 2.0f);

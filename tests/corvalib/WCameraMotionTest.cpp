@@ -330,6 +330,15 @@ TEST_F(WCameraMotion, TheEventMapShakesAndMovesTheCamera)
     WFile::ClearSearchDirs();
     WFile::AddSearchDir("", false);
     WEventMap::Init();
+    // Shut, and without this test's camera, however the test ends.
+    struct EventMapShut
+    {
+        ~EventMapShut()
+        {
+            WEventMap::SetEventCamera(nullptr);
+            WEventMap::Shutdown();
+        }
+    } eventMapShut;
     EventMapDesc shake;
     shake.mEvent = 110;
     shake.Add(WEventActionKind::CameraShake, EventMapSetWriter::CameraShake(4.0f, 1.0f));
@@ -372,9 +381,6 @@ TEST_F(WCameraMotion, TheEventMapShakesAndMovesTheCamera)
     float goal[3];
     camera.GetTargetGoal(goal);
     ExpectVecNear(goal, 7, 8, 9); // no target curve: look at the event
-
-    WEventMap::SetEventCamera(nullptr);
-    WEventMap::Shutdown();
 }
 
 TEST_F(WCameraMotion, TheListenerFollowsTheEye)

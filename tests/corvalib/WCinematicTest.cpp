@@ -3,6 +3,7 @@
 #include "corvalib/Graphics/WGraphic2DGroup.h"
 #include "corvalib/Graphics/WGraphicAnimator.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,7 @@ WGraphic2D* Animated(WGraphicGroup* group, int32_t id)
     animator->AddAnimation(record, true);
     graphic->SetAnimator(animator);
     animator->Start();
+    const ScopedGlobal<float> delta(gDeltaTime);
     gDeltaTime = 1.0f;
     animator->Update();
     return graphic;

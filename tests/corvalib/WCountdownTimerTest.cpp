@@ -1,10 +1,12 @@
 #include "corvalib/Utils/WCountdownTimer.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
 TEST(WCountdownTimer, StartedAtZeroIsDoneAndStopsOnceNegative)
 {
+    const ScopedGlobal<float> delta(gFrameDeltaSeconds);
     gFrameDeltaSeconds = 0.25f;
     WCountdownTimer timer;
     timer.Start(0.0f, false);
@@ -17,6 +19,7 @@ TEST(WCountdownTimer, StartedAtZeroIsDoneAndStopsOnceNegative)
 
 TEST(WCountdownTimer, CountsScaledFrameTimeUnlessPaused)
 {
+    const ScopedGlobal<float> delta(gFrameDeltaSeconds);
     gFrameDeltaSeconds = 0.25f;
     WCountdownTimer timer;
     timer.Start(1.0f, true);
@@ -35,6 +38,7 @@ TEST(WCountdownTimer, CountsScaledFrameTimeUnlessPaused)
 
 TEST(WCountdownTimer, IsAdvancedByTheCycleUpdaters)
 {
+    const ScopedGlobal<float> delta(gFrameDeltaSeconds);
     gFrameDeltaSeconds = 0.5f;
     WCountdownTimer timer;
     timer.Start(1.0f, false);

@@ -1,6 +1,7 @@
 #include "corvalib/Utils/WDelayManager.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WMemInit.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,9 @@ protected:
         for (int i = 0; i < count; ++i)
             manager.Update();
     }
+
+    ScopedGlobal<float> mRealDelta{gRealDeltaSeconds};
+    ScopedGlobal<float> mFrameDelta{gFrameDeltaSeconds};
 };
 } // namespace
 

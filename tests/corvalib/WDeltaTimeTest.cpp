@@ -1,4 +1,5 @@
 #include "corvalib/Utils/WDeltaTime.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,21 @@ int64_t FakeCounter()
     return sCounter;
 }
 
+// The clock's globals, which InitFrameTime and every measured frame rewrite: later tests read the
+// frame times they had before.
+struct ScopedFrameTimes
+{
+    ScopedGlobal<int64_t> mFrequency{gFrequency};
+    ScopedGlobal<float> mTicks{gFrameTicks};
+    ScopedGlobal<float> mReal{gRealDeltaSeconds};
+    ScopedGlobal<float> mFrame{gFrameDeltaSeconds};
+    ScopedGlobal<float> mDelta{gDeltaTime};
+    ScopedGlobal<float> mTimeScale{gTimeScale};
+    ScopedGlobal<float> mDeltaScale{gDeltaTimeScale};
+    ScopedGlobal<float> mRate{gFramesPerSecond};
+    ScopedGlobal<float> mAverageRate{gAverageFramesPerSecond};
+};
+
 class WDeltaTimeTest : public testing::Test
 {
 protected:
@@ -25,6 +41,8 @@ protected:
         InitFrameTime();
     }
     void TearDown() override { SetFrameClock(nullptr, 0); }
+
+    ScopedFrameTimes mFrameTimes;
 
     static void Frame(int64_t ticks)
     {
@@ -123,6 +141,7 @@ TEST_F(WDeltaTimeTest, AverageRateFollowsASteadyRate)
 
 TEST(WDeltaTime, MonotonicClockMeasuresRealTime)
 {
+    const ScopedFrameTimes frameTimes;
     SetFrameClock(nullptr, 0);
     InitFrameTime();
     EXPECT_EQ(gFrequency, 1000000000);
@@ -155,12 +174,18 @@ protected:
         ResetPerformanceScaleForTest();
         gFrameDeltaSeconds = 0.25f; // 3 seconds = 12 frames
     }
+    // The window and the hysteresis go with the scale: a later frame starts from neither.
+    void TearDown() override { ResetPerformanceScaleForTest(); }
     static void Frames(int count, float rate)
     {
         gFramesPerSecond = rate;
         for (int i = 0; i < count; ++i)
             UpdatePerformanceScale();
     }
+
+    ScopedGlobal<float> mFrameDelta{gFrameDeltaSeconds};
+    ScopedGlobal<float> mRate{gFramesPerSecond};
+    ScopedGlobal<float> mScale{gPerformanceScale};
 };
 
 TEST_F(WPerformanceScaleTest, ADropIsTakenAtOnceAtStart)

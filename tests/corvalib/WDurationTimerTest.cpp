@@ -1,10 +1,12 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WDurationTimer.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
 TEST(WDurationTimer, ProgressRunsFromZeroToOne)
 {
+    const ScopedGlobal<float> delta(gFrameDeltaSeconds);
     gFrameDeltaSeconds = 0.5f;
     WDurationTimer timer;
     EXPECT_FLOAT_EQ(timer.GetProgress(), 1.0f); // never started: duration 0

@@ -89,15 +89,23 @@ protected:
         mSavedSystemBase = WEventMap::GetParticleSystemBase();
     }
 
-    // The particle-system base outlives Shutdown: later suites' effects would go one system up.
+    // The particle-system base and the hooks outlive Shutdown: later suites' effects would go one
+    // system up, or reach this fixture's recorder, a camera or a world gone with the test, or a
+    // delayed event left here.
     void TearDown() override
     {
+        WEventMap::ClearDelayedEvents();
+        WAudio::FreeSoundLists(); // when a check stopped the sound test before it freed them
+        WEventMap::SetEventCamera(nullptr);
+        WEventMap::SetWorld(nullptr);
+        WEventMap::SetWorldEffectCallback(nullptr); // its starting value; there is no getter
         WEventMap::Shutdown();
         WEventMap::SetParticleSystemBase(mSavedSystemBase);
     }
 
     int mSavedSystemBase = 0;
     ScopedGlobal<float> mDetailScale{gDetailScale}; // SetUp sets it to 1
+    ScopedGlobal<float> mFrameDelta{gFrameDeltaSeconds};
 
     static int Load(const std::string& name, const std::vector<EventMapDesc>& maps, bool defer = false)
     {

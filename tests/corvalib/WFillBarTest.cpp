@@ -3,6 +3,7 @@
 #include "corvalib/Interface/WScreenLayout.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@ protected:
     GlTestWindow mWindow{128, 32};
     PaneData mRecord{};
     WFillBar mBar;
+    ScopedGlobal<float> mDeltaTime{gDeltaTime};
 };
 } // namespace
 

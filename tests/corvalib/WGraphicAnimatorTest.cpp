@@ -4,6 +4,7 @@
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ WAnimationRecord Record(uint32_t flags, float duration)
 
 void Step(WGraphicAnimator& animator, float seconds)
 {
+    const ScopedGlobal<float> delta(gDeltaTime);
     gDeltaTime = seconds;
     animator.Update();
 }

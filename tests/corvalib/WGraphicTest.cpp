@@ -3,6 +3,7 @@
 #include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Graphics/WGraphic2DGroup.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,9 @@ protected:
         gMouseOverControl = 0;
     }
     void TearDown() override { WGraphic::SetRoot(nullptr); }
+
+    ScopedGlobal<float> mDeltaTime{gDeltaTime};
+    ScopedGlobal<int> mMouseOver{gMouseOverControl};
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "tests/corvalib/FontTestSupport.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tools/writers/LayoutWriter.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/kit/TestFiles.h"
@@ -70,6 +71,8 @@ protected:
     WGraphic2DGroup* mRoot = nullptr;
     WGraphic2DGroup* mScreen = nullptr;
     WGraphic2D* mButton = nullptr;
+    ScopedGlobal<float> mDeltaTime{gDeltaTime};
+    ScopedGlobal<float> mHoverTime{gHelpHoverTime};
 };
 } // namespace
 
@@ -271,6 +274,9 @@ protected:
     WTextBox* mText = nullptr;
     WGraphic2DGroup* mRoot = nullptr;
     WGraphic2D* mButton = nullptr;
+    ScopedGlobal<float> mDeltaTime{gDeltaTime};
+    ScopedGlobal<float> mFrameDelta{gFrameDeltaSeconds};
+    ScopedGlobal<float> mHoverTime{gHelpHoverTime};
 };
 } // namespace
 

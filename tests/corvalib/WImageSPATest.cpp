@@ -6,6 +6,7 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/SpaWriter.h"
 
@@ -69,6 +70,9 @@ protected:
 
     // Loads without upload (no context needed), keeping the pixels.
     static int LoadKept(WImageSPA& archive, const char* name) { return archive.Load(name, true, false); }
+
+    ScopedGlobal<bool> mS3TC{gRenderState->mS3TC}; // SetUp turns it off
+    ScopedGlobal<float> mFrameDelta{gFrameDeltaSeconds};
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WMotionBlock.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ TEST(WMotionBlock, IntegrateAppliesForceOverSpeedMovesAndClearsTheForce)
         EXPECT_EQ(f, 0.0f);
 
     // The frame's own step when none is given.
+    const ScopedGlobal<float> delta(gFrameDeltaSeconds);
     gFrameDeltaSeconds = 0.25f;
     IntegrateMotion(block);
     EXPECT_FLOAT_EQ(block.previousPosition[0], 1.5f);

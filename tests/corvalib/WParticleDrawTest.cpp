@@ -157,6 +157,11 @@ TEST_F(WParticleDrawTest, ScreenTextIsCentredOnItsX)
 {
     std::filesystem::create_directories("fonts");
     ASSERT_TRUE(WriteFixtureFont("fonts/small.FON"));
+    // The manager is the process's: it goes with this test's font whatever the checks find.
+    struct FontsGone
+    {
+        ~FontsGone() { delete WFontManager2d::GetInstance(); }
+    } fontsGone;
     WFontManager2d* fonts = WFontManager2d::GetInstance();
     fonts->Init(2);
     ASSERT_NE(fonts->LoadFont(nullptr, "fonts/small.FON", 'SMAL', 0), WFONT_HANDLE_NULL);
@@ -186,7 +191,6 @@ TEST_F(WParticleDrawTest, ScreenTextIsCentredOnItsX)
     ASSERT_GE(right, left) << "the text is drawn";
     EXPECT_NEAR((left + right + 1) / 2.0f, at[0], 2.0f);
     EXPECT_NEAR(right + 1 - left, 4 * 9 + 3, 4) << "four W of 9 pixels and their gaps";
-    delete WFontManager2d::GetInstance();
 }
 
 TEST_F(WParticleDrawTest, ObjectParticleDrawsItsModelWhereItIsAndReachesByTheModelsRadius)

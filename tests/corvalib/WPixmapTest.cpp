@@ -57,8 +57,8 @@ class WPixmapTest : public testing::Test
 protected:
     void SetUp() override
     {
+        mS3TC = gRenderState->mS3TC; // first: TearDown runs after a failed SetUp too
         ASSERT_TRUE(mWindow.IsReady());
-        mS3TC = gRenderState->mS3TC;
         mWindow.Begin2D(kGrey);
     }
 

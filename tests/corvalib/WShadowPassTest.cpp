@@ -68,8 +68,9 @@ class WShadowPassTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(mWindow.IsReady());
+        // First: TearDown runs after a failed SetUp too.
         std::memcpy(mSavedLight, gShadowLightDir, sizeof(mSavedLight));
+        ASSERT_TRUE(mWindow.IsReady());
         gShadowLightDir[0] = 0;
         gShadowLightDir[1] = 0;
         gShadowLightDir[2] = 1;

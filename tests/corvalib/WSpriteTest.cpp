@@ -9,6 +9,7 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/SpaWriter.h"
 
@@ -166,6 +167,9 @@ protected:
         }
     }
 
+    // Before the window: put back after it is gone, as the process had them.
+    ScopedGlobal<bool> mS3TC{gRenderState->mS3TC};
+    ScopedGlobal<float> mFrameDelta{gFrameDeltaSeconds};
     GlTestWindow mWindow;
     WGraphic2DGroup mRoot;
 };
@@ -464,6 +468,7 @@ TEST_F(WSpriteTest, ClippingLimitsAGroupsChildrenToItsScreenRectangle)
 
 TEST(WSpriteImage, FramesAreCheckedAndOwnedImagesGiven)
 {
+    const ScopedGlobal<bool> s3tc(gRenderState->mS3TC);
     gRenderState->mS3TC = false;
     SpaWriter writer;
     writer.AddSingleImageFrame(WPixmap::kPixelRGB, 4, 2, std::vector<uint8_t>(24, 7));

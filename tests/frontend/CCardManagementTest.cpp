@@ -14,6 +14,7 @@
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/Factions.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/sampledata/CardLayouts.h"
@@ -396,6 +397,7 @@ protected:
     }
     static int MapSetCount() { return weventmap_local::GetState().mMapSets.GetCount(); }
 
+    ScopedGlobal<int32_t> mConnectState{gConnectState}; // the loading screen's run sets it
     WScreenManager mManager;
     std::unique_ptr<CFrontEnd> mFrontEnd;
 };

@@ -7,6 +7,7 @@
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/kit/FakeLoginServer.h"
 #include "tests/kit/NetPump.h"
+#include "tests/kit/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,6 @@ protected:
         gCLoginNetIO = nullptr;
         delete gUserInfo;
         gUserInfo = nullptr;
-        gDeltaTime = 1.0f;
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, 0);
         WNetShutDown();
     }
@@ -118,6 +118,10 @@ protected:
         mPump.RunFrames(20);
     }
 
+    // The screen and the tests move the login state; the frames set the test clock.
+    ScopedGlobal<int32_t> mConnectState{gConnectState};
+    ScopedGlobal<uint8_t> mQueued{gLoginQueued};
+    ScopedGlobal<float> mDelta{gDeltaTime};
     FakeLoginServer mServer;
     NetPump mPump;
     std::unique_ptr<RecordingScreen> mScreen;

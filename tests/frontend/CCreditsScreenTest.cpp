@@ -4,6 +4,7 @@
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/corvalib/FontTestSupport.h"
 #include "tests/kit/GlTestWindow.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +78,7 @@ protected:
         mPane->SetAltFont(&mFont);
         mPane->SetRect(0.0f, 0.0f, 400.0f, 2000.0f);
     }
-    void TearDown() override { gDeltaTime = 1.0f; }
-
+    ScopedGlobal<float> mDelta{gDeltaTime};
     NoShaderDiskCache mNoShaderCache;
     GlTestWindow mWindow{64, 120};
     RecordingFont mFont;

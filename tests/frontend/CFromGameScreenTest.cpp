@@ -15,6 +15,7 @@
 
 #include "tests/frontend/FrontEndScreenCode.h"
 
+#include "tests/kit/ScopedFrontEndState.h"
 #include "tests/kit/ScopedGlobals.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -82,7 +83,6 @@ protected:
     }
     void TearDown() override
     {
-        gDeltaTime = 1.0f;
         if (mFrontEnd)
             mFrontEnd->Stop(false);
         mFrontEnd.reset();
@@ -107,6 +107,10 @@ protected:
         return screen;
     }
 
+    // The screens set the login state and the front end's (a fresh login screen); the test clock.
+    ScopedFrontEndState mFrontEndState;
+    ScopedGlobal<int32_t> mConnectState{gConnectState};
+    ScopedGlobal<float> mDelta{gDeltaTime};
     ScreenHarness mHarness;
     WCommander mApp;
     WScreenManager mScreens;

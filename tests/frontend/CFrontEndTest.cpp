@@ -1,13 +1,16 @@
 #include "source/frontend/CFrontEnd.h"
 
 #include "corvalib/Interface/WScreenManager.h"
+#include "source/frontend/CConnectingScreen.h"
 #include "source/frontend/CFromGameScreen.h"
 #include "source/frontend/CLegalScreen.h"
 #include "source/frontend/CLoginScreen.h"
 #include "source/game/CGameSettings.h"
+#include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/CMapList.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/kit/ScopedFrontEndState.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/frontend/FrontEndScreenCode.h"
 #include "tests/kit/TestFiles.h"
@@ -119,6 +122,9 @@ protected:
     WMenuScreen* Current() const { return mScreens.GetCurrentScreen(); }
 
     ScopedFrontEndState mFrontEndState; // as a program that just started has it
+    // The screens it opens set the login state.
+    ScopedGlobal<int32_t> mConnectState{gConnectState};
+    ScopedGlobal<uint8_t> mQueued{gLoginQueued};
     // Set when a test screen is deleted; a member, as the screen still current at the end of a
     // test is deleted by TearDown, after the test's own locals are gone.
     bool mScreenDeleted = false;

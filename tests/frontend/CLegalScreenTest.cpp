@@ -65,7 +65,6 @@ protected:
     }
     void TearDown() override
     {
-        gDeltaTime = 1.0f;
         if (mFrontEnd)
             mFrontEnd->Stop(false);
     }
@@ -78,6 +77,7 @@ protected:
     }
 
     ScopedFrontEndState mFrontEndState; // as a program that just started has it
+    ScopedGlobal<float> mDelta{gDeltaTime};
     ScreenHarness mHarness;
     WCommander mApp;
     WScreenManager mScreens;

@@ -56,6 +56,7 @@ protected:
         return result;
     }
 
+    ScopedGlobal<uint8_t> mQueued{gLoginQueued};
     int32_t mListenersBefore = 0;
 };
 

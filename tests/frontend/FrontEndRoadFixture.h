@@ -7,11 +7,14 @@
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WCycleUpdater.h"
+#include "source/frontend/CConnectingScreen.h"
 #include "source/frontend/CFrontEnd.h"
 #include "tests/frontend/FrontEndScreenCode.h"
 #include "source/game/CGameSettings.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
+#include "tests/kit/ScopedFrontEndState.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestRealm.h"
@@ -91,6 +94,10 @@ protected:
         return IsScreenCurrent(code);
     }
 
+    // The login screens set the front end's state and the login state as they go.
+    ScopedFrontEndState mFrontEndState;
+    ScopedGlobal<int32_t> mConnectState{gConnectState};
+    ScopedGlobal<uint8_t> mQueued{gLoginQueued};
     ScreenHarness mHarness;
     TestRealm mRealm{0, [](const std::string&) {}};
     TestRealmUpdater mRealmUpdater{mRealm};

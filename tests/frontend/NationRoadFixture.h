@@ -67,7 +67,6 @@ protected:
         LoadTextFilters();
         ASSERT_TRUE(mRealm.IsListening());
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, mRealm.GetPort());
-        mSavedPerUserFolder = gPerUserFolder;
         const std::string folder = (std::filesystem::current_path() / "peruser").string();
         gPerUserFolder.assign(folder.begin(), folder.end());
         std::filesystem::create_directories(folder);
@@ -87,7 +86,6 @@ protected:
     {
         if (mStarted)
         {
-            gPerUserFolder = mSavedPerUserFolder;
             ForgetNations();
             FreeTextFilters();
         }
@@ -168,5 +166,5 @@ protected:
 
     TestRealm mRealm{0, [](const std::string&) {}};
     TestRealmUpdater mRealmUpdater{mRealm};
-    std::u16string mSavedPerUserFolder;
+    ScopedGlobal<std::u16string> mSavedPerUserFolder{gPerUserFolder}; // also when set-up stopped early
 };

@@ -13,6 +13,7 @@
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Net/WNetNode.h"
+#include "source/frontend/CConnectingScreen.h"
 #include "source/frontend/CFrontEnd.h"
 #include "source/frontend/CLoginScreen.h"
 #include "source/frontend/CNewNation.h"
@@ -205,6 +206,10 @@ protected:
     // Scaling as set-up turns it on, with the settings' default factor (0: logical = window).
     ScopedTextDatabase mTexts;
     ScopedFrontEndState mFrontEndState; // as a program that just started has it
+    // What the login and nation screens leave of their run.
+    ScopedGlobal<int32_t> mConnectState{gConnectState};
+    ScopedGlobal<uint8_t> mQueued{gLoginQueued};
+    ScopedGlobal<int32_t> mDeleteIndex{gDeleteNationIndex};
     ScreenHarness mHarness{kWidth, kHeight, 0.0f, 768};
     SampleFrontEndApp mApp;
     WScreenManager mScreens;

@@ -3,6 +3,7 @@
 #include "source/game/CGameSettings.h"
 #include "source/game/WorldPositions.h"
 #include "tests/game/NationFixture.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 
 #include "corvalib/Utils/WMatrixMath.h"
@@ -214,13 +215,13 @@ TEST_F(CBuildingFlagTest, HiddenFlagsMakeNoFlagOrMarker)
 {
     CGameSettings settings;
     settings.mHideFlags = true;
+    const ScopedGlobal<CGameSettings*> savedSettings(gGameSettings);
     gGameSettings = &settings;
     CBuilding building;
     building.SetInfo(Building(kFarm, 3, 4, 1));
     ASSERT_TRUE(building.CreateGameObject(1, true, true));
     building.UpdateUnitModel(1, true, 8);
     building.UpdateTroopDisplay(5, 2, 8);
-    gGameSettings = nullptr;
     EXPECT_EQ(building.GetFlag(), nullptr);
     EXPECT_EQ(building.GetTroopMarker(), nullptr);
     EXPECT_TRUE(mDisplay.mFlags.empty());

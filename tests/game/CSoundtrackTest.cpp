@@ -122,6 +122,12 @@ TEST(CSoundtrack, AnEmptyListPlaysNothingInsteadOfDividingByZero)
     CVeskApp app;
     ASSERT_TRUE(app.GetSoundtrack().LoadImage(file.data(), static_cast<int32_t>(file.size())));
 
+    // The track index is the audio system's, kept for the whole run.
+    struct SavedTrackIndex
+    {
+        ~SavedTrackIndex() { WAudio::SetMusicIndex(mIndex); }
+        int mIndex = WAudio::GetMusicIndex();
+    } savedIndex;
     WAudio::SetMusicIndex(-7);
     app.PlaySoundtrack(1, 8, -1);
     EXPECT_EQ(app.GetPlaylistKind(), 1);

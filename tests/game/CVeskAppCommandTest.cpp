@@ -11,6 +11,7 @@
 #include "source/sharedNetwork/TextDatabase.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/kit/ProgramListsGuard.h"
+#include "tests/kit/ScopedFrontEndState.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/LangFileWriter.h"
 
@@ -85,6 +86,9 @@ class CVeskAppCommandTest : public testing::Test
 protected:
     ScopedGlobal<bool> mAppDone{gAppDone}; // a command may quit
     ProgramListsGuard mLists;              // the front end makes the map list
+    ScopedFrontEndState mFrontEndState;    // the front end is started and stopped
+    ScopedLoadCallback mLoadCallback;     // mode switches set the audio's
+    ScopedGlobal<NationInfo*> mNation{gpCurrNationRef}; // the editor plays the first nation
     void SetUp() override
     {
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kDomain, [] { return static_cast<CVeskGame*>(new ProbeMode("domain")); });

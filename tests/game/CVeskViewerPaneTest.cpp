@@ -313,8 +313,20 @@ TEST_F(ViewerPaneDrawTest, ATroopCardWearsItsUsableItemsAndStandsInItsPane)
     table.AddType(type);
     ASSERT_TRUE(table.Save("characters/chargraphics.slb"));
     ASSERT_TRUE(table.Save("characters/bossgraphics.slb"));
-    ScopedGlobal<WGameObjectGroup*> world{gWorld};
-    gWorld = new WGameObjectGroup;
+    // The unit display's tables and the world it shows in go on every way out of the test, the
+    // screen that shows them first.
+    struct ShownUnits
+    {
+        explicit ShownUnits(std::unique_ptr<WMenuScreen>& screen) : mScreen(screen) { gWorld = &mWorld; }
+        ~ShownUnits()
+        {
+            mScreen.reset();
+            gUnitDisplay->Shutdown();
+        }
+        std::unique_ptr<WMenuScreen>& mScreen;
+        ScopedGlobal<WGameObjectGroup*> mSavedWorld{gWorld};
+        WGameObjectGroup mWorld;
+    } shown(mScreen);
     ASSERT_TRUE(gUnitDisplay->Setup());
 
     // A weapon of iron and an armour of mail, each with a model texture.
@@ -402,6 +414,4 @@ TEST_F(ViewerPaneDrawTest, ATroopCardWearsItsUsableItemsAndStandsInItsPane)
     mScreen.reset();
     gItemManager = nullptr;
     catalogue.Unload();
-    gUnitDisplay->Shutdown();
-    delete gWorld;
 }

@@ -8,8 +8,10 @@
 #include "source/frontend/CNationManagement.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskDomain.h"
+#include "source/sharedNetwork/NationInfo.h"
 #include "tests/kit/FrameBmp.h"
 #include "tests/kit/ProgramRoadFixture.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/WindowSteps.h"
 #include "tools/sampledata/DomainSamples.h"
 
@@ -58,6 +60,8 @@ protected:
             CNetIOClient::SetPortOverrideForTest(kind, 0);
         SetFrameClock(nullptr, 0);
         InitFrameTime();
+        // The nation list named the player and the nation whose tips are kept.
+        gTutorialTips.SetUser(u"", u"");
     }
 
     static CVeskDomain* Domain() { return CVeskDomain::Current(); }
@@ -162,6 +166,8 @@ protected:
         bool mWasShowing = false;
     };
 
+    // Start on the nation list makes the chosen nation the current one.
+    ScopedGlobal<NationInfo*> mCurrentNation{gpCurrNationRef};
     WindowStepPlayer mPlayer;
     ShownAnswerer mTips{mPlayer, [] { return gTutorialTips.IsShowing(); }, kTipOkButtonId};
 };

@@ -47,10 +47,12 @@ void LoadLanguage(const char* reserved, const char* dirty, const char* tips, con
     LoadTextFilters();
 }
 
-// The languages each test loads go with it.
+// The languages each test loads go with it, and so do the filters read from them.
 class TextFilters : public testing::Test
 {
 protected:
+    void TearDown() override { FreeTextFilters(); }
+
     ScopedTextDatabase mTexts;
 };
 using GameLabels = TextFilters;

@@ -472,8 +472,12 @@ TEST_F(CDomainHudTest, TheNationsNameAndFlagShowOnTheHud)
     auto nation = std::make_unique<NationInfo>();
     std::copy_n(u"Avalon", 7, nation->mName);
     NationInfo* const saved = std::exchange(gpCurrNationRef, nation.get());
-    auto* const hud = new CDomainHud(nullptr);
-    WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), hud, false);
+    // A second HUD takes over the HUD pointers; the test's own is the HUD again for the fixture's
+    // tear-down, also when an assertion ends the test early.
+    const ScopedGlobal<IDomainHud*> ownHud{gDomainHud};
+    const ScopedGlobal<IDomainHudTournament*> ownTournamentHud{gDomainHudTournament};
+    const auto hud = std::make_unique<CDomainHud>(nullptr);
+    WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), hud.get(), false);
     gpCurrNationRef = saved;
     char name[32] = {};
     dynamic_cast<WTextBox*>(hud->FindChildByID(WFourCC("nnme")))->GetText(name, sizeof name);
@@ -486,10 +490,6 @@ TEST_F(CDomainHudTest, TheNationsNameAndFlagShowOnTheHud)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetWidth(), 64);
     EXPECT_EQ(picture->GetHeight(), 128);
-    delete hud;
-    // The test's own HUD is the HUD again for the fixture's tear-down.
-    gDomainHud = mHud;
-    gDomainHudTournament = mHud;
 }
 
 TEST_F(CDomainHudTest, OptionsAndHelpOpenOnTheStack)
@@ -525,8 +525,10 @@ TEST_F(CDomainHudTest, OptionsAndHelpOpenOnTheStack)
 TEST_F(CDomainHudTest, TheHappinessFaceShowsTheFrameOfTheHappiness)
 {
     ASSERT_TRUE(WriterSaveBytes("gui/HUD/happiness.spa", BuildHappinessFaces()));
-    auto* const hud = new CDomainHud(nullptr);
-    WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), hud, false);
+    const ScopedGlobal<IDomainHud*> ownHud{gDomainHud};
+    const ScopedGlobal<IDomainHudTournament*> ownTournamentHud{gDomainHudTournament};
+    const auto hud = std::make_unique<CDomainHud>(nullptr);
+    WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), hud.get(), false);
     auto* const face = dynamic_cast<WSpriteSet*>(hud->FindChildByID(WFourCC("hapi")));
     ASSERT_NE(face, nullptr);
     ASSERT_NE(face->GetImage(), nullptr);
@@ -537,7 +539,4 @@ TEST_F(CDomainHudTest, TheHappinessFaceShowsTheFrameOfTheHappiness)
         ASSERT_EQ(face->GetCount(), 1);
         EXPECT_EQ(face->GetSprite(0)->GetFrame(), frame) << happiness;
     }
-    delete hud;
-    gDomainHud = mHud;
-    gDomainHudTournament = mHud;
 }

@@ -68,7 +68,6 @@ protected:
         DomainDialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        mSortOrder = gUnitSortOrder;
         // Type, factions, flags, status, rarity, tier, resurrection, attack slots.
         WriteCardTable({{kPike, 1, 0, 1, 3, 0, 0, 1, "Pike"},
                         {kKnight, 2, 0, 1, 3, 0, 0, 1, "Knight"},
@@ -87,11 +86,6 @@ protected:
         // Units take their troops from the free cards.
         for (const int16_t card : {kPike, kBolt, kKnight})
             mNationData.Record().mCards.SetCount(CardArmy::kUnassigned, card, 200);
-    }
-    void TearDown() override
-    {
-        gUnitSortOrder = mSortOrder;
-        DomainDialogTest::TearDown();
     }
     void DeleteDialogs() override
     {
@@ -144,7 +138,7 @@ protected:
     NationInfo& Nation() { return mNationData.Record(); }
 
     CUnitManageDialog* mDialog = nullptr;
-    UnitCompare mSortOrder = nullptr;
+    ScopedGlobal<UnitCompare> mSortOrder{gUnitSortOrder}; // the sort button changes it
 };
 
 TEST_F(CUnitManageDialogTest, TroopsAUnitMayHoldFollowCommandPointsAndFreeCards)

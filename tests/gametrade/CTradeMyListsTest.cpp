@@ -66,18 +66,12 @@ protected:
     void SetUp() override
     {
         TradePageTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         mValues.tradeLifetimeHours = kLifetimeHours;
-        mSavedValues = gDomainServerValues;
         gDomainServerValues = &mValues;
-        mSavedStep = gTradeScrollStep;
         // Late enough that a day-old trade is not before the epoch.
         mServer->SetTime(1000000);
-    }
-    void TearDown() override
-    {
-        TradePageTest::TearDown();
-        gDomainServerValues = mSavedValues;
-        gTradeScrollStep = mSavedStep;
     }
 
     // The page opened and its list loaded.
@@ -143,8 +137,8 @@ protected:
     void Click(uint32_t kind, int32_t row, int32_t slot) { Command(kAccept, static_cast<int32_t>(Id(kind, row, slot))); }
 
     DomainServerValues mValues{};
-    const DomainServerValues* mSavedValues = nullptr;
-    int32_t mSavedStep = 0;
+    ScopedGlobal<const DomainServerValues*> mSavedValues{gDomainServerValues};
+    ScopedGlobal<int32_t> mSavedStep{gTradeScrollStep}; // the trades page sets it from its rows
 };
 } // namespace
 

@@ -143,7 +143,6 @@ protected:
         ResetTradeFilters();
 
         mValues.tradeLifetimeHours = static_cast<int32_t>(kLifetimeHours);
-        mSavedValues = gDomainServerValues;
         gDomainServerValues = &mValues;
         mSettings.SetDefaults();
         std::strcpy(mSettings.mTradeServerIP, "127.0.0.1");
@@ -173,7 +172,6 @@ protected:
         mServer.reset();
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, 0);
         WNetShutDown();
-        gDomainServerValues = mSavedValues;
         PutBackMarketGlobals(mSavedFilters);
         mCards.reset();
         DialogTest::TearDown();
@@ -299,7 +297,7 @@ protected:
     std::unique_ptr<CCardList> mCards;
     std::vector<uint8_t> mSavedFilters;
     DomainServerValues mValues{};
-    const DomainServerValues* mSavedValues = nullptr;
+    ScopedGlobal<const DomainServerValues*> mSavedValues{gDomainServerValues};
     CGameSettings mSettings;
     NationInfo mNation;
     TestBrowser* mBrowser = nullptr;

@@ -251,6 +251,15 @@ TEST_F(WViewerPaneTest, ACameraSetTwiceChangesOnlyItsOwnership)
 TEST_F(WViewerPaneTest, APaneDestroyedBeforeTheEventMapIsClearedLeavesNoFreedEmitter)
 {
     WEventMap::Init();
+    // Unloaded and shut however the test ends: a later test's event map starts empty.
+    struct EventMapShut
+    {
+        ~EventMapShut()
+        {
+            WEventMap::Clear(true);
+            WEventMap::Shutdown();
+        }
+    } eventMapShut;
     auto* pane = new WViewerPane(nullptr);
     const int index = WEventParticles::FindSystem(pane->GetScene()->GetLayer(0)->GetParticles());
     ASSERT_GE(index, 0);
@@ -269,8 +278,6 @@ TEST_F(WViewerPaneTest, APaneDestroyedBeforeTheEventMapIsClearedLeavesNoFreedEmi
     delete pane;
     EXPECT_EQ(WEventParticles::CountSharedEmitters(), 0);
     WEventMap::TriggerEvent(70, nullptr, nullptr, -1, -1);
-    WEventMap::Clear(true);
-    WEventMap::Shutdown();
 }
 
 class WViewerPaneDrawTest : public WViewerPaneTest, public testing::WithParamInterface<bool>

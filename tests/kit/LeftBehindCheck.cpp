@@ -7,6 +7,7 @@
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Io/WAudio.h"
 #include "corvalib/Io/WFile.h"
+#include "corvalib/Io/WInput.h"
 #include "corvalib/Io/WWindowLayer.h"
 #include "platform/wgl/WglContext.h"
 #include "platform/win32/Win32Cursor.h"
@@ -38,6 +39,16 @@ bool IsQuitWaiting()
     return win32::PeekMessage(&message, nullptr, win32::WM_QUIT, win32::WM_QUIT, win32::PM_NOREMOVE);
 }
 
+// The keys a later test would find held down.
+std::string HeldKeys()
+{
+    std::string held;
+    for (int key = 0; key < 256; ++key)
+        if (gKeyboardState[key] != 0)
+            held += Text(key) + " ";
+    return held.empty() ? "none" : held;
+}
+
 std::string Environment(const char* name)
 {
     const char* value = std::getenv(name);
@@ -55,12 +66,17 @@ LeftBehindCheck::Snapshot LeftBehindCheck::Take()
         {"the current GL context", Pointer(wgl::wglGetCurrentContext())},
         {"gRootGraphic", Pointer(gRootGraphic)},
         {"gTargetCommander", Pointer(gTargetCommander)},
+        {"the event camera", Pointer(WEventMap::GetEventCamera())},
+        {"the event world", Pointer(WEventMap::GetWorld())},
+        {"the keys held (gKeyboardState)", HeldKeys()},
+        {"the input blocks (keyboard, mouse)", Text(gKeyboardInputBlocked) + " " + Text(gMouseInputBlocked)},
         {"the pointer following the system's", Text(win32::GetPointerFollowsSystem())},
         {"HOME", Environment("HOME")},
         {"XDG_DATA_HOME", Environment("XDG_DATA_HOME")},
         {"the registered block archives", Text(GetBlockFileCount())},
         // Off, a missing file is no longer reported, and a test that reads the report fails.
         {"the missing-file report (gAutoAssert)", Text(gAutoAssert)},
+        {"the file load callback", Pointer(reinterpret_cast<const void*>(WFile::GetLoadCallback()))},
         // Every relative name is looked up below it.
         {"the file sub-path", "\"" + WFile::GetCurrentPath() + "\""},
         // A window made later keeps the 2D scaling it finds.

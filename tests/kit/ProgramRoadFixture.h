@@ -18,7 +18,9 @@
 #include "corvalib/Io/WWindowLayer.h"
 #include "source/game/CVeskApp.h"
 #include "source/game/CVeskGame.h"
+#include "source/game/PerUserFolder.h"
 #include "source/sharedNetwork/CNetIOClient.h"
+#include "source/sharedNetwork/NationInfo.h"
 #include "tests/kit/ProgramListsGuard.h"
 #include "tests/kit/SampleDataFolder.h"
 #include "tests/kit/ScopedFrontEndState.h"
@@ -40,10 +42,10 @@
 #include <vector>
 
 // What a run of the program sets, put back when the guards go: the frame loop's end, the
-// window's application, the per-user folder's root, the front end's first-start state, the
-// languages, what applying the settings changes, the pointer (moved only by the test) and the
-// map and scenario lists (the front end makes the map list and keeps a list it finds, loaded or
-// not).
+// window's application, the per-user folder's root and the folder itself, the front end's
+// first-start state, the languages, what applying the settings changes, the pointer (moved only
+// by the test), the file layer's load callback, the nation played and the map and scenario lists
+// (the front end makes the map list and keeps a list it finds, loaded or not).
 struct ProgramRunGuards
 {
     ProgramListsGuard mLists;
@@ -54,6 +56,9 @@ struct ProgramRunGuards
     ScopedTextDatabase mTexts;
     ScopedAppliedSettings mApplied; // the program loads and applies its settings
     ScopedPointerFollowsSystem mPointer{false};
+    ScopedLoadCallback mLoadCallback;
+    ScopedGlobal<std::u16string> mPerUserFolder{gPerUserFolder};
+    ScopedGlobal<NationInfo*> mNation{gpCurrNationRef}; // a log-in or the editor sets it
 };
 
 // The sample data set in the working folder, the per-user folder under it and a settings.ini

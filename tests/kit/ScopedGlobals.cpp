@@ -4,6 +4,8 @@
 #include "corvalib/Graphics/WLodSettings.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Io/WAudio.h"
+#include "corvalib/Io/WFile.h"
+#include "corvalib/Io/WInput.h"
 #include "corvalib/Utils/WMapping.h"
 #include "corvalib/Utils/WStringList.h"
 #include "platform/win32/Win32Backend.h"
@@ -12,6 +14,7 @@
 #include "platform/win32/Win32Keys.h"
 
 #include <cstdlib>
+#include <cstring>
 
 ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name) : mName(name)
 {
@@ -77,6 +80,7 @@ ScopedAppliedSettings::ScopedAppliedSettings()
 ScopedKeyboardState::ScopedKeyboardState()
 {
     win32::GetKeyboardState(mSaved);
+    std::memcpy(mSavedEngineCopy, gKeyboardState, sizeof(mSavedEngineCopy));
 }
 
 ScopedKeyboardState::~ScopedKeyboardState()
@@ -91,6 +95,7 @@ ScopedKeyboardState::~ScopedKeyboardState()
         if (((now[key] ^ mSaved[key]) & 0x80) != 0)
             win32::backend::ApplyKeyChange(static_cast<uint8_t>(key), (mSaved[key] & 0x80) != 0);
     }
+    std::memcpy(gKeyboardState, mSavedEngineCopy, sizeof(mSavedEngineCopy));
 }
 
 ScopedNextWindowSurface::ScopedNextWindowSurface()
@@ -111,6 +116,13 @@ ScopedPointerFollowsSystem::ScopedPointerFollowsSystem(bool follows) : mSaved(wi
 ScopedPointerFollowsSystem::~ScopedPointerFollowsSystem()
 {
     win32::SetPointerFollowsSystem(mSaved);
+}
+
+ScopedLoadCallback::ScopedLoadCallback() : mSaved(WFile::GetLoadCallback()) {}
+
+ScopedLoadCallback::~ScopedLoadCallback()
+{
+    WFile::SetLoadCallback(mSaved);
 }
 
 ScopedCursorDisplayCount::ScopedCursorDisplayCount(int count) : mSaved(Current())

@@ -118,6 +118,20 @@ private:
     bool mSaved;
 };
 
+// The file layer's load callback (WFile::SetLoadCallback), which every mode switch and front-end
+// start sets to the audio's and nothing takes away.
+class ScopedLoadCallback final
+{
+public:
+    ScopedLoadCallback();
+    ~ScopedLoadCallback();
+    ScopedLoadCallback(const ScopedLoadCallback&) = delete;
+    ScopedLoadCallback& operator=(const ScopedLoadCallback&) = delete;
+
+private:
+    void (*mSaved)();
+};
+
 // The system cursor's display counter (win32::ShowCursor), set to `count` for the guard's life.
 class ScopedCursorDisplayCount final
 {
@@ -133,8 +147,9 @@ private:
     int mSaved;
 };
 
-// The keys and mouse buttons the message queue holds down (GetKeyboardState): a test that ends
-// with one held would change the messages of the next.
+// The keys and mouse buttons the message queue holds down (GetKeyboardState) and the engine's
+// copy of them (gKeyboardState): a test that ends with one held would change the messages of the
+// next and what it reads of them.
 class ScopedKeyboardState final
 {
 public:
@@ -145,6 +160,7 @@ public:
 
 private:
     uint8_t mSaved[256] = {};
+    uint8_t mSavedEngineCopy[256] = {};
 };
 
 // The framebuffer the next window is made with, which a multisample format choice changes.

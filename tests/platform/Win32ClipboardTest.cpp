@@ -12,6 +12,19 @@ TEST(Win32Clipboard, TextIsReadAndWrittenOnlyWhileOpen)
     EXPECT_FALSE(SetClipboardData(CF_UNICODETEXT, u"x"));
     EXPECT_FALSE(CloseClipboard());
 
+    // The clipboard is the process's: closed and empty again however the test ends.
+    struct ClipboardEmptied
+    {
+        ~ClipboardEmptied()
+        {
+            CloseClipboard();
+            if (OpenClipboard(nullptr))
+            {
+                EmptyClipboard();
+                CloseClipboard();
+            }
+        }
+    } emptied;
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_FALSE(OpenClipboard(nullptr)) << "one opener at a time";
     EXPECT_TRUE(EmptyClipboard());

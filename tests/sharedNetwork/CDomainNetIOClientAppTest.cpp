@@ -86,6 +86,7 @@ protected:
     }
 
     ScopedGlobal<bool> mAppDone{gAppDone};
+    ScopedLoadCallback mLoadCallback; // the front end's start sets the audio's
     CVeskApp mApp;
 };
 } // namespace

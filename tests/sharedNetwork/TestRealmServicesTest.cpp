@@ -191,7 +191,10 @@ TEST_F(RealmServicesTest, TradeOverLoopback)
 {
     // Asking for the login result before it came raises the log-in-again flag.
     const ScopedGlobal<uint8_t> logInAgain(gTradeLogInAgain);
-    gTradeData = new CTradeData();
+    // The market data goes, and the pointer comes back, also when an assertion ends the test early.
+    const ScopedGlobal<CTradeData*> savedData(gTradeData);
+    const auto data = std::make_unique<CTradeData>();
+    gTradeData = data.get();
     CTradeNetIOClient trade("127.0.0.1");
     uint8_t results[10] = {};
     for (uint32_t code = NETMESS_OK; code <= NETMESS_TRADE_DELETED; ++code)
@@ -230,6 +233,4 @@ TEST_F(RealmServicesTest, TradeOverLoopback)
     ASSERT_TRUE(mPump.RunUntil([&] { return gTradeData->GetMyTrade(0)->mNumOffers == 1; }));
     EXPECT_EQ(gTradeData->GetMyTrade(0)->mOfferList[0].GetRecord().mOffered[0].mCount, 9u);
     mSteps.clear();
-    delete gTradeData;
-    gTradeData = nullptr;
 }

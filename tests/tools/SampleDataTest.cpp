@@ -470,6 +470,15 @@ TEST_F(SampleDataTest, FontsSoundsImagesAndLayoutsLoad)
     GlTestWindow window(64, 64);
     ASSERT_TRUE(window.IsReady());
 
+    // The font list and the sound lists are the process's: freed on a failed check too.
+    struct ListsFreed
+    {
+        ~ListsFreed()
+        {
+            WAudio::FreeSoundLists();
+            WFontManager2d::GetInstance()->FreeList();
+        }
+    } listsFreed;
     WFontManager2d* fonts = WFontManager2d::GetInstance();
     fonts->Init(10);
     ASSERT_TRUE(fonts->LoadFontList("fonts/fontlist_russian.slb"));
