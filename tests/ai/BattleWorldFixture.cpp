@@ -13,7 +13,7 @@
 #include "tools/writers/CardListWriter.h"
 
 #include "corvalib/Crypto/WRandom.h"
-#include "corvalib/Io/WFile.h"
+#include "tests/kit/TestFiles.h"
 
 #include <cstring>
 
@@ -165,9 +165,7 @@ void BattleWorldFixture::SetUp()
     mSavedCardList = gCardList;
     mSavedBuildingManager = gBuildingManager;
     mSavedChatBox = gChatBox;
-    WFile::Init();
-    WFile::ClearSearchDirs();
-    WFile::AddSearchDir("", false);
+    SearchWorkingFolderOnly();
     WriteCards();
     WriteBuildingTypes();
     mCards = std::make_unique<CCardList>();

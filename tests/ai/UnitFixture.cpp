@@ -1,7 +1,6 @@
 #include "tests/ai/UnitFixture.h"
 
 #include "corvalib/Crypto/WRandom.h"
-#include "corvalib/Io/WFile.h"
 #include "source/ai/FormationTable.h"
 #include "tests/ai/GridMapPicture.h"
 #include "tests/kit/TestFiles.h"
@@ -39,9 +38,7 @@ void UnitFixture::SetUp()
     RandomSeed(1234);
     mSavedCards = gCardList;
 
-    WFile::Init();
-    WFile::ClearSearchDirs();
-    WFile::AddSearchDir("", false);
+    SearchWorkingFolderOnly();
     CardListWriter writer;
     writer.AddCard(Card(kFootCard, "Foot", 1, CARDFLG_INFANTRY));
     CardWriterEntry archer = Card(kArcherCard, "Archer", 1, CARDFLG_RANGED);

@@ -1,5 +1,4 @@
 #include "corvalib/Io/WAudio.h"
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WSoundBuffer.h"
 #include "tests/corvalib/AudioTestSupport.h"
 #include "tests/kit/TestFiles.h"
@@ -29,9 +28,7 @@ class WAudioBadFiles : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
     }
 };
 

@@ -31,9 +31,7 @@ class WAudioTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         mMusicIndex = WAudio::GetMusicIndex();
     }
     // A check that stops a test leaves its sound lists loaded, and the playlist is the test's

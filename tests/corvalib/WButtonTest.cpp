@@ -2,7 +2,7 @@
 
 #include "corvalib/Io/WInputEvent.h"
 #include "tests/kit/CommandRecorder.h"
-#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScopedEventMap.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,6 @@ TEST(WButton, CommandZeroIsNeverSentAndFlashLights)
 }
 
 #include "corvalib/Events/WEventMap.h"
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WMapping.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/EventMapSetWriter.h"
@@ -129,26 +128,18 @@ struct ButtonEventFixture : ::testing::Test
 
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
-        WEventMap::Init();
-        EventMapSetWriter writer;
-        writer.AddMap(Marker(WControl::kEventClicked, kCommand, "clicked"));
-        writer.AddMap(Marker(WControl::kEventFocusGained, kId, "gained"));
-        writer.AddMap(Marker(WControl::kEventFocusLost, kValueMessage, "lost"));
-        ASSERT_TRUE(WriteWholeFile("ui.slb", writer.Build()));
-        WEventMap::LoadMapSet("ui.slb", false); // no preloadable items: answers 0 either way
+        SearchWorkingFolderOnly();
+        // No preloadable items: a loaded set answers 0.
+        ASSERT_GE(LoadEventMaps("ui.slb", {Marker(WControl::kEventClicked, kCommand, "clicked"),
+                                           Marker(WControl::kEventFocusGained, kId, "gained"),
+                                           Marker(WControl::kEventFocusLost, kValueMessage, "lost")}),
+                  0);
         button.SetID(kId);
         button.SetCommand(kCommand);
         button.SetValueMessage(kValueMessage);
         button.SetSuperCommander(&screen);
     }
-    void TearDown() override
-    {
-        WCommander::SwitchTarget(nullptr);
-        WEventMap::Shutdown();
-    }
+    void TearDown() override { WCommander::SwitchTarget(nullptr); }
     static EventMapDesc Marker(int16_t event, int32_t variant, const char* name)
     {
         EventMapDesc map;
@@ -160,7 +151,7 @@ struct ButtonEventFixture : ::testing::Test
     }
     static bool Ran(const char* name) { return gEventVariables.Contains(name); }
 
-    ScopedEventVariables variables;
+    ScopedEventMap eventMap;
     CommandRecorder screen{true};
     WButton button;
 };

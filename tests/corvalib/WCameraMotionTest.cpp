@@ -9,6 +9,7 @@
 #include "corvalib/Utils/WDataStream.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/corvalib/AudioTestSupport.h"
+#include "tests/kit/ScopedEventMap.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestMath.h"
 #include "tools/writers/EventMapSetWriter.h"
@@ -326,19 +327,8 @@ TEST_F(WCameraMotion, SerialisationRoundTripsEveryField)
 
 TEST_F(WCameraMotion, TheEventMapShakesAndMovesTheCamera)
 {
-    WFile::Init();
-    WFile::ClearSearchDirs();
-    WFile::AddSearchDir("", false);
-    WEventMap::Init();
-    // Shut, and without this test's camera, however the test ends.
-    struct EventMapShut
-    {
-        ~EventMapShut()
-        {
-            WEventMap::SetEventCamera(nullptr);
-            WEventMap::Shutdown();
-        }
-    } eventMapShut;
+    SearchWorkingFolderOnly();
+    const ScopedEventMap eventMap; // shut, and without this test's camera, however the test ends
     EventMapDesc shake;
     shake.mEvent = 110;
     shake.Add(WEventActionKind::CameraShake, EventMapSetWriter::CameraShake(4.0f, 1.0f));
@@ -346,11 +336,7 @@ TEST_F(WCameraMotion, TheEventMapShakesAndMovesTheCamera)
     path.mEvent = 111;
     path.Add(WEventActionKind::CameraPath,
              EventMapSetWriter::CameraPath(kPathAbsolute, 2, 2.0f, 0.0f, {0, 0, 50, 0, 0, 60}, {}));
-    EventMapSetWriter writer;
-    writer.AddMap(shake);
-    writer.AddMap(path);
-    ASSERT_TRUE(WriteWholeFile("camera.slb", writer.Build()));
-    ASSERT_GE(WEventMap::LoadMapSet("camera.slb", false), 0);
+    ASSERT_GE(LoadEventMaps("camera.slb", {shake, path}), 0);
 
     WCamera camera;
     Place(camera);

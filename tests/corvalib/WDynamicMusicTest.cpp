@@ -1,6 +1,5 @@
 #include "corvalib/Io/WAudio.h"
 #include "corvalib/Io/WDynamicMusic.h"
-#include "corvalib/Io/WFile.h"
 #include "tests/corvalib/AudioTestSupport.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/MusicThemeWriter.h"
@@ -54,9 +53,7 @@ class WDynamicMusicTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
     }
 
     // Writes a theme of one layer (id 1) and loads it.

@@ -1,9 +1,9 @@
 #include "corvalib/Events/WEventMap.h"
 #include "corvalib/Graphics/WCamera.h"
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WSlkLoad.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WMapping.h"
+#include "tests/kit/ScopedEventMap.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/EventMapSetWriter.h"
@@ -23,22 +23,7 @@ using Kind = WEventActionKind;
 class WEventMapBadRecords : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
-        WEventMap::Init();
-        mSavedSystemBase = WEventMap::GetParticleSystemBase();
-    }
-
-    void TearDown() override
-    {
-        WEventMap::SetEventCamera(nullptr);
-        WEventMap::SetWorldEffectCallback(nullptr); // its starting value; there is no getter
-        WEventMap::Shutdown();
-        WEventMap::SetParticleSystemBase(mSavedSystemBase);
-    }
+    void SetUp() override { SearchWorkingFolderOnly(); }
 
     static std::vector<uint8_t> Build(const std::vector<EventMapDesc>& maps)
     {
@@ -48,11 +33,10 @@ protected:
         return writer.Build();
     }
 
-    int mSavedSystemBase = 0;
     ScopedGlobal<float> mDetailScale{gDetailScale};
     ScopedGlobal<float> mFrameDelta{gFrameDeltaSeconds};
     ScopedGlobal<float> mRealDelta{gRealDeltaSeconds};
-    ScopedEventVariables mVariables;
+    ScopedEventMap mEventMap;
 };
 
 uint32_t ReadU32(const std::vector<uint8_t>& bytes, size_t at)

@@ -4,12 +4,12 @@
 #include "corvalib/Events/WEventObject.h"
 #include "corvalib/Events/WEventParticleService.h"
 #include "corvalib/Io/WAudio.h"
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WBezier.h"
 #include "corvalib/Utils/WDelayManager.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "corvalib/Utils/WMapping.h"
 #include "tests/corvalib/AudioTestSupport.h"
+#include "tests/kit/ScopedEventMap.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestMath.h"
@@ -79,44 +79,25 @@ class WEventMapTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
-        WEventMap::Init();
+        SearchWorkingFolderOnly();
         WEventMap::SetWorldEffectCallback(RecordWorldEffect);
         gFirings.clear();
         gDetailScale = 1.0f;
-        mSavedSystemBase = WEventMap::GetParticleSystemBase();
     }
 
-    // The particle-system base and the hooks outlive Shutdown: later suites' effects would go one
-    // system up, or reach this fixture's recorder, a camera or a world gone with the test, or a
-    // delayed event left here.
     void TearDown() override
     {
-        WEventMap::ClearDelayedEvents();
         WAudio::FreeSoundLists(); // when a check stopped the sound test before it freed them
-        WEventMap::SetEventCamera(nullptr);
-        WEventMap::SetWorld(nullptr);
-        WEventMap::SetWorldEffectCallback(nullptr); // its starting value; there is no getter
-        WEventMap::Shutdown();
-        WEventMap::SetParticleSystemBase(mSavedSystemBase);
     }
 
-    int mSavedSystemBase = 0;
     ScopedGlobal<float> mDetailScale{gDetailScale}; // SetUp sets it to 1
     ScopedGlobal<float> mFrameDelta{gFrameDeltaSeconds};
+    ScopedEventMap mEventMap;
 
     static int Load(const std::string& name, const std::vector<EventMapDesc>& maps, bool defer = false)
     {
-        EventMapSetWriter writer;
-        for (const EventMapDesc& map : maps)
-            writer.AddMap(map);
-        EXPECT_TRUE(WriteWholeFile(name, writer.Build()));
-        return WEventMap::LoadMapSet(name.c_str(), defer);
+        return LoadEventMaps(name.c_str(), maps, defer);
     }
-
-    ScopedEventVariables mVariables;
 };
 
 class FakeParticles : public WEventParticleService

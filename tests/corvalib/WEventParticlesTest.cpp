@@ -1,7 +1,6 @@
 #include "corvalib/Events/WEventMap.h"
 #include "corvalib/Events/WEventMapRecords.h"
 #include "corvalib/Events/WEventParticles.h"
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Particles/WParticle.h"
 #include "corvalib/Particles/WParticleRes.h"
 #include "corvalib/Particles/WParticleSystem.h"
@@ -13,6 +12,7 @@
 #include "corvalib/Utils/WStdList.h"
 #include "tests/corvalib/GameObjectTestSupport.h"
 #include "tests/corvalib/ParticleTestSupport.h"
+#include "tests/kit/ScopedEventMap.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestMath.h"
@@ -74,10 +74,7 @@ class WEventParticlesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
-        WEventMap::Init();
+        SearchWorkingFolderOnly();
         WEventMap::SetParticleSystemBase(0);
         for (auto& system : mSystems)
         {
@@ -86,30 +83,25 @@ protected:
         }
     }
 
+    // The shared emitters (and delayed events) go before their systems.
     void TearDown() override
     {
-        WEventMap::ClearDelayedEvents();
         WEventMap::Clear(true);
         for (auto& system : mSystems)
             if (system)
                 WEventParticles::RemoveSystem(system.get());
-        WEventMap::SetParticleSystemBase(0);
-        WEventMap::Shutdown();
         EXPECT_EQ(WEventParticles::GetSystemCount(), 0);
     }
 
     static void Load(const std::string& name, const std::vector<EventMapDesc>& maps)
     {
-        EventMapSetWriter writer;
-        for (const EventMapDesc& map : maps)
-            writer.AddMap(map);
-        ASSERT_TRUE(WriteWholeFile(name, writer.Build()));
-        ASSERT_GT(WEventMap::LoadMapSet(name.c_str(), false), 0);
+        ASSERT_GT(LoadEventMaps(name.c_str(), maps), 0);
     }
 
     ParticleGlobals mGlobals;
     ScopedGlobal<WEventObject*> mSource{gEventSourceObject};
     std::array<std::unique_ptr<WParticleSystem>, 3> mSystems;
+    ScopedEventMap mEventMap;
 };
 } // namespace
 

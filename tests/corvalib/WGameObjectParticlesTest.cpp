@@ -3,7 +3,6 @@
 #include "corvalib/Events/WEventMapRecords.h"
 #include "corvalib/Events/WEventParticleService.h"
 #include "corvalib/Graphics/WGraphic3D.h"
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Particles/WEmitter.h"
 #include "corvalib/Particles/WParticleSystem.h"
 #include "corvalib/Particles/WStreamEmitter.h"
@@ -12,6 +11,7 @@
 #include "corvalib/Utils/WDelayManager.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "tests/corvalib/GameObjectTestSupport.h"
+#include "tests/kit/ScopedEventMap.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestMath.h"
@@ -75,17 +75,12 @@ EventMapDesc Map(int16_t event)
     return map;
 }
 
-
 class WGameObjectParticlesTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
-        WEventMap::Init();
-        mSavedBase = WEventMap::GetParticleSystemBase();
+        SearchWorkingFolderOnly();
         WEventMap::SetParticleSystemBase(0);
         WEventMap::SetParticleService(&mParticles);
         WEventMap::SetWorldEffectCallback(RecordLater);
@@ -114,22 +109,7 @@ protected:
         EventMapDesc later = Map(kLater);
         later.Add(Kind::WorldEffect, EventMapSetWriter::WorldEffect({}));
 
-        EventMapSetWriter writer;
-        for (const EventMapDesc& map : {fill, here, atTip, stop, bind, later})
-            writer.AddMap(map);
-        ASSERT_TRUE(WriteWholeFile("objects.slb", writer.Build()));
-        ASSERT_GT(WEventMap::LoadMapSet("objects.slb", false), 0);
-    }
-
-    void TearDown() override
-    {
-        WEventMap::ClearDelayedEvents();
-        WEventMap::SetWorld(nullptr);
-        WEventMap::Clear(true);
-        WEventMap::Shutdown();
-        WEventMap::SetParticleService(nullptr);
-        WEventMap::SetWorldEffectCallback(nullptr);
-        WEventMap::SetParticleSystemBase(mSavedBase);
+        ASSERT_GT(LoadEventMaps("objects.slb", {fill, here, atTip, stop, bind, later}), 0);
     }
 
     WParticleSystem& System() { return mParticles.mSystem; }
@@ -161,8 +141,8 @@ protected:
     ScopedGlobal<float> mFrameDelta{gFrameDeltaSeconds};
     ScopedGlobal<WEventObject*> mSource{gEventSourceObject};
     ScopedGlobal<float> mDetailScale{gDetailScale};
-    int mSavedBase = 0;
     TestParticles mParticles;
+    ScopedEventMap mEventMap; // after the particles it calls into
 };
 } // namespace
 

@@ -7,13 +7,12 @@
 #include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Interface/WScreenLayout.h"
 #include "corvalib/Interface/WTextButton.h"
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WMapping.h"
 #include "corvalib/Utils/WStringList.h"
 #include "platform/win32/Win32Keys.h"
 #include "tests/kit/CommandRecorder.h"
 #include "tests/kit/GlTestWindow.h"
-#include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/ScopedEventMap.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/EventMapSetWriter.h"
@@ -96,28 +95,18 @@ struct WListClickerTest : ::testing::Test
 {
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
-        WEventMap::Init();
-        EventMapSetWriter writer;
+        SearchWorkingFolderOnly();
         EventMapDesc map;
         map.mEvent = WListClicker::kEventValueChanged;
         map.Add(WEventActionKind::AddVariable,
                 EventMapSetWriter::Variable(WEventActionKind::AddVariable, "changed", 1));
-        writer.AddMap(map);
-        ASSERT_TRUE(WriteWholeFile("ui.slb", writer.Build()));
-        WEventMap::LoadMapSet("ui.slb", false);
+        ASSERT_GE(LoadEventMaps("ui.slb", {map}), 0);
         clicker = MakeClicker(&root, &super);
     }
-    void TearDown() override
-    {
-        WCommander::SwitchTarget(nullptr);
-        WEventMap::Shutdown();
-    }
+    void TearDown() override { WCommander::SwitchTarget(nullptr); }
     static int Changes() { return gEventVariables.GetValue("changed"); }
 
-    ScopedEventVariables variables;
+    ScopedEventMap eventMap;
     WGraphic2DGroup root;
     CommandRecorder super;
     WListClicker* clicker = nullptr;

@@ -52,9 +52,7 @@ class WMaterialTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         WImageSPA::ClearFallbackName();
         mListCount = gMaterialList.GetCount();
     }

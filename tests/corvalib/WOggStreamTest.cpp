@@ -1,6 +1,6 @@
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WOggStream.h"
 #include "tests/corvalib/AudioTestSupport.h"
+#include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
@@ -18,9 +18,7 @@ class WOggStreamTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
     }
 };
 

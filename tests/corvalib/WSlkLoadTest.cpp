@@ -114,9 +114,7 @@ class WSlkLoadTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
     }
 
     // Tests of missing files turn the report off; Init turns it on.

@@ -1,4 +1,3 @@
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WStrings.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/StringTableWriter.h"
@@ -18,9 +17,7 @@ class WStringsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
     }
 };
 } // namespace

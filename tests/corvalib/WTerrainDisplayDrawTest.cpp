@@ -8,7 +8,6 @@
 #include "corvalib/Graphics/WDrawDevice.h"
 #include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Graphics/WRenderState.h"
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WMemInit.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/TestFiles.h"
@@ -56,9 +55,7 @@ protected:
     {
         ASSERT_TRUE(mWindow.IsReady());
         mSavedCamera = CAMERA;
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         std::filesystem::create_directories("terrain/textures");
         WriteTexture("terrain/textures/a.spa", 255, 0, 0);
         WriteTexture("terrain/textures/b.spa", 0, 255, 0);

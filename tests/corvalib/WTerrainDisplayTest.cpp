@@ -60,9 +60,7 @@ class WTerrainDisplayTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         mTerrain = MakeTerrain();
         mDisplay = std::make_unique<WTerrainDisplay>(3);
         ASSERT_TRUE(mDisplay->SetData(MakeBlock(3, 1), 8));
@@ -490,9 +488,7 @@ TEST_F(WTerrainDisplayTest, ShadowCastersComeFromTheListsOnlyWithTheShadowFlag)
 
 TEST(WTerrainDisplayLog, LoadingIsLoggedOnlyAtAVerboseLevel)
 {
-    WFile::Init();
-    WFile::ClearSearchDirs();
-    WFile::AddSearchDir("", false);
+    SearchWorkingFolderOnly();
     ASSERT_TRUE(TrdWriter(1, 0).Save("quiet.trd"));
     const ScopedGlobal<int> level(gLogLevel);
     for (const int value : {0, 2})

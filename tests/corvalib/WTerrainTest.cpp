@@ -202,9 +202,7 @@ TEST(WTerrainTest, StreamRoundTripsAndAShortStreamChangesNothing)
 
 TEST(WTerrainTest, LoadFileKeepsTheImageWithoutTouchingHeights)
 {
-    WFile::Init();
-    WFile::ClearSearchDirs();
-    WFile::AddSearchDir("", false);
+    SearchWorkingFolderOnly();
     ASSERT_TRUE(WriteWholeFile("terrain/hills.trn", std::string("TRN image")));
 
     for (const float flag : {1.0f, 0.0f})

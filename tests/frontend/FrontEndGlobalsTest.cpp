@@ -59,9 +59,7 @@ class FrontEndGlobalsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         // Missing files are part of the cases; no message box for them.
         WFile::SetAutoAssert(false);
     }

@@ -1,6 +1,5 @@
 #include "source/game/CGameCamera.h"
 
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/game/CGameSettings.h"
@@ -90,9 +89,7 @@ class CGameCameraTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         mSettings.SetDefaults();
         mSettings.mCameraSpeed = 50;
         mSettings.mRotationSpeed = 200;

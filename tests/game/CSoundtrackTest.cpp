@@ -151,9 +151,7 @@ class CSoundtrackFileTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
     }
     void TearDown() override { WFile::ClearSearchDirs(); }
 };

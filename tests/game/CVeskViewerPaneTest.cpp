@@ -45,9 +45,7 @@ class ViewerPaneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         mBuildingCard.flagsTroops = CARDFLG_SPELL;
         mTroopCard.Type = 9999; // no troop graphics anywhere
     }
@@ -289,7 +287,6 @@ TEST_F(ViewerPaneDrawTest, TheBuildingStandInStandsInTheMiddleOfItsPaneWhereverT
         mScreen.reset();
     }
 }
-
 
 TEST_F(ViewerPaneDrawTest, ATroopCardWearsItsUsableItemsAndStandsInItsPane)
 {

@@ -7,8 +7,6 @@
 #include "tools/writers/CardListWriter.h"
 #include "tools/writers/DomainValuesWriter.h"
 
-#include "corvalib/Io/WFile.h"
-
 using namespace NationTypes;
 
 namespace
@@ -191,9 +189,7 @@ std::u16string FakeNationHost::SetInfoText(const char* key)
 
 void NationFixture::SetUp()
 {
-    WFile::Init();
-    WFile::ClearSearchDirs();
-    WFile::AddSearchDir("", false);
+    SearchWorkingFolderOnly();
     WriteBuildingTypes();
     WriteCards();
     WriteRuleValues();

@@ -1,6 +1,5 @@
 #include "source/gametrade/CTradeData.h"
 
-#include "corvalib/Io/WFile.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/CardListWriter.h"
@@ -17,9 +16,7 @@ class TradeDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
     }
     void TearDown() override { gCardList = nullptr; }
 };

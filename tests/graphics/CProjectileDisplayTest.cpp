@@ -29,9 +29,7 @@ class CProjectileDisplayTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         gWorld = new WGameObjectGroup;
         gMap = nullptr;
         gBuildingManager = nullptr;

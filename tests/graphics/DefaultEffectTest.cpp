@@ -40,9 +40,7 @@ protected:
         ASSERT_TRUE(WriteWholeFile("terrain/default.fx", ReadWholeFile(source)));
         ASSERT_TRUE(gModelEffect.Load("./terrain/default.fx", {"USE_FOG", "1"})) << gModelEffect.GetLoadError();
 
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         // A 4 x 4 texture of four coloured quarters.
         std::vector<uint8_t> pixels;
         for (int y = 0; y < 4; ++y)

@@ -49,9 +49,7 @@ class TroopGfxTableTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
     }
     void TearDown() override { WFile::ClearSearchDirs(); }
 };

@@ -11,7 +11,6 @@
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Graphics/WViewerPane.h"
 #include "corvalib/Interface/WMenuScreen.h"
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Utils/WDeltaTime.h"
@@ -19,6 +18,7 @@
 #include "tests/graphics/EffectTestFiles.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScreenHarness.h"
+#include "tests/kit/ScopedEventMap.h"
 #include "tests/kit/TestFiles.h"
 #include "tests/kit/TestMath.h"
 #include "tools/writers/EventMapSetWriter.h"
@@ -136,9 +136,7 @@ protected:
     {
         if (!mHarness.IsReady())
             GTEST_SKIP() << "no display";
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         ClearPaneFactories();
         RegisterStandardPaneFactories();
         mSystemsBefore = WEventParticles::GetSystemCount();
@@ -250,16 +248,7 @@ TEST_F(WViewerPaneTest, ACameraSetTwiceChangesOnlyItsOwnership)
 
 TEST_F(WViewerPaneTest, APaneDestroyedBeforeTheEventMapIsClearedLeavesNoFreedEmitter)
 {
-    WEventMap::Init();
-    // Unloaded and shut however the test ends: a later test's event map starts empty.
-    struct EventMapShut
-    {
-        ~EventMapShut()
-        {
-            WEventMap::Clear(true);
-            WEventMap::Shutdown();
-        }
-    } eventMapShut;
+    const ScopedEventMap eventMap; // unloaded and shut however the test ends
     auto* pane = new WViewerPane(nullptr);
     const int index = WEventParticles::FindSystem(pane->GetScene()->GetLayer(0)->GetParticles());
     ASSERT_GE(index, 0);
@@ -269,10 +258,7 @@ TEST_F(WViewerPaneTest, APaneDestroyedBeforeTheEventMapIsClearedLeavesNoFreedEmi
     EventMapDesc map;
     map.mEvent = 70;
     map.Add(WEventActionKind::SharedEmitter, EventMapSetWriter::SharedEmitter(spark));
-    EventMapSetWriter writer;
-    writer.AddMap(map);
-    ASSERT_TRUE(WriteWholeFile("pane.slb", writer.Build()));
-    ASSERT_GT(WEventMap::LoadMapSet("pane.slb", false), 0);
+    ASSERT_GT(LoadEventMaps("pane.slb", {map}), 0);
     ASSERT_NE(WEventParticles::FindEmitter("spark", index), nullptr);
 
     delete pane;

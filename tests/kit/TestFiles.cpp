@@ -1,11 +1,20 @@
 #include "tests/kit/TestFiles.h"
 
+#include "corvalib/Io/WFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+void SearchWorkingFolderOnly()
+{
+    WFile::Init();
+    WFile::ClearSearchDirs();
+    WFile::AddSearchDir("", false);
+}
 
 std::string ReadWholeFile(const std::filesystem::path& path)
 {

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+// The file layer looks files up in the running test's working folder only.
+void SearchWorkingFolderOnly();
+
 // The whole file, byte for byte; empty when it cannot be opened.
 std::string ReadWholeFile(const std::filesystem::path& path);
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);

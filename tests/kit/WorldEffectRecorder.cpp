@@ -1,7 +1,7 @@
 #include "tests/kit/WorldEffectRecorder.h"
 
 #include "corvalib/Events/WEventMap.h"
-#include "tests/kit/TestFiles.h"
+#include "tests/kit/ScopedEventMap.h"
 #include "tools/writers/EventMapSetWriter.h"
 
 namespace
@@ -25,16 +25,14 @@ WorldEffectRecorder::WorldEffectRecorder(std::initializer_list<int16_t> events, 
     WEventMap::Init();
     WEventMap::SetWorldEffectCallback(Record);
     sFirings.clear();
-    EventMapSetWriter writer;
+    std::vector<EventMapDesc> maps;
     for (const int16_t event : events)
     {
-        EventMapDesc map;
+        EventMapDesc& map = maps.emplace_back();
         map.mEvent = event;
         map.Add(WEventActionKind::WorldEffect, EventMapSetWriter::WorldEffect({}));
-        writer.AddMap(map);
     }
-    if (WriteWholeFile(fileName, writer.Build()))
-        WEventMap::LoadMapSet(fileName, false);
+    LoadEventMaps(fileName, maps);
 }
 
 WorldEffectRecorder::~WorldEffectRecorder()

@@ -1,7 +1,6 @@
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/Factions.h"
 
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WPointList.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/BuildingListWriter.h"
@@ -53,9 +52,7 @@ class CBuildingManagerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
     }
 
     static bool LoggedSince(size_t mark, const std::string& text)

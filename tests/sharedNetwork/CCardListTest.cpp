@@ -3,7 +3,6 @@
 #include "source/sharedNetwork/CardTypeIdentifiers.h"
 #include "source/sharedNetwork/Factions.h"
 
-#include "corvalib/Io/WFile.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/CardListWriter.h"
@@ -69,9 +68,7 @@ class CCardListTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
     }
 
     // One card of each kind the display order and the lookup lists tell apart, in file order.

@@ -1,6 +1,5 @@
 #include "source/sharedNetwork/CDomainServerConstants.h"
 
-#include "corvalib/Io/WFile.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/DomainValuesWriter.h"
 #include "tools/writers/SlbWriter.h"
@@ -25,9 +24,7 @@ class CDomainServerConstantsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         mValues.playerXPFactor = 1.5f;
         mValues.playerXPMultiplier = 10;
         mValues.PlayerMaxLevel = 50;

@@ -2,7 +2,6 @@
 
 #include "corvalib/Graphics/WImageSPA.h"
 #include "source/sharedNetwork/CItemModelTarget.h"
-#include "corvalib/Io/WFile.h"
 #include "source/sharedNetwork/TextDatabase.h"
 #include "tests/kit/GlTestWindow.h"
 #include "tests/kit/ScopedTextDatabase.h"
@@ -122,9 +121,7 @@ protected:
 
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         WriteItemTexts();
         gTextDatabase.LoadLanguages("Language/", "english");
         ASSERT_NE(gTextDatabase.SetLanguage("english"), nullptr);

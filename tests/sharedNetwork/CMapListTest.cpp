@@ -1,6 +1,5 @@
 #include "source/sharedNetwork/CMapList.h"
 
-#include "corvalib/Io/WFile.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/MapListWriter.h"
 
@@ -21,9 +20,7 @@ class CMapListTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
     }
 
     static MapListWriter TwoMaps()

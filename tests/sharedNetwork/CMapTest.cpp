@@ -1,6 +1,5 @@
 #include "source/sharedNetwork/CMap.h"
 
-#include "corvalib/Io/WFile.h"
 #include "corvalib/Terrain/WTerrain.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CMapTerrainLink.h"
@@ -92,9 +91,7 @@ class CMapTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         WriteBuildingTypes();
         mBuildings = std::make_unique<CBuildingManager>();
         mBuildings->Load();

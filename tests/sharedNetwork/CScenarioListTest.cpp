@@ -1,6 +1,5 @@
 #include "source/sharedNetwork/CScenarioList.h"
 
-#include "corvalib/Io/WFile.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/CampaignListWriter.h"
 #include "tools/writers/ScenarioDataWriter.h"
@@ -23,9 +22,7 @@ class CScenarioListTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
     }
 
     // Four scenarios, the last repeating the first one's identifier; two campaigns.

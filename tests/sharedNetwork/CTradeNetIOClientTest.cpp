@@ -2,7 +2,6 @@
 
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WBytes.h"
-#include "corvalib/Io/WFile.h"
 #include "source/gametrade/CTradeData.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/ItemShopData.h"
@@ -239,9 +238,7 @@ TEST_F(TradeFixture, ShopListsAppendOrStartOver)
 
 TEST_F(TradeFixture, CardResourcesReachTheMarketAndTheShop)
 {
-    WFile::Init();
-    WFile::ClearSearchDirs();
-    WFile::AddSearchDir("", false);
+    SearchWorkingFolderOnly();
     CardListWriter writer;
     CardWriterEntry card;
     card.mName = "Pikeman";

@@ -1,6 +1,5 @@
 #include "source/sharedNetwork/CUpgradeList.h"
 
-#include "corvalib/Io/WFile.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/UpgradeListWriter.h"
 
@@ -21,9 +20,7 @@ class CUpgradeListTest : public testing::Test
 protected:
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
     }
 
     static UpgradeListWriter TwoUpgrades()

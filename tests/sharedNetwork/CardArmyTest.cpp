@@ -1,7 +1,6 @@
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CardArmy.h"
 
-#include "corvalib/Io/WFile.h"
 #include "tests/kit/TestFiles.h"
 #include "tools/writers/CardListWriter.h"
 
@@ -21,9 +20,7 @@ protected:
 
     void SetUp() override
     {
-        WFile::Init();
-        WFile::ClearSearchDirs();
-        WFile::AddSearchDir("", false);
+        SearchWorkingFolderOnly();
         CardListWriter writer;
         CardWriterEntry card;
         card.mName = "Pikeman";
