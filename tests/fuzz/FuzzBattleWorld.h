@@ -1,11 +1,13 @@
 #pragma once
 // The small battle world the battle fuzz targets start each input from: a cleared map of
 // `side` cells, two armies of two teams, each with one fielded, commandable unit of every card
-// type below `cards` (army 0 the own army, each army with a player record of faction 1).
+// type below `cards` (army 0 the own army, each army with a player record of faction 1); and
+// how their inputs pick units and play their operations on it.
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
 #include "source/sharedNetwork/CMap.h"
+#include "tests/fuzz/FuzzReader.h"
 
 inline void FuzzFillBattleWorld(CGameClientObject& world, CMap& map, int side, int cards)
 {
@@ -40,4 +42,26 @@ inline void FuzzFillBattleWorld(CGameClientObject& world, CMap& map, int side, i
     world.LinkEnemyArmies();
     world.SetMapOnArmies();
     world.SetArmiesFlag(1);
+}
+
+// A unit named by two raw values; null when there is none.
+inline CUnitAI* FuzzPickUnit(CGameClientObject& world, FuzzReader& in)
+{
+    const int32_t army = in.Take<int8_t>();
+    const int32_t unit = in.Take<int8_t>();
+    return world.FindUnit(army, unit);
+}
+
+// Runs at most `maxOperations` of the input's operations on the world, then five frames of its
+// update, then clears it.
+template <typename RunOperation>
+void FuzzPlayOperations(CGameClientObject& world, const uint8_t* data, size_t size, int maxOperations,
+                        RunOperation runOperation)
+{
+    FuzzReader in(data, size);
+    for (int i = 0; i < maxOperations && !in.AtEnd(); ++i)
+        runOperation(world, in);
+    for (int frame = 0; frame < 5; ++frame)
+        world.Update(1.0f / 60.0f);
+    world.Clear();
 }

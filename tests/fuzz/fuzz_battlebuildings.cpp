@@ -95,13 +95,6 @@ void WriteTables()
     items.Save("cards/item_list.slb");
 }
 
-CUnitAI* PickUnit(CGameClientObject& world, FuzzReader& in)
-{
-    const int32_t army = in.Take<int8_t>();
-    const int32_t unit = in.Take<int8_t>();
-    return world.FindUnit(army, unit);
-}
-
 void RunOperation(CGameClientObject& world, FuzzReader& in)
 {
     const uint8_t op = in.Take<uint8_t>();
@@ -136,7 +129,7 @@ void RunOperation(CGameClientObject& world, FuzzReader& in)
         world.CreateBuildingAIs();
         break;
     case 5:
-        world.SetBuildingTarget(in.Take<uint8_t>(), PickUnit(world, in));
+        world.SetBuildingTarget(in.Take<uint8_t>(), FuzzPickUnit(world, in));
         break;
     case 6:
     {
@@ -163,7 +156,7 @@ void RunOperation(CGameClientObject& world, FuzzReader& in)
     }
     case 9:
     {
-        CUnitAI* unit = PickUnit(world, in);
+        CUnitAI* unit = FuzzPickUnit(world, in);
         const int32_t code = in.Take<int32_t>();
         const int32_t count = in.Take<int8_t>();
         const std::vector<float> path = in.Floats(count > 0 ? 2 * count : 0);
@@ -174,7 +167,7 @@ void RunOperation(CGameClientObject& world, FuzzReader& in)
         break;
     }
     case 10:
-        if (CUnitAI* unit = PickUnit(world, in))
+        if (CUnitAI* unit = FuzzPickUnit(world, in))
         {
             const std::vector<float> point = in.Floats(2);
             switch (in.Take<uint8_t>() % 3)
@@ -193,16 +186,16 @@ void RunOperation(CGameClientObject& world, FuzzReader& in)
         }
         break;
     case 11:
-        if (CUnitAI* unit = PickUnit(world, in))
+        if (CUnitAI* unit = FuzzPickUnit(world, in))
             unit->SetInvisible(in.Take<uint8_t>() & 1);
         break;
     case 12:
-        if (CUnitAI* unit = PickUnit(world, in))
+        if (CUnitAI* unit = FuzzPickUnit(world, in))
             unit->KillTroop(in.Take<int32_t>());
         break;
     case 13:
         // ID_CMD_EQUIPITEM: slot, the item's three ids, its level.
-        if (CUnitAI* unit = PickUnit(world, in))
+        if (CUnitAI* unit = FuzzPickUnit(world, in))
         {
             const int32_t slot = in.Take<int32_t>();
             Item item;
@@ -248,11 +241,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CGameClientObject world(*gFuzzMap);
     FuzzFillBattleWorld(world, *gFuzzMap, kMapSide, kCards);
 
-    FuzzReader in(data, size);
-    for (int i = 0; i < kMaxOperations && !in.AtEnd(); ++i)
-        RunOperation(world, in);
-    for (int frame = 0; frame < 5; ++frame)
-        world.Update(1.0f / 60.0f);
-    world.Clear();
+    FuzzPlayOperations(world, data, size, kMaxOperations, RunOperation);
     return 0;
 }

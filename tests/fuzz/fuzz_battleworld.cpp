@@ -43,21 +43,13 @@ void WriteCards()
     writer.Save("cards/card_list.slb");
 }
 
-// A unit named by two raw values; null when there is none.
-CUnitAI* PickUnit(CGameClientObject& world, FuzzReader& in)
-{
-    const int32_t army = in.Take<int8_t>();
-    const int32_t unit = in.Take<int8_t>();
-    return world.FindUnit(army, unit);
-}
-
 void RunOperation(CGameClientObject& world, FuzzReader& in)
 {
     const uint8_t op = in.Take<uint8_t>();
     switch (op % 12)
     {
     case 0:
-        if (CUnitAI* unit = PickUnit(world, in))
+        if (CUnitAI* unit = FuzzPickUnit(world, in))
         {
             const int count = in.Take<uint8_t>() % 40;
             std::vector<UnitAction> records(static_cast<size_t>(count));
@@ -67,7 +59,7 @@ void RunOperation(CGameClientObject& world, FuzzReader& in)
         }
         break;
     case 1:
-        if (CUnitAI* unit = PickUnit(world, in))
+        if (CUnitAI* unit = FuzzPickUnit(world, in))
         {
             const int count = in.Take<uint8_t>() % 20;
             const std::vector<float> path = in.Floats(2 * count);
@@ -76,15 +68,15 @@ void RunOperation(CGameClientObject& world, FuzzReader& in)
         }
         break;
     case 2:
-        if (CUnitAI* unit = PickUnit(world, in))
+        if (CUnitAI* unit = FuzzPickUnit(world, in))
             unit->SetTroopCount(in.Take<float>());
         break;
     case 3:
-        if (CUnitAI* unit = PickUnit(world, in))
+        if (CUnitAI* unit = FuzzPickUnit(world, in))
             unit->KillTroop(in.Take<int32_t>());
         break;
     case 4:
-        if (CUnitAI* unit = PickUnit(world, in))
+        if (CUnitAI* unit = FuzzPickUnit(world, in))
         {
             const std::vector<float> at = in.Floats(2);
             unit->SetServerPos(at[0], at[1]);
@@ -94,7 +86,7 @@ void RunOperation(CGameClientObject& world, FuzzReader& in)
         world.Update(static_cast<float>(in.Take<uint8_t>()) * (0.2f / 255.0f));
         break;
     case 6:
-        if (CUnitAI* unit = PickUnit(world, in))
+        if (CUnitAI* unit = FuzzPickUnit(world, in))
         {
             const int32_t code = in.Take<int32_t>();
             const int count = in.Take<uint8_t>() % 20;
@@ -103,13 +95,13 @@ void RunOperation(CGameClientObject& world, FuzzReader& in)
         }
         break;
     case 7:
-        if (CUnitAI* unit = PickUnit(world, in))
-            unit->PushPathBlocked(PickUnit(world, in));
+        if (CUnitAI* unit = FuzzPickUnit(world, in))
+            unit->PushPathBlocked(FuzzPickUnit(world, in));
         break;
     case 8:
-        if (CUnitAI* unit = PickUnit(world, in))
+        if (CUnitAI* unit = FuzzPickUnit(world, in))
         {
-            CUnitAI* target = PickUnit(world, in);
+            CUnitAI* target = FuzzPickUnit(world, in);
             const int count = in.Take<uint8_t>() % 20;
             const std::vector<float> path = in.Floats(2 * count);
             if (target)
@@ -151,7 +143,7 @@ void RunOperation(CGameClientObject& world, FuzzReader& in)
         break;
     }
     default:
-        if (CUnitAI* unit = PickUnit(world, in))
+        if (CUnitAI* unit = FuzzPickUnit(world, in))
         {
             const std::vector<float> at = in.Floats(2);
             unit->SetPosition(at[0], at[1]);
@@ -178,11 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzFillBattleWorld(world, *gFuzzMap, kMapSide, 4);
     gFuzzMap->SetCellBlocked(5, 5, false, 1);
 
-    FuzzReader in(data, size);
-    for (int i = 0; i < kMaxOperations && !in.AtEnd(); ++i)
-        RunOperation(world, in);
-    for (int frame = 0; frame < 5; ++frame)
-        world.Update(1.0f / 60.0f);
-    world.Clear();
+    FuzzPlayOperations(world, data, size, kMaxOperations, RunOperation);
     return 0;
 }
