@@ -9,6 +9,7 @@
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "tests/corvalib/CameraDrawTestSupport.h"
 #include "tests/kit/GlTestWindow.h"
 
 #include <gtest/gtest.h>
@@ -60,11 +61,7 @@ protected:
 
     void LookFrom(float x, float y, float z, const float* up)
     {
-        mCamera.SetEye(x, y, z);
-        mCamera.SetTarget(0, 0, 0);
-        mCamera.SetUp(up);
-        gRenderState->Begin3D();
-        mCamera.Apply();
+        LookAtOrigin(mCamera, x, y, z, up);
     }
 
     // The window pixel of a world point.
@@ -73,12 +70,7 @@ protected:
         gRenderState->Project(x, y, z, outX, outY);
     }
 
-    void ExpectPixel(float x, float y, uint32_t expected) const
-    {
-        const uint32_t actual = mWindow.ReadPixel(static_cast<int>(x), static_cast<int>(y));
-        EXPECT_TRUE(ColoursNearRgb(actual, expected, 8))
-            << "pixel (" << x << ", " << y << "): " << DescribeColour(actual) << ", expected " << DescribeColour(expected);
-    }
+    void ExpectPixel(float x, float y, uint32_t expected) const { ExpectPixelNear(mWindow, x, y, expected); }
 
     GlTestWindow mWindow{kSize, kSize};
     WCamera mCamera;
@@ -164,16 +156,7 @@ TEST_F(WGraphic3DDrawTest, SpriteIsAScreenAlignedSquareFacingTheCamera)
         ExpectPixel(cx, cy, kBlack); // nothing without a current camera
         CAMERA = &mCamera;
         sprite.Render();
-        for (const float dx : {-0.8f, 0.0f, 0.8f})
-        {
-            for (const float dy : {-0.8f, 0.0f, 0.8f})
-                ExpectPixel(cx + dx * half, cy + dy * half, kGreen);
-        }
-        for (const float d : {-1.3f, 1.3f})
-        {
-            ExpectPixel(cx + d * half, cy, kBlack);
-            ExpectPixel(cx, cy + d * half, kBlack);
-        }
+        ExpectLevelSquareAbout(mWindow, cx, cy, half, 0.8f, 1.3f, kGreen, kBlack);
     }
     delete image;
 }

@@ -11,6 +11,7 @@
 #include "corvalib/Particles/WParticleSystem.h"
 #include "corvalib/Particles/WObjectParticle.h"
 #include "corvalib/Particles/WPointEmitter.h"
+#include "tests/corvalib/CameraDrawTestSupport.h"
 #include "tests/corvalib/FontTestSupport.h"
 #include "tests/corvalib/ParticleTestSupport.h"
 #include "tests/kit/GlTestWindow.h"
@@ -52,11 +53,7 @@ protected:
 
     void LookFrom(float x, float y, float z, const float* up)
     {
-        mCamera.SetEye(x, y, z);
-        mCamera.SetTarget(0, 0, 0);
-        mCamera.SetUp(up);
-        gRenderState->Begin3D();
-        mCamera.Apply();
+        LookAtOrigin(mCamera, x, y, z, up);
         CAMERA = &mCamera;
     }
 
@@ -73,9 +70,7 @@ protected:
 
     void ExpectPixel(float x, float y, uint32_t expected, int tolerance = 8) const
     {
-        const uint32_t actual = mWindow.ReadPixel(static_cast<int>(x), static_cast<int>(y));
-        EXPECT_TRUE(ColoursNearRgb(actual, expected, tolerance))
-            << "pixel (" << x << ", " << y << "): " << DescribeColour(actual) << ", expected " << DescribeColour(expected);
+        ExpectPixelNear(mWindow, x, y, expected, tolerance);
     }
 
     ParticleGlobals mGlobals;
@@ -109,16 +104,7 @@ TEST_F(WParticleDrawTest, SpriteParticleFacesTheCameraAtItsProjectedPoint)
     CAMERA = &mCamera;
     system.Draw();
     // A square with level edges around the projected point, whatever the eye's angle.
-    for (const float dx : {-0.7f, 0.0f, 0.7f})
-    {
-        for (const float dy : {-0.7f, 0.0f, 0.7f})
-            ExpectPixel(cx + dx * half, cy + dy * half, kGreen);
-    }
-    for (const float d : {-1.4f, 1.4f})
-    {
-        ExpectPixel(cx + d * half, cy, kBlack);
-        ExpectPixel(cx, cy + d * half, kBlack);
-    }
+    ExpectLevelSquareAbout(mWindow, cx, cy, half, 0.7f, 1.4f, kGreen, kBlack);
 }
 
 TEST_F(WParticleDrawTest, AdditiveBlendingBrightensWhileNormalBlendingMixes)

@@ -10,6 +10,7 @@
 #include "corvalib/Interface/WEditText.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Utils/WCycleUpdater.h"
+#include "source/frontend/CNationManagement.h"
 #include "source/frontend/CNewNation.h"
 #include "source/frontend/NationRules.h"
 #include "source/gameiface/CTextInputBox.h"
@@ -129,6 +130,18 @@ protected:
         ASSERT_TRUE(mHarness.ClickById(id));
         mHarness.RunScript(60);
         mHarness.RunFrames(2);
+    }
+    // The nation list's table of nations; null when the list has none.
+    static WTable* NationListTable(CNationManagement& list)
+    {
+        return dynamic_cast<WTable*>(list.FindByID(CNationManagement::kTableId));
+    }
+    static int RowCount(WTable& table)
+    {
+        int columns = 0;
+        int rows = 0;
+        table.GetDimensions(&columns, &rows);
+        return rows;
     }
     // The text of a text box or of an entry box (as UTF-8).
     std::string TextOf(WGraphicGroup* group, int32_t id) const

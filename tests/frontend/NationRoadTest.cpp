@@ -47,12 +47,9 @@ TEST_F(NationRoadTest, BothNationsAreListedWithTheirFlagsAndTexts)
 {
     auto* list = Current<CNationManagement>();
     ASSERT_NE(list, nullptr);
-    auto* table = dynamic_cast<WTable*>(list->FindByID(CNationManagement::kTableId));
+    WTable* table = NationListTable(*list);
     ASSERT_NE(table, nullptr);
-    int columns = 0;
-    int rows = 0;
-    table->GetDimensions(&columns, &rows);
-    ASSERT_EQ(rows, 2);
+    ASSERT_EQ(RowCount(*table), 2);
     auto* first = dynamic_cast<WGraphicGroup*>(table->GetCellGraphic(0, 0));
     auto* second = dynamic_cast<WGraphicGroup*>(table->GetCellGraphic(0, 1));
     ASSERT_NE(first, nullptr);
@@ -279,12 +276,9 @@ TEST_F(FiveNationsRoadTest, FiveNationsDisableNew)
 {
     auto* list = Current<CNationManagement>();
     ASSERT_NE(list, nullptr);
-    auto* table = dynamic_cast<WTable*>(list->FindByID(CNationManagement::kTableId));
+    WTable* table = NationListTable(*list);
     ASSERT_NE(table, nullptr);
-    int columns = 0;
-    int rows = 0;
-    table->GetDimensions(&columns, &rows);
-    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(RowCount(*table), 5);
     auto* newButton = dynamic_cast<WControl*>(list->FindByID(CNationManagement::kNewButtonId));
     ASSERT_NE(newButton, nullptr);
     EXPECT_FALSE(newButton->IsEnabled());

@@ -219,12 +219,9 @@ TEST_F(NationListRoadTest, BackLogsOutAndTheNextLoginListsTheSameNations)
     ASSERT_TRUE(mHarness.RunScript(600));
     ASSERT_TRUE(RunUntil([this] { return IsScreenCurrent(kScreenNationManagement); }, 2400));
     list = Current<CNationManagement>();
-    auto* table = dynamic_cast<WTable*>(list->FindByID(CNationManagement::kTableId));
+    WTable* table = NationListTable(*list);
     ASSERT_NE(table, nullptr);
-    int columns = 0;
-    int rows = 0;
-    table->GetDimensions(&columns, &rows);
-    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(RowCount(*table), 2);
     EXPECT_EQ(GetNationTable().mCount, 2);
     EXPECT_EQ(TextOf(dynamic_cast<WGraphicGroup*>(table->GetCellGraphic(0, 0)), 'naid'), "Avalon");
     EXPECT_EQ(list->GetSelectedIndex(), 0);

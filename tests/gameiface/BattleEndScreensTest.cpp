@@ -181,6 +181,13 @@ protected:
         }
     }
 
+    // The mouse wheel turned by `clicks` over the dialog.
+    static void TurnWheel(WMenuScreen& dialog, int32_t clicks)
+    {
+        WInputEventData data{};
+        data.mCode = clicks;
+        dialog.HandleInputEvent(kInputWheel, data);
+    }
     // The reward cell k of a table laid out row by row.
     static WGraphic2D* Cell(const WTable& table, int32_t k, int32_t columns)
     {
@@ -411,11 +418,7 @@ TEST_F(BattleEndScreensTest, TheCombatDetailsListEveryUnitAndScrollThirteenAtATi
         if (step.command == 0)
             dialog.ScrollTo(step.value);
         else if (step.command == kInputWheel)
-        {
-            WInputEventData data{};
-            data.mCode = step.value;
-            dialog.HandleInputEvent(kInputWheel, data);
-        }
+            TurnWheel(dialog, step.value);
         else
             dialog.HandleCommand(step.command, nullptr);
         EXPECT_EQ(dialog.GetFirstShownRow(), step.first) << step.command << " " << step.value;
@@ -810,11 +813,7 @@ TEST_F(BattleEndScreensTest, TheRewardRowsScrollByTheArrowsAndTheWheelOverThemWi
     {
         table->SetHighlight(step.over);
         if (step.command == kInputWheel)
-        {
-            WInputEventData data{};
-            data.mCode = step.value;
-            dialog.HandleInputEvent(kInputWheel, data);
-        }
+            TurnWheel(dialog, step.value);
         else
             dialog.HandleCommand(step.command, nullptr);
         EXPECT_EQ(dialog.GetFirstShownRow(), step.first) << step.command << " " << step.value;

@@ -39,18 +39,8 @@ protected:
         std::snprintf(mSettings.mChatServerIP, sizeof(mSettings.mChatServerIP), "127.0.0.1");
         gGameSettings = &mSettings;
         gFrameDeltaSeconds = kFrame;
-        gUserInfo = &mUser;
-        for (int i = 0; i < 2; ++i)
-        {
-            mNations[i].ClearRecord();
-            mNations[i].mUIDcode = 101 + i;
-        }
-        gpCurrNationRef = &mNations[0];
-        mPump.Add([this] {
-            mRealm->Service();
-            for (const auto& step : mSteps)
-                step();
-        });
+        MakeDemoAccountCurrent(mUser, mNations);
+        PumpRealmThenSteps(mPump, *mRealm, mSteps);
         ASSERT_TRUE(LogInDemoAccount(mPump, mSteps, mUser, kFrame));
     }
     void TearDown() override

@@ -630,11 +630,29 @@ protected:
         composer.HandleCommand(CSendMailDialog::kCmdCode, &code);
         return dynamic_cast<CMailAttachmentDialog*>(mHud->GetTopDialog());
     }
+    // The picker over a fresh composer; null, a failure recorded, when either does not open.
+    CMailAttachmentDialog* OpenPickerOverNewComposer()
+    {
+        CSendMailDialog* composer = OpenComposer();
+        EXPECT_NE(composer, nullptr);
+        return composer != nullptr ? OpenPicker(*composer) : nullptr;
+    }
     static void Command(CMailAttachmentDialog& picker, int command, int32_t param)
     {
         picker.HandleCommand(command, &param);
     }
     static WTable& Grid(CMailAttachmentDialog& picker) { return *dynamic_cast<WTable*>(picker.FindByID('tabl')); }
+    struct GridSize
+    {
+        int columns = 0;
+        int rows = 0;
+    };
+    static GridSize SizeOf(WTable& grid)
+    {
+        GridSize size;
+        grid.GetDimensions(&size.columns, &size.rows);
+        return size;
+    }
     static WGraphicGroup* Group(WGraphic* graphic) { return dynamic_cast<WGraphicGroup*>(graphic); }
     // The width of the picture a sprite shows; 0 without one.
     static int PictureWidth(WGraphicGroup* group, int32_t id)
@@ -678,16 +696,12 @@ protected:
 
 TEST_F(MailPickerCardsTest, TheGridHoldsEachCardTheNationCanSendWithItsFreeCount)
 {
-    CSendMailDialog* composer = OpenComposer();
-    ASSERT_NE(composer, nullptr);
-    CMailAttachmentDialog* picker = OpenPicker(*composer);
+    CMailAttachmentDialog* picker = OpenPickerOverNewComposer();
     ASSERT_NE(picker, nullptr);
     WTable& grid = Grid(*picker);
-    int columns = 0;
-    int rows = 0;
-    grid.GetDimensions(&columns, &rows);
-    EXPECT_EQ(columns, 6) << "300 wide in cells of 50";
-    EXPECT_EQ(rows, 1);
+    const GridSize size = SizeOf(grid);
+    EXPECT_EQ(size.columns, 6) << "300 wide in cells of 50";
+    EXPECT_EQ(size.rows, 1);
     // In display order: troops of every faction first. Free knights: 5 unassigned less the 2
     // bound beyond the assigned one. No druid (none held), no relic (not a collection card).
     // The grid once listed the relic and left out the banner, judging by the category.
@@ -793,9 +807,7 @@ TEST_F(MailPickerCardsTest, EachShiftAndControlKeyAddsAndRemovesTenCardsOrAThous
     for (const uint8_t key : {win32::VK_LSHIFT, win32::VK_RSHIFT, win32::VK_LCONTROL, win32::VK_RCONTROL})
     {
         SCOPED_TRACE(static_cast<int>(key));
-        CSendMailDialog* composer = OpenComposer();
-        ASSERT_NE(composer, nullptr);
-        CMailAttachmentDialog* picker = OpenPicker(*composer);
+        CMailAttachmentDialog* picker = OpenPickerOverNewComposer();
         ASSERT_NE(picker, nullptr);
         Grid(*picker).SetSelection(1, 0, nullptr); // the pikes
         {
@@ -925,15 +937,10 @@ TEST_F(MailPickerCardsTest, TheBarAppearsWhenTheRowsOutgrowTheViewAndTheGridScro
         ResetHoldings();
         for (int32_t type = 1; type <= c.cards; ++type)
             mNation.mCards.SetCount(CardArmy::kUnassigned, type, 1);
-        CSendMailDialog* composer = OpenComposer();
-        ASSERT_NE(composer, nullptr);
-        CMailAttachmentDialog* picker = OpenPicker(*composer);
+        CMailAttachmentDialog* picker = OpenPickerOverNewComposer();
         ASSERT_NE(picker, nullptr);
         WTable& grid = Grid(*picker);
-        int columns = 0;
-        int rows = 0;
-        grid.GetDimensions(&columns, &rows);
-        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(SizeOf(grid).rows, c.rows);
         const int last = c.cards - 1;
         ASSERT_NE(grid.FindCellGraphic(last % 6, last / 6), nullptr);
         EXPECT_EQ(grid.FindCellGraphic(last % 6, last / 6)->GetID(), c.cards);

@@ -374,7 +374,7 @@ TEST_F(TradePageTest, ACardOutOfViewScrollsInAndTheSliderAndWheelMoveTheTable)
 
 TEST_F(TradePageTest, TheBrowserOpensThePagesAndAPageOpensAnotherThroughIt)
 {
-    ASSERT_TRUE(WriteFile(CDomainHud::kLayout, BuildDomainHudLayout()));
+    ASSERT_TRUE(WriteWholeFile(CDomainHud::kLayout, BuildDomainHudLayout()));
     mHud = std::make_unique<CDomainHud>(nullptr);
     WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), mHud.get(), false);
     mBrowser = new CTradeScreen(nullptr);

@@ -74,7 +74,7 @@ protected:
     // The domain HUD with the logged-in browser on it; market pages go on the HUD's stack.
     void OpenBrowserOnHud()
     {
-        ASSERT_TRUE(WriteFile(CDomainHud::kLayout, BuildDomainHudLayout()));
+        ASSERT_TRUE(WriteWholeFile(CDomainHud::kLayout, BuildDomainHudLayout()));
         mHud = std::make_unique<CDomainHud>(nullptr);
         WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), mHud.get(), false);
         OpenLoggedInBrowser();

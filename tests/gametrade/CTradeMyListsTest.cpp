@@ -44,17 +44,6 @@ protected:
     }
 };
 
-TradeRecord Trade(std::vector<TradeItem> offered, std::vector<TradeItem> wanted, uint32_t postTime = 0)
-{
-    TradeRecord record;
-    for (size_t i = 0; i < offered.size() && i < 2; ++i)
-        record.mOffered[i] = offered[i];
-    for (size_t i = 0; i < wanted.size() && i < 2; ++i)
-        record.mWanted[i] = wanted[i];
-    record.mPostTime = postTime;
-    return record;
-}
-
 constexpr TradeItem kStone{0, kTradeItemStone, 100};
 constexpr TradeItem kFood{0, kTradeItemFood, 50};
 constexpr TradeItem kGold{0, kTradeItemGold, 20};
@@ -86,11 +75,11 @@ protected:
     // opened.
     Answering<CTradeMyTrades>& ShowTwelveOffersAmongTwelveTrades()
     {
-        const uint32_t offered = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
+        const uint32_t offered = mServer->AddTrade(kMe, TradeOf({kStone}, {kGold}, Now()));
         for (uint32_t i = 0; i < 11; ++i)
-            mServer->AddTrade(kMe, Trade({kFood}, {}, Now()));
+            mServer->AddTrade(kMe, TradeOf({kFood}, {}, Now()));
         for (uint32_t i = 0; i < 12; ++i)
-            mServer->AddOffer(offered, kOther + i, Trade({kFood}, {}));
+            mServer->AddOffer(offered, kOther + i, TradeOf({kFood}, {}));
         auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
         int32_t offeredRow = -1;
         for (int32_t row = 0; row < gTradeData->mNumMyTrades; ++row)
@@ -157,11 +146,11 @@ TEST_F(TradeMyListsTest, MyTradesListsEachTradeWithItsTimeLeftAndOffers)
     };
     for (const Row& row : rows)
     {
-        const uint32_t id = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now() - row.ageHours * 3600));
+        const uint32_t id = mServer->AddTrade(kMe, TradeOf({kStone}, {kGold}, Now() - row.ageHours * 3600));
         for (int i = 0; i < row.offers; ++i)
-            mServer->AddOffer(id, kOther + i, Trade({i == 0 ? kFood : kCard}, {}));
+            mServer->AddOffer(id, kOther + i, TradeOf({i == 0 ? kFood : kCard}, {}));
     }
-    mServer->AddTrade(kOther, Trade({kFood}, {})); // not mine
+    mServer->AddTrade(kOther, TradeOf({kFood}, {})); // not mine
 
     const size_t requests = Requests(kTradeMyTradesData);
     auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
@@ -215,8 +204,8 @@ TEST_F(TradeMyListsTest, AnsweringAnOfferAsksSendsTheAnswerAndReloads)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.question);
-        const uint32_t tradeId = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
-        const uint32_t offerId = mServer->AddOffer(tradeId, kOther, Trade({kFood}, {}));
+        const uint32_t tradeId = mServer->AddTrade(kMe, TradeOf({kStone}, {kGold}, Now()));
+        const uint32_t offerId = mServer->AddOffer(tradeId, kOther, TradeOf({kFood}, {}));
         auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
         page.mAnswer = c.answer;
         gTradeCardsChanged = false;
@@ -254,8 +243,8 @@ TEST_F(TradeMyListsTest, AnsweringAnOfferAsksSendsTheAnswerAndReloads)
 
 TEST_F(TradeMyListsTest, CancellingATradeAsksFirstAndReloadsWithoutIt)
 {
-    const uint32_t first = mServer->AddTrade(kMe, Trade({kStone}, {}, Now()));
-    const uint32_t second = mServer->AddTrade(kMe, Trade({kCard}, {kGold}, Now()));
+    const uint32_t first = mServer->AddTrade(kMe, TradeOf({kStone}, {}, Now()));
+    const uint32_t second = mServer->AddTrade(kMe, TradeOf({kCard}, {kGold}, Now()));
     auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
     ASSERT_EQ(Rows(page.GetTrades()), 2);
 
@@ -283,10 +272,10 @@ TEST_F(TradeMyListsTest, CancellingTheShownTradeLeavesNoAnswerForTheTradeThatTak
 {
     // The answers stayed enabled beside the cancelled trade's offers: Accept then answered the
     // first offer of the trade the reload moved into the cancelled one's row.
-    const uint32_t cancelled = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
-    mServer->AddOffer(cancelled, kOther, Trade({kFood}, {}));
-    const uint32_t kept = mServer->AddTrade(kMe, Trade({kCard}, {kGold}, Now()));
-    mServer->AddOffer(kept, kOther + 1, Trade({kFood}, {}));
+    const uint32_t cancelled = mServer->AddTrade(kMe, TradeOf({kStone}, {kGold}, Now()));
+    mServer->AddOffer(cancelled, kOther, TradeOf({kFood}, {}));
+    const uint32_t kept = mServer->AddTrade(kMe, TradeOf({kCard}, {kGold}, Now()));
+    mServer->AddOffer(kept, kOther + 1, TradeOf({kFood}, {}));
     auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
     ASSERT_EQ(Rows(page.GetTrades()), 2);
     ASSERT_EQ(gTradeData->GetMyTrade(0)->mTrade.GetRecord().mId, cancelled);
@@ -313,9 +302,9 @@ TEST_F(TradeMyListsTest, CancellingTheShownTradeLeavesNoAnswerForTheTradeThatTak
 
 TEST_F(TradeMyListsTest, ShortOrLyingMyTradesRepliesAreRefusedAndLeaveTheListAsShown)
 {
-    const uint32_t tradeId = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
-    mServer->AddOffer(tradeId, kOther, Trade({kFood}, {}));
-    mServer->AddOffer(tradeId, kOther + 1, Trade({kCard}, {}));
+    const uint32_t tradeId = mServer->AddTrade(kMe, TradeOf({kStone}, {kGold}, Now()));
+    mServer->AddOffer(tradeId, kOther, TradeOf({kFood}, {}));
+    mServer->AddOffer(tradeId, kOther + 1, TradeOf({kCard}, {}));
     auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
     Click(CTradeScreen::kOfferedPrefix, 0, 0);
     ASSERT_EQ(Rows(page.GetOffers()), 2);
@@ -404,8 +393,8 @@ TEST_F(TradeMyListsTest, AFailedActionIsToldAndLeavesThePageAnAnswerAlsoLeavesTh
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const uint32_t tradeId = mServer->AddTrade(kMe, Trade({kStone}, {kGold}, Now()));
-        mServer->AddOffer(tradeId, kOther, Trade({kFood}, {}));
+        const uint32_t tradeId = mServer->AddTrade(kMe, TradeOf({kStone}, {kGold}, Now()));
+        mServer->AddOffer(tradeId, kOther, TradeOf({kFood}, {}));
         auto& page = OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
         const int32_t row = Rows(page.GetTrades()) - 1;
         Click(CTradeScreen::kOfferedPrefix, row, 0);
@@ -513,11 +502,11 @@ TEST_F(TradeMyListsTest, EachScrollButtonMovesItsOwnListByARowWithinItsRange)
 
 TEST_F(TradeMyListsTest, MyOffersShowEachTradeBesideTheOfferAndWithdrawReloadsQuickly)
 {
-    const uint32_t priced = mServer->AddTrade(kOther, Trade({kStone}, {kGold}, Now() - 3600));
-    const uint32_t free = mServer->AddTrade(kOther + 1, Trade({kCard}, {}, Now() - (kLifetimeHours + 1) * 3600));
-    const uint32_t firstOffer = mServer->AddOffer(priced, kMe, Trade({kFood}, {}));
-    mServer->AddOffer(free, kMe, Trade({kFood, kStone}, {}));
-    mServer->AddOffer(free, kOther + 2, Trade({kFood}, {})); // not mine
+    const uint32_t priced = mServer->AddTrade(kOther, TradeOf({kStone}, {kGold}, Now() - 3600));
+    const uint32_t free = mServer->AddTrade(kOther + 1, TradeOf({kCard}, {}, Now() - (kLifetimeHours + 1) * 3600));
+    const uint32_t firstOffer = mServer->AddOffer(priced, kMe, TradeOf({kFood}, {}));
+    mServer->AddOffer(free, kMe, TradeOf({kFood, kStone}, {}));
+    mServer->AddOffer(free, kOther + 2, TradeOf({kFood}, {})); // not mine
 
     auto& page = OpenList<CTradeMyOffers>(CTradeMyOffers::kLayout);
     ASSERT_EQ(Rows(page.GetOffers()), 2);
@@ -577,8 +566,8 @@ TEST_F(TradeMyListsTest, TheListLayoutsHoldEveryIdTheirPagesFind)
     {
         const size_t logged = dialogtest::ReadLog().size();
         // A trade with an offer, so both tables have a row.
-        const uint32_t trade = mServer->AddTrade(kMe, Trade({kStone}, {}, Now()));
-        mServer->AddOffer(trade, kOther, Trade({kFood}, {}));
+        const uint32_t trade = mServer->AddTrade(kMe, TradeOf({kStone}, {}, Now()));
+        mServer->AddOffer(trade, kOther, TradeOf({kFood}, {}));
         OpenList<CTradeMyTrades>(CTradeMyTrades::kLayout);
         Click(CTradeScreen::kOfferedPrefix, 0, 0);
         ExpectLayoutHolds(with({'ttrb', 'oftb', 'trsi', 'oslp', 'trct', 'osct', 'tdtc', 'odtc', 'acbt', 'rfbt', 'tupr',
@@ -588,8 +577,8 @@ TEST_F(TradeMyListsTest, TheListLayoutsHoldEveryIdTheirPagesFind)
     }
     {
         const size_t logged = dialogtest::ReadLog().size();
-        const uint32_t trade = mServer->AddTrade(kOther, Trade({kStone}, {}, Now()));
-        mServer->AddOffer(trade, kMe, Trade({kFood}, {}));
+        const uint32_t trade = mServer->AddTrade(kOther, TradeOf({kStone}, {}, Now()));
+        mServer->AddOffer(trade, kMe, TradeOf({kFood}, {}));
         OpenList<CTradeMyOffers>(CTradeMyOffers::kLayout);
         ExpectLayoutHolds(with({'oftb', 'slpn', 'scvr', 'tlct'}), logged);
     }

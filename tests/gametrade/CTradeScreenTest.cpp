@@ -23,6 +23,7 @@
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tests/gametrade/MarketTestSupport.h"
 #include "tests/kit/FakeTradeServer.h"
+#include "tests/kit/TestFiles.h"
 #include "source/gameiface/CDomainHud.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/LoginLayouts.h"
@@ -35,7 +36,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,14 +46,6 @@ namespace
 constexpr float kLifetimeHours = 72.0f;
 constexpr uint32_t kServerTime = 1000000;
 constexpr uint32_t kOtherNation = 900;
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
-}
 
 // The browser with its message boxes, its buyout question and its end recorded.
 class TestBrowser final : public CTradeScreen
@@ -107,12 +99,7 @@ private:
 TradeRecord Trade(std::vector<TradeItem> offered, std::vector<TradeItem> wanted, uint32_t postTime = kServerTime,
                   std::u16string note = u"", uint8_t faction = 1, bool acceptOffers = false)
 {
-    TradeRecord record;
-    for (size_t i = 0; i < offered.size() && i < 2; ++i)
-        record.mOffered[i] = offered[i];
-    for (size_t i = 0; i < wanted.size() && i < 2; ++i)
-        record.mWanted[i] = wanted[i];
-    record.mPostTime = postTime;
+    TradeRecord record = TradeOf(std::move(offered), std::move(wanted), postTime);
     record.mNote = std::move(note);
     record.mFaction = faction;
     record.mAcceptOffers = acceptOffers;
@@ -124,57 +111,35 @@ const TradeItem kHundredGold{0, kTradeItemGold, 100};
 
 // The browser in a screen manager beside a fake trade server on loopback; the frames take the
 // modal frame clock's time, so the login delay and the request runner's waits run out.
-class TradeScreenTest : public DialogTest
+class TradeScreenTest : public MarketServerTest
 {
 protected:
     void SetUp() override
     {
-        DialogTest::SetUp();
+        MarketServerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(WriteFile(kTradeBrowseLayoutPath, BuildTradeBrowseLayout()));
-        ASSERT_TRUE(WriteFile(kTradeRowLayoutPath, BuildTradeRowLayout()));
-        ASSERT_TRUE(WriteFile("gui/front_end/scr_connecting.slb", BuildConnectingLayout()));
-        ASSERT_TRUE(WriteFile(sampleparts::kCheckBoxImage, sampleparts::BuildCheckBoxImage()));
+        ASSERT_TRUE(WriteWholeFile(kTradeBrowseLayoutPath, BuildTradeBrowseLayout()));
+        ASSERT_TRUE(WriteWholeFile(kTradeRowLayoutPath, BuildTradeRowLayout()));
+        ASSERT_TRUE(WriteWholeFile("gui/front_end/scr_connecting.slb", BuildConnectingLayout()));
+        ASSERT_TRUE(WriteWholeFile(sampleparts::kCheckBoxImage, sampleparts::BuildCheckBoxImage()));
         for (const char* faction : {"light", "nature", "magic", "war", "machine", "undead"})
-            ASSERT_TRUE(WriteFile(std::string("gui/general/") + faction + ".spa", sampleparts::BuildCheckBoxImage()));
+            ASSERT_TRUE(
+                WriteWholeFile(std::string("gui/general/") + faction + ".spa", sampleparts::BuildCheckBoxImage()));
         WriteCards();
-        mSavedFilters.assign(std::begin(gTradeFilters), std::end(gTradeFilters));
-        ResetTradeFilters();
 
         mValues.tradeLifetimeHours = static_cast<int32_t>(kLifetimeHours);
         gDomainServerValues = &mValues;
-        mSettings.SetDefaults();
-        std::strcpy(mSettings.mTradeServerIP, "127.0.0.1");
-        gGameSettings = &mSettings;
-
-        WNetStartUp();
-        mServer = std::make_unique<FakeTradeServer>();
-        ASSERT_TRUE(mServer->IsListening());
+        ASSERT_NO_FATAL_FAILURE(SetUpMarket());
         mServer->SetTime(kServerTime);
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, mServer->GetPort());
         mServerFrames = std::make_unique<ServerFrames>(*mServer);
-
-        gUserInfo = new UserInfo();
-        mNation.mUIDcode = 7;
-        gpCurrNationRef = &mNation;
     }
     void TearDown() override
     {
         if (mBrowser != nullptr)
             mManager.CloseScreen(mBrowser, kNoScreenID);
         mBrowser = nullptr;
-        delete gTradeData;
-        gTradeData = nullptr;
-        delete gTradeClient;
-        gTradeClient = nullptr;
-        mServerFrames.reset();
-        mServer.reset();
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, 0);
-        WNetShutDown();
-        PutBackMarketGlobals(mSavedFilters);
-        mCards.reset();
-        DialogTest::TearDown();
+        MarketServerTest::TearDown();
     }
 
     // Card 1 a common Light troop, card 2 a rare Nature troop.
@@ -193,10 +158,7 @@ protected:
             values.attacks[0] = 1;
             writer.AddCard(card);
         }
-        ASSERT_TRUE(writer.Save("cards/card_list.slb"));
-        mCards = std::make_unique<CCardList>();
-        ASSERT_TRUE(mCards->Load());
-        gCardList = mCards.get();
+        LoadCards(writer);
     }
 
     // `count` plain trades of another nation: 10 stone for 100 gold.
@@ -292,14 +254,8 @@ protected:
         return std::string(text.begin(), text.end());
     }
 
-    std::unique_ptr<FakeTradeServer> mServer;
-    std::unique_ptr<ServerFrames> mServerFrames;
-    std::unique_ptr<CCardList> mCards;
-    std::vector<uint8_t> mSavedFilters;
     DomainServerValues mValues{};
     ScopedGlobal<const DomainServerValues*> mSavedValues{gDomainServerValues};
-    CGameSettings mSettings;
-    NationInfo mNation;
     TestBrowser* mBrowser = nullptr;
     std::vector<std::string> mBoxes; // "subject|body" of the boxes answered
 };
@@ -824,7 +780,7 @@ TEST_F(TradeScreenTest, NoServerKeepsTheLoginPendingAndSaysSoEachFrame)
 TEST_F(TradeScreenTest, ComingBackFollowsTheHudsLastDialogResult)
 {
     AddTrades(2);
-    ASSERT_TRUE(WriteFile(CDomainHud::kLayout, BuildDomainHudLayout()));
+    ASSERT_TRUE(WriteWholeFile(CDomainHud::kLayout, BuildDomainHudLayout()));
     auto hud = std::make_unique<CDomainHud>(nullptr);
     WMenuScreen::LoadScreen(CDomainHud::kLayout, mHarness.GetRoot(), hud.get(), false);
     // Without a game mode the HUD opens no market.

@@ -23,6 +23,7 @@
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tests/gametrade/MarketTestSupport.h"
 #include "tests/kit/FakeTradeServer.h"
+#include "tests/kit/TestFiles.h"
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/DomainHudLayouts.h"
 #include "tools/sampledata/LoginLayouts.h"
@@ -34,8 +35,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,14 +42,6 @@
 
 namespace
 {
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
-}
-
 // A key's text as the pages show it.
 [[maybe_unused]] std::string Localized(const char* key)
 {
@@ -119,25 +110,25 @@ constexpr uint16_t kSaleRates[4] = {400, 10, 250, 300};
 constexpr uint16_t kPurchaseRates[4] = {500, 12, 300, 360};
 
 // A buy or sell page on top of the logged-in browser, beside a fake trade server on loopback.
-class TradePageTest : public DialogTest
+class TradePageTest : public MarketServerTest
 {
 protected:
     void SetUp() override
     {
-        DialogTest::SetUp();
+        MarketServerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         for (const auto& [path, bytes] : MarketLayoutFiles())
-            ASSERT_TRUE(WriteFile(path, bytes));
+            ASSERT_TRUE(WriteWholeFile(path, bytes));
         for (const auto& [path, bytes] : CardLayoutFiles())
         {
             if (path == std::string(TradeCardTable::kCellLayout) + ".slb")
             {
-                ASSERT_TRUE(WriteFile(path, bytes));
+                ASSERT_TRUE(WriteWholeFile(path, bytes));
             }
         }
-        ASSERT_TRUE(WriteFile("gui/front_end/scr_connecting.slb", BuildConnectingLayout()));
-        ASSERT_TRUE(WriteFile(sampleparts::kCheckBoxImage, sampleparts::BuildCheckBoxImage()));
+        ASSERT_TRUE(WriteWholeFile("gui/front_end/scr_connecting.slb", BuildConnectingLayout()));
+        ASSERT_TRUE(WriteWholeFile(sampleparts::kCheckBoxImage, sampleparts::BuildCheckBoxImage()));
         WriteCards();
         ResourcePriceList prices{};
         std::copy(std::begin(kSaleRates), std::end(kSaleRates), prices.mSaleRates);
@@ -146,37 +137,15 @@ protected:
         prices.mCardStep = 1;
         prices.mResourceStep = kStep;
         ASSERT_TRUE(PriceListWriter(prices).Save(kResourcePriceListFile));
-        mSavedFilters.assign(std::begin(gTradeFilters), std::end(gTradeFilters));
-        ResetTradeFilters();
-
-        mSettings.SetDefaults();
-        std::strcpy(mSettings.mTradeServerIP, "127.0.0.1");
-        gGameSettings = &mSettings;
-        WNetStartUp();
-        mServer = std::make_unique<FakeTradeServer>();
-        ASSERT_TRUE(mServer->IsListening());
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, mServer->GetPort());
+        ASSERT_NO_FATAL_FAILURE(SetUpMarket());
         mServerFrames = std::make_unique<ServerFrames>(*mServer);
-        gUserInfo = new UserInfo();
-        mNation.mUIDcode = 7;
         mNation.mResources[kResGold] = 1000.0f;
-        gpCurrNationRef = &mNation;
     }
     void TearDown() override
     {
         TearDownPages();
         mHud.reset();
-        delete gTradeData;
-        gTradeData = nullptr;
-        delete gTradeClient;
-        gTradeClient = nullptr;
-        mServerFrames.reset();
-        mServer.reset();
-        CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, 0);
-        WNetShutDown();
-        PutBackMarketGlobals(mSavedFilters);
-        mCards.reset();
-        DialogTest::TearDown();
+        MarketServerTest::TearDown();
     }
 
     // The page and the browser closed; the browser takes the market's client and data along.
@@ -193,10 +162,7 @@ protected:
     void CloseMarket()
     {
         TearDownPages();
-        delete gTradeData;
-        gTradeData = nullptr;
-        delete gTradeClient;
-        gTradeClient = nullptr;
+        DeleteMarketClientAndData();
     }
 
     void WriteCards()
@@ -217,10 +183,7 @@ protected:
             values.flagsTroops = test.spell ? CARDFLG_SPELL : 0;
             writer.AddCard(card);
         }
-        ASSERT_TRUE(writer.Save("cards/card_list.slb"));
-        mCards = std::make_unique<CCardList>();
-        ASSERT_TRUE(mCards->Load());
-        gCardList = mCards.get();
+        LoadCards(writer);
     }
 
     // Cards 1..last in place of the sample ones: common Light troops on offer, 10 gold each.
@@ -240,10 +203,7 @@ protected:
             values.status = kCardStatusOffered;
             writer.AddCard(card);
         }
-        ASSERT_TRUE(writer.Save("cards/card_list.slb"));
-        mCards = std::make_unique<CCardList>();
-        ASSERT_TRUE(mCards->Load());
-        gCardList = mCards.get();
+        LoadCards(writer);
     }
 
     void RunUntil(const std::function<bool()>& done, int limit = 600)
@@ -335,13 +295,7 @@ protected:
             EXPECT_EQ(log.find(name), std::string::npos) << name;
     }
 
-    std::unique_ptr<FakeTradeServer> mServer;
-    std::unique_ptr<ServerFrames> mServerFrames;
-    std::unique_ptr<CCardList> mCards;
     std::unique_ptr<CDomainHud> mHud;
-    std::vector<uint8_t> mSavedFilters;
-    CGameSettings mSettings;
-    NationInfo mNation;
     CTradeScreen* mBrowser = nullptr;
     WMenuScreen* mPage = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "corvalib/Net/WNetMessage.h"
 #include "corvalib/Net/WNetProtocol.h"
 
+#include <algorithm>
 #include <utility>
 
 std::span<const uint8_t> FakeServerMessage::GetBody() const
@@ -19,6 +20,19 @@ int64_t FakeServerMessage::GetId() const
     if (body.size() < 4)
         return -1;
     return static_cast<int64_t>(body[0] | (body[1] << 8) | (body[2] << 16) | (static_cast<uint32_t>(body[3]) << 24));
+}
+
+std::optional<std::string> ReadText(std::span<const uint8_t> body, size_t at, size_t* outNext)
+{
+    if (at > body.size())
+        return std::nullopt;
+    const auto begin = body.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto end = std::find(begin, body.end(), uint8_t{0});
+    if (end == body.end())
+        return std::nullopt;
+    if (outNext != nullptr)
+        *outNext = static_cast<size_t>(end - body.begin()) + 1;
+    return std::string(begin, end);
 }
 
 FakeServer::FakeServer(uint16_t port)

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,10 @@ struct FakeServerMessage
     // The body's leading little-endian 32-bit message id; -1 when the body is shorter.
     int64_t GetId() const;
 };
+
+// The NUL-terminated text at `at` of a message body, and in outNext where the field after it
+// starts; none when the body ends before the terminator.
+std::optional<std::string> ReadText(std::span<const uint8_t> body, size_t at, size_t* outNext = nullptr);
 
 class FakeServer
 {

@@ -74,19 +74,6 @@ uint32_t FakeServiceServer::ReadU32(std::span<const uint8_t> body, size_t at)
     return value;
 }
 
-std::optional<std::string> FakeServiceServer::ReadText(std::span<const uint8_t> body, size_t at, size_t* outNext)
-{
-    if (at > body.size())
-        return std::nullopt;
-    const auto begin = body.begin() + static_cast<std::ptrdiff_t>(at);
-    const auto end = std::find(begin, body.end(), uint8_t{0});
-    if (end == body.end())
-        return std::nullopt;
-    if (outNext != nullptr)
-        *outNext = static_cast<size_t>(end - body.begin()) + 1;
-    return std::string(begin, end);
-}
-
 void FakeServiceServer::OnMessage(const FakeServerMessage& message)
 {
     FakeServer::OnMessage(message);

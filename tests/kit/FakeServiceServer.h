@@ -50,8 +50,6 @@ protected:
     virtual void OnRequest(int32_t slot, const ServiceAccount& account, uint32_t id, std::span<const uint8_t> body) = 0;
     void Log(const std::string& line) const;
     void Send(int32_t slot, const std::vector<uint8_t>& body);
-    // The NUL-terminated text at `at`, or none when the body ends first.
-    static std::optional<std::string> ReadText(std::span<const uint8_t> body, size_t at, size_t* outNext = nullptr);
     static uint32_t ReadU32(std::span<const uint8_t> body, size_t at);
     static uint16_t ReadU16(std::span<const uint8_t> body, size_t at);
 

@@ -2,8 +2,10 @@
 
 #include "corvalib/Net/WNetNode.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
+#include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/kit/NetPump.h"
+#include "tests/kit/TestRealm.h"
 
 #include <gtest/gtest.h>
 
@@ -27,4 +29,24 @@ bool LogInDemoAccount(NetPump& pump, std::vector<std::function<void()>>& steps, 
     steps.pop_back();
     EXPECT_TRUE(done) << "the demo account did not log in";
     return done;
+}
+
+void MakeDemoAccountCurrent(UserInfo& user, NationInfo (&nations)[2])
+{
+    gUserInfo = &user;
+    for (int i = 0; i < 2; ++i)
+    {
+        nations[i].ClearRecord();
+        nations[i].mUIDcode = 101 + i;
+    }
+    gpCurrNationRef = &nations[0];
+}
+
+void PumpRealmThenSteps(NetPump& pump, TestRealm& realm, std::vector<std::function<void()>>& steps)
+{
+    pump.Add([&realm, &steps] {
+        realm.Service();
+        for (const auto& step : steps)
+            step();
+    });
 }

@@ -60,11 +60,10 @@ size_t CountOf(std::string_view text, std::string_view part)
 
 std::vector<uint8_t> FileDamage::Apply(std::span<const uint8_t> good) const
 {
+    if (mOffset != kCut)
+        return WithValueAt(good, mOffset, mValue);
     std::vector<uint8_t> bytes(good.begin(), good.end());
-    if (mOffset == kCut)
-        bytes.resize(static_cast<size_t>(mValue));
-    else
-        std::memcpy(bytes.data() + mOffset, &mValue, sizeof(mValue));
+    bytes.resize(static_cast<size_t>(mValue));
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -24,6 +25,16 @@ std::string ReadLog();
 // False when the file could not be written.
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view content);
 bool WriteWholeFile(const std::filesystem::path& path, std::span<const uint8_t> content);
+
+// A copy of `good` with `value` written over its bytes at `offset`, which must leave room for it:
+// one field of a good file made wrong.
+template <typename Value>
+std::vector<uint8_t> WithValueAt(std::span<const uint8_t> good, size_t offset, Value value)
+{
+    std::vector<uint8_t> bytes(good.begin(), good.end());
+    std::memcpy(bytes.data() + offset, &value, sizeof(value));
+    return bytes;
+}
 
 // One damaged copy of a good file, for tables of refusal cases: a 32-bit value written over the
 // file's bytes at an offset, or the file cut short.

@@ -49,20 +49,6 @@ std::vector<uint8_t> NationEntryBytes(const TestRealm::Nation& nation)
     return entry;
 }
 
-// The NUL-terminated text starting at `at`; none when the body ends before its terminator.
-std::optional<std::string> ReadText(std::span<const uint8_t> body, size_t at, size_t* outNext = nullptr)
-{
-    if (at > body.size())
-        return std::nullopt;
-    const auto begin = body.begin() + static_cast<std::ptrdiff_t>(at);
-    const auto end = std::find(begin, body.end(), uint8_t{0});
-    if (end == body.end())
-        return std::nullopt;
-    if (outNext != nullptr)
-        *outNext = static_cast<size_t>(end - body.begin()) + 1;
-    return std::string(begin, end);
-}
-
 std::vector<uint8_t> TextField(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());

@@ -427,11 +427,7 @@ TEST_F(CItemManagerTest, LootFilesWhoseCountsLieAreRefused)
 TEST_F(CItemManagerTest, FilesThatDoNotHoldTheirRecordsAreRefusedWhole)
 {
     const std::vector<uint8_t> good = SampleItems().Build();
-    const auto patched = [&good](size_t offset, uint32_t value) {
-        std::vector<uint8_t> bytes = good;
-        std::memcpy(bytes.data() + offset, &value, sizeof(value));
-        return bytes;
-    };
+    const auto patched = [&good](size_t offset, uint32_t value) { return WithValueAt(good, offset, value); };
     // Root: nine (count, pointer) pairs; the armour quality records follow it at offset 72.
     const struct
     {

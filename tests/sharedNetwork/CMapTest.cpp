@@ -352,11 +352,7 @@ TEST_F(CMapTest, BadMapFilesAreRefusedAndLeaveTheMapCleared)
 {
     const std::vector<uint8_t> good = SampleM2b().BuildM2b();
     const size_t buildingCount = 4 + 11 * 100 * 100;
-    const auto with = [&good](size_t offset, int16_t value) {
-        std::vector<uint8_t> bytes = good;
-        std::memcpy(bytes.data() + offset, &value, sizeof(value));
-        return bytes;
-    };
+    const auto with = [&good](size_t offset, int16_t value) { return WithValueAt(good, offset, value); };
     const struct
     {
         const char* name;

@@ -43,18 +43,8 @@ protected:
         CNetIOClient::SetPortOverrideForTest(NetClientKind::BattleFinder, ports.mFinder);
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Chat, ports.mChat);
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Trade, ports.mTrade);
-        gUserInfo = &mUser;
-        for (int i = 0; i < 2; ++i)
-        {
-            mNations[i].ClearRecord();
-            mNations[i].mUIDcode = 101 + i;
-        }
-        gpCurrNationRef = &mNations[0];
-        mPump.Add([this] {
-            mRealm->Service();
-            for (const auto& step : mSteps)
-                step();
-        });
+        MakeDemoAccountCurrent(mUser, mNations);
+        PumpRealmThenSteps(mPump, *mRealm, mSteps);
         LogIn();
     }
     void TearDown() override
