@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <utility>
 
 namespace
 {
@@ -71,51 +70,13 @@ private:
 thread_local SpareBuffers tSpareBuffers;
 } // namespace
 
-WNetMessage::~WNetMessage()
+void WNetMessage::ReleaseData()
 {
-    FreeData();
-}
-
-WNetMessage::WNetMessage(WNetMessage&& other) noexcept
-    : mLength(std::exchange(other.mLength, 0))
-    , mChannel(std::exchange(other.mChannel, 0))
-    , mSecure(std::exchange(other.mSecure, uint8_t{0}))
-    , mCompressed(std::exchange(other.mCompressed, uint8_t{0}))
-    , mData(std::exchange(other.mData, nullptr))
-    , mCapacity(std::exchange(other.mCapacity, 0))
-{
-}
-
-WNetMessage& WNetMessage::operator=(WNetMessage&& other) noexcept
-{
-    if (this != &other)
-    {
-        FreeData();
-        mLength = std::exchange(other.mLength, 0);
-        mChannel = std::exchange(other.mChannel, 0);
-        mSecure = std::exchange(other.mSecure, uint8_t{0});
-        mCompressed = std::exchange(other.mCompressed, uint8_t{0});
-        mData = std::exchange(other.mData, nullptr);
-        mCapacity = std::exchange(other.mCapacity, 0);
-    }
-    return *this;
-}
-
-void WNetMessage::FreeData()
-{
-    if (mData != nullptr && (mCapacity == 0 || !tSpareBuffers.Keep(mData, mCapacity)))
+    if (mCapacity == 0 || !tSpareBuffers.Keep(mData, mCapacity))
         TrackedFree(mData);
     mData = nullptr;
     mLength = 0;
     mCapacity = 0;
-}
-
-void WNetMessage::Clear()
-{
-    FreeData();
-    mChannel = 0;
-    mSecure = 0;
-    mCompressed = 0;
 }
 
 std::span<const uint8_t> WNetMessage::GetBytes() const

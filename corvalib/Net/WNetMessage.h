@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 
 // A message sent must be shorter than this many bytes; a packet on the wire (flags byte plus
 // data) may be at most this long.
@@ -14,16 +15,43 @@ class WNetMessage final
 {
 public:
     WNetMessage() = default;
-    ~WNetMessage();
+    ~WNetMessage() { FreeData(); }
 
     // Copies are explicit (CopyFrom, CopyTo); moving hands the data over and clears the source.
     WNetMessage(const WNetMessage&) = delete;
     WNetMessage& operator=(const WNetMessage&) = delete;
-    WNetMessage(WNetMessage&& other) noexcept;
-    WNetMessage& operator=(WNetMessage&& other) noexcept;
+    WNetMessage(WNetMessage&& other) noexcept
+        : mLength(std::exchange(other.mLength, 0))
+        , mChannel(std::exchange(other.mChannel, 0))
+        , mSecure(std::exchange(other.mSecure, uint8_t{0}))
+        , mCompressed(std::exchange(other.mCompressed, uint8_t{0}))
+        , mData(std::exchange(other.mData, nullptr))
+        , mCapacity(std::exchange(other.mCapacity, 0))
+    {
+    }
+    WNetMessage& operator=(WNetMessage&& other) noexcept
+    {
+        if (this != &other)
+        {
+            FreeData();
+            mLength = std::exchange(other.mLength, 0);
+            mChannel = std::exchange(other.mChannel, 0);
+            mSecure = std::exchange(other.mSecure, uint8_t{0});
+            mCompressed = std::exchange(other.mCompressed, uint8_t{0});
+            mData = std::exchange(other.mData, nullptr);
+            mCapacity = std::exchange(other.mCapacity, 0);
+        }
+        return *this;
+    }
 
     // Frees the data and zeroes length, channel and both flags.
-    void Clear();
+    void Clear()
+    {
+        FreeData();
+        mChannel = 0;
+        mSecure = 0;
+        mCompressed = 0;
+    }
 
     // Deep copy of length, channel, secure flag and data; this message's old data is freed.
     // The compressed flag is not copied: only decompressed messages are meant to be copied.
@@ -60,7 +88,15 @@ public:
     void SetCompressed(bool compressed) { mCompressed = compressed ? 1 : 0; }
 
 private:
-    void FreeData();
+    // Inline, so that the empty and moved-from messages met on the message road cost no call:
+    // without data, length and capacity are already 0.
+    void FreeData()
+    {
+        if (mData != nullptr)
+            ReleaseData();
+    }
+    // Frees or keeps the data, and zeroes length and capacity.
+    void ReleaseData();
 
     int32_t mLength = 0;       // bytes in mData
     int32_t mChannel = 0;      // channel the message arrived on (set on receipt)

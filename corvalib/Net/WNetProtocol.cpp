@@ -68,11 +68,6 @@ bool WNetProtocol::PrepareForSend(WNetMessage& message)
     return true;
 }
 
-uint8_t WNetProtocol::GetWireFlags(const WNetMessage& message)
-{
-    return static_cast<uint8_t>((message.IsSecure() ? kFlagSecure : 0) | (message.IsCompressed() ? kFlagCompressed : 0));
-}
-
 bool WNetProtocol::ReadPacket(std::span<const uint8_t> packet, WNetMessage& outMessage)
 {
     outMessage.Clear();

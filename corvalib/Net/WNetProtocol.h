@@ -5,10 +5,10 @@
 // Wire packet: byte 0 flags (bit 0 secure, bit 1 compressed, other bits zero), then the message
 // data: its RLE encoding when bit 1 is set, the data itself otherwise.
 
+#include "corvalib/Net/WNetMessage.h"
+
 #include <cstdint>
 #include <span>
-
-class WNetMessage;
 
 class WNetProtocol final
 {
@@ -40,7 +40,10 @@ public:
     // message of WNET_BUFFER_SIZE bytes or more, then compresses by the rule above.
     static bool PrepareForSend(WNetMessage& message);
     // The flags byte that goes in front of the message's data.
-    static uint8_t GetWireFlags(const WNetMessage& message);
+    static uint8_t GetWireFlags(const WNetMessage& message)
+    {
+        return static_cast<uint8_t>((message.IsSecure() ? kFlagSecure : 0) | (message.IsCompressed() ? kFlagCompressed : 0));
+    }
     // Even channels carry reliable packets, odd ones unreliable packets.
     static bool IsReliableChannel(int32_t channel) { return channel % 2 == 0; }
 

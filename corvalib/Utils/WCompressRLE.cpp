@@ -94,10 +94,17 @@ constexpr size_t kWindowRoom = 2 * kWindow + kWindow / 2 * kShortRun;
 // Copies a literal span of a window (at most kWindow bytes) as kWindow bytes, so up to kWindow
 // bytes past its end are read and written. One length for every span costs no branch on it:
 // message bodies have spans of a few bytes to a few dozen, and a copy that stepped through the
-// longer ones was mispredicted on them.
+// longer ones was mispredicted on them. Copied in blocks of the given vector width: a plain
+// 64-byte copy is made of 16-byte moves even where wider ones are at hand.
+using Block16 = uint8_t __attribute__((vector_size(16), aligned(1), may_alias));
+using Block32 = uint8_t __attribute__((vector_size(32), aligned(1), may_alias));
+
+template <typename Block>
 inline void CopyWindowSpan(uint8_t* destination, const uint8_t* source)
 {
-    std::memcpy(destination, source, kWindow);
+    static_assert(kWindow % sizeof(Block) == 0);
+    for (size_t i = 0; i < kWindow; i += sizeof(Block))
+        *reinterpret_cast<Block*>(destination + i) = *reinterpret_cast<const Block*>(source + i);
 }
 
 // Where the steps of a window start, from its escape bytes alone. The window starts at a step.
@@ -136,8 +143,9 @@ inline WindowSteps FindSteps(uint64_t escapes)
 // the room left, or at a window without escapes (long literal stretches are left to memchr and
 // memcpy). Bytes up to `readable` may be read; those from `end` on are not input and hold no
 // escape.
-void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t* readable, uint8_t* out,
-                        size_t& writtenRef, size_t capacity)
+template <typename Block>
+[[gnu::always_inline]] inline void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t* readable,
+                                                      uint8_t* out, size_t& writtenRef, size_t capacity)
 {
     const uint8_t* in = inRef;
     size_t written = writtenRef;
@@ -161,7 +169,7 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
             if (at >= lastStep)
             {
                 const size_t copyEnd = std::min(at, windowEnd);
-                CopyWindowSpan(out + written, in + next);
+                CopyWindowSpan<Block>(out + written, in + next);
                 written += copyEnd - next;
                 next = copyEnd;
                 break;
@@ -174,7 +182,7 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
             if (stepEnd > valid)
             {
                 // A run cut off by the end of the input: refused by the caller's own step.
-                CopyWindowSpan(out + written, in + next);
+                CopyWindowSpan<Block>(out + written, in + next);
                 written += at - next;
                 next = at;
                 stop = true;
@@ -187,7 +195,7 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
                 stop = true;
                 break;
             }
-            CopyWindowSpan(out + written, in + next);
+            CopyWindowSpan<Block>(out + written, in + next);
             written += at - next;
             next = stepEnd;
             if (count <= kShortRun)
@@ -220,7 +228,9 @@ void DecodeDenseEscapes(const uint8_t*& inRef, const uint8_t* end, const uint8_t
 // left), then the output advances to its first escape, if any. Message bodies have an escape
 // every few bytes, so this beats both a byte loop and a search-then-copy per literal span; a
 // long stretch without escapes is still found with memchr and copied whole.
-DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destination, size_t& outLength)
+template <typename Block>
+[[gnu::always_inline]] inline DecodeResult DecodeWith(std::span<const uint8_t> source, std::span<uint8_t> destination,
+                                                      size_t& outLength)
 {
     const uint8_t* in = source.data();
     const uint8_t* const end = in + source.size();
@@ -232,7 +242,7 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
     {
         if (static_cast<size_t>(end - in) >= kWindowInput)
         {
-            DecodeDenseEscapes(in, end, end, out, written, capacity);
+            DecodeDenseEscapes<Block>(in, end, end, out, written, capacity);
         }
         else
         {
@@ -241,7 +251,7 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
             const size_t left = static_cast<size_t>(end - in);
             CopyShort(tail, in, left);
             const uint8_t* tailIn = tail;
-            DecodeDenseEscapes(tailIn, tail + left, tail + sizeof(tail), out, written, capacity);
+            DecodeDenseEscapes<Block>(tailIn, tail + left, tail + sizeof(tail), out, written, capacity);
             in += tailIn - tail;
             if (in == end)
                 break;
@@ -310,6 +320,42 @@ DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destinat
     return DecodeResult::Ok;
 }
 
+// Built twice. Message bodies take a step every few bytes, each a literal span's copy and a
+// short run's store, so the stores bound their decoding: with AVX2 a step takes three instead
+// of six.
+DecodeResult DecodeBase(std::span<const uint8_t> source, std::span<uint8_t> destination, size_t& outLength)
+{
+    return DecodeWith<Block16>(source, destination, outLength);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] DecodeResult DecodeAvx2(std::span<const uint8_t> source, std::span<uint8_t> destination,
+                                                size_t& outLength)
+{
+    return DecodeWith<Block32>(source, destination, outLength);
+}
+#endif
+
+int WidestCopyWidth()
+{
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return 32;
+#endif
+    return 16;
+}
+
+int sCopyWidth = WidestCopyWidth();
+
+DecodeResult Decode(std::span<const uint8_t> source, std::span<uint8_t> destination, size_t& outLength)
+{
+#if defined(__x86_64__)
+    if (sCopyWidth == 32)
+        return DecodeAvx2(source, destination, outLength);
+#endif
+    return DecodeBase(source, destination, outLength);
+}
+
 // Scratch area of DecompressBuffer; one for the process, main thread only.
 uint8_t gCryptoBuffer[CRYPTO_BUFFER_SIZE];
 } // namespace
@@ -371,6 +417,14 @@ bool DecompressRLE(std::span<const uint8_t> source, std::span<uint8_t> destinati
         return false;
     }
     return false;
+}
+
+int WRleSetCopyWidth(int width)
+{
+    const int before = sCopyWidth;
+    if ((width == 16 || width == 32) && width <= WidestCopyWidth())
+        sCopyWidth = width;
+    return before;
 }
 
 int CompressBuffer(std::span<const uint8_t> source, uint8_t*& outBuffer)

@@ -24,6 +24,11 @@ bool CompressRLE(std::span<const uint8_t> source, uint8_t*& outBuffer, size_t& o
 // 0 decodes to nothing.
 bool DecompressRLE(std::span<const uint8_t> source, std::span<uint8_t> destination, size_t& outLength);
 
+// How many bytes DecompressRLE copies a store: 32 (with the processor's vector instructions) or
+// 16. The widest the processor has, unless a test asks for a narrower one (a width it lacks is
+// ignored); answers the width in force before the call.
+int WRleSetCopyWidth(int width);
+
 // CompressRLE as one call: the encoded length, or -1 (outBuffer null) when allocation fails.
 int CompressBuffer(std::span<const uint8_t> source, uint8_t*& outBuffer);
 

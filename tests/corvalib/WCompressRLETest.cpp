@@ -52,6 +52,26 @@ Bytes Concat(std::initializer_list<Bytes> parts)
         all.insert(all.end(), part.begin(), part.end());
     return all;
 }
+
+// Decodes copy with the width a test asks for while it lives, and then with the one before.
+class ScopedCopyWidth
+{
+public:
+    explicit ScopedCopyWidth(int width) : mBefore(WRleSetCopyWidth(width)) {}
+    ~ScopedCopyWidth() { WRleSetCopyWidth(mBefore); }
+    ScopedCopyWidth(const ScopedCopyWidth&) = delete;
+    ScopedCopyWidth& operator=(const ScopedCopyWidth&) = delete;
+
+private:
+    int mBefore;
+};
+
+// The decoder's tests at every copy width it has; one the processor lacks runs the widest it has.
+class WCompressRLEWidths : public testing::TestWithParam<int>
+{
+protected:
+    ScopedCopyWidth mWidth{GetParam()};
+};
 // The format decoded the plain way; false (and nothing) for input the decoder must refuse.
 bool DecodeOneByteAtATime(const Bytes& input, size_t capacity, Bytes& out)
 {
@@ -147,7 +167,7 @@ TEST(WCompressRLE, DecoderRefusesTruncatedEscapesAndOverlongOutput)
     EXPECT_NE(log.find("DecompressRLE: output would pass its 4 bytes; refused\n"), std::string::npos);
 }
 
-TEST(WCompressRLE, RandomDataRoundTrips)
+TEST_P(WCompressRLEWidths, RandomDataRoundTrips)
 {
     std::mt19937 generator(7);
     struct Case
@@ -190,7 +210,7 @@ TEST(WCompressRLE, RandomDataRoundTrips)
     }
 }
 
-TEST(WCompressRLE, AnyInputDecodesAsOneByteAtATimeWould)
+TEST_P(WCompressRLEWidths, AnyInputDecodesAsOneByteAtATimeWould)
 {
     // Input no encoder writes: escapes close together or far apart, counts of 0 and 255, escapes
     // at every place near the end, into capacities around the decoded size.
@@ -260,7 +280,7 @@ TEST(WCompressRLE, BufferFormsCopyOutAndLimitTheDecodedSize)
     EXPECT_EQ(decoded, nullptr);
 }
 
-TEST(WCompressRLE, RowsOfEscapesAndCountsOf255DecodeAtEveryPlace)
+TEST_P(WCompressRLEWidths, RowsOfEscapesAndCountsOf255DecodeAtEveryPlace)
 {
     // Rows of FF bytes and runs whose count byte is FF (255, which no encoder writes), each put
     // at every place of a body long enough to be decoded a window of bytes at a time.
@@ -294,3 +314,6 @@ TEST(WCompressRLE, RowsOfEscapesAndCountsOf255DecodeAtEveryPlace)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CopyWidths, WCompressRLEWidths, testing::Values(32, 16),
+                         [](const testing::TestParamInfo<int>& info) { return "Width" + std::to_string(info.param); });
