@@ -3,6 +3,7 @@
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Utils/WBytes.h"
+#include "corvalib/Utils/WCpu.h"
 
 #include <unistd.h>
 
@@ -21,6 +22,15 @@ namespace
 {
 // Beyond this the name plus ".slb" does not fit the loader's name buffer.
 constexpr size_t kMaxSlkNameLength = 512;
+
+// The widest check and patch step this processor has.
+int WidestPatchWidth()
+{
+    return WCpuHasAvx2() ? 8 : 1;
+}
+
+// Pairs a step: 8 with AVX2, else 1. Tests narrow it (WSlkSetPatchWidth) to run the narrow build.
+int sPatchWidth = WidestPatchWidth();
 
 // One (slot, target) pair: the slot in the low half, as the file is little-endian.
 uint64_t ReadPair(const uint8_t* pairs, int index)
@@ -90,8 +100,7 @@ __attribute__((target("avx2"))) uint32_t PairFaultsAvx2(const uint8_t* pairs, in
 bool PairsAreSound(const uint8_t* pairs, int count, uint32_t dataEnd)
 {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (sPatchWidth == 8)
         return PairFaultsAvx2(pairs, count, dataEnd) == 0;
 #endif
     return PairFaults(pairs, 0, count, dataEnd) == 0;
@@ -339,18 +348,6 @@ __attribute__((target("avx2"))) int AscendingRunAvx2(const uint8_t* pairs, int c
     return i;
 }
 #endif
-
-// The widest patch step this processor has.
-int WidestPatchWidth()
-{
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2"))
-        return 8;
-#endif
-    return 1;
-}
-
-int sPatchWidth = WidestPatchWidth();
 
 PatchProgress CheckAndPatch(uint8_t* bytes, const uint8_t* pairs, int first, int count, uint32_t readEnd,
                             uint32_t dataEnd, WaitingPairs& waiting)

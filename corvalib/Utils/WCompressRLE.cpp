@@ -1,6 +1,7 @@
 #include "corvalib/Utils/WCompressRLE.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Utils/WCpu.h"
 #include "corvalib/Utils/WMemInit.h"
 
 #include <algorithm>
@@ -336,13 +337,10 @@ DecodeResult DecodeBase(std::span<const uint8_t> source, std::span<uint8_t> dest
 }
 #endif
 
+// The widest copy step this processor has.
 int WidestCopyWidth()
 {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2"))
-        return 32;
-#endif
-    return 16;
+    return WCpuHasAvx2() ? 32 : 16;
 }
 
 int sCopyWidth = WidestCopyWidth();

@@ -294,26 +294,31 @@ TEST_F(WSlkLoadTest, OneFaultyPairAmongManyIsFoundWhereverItStands)
         {"slot with its top bit", 0x80000008u, 130},
         {"target with its top bit", 8, 0x80000082u},
     };
-    for (const int count : {1, 3, 4, 7, 8, 13})
+    for (const int width : kPatchWidths)
     {
-        const std::vector<uint8_t> sound = build(count, -1, 0, 0);
-        HeapCopy patched(sound);
-        ASSERT_TRUE(ApplyPatchTrailer(patched.mData, static_cast<int32_t>(patched.mSize))) << count;
-        for (int k = 0; k < count; ++k)
+        SCOPED_TRACE(width);
+        const ScopedPatchWidth scoped(width);
+        for (const int count : {1, 3, 4, 7, 8, 13})
         {
-            int32_t relative = 0;
-            std::memcpy(&relative, patched.mData + 8 * k, 4);
-            EXPECT_EQ(relative, 128 + 4 * k - 8 * k) << count << " pairs, pair " << k;
-        }
-        for (int faulty = 0; faulty < count; ++faulty)
-        {
-            for (const Fault& fault : faults)
+            const std::vector<uint8_t> sound = build(count, -1, 0, 0);
+            HeapCopy patched(sound);
+            ASSERT_TRUE(ApplyPatchTrailer(patched.mData, static_cast<int32_t>(patched.mSize))) << count;
+            for (int k = 0; k < count; ++k)
             {
-                const std::vector<uint8_t> bytes = build(count, faulty, fault.mSlot, fault.mTarget);
-                HeapCopy copy(bytes);
-                EXPECT_FALSE(ApplyPatchTrailer(copy.mData, static_cast<int32_t>(copy.mSize)))
-                    << fault.mWhat << " at pair " << faulty << " of " << count;
-                EXPECT_TRUE(copy.Equals(bytes)) << fault.mWhat << ": patched although refused";
+                int32_t relative = 0;
+                std::memcpy(&relative, patched.mData + 8 * k, 4);
+                EXPECT_EQ(relative, 128 + 4 * k - 8 * k) << count << " pairs, pair " << k;
+            }
+            for (int faulty = 0; faulty < count; ++faulty)
+            {
+                for (const Fault& fault : faults)
+                {
+                    const std::vector<uint8_t> bytes = build(count, faulty, fault.mSlot, fault.mTarget);
+                    HeapCopy copy(bytes);
+                    EXPECT_FALSE(ApplyPatchTrailer(copy.mData, static_cast<int32_t>(copy.mSize)))
+                        << fault.mWhat << " at pair " << faulty << " of " << count;
+                    EXPECT_TRUE(copy.Equals(bytes)) << fault.mWhat << ": patched although refused";
+                }
             }
         }
     }
