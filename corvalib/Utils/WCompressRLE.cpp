@@ -96,16 +96,21 @@ constexpr size_t kWindowRoom = 2 * kWindow + kWindow / 2 * kShortRun;
 // bytes past its end are read and written. One length for every span costs no branch on it:
 // message bodies have spans of a few bytes to a few dozen, and a copy that stepped through the
 // longer ones was mispredicted on them. Copied in blocks of the given vector width: a plain
-// 64-byte copy is made of 16-byte moves even where wider ones are at hand.
-using Block16 = uint8_t __attribute__((vector_size(16), aligned(1), may_alias));
-using Block32 = uint8_t __attribute__((vector_size(32), aligned(1), may_alias));
+// 64-byte copy is made of 16-byte moves even where wider ones are at hand. The blocks go through
+// memcpy, as spans start at any byte: a vector type keeps its own alignment when dereferenced.
+using Block16 = uint8_t __attribute__((vector_size(16)));
+using Block32 = uint8_t __attribute__((vector_size(32)));
 
 template <typename Block>
 inline void CopyWindowSpan(uint8_t* destination, const uint8_t* source)
 {
     static_assert(kWindow % sizeof(Block) == 0);
     for (size_t i = 0; i < kWindow; i += sizeof(Block))
-        *reinterpret_cast<Block*>(destination + i) = *reinterpret_cast<const Block*>(source + i);
+    {
+        Block block;
+        std::memcpy(&block, source + i, sizeof(Block));
+        std::memcpy(destination + i, &block, sizeof(Block));
+    }
 }
 
 // Where the steps of a window start, from its escape bytes alone. The window starts at a step.
