@@ -47,16 +47,16 @@ int32_t SendStateOf(int32_t stage)
 {
     switch (stage)
     {
-    case 0: return 5;
-    case 1: return 7;
-    case 2: return 10;
-    case 4: return 16;
+    case kStageLogin: return 5;
+    case kStageRelogin: return 7;
+    case kStageQuiz: return 10;
+    case kStageFirstData: return 16;
     case 5: return 19;
     case 6: return 22;
     case 7: return 25;
     case 8: return 28;
     case 9: return 31;
-    case 10: return 34;
+    case kStageCardList: return 34;
     default: return -1;
     }
 }
@@ -66,16 +66,16 @@ int32_t StageOfWaitState(int32_t state)
 {
     switch (state)
     {
-    case 4: return 0;
-    case 6: return 1;
-    case 9: return 2;
-    case 15: return 4;
+    case 4: return kStageLogin;
+    case 6: return kStageRelogin;
+    case 9: return kStageQuiz;
+    case 15: return kStageFirstData;
     case 18: return 5;
     case 21: return 6;
     case 24: return 7;
     case 27: return 8;
     case 30: return 9;
-    case 33: return 10;
+    case 33: return kStageCardList;
     default: return -1;
     }
 }
@@ -84,13 +84,13 @@ const char* RequestFailText(int32_t stage)
 {
     switch (stage)
     {
-    case 4: return "$Error.Request Data Fail";
+    case kStageFirstData: return "$Error.Request Data Fail";
     case 5: return "$Error.Update Data fail";
     case 6: return "$Error.Request Nation Fail";
     case 7: return "$Error.New Nation Fail";
     case 8: return "$Error.Delete Nation Fail";
     case 9: return "$Error.Realm Server Fail";
-    case 10: return "$Error.Card List Fail";
+    case kStageCardList: return "$Error.Card List Fail";
     default: return nullptr;
     }
 }

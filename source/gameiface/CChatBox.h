@@ -89,7 +89,7 @@ public:
 
     // --- connection
     void Connect();
-    void Disconnect();
+    void Disconnect() override;
     void SetBattleChannel(int32_t battleId) override;
     ChatState GetState() const { return mState; }
     float GetRetryTimer() const { return mTimer; }

@@ -46,7 +46,7 @@ public:
     void OnNetMessage(const uint8_t* packet, int32_t length, int32_t source) override;
 
     // Rebuilds the list from the files and selects the kept index (or the last mail).
-    void Reload();
+    void Reload() override;
     const std::vector<MailRecord>& GetMails() const { return mMails; }
     int32_t GetSelectedIndex() const { return mSelected; }
     const MailRecord* GetSelectedMail() const;

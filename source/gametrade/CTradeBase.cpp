@@ -32,8 +32,6 @@ namespace
 {
 constexpr int kKeyLeftShift = 178;
 constexpr int kKeyRightShift = 179;
-// The market's own code as the trade client's owner (the item shop has its own).
-constexpr int32_t kMarketOwnerCode = 1;
 
 constexpr const char* kFilterNames[kTradeFilterCount] = {
     "m_FilterLightCheckButton", "m_FilterNatureCheckButton", "m_FilterMagicCheckButton",
