@@ -399,9 +399,13 @@ bool WGraphicAnimator::FinishRecord(WAnimationRecord* record)
     mStopped = true;
     if (mDeleteGraphicWhenDone)
     {
-        // The graphic deletes the animator it owns; one it does not own goes here.
-        const bool ownedByGraphic = mGraphic->GetAnimator() == this;
-        delete mGraphic;
+        // The graphic deletes the animator it owns; one it does not own goes here, and must not
+        // reach back into the deleted graphic on its way out.
+        WGraphic2D* const graphic = mGraphic;
+        const bool ownedByGraphic = graphic->GetAnimator() == this;
+        if (!ownedByGraphic)
+            mGraphic = nullptr;
+        delete graphic;
         if (!ownedByGraphic)
             delete this;
         return false;

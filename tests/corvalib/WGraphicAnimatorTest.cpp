@@ -292,17 +292,25 @@ TEST(WGraphicAnimator, DeleteFlagsEndTheAnimatorOrTheGraphicWhenAllRecordsFinish
     }
     EXPECT_EQ(graphicDeaths, 1);
 
-    // Delete the graphic when done: the graphic goes and takes its animator with it.
-    auto* graphic = new CountedGraphic(&graphicDeaths);
-    auto* animator = new CountedAnimator(&animatorDeaths);
-    animator->SetGraphic(graphic);
-    graphic->SetAnimator(animator);
-    animator->AddAnimation(new WAnimationRecord(Record(WAnimationRecord::kColour, 0.0f)), true);
-    animator->SetDeleteGraphicWhenDone(true);
-    animator->Start();
-    Step(*animator, 0.1f);
-    EXPECT_EQ(graphicDeaths, 2);
-    EXPECT_EQ(animatorDeaths, 2);
+    // Delete the graphic when done: the graphic goes, and the animator with it, whether the
+    // graphic owns it (and deletes it) or not (the animator goes after the graphic).
+    for (const bool ownedByGraphic : {true, false})
+    {
+        SCOPED_TRACE(ownedByGraphic);
+        auto* graphic = new CountedGraphic(&graphicDeaths);
+        auto* animator = new CountedAnimator(&animatorDeaths);
+        animator->SetGraphic(graphic);
+        if (ownedByGraphic)
+            graphic->SetAnimator(animator);
+        animator->AddAnimation(new WAnimationRecord(Record(WAnimationRecord::kColour, 0.0f)), true);
+        animator->SetDeleteGraphicWhenDone(true);
+        animator->Start();
+        const int graphicsBefore = graphicDeaths;
+        const int animatorsBefore = animatorDeaths;
+        Step(*animator, 0.1f);
+        EXPECT_EQ(graphicDeaths, graphicsBefore + 1);
+        EXPECT_EQ(animatorDeaths, animatorsBefore + 1);
+    }
 }
 
 TEST(WGraphicAnimator, AGraphicDeletesTheAnimatorItOwns)
