@@ -1,6 +1,7 @@
 #include "corvalib/Utils/WCompressRLE.h"
 
 #include "corvalib/Utils/WMemInit.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -54,17 +55,7 @@ Bytes Concat(std::initializer_list<Bytes> parts)
 }
 
 // Decodes copy with the width a test asks for while it lives, and then with the one before.
-class ScopedCopyWidth
-{
-public:
-    explicit ScopedCopyWidth(int width) : mBefore(WRleSetCopyWidth(width)) {}
-    ~ScopedCopyWidth() { WRleSetCopyWidth(mBefore); }
-    ScopedCopyWidth(const ScopedCopyWidth&) = delete;
-    ScopedCopyWidth& operator=(const ScopedCopyWidth&) = delete;
-
-private:
-    int mBefore;
-};
+using ScopedCopyWidth = ScopedIntSetting<WRleSetCopyWidth>;
 
 // The decoder's tests at every copy width it has; one the processor lacks runs the widest it has.
 class WCompressRLEWidths : public testing::TestWithParam<int>

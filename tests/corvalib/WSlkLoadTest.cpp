@@ -94,17 +94,7 @@ std::vector<uint8_t> BuildChain(int version)
 }
 
 // Loads patch with the width a test asks for while it lives, and then with the one before.
-class ScopedPatchWidth
-{
-public:
-    explicit ScopedPatchWidth(int width) : mBefore(WSlkSetPatchWidth(width)) {}
-    ~ScopedPatchWidth() { WSlkSetPatchWidth(mBefore); }
-    ScopedPatchWidth(const ScopedPatchWidth&) = delete;
-    ScopedPatchWidth& operator=(const ScopedPatchWidth&) = delete;
-
-private:
-    int mBefore;
-};
+using ScopedPatchWidth = ScopedIntSetting<WSlkSetPatchWidth>;
 
 // Every step width the loader has; one the processor lacks runs the widest it has.
 constexpr int kPatchWidths[] = {8, 1};

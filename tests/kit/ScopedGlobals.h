@@ -29,6 +29,21 @@ private:
     T mSaved;
 };
 
+// A setting changed through a setter that answers the value it replaces (the decoders' widths,
+// WSlkSetPatchWidth and WRleSetCopyWidth): the given value while the guard lives, then the old one.
+template <int (*Set)(int)>
+class ScopedIntSetting final
+{
+public:
+    explicit ScopedIntSetting(int value) : mBefore(Set(value)) {}
+    ~ScopedIntSetting() { Set(mBefore); }
+    ScopedIntSetting(const ScopedIntSetting&) = delete;
+    ScopedIntSetting& operator=(const ScopedIntSetting&) = delete;
+
+private:
+    int mBefore;
+};
+
 // An environment variable (XDG_DATA_HOME, ...): put back, or unset again, when the guard goes.
 class ScopedEnvironmentVariable final
 {
