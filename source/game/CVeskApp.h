@@ -9,9 +9,9 @@
 // 1056 and 1057 the store link (with the auto-login parameters of a logged-in user); 1059 the
 // help menu. Every other command goes to the default handling (the result is 0).
 //
-// Pieces of the program that are not built yet (the modes, the
-// world display) are left out at one place each, with a log line
-// saying so. A mode is made through its factory: SetGameModeFactory installs one.
+// A mode is made through its factory. The battle and editor modes live in libraries above this
+// one, so the program installs theirs (SetGameModeFactory); a mode without a factory is left
+// out, with a log line saying so.
 //
 // Ending or replacing a mode (quit, back, the mode commands, StartFrontEnd, KillGameMode) while
 // a call into it runs (frame cycle, input, command, draw, and modal runs inside them) is only

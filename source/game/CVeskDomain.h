@@ -152,7 +152,7 @@ public:
 
     // The HUD the mode talks to (not owned); null skips every HUD call.
     void SetHud(IDomainModeHud* hud) { mHud = hud; }
-    IDomainModeHud* GetDomainHud() const { return mHud; }
+    IDomainModeHud* GetDomainHud() const override { return mHud; }
 
     // The finder client marks the mode while its nation is in a tournament.
     void SetInTournament(bool on) override { mInTournament = on; }

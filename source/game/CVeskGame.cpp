@@ -27,6 +27,7 @@
 #include "source/game/CGameCamera.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/CVeskApp.h"
+#include "source/game/DomainModeHud.h"
 #include "source/game/GameModeSeams.h"
 #include "source/game/LoadingDepth.h"
 #include "source/graphics/CBuildingDisplay.h"
@@ -400,8 +401,6 @@ void CVeskGame::Reset()
 {
     TearDown();
     gWorld = nullptr;
-    mDomainHud = nullptr;
-    mBattleHud = nullptr;
     for (WImageSPA*& flag : mNationFlags)
         flag = nullptr;
     mPauseLevel = 0;
@@ -550,8 +549,8 @@ int CVeskGame::HandleCommand(int command, void* ioParam)
 {
     if (command == kCommandStore)
     {
-        if (mDomainHud)
-            LogMessage("Domain store not built yet\n");
+        if (IDomainModeHud* hud = GetDomainHud())
+            hud->HandleHudCommand('STOR'); // the store on its credits tab
         return 0;
     }
     if (command == kMiniMapMoveCameraCommand)

@@ -25,9 +25,8 @@
 #include <string>
 #include <string_view>
 
-class CBattleHud;
 class CBuildingDisplay;
-class CDomainHud;
+class IDomainModeHud;
 class CDoodadDisplay;
 class CSkyboxDisplay;
 class WGameObjectGroup;
@@ -86,6 +85,8 @@ public:
     virtual void CreateHud() {}
     virtual void DestroyHud() {}
     virtual WCommander* GetHud() const { return nullptr; }
+    // The domain mode's HUD (not owned); null in every other mode, or before the HUD is made.
+    virtual IDomainModeHud* GetDomainHud() const { return nullptr; }
 
     // The 2D and 3D images of nation `nationIndex` (0 to 3) become the flag swap images with the
     // described flag in place of their first image. Any other index only logs.
@@ -140,8 +141,6 @@ protected:
     // The environment (lights, fog) of the mode's world layer; null outside SetUp .. TearDown.
     WGfxEnvironment* GetWorldEnvironment() const;
 
-    CDomainHud* mDomainHud = nullptr; // the domain mode's
-    CBattleHud* mBattleHud = nullptr; // the battle mode's
     // Owned: four 2D flags (nations 0 to 3), then four 3D flags.
     WImageSPA* mNationFlags[2 * kNationFlagCount] = {};
     int mPauseLevel = 0;

@@ -23,6 +23,7 @@
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/game/NationFixture.h"
+#include "tests/kit/CommandRecorder.h"
 #include "tests/kit/NetBody.h"
 #include "tests/kit/RecordingDomainModeHud.h"
 #include "tests/kit/ScopedGlobals.h"
@@ -933,7 +934,8 @@ TEST_F(DomainModeTest, ClearingTheNationIsAskedAndFollowsTheServersAnswer)
     EXPECT_EQ(mHud.mCalls.back(), "territory 0");
 }
 
-// The mode's own commands: a battle start closes the HUD first, the chat command opens the chat
+// The mode's own commands: a battle start closes the HUD first, the store command opens the HUD's
+// store on its credits tab (and is never passed up as a web link), the chat command opens the chat
 // line, its twin is swallowed; a territory that is not the nation's is never sent to the safe lands.
 TEST_F(DomainModeTest, TheModesCommandsAndARefusedSafeLandsMove)
 {
@@ -942,6 +944,17 @@ TEST_F(DomainModeTest, TheModesCommandsAndARefusedSafeLandsMove)
     gChatBox = &box;
     mMode->HandleCommand(CVeskDomain::kCommandStartBattle, nullptr);
     EXPECT_EQ(mHud.mCalls, (std::vector<std::string>{"close 0"}));
+    mHud.mCalls.clear();
+    CommandRecorder above;
+    mMode->SetSuperCommander(&above);
+    mMode->HandleCommand(CVeskGame::kCommandStore, nullptr);
+    EXPECT_EQ(mHud.mCalls, (std::vector<std::string>{"command STOR"}));
+    mMode->SetHud(nullptr);
+    mMode->HandleCommand(CVeskGame::kCommandStore, nullptr); // no HUD: nothing to open
+    mMode->SetHud(&mHud);
+    mMode->SetSuperCommander(nullptr);
+    EXPECT_EQ(mHud.mCalls.size(), 1u);
+    EXPECT_TRUE(above.mCommands.empty()) << "the store command never climbs to the application's web link";
     EXPECT_EQ(mMode->HandleCommand(CVeskDomain::kCommandChat, nullptr), 1);
     EXPECT_EQ(box.mCalls, (std::vector<std::string>{"open "}));
     EXPECT_EQ(mMode->HandleCommand(CVeskDomain::kCommandChatToo, nullptr), 1);
