@@ -48,8 +48,6 @@ protected:
         CVeskApp::SetGameModeFactory(CVeskApp::GameModeKind::kBattle, nullptr);
     }
 
-    static CDomainHud* Hud() { return dynamic_cast<CDomainHud*>(gDomainHud); }
-    static WMenuScreen* TopDialog() { return Hud() != nullptr ? Hud()->GetTopDialog() : nullptr; }
     static CBattleFinderDialog* Finder() { return dynamic_cast<CBattleFinderDialog*>(TopDialog()); }
     static bool IsEnabledInTop(int32_t id)
     {

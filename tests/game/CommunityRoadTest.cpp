@@ -56,8 +56,6 @@ protected:
         DemoNationRoadFixture::TearDown();
     }
 
-    static CDomainHud* Hud() { return dynamic_cast<CDomainHud*>(gDomainHud); }
-    static WMenuScreen* TopDialog() { return Hud() != nullptr ? Hud()->GetTopDialog() : nullptr; }
     template <typename T>
     static T* OnTop()
     {

@@ -8,6 +8,7 @@
 #include "source/frontend/CNationManagement.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskDomain.h"
+#include "source/gameiface/CDomainHud.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "tests/kit/FrameBmp.h"
 #include "tests/kit/ProgramRoadFixture.h"
@@ -65,6 +66,9 @@ protected:
     }
 
     static CVeskDomain* Domain() { return CVeskDomain::Current(); }
+    // The running domain mode's HUD and the dialog on top of its stack; null while none.
+    static CDomainHud* Hud() { return dynamic_cast<CDomainHud*>(gDomainHud); }
+    static WMenuScreen* TopDialog() { return Hud() != nullptr ? Hud()->GetTopDialog() : nullptr; }
     static bool IsDomainRunning()
     {
         CVeskDomain* domain = Domain();

@@ -37,7 +37,6 @@ namespace
 class DomainAdvisorsRoadTest : public DemoNationRoadFixture
 {
 protected:
-    static CDomainHud* Hud() { return Domain() != nullptr ? dynamic_cast<CDomainHud*>(Domain()->GetHud()) : nullptr; }
     template <typename Dialog>
     static Dialog* Top()
     {

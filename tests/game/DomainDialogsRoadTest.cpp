@@ -40,8 +40,6 @@ constexpr int32_t kChatGroup = 'chat';
 class DomainDialogsRoadTest : public DemoNationRoadFixture
 {
 protected:
-    static CDomainHud* Hud() { return dynamic_cast<CDomainHud*>(gDomainHud); }
-    static WMenuScreen* TopDialog() { return Hud() != nullptr ? Hud()->GetTopDialog() : nullptr; }
     static bool IsBuildPanelShown() { return Hud() != nullptr && Hud()->GetBuildDialog() != nullptr && Hud()->GetBuildDialog()->IsShown(); }
     template <typename T>
     static bool IsOnTop()

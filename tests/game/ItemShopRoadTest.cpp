@@ -34,8 +34,6 @@ constexpr uint32_t kSwordBits = 0x100;
 class ItemShopRoadTest : public DemoNationRoadFixture
 {
 protected:
-    static CDomainHud* Hud() { return dynamic_cast<CDomainHud*>(gDomainHud); }
-    static WMenuScreen* TopDialog() { return Hud() != nullptr ? Hud()->GetTopDialog() : nullptr; }
     template <typename T>
     static T* Top()
     {

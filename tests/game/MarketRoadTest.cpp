@@ -52,7 +52,6 @@ std::string ShownMessageBox()
 class MarketRoadTest : public DemoNationRoadFixture
 {
 protected:
-    static CDomainHud* Hud() { return dynamic_cast<CDomainHud*>(gDomainHud); }
     static CTradeScreen* Browser()
     {
         return Hud() != nullptr ? dynamic_cast<CTradeScreen*>(Hud()->GetTopDialog()) : nullptr;

@@ -21,8 +21,6 @@ constexpr int kSlideFrames = 20;
 class TournamentRoadTest : public DemoNationRoadFixture
 {
 protected:
-    static CDomainHud* Hud() { return dynamic_cast<CDomainHud*>(gDomainHud); }
-    static WMenuScreen* TopDialog() { return Hud() != nullptr ? Hud()->GetTopDialog() : nullptr; }
     static CTournamentDialog* Tournament() { return dynamic_cast<CTournamentDialog*>(TopDialog()); }
     void ClickInTopDialog(int32_t id)
     {
