@@ -682,7 +682,11 @@ int32_t COptionsScreen::Apply()
         gGameSettings->ReloadUserSettings();
     }
     if (gCameraSpeeds)
-        gCameraSpeeds->SetSpeedPercents(mWorking.mCameraSpeed, mWorking.mRotationSpeed);
+    {
+        // The settings as read back, within their bounds.
+        gCameraSpeeds->SetSpeedPercents(gGameSettings ? gGameSettings->mCameraSpeed : mWorking.mCameraSpeed,
+                                        gGameSettings ? gGameSettings->mRotationSpeed : mWorking.mRotationSpeed);
+    }
     if (fontChanged && gChatBox)
         gChatBox->Reattach(kChatFonts[static_cast<size_t>(std::clamp(mWorking.mChatFontSize, 0, 3))]);
     // Full screen, the window covers the monitor: keeping the pointer in it keeps it on the screen.

@@ -108,6 +108,19 @@ CGameCamera::CGameCamera(const CameraSettingsRecord& record, const CGameCameraIn
     : mInput(input ? input : &DefaultInput())
 {
     Init(record);
+    gCameraSpeeds = this;
+}
+
+CGameCamera::~CGameCamera()
+{
+    if (gCameraSpeeds == this)
+        gCameraSpeeds = nullptr;
+}
+
+void CGameCamera::SetSpeedPercents(int32_t movePercent, int32_t rotationPercent)
+{
+    mSettings.panSpeed = mBasePanSpeed * (static_cast<float>(movePercent) * 0.01f);
+    mSettings.rotationSpeed = mBaseRotationSpeed * (static_cast<float>(rotationPercent) * 0.01f);
 }
 
 void CGameCamera::Init(const CameraSettingsRecord& record)
@@ -138,10 +151,7 @@ void CGameCamera::Init(const CameraSettingsRecord& record)
     mBaseRotationSpeed = mSettings.rotationSpeed;
     mBasePanSpeed = mSettings.panSpeed;
     if (gGameSettings)
-    {
-        mSettings.panSpeed *= static_cast<float>(gGameSettings->mCameraSpeed) * 0.01f;
-        mSettings.rotationSpeed *= static_cast<float>(gGameSettings->mRotationSpeed) * 0.01f;
-    }
+        SetSpeedPercents(gGameSettings->mCameraSpeed, gGameSettings->mRotationSpeed);
     mActive = true;
     mScrollCursor = kScrollCursorNone;
     mInterfaceHold = !mInput->BattleWorldExists();

@@ -12,6 +12,7 @@
 
 #include "corvalib/Graphics/WCamera.h"
 #include "source/game/CameraSettingsRecord.h"
+#include "source/game/GameModeSeams.h"
 
 // Engine key codes the camera reads.
 constexpr int kCameraKeyLeft = 28;
@@ -63,7 +64,8 @@ constexpr int kScrollCursorRightTop = 9;
 constexpr int kScrollCursorLeftBottom = 10;
 constexpr int kScrollCursorRightBottom = 11;
 
-class CGameCamera : public WCamera
+// While it exists the camera is the options' camera speeds (gCameraSpeeds).
+class CGameCamera : public WCamera, public ICameraSpeeds
 {
 public:
     // The settings block, from the record's bytes 40 to 67 with the first replaced.
@@ -80,6 +82,7 @@ public:
 
     // `input` is not owned and must outlive the camera; null: the program's own.
     explicit CGameCamera(const CameraSettingsRecord& record, const CGameCameraInput* input = nullptr);
+    ~CGameCamera() override;
 
     // Scroll and rotate, keyboard zoom (unless the mode is paused at any level), clamp to the
     // bounds, apply the distance, interpolate, then place the audio listener at the look-at point
@@ -101,6 +104,8 @@ public:
     const Settings& GetSettings() const { return mSettings; }
     float GetBasePanSpeed() const { return mBasePanSpeed; }
     float GetBaseRotationSpeed() const { return mBaseRotationSpeed; }
+    // Pan and rotation speeds become the record's times the percents / 100.
+    void SetSpeedPercents(int32_t movePercent, int32_t rotationPercent) override;
     // While inactive the camera ignores zoom and scrolling; the mode gives the arrows to the chat.
     bool IsActive() const { return mActive; }
     void SetActive(bool active) { mActive = active; }

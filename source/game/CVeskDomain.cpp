@@ -139,6 +139,7 @@ CVeskDomain::CVeskDomain() : mNation(std::make_unique<CNation>()), mDialog(std::
     mCircleAlone.mOnWater = 1; // the range ring's style
     mNation->SetHost(this);
     gDomainTournamentMark = this;
+    gDomainWorld = this;
     if (!gUserInfo)
         gUserInfo = new UserInfo{};
     MakeDomainClient();
@@ -148,6 +149,8 @@ CVeskDomain::~CVeskDomain()
 {
     if (gDomainTournamentMark == this)
         gDomainTournamentMark = nullptr;
+    if (gDomainWorld == this)
+        gDomainWorld = nullptr;
     if (gCDomainNetIO && mOwnsClient)
     {
         if (gCDomainNetIO->IsLoggedIn())
@@ -512,6 +515,7 @@ bool CVeskDomain::LoadMap(bool placeBuildings)
     const int32_t territory = CurrentTerritory();
     const uint32_t mapId = nation->mTerritories[territory].mapId;
     const MapListEntry* entry = gMapList ? gMapList->FindMap(mapId) : nullptr;
+    mForestMapFile.clear();
     gMap->Clear(true, true, true);
     bool loaded = entry != nullptr && gMap->LoadMap(MapFileName(*entry).c_str(), 30);
     if (!loaded)
@@ -640,7 +644,7 @@ bool CVeskDomain::LoadMap(bool placeBuildings)
     }
     if (gTerrainDisplay)
     {
-        gTerrainDisplay->GenerateForest(MapFileName(*entry).c_str(), gMap, ForestGenerationInput::kWholeMap, faction, true);
+        GrowForest(MapFileName(*entry));
         gTerrainDisplay->ShowTerritoryBorders(true);
     }
     LogMessage("success!\n");
@@ -648,6 +652,22 @@ bool CVeskDomain::LoadMap(bool placeBuildings)
     SetInfoText(nullptr);
     FlashWindow();
     return true;
+}
+
+void CVeskDomain::GrowForest(const std::string& mapFileName)
+{
+    const int faction = domain::FactionIndex(FactionByte());
+    gTerrainDisplay->GenerateForest(mapFileName.c_str(), gMap, ForestGenerationInput::kWholeMap, faction, true);
+    mForestMapFile = mapFileName;
+}
+
+void CVeskDomain::RebuildWorld()
+{
+    if (mForestMapFile.empty() || !gTerrainDisplay || !gMap)
+        return;
+    // Trees or grass now off leave no forest behind.
+    gTerrainDisplay->ReleaseGraphics();
+    GrowForest(mForestMapFile);
 }
 
 void CVeskDomain::AddAlertMail(const DomainMail& mail)

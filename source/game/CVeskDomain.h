@@ -22,6 +22,7 @@
 #include "source/game/CNationHost.h"
 #include "source/game/CVeskGame.h"
 #include "source/game/DomainRules.h"
+#include "source/game/GameModeSeams.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/ClientSeams.h"
 #include "source/sharedNetwork/DomainClientSeams.h"
@@ -45,7 +46,11 @@ struct BuildingInfo;
 struct GiftRecord;
 struct UnitInfo;
 
-class CVeskDomain : public CVeskGame, public IDomainMode, public CNationHost, public IDomainTournamentMark
+class CVeskDomain : public CVeskGame,
+                    public IDomainMode,
+                    public CNationHost,
+                    public IDomainTournamentMark,
+                    public IDomainWorld
 {
 public:
     // Connection states.
@@ -160,6 +165,8 @@ public:
     void ChangeTerritory(int32_t territory, bool force);
     bool ReloadTerritory(int32_t territory);
     bool LoadMap(bool placeBuildings);
+    // The options changed the trees or the grass: the shown map's forest grows again with them.
+    void RebuildWorld() override;
 
     // Placement.
     void SetBuildMode(bool on);
@@ -275,6 +282,8 @@ private:
     std::deque<CBuilding>* CurrentBuildings() const;
     int32_t CurrentTerritory() const;
     uint8_t FactionByte() const;
+    // The forest and grass of the map in the file, with the nation's textures, as the settings ask.
+    void GrowForest(const std::string& mapFileName);
     bool IsInCurrentTerritory(const CBuilding* building) const;
     // The gift of the chosen type's family, or -1.
     int32_t FindGiftForType(int32_t type) const;
@@ -292,6 +301,7 @@ private:
     std::unique_ptr<CNation> mNation;
     bool mEffectsLoaded = false;
     bool mTerritoryLoaded[kTerritoryCount] = {};
+    std::string mForestMapFile;  // the shown map's file, whose forest stands; empty while none
     bool mReconnect = false;
     int32_t mState = kStart;
     float mTimer = kTickSeconds;

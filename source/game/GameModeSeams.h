@@ -1,8 +1,8 @@
 #pragma once
 // What the front end's card and options screens call in the world display and the game modes.
 // Each owner sets its pointer while it exists (the unit display, the game camera, the terrain
-// display, the domain mode); a null pointer means there is none (or it is not built yet), and
-// the caller skips that work. Main thread only.
+// display, the domain mode); a null pointer means there is none, and the caller skips that
+// work. Main thread only.
 
 #include <cstdint>
 

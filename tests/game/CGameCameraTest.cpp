@@ -129,6 +129,7 @@ protected:
     ScopedGlobal<WTerrain*> mSavedTerrain{gTerrain};
     ScopedGlobal<float> mSavedDelta{gRealDeltaSeconds};
     ScopedGlobal<WCamera*> mSavedCamera{CAMERA};
+    ScopedGlobal<ICameraSpeeds*> mSavedSpeeds{gCameraSpeeds};
     CGameSettings mSettings;
     FakeCameraInput mInput;
     std::unique_ptr<CVeskGame> mGame;
@@ -164,6 +165,27 @@ TEST_F(CGameCameraTest, InitTakesTheRecordAndTheSpeedSettings)
 
     mInput.mBattleWorld = true;
     EXPECT_FALSE(CGameCamera(MakeRecord(), &mInput).HoldsOnInterface());
+}
+
+// The options reach the camera while it exists: its speeds become the record's times the new
+// percents (not the speeds it had), and scrolling follows them from the next frame.
+TEST_F(CGameCameraTest, TheOptionsSetTheSpeedsFromTheRecordWhileTheCameraExists)
+{
+    ASSERT_EQ(gCameraSpeeds, mCamera.get());
+    gCameraSpeeds->SetSpeedPercents(150, 25);
+    EXPECT_FLOAT_EQ(mCamera->GetSettings().panSpeed, 15.0f);
+    EXPECT_FLOAT_EQ(mCamera->GetSettings().rotationSpeed, 0.5f);
+    gCameraSpeeds->SetSpeedPercents(100, 100);
+    EXPECT_FLOAT_EQ(mCamera->GetSettings().panSpeed, 10.0f);
+    EXPECT_FLOAT_EQ(mCamera->GetSettings().rotationSpeed, 2.0f);
+
+    mInput.mMouseX = 0; // the left edge: full speed
+    mInput.mMouseY = 384;
+    const std::vector<float> moved = ScrollOnce();
+    EXPECT_NEAR(std::hypot(moved[0], moved[1]), Speed() * 2.0f, 1e-3f) << "twice the fixture's 50 %";
+
+    mCamera.reset();
+    EXPECT_EQ(gCameraSpeeds, nullptr) << "a deleted camera is no longer the options'";
 }
 
 TEST_F(CGameCameraTest, EdgesScrollByHowDeepThePointerLiesAndNameTheirCursor)

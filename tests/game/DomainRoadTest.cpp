@@ -16,6 +16,8 @@
 #include "source/game/CSoundtrack.h"
 #include "source/game/CTutorialTips.h"
 #include "source/game/CVeskDomain.h"
+#include "source/game/CGameSettings.h"
+#include "source/game/GameModeSeams.h"
 #include "source/game/WorldPositions.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "corvalib/Utils/WDeltaTime.h"
@@ -180,12 +182,12 @@ namespace
 {
 // The home map with its forest grown (trees on or off in the settings; grass off in both, so
 // that only leaves can show leaf colour).
-class DomainForestRoadTest : public DomainRoadTest, public testing::WithParamInterface<bool>
+class DomainForestRoadFixture : public DomainRoadTest
 {
 protected:
-    void SetUp() override
+    void SetUpWithTrees(bool trees)
     {
-        mGraphicsSettings = std::string("ShowTrees=") + (GetParam() ? "1" : "0") + "\r\nShowGrass=0\r\n";
+        mGraphicsSettings = std::string("ShowTrees=") + (trees ? "1" : "0") + "\r\nShowGrass=0\r\n";
         DomainRoadTest::SetUp();
     }
 
@@ -204,6 +206,41 @@ protected:
             }
         return leaves;
     }
+    // Hides the chat and help panes, which veil the map below them, by their buttons.
+    void HideTheVeilingPanes()
+    {
+        for (const auto& [pane, button] : {std::pair{'chtK', 'chtV'}, std::pair{'hlpK', 'hlpV'}})
+        {
+            WGraphic* shown = gRootGraphic->FindChildByID(pane);
+            if (shown != nullptr && shown->IsShown())
+                mPlayer.AddClickOn(button);
+        }
+        mPlayer.AddPause(1);
+        ASSERT_NO_FATAL_FAILURE(PlaySteps());
+        for (const int32_t pane : {'chtK', 'hlpK'})
+        {
+            WGraphic* shown = gRootGraphic->FindChildByID(pane);
+            EXPECT_TRUE(shown == nullptr || !shown->IsShown()) << pane;
+        }
+    }
+    int LeafPixelsShown()
+    {
+        PlacePointer(kWidth / 2, kHeight / 2);
+        RunFrames(5);
+        return LeafPixels(ReadDrawnFrame());
+    }
+};
+
+class DomainForestRoadTest : public DomainForestRoadFixture, public testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override { SetUpWithTrees(GetParam()); }
+};
+
+class DomainTreesOffRoadTest : public DomainForestRoadFixture
+{
+protected:
+    void SetUp() override { SetUpWithTrees(false); }
 };
 } // namespace
 
@@ -211,27 +248,9 @@ TEST_P(DomainForestRoadTest, TheHomeMapShowsLeavesOnlyWhenTreesAreOn)
 {
     const bool trees = GetParam();
     ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
-    // The chat and help panes veil the map below them: hidden by their buttons, as a player
-    // looking at the map does.
-    for (const auto& [pane, button] : {std::pair{'chtK', 'chtV'}, std::pair{'hlpK', 'hlpV'}})
-    {
-        WGraphic* shown = gRootGraphic->FindChildByID(pane);
-        if (shown != nullptr && shown->IsShown())
-            mPlayer.AddClickOn(button);
-    }
-    mPlayer.AddPause(1);
-    ASSERT_NO_FATAL_FAILURE(PlaySteps());
-    for (const int32_t pane : {'chtK', 'hlpK'})
-    {
-        WGraphic* shown = gRootGraphic->FindChildByID(pane);
-        EXPECT_TRUE(shown == nullptr || !shown->IsShown()) << pane;
-    }
-    PlacePointer(kWidth / 2, kHeight / 2);
-    RunFrames(5);
-    const Frame frame = ReadDrawnFrame();
+    ASSERT_NO_FATAL_FAILURE(HideTheVeilingPanes());
+    const int leaves = LeafPixelsShown();
     SaveShot(trees ? "domain_trees_on.bmp" : "domain_trees_off.bmp");
-
-    const int leaves = LeafPixels(frame);
     if (trees)
         EXPECT_GT(leaves, 200) << "planted trees show their leaves";
     else
@@ -245,6 +264,39 @@ TEST_P(DomainForestRoadTest, TheHomeMapShowsLeavesOnlyWhenTreesAreOn)
 
 INSTANTIATE_TEST_SUITE_P(TreesOnAndOff, DomainForestRoadTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Trees" : "NoTrees"; });
+
+// Trees turned on in the options the HUD's menu opens: the map grows its forest once they are
+// accepted, without leaving the domain. The options also reach the program's camera.
+TEST_F(DomainTreesOffRoadTest, TreesTurnedOnInTheOptionsGrowOnTheShownMap)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    ASSERT_NO_FATAL_FAILURE(HideTheVeilingPanes());
+    ASSERT_EQ(LeafPixelsShown(), 0);
+    ASSERT_NE(gGameCamera, nullptr);
+    EXPECT_EQ(gCameraSpeeds, gGameCamera) << "the options reach the program's camera";
+
+    if (!gRootGraphic->FindChildByID('mnuC')->IsShown())
+        mPlayer.AddClickOn('bnMU');
+    mPlayer.AddPause(2);
+    mPlayer.AddClickOn('optS');
+    mPlayer.AddPause(25); // the dialog slides in
+    // The tree density's track, near its right end.
+    mPlayer.AddClickOnIn([] { return TopDialog() ? TopDialog()->FindChildByID('trDe') : nullptr; }, 'scon', 185.0f);
+    mPlayer.AddPause(2);
+    mPlayer.AddClickOnIn([] { return static_cast<WGraphic*>(TopDialog()); }, 'opok');
+    mPlayer.AddPause(2);
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    ASSERT_TRUE(RunUntil([] { return TopDialog() == nullptr; }, 50)) << "OK closes the options";
+    ASSERT_NE(gGameSettings, nullptr);
+    EXPECT_TRUE(gGameSettings->mShowTrees);
+    EXPECT_GT(gGameSettings->mTreeDensity, 0.8f);
+
+    EXPECT_GT(LeafPixelsShown(), 200) << "the trees grow on the shown map";
+    SaveShot("domain_trees_from_options.bmp");
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("Forest generated!"), std::string::npos);
+    ExpectNothingStillToCome(log);
+}
 
 // The mode's own cursor reaches the screen: the building cursor while the pointer rests on one of
 // the home buildings, the arrow beside it.
