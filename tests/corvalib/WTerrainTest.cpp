@@ -173,31 +173,32 @@ TEST(WTerrainTest, VertexColourWordBecomesRedGreenBlueAlphaBytes)
 
 TEST(WTerrainTest, StreamRoundTripsAndAShortStreamChangesNothing)
 {
-    WTerrain source;
-    source.SetHeight(5, 6, 200);
-    source.SetFlagRect(0, 2u | (2u << 16), 7);
-    source.SetHeightScale(2.5f);
-    source.SetGridSpacing(500.0f);
-    source.SetStreamValue(0xBEEF);
+    // Three terrains are too large for one stack frame together: they live on the heap.
+    const auto source = std::make_unique<WTerrain>();
+    source->SetHeight(5, 6, 200);
+    source->SetFlagRect(0, 2u | (2u << 16), 7);
+    source->SetHeightScale(2.5f);
+    source->SetGridSpacing(500.0f);
+    source->SetStreamValue(0xBEEF);
     WDataStream stream;
-    source.WriteToStream(stream);
+    source->WriteToStream(stream);
     EXPECT_EQ(stream.GetSize(), 2u * kTerrainPointCount + 10u);
 
-    WTerrain copy;
+    const auto copy = std::make_unique<WTerrain>();
     stream.Seek(0);
-    ASSERT_TRUE(copy.ReadFromStream(stream));
-    EXPECT_EQ(copy.GetHeightByte(5, 6), 200);
-    EXPECT_EQ(copy.GetFlag(1, 1), 7);
-    EXPECT_FLOAT_EQ(copy.GetHeightScale(), 2.5f);
-    EXPECT_FLOAT_EQ(copy.GetGridSpacing(), 500.0f);
-    EXPECT_EQ(copy.GetStreamValue(), 0xBEEF);
+    ASSERT_TRUE(copy->ReadFromStream(stream));
+    EXPECT_EQ(copy->GetHeightByte(5, 6), 200);
+    EXPECT_EQ(copy->GetFlag(1, 1), 7);
+    EXPECT_FLOAT_EQ(copy->GetHeightScale(), 2.5f);
+    EXPECT_FLOAT_EQ(copy->GetGridSpacing(), 500.0f);
+    EXPECT_EQ(copy->GetStreamValue(), 0xBEEF);
 
     const std::vector<uint8_t> bytes(stream.GetBytes().begin(), stream.GetBytes().end() - 1);
     WDataStream shortStream(bytes);
-    WTerrain untouched;
-    EXPECT_FALSE(untouched.ReadFromStream(shortStream));
-    EXPECT_EQ(untouched.GetHeightByte(5, 6), kTerrainZeroHeight);
-    EXPECT_FLOAT_EQ(untouched.GetHeightScale(), 0.25f);
+    const auto untouched = std::make_unique<WTerrain>();
+    EXPECT_FALSE(untouched->ReadFromStream(shortStream));
+    EXPECT_EQ(untouched->GetHeightByte(5, 6), kTerrainZeroHeight);
+    EXPECT_FLOAT_EQ(untouched->GetHeightScale(), 0.25f);
 }
 
 TEST(WTerrainTest, LoadFileKeepsTheImageWithoutTouchingHeights)
