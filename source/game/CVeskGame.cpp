@@ -42,6 +42,7 @@
 #include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
+#include "source/sharedNetwork/CMapTerrainLink.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
@@ -68,6 +69,37 @@ constexpr uint8_t kNoNationFaction = 1; // Light
 constexpr uint8_t kAmbientLevel = 90;
 constexpr uint8_t kSunLevel = 200;
 constexpr float kSunDirection[3] = {0.4f, 0.6f, 1.0f};
+
+// What the map asks of the world display: the terrain display's texture layers, and the world
+// layer's lighting, whose ambient colour the vertices along the map's sealed edges take.
+class WorldTerrainLink final : public CMapTerrainLink
+{
+public:
+    explicit WorldTerrainLink(WSceneLayer* worldLayer) : mWorldLayer(worldLayer) {}
+
+    int GetTextureLayerCount() const override { return gTerrainDisp ? gTerrainDisp->GetTextureCount() : 0; }
+    void FillTextureLayer(int layer, float weight) override
+    {
+        if (gTerrainDisp)
+            gTerrainDisp->FillTextureLayer(layer, weight);
+    }
+    void SetTextureWeight(int x, int y, int layer, uint8_t weight) override
+    {
+        if (gTerrainDisp)
+            gTerrainDisp->SetTextureWeightByte(x, y, layer, weight);
+    }
+    bool GetEnvironmentColour(uint32_t& outColour) const override
+    {
+        const WGfxEnvironment* environment = mWorldLayer ? mWorldLayer->GetEnvironment() : nullptr;
+        if (!environment)
+            return false;
+        outColour = *environment->GetAmbient();
+        return true;
+    }
+
+private:
+    WSceneLayer* mWorldLayer; // the mode's, which outlives the link
+};
 
 // The terrain's effect: its techniques come with the terrain textures; loading tells whether
 // the shaders compile here at all.
@@ -123,7 +155,10 @@ CVeskGame::~CVeskGame()
     if (gVeskGame == this)
         gVeskGame = nullptr;
     gWorld = nullptr;
-    // A mode deleted without its tear-down still lets go of its camera and its flags.
+    // A mode deleted without its tear-down still lets go of its camera and its flags, and its
+    // map of the link to its world.
+    if (gMap && mMapTerrainLink)
+        gMap->SetTerrainLink(nullptr);
     DropCamera();
     FreeNationFlags();
     mScene.reset();
@@ -188,6 +223,8 @@ void CVeskGame::SetUp()
     LogMessage("---------------\nMaps");
     delete gMap;
     gMap = new CMap;
+    mMapTerrainLink = std::make_unique<WorldTerrainLink>(mScene->GetLayer(kWorldLayer));
+    gMap->SetTerrainLink(mMapTerrainLink.get());
 
     LogMessage("---------------\n");
     LogMessage("HUD");
@@ -387,6 +424,7 @@ void CVeskGame::ReleaseDisplaysAndManagers()
     gItemManager = nullptr;
     delete gMap;
     gMap = nullptr;
+    mMapTerrainLink.reset();
     if (gTerrainEffect == mTerrainEffect.get())
     {
         gTerrainEffect = nullptr;

@@ -28,6 +28,7 @@
 class CBuildingDisplay;
 class IDomainModeHud;
 class CDoodadDisplay;
+class CMapTerrainLink;
 class CSkyboxDisplay;
 class WGameObjectGroup;
 class WImageSPA;
@@ -140,6 +141,9 @@ public:
 protected:
     // The environment (lights, fog) of the mode's world layer; null outside SetUp .. TearDown.
     WGfxEnvironment* GetWorldEnvironment() const;
+    // What a map needs of the world display (its texture layers and lighting); null outside
+    // SetUp .. TearDown.
+    CMapTerrainLink* GetMapTerrainLink() const { return mMapTerrainLink.get(); }
 
     // Owned: four 2D flags (nations 0 to 3), then four 3D flags.
     WImageSPA* mNationFlags[2 * kNationFlagCount] = {};
@@ -160,6 +164,7 @@ private:
     std::unique_ptr<CDoodadDisplay> mDoodadDisplay;
     std::unique_ptr<CSkyboxDisplay> mSkyboxDisplay;
     std::unique_ptr<WShaderEffect> mTerrainEffect;   // gTerrainEffect while set up
+    std::unique_ptr<CMapTerrainLink> mMapTerrainLink; // gMap's, to the terrain display and the lighting
     WScreenManager* mScreenManager = nullptr;        // not owned
     WPointEmitter* mFloatingTexts = nullptr;         // owned by the world's particle system
     WParticleRes mFloatingTextRes;                   // the definition every floating text starts from

@@ -1,9 +1,10 @@
 // A plain game mode set up on the sample data set in a hidden window: its set-up log and search
 // folders, what tear-down and Reset leave, the pause levels, its input table, the nation flags,
-// the terrain shader switch and the floating texts.
+// the terrain shader switch, the floating texts and the map's link to its world.
 #include "source/game/CVeskGame.h"
 
 #include "corvalib/Events/WEventMap.h"
+#include "corvalib/Graphics/WGfxEnvironment.h"
 #include "corvalib/Interface/WScreenManager.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WInputEvent.h"
@@ -13,6 +14,7 @@
 #include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Terrain/WTerrain.h"
+#include "corvalib/Terrain/WTerrainDisplay.h"
 #include "corvalib/Utils/WCycleUpdater.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "source/frontend/FrontEndGlobals.h"
@@ -274,6 +276,50 @@ TEST_F(CVeskGameTest, AModeBuildsItsWorldAndLeavesNoGlobalBehind)
     EXPECT_EQ(gTerrainEffect, nullptr);
     EXPECT_EQ(mScreens.GetSuperCommander(), &mRecorder) << "the screens answer to the mode's commander again";
     EXPECT_EQ(WCycleUpdater::GetUpdaterCount(), updatersBefore);
+}
+
+namespace
+{
+class LitGame : public CVeskGame
+{
+public:
+    using CVeskGame::GetWorldEnvironment;
+};
+} // namespace
+
+// The mode's map reaches its world: sizing fills the terrain display's base layer, sealing puts
+// the last (edge) layer along the map's border and gives the border vertices the world's ambient
+// light, opaque; a cleared map leaves no edge behind.
+TEST_F(CVeskGameTest, TheMapReachesTheTerrainDisplayAndTheWorldsLighting)
+{
+    auto game = std::make_unique<LitGame>();
+    LitGame& lit = *game;
+    mGame = std::move(game);
+    mGame->SetSuperCommander(&mRecorder);
+    mGame->SetUp();
+    ASSERT_NE(gMap, nullptr);
+    ASSERT_NE(gTerrainDisp, nullptr);
+    ASSERT_NE(gTerrain, nullptr);
+    WGfxEnvironment* environment = lit.GetWorldEnvironment();
+    ASSERT_NE(environment, nullptr);
+    environment->SetAmbient(0x30201080u); // alpha 0x80, red 0x10, green 0x20, blue 0x30
+    const int edge = gTerrainDisp->GetTextureCount() - 1;
+    ASSERT_GT(edge, 1);
+
+    ASSERT_TRUE(gMap->SetSize(20, 10, 0));
+    EXPECT_EQ(gTerrainDisp->GetTextureWeight(7, 7, 1), 255) << "the base layer fills the map";
+    gMap->SealEdges();
+    for (const auto& [x, y] : {std::pair{0, 5}, std::pair{20, 5}, std::pair{5, 0}, std::pair{5, 10}})
+    {
+        EXPECT_EQ(gTerrainDisp->GetTextureWeight(x, y, edge), 255) << x << ", " << y;
+        const uint8_t* colour = gTerrain->GetVertex(x, y)->mColour;
+        EXPECT_EQ((std::vector<int>{colour[0], colour[1], colour[2], colour[3]}), (std::vector<int>{0x10, 0x20, 0x30, 0xFF}))
+            << x << ", " << y;
+    }
+    EXPECT_EQ(gTerrainDisp->GetTextureWeight(5, 5, edge), 0) << "inside the border";
+
+    gMap->Clear(true, true, true);
+    EXPECT_EQ(gTerrainDisp->GetTextureWeight(0, 5, edge), 0) << "a cleared map leaves no edge";
 }
 
 TEST_F(CVeskGameTest, PauseLevelTwoFreezesTheWorldAndItsParticles)
