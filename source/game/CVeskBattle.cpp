@@ -719,7 +719,7 @@ void CVeskBattle::SetSkybox(int32_t factionIndex)
     gSkyboxDisplay->SetSkybox(entry, false);
 }
 
-const CGameClientObject* CVeskBattle::LoadingWorld() const
+CGameClientObject* CVeskBattle::LoadingWorld() const
 {
     // While the game information loads, the world is still the battle client's.
     if (gBattleNetIO && gBattleNetIO->GetWorld())
@@ -794,9 +794,18 @@ void CVeskBattle::SetUpBattleView()
         gTerrain->ComputeNormals();
         gTerrain->RefreshVertexHeights();
     }
+    CGameClientObject* world = LoadingWorld();
+    if (world)
+    {
+        // The battle map is the world's, not the mode's: it borrows the mode's link to the
+        // display only while its border is sealed, so that it never outlives the display.
+        CMap& map = world->GetMap();
+        map.SetTerrainLink(GetMapTerrainLink());
+        map.SealEdges();
+        map.SetTerrainLink(nullptr);
+    }
     if (gTerrainDisp)
         gTerrainDisp->RebuildRect(0, 0, ROAMSIZE - 1, ROAMSIZE - 1);
-    const CGameClientObject* world = LoadingWorld();
     if (world && gGameCamera)
     {
         float minimum[3] = {};

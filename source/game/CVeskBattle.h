@@ -431,7 +431,7 @@ private:
     template <typename RunBox>
     int32_t AsDialog(RunBox run);
     // The world being set up: the battle client's while the game information loads, else the mode's.
-    const CGameClientObject* LoadingWorld() const;
+    CGameClientObject* LoadingWorld() const;
     void ReleaseDoodads();
     bool Fail(const char* subject, const char* body);
     // Clears the world and lets it go (deleted unless the battle client owns it).

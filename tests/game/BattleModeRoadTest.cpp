@@ -1,24 +1,27 @@
 // The battle mode reached through the running program: command 1053 makes and sets up the battle
 // mode, which shows its lobby and starts connecting with input blocked; command 1052 takes it
 // down again and starts the domain (a probe mode here), leaving no battle client behind.
+#include "corvalib/Graphics/WTable.h"
+#include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Io/WInput.h"
+#include "corvalib/Terrain/WTerrainDisplay.h"
+#include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
 #include "source/frontend/COptionsScreen.h"
-#include "source/gameiface/CHelpMenu.h"
 #include "source/game/CVeskApp.h"
 #include "source/game/CVeskBattle.h"
-#include "source/graphics/CSkyboxDisplay.h"
 #include "source/game/CVeskGame.h"
 #include "source/gameiface/CBattleHud.h"
 #include "source/gameiface/CBattleLobby.h"
 #include "source/gameiface/CBattleScreens.h"
 #include "source/gameiface/CEndBattleCombatDialog.h"
 #include "source/gameiface/CEndBattleGenDialog.h"
-#include "corvalib/Graphics/WTable.h"
-#include "corvalib/Graphics/WTextBox.h"
+#include "source/gameiface/CHelpMenu.h"
+#include "source/graphics/CSkyboxDisplay.h"
 #include "source/sharedNetwork/BattlePlayerStats.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
+#include "source/sharedNetwork/CMap.h"
 #include "tests/game/DemoNationRoad.h"
 #include "tests/kit/BattleScenarioFile.h"
 #include "tests/kit/ProgramRoadFixture.h"
@@ -180,6 +183,22 @@ TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDoma
     EXPECT_FLOAT_EQ(lobbyTop, 100.0f) << "the lobby's bar reaches 100 before the battle";
     ASSERT_NE(gSkyboxDisplay, nullptr);
     EXPECT_EQ(gSkyboxDisplay->GetCurrentEntry(), 0) << "the one-map 'P' skirmish shows its map faction's sky";
+    // The map's border is sealed: the far row and column take the heights inside them, and
+    // the edge layer runs along all four sides.
+    ASSERT_NE(gVeskBattle->GetClientObject(), nullptr);
+    const CMap& map = gVeskBattle->GetClientObject()->GetMap();
+    ASSERT_NE(gTerrainDisp, nullptr);
+    const int edgeLayer = gTerrainDisp->GetTextureCount() - 1;
+    const int sizeX = map.GetSizeX();
+    const int sizeY = map.GetSizeY();
+    const int midX = sizeX / 2;
+    const int midY = sizeY / 2;
+    ASSERT_GT(midX, 0);
+    EXPECT_EQ(map.GetCell(sizeX, midY)->mHeight, map.GetCell(sizeX - 1, midY)->mHeight);
+    EXPECT_EQ(map.GetCell(midX, sizeY)->mHeight, map.GetCell(midX, sizeY - 1)->mHeight);
+    for (const auto& [x, y] : {std::pair{0, midY}, std::pair{sizeX, midY}, std::pair{midX, 0}, std::pair{midX, sizeY}})
+        EXPECT_EQ(gTerrainDisp->GetTextureWeight(x, y, edgeLayer), 255) << x << ", " << y;
+    EXPECT_EQ(gTerrainDisp->GetTextureWeight(midX, midY, edgeLayer), 0);
     ASSERT_FALSE(gReserveUnitList.empty()) << "the player's army waits in reserve";
     // The loading reported its progress to the server as the lobby's percent.
     const std::vector<FakeServerMessage> reports = mRealm.GetBattleServer().GetReceivedWithId(2009);
