@@ -4,6 +4,7 @@
 #include "source/ai/CUnitAI.h"
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/CTextParam.h"
+#include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/ClientSeams.h"
 #include "source/sharedNetwork/MapRecords.h"
@@ -31,6 +32,17 @@ void AppendNarrow(std::u16string& out, const char* text)
 {
     for (const char* c = text; *c != 0; ++c)
         out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+}
+
+// The catalogue's name of a chest's item; empty without a catalogue or for an item it lacks.
+std::u16string ChestItemName(const ChestRecord& chest)
+{
+    const Item item{static_cast<uint16_t>(chest.mItem), static_cast<uint16_t>(chest.mValue2),
+                    static_cast<uint16_t>(chest.mValue3)};
+    ItemText text;
+    if (gItemManager == nullptr || gItemManager->GetItemText(item, 0, text, true, nullptr, u"\n") == nullptr)
+        return {};
+    return text.mName;
 }
 } // namespace
 
@@ -119,8 +131,8 @@ void CGameClientObject::RemoveChest(int32_t index, bool silent)
     ChestRecord& chest = *mChests[static_cast<size_t>(index)];
     chest.mActive = 0;
     std::u16string text;
-    if (!silent && chest.mItem != 0 && mLinks.mMode != nullptr)
-        text = mLinks.mMode->GetLootItemName(chest.mItem);
+    if (!silent && chest.mItem != 0)
+        text = ChestItemName(chest);
     text += ChestText(chest, silent);
     float position[3];
     GetChestPosition(chest, position);
@@ -130,7 +142,10 @@ void CGameClientObject::RemoveChest(int32_t index, bool silent)
         mLinks.mDisplay->ShowFloatingText(utf8.c_str(), 'MED2', position, kTextColour, 1.0f);
     }
     if (mLinks.mMode != nullptr)
-        mLinks.mMode->ShowLoot(chest.mGold, chest.mWood, chest.mStone, chest.mFood, chest.mManaShards, chest.mItem);
+    {
+        const int16_t itemKey[3] = {chest.mItem, chest.mValue2, chest.mValue3};
+        mLinks.mMode->ShowLoot(chest.mGold, chest.mWood, chest.mStone, chest.mFood, chest.mManaShards, itemKey);
+    }
     TriggerMapEvent(12002, position, 0);
     if (mLinks.mDisplay != nullptr)
         mLinks.mDisplay->RemoveChest(chest);

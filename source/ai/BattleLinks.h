@@ -179,9 +179,10 @@ public:
     virtual void ClientText(uint32_t /*code*/, int32_t /*kind*/, float /*seconds*/, const std::u16string& /*text*/) {}
     // The HUD's loot display, awarded troop cards and loot list. A mode without them ignores them.
     // ShowLoot adds a removed chest's contents to the HUD's loot totals (CBattleHud's
-    // AddLootRewards, which keeps no mana shards: the chest's floating text shows them).
+    // AddLootRewards, which keeps no mana shards: the chest's floating text shows them); the
+    // item key is the chest's three ids (item, value 2, value 3).
     virtual void ShowLoot(int32_t /*gold*/, int32_t /*wood*/, int32_t /*stone*/, int32_t /*food*/,
-                          int32_t /*manaShards*/, int32_t /*item*/) {}
+                          int32_t /*manaShards*/, const int16_t (& /*itemKey*/)[3]) {}
     virtual void AddAwardedCard(int32_t /*cardType*/) {}
     virtual void SetLootItemWon(int32_t /*item*/, bool /*byOwnPlayer*/) {}
     // The name of a loot item in the HUD's list; empty when unknown.
@@ -316,6 +317,17 @@ public:
     virtual void OnBuildingLost(const BUILDING& /*building*/) {}
     // A text entry of the HUD has the keyboard (Return is its own then, not the chat's).
     virtual bool TakesTextEntry() const { return false; }
+    // The loot panel: a chest's resources and item (key: three ids), an awarded troop card, the
+    // outcome of a roll for entry `index` (kept by the own player, or lost), and the full name of
+    // an entry's item (empty when there is no such entry).
+    virtual void AddLootRewards(int32_t /*gold*/, int32_t /*wood*/, int32_t /*stone*/, int32_t /*food*/,
+                                const int16_t (& /*itemKey*/)[3]) {}
+    virtual void AddAwardedCard(int32_t /*cardType*/) {}
+    virtual void SetLootRollState(int32_t /*index*/, bool /*kept*/) {}
+    virtual std::u16string GetLootItemName(int32_t /*index*/) const { return {}; }
+    // The quest dialog: an advisor line (advisor 0: the own army's) and the objective text.
+    virtual void QueueAdvisorLine(int32_t /*advisor*/, const std::string& /*text*/) {}
+    virtual void SetQuestText(const std::string& /*text*/) {}
     // The three team texts: the mode empties the first two every frame, then shows all three.
     virtual void ClearTeamTexts(int32_t /*count*/) {}
     virtual void ShowTeamTexts() {}

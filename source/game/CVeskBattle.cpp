@@ -786,6 +786,43 @@ void CVeskBattle::ReleaseDoodads()
     mDoodads.clear();
 }
 
+void CVeskBattle::ShowLoot(int32_t gold, int32_t wood, int32_t stone, int32_t food, int32_t /*manaShards*/,
+                           const int16_t (&itemKey)[3])
+{
+    // Mana shards have no loot total: the chest's floating text shows them.
+    if (mHud)
+        mHud->AddLootRewards(gold, wood, stone, food, itemKey);
+}
+
+void CVeskBattle::AddAwardedCard(int32_t cardType)
+{
+    if (mHud)
+        mHud->AddAwardedCard(cardType);
+}
+
+void CVeskBattle::SetLootItemWon(int32_t item, bool byOwnPlayer)
+{
+    if (mHud)
+        mHud->SetLootRollState(item, byOwnPlayer);
+}
+
+std::u16string CVeskBattle::GetLootItemName(int32_t item) const
+{
+    return mHud ? mHud->GetLootItemName(item) : std::u16string();
+}
+
+void CVeskBattle::QueueAdvisorLine(int32_t advisor, const std::string& text)
+{
+    if (mHud)
+        mHud->QueueAdvisorLine(advisor, text);
+}
+
+void CVeskBattle::ShowObjectiveText(const std::string& text)
+{
+    if (mHud)
+        mHud->SetQuestText(text);
+}
+
 void CVeskBattle::SetUpBattleView()
 {
     // The world's map is in the terrain's heights by now: the surface follows them.

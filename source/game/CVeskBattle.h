@@ -218,6 +218,14 @@ public:
     // plays nothing.
     void PlayAnnouncement(const std::string& fileName);
     void PlayObjectiveVoice(const std::string& fileName) override { PlayAnnouncement(fileName); }
+    // The HUD's loot panel and quest dialog.
+    void ShowLoot(int32_t gold, int32_t wood, int32_t stone, int32_t food, int32_t manaShards,
+                  const int16_t (&itemKey)[3]) override;
+    void AddAwardedCard(int32_t cardType) override;
+    void SetLootItemWon(int32_t item, bool byOwnPlayer) override;
+    std::u16string GetLootItemName(int32_t item) const override;
+    void QueueAdvisorLine(int32_t advisor, const std::string& text) override;
+    void ShowObjectiveText(const std::string& text) override;
     const std::string& GetAnnouncementFile() const { return mAnnouncement.GetFile(); }
     // The scenario's text namespace, kept for the battle's own texts ("" when none).
     void KeepTextNamespace(const std::string& textNamespace) override { mTextNamespace = textNamespace; }

@@ -640,6 +640,18 @@ void CBattleHud::ShowHud(bool shown)
     SetVisible(shown);
 }
 
+void CBattleHud::QueueAdvisorLine(int32_t advisor, const std::string& text)
+{
+    if (mQuestDialog)
+        mQuestDialog->QueueAdvisorLine(advisor, text.c_str());
+}
+
+void CBattleHud::SetQuestText(const std::string& text)
+{
+    if (mQuestDialog)
+        mQuestDialog->SetQuestText(text.c_str());
+}
+
 void CBattleHud::ShowPanels(bool shown)
 {
     if (mSidePanel)

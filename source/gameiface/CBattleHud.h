@@ -23,6 +23,7 @@ class CBtlHud_CmdRes;
 class CBtlHud_CmdSpell;
 class CHud_Side;
 class CHud_Top;
+class CQuestDialog;
 class CUnitAI;
 class CVeskBattle;
 class WButton;
@@ -154,10 +155,10 @@ public:
     static std::u16string HoverLines(CUnitAI& unit);
 
     // Loot and client texts.
-    void AddLootRewards(int32_t gold, int32_t wood, int32_t stone, int32_t food, const int16_t (&itemKey)[3]);
-    void AddAwardedCard(int32_t cardType);
-    void SetLootRollState(int32_t index, bool kept);
-    std::u16string GetLootItemName(int32_t index) const;
+    void AddLootRewards(int32_t gold, int32_t wood, int32_t stone, int32_t food, const int16_t (&itemKey)[3]) override;
+    void AddAwardedCard(int32_t cardType) override;
+    void SetLootRollState(int32_t index, bool kept) override;
+    std::u16string GetLootItemName(int32_t index) const override;
     void ShowLootPanel(bool show);
     void ToggleLootPanel();
     void AddClientTextRecord(int32_t id, bool timed, float value, std::string_view text);
@@ -173,6 +174,9 @@ public:
 
     // IBattleHudLink (the battle mode's calls).
     void ShowHud(bool shown) override;
+    bool IsHudShown() const override { return IsVisible(); }
+    void QueueAdvisorLine(int32_t advisor, const std::string& text) override;
+    void SetQuestText(const std::string& text) override;
     void ShowPanels(bool shown) override;
     void ShowWidget(uint32_t code, bool shown) override { ShowWidgetById(code, shown); }
     void SelectCommandPanel(int32_t panel) override;
@@ -210,7 +214,7 @@ public:
     WMenuScreen* GetBuildingPanel() const { return mBuildingPanel; }
     CHud_Side* GetSidePanel() const { return mSidePanel; }
     CHud_Top* GetTopPanel() const { return mTopPanel; }
-    WMenuScreen* GetQuestDialog() const { return mQuestDialog; }
+    CQuestDialog* GetQuestDialog() const { return mQuestDialog; }
 
     // The team texts 'db01' .. 'db03' show (256 bytes each).
     char mTeamTexts[3][256] = {};
@@ -250,7 +254,7 @@ private:
     WMenuScreen* mBuildingPanel = nullptr;
     int32_t mCommandPanelType = kPanelNone;
     CHud_Side* mSidePanel = nullptr;
-    WMenuScreen* mQuestDialog = nullptr;   // a plain screen until the advisor dialog exists
+    CQuestDialog* mQuestDialog = nullptr;
     int32_t mHotbarPage = 0;
     int32_t mHotbarLastRow = 0;
     std::vector<BattleUnitListEntry>* mHotbarUnits = nullptr; // the battle mode's; not owned

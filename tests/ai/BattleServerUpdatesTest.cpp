@@ -12,12 +12,16 @@
 #include "source/ai/UnitStatsRecord.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
+#include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CardDef.h"
+#include "source/sharedNetwork/NetText.h"
 #include "corvalib/Utils/WBytes.h"
 #include "tests/ai/BattleClientFixture.h"
 #include "tests/ai/ScriptTestSupport.h"
 #include "tests/kit/NetBody.h"
+#include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/TestFiles.h"
+#include "tools/writers/ItemListWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -170,6 +175,28 @@ TEST_F(BattleServerUpdatesTest, ABuildingAttackAimsTheArmysBuildingAtTheNamedUni
 
 TEST_F(BattleServerUpdatesTest, ChestsSpawnWithEveryFieldInPlaceAndAreRemovedByIndex)
 {
+    // The catalogue names the chest's item 6, 7, 8 (quality, material, special).
+    ItemListWriter catalogue;
+    for (const auto& [table, id, name] : {std::tuple{ItemListWriter::kQuality, 6, "Fine"},
+                                          std::tuple{ItemListWriter::kMaterial, 7, "Iron"},
+                                          std::tuple{ItemListWriter::kSpecial, 8, "Sword"}})
+    {
+        ItemComponentEntry component;
+        component.mId = static_cast<uint16_t>(id);
+        component.mName = name;
+        ASSERT_TRUE(catalogue.AddComponent(false, table, component));
+    }
+    catalogue.AddEnchant(false, ItemEnchantEntry{0, "Plain", {}, 0, 0, {}});
+    ASSERT_TRUE(catalogue.Save("cards/item_list.slb"));
+    CItemManager items;
+    items.Load(false, false);
+    ScopedGlobal<CItemManager*> savedItems{gItemManager};
+    gItemManager = &items;
+    ItemText named;
+    ASSERT_NE(items.GetItemText(Item{6, 7, 8}, 0, named, true, nullptr, u"\n"), nullptr);
+    const std::string itemName = NetWideToUtf8(named.mName);
+    ASSERT_FALSE(itemName.empty());
+
     BattleChestFields fields;
     fields.mId = 9;
     fields.mX = 10;
@@ -206,16 +233,17 @@ TEST_F(BattleServerUpdatesTest, ChestsSpawnWithEveryFieldInPlaceAndAreRemovedByI
     EXPECT_EQ(chest.mActive, 0);
     EXPECT_EQ(mDisplay.mChestsRemoved, std::vector<int32_t>{9});
     ASSERT_EQ(mMode.mLoot.size(), 1u);
-    EXPECT_EQ(mMode.mLoot[0], (std::vector<int32_t>{1, 3, 2, 4, 5, 6})) << "gold, wood, stone, food, shards, item";
+    EXPECT_EQ(mMode.mLoot[0], (std::vector<int32_t>{1, 3, 2, 4, 5, 6, 7, 8})) << "gold, wood, stone, food, shards, item key";
     ASSERT_EQ(mDisplay.mFloatingTexts.size(), 1u);
-    EXPECT_EQ(mDisplay.mFloatingTexts[0].mText.rfind("Item 6\n", 0), 0u) << "not silent: the item's name first";
+    EXPECT_EQ(mDisplay.mFloatingTexts[0].mText.rfind(itemName + "\n", 0), 0u)
+        << "not silent: the catalogue's name of the item first: " << mDisplay.mFloatingTexts[0].mText;
 
     // A silent removal (the word at 16) shows no item name.
     fields.mId = 10;
     Receive(BattleChestSpawn(fields));
     Receive(BattleMessage(2114, 0, 0, 1, 1));
     ASSERT_EQ(mDisplay.mFloatingTexts.size(), 2u);
-    EXPECT_EQ(mDisplay.mFloatingTexts[1].mText.find("Item 6"), std::string::npos);
+    EXPECT_EQ(mDisplay.mFloatingTexts[1].mText.find(itemName), std::string::npos);
 
     // The card type at 12 and the count at 16 of a troop award.
     Receive(BattleMessage(2115, 0, 0, kRangedCard, 3));

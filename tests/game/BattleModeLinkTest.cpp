@@ -294,3 +294,27 @@ TEST_F(BattleModeLinkTest, AVoiceObjectiveReplacesTheAnnouncementAndAMissingFile
     }
     EXPECT_NE(ReadLog().find("Announcement audio/voices/missing.gom missing"), std::string::npos);
 }
+
+// What the world and the server hand the mode for the HUD's loot panel and quest dialog gets
+// there: a removed chest's resources and item key, an awarded troop card, the outcome of a roll,
+// the name of a loot entry, an advisor line and the objective text.
+TEST_F(BattleModeLinkTest, LootAndQuestLinesReachTheHud)
+{
+    RunToBattle();
+    const int32_t own = mBattleWorld->GetOwnPlayerIndex();
+    // Chest 9 at (20, 20): 1 gold, 2 stone, 3 wood, 4 food, 5 shards, item key 6, 7, 8.
+    ASSERT_NE(mBattleWorld->SpawnChest(9, 20, 20, 1, 2, 3, 4, 5, 6, 7, 8), nullptr);
+    mBattleWorld->RemoveChest(0, false);
+    EXPECT_EQ(mHud.mLoot, (std::vector<std::vector<int32_t>>{{1, 3, 2, 4, 6, 7, 8}})) << "gold, wood, stone, food, key";
+    mBattleWorld->ShowTroopAward(kMeleeCard, 2);
+    EXPECT_EQ(mHud.mAwardedCards, std::vector<int32_t>{kMeleeCard});
+    mBattleWorld->OnItemRollWon(own, 3);
+    mBattleWorld->OnItemRollWon(own + 1, 4);
+    EXPECT_EQ(mHud.mRollStates, (std::vector<std::pair<int32_t, bool>>{{3, true}, {4, false}}));
+    EXPECT_EQ(static_cast<IBattleModeLink&>(*mBattle).GetLootItemName(3), u"Axe");
+
+    Deliver(NetBody(2134).U32(1).U32(77).Text("Hold the bridge").Get());
+    EXPECT_EQ(mHud.mAdvisorLines, (std::vector<std::pair<int32_t, std::string>>{{1, "Hold the bridge"}}));
+    Deliver(NetBody(2135).U32(0).Text("Take the keep").Get());
+    EXPECT_EQ(mHud.mQuestTexts, std::vector<std::string>{"Take the keep"});
+}

@@ -1,6 +1,7 @@
 // The battle HUD on the battle mode fixture: its layouts from the sample builders, loaded into a
 // screen manager of a small window; the HUD's commands climb to a recorder.
 #include "source/gameiface/CBattleHud.h"
+#include "source/gameiface/CQuestDialog.h"
 
 #include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
@@ -40,6 +41,7 @@
 #include "tools/sampledata/BattleHudLayouts.h"
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/CommunityLayouts.h"
+#include "tools/sampledata/QuestDialogLayouts.h"
 #include "tools/writers/ItemListWriter.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CItemManager.h"
@@ -111,6 +113,8 @@ protected:
         for (const auto& [path, bytes] : CommunityLayoutFiles())
             if (path == kChatGroupLayout)
                 WriteFile(path, bytes);
+        for (const auto& [path, bytes] : QuestDialogFiles())
+            WriteFile(path, bytes);
         mManager.CreateBaseGroup();
         mScreen = new CBattleHud;
         mManager.PushScreen(CBattleHud::kLayout, mScreen);
@@ -1091,6 +1095,52 @@ TEST_F(BattleHudTest, TheModesLinkReachesTheHudInEveryBattle)
         mBattle->SetHudLink(nullptr);
         gReserveUnitList.clear();
     }
+    mScreen->SetSuperCommander(&mPassed);
+}
+
+// The HUD as the mode's link: its shown state (the HUD toggle key), a picked-up chest's gold and
+// item, a lost roll, an awarded card and the entries' names in the loot panel, and the advisor
+// lines and objective in the quest dialog.
+TEST_F(BattleHudTest, TheWorldsLootAndTheServersQuestLinesReachTheHudsPanels)
+{
+    mBattle->SetHudLink(mScreen);
+    mScreen->SetSuperCommander(mBattle.get());
+    RunToBattle();
+    UseItemCatalogue();
+    IBattleHudLink& hud = *mScreen;
+    IBattleModeLink& mode = *mBattle;
+    mScreen->ShowHud(false);
+    EXPECT_FALSE(hud.IsHudShown());
+    mScreen->ShowHud(true);
+    EXPECT_TRUE(hud.IsHudShown());
+
+    // Chest 9: 5 gold and the item 1, 2, 0.
+    ASSERT_NE(mBattleWorld->SpawnChest(9, 20, 20, 5, 0, 0, 0, 0, 1, 2, 0), nullptr);
+    mBattleWorld->RemoveChest(0, false);
+    EXPECT_EQ(Text('lgtx'), "5");
+    ASSERT_EQ(mScreen->GetLootEntries().size(), 1u);
+    EXPECT_EQ((std::vector<int16_t>(std::begin(mScreen->GetLootEntries()[0].mKey), std::end(mScreen->GetLootEntries()[0].mKey))),
+              (std::vector<int16_t>{1, 2, 0}));
+    WGraphic2D* cell = mScreen->GetLootEntries()[0].mCell;
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->IsVisible());
+    EXPECT_FALSE(mode.GetLootItemName(0).empty());
+    EXPECT_EQ(mode.GetLootItemName(0), mScreen->GetLootItemName(0));
+    mBattleWorld->OnItemRollWon(mBattleWorld->GetOwnPlayerIndex() + 1, 0);
+    EXPECT_FALSE(cell->IsVisible()) << "a roll lost to another player frees the cell";
+    mBattleWorld->ShowTroopAward(kMeleeCard, 1);
+    ASSERT_EQ(mScreen->GetLootEntries().size(), 2u);
+    EXPECT_TRUE(mScreen->GetLootEntries()[1].IsCard());
+    EXPECT_EQ(mScreen->GetLootEntries()[1].mKey[0], kMeleeCard);
+
+    CQuestDialog* quest = mScreen->GetQuestDialog();
+    ASSERT_NE(quest, nullptr);
+    mode.QueueAdvisorLine(0, "Hold the bridge");
+    mode.QueueAdvisorLine(0, "Then the keep");
+    EXPECT_EQ(quest->GetWaitingLines(), 1u) << "the first line shows, the second waits";
+    mode.ShowObjectiveText("Take the keep");
+    EXPECT_EQ(TextOf(quest->FindChildByID('qtxt')), "Take the keep");
+    mBattle->SetHudLink(nullptr);
     mScreen->SetSuperCommander(&mPassed);
 }
 

@@ -212,9 +212,10 @@ public:
     void DropUnit(CUnitAI* unit) override { mDroppedUnits.push_back(unit); }
     void ShowVictoryPanel(int32_t flag) override { mVictoryPanels.push_back(flag); }
     void ShowSurrenderTimer(float seconds) override { mSurrenderTimers.push_back(seconds); }
-    void ShowLoot(int32_t gold, int32_t wood, int32_t stone, int32_t food, int32_t shards, int32_t item) override
+    void ShowLoot(int32_t gold, int32_t wood, int32_t stone, int32_t food, int32_t shards,
+                  const int16_t (&itemKey)[3]) override
     {
-        mLoot.push_back({gold, wood, stone, food, shards, item});
+        mLoot.push_back({gold, wood, stone, food, shards, itemKey[0], itemKey[1], itemKey[2]});
     }
     void AddAwardedCard(int32_t cardType) override { mAwardedCards.push_back(cardType); }
     void SetLootItemWon(int32_t item, bool own) override { mItemsWon.emplace_back(item, own); }
@@ -318,7 +319,7 @@ public:
     std::vector<std::pair<const BUILDING*, bool>> mBuildingsChanged;
 
     bool mBattleStarted = true;
-    std::vector<std::vector<int32_t>> mLoot;            // gold, wood, stone, food, shards, item
+    std::vector<std::vector<int32_t>> mLoot;            // gold, wood, stone, food, shards, item key
     std::vector<int32_t> mAwardedCards;
     std::vector<std::pair<int32_t, bool>> mItemsWon;
     std::vector<CUnitAI*> mActiveUnits;

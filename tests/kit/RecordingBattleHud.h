@@ -1,6 +1,6 @@
 #pragma once
 // A battle HUD link that keeps what the battle mode asked of it: panels, widgets, marked units,
-// texts, timers and the boxes beside the cursor. Main thread only.
+// texts, timers, loot, quest lines and the boxes beside the cursor. Main thread only.
 #include "source/ai/BattleLinks.h"
 
 #include <map>
@@ -51,6 +51,16 @@ public:
     void ClearTeamTexts(int32_t count) override { mTeamTextCalls.push_back("clear " + std::to_string(count)); }
     void ShowTeamTexts() override { mTeamTextCalls.push_back("show"); }
     bool TakesTextEntry() const override { return mTakesTextEntry; }
+    void AddLootRewards(int32_t gold, int32_t wood, int32_t stone, int32_t food, const int16_t (&itemKey)[3]) override
+    {
+        mLoot.push_back({gold, wood, stone, food, itemKey[0], itemKey[1], itemKey[2]});
+    }
+    void AddAwardedCard(int32_t cardType) override { mAwardedCards.push_back(cardType); }
+    void SetLootRollState(int32_t index, bool kept) override { mRollStates.emplace_back(index, kept); }
+    // Entry 3 is the one loot item the recording knows.
+    std::u16string GetLootItemName(int32_t index) const override { return index == 3 ? u"Axe" : u""; }
+    void QueueAdvisorLine(int32_t advisor, const std::string& text) override { mAdvisorLines.emplace_back(advisor, text); }
+    void SetQuestText(const std::string& text) override { mQuestTexts.push_back(text); }
     // The selection box and the hover boxes beside the cursor, as last asked for.
     void ShowSelectionBox(bool shown, int16_t x, int16_t y, int16_t width, int16_t height) override
     {
@@ -93,6 +103,11 @@ public:
     std::pair<bool, int32_t> mSlotSpecial{false, -1};
     std::map<uint32_t, std::u16string> mClientTexts;
     std::map<uint32_t, float> mClientTextSeconds;
+    std::vector<std::vector<int32_t>> mLoot; // gold, wood, stone, food, item key
+    std::vector<int32_t> mAwardedCards;
+    std::vector<std::pair<int32_t, bool>> mRollStates;
+    std::vector<std::pair<int32_t, std::string>> mAdvisorLines;
+    std::vector<std::string> mQuestTexts;
     struct Box
     {
         bool mShown = false;
