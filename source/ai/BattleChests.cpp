@@ -2,9 +2,9 @@
 #include "source/ai/CGameClientObject.h"
 
 #include "source/ai/CUnitAI.h"
+#include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/CTextParam.h"
-#include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/ClientSeams.h"
 #include "source/sharedNetwork/MapRecords.h"
@@ -32,17 +32,6 @@ void AppendNarrow(std::u16string& out, const char* text)
 {
     for (const char* c = text; *c != 0; ++c)
         out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
-}
-
-// The catalogue's name of a chest's item; empty without a catalogue or for an item it lacks.
-std::u16string ChestItemName(const ChestRecord& chest)
-{
-    const Item item{static_cast<uint16_t>(chest.mItem), static_cast<uint16_t>(chest.mValue2),
-                    static_cast<uint16_t>(chest.mValue3)};
-    ItemText text;
-    if (gItemManager == nullptr || gItemManager->GetItemText(item, 0, text, true, nullptr, u"\n") == nullptr)
-        return {};
-    return text.mName;
 }
 } // namespace
 
@@ -132,7 +121,8 @@ void CGameClientObject::RemoveChest(int32_t index, bool silent)
     chest.mActive = 0;
     std::u16string text;
     if (!silent && chest.mItem != 0)
-        text = ChestItemName(chest);
+        text = ItemFullName(Item{static_cast<uint16_t>(chest.mItem), static_cast<uint16_t>(chest.mValue2),
+                                 static_cast<uint16_t>(chest.mValue3)});
     text += ChestText(chest, silent);
     float position[3];
     GetChestPosition(chest, position);

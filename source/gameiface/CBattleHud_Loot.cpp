@@ -43,12 +43,6 @@ Item ItemOf(const int16_t (&key)[3])
     return Item{static_cast<uint16_t>(key[0]), static_cast<uint16_t>(key[1]), static_cast<uint16_t>(key[2])};
 }
 
-// The catalogue's texts of an item; false without a catalogue or for an item it does not hold.
-bool FindItemText(const Item& item, ItemText& outText)
-{
-    return gItemManager && gItemManager->GetItemText(item, 0, outText, true, nullptr, u"\n") != nullptr;
-}
-
 int32_t PlayerCount()
 {
     CGameClientObject* world = BattleWorld();
@@ -249,8 +243,7 @@ std::u16string CBattleHud::GetLootItemName(int32_t index) const
             gTextDatabase.Localize(card->name.Get(), name);
         return name;
     }
-    ItemText text;
-    return FindItemText(ItemOf(entry.mKey), text) ? std::u16string(text.mName) : std::u16string();
+    return ItemFullName(ItemOf(entry.mKey));
 }
 
 void CBattleHud::ShowLootPanel(bool show)

@@ -20,6 +20,14 @@
 
 CItemManager* gItemManager = nullptr;
 
+std::u16string ItemFullName(const Item& item)
+{
+    ItemText text;
+    if (gItemManager == nullptr || gItemManager->GetItemText(item, 0, text, true, nullptr, u"\n") == nullptr)
+        return {};
+    return text.mName;
+}
+
 namespace
 {
 constexpr const char* kItemFileName = "cards/item_list.slb";

@@ -231,3 +231,7 @@ private:
 
 // The one item catalogue of the process; null while no game mode runs.
 extern CItemManager* gItemManager;
+
+// The full name of an item without enchantment (its parts on lines of their own) from
+// gItemManager; empty without a catalogue or for an item it does not hold.
+std::u16string ItemFullName(const Item& item);

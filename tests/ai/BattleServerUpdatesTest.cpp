@@ -192,9 +192,7 @@ TEST_F(BattleServerUpdatesTest, ChestsSpawnWithEveryFieldInPlaceAndAreRemovedByI
     items.Load(false, false);
     ScopedGlobal<CItemManager*> savedItems{gItemManager};
     gItemManager = &items;
-    ItemText named;
-    ASSERT_NE(items.GetItemText(Item{6, 7, 8}, 0, named, true, nullptr, u"\n"), nullptr);
-    const std::string itemName = NetWideToUtf8(named.mName);
+    const std::string itemName = NetWideToUtf8(ItemFullName(Item{6, 7, 8}));
     ASSERT_FALSE(itemName.empty());
 
     BattleChestFields fields;
