@@ -104,6 +104,9 @@ public:
     virtual void SetMaterialPulse(int material, uint32_t colourA, uint32_t colourB, float rate);
     virtual void GetFirstMaterialColor(uint32_t* outColour) const;
     virtual void GetMaterialColor(int material, uint32_t* outColour) const;
+    // The material's diffuse colour as it is drawn now, tints included, unrounded; false (the
+    // colour left as it was) for a material the model does not have.
+    virtual bool GetMaterialDiffuse(int material, WColorF& outColour) const;
     virtual void SetMaterialTexture(int material, WImageSPA* image, int frame, bool owned);
     virtual void ForEachMaterialFrame(int material, int argument);
     virtual void SetMaterialFlag(int material, uint8_t flag);

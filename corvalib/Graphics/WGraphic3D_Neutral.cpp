@@ -95,6 +95,11 @@ void WGraphic3D::GetFirstMaterialColor(uint32_t* outColour) const
 }
 
 void WGraphic3D::GetMaterialColor(int, uint32_t*) const {}
+
+bool WGraphic3D::GetMaterialDiffuse(int, WColorF&) const
+{
+    return false;
+}
 void WGraphic3D::SetMaterialTexture(int, WImageSPA*, int, bool) {}
 void WGraphic3D::ForEachMaterialFrame(int, int) {}
 void WGraphic3D::SetMaterialFlag(int, uint8_t) {}

@@ -88,6 +88,7 @@ public:
     void SetMaterialPulse(int material, uint32_t colourA, uint32_t colourB, float rate) override;
     // The list material's diffuse times 255, packed alpha first.
     void GetMaterialColor(int material, uint32_t* outColour) const override;
+    bool GetMaterialDiffuse(int material, WColorF& outColour) const override;
     void SetMaterialTexture(int material, WImageSPA* image, int frame, bool owned) override;
     void SetMaterialFlag(int material, uint8_t flag) override;
     int GetMaterialCount() const override;

@@ -133,6 +133,14 @@ void WMaglob::SetMaterialPulse(int material, uint32_t colourA, uint32_t colourB,
         CheckMaterial(material);
 }
 
+bool WMaglob::GetMaterialDiffuse(int material, WColorF& outColour) const
+{
+    if (!CheckMaterial(material))
+        return false;
+    outColour = ModelListDiffuse(mMaterials[static_cast<size_t>(material)].listIndex);
+    return true;
+}
+
 void WMaglob::GetMaterialColor(int material, uint32_t* outColour) const
 {
     *outColour = 0;

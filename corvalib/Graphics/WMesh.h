@@ -41,6 +41,7 @@ public:
     void SetMaterialPulse(int material, uint32_t colourA, uint32_t colourB, float rate) override;
     // The record's diffuse bytes, packed alpha first (bits 0-7), then red, green, blue.
     void GetMaterialColor(int material, uint32_t* outColour) const override;
+    bool GetMaterialDiffuse(int material, WColorF& outColour) const override;
     void SetMaterialTexture(int material, WImageSPA* image, int frame, bool owned) override;
     void SetMaterialFlag(int material, uint8_t flag) override;
     void SetMaterialRenderByte2(int material, uint8_t value) override;

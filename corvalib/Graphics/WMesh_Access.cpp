@@ -94,6 +94,14 @@ void WMesh::ApplyPulse(int material)
         SetMaterialDiffuse(material, ModelPulseColour(record.pulsePhase, record.pulseA, record.pulseB));
 }
 
+bool WMesh::GetMaterialDiffuse(int material, WColorF& outColour) const
+{
+    if (!CheckMaterial(material))
+        return false;
+    outColour = ModelListDiffuse(mMaterials[static_cast<size_t>(material)].listIndex);
+    return true;
+}
+
 void WMesh::GetMaterialColor(int material, uint32_t* outColour) const
 {
     *outColour = 0;

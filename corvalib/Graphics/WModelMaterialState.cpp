@@ -29,6 +29,17 @@ void ModelTintListMaterial(int& inOutListIndex, const WColorF& colour, bool emis
         target->SetDiffuse(colour.r, colour.g, colour.b, colour.a);
 }
 
+WColorF ModelListDiffuse(int listIndex)
+{
+    const float* diffuse = gMaterialList.At(listIndex).GetDiffuse();
+    WColorF colour;
+    colour.r = diffuse[0];
+    colour.g = diffuse[1];
+    colour.b = diffuse[2];
+    colour.a = diffuse[3];
+    return colour;
+}
+
 void ModelAdvanceScroll(const float* speed, float* inOutOffset, float dt)
 {
     for (int k = 0; k < 2; ++k)

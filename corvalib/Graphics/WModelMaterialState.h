@@ -14,6 +14,8 @@ struct WQuat;
 // changed in place; otherwise a private copy with the colour is added to gMaterialList and
 // `inOutListIndex` pointed at it.
 void ModelTintListMaterial(int& inOutListIndex, const WColorF& colour, bool emission);
+// A list material's diffuse as it is drawn.
+WColorF ModelListDiffuse(int listIndex);
 
 // Offsets advance by speed x dt; a positive speed wraps above 1 down by 1, any other below -1
 // up by 1. Two floats each (u, v).

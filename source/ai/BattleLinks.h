@@ -79,6 +79,9 @@ public:
     virtual void KillUnit(int32_t id) = 0;                                 // hides troops and banner
     virtual void SetUnitVisible(int32_t id, bool visible) = 0;
     virtual void SetTroopVisibility(int32_t id, int32_t troop, bool visible, bool barsVisible) = 0;
+    // Invisibility: the troop shown or hidden, and drawn translucent while it is shown but
+    // invisible (to the enemy, seen by its own player).
+    virtual void SetTroopShown(int32_t id, int32_t troop, bool notInvisible, bool shown) = 0;
     // The troop's graphic: a display event, its visibility, its model scale, a bone's position.
     virtual bool TriggerTroopEvent(int32_t id, int32_t troop, int16_t event, int32_t first, int32_t second) = 0;
     virtual void SetTroopGraphicVisible(int32_t id, int32_t troop, bool visible) = 0;
@@ -112,8 +115,6 @@ public:
     virtual void ShowFloatingText(const char* text, uint32_t style, const float* position, uint32_t colour,
                                   float scale) = 0;
 
-    // A troop drawn translucent (invisible to its enemies but seen by its own player), or normally.
-    virtual void SetTroopTranslucent(int32_t /*id*/, int32_t /*troop*/, bool /*translucent*/) {}
     // The troop's graphic wears an equipped item in its weapon or armour slot (the catalogue
     // dresses the model, CItemManager::GetItemImage); `param` is the item's parameter.
     virtual void AttachTroopItem(int32_t /*id*/, int32_t /*troop*/, const Item& /*item*/, uint16_t /*param*/,

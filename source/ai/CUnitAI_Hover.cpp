@@ -135,8 +135,7 @@ void CUnitAI::SetInvisible(bool on)
     {
         if (mTroops[i]->GetHitPoints() <= 0 || display == nullptr || mDisplayHandle == -1)
             continue;
-        display->SetTroopGraphicVisible(mDisplayHandle, i, !mHiddenFromClient);
-        display->SetTroopTranslucent(mDisplayHandle, i, on && !mHiddenFromClient);
+        display->SetTroopShown(mDisplayHandle, i, !on, !mHiddenFromClient);
         if (on && mHiddenFromClient)
             display->RemoveTroopIcon(mDisplayHandle, i);
         else if (!on)

@@ -149,6 +149,12 @@ void CBattleWorldDisplay::SetTroopVisibility(int32_t id, int32_t troop, bool vis
         mUnits->SetTroopVisibility(id, troop, visible, barsVisible);
 }
 
+void CBattleWorldDisplay::SetTroopShown(int32_t id, int32_t troop, bool notInvisible, bool shown)
+{
+    if (mUnits)
+        mUnits->SetTroopShown(id, troop, notInvisible, shown);
+}
+
 bool CBattleWorldDisplay::TriggerTroopEvent(int32_t id, int32_t troop, int16_t event, int32_t first, int32_t second)
 {
     WGameObject* object = Troop(id, troop);

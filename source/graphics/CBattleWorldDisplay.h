@@ -36,6 +36,7 @@ public:
     void KillUnit(int32_t id) override;
     void SetUnitVisible(int32_t id, bool visible) override;
     void SetTroopVisibility(int32_t id, int32_t troop, bool visible, bool barsVisible) override;
+    void SetTroopShown(int32_t id, int32_t troop, bool notInvisible, bool shown) override;
     bool TriggerTroopEvent(int32_t id, int32_t troop, int16_t event, int32_t first, int32_t second) override;
     void SetTroopGraphicVisible(int32_t id, int32_t troop, bool visible) override;
     float GetTroopScale(int32_t id, int32_t troop) const override;

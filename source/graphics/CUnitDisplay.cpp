@@ -550,6 +550,50 @@ void CUnitDisplay::SetTroopVisibility(int32_t id, int troop, bool visible, bool 
     SetBannerVisible(*mUnits[static_cast<size_t>(FindUnit(id))], barsVisible, false);
 }
 
+void CUnitDisplay::SetTroopShown(int32_t id, int troop, bool notInvisible, bool shown)
+{
+    TroopDisplayInfo* info = FindTroop(id, troop);
+    if (!info || !info->mShown)
+        return;
+    SetTroopVisible(*info, shown);
+    SetTroopTranslucent(*info, shown && !notInvisible);
+}
+
+bool CUnitDisplay::IsTroopTranslucent(int32_t id, int troop) const
+{
+    const TroopDisplayInfo* info = FindTroop(id, troop);
+    return info && info->mTranslucent;
+}
+
+void CUnitDisplay::SetTroopTranslucent(TroopDisplayInfo& troop, bool translucent)
+{
+    WGraphic3D* model = troop.mObject->GetModel();
+    if (troop.mTranslucent == static_cast<uint8_t>(translucent) || !model)
+        return;
+    troop.mTranslucent = translucent ? 1 : 0;
+    // Only the alphas change: a tint or an item's colour given meanwhile stays.
+    const int count = model->GetMaterialCount();
+    if (translucent)
+        troop.mOwnAlphas.assign(static_cast<size_t>(count), 1.0f);
+    for (int m = 0; m < count && m < static_cast<int>(troop.mOwnAlphas.size()); ++m)
+    {
+        WColorF colour;
+        if (!model->GetMaterialDiffuse(m, colour))
+            continue;
+        float& own = troop.mOwnAlphas[static_cast<size_t>(m)];
+        if (translucent)
+        {
+            own = colour.a;
+            colour.a *= kTranslucentTroopAlpha;
+        }
+        else
+            colour.a = own;
+        model->SetMaterialDiffuse(m, colour);
+    }
+    if (!translucent)
+        troop.mOwnAlphas.clear();
+}
+
 void CUnitDisplay::KillUnit(int32_t id)
 {
     const int index = FindUnit(id);

@@ -39,6 +39,8 @@ struct TroopDisplayInfo
     uint8_t mShown = 1;                      // cleared by KillUnit
     WAnimList* mAnimList = nullptr;          // the registry's list of the record's file
     OverlayEntry* mBlob = nullptr;           // the ground blob under it; null without a terrain display
+    uint8_t mTranslucent = 0;                // drawn translucent (invisible, seen by its own player)
+    std::vector<float> mOwnAlphas;           // while translucent: each material's own alpha
 };
 
 // One displayed unit.
@@ -67,6 +69,8 @@ constexpr float kUnitAnimBlendSeconds = 0.1f;
 // Banner bar heights over the middle bar, by the bars' scale.
 constexpr float kBannerMiddleLift = 453.5f;
 constexpr float kBannerBarStep = 19.0f;
+// What an invisible troop's materials keep of their alpha, seen by its own player.
+constexpr float kTranslucentTroopAlpha = 0.5f;
 
 // Between Setup and Shutdown it answers the screens' troop pictures (gTroopPictures).
 class CUnitDisplay final : public WCycleUpdater, public ITroopPictures
@@ -111,6 +115,11 @@ public:
     // A troop's invisibility: the troop as visible says, its blob and the unit's bars as
     // barsVisible says. A killed troop stays down.
     void SetTroopVisibility(int32_t id, int troop, bool visible, bool barsVisible);
+    // A troop's invisibility: shown or hidden (its object, blob and mini-map icon), and drawn
+    // translucent while shown but invisible (each material's alpha scaled by
+    // kTranslucentTroopAlpha; its own alpha comes back with visibility). A killed troop stays down.
+    void SetTroopShown(int32_t id, int troop, bool notInvisible, bool shown);
+    bool IsTroopTranslucent(int32_t id, int troop) const;
     // Troops down for good: icons removed, effects stopped, objects and blobs hidden; the banner
     // hidden.
     void KillUnit(int32_t id);
@@ -151,6 +160,7 @@ private:
     const TroopDisplayInfo* FindTroop(int32_t id, int troop) const;
     bool CreateTroop(const UnitDisplaySetup& setup, const TroopGfxInfo& gfxInfo, int index, TroopDisplayInfo& out);
     int PlayAction(TroopDisplayInfo& troop, int requested);
+    static void SetTroopTranslucent(TroopDisplayInfo& troop, bool translucent);
     void CreateBanner(UnitDisplayInfo& unit, const UnitDisplaySetup& setup);
     OverlayList* BlobList();
     static void TurnBanner(UnitDisplayInfo& unit, const WQuat& orientation, float scale);

@@ -483,4 +483,9 @@ TEST_F(WMaglobTest, MaterialColourKeepsOverbrightTintsToAByte)
     uint32_t packed = 0;
     model->GetMaterialColor(0, &packed);
     EXPECT_EQ(packed, PackColour(255, 0, 127, 255));
+    // The diffuse as drawn comes back unrounded; a material the model lacks, not at all.
+    WColorF drawn;
+    ASSERT_TRUE(model->GetMaterialDiffuse(0, drawn));
+    EXPECT_TRUE(drawn.r == 3.0f && drawn.g == -1.0f && drawn.b == 0.5f && drawn.a == 1.0f);
+    EXPECT_FALSE(model->GetMaterialDiffuse(1, drawn));
 }

@@ -1,5 +1,6 @@
 // Meshes (.wme): vertex formats, chunk reading and checks, materials, skinning and binding.
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WDrawDevice.h"
 #include "corvalib/Graphics/WMaglob.h"
 #include "corvalib/Graphics/WMaterialList.h"
@@ -371,6 +372,10 @@ TEST_F(WMeshTest, PulsesTintTheListMaterialAndColourBytesReadBackAlphaFirst)
     const float* diffuse = mesh->GetGroupWMaterial(0, 0)->GetDiffuse();
     EXPECT_NEAR(diffuse[0], 0.0f, 1.5f / 256);
     EXPECT_NEAR(diffuse[2], 255.0f / 256, 1.5f / 256);
+    // The diffuse as drawn is the tinted one, not the record's bytes.
+    WColorF drawn;
+    ASSERT_TRUE(mesh->GetMaterialDiffuse(0, drawn));
+    EXPECT_EQ(drawn.b, diffuse[2]);
     mesh->Update();
     mesh->Update();
     mesh->DrawGroupByIndex(0, 1);

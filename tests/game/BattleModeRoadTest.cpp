@@ -5,6 +5,7 @@
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Io/WInput.h"
+#include "corvalib/Structure/WGameObject.h"
 #include "corvalib/Terrain/WTerrainDisplay.h"
 #include "source/ai/CGameClientObject.h"
 #include "source/ai/CUnitAI.h"
@@ -19,6 +20,7 @@
 #include "source/gameiface/CEndBattleGenDialog.h"
 #include "source/gameiface/CHelpMenu.h"
 #include "source/graphics/CSkyboxDisplay.h"
+#include "source/graphics/CUnitDisplay.h"
 #include "source/sharedNetwork/BattlePlayerStats.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
@@ -239,6 +241,24 @@ TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDoma
     EXPECT_TRUE(std::any_of(centre.begin(), centre.end(), [](uint32_t pixel) { return pixel != 0; }))
         << "the battle map fills the centre, not the clear colour";
     SaveShot("battle_road.bmp");
+
+    // A spell on the server makes the player's unit invisible: its player still sees its troops,
+    // drawn translucent, until it is visible again.
+    const auto allTroops = [unit](bool shown, bool translucent) {
+        for (int troop = 0; troop < unit->GetTroopCount(); ++troop)
+            if (gUnitDisplay->GetTroopGraphic(unit->GetDisplayHandle(), troop)->IsVisible() != shown ||
+                gUnitDisplay->IsTroopTranslucent(unit->GetDisplayHandle(), troop) != translucent)
+                return false;
+        return true;
+    };
+    ASSERT_GT(unit->GetTroopCount(), 0);
+    ASSERT_TRUE(allTroops(true, false));
+    mRealm.GetBattleServer().SetUnitInvisible(unit->GetArmyIndex(), unit->GetUnitIndex(), true);
+    EXPECT_TRUE(RunUntil([&] { return allTroops(true, true); }, 100)) << "2156 reaches the troops' look";
+    EXPECT_FALSE(unit->IsHiddenFromClient());
+    SaveShot("battle_invisible_unit.bmp");
+    mRealm.GetBattleServer().SetUnitInvisible(unit->GetArmyIndex(), unit->GetUnitIndex(), false);
+    EXPECT_TRUE(RunUntil([&] { return allTroops(true, false); }, 100)) << "and visible again, whole";
 
     // The unit selected from the active list walks toward a right click on the ground.
     gVeskBattle->HandleCommand(CVeskBattle::kCommandUnitSlot, &firstRow);

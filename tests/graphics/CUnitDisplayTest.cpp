@@ -11,9 +11,13 @@
 
 #include "corvalib/Anim/WAnimList.h"
 #include "corvalib/Anim/WAnimSet.h"
+#include "corvalib/Graphics/WCamera.h"
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WFillBar3D.h"
 #include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Graphics/WMaglob.h"
+#include "corvalib/Graphics/WRenderState.h"
+#include "corvalib/Graphics/WScene.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Structure/WGameObjectGroup.h"
 #include "corvalib/Terrain/WTerrain.h"
@@ -38,7 +42,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -318,6 +324,90 @@ TEST_F(CUnitDisplayTest, KillUnitHidesItsTroopsAndStopsPlacingThem)
     const float later[3] = {0.0f, 0.0f, 0.0f};
     gUnitDisplay->PlaceTroop(id, 1, later, 0.0f);
     EXPECT_FLOAT_EQ(gUnitDisplay->GetTroopGraphic(id, 1)->GetPosition()[0], 300.0f);
+}
+
+// An invisible unit stays drawn for its own player, translucent: its troop's pixels lie halfway
+// between its colour and the ground behind it, while the other troop and its materials stay
+// whole. Seen again, each material has its own alpha back (a pane of glass stays glass) and the
+// troop draws whole. An invisible enemy's troop is hidden, and a killed troop stays down.
+TEST_F(CUnitDisplayTest, AnInvisibleTroopIsDrawnTranslucentForItsPlayerAndWholeOnceSeenAgain)
+{
+    GlbWriter glb;
+    GlbWriter::Material cloth;
+    cloth.diffuse[1] = 0;
+    cloth.diffuse[2] = 0;
+    std::fill(std::begin(cloth.emission), std::end(cloth.emission), 255); // prelit: drawn in its own colour
+    GlbWriter::Material glass = cloth;
+    glass.diffuse[3] = 128;
+    const auto body = static_cast<int16_t>(glb.AddMaterial(cloth));
+    const auto pane = static_cast<int16_t>(glb.AddMaterial(glass));
+    glb.AddGroup(GlbWriter::Cube("body", 10.0f, body));
+    GlbWriter::Group window = GlbWriter::Cube("pane", 2.0f, pane);
+    window.origin[0] = 40.0f;
+    glb.AddGroup(window);
+    for (const char* model : {"characters/troop_0.glb", "characters/troop_1.glb"})
+        ASSERT_TRUE(glb.Save(model));
+    const int32_t id = Create(12, 2);
+    WGraphic3D* model = gUnitDisplay->GetTroopGraphic3D(id, 0);
+    WGraphic3D* other = gUnitDisplay->GetTroopGraphic3D(id, 1);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto diffuseOf = [](WGraphic3D* graphic, int material) {
+        WColorF colour;
+        EXPECT_TRUE(graphic->GetMaterialDiffuse(material, colour));
+        return colour;
+    };
+    const WColorF clothColour = diffuseOf(model, body);
+    const WColorF glassColour = diffuseOf(model, pane);
+
+    const uint32_t ground = PackColour(0, 0, 255, 255);
+    ScopedGlobal<WCamera*> savedCamera(CAMERA);
+    WCamera camera;
+    camera.SetEye(0.0f, 0.0f, 100.0f);
+    camera.SetTarget(0.0f, 0.0f, 0.0f);
+    camera.SetUp(0.0f, 1.0f, 0.0f);
+    WScene scene;
+    WSceneLayer* layer = scene.GetLayer(0);
+    layer->SetCamera(&camera, false);
+    const auto drawnCentre = [&] {
+        mWindow.Clear(ground);
+        layer->Setup();
+        const float origin[3] = {};
+        model->RenderAt(origin, nullptr);
+        float x = 0.0f;
+        float y = 0.0f;
+        gRenderState->Project(0.0f, 0.0f, 10.0f, &x, &y);
+        return mWindow.ReadPixel(static_cast<int>(x), static_cast<int>(y));
+    };
+    const uint32_t red = PackColour(255, 0, 0, 255);
+    EXPECT_TRUE(ColoursNearRgb(drawnCentre(), red, 8)) << DescribeColour(drawnCentre());
+
+    gUnitDisplay->SetTroopShown(id, 0, false, true);
+    EXPECT_TRUE(gUnitDisplay->IsTroopTranslucent(id, 0));
+    EXPECT_TRUE(gUnitDisplay->GetTroopGraphic(id, 0)->IsVisible());
+    EXPECT_TRUE(ColoursNearRgb(drawnCentre(), PackColour(128, 0, 128, 255), 12)) << DescribeColour(drawnCentre());
+    EXPECT_FLOAT_EQ(diffuseOf(model, pane).a, glassColour.a * kTranslucentTroopAlpha);
+    EXPECT_EQ(diffuseOf(other, body).a, clothColour.a) << "the other troop's materials are its own";
+    EXPECT_FALSE(gUnitDisplay->IsTroopTranslucent(id, 1));
+
+    gUnitDisplay->SetTroopShown(id, 0, true, true);
+    EXPECT_FALSE(gUnitDisplay->IsTroopTranslucent(id, 0));
+    EXPECT_TRUE(ColoursNearRgb(drawnCentre(), red, 8)) << DescribeColour(drawnCentre());
+    // Exactly as before, so that turning invisible again and again lets nothing drift.
+    for (const auto& [material, before] : {std::pair{body, clothColour}, std::pair{pane, glassColour}})
+    {
+        const WColorF after = diffuseOf(model, material);
+        EXPECT_TRUE(after.r == before.r && after.g == before.g && after.b == before.b && after.a == before.a)
+            << material;
+    }
+
+    gUnitDisplay->SetTroopShown(id, 1, false, false);
+    EXPECT_FALSE(gUnitDisplay->GetTroopGraphic(id, 1)->IsVisible());
+    EXPECT_FALSE(gUnitDisplay->IsTroopTranslucent(id, 1));
+    gUnitDisplay->KillUnit(id);
+    gUnitDisplay->SetTroopShown(id, 0, false, true);
+    EXPECT_FALSE(gUnitDisplay->GetTroopGraphic(id, 0)->IsVisible());
+    gUnitDisplay->SetTroopShown(id + 1, 0, false, true); // no such unit: nothing
 }
 
 namespace

@@ -85,7 +85,11 @@ public:
     void SetTroopVisibility(int32_t, int32_t, bool, bool) override {}
     bool TriggerTroopEvent(int32_t, int32_t, int16_t, int32_t, int32_t) override { return true; }
     void SetTroopGraphicVisible(int32_t, int32_t, bool visible) override { mTroopsHidden += visible ? 0 : 1; }
-    void SetTroopTranslucent(int32_t, int32_t, bool translucent) override { mTroopsTranslucent += translucent ? 1 : 0; }
+    void SetTroopShown(int32_t, int32_t, bool notInvisible, bool shown) override
+    {
+        mTroopsHidden += shown ? 0 : 1;
+        mTroopsTranslucent += shown && !notInvisible ? 1 : 0;
+    }
     float GetTroopScale(int32_t, int32_t) const override { return 1.0f; }
     void SetTroopScale(int32_t, int32_t, float) override {}
     bool GetTroopBonePosition(int32_t, int32_t, const char*, float*) const override { return false; }

@@ -22,6 +22,7 @@ constexpr uint32_t kTroopDeath = 2080;
 constexpr uint32_t kUnitDeath = 2082;
 constexpr uint32_t kPositions = 2109;
 constexpr uint32_t kTimerUpdate = 2141;
+constexpr uint32_t kSetInvisible = 2156;
 constexpr int32_t kResultsSize = 103040;
 constexpr int32_t kPlayerArmy = 0;
 constexpr int32_t kOpponentArmy = 1;
@@ -116,6 +117,11 @@ void RealmBattleServer::SetScenario(const BattleScenario& scenario)
     mStarted = false;
     mEnded = false;
     mBegin = -1.0;
+}
+
+void RealmBattleServer::SetUnitInvisible(int32_t army, int32_t unit, bool on)
+{
+    SendToAll(Command(kSetInvisible, mSequence++, army, unit, on ? 1 : 0, 0).Zeros(16));
 }
 
 RealmBattleServer::Unit* RealmBattleServer::Find(int32_t army, int32_t index)

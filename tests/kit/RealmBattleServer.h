@@ -40,6 +40,9 @@ public:
     // A server frame: messages, then the clock, the fight and the updates.
     void Service() override;
 
+    // A unit turns invisible or visible again (2156), as a spell on the server makes it.
+    void SetUnitInvisible(int32_t army, int32_t unit, bool on);
+
     bool HasStarted() const { return mStarted; }
     bool HasEnded() const { return mEnded; }
 
