@@ -613,6 +613,11 @@ TEST_F(CUnitDisplayTest, BlobsFollowTheirTroopsAndHideWithThem)
         EXPECT_EQ(blob->mHidden, c.mBlobHidden) << c.mVisible << c.mBars;
         EXPECT_EQ(unit->mTopBar->IsVisible(), c.mBars);
     }
+    // An invisible enemy leaves no blob behind; an invisible own troop keeps its blob.
+    gUnitDisplay->SetTroopShown(id, 1, false, false);
+    EXPECT_EQ(blob->mHidden, 1);
+    gUnitDisplay->SetTroopShown(id, 1, false, true);
+    EXPECT_EQ(blob->mHidden, 0);
     gUnitDisplay->KillUnit(id);
     EXPECT_EQ(blob->mHidden, 1);
     gUnitDisplay->SetTroopVisibility(id, 1, true, true);
