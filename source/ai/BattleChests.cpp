@@ -119,10 +119,10 @@ void CGameClientObject::RemoveChest(int32_t index, bool silent)
         return;
     ChestRecord& chest = *mChests[static_cast<size_t>(index)];
     chest.mActive = 0;
+    const int16_t itemKey[3] = {chest.mItem, chest.mValue2, chest.mValue3};
     std::u16string text;
     if (!silent && chest.mItem != 0)
-        text = ItemFullName(Item{static_cast<uint16_t>(chest.mItem), static_cast<uint16_t>(chest.mValue2),
-                                 static_cast<uint16_t>(chest.mValue3)});
+        text = ItemFullName(ItemFromIds(itemKey));
     text += ChestText(chest, silent);
     float position[3];
     GetChestPosition(chest, position);
@@ -132,10 +132,7 @@ void CGameClientObject::RemoveChest(int32_t index, bool silent)
         mLinks.mDisplay->ShowFloatingText(utf8.c_str(), 'MED2', position, kTextColour, 1.0f);
     }
     if (mLinks.mMode != nullptr)
-    {
-        const int16_t itemKey[3] = {chest.mItem, chest.mValue2, chest.mValue3};
         mLinks.mMode->ShowLoot(chest.mGold, chest.mWood, chest.mStone, chest.mFood, chest.mManaShards, itemKey);
-    }
     TriggerMapEvent(12002, position, 0);
     if (mLinks.mDisplay != nullptr)
         mLinks.mDisplay->RemoveChest(chest);

@@ -38,11 +38,6 @@ CGameClientObject* BattleWorld()
     return gVeskBattle ? gVeskBattle->GetClientObject() : nullptr;
 }
 
-Item ItemOf(const int16_t (&key)[3])
-{
-    return Item{static_cast<uint16_t>(key[0]), static_cast<uint16_t>(key[1]), static_cast<uint16_t>(key[2])};
-}
-
 int32_t PlayerCount()
 {
     CGameClientObject* world = BattleWorld();
@@ -146,7 +141,7 @@ void CBattleHud::AddLootRewards(int32_t gold, int32_t wood, int32_t stone, int32
         mLootTexts[i]->SetTextA(text);
     }
     // Only a key naming an item of the catalogue makes an entry.
-    const Item item = ItemOf(itemKey);
+    const Item item = ItemFromIds(itemKey);
     if (item.mMaterial == kItemNoId || !CVeskViewerPane::IsItemUsable(item))
         return;
     ShowLootPanel(true);
@@ -243,7 +238,7 @@ std::u16string CBattleHud::GetLootItemName(int32_t index) const
             gTextDatabase.Localize(card->name.Get(), name);
         return name;
     }
-    return ItemFullName(ItemOf(entry.mKey));
+    return ItemFullName(ItemFromIds(entry.mKey));
 }
 
 void CBattleHud::ShowLootPanel(bool show)

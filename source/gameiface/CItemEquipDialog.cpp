@@ -37,8 +37,7 @@ std::u16string Number(int64_t value) { return NetUtf8ToWide(std::to_string(value
 // The slot of the unit for the dialog's kind, as an item.
 Item SlotItem(const UnitInfo& unit, bool weapon)
 {
-    const int16_t* const slot = weapon ? unit.weapon : unit.armour;
-    return Item{static_cast<uint16_t>(slot[0]), static_cast<uint16_t>(slot[1]), static_cast<uint16_t>(slot[2])};
+    return ItemFromIds(weapon ? unit.weapon : unit.armour);
 }
 
 uint16_t SlotEnchant(const UnitInfo& unit, bool weapon)

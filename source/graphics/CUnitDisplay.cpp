@@ -572,10 +572,9 @@ void CUnitDisplay::SetTroopTranslucent(TroopDisplayInfo& troop, bool translucent
         return;
     troop.mTranslucent = translucent ? 1 : 0;
     // Only the alphas change: a tint or an item's colour given meanwhile stays.
-    const int count = model->GetMaterialCount();
     if (translucent)
-        troop.mOwnAlphas.assign(static_cast<size_t>(count), 1.0f);
-    for (int m = 0; m < count && m < static_cast<int>(troop.mOwnAlphas.size()); ++m)
+        troop.mOwnAlphas.assign(static_cast<size_t>(model->GetMaterialCount()), 1.0f);
+    for (int m = 0; m < static_cast<int>(troop.mOwnAlphas.size()); ++m)
     {
         WColorF colour;
         if (!model->GetMaterialDiffuse(m, colour))

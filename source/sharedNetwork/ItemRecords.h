@@ -25,6 +25,13 @@ struct Item
 };
 static_assert(sizeof(Item) == 6, "an item is three 16-bit ids");
 
+// The item of the first three of a message's or a unit record's signed ids (quality, material,
+// special).
+inline Item ItemFromIds(const int16_t* ids)
+{
+    return Item{static_cast<uint16_t>(ids[0]), static_cast<uint16_t>(ids[1]), static_cast<uint16_t>(ids[2])};
+}
+
 // One effect of a component or an enchantment.
 struct ItemEffect
 {
