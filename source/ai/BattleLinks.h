@@ -197,7 +197,9 @@ public:
     // camera in question ignores them.
     virtual void StartBattle() {}                                          // HUD to its battle layout
     virtual void MarkSurrendering(int32_t /*army*/) {}
-    virtual void MoveSidePanel(bool /*out*/) {}
+    // The server tells the player to deploy (true): the HUD's surrender countdown starts, and the
+    // player surrenders when it runs out; false, or a unit of the player's deployed, stops it.
+    virtual void ShowSurrenderCountdown(bool /*show*/) {}
     // The wait for the other players timed out (the client is already interrupted).
     virtual void ShowTimedOut() {}
     virtual void SetTimerText(const std::string& /*text*/) {}              // "" clears it
@@ -220,7 +222,8 @@ public:
     virtual void QueueAdvisorLine(int32_t /*advisor*/, const std::string& /*text*/) {}
     virtual void ShowObjectiveText(const std::string& /*text*/) {}
     virtual void PlayObjectiveVoice(const std::string& /*fileName*/) {}
-    virtual void SetMiniMapMapping(const uint32_t* /*values*/) {}          // four words
+    // The server points the player at a cell of the map: the mini-map blinks there for `seconds`.
+    virtual void PingMiniMap(int32_t /*cellX*/, int32_t /*cellY*/, int32_t /*layerMask*/, int32_t /*seconds*/) {}
     // The game camera.
     virtual void LockCamera(bool /*locked*/) {}
     virtual void FollowUnit(CUnitAI* /*unit*/, float /*value*/) {}

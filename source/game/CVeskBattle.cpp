@@ -243,13 +243,18 @@ void CVeskBattle::DropWorld()
     if (!mWorld)
         return;
     // The world the game info made belongs to the battle client; one handed over belongs here.
+    // Either goes now: it lies on the mode's battle map, which the mode's tear-down deletes.
     const bool clientOwned = gBattleNetIO && gBattleNetIO->OwnsWorld(mWorld);
     mWorld->Clear();
     mWorld->SetLinks({});
-    if (gBattleNetIO && gBattleNetIO->GetWorld() == mWorld && !clientOwned)
-        gBattleNetIO->SetWorld(nullptr);
-    if (!clientOwned)
+    if (clientOwned)
+        gBattleNetIO->ReleaseOwnWorld();
+    else
+    {
+        if (gBattleNetIO && gBattleNetIO->GetWorld() == mWorld)
+            gBattleNetIO->SetWorld(nullptr);
         delete mWorld;
+    }
     mWorld = nullptr;
 }
 
@@ -833,14 +838,7 @@ void CVeskBattle::SetUpBattleView()
     }
     CGameClientObject* world = LoadingWorld();
     if (world)
-    {
-        // The battle map is the world's, not the mode's: it borrows the mode's link to the
-        // display only while its border is sealed, so that it never outlives the display.
-        CMap& map = world->GetMap();
-        map.SetTerrainLink(GetMapTerrainLink());
-        map.SealEdges();
-        map.SetTerrainLink(nullptr);
-    }
+        world->GetMap().SealEdges();
     if (gTerrainDisp)
         gTerrainDisp->RebuildRect(0, 0, ROAMSIZE - 1, ROAMSIZE - 1);
     if (world && gGameCamera)

@@ -190,6 +190,8 @@ public:
     // The server's start: the battle runs and the HUD takes its battle layout.
     void StartBattle() override { OnGameStart(); }
     void MarkSurrendering(int32_t army) override { OnPlayerSurrendered(army); }
+    void ShowSurrenderCountdown(bool show) override;
+    void PingMiniMap(int32_t cellX, int32_t cellY, int32_t layerMask, int32_t seconds) override;
     void ShowTimedOut() override;
     void SetTimerText(const std::string& text) override;
     void SetVictoryBar(float own, float other) override;
@@ -397,7 +399,6 @@ public:
     void OnUnitLost(CUnitAI* unit);
     void OnPlayerSurrendered(int32_t army);
     void SetTimerText(int32_t seconds);
-    void ShowSurrenderCountdown(bool show);
     void SetFocusTarget(CUnitAI* unit, float seconds);
     CUnitAI* GetFocusUnit() const { return mFocusUnit; }
     // Moves dead, departed and emptied units from the active to the lost list.

@@ -19,6 +19,7 @@
 #include "source/game/LoadingDepth.h"
 #include "source/graphics/CBlockingDisplay.h"
 #include "source/graphics/CDirectionMarkers.h"
+#include "source/graphics/CMiniMap.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
@@ -540,6 +541,12 @@ void CVeskBattle::MoveCamera(float x, float y)
 void CVeskBattle::ShowSurrenderCountdown(bool show)
 {
     ShowSurrenderTimer(show ? kSurrenderCountdownShown : 0.0f);
+}
+
+void CVeskBattle::PingMiniMap(int32_t cellX, int32_t cellY, int32_t layerMask, int32_t seconds)
+{
+    if (gMiniMap)
+        gMiniMap->Ping(cellX, cellY, layerMask, seconds);
 }
 
 void CVeskBattle::ShowSurrenderTimer(float seconds)

@@ -141,10 +141,6 @@ public:
 protected:
     // The environment (lights, fog) of the mode's world layer; null outside SetUp .. TearDown.
     WGfxEnvironment* GetWorldEnvironment() const;
-    // What a map needs of the world display (its texture layers and lighting); null outside
-    // SetUp .. TearDown.
-    CMapTerrainLink* GetMapTerrainLink() const { return mMapTerrainLink.get(); }
-
     // Owned: four 2D flags (nations 0 to 3), then four 3D flags.
     WImageSPA* mNationFlags[2 * kNationFlagCount] = {};
     int mPauseLevel = 0;

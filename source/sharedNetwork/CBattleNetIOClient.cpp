@@ -65,6 +65,16 @@ CBattleNetIOClient::~CBattleNetIOClient()
     gBattlePendingText.shrink_to_fit();
 }
 
+void CBattleNetIOClient::ReleaseOwnWorld()
+{
+    if (mOwnWorld == nullptr)
+        return;
+    if (mWorld == mOwnWorld.get())
+        mWorld = nullptr;
+    mOwnWorld.reset();
+    mOwnMap.reset();
+}
+
 bool CBattleNetIOClient::Connect()
 {
     const bool connected = CNetIOClient::Connect();

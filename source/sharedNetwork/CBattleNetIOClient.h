@@ -101,9 +101,12 @@ public:
     CGameClientObject* GetWorld() const { return mWorld; }
     // Whether `world` is the one the game info created here (the client deletes it).
     bool OwnsWorld(const CGameClientObject* world) const { return world != nullptr && world == mOwnWorld.get(); }
-    // The battle world the handlers drive (not owned). Without one the game info creates one,
-    // which the client keeps (with its map) until it is destroyed.
+    // The battle world the handlers drive (not owned). Without one the game info creates one on
+    // the mode's battle map (gMap, or a map of the client's own without a mode), which the client
+    // keeps until it is destroyed or ReleaseOwnWorld.
     void SetWorld(CGameClientObject* world) { mWorld = world; }
+    // Deletes the world the game info created; the handlers go on without a world.
+    void ReleaseOwnWorld();
 
     // The locally applied commands; their handlers come with the battle world's command set.
     void HandleCommand2058Family(const uint8_t* message, int32_t length) override;

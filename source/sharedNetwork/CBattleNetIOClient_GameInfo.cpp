@@ -160,8 +160,15 @@ void CBattleNetIOClient::AddProgress(float amount)
 
 void CBattleNetIOClient::CreateOwnWorld()
 {
-    mOwnMap = std::make_unique<CMap>();
-    mOwnWorld = std::make_unique<CGameClientObject>(*mOwnMap);
+    // The battle map is the game mode's (gMap), which the terrain, the mini-map and the building
+    // and doodad placement read; a client without a mode keeps one of its own.
+    CMap* map = gMap;
+    if (map == nullptr)
+    {
+        mOwnMap = std::make_unique<CMap>();
+        map = mOwnMap.get();
+    }
+    mOwnWorld = std::make_unique<CGameClientObject>(*map);
     mWorld = mOwnWorld.get();
     BattleLinks links;
     links.mClient = this;

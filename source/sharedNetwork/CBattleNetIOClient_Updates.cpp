@@ -33,6 +33,7 @@ constexpr int32_t kMapDumpSize = 16647;
 constexpr int32_t kMapDumpRow = 129;
 constexpr int32_t kStatUpdateSize = 140;
 constexpr float kDeploymentSeconds = 120.0f;
+constexpr int32_t kMaxPingSeconds = 3600; // longer than any battle
 
 // The fixed part each update needs; 0 for an id that is not an update.
 int32_t UpdateFixedSize(uint32_t id)
@@ -160,7 +161,7 @@ bool CBattleNetIOClient::HandleUpdate(uint32_t id, const uint8_t* body, int32_t 
         break;
     case 2038:
         if (mMode != nullptr)
-            mMode->MoveSidePanel(v12 == 1);
+            mMode->ShowSurrenderCountdown(v12 == 1);
         break;
     case 2111:
     {
@@ -246,9 +247,20 @@ bool CBattleNetIOClient::HandleUpdate(uint32_t id, const uint8_t* body, int32_t 
         break;
     case 2136:
     {
-        const uint32_t values[4] = {v12, v16, BytesReadU32(body + 20), BytesReadU32(body + 24)};
+        const auto cellX = static_cast<int32_t>(v12);
+        const auto cellY = static_cast<int32_t>(v16);
+        const auto layerMask = static_cast<int32_t>(BytesReadU32(body + 20));
+        const auto seconds = static_cast<int32_t>(BytesReadU32(body + 24));
+        const CMap& map = mWorld->GetMap();
+        if (cellX < 0 || cellX >= map.GetSizeX() || cellY < 0 || cellY >= map.GetSizeY() || seconds < 0 ||
+            seconds > kMaxPingSeconds)
+        {
+            LogMessage("Refused mini-map ping at cell %d, %d for %d seconds: outside the map or too long\n", cellX,
+                       cellY, seconds);
+            break;
+        }
         if (mMode != nullptr)
-            mMode->SetMiniMapMapping(values);
+            mMode->PingMiniMap(cellX, cellY, layerMask, seconds);
         break;
     }
     case 2137:
@@ -656,11 +668,13 @@ void CBattleNetIOClient::HandleReserveDeployed(int32_t armyIndex, int32_t unitIn
     const float point[2] = {x, y};
     if (!unit->IsSpell())
         army->PlaceUnit(*unit, point);
+    const bool own = armyIndex == mWorld->GetOwnPlayerIndex();
+    if (own && mMode != nullptr)
+        mMode->ShowSurrenderCountdown(false);
     unit->SetInReserve(false);
     const uint16_t cp = static_cast<uint16_t>(unit->GetCpUsage());
     army->SetCommandPoints(static_cast<uint16_t>(army->GetCpInUse() + cp), static_cast<uint16_t>(army->GetCpFree() - cp),
                            static_cast<uint16_t>(army->GetCpThird() - cp));
-    const bool own = armyIndex == mWorld->GetOwnPlayerIndex();
     if (own && mMode != nullptr)
         mMode->UnitDeployed(unit);
     mWorld->ClearGUIBlocked();

@@ -279,9 +279,16 @@ TEST_F(BattleLoopbackTest, TheServersUnitUpdatesReachTheNamedUnit)
              ASSERT_FALSE(mDisplay.mFloatingTexts.empty());
              EXPECT_EQ(mDisplay.mFloatingTexts.back().mText, "Well met");
          }},
-        {"another army's deployment shows no tip", deploy(1), [&] { EXPECT_TRUE(mMode.mTips.empty()); }},
-        {"the own deployment shows the deploy tip", deploy(0),
-         [&] { EXPECT_EQ(mMode.mTips, std::vector<std::string>{"deploy"}); }},
+        {"another army's deployment shows no tip and leaves the deploy countdown", deploy(1),
+         [&] {
+             EXPECT_TRUE(mMode.mTips.empty());
+             EXPECT_TRUE(mMode.mDirections.empty());
+         }},
+        {"the own deployment shows the deploy tip and stops the deploy countdown", deploy(0),
+         [&] {
+             EXPECT_EQ(mMode.mTips, std::vector<std::string>{"deploy"});
+             EXPECT_EQ(mMode.mDirections, std::vector<std::string>{"surrender countdown off"});
+         }},
     };
     for (const Case& c : cases)
     {

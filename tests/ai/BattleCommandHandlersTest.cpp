@@ -378,8 +378,10 @@ TEST_F(BattleCommandTest, ReserveDeploymentPlacesOnceAndLogsASecondDeployment)
     EXPECT_FALSE(reserve->IsInReserve());
     EXPECT_EQ(mArmies[0]->GetCpInUse(), inUse + reserve->GetCpUsage());
     EXPECT_EQ(mMode.mDeployed, std::vector<CUnitAI*>{reserve});
+    EXPECT_EQ(mMode.mDirections, std::vector<std::string>{"surrender countdown off"}) << "the player has deployed";
     Deliver(deploy);
     EXPECT_EQ(mMode.mDeployed.size(), 1u);
+    EXPECT_EQ(mMode.mDirections.size(), 1u);
     EXPECT_NE(ReadLog().find("Unit added to world more than once!!!"), std::string::npos);
 }
 

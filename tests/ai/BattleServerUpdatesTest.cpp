@@ -275,9 +275,9 @@ TEST_F(BattleServerUpdatesTest, TheModesPanelHudAndCameraDirectionsCarryTheirFie
         std::vector<uint8_t> message;
         const char* line;
     } cases[] = {
-        {"side panel out on 1", BattleMessage(2038, 0, 0, 1), "side panel out"},
-        {"side panel back on anything else", BattleMessage(2038, 0, 0, 2), "side panel back"},
-        {"the mini-map's four words", BattleMessage(2136, 0, 0, 1, 2, 3, 4), "mini-map 1 2 3 4"},
+        {"deploy countdown on 1", BattleMessage(2038, 0, 0, 1), "surrender countdown on"},
+        {"deploy countdown off on anything else", BattleMessage(2038, 0, 0, 2), "surrender countdown off"},
+        {"a mini-map ping: cell, layer mask, seconds", BattleMessage(2136, 0, 0, 1, 2, 4, 3), "mini-map ping 1 2 4 3"},
         {"client text added", clientText(0), "client text 1413830740 kind 0 2.5 Hold"},
         {"client text updated", clientText(1), "client text 1413830740 kind 1 2.5 Hold"},
         {"client text removed", clientText(-1), "client text 1413830740 kind 2 2.5 Hold"},
@@ -297,6 +297,20 @@ TEST_F(BattleServerUpdatesTest, TheModesPanelHudAndCameraDirectionsCarryTheirFie
         EXPECT_EQ(mMode.mDirections, std::vector<std::string>{c.line}) << c.what;
     }
     EXPECT_EQ(mWorld->GetCommandPointLimit(), 77);
+
+    // A ping off the map, or for longer than any battle, is refused with a line in the log.
+    const auto sizeX = static_cast<uint32_t>(mWorld->GetMap().GetSizeX());
+    const auto sizeY = static_cast<uint32_t>(mWorld->GetMap().GetSizeY());
+    for (const auto& [x, y, seconds] : {std::tuple{sizeX, 0u, 3u}, std::tuple{0u, sizeY, 3u},
+                                        std::tuple{0xFFFFFFFFu, 0u, 3u}, std::tuple{0u, 0u, 0xFFFFFFFFu},
+                                        std::tuple{0u, 0u, 3601u}})
+    {
+        mMode.mDirections.clear();
+        const size_t logged = ReadLog().size();
+        Receive(BattleMessage(2136, 0, 0, x, y, 4, seconds));
+        EXPECT_TRUE(mMode.mDirections.empty()) << x << ", " << y << " for " << seconds;
+        EXPECT_NE(ReadLog().find("Refused mini-map ping", logged), std::string::npos);
+    }
     mBattleClient->SetModeLink(&mMode);
 }
 

@@ -19,6 +19,7 @@
 #include "source/gameiface/CEndBattleCombatDialog.h"
 #include "source/gameiface/CEndBattleGenDialog.h"
 #include "source/gameiface/CHelpMenu.h"
+#include "source/graphics/CMiniMap.h"
 #include "source/graphics/CSkyboxDisplay.h"
 #include "source/graphics/CUnitDisplay.h"
 #include "source/sharedNetwork/BattlePlayerStats.h"
@@ -212,9 +213,20 @@ TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDoma
     EXPECT_GT(reported, 40.0f) << "game info, events and terrain are done";
     EXPECT_LE(reported, 100.0f);
 
-    // The HUD shows the reserve in its hotbar; a click on the first cell deploys its unit.
+    // The server tells the player to deploy: the HUD counts down to a surrender and brings out
+    // the reserve, even when the player was looking at the field.
     ASSERT_NE(gBattleHud, nullptr);
     EXPECT_TRUE(gBattleHud->IsVisible());
+    gVeskBattle->ShowUnitList(false, false);
+    mRealm.GetBattleServer().AskToDeploy(true);
+    ASSERT_TRUE(RunUntil([] { return gBattleHud->GetSurrenderTime() > 0.0f; }, 100)) << "2038 starts the countdown";
+    EXPECT_LE(gBattleHud->GetSurrenderTime(), 31.0f);
+    EXPECT_TRUE(gVeskBattle->IsReserveListShown());
+    RunFrames(2);
+    EXPECT_NE(TextIn(gBattleHud, 'db04').find("seconds left"), std::string::npos) << TextIn(gBattleHud, 'db04');
+
+    // The HUD shows the reserve in its hotbar; a click on the first cell deploys its unit, which
+    // stops the countdown.
     ASSERT_NE(gUnitsActiveTbl, nullptr);
     ASSERT_NE(gUnitsActiveTbl->GetCellGraphic(0, 0), nullptr) << "the reserve fills the hotbar";
     float table[4] = {};
@@ -229,6 +241,8 @@ TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDoma
     mPlayer.Add([cellX, cellY] { PostWindowMessage(win32::WM_LBUTTONUP, 0, PackedWindowPoint(cellX, cellY)); });
     ASSERT_TRUE(RunUntil([this] { return mPlayer.IsDone(); }, 20));
     ASSERT_TRUE(RunUntil([unit] { return !unit->IsInReserve(); }, 300)) << "the hotbar's click deploys the reserve unit";
+    EXPECT_EQ(gBattleHud->GetSurrenderTime(), 0.0f);
+    EXPECT_EQ(TextIn(gBattleHud, 'db04'), "");
     CVeskBattle::UnitSlotClick firstRow;
     gVeskBattle->HandleCommand(CVeskBattle::kCommandStartGame, nullptr);
     ASSERT_TRUE(RunUntil([] { return gVeskBattle && gVeskBattle->HasBattleStarted(); }, 300))
@@ -241,6 +255,32 @@ TEST_F(BattleRoadTest, TheDemoNationFightsTheRealmsSkirmishAndComesBackToItsDoma
     EXPECT_TRUE(std::any_of(centre.begin(), centre.end(), [](uint32_t pixel) { return pixel != 0; }))
         << "the battle map fills the centre, not the clear colour";
     SaveShot("battle_road.bmp");
+
+    // The mini-map draws the battle map's ground, which is the map the world loaded.
+    ASSERT_NE(gMiniMap, nullptr);
+    EXPECT_EQ(gMap, &gVeskBattle->GetClientObject()->GetMap());
+    float groundOnScreen[2] = {};
+    gMiniMap->WorldToScreen(static_cast<float>(midX - 8) * 1000.0f, static_cast<float>(midY + 8) * 1000.0f,
+                            groundOnScreen);
+    EXPECT_NE(RgbAt(ReadDrawnFrame(), static_cast<int>(groundOnScreen[0]), static_cast<int>(groundOnScreen[1])), 0u)
+        << "the mini-map shows ground, not its black backing";
+
+    // The server points the player at a cell: the mini-map blinks white and orange there, and
+    // the blinking ends after the ping's second.
+    const float pingCell[2] = {static_cast<float>(midX), static_cast<float>(midY)};
+    mRealm.GetBattleServer().PingMiniMap(midX, midY, 1);
+    ASSERT_TRUE(RunUntil([] { return gMiniMap->FindIcon(gMiniMap->GetPingPoint()) != nullptr; }, 100))
+        << "2136 reaches the mini-map";
+    EXPECT_FLOAT_EQ(gMiniMap->GetPingPoint()[0], pingCell[0] * 1000.0f);
+    EXPECT_FLOAT_EQ(gMiniMap->GetPingPoint()[1], pingCell[1] * 1000.0f);
+    RunFrames(1);
+    float pingOnScreen[2] = {};
+    gMiniMap->WorldToScreen(pingCell[0] * 1000.0f, pingCell[1] * 1000.0f, pingOnScreen);
+    const uint32_t pinged = RgbAt(ReadDrawnFrame(), static_cast<int>(pingOnScreen[0]), static_cast<int>(pingOnScreen[1]));
+    EXPECT_TRUE(pinged == 0xFFFFFFu || pinged == 0xFF8000u) << std::hex << pinged;
+    SaveShot("battle_minimap_ping.bmp");
+    EXPECT_TRUE(RunUntil([] { return gMiniMap->FindIcon(gMiniMap->GetPingPoint()) == nullptr; }, 600))
+        << "the ping's icon goes when its blinking ends";
 
     // A spell on the server makes the player's unit invisible: its player still sees its troops,
     // drawn translucent, until it is visible again.

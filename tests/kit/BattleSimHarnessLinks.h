@@ -270,11 +270,14 @@ public:
         mBuildingsChanged.emplace_back(building, toldHud);
     }
     // The panel, HUD and camera directions, each kept as one line of mDirections.
-    void MoveSidePanel(bool out) override { mDirections.push_back(out ? "side panel out" : "side panel back"); }
-    void SetMiniMapMapping(const uint32_t* values) override
+    void ShowSurrenderCountdown(bool show) override
     {
-        mDirections.push_back("mini-map " + std::to_string(values[0]) + " " + std::to_string(values[1]) + " " +
-                              std::to_string(values[2]) + " " + std::to_string(values[3]));
+        mDirections.push_back(show ? "surrender countdown on" : "surrender countdown off");
+    }
+    void PingMiniMap(int32_t cellX, int32_t cellY, int32_t layerMask, int32_t seconds) override
+    {
+        mDirections.push_back("mini-map ping " + std::to_string(cellX) + " " + std::to_string(cellY) + " " +
+                              std::to_string(layerMask) + " " + std::to_string(seconds));
     }
     void ClientText(uint32_t code, int32_t kind, float seconds, const std::u16string& text) override
     {

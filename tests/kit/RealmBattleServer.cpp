@@ -17,10 +17,12 @@ constexpr uint32_t kStartRequest = 2033;
 constexpr uint32_t kGameStart = 2035;
 constexpr uint32_t kSurrender = 2036;
 constexpr uint32_t kSurrendered = 2037;
+constexpr uint32_t kUserDeploy = 2038;
 constexpr uint32_t kPvpOver = 2041;
 constexpr uint32_t kTroopDeath = 2080;
 constexpr uint32_t kUnitDeath = 2082;
 constexpr uint32_t kPositions = 2109;
+constexpr uint32_t kMiniMapPing = 2136;
 constexpr uint32_t kTimerUpdate = 2141;
 constexpr uint32_t kSetInvisible = 2156;
 constexpr int32_t kResultsSize = 103040;
@@ -122,6 +124,21 @@ void RealmBattleServer::SetScenario(const BattleScenario& scenario)
 void RealmBattleServer::SetUnitInvisible(int32_t army, int32_t unit, bool on)
 {
     SendToAll(Command(kSetInvisible, mSequence++, army, unit, on ? 1 : 0, 0).Zeros(16));
+}
+
+void RealmBattleServer::AskToDeploy(bool now)
+{
+    SendToAll(Command(kUserDeploy, mSequence++, kPlayerArmy, 0, now ? 1 : 0, 0).Zeros(16));
+}
+
+void RealmBattleServer::PingMiniMap(int32_t cellX, int32_t cellY, int32_t seconds)
+{
+    constexpr uint32_t kIconLayer = 4;
+    SendToAll(Command(kMiniMapPing, mSequence++, kPlayerArmy, 0, static_cast<uint32_t>(cellX),
+                      static_cast<uint32_t>(cellY))
+                  .U32(kIconLayer)
+                  .U32(static_cast<uint32_t>(seconds))
+                  .Zeros(8));
 }
 
 RealmBattleServer::Unit* RealmBattleServer::Find(int32_t army, int32_t index)

@@ -42,6 +42,10 @@ public:
 
     // A unit turns invisible or visible again (2156), as a spell on the server makes it.
     void SetUnitInvisible(int32_t army, int32_t unit, bool on);
+    // Tells the player to deploy (2038): true starts the client's countdown to a surrender.
+    void AskToDeploy(bool now);
+    // Points the player at a cell (2136): the client's mini-map blinks there.
+    void PingMiniMap(int32_t cellX, int32_t cellY, int32_t seconds);
 
     bool HasStarted() const { return mStarted; }
     bool HasEnded() const { return mEnded; }

@@ -25,6 +25,25 @@ std::vector<uint8_t> FlatImage(uint32_t rgb, uint8_t alpha)
     return spa.Build();
 }
 
+// A border decal: a white line across the middle, clear elsewhere. The decals clamp their
+// texture, so a clear edge keeps the line from spreading over the cells around it.
+std::vector<uint8_t> BorderLineImage(bool alongX)
+{
+    constexpr int kLineFirst = kImageSide / 2 - 1;
+    constexpr int kLineLast = kImageSide / 2;
+    std::vector<uint8_t> pixels;
+    for (int row = 0; row < kImageSide; ++row)
+        for (int column = 0; column < kImageSide; ++column)
+        {
+            const int across = alongX ? row : column;
+            const bool line = across >= kLineFirst && across <= kLineLast;
+            pixels.insert(pixels.end(), {255, 255, 255, static_cast<uint8_t>(line ? 255 : 0)});
+        }
+    SpaWriter spa;
+    spa.AddSingleImageFrame(kRgba, kImageSide, kImageSide, pixels);
+    return spa.Build();
+}
+
 std::string TerrainName(int index)
 {
     return "sample_ground_" + std::to_string(index);
@@ -58,8 +77,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> WorldTableFiles()
         files.emplace_back("terrain/textures/" + record.mName + ".spa", FlatImage(colour, 255));
     }
     files.emplace_back("terrain/terrain.slb", terrain.Build());
-    files.emplace_back("terrain/textures/territory_horiz.spa", FlatImage(0xFFFFFF, 255));
-    files.emplace_back("terrain/textures/territory_vert.spa", FlatImage(0xFFFFFF, 255));
+    files.emplace_back("terrain/textures/territory_horiz.spa", BorderLineImage(true));
+    files.emplace_back("terrain/textures/territory_vert.spa", BorderLineImage(false));
 
     SkyboxTableWriter sky;
     for (int faction = 0; faction < kFactions; ++faction)
