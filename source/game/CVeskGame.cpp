@@ -43,6 +43,7 @@
 #include "source/sharedNetwork/CLoginNetIOClient.h"
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/CMapTerrainLink.h"
+#include "source/sharedNetwork/ClientSeams.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/TextDatabase.h"
 
@@ -557,8 +558,13 @@ int CVeskGame::HandleInputEvent(int type, WInputEventData data)
             return 1;
         case kKeyUp:
         case kKeyDown:
-            // The chat box takes the arrows while the camera does not scroll with them; there is
-            // no chat box yet.
+            // An active camera scrolls with the arrows; otherwise (the player types a chat line)
+            // they scroll the chat.
+            if (gChatBox && !(gGameCamera && gGameCamera->IsActive()))
+            {
+                gChatBox->HandleInput(type, data.mCode);
+                return 1;
+            }
             break;
         default:
             break;

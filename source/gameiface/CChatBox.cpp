@@ -10,8 +10,10 @@
 #include "corvalib/Interface/WControl.h"
 #include "corvalib/Interface/WEditText.h"
 #include "corvalib/Interface/WScrollView.h"
+#include "corvalib/Io/WInputEvent.h"
 #include "corvalib/Utils/WDeltaTime.h"
 #include "platform/win32/Win32Cursor.h"
+#include "source/game/CGameCamera.h"
 #include "source/game/CGameSettings.h"
 #include "source/game/TextFilters.h"
 #include "source/sharedNetwork/CChatClient.h"
@@ -193,6 +195,8 @@ void CChatBox::FindWidgets(bool hideTabs)
     SelectTab(0);
     if (mCurrentTab != 0 && mBattleId == 0)
         mCurrentTab = 0;
+    if (mChatVisible && gGameCamera)
+        gGameCamera->SetActive(true);
     if (mChatVisible && mInputText != nullptr)
     {
         if (mInputText->IsTarget())
@@ -733,6 +737,9 @@ int CChatBox::SetInputFocus(const char16_t* text, bool focus, bool send, bool he
 {
     if (mChatboxGroup == nullptr || !mChatVisible)
         return 0;
+    // While the player types, the arrow keys scroll the chat and the camera holds still.
+    if (gGameCamera)
+        gGameCamera->SetActive(!focus);
     if (focus)
     {
         if (mInputText != nullptr)
@@ -797,6 +804,10 @@ void CChatBox::SendInput(bool helpLine)
 void CChatBox::Update()
 {
     mHovered = false;
+    // The line can lose the keyboard without the box (a screen opening, a click elsewhere): the
+    // camera moves again then, or it would stay still until the next chat line.
+    if (gGameCamera && !gGameCamera->IsActive() && !IsTyping())
+        gGameCamera->SetActive(true);
     if (gChatClient == nullptr || mChatboxGroup == nullptr)
     {
         if (auto* graphic = mChatboxGroup ? mChatboxGroup->GetGroupGraphic() : nullptr)
@@ -876,10 +887,9 @@ int CChatBox::HandleCommand(int command, void* param)
 
 bool CChatBox::HandleInput(int type, int key)
 {
-    constexpr int kKeyDown = 1;
     constexpr int kKeyUp = 30;
     constexpr int kKeyDownArrow = 31;
-    if (mChatboxGroup == nullptr || !mChatVisible || type != kKeyDown || mChatSlider == nullptr)
+    if (mChatboxGroup == nullptr || !mChatVisible || type != kInputKeyDown || mChatSlider == nullptr)
         return false;
     if (key != kKeyUp && key != kKeyDownArrow)
         return false;

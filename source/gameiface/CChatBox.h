@@ -156,7 +156,7 @@ public:
     // --- frame and HUD
     void Update() override;
     int HandleCommand(int command, void* param);
-    bool HandleInput(int type, int key);
+    bool HandleInput(int type, int key) override;
     void ListenToMessage(int message, void* param) override;
 
 private:

@@ -133,5 +133,7 @@ public:
     virtual void OpenInput(const char16_t* text) { (void)text; }
     virtual bool ToggleInput(const char16_t* text) { (void)text; return false; }
     virtual void ClearInput() {}
+    // A key event for the chat pane (Up and Down scroll it); true when the box used it.
+    virtual bool HandleInput(int type, int key) { (void)type; (void)key; return false; }
 };
 extern IChatBox* gChatBox;

@@ -12,6 +12,7 @@
 #include "source/sharedNetwork/CMap.h"
 #include "source/sharedNetwork/ClientSeams.h"
 #include "tests/gameiface/DialogTestSupport.h"
+#include "tests/kit/ScopedGameCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -562,11 +563,40 @@ public:
         return mTyping;
     }
     void ClearInput() override { mCalls.push_back("clear"); }
+    bool HandleInput(int, int key) override
+    {
+        mCalls.push_back("key " + std::to_string(key));
+        return true;
+    }
 
     bool mTyping = false;
     std::vector<std::string> mCalls;
 };
 } // namespace
+
+// Up and Down scroll the camera, or the chat while the camera holds still (the player types).
+TEST_F(BattleOrdersTest, UpAndDownReachTheChatOnlyWhileTheCameraHoldsStill)
+{
+    StartBattle();
+    ScopedGlobal<IChatBox*> savedChat{gChatBox};
+    RecordingChatInput chat;
+    gChatBox = &chat;
+    ScopedGameCamera camera;
+    for (const bool cameraActive : {true, false})
+        for (const int key : {CVeskGame::kKeyUp, CVeskGame::kKeyDown})
+        {
+            SCOPED_TRACE(std::to_string(key) + (cameraActive ? " camera active" : " camera still"));
+            camera.Get().SetActive(cameraActive);
+            chat.mCalls.clear();
+            WInputEventData data;
+            data.mCode = key;
+            const int used = mBattle->HandleInputEvent(kInputKeyDown, data);
+            EXPECT_EQ(chat.mCalls,
+                      cameraActive ? std::vector<std::string>{} : std::vector<std::string>{"key " + std::to_string(key)});
+            if (!cameraActive)
+                EXPECT_EQ(used, 1);
+        }
+}
 
 TEST_F(BattleOrdersTest, ChatKeysOpenClearAndToggleTheInputLine)
 {

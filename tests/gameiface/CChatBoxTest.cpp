@@ -5,6 +5,7 @@
 #include "corvalib/Graphics/WTextLineBuffer.h"
 #include "corvalib/Interface/WEditText.h"
 #include "corvalib/Interface/WSlider.h"
+#include "corvalib/Io/WInputEvent.h"
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WBytes.h"
 #include "corvalib/Utils/WDeltaTime.h"
@@ -17,6 +18,7 @@
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/UserInfo.h"
 #include "tests/kit/NetBody.h"
+#include "tests/kit/ScopedGameCamera.h"
 #include "tests/kit/ScopedGlobals.h"
 #include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/ScriptedNetCon.h"
@@ -630,6 +632,39 @@ TEST_F(BoundChatBox, KeysOpenReplySendAndCloseTheLine)
     EXPECT_FALSE(mBox->IsTyping());
     EXPECT_EQ(mBox->GetInputText(false), u"");
     EXPECT_EQ(mSent.size(), 1u);
+}
+
+// While the player types, the camera holds still and Up and Down scroll the chat pane; the camera
+// moves again when the line lets go of the keyboard, however it does.
+TEST_F(BoundChatBox, TypingHoldsTheCameraStillAndTheArrowsScrollTheChat)
+{
+    ScopedGameCamera camera;
+    GiveClient(true);
+    mBox->Attach(&mGroup, false);
+    EXPECT_TRUE(camera.Get().IsActive());
+    ASSERT_TRUE(mBox->ToggleInput(u""));
+    EXPECT_FALSE(camera.Get().IsActive()) << "the line took the keyboard";
+    EXPECT_FALSE(mBox->ToggleInput(nullptr));
+    EXPECT_TRUE(camera.Get().IsActive()) << "sent and let go";
+
+    ASSERT_TRUE(mBox->ToggleInput(u""));
+    WCommander::SwitchTarget(nullptr); // a click elsewhere takes the keyboard
+    EXPECT_FALSE(camera.Get().IsActive());
+    mBox->Update();
+    EXPECT_TRUE(camera.Get().IsActive()) << "the next frame gives the camera its keys back";
+
+    // The arrows move the chat's slider a line at a time (the fixture has no font: a line is one
+    // step), within its range.
+    mSlider->SetRange(0, 3);
+    mSlider->SetValue(2);
+    EXPECT_TRUE(mBox->HandleInput(kInputKeyDown, 31));
+    EXPECT_EQ(mSlider->GetValue(), 3);
+    EXPECT_TRUE(mBox->HandleInput(kInputKeyDown, 31));
+    EXPECT_EQ(mSlider->GetValue(), 3) << "clamped to the range";
+    EXPECT_TRUE(mBox->HandleInput(kInputKeyDown, 30));
+    EXPECT_EQ(mSlider->GetValue(), 2);
+    EXPECT_FALSE(mBox->HandleInput(kInputKeyDown, 'x'));
+    EXPECT_FALSE(mBox->HandleInput(kInputKeyUp, 30)) << "key downs only";
 }
 
 TEST_F(BoundChatBox, ALineTypedWhileDisconnectedIsDropped)
