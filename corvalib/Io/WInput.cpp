@@ -130,6 +130,13 @@ void WInput::Poll()
     GenerateEvents();
 }
 
+bool WInput::GetDragStart(int16_t* outX, int16_t* outY) const
+{
+    *outX = mDragStartX;
+    *outY = mDragStartY;
+    return mDragging;
+}
+
 void WInput::ResetMouse()
 {
     if (gMouseInputBlocked)
@@ -214,6 +221,13 @@ void WInput::UpdateStates()
         mMousePressed[button] = mMouseDown[button] && !mMousePrevious[button];
         mMousePrevious[button] = mMouseDown[button];
     }
+    constexpr int kDragButton = 1;
+    if (mMousePressed[kDragButton])
+    {
+        mDragStartX = mMouseX;
+        mDragStartY = mMouseY;
+    }
+    mDragging = mMouseDown[kDragButton];
     for (int code = 0; code < kKeyCount; ++code)
     {
         mKeyPressed[code] = mKeyDown[code] && !mKeyPrevious[code];

@@ -150,6 +150,9 @@ public:
     // The cursor in client pixels.
     int16_t GetMouseX() const { return mMouseX; }
     int16_t GetMouseY() const { return mMouseY; }
+    // The pointer drag: one runs while the middle button is held (Poll starts it where the
+    // button went down). True while it runs, with where it started.
+    bool GetDragStart(int16_t* outX, int16_t* outY) const;
     bool IsCursorShown() const { return mCursorShown; }
     // While set and the window is active, every Poll keeps the system pointer on adapter 0's
     // monitor. Off at creation; nothing in the program sets it.
@@ -182,6 +185,9 @@ private:
     bool mMousePressed[3] = {};             // left, middle, right
     bool mMouseDown[3] = {};
     bool mMousePrevious[3] = {};
+    bool mDragging = false;
+    int16_t mDragStartX = 0;
+    int16_t mDragStartY = 0;
     bool mCursorShown = true;
     bool mConfineCursor = false;
     bool mKeyDown[kKeyCount] = {};          // by engine key code

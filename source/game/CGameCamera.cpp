@@ -92,9 +92,12 @@ bool CGameCameraInput::IsKeyDown(int keyCode) const { return gInputHandler && gI
 
 bool CGameCameraInput::GetDrag(int* outDx, int* outDy) const
 {
-    *outDx = 0;
-    *outDy = 0;
-    return false;
+    int16_t startX = 0;
+    int16_t startY = 0;
+    const bool dragging = gInputHandler && gInputHandler->GetDragStart(&startX, &startY);
+    *outDx = dragging ? gInputHandler->GetMouseX() - startX : 0;
+    *outDy = dragging ? gInputHandler->GetMouseY() - startY : 0;
+    return dragging;
 }
 
 bool CGameCameraInput::IsInterfaceControlHeld() const { return false; }

@@ -38,7 +38,6 @@ public:
     virtual int GetMouseY() const;
     virtual bool IsKeyDown(int keyCode) const;
     // True while a pointer drag is in progress, with the movement since it started (pixels).
-    // The input layer keeps no drag yet: never.
     virtual bool GetDrag(int* outDx, int* outDy) const;
     // An interface control held pressed. The interface reports none yet: false.
     virtual bool IsInterfaceControlHeld() const;

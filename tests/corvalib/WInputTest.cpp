@@ -2,6 +2,7 @@
 
 #include "corvalib/Io/WWindowLayer.h"
 #include "corvalib/Utils/WDeltaTime.h"
+#include "platform/win32/Win32Backend.h"
 #include "platform/win32/Win32Cursor.h"
 #include "platform/win32/Win32Keys.h"
 #include "platform/win32/Win32Messages.h"
@@ -329,6 +330,32 @@ TEST_F(WInputTest, KeyEventsOutsideTheKeyTableAreIgnored)
     mInput.PostKeyEvent(kInputKeyUp, -1, nullptr);
     mInput.PostKeyEvent(kInputKeyUp, 256, nullptr);
     EXPECT_EQ(mInput.GetEventCount(), 0);
+}
+
+// The camera turns by a pointer drag: the middle button held, measured from where it went down.
+TEST_F(WInputTest, TheMiddleButtonHeldIsAPointerDragFromWhereItWentDown)
+{
+    int16_t x = 0;
+    int16_t y = 0;
+    SetCursorPos(100, 50);
+    mInput.Poll();
+    EXPECT_FALSE(mInput.GetDragStart(&x, &y));
+    backend::ApplyKeyChange(VK_LBUTTON, true);
+    mInput.Poll();
+    EXPECT_FALSE(mInput.GetDragStart(&x, &y)) << "the left button selects; it does not drag";
+    backend::ApplyKeyChange(VK_LBUTTON, false);
+
+    backend::ApplyKeyChange(VK_MBUTTON, true);
+    mInput.Poll();
+    SetCursorPos(130, 40);
+    mInput.Poll();
+    ASSERT_TRUE(mInput.GetDragStart(&x, &y));
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 50);
+    backend::ApplyKeyChange(VK_MBUTTON, false);
+    mInput.Poll();
+    EXPECT_FALSE(mInput.GetDragStart(&x, &y));
+    TakeAll();
 }
 
 TEST_F(WInputTest, MouseEventsCarryTheCursorPosition)
