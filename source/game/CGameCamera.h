@@ -39,7 +39,7 @@ public:
     virtual bool IsKeyDown(int keyCode) const;
     // True while a pointer drag is in progress, with the movement since it started (pixels).
     virtual bool GetDrag(int* outDx, int* outDy) const;
-    // An interface control held pressed. The interface reports none yet: false.
+    // An interface control held pressed. The interface keeps no such state: false.
     virtual bool IsInterfaceControlHeld() const;
     // A text entry has the keyboard (the chat box's entry among them).
     virtual bool IsTextEntryFocused() const;
@@ -48,7 +48,8 @@ public:
     virtual float GetFrameSeconds() const;
     // The render state's logical size.
     virtual void GetScreenSize(int* outWidth, int* outHeight) const;
-    // Whether a battle world exists (the battle mode); there is none yet.
+    // Whether a battle world exists (the battle mode). The mode's set-up makes the camera before
+    // the battle's world, so false; with no held control to read it would change nothing.
     virtual bool BattleWorldExists() const;
 };
 

@@ -14,15 +14,21 @@ constexpr int kFactions = 7;
 constexpr int16_t kImageSide = 8;
 constexpr int16_t kRgba = 2;
 
+// An image file of one kImageSide-square RGBA frame.
+std::vector<uint8_t> SquareImage(const std::vector<uint8_t>& pixels)
+{
+    SpaWriter spa;
+    spa.AddSingleImageFrame(kRgba, kImageSide, kImageSide, pixels);
+    return spa.Build();
+}
+
 std::vector<uint8_t> FlatImage(uint32_t rgb, uint8_t alpha)
 {
     std::vector<uint8_t> pixels;
     for (int i = 0; i < kImageSide * kImageSide; ++i)
         pixels.insert(pixels.end(), {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
                                      static_cast<uint8_t>(rgb), alpha});
-    SpaWriter spa;
-    spa.AddSingleImageFrame(kRgba, kImageSide, kImageSide, pixels);
-    return spa.Build();
+    return SquareImage(pixels);
 }
 
 // A border decal: a white line across the middle, clear elsewhere. The decals clamp their
@@ -39,9 +45,7 @@ std::vector<uint8_t> BorderLineImage(bool alongX)
             const bool line = across >= kLineFirst && across <= kLineLast;
             pixels.insert(pixels.end(), {255, 255, 255, static_cast<uint8_t>(line ? 255 : 0)});
         }
-    SpaWriter spa;
-    spa.AddSingleImageFrame(kRgba, kImageSide, kImageSide, pixels);
-    return spa.Build();
+    return SquareImage(pixels);
 }
 
 std::string TerrainName(int index)
