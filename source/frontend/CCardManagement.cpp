@@ -171,7 +171,9 @@ void CCardManagement::SortCards()
     mTotals.fill(0);
     if (gCardList == nullptr)
         return;
-    for (int32_t type = 0; type < kCardCountTypes; ++type)
+    // Types past the card table have no record: asking for them would log a failed check each.
+    const int32_t types = std::min(kCardCountTypes, gCardList->GetNumCardsLoaded());
+    for (int32_t type = 0; type < types; ++type)
     {
         const CARDDEF* card = gCardList->GetCard(type);
         const int32_t count = OwnedCount(type);

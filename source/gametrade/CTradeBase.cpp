@@ -85,10 +85,10 @@ void SetPicture(WSprite* sprite, const char* file)
 {
     if (sprite == nullptr)
         return;
+    // The panel is refreshed over the last card's pictures: a sprite loads only when empty.
+    sprite->ClearImage();
     if (file != nullptr)
         sprite->LoadImage(file);
-    else
-        sprite->ClearImage();
 }
 
 bool ShiftHeld()

@@ -69,6 +69,17 @@ std::string TextOf(const WGraphic* root, int32_t id)
     return text;
 }
 
+// A card on offer with only a type, factions and a name.
+CardWriterEntry OfferedCard(int32_t type, uint32_t factions, const std::string& name)
+{
+    CardWriterEntry card;
+    card.mName = name;
+    card.Values().Type = type;
+    card.Values().status = kCardStatusOffered;
+    card.Values().factions = factions;
+    return card;
+}
+
 std::string IdText(int32_t id)
 {
     return {static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8), static_cast<char>(id)};
@@ -115,14 +126,7 @@ protected:
                 gCardCounts[0][fixture.mType] = fixture.mCount;
         }
         for (int32_t type = kExtraFirst; type <= kExtraLast; ++type)
-        {
-            CardWriterEntry card;
-            card.mName = "$Cards.Extra";
-            card.Values().Type = type;
-            card.Values().status = kCardStatusOffered;
-            card.Values().factions = kFactionNature;
-            writer.AddCard(card);
-        }
+            writer.AddCard(OfferedCard(type, kFactionNature, "$Cards.Extra"));
         ASSERT_TRUE(writer.Save("cards/card_list.slb"));
         ASSERT_TRUE(mCards.Load());
         gCardList = &mCards;
@@ -188,6 +192,24 @@ TEST_F(CCardManagementTest, SortingCountsOwnedCardsIntoCategoriesAndTotals)
     EXPECT_EQ(screen.GetCategoryList(1 * CCardManagement::kCategories + 3), std::vector<int32_t>{5}) << "spells";
     EXPECT_EQ(TextOf(&screen, 'tcdp'), "12");
     EXPECT_EQ(TextOf(&screen, 'wadp'), "4");
+}
+
+TEST_F(CCardManagementTest, OwnedTypesPastAShortCardTableAreSkippedQuietly)
+{
+    // A card table whose highest type is 3: the owned counts of types 4 to 8 have no record.
+    CardListWriter writer;
+    for (int32_t type = 1; type <= 3; ++type)
+        writer.AddCard(OfferedCard(type, kFactionLight, "$Cards.Card" + std::to_string(type)));
+    ASSERT_TRUE(writer.Save("cards/card_list.slb"));
+    CCardList shortList;
+    ASSERT_TRUE(shortList.Load());
+    gCardList = &shortList; // put back by TearDown
+
+    const size_t logged = ReadLog().size();
+    CCardManagement& screen = Load();
+    EXPECT_EQ(screen.GetOwnedList(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(ReadLog().find("cardIndex", logged), std::string::npos);
+    mScreen.reset(); // before the list it read goes
 }
 
 TEST_F(CCardManagementTest, FiltersChooseCategoriesTroopsSpellsAndNew)

@@ -21,6 +21,7 @@
 #include "tests/kit/ScopedTextDatabase.h"
 #include "tests/kit/ScreenHarness.h"
 #include "tests/kit/ScreenManagerTestSupport.h"
+#include "tests/kit/TestFiles.h"
 #include "tools/writers/FontFileWriter.h"
 #include "tools/writers/LangFileWriter.h"
 #include "tools/writers/MessageLayoutWriter.h"
@@ -29,8 +30,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace dialogtest
@@ -105,13 +104,7 @@ private:
     bool mMadeHandler = false;
 };
 
-inline std::string ReadLog()
-{
-    std::ifstream file("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using ::ReadLog; // the test kit's, for the tests that take this namespace whole
 } // namespace dialogtest
 
 class DialogTest : public testing::Test

@@ -14,6 +14,7 @@
 #include "tools/sampledata/MarketLayouts.h"
 #include "tools/writers/CardListWriter.h"
 #include "tools/writers/PriceListWriter.h"
+#include "tools/writers/SpaWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +323,10 @@ TEST_F(TradeBaseTest, StepsWithThePriceListAndTheModifier)
 
 TEST_F(TradeBaseTest, CardDataPanel)
 {
+    // Both cards shown below are Light: the second shows its picture where the first's was.
+    SpaWriter picture;
+    picture.AddSingleImageFrame(2, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 0xFF));
+    ASSERT_TRUE(WriteWholeFile("gui/general/card_light_sm.spa", picture.Build()));
     TestPage& page = Open();
     const auto text = [this](int32_t id) { return CurrentText(id); };
 
@@ -342,6 +347,8 @@ TEST_F(TradeBaseTest, CardDataPanel)
     EXPECT_TRUE(mPage->FindChildByID('Ssci')->IsVisible());
     EXPECT_FALSE(mPage->FindChildByID('Tsci')->IsVisible());
     EXPECT_EQ(text('sdud'), "12");
+    // The pictures are swapped for the new card's, not loaded over the last one's.
+    EXPECT_EQ(ReadLog().find("mSpaRef.spa"), std::string::npos);
 }
 
 // Used to send nothing: the runner clears the login byte as it takes the answer, and the page

@@ -112,6 +112,7 @@ void RealmBattleServer::SetScenario(const BattleScenario& scenario)
         state.mArmy = unit.mArmy;
         state.mIndex = unitsPerArmy[static_cast<size_t>(unit.mArmy)]++;
         state.mTroops = unit.mTroops;
+        state.mCardId = unit.mCardId;
         std::memcpy(state.mPosition, scenario.mArmies[static_cast<size_t>(unit.mArmy)].mSpawn, sizeof(state.mPosition));
         mUnits.push_back(state);
     }
@@ -347,7 +348,7 @@ void RealmBattleServer::End(int32_t winnerArmy)
             if (unit.mArmy != i || count >= 100)
                 continue;
             const size_t at = 176 + 2400 * static_cast<size_t>(i) + 24 * static_cast<size_t>(count++);
-            put16(at, static_cast<uint16_t>(unit.mTroops));
+            put16(at, static_cast<uint16_t>(unit.mCardId)); // the card type the summary names
             put16(at + 4, static_cast<uint16_t>(unit.mIndex));
         }
         put16(168 + 2 * i, static_cast<uint16_t>(count));

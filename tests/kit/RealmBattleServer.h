@@ -59,6 +59,7 @@ private:
         int32_t mArmy = 0;
         int32_t mIndex = 0;
         int32_t mTroops = 0;
+        int32_t mCardId = 0;
         bool mDeployed = false;
         float mPosition[2] = {};
         int32_t mTarget = -1;           // index into mUnits
