@@ -16,6 +16,7 @@
 #include "source/gameiface/BuildingOptionTable.h"
 #include "source/graphics/SkyboxTable.h"
 #include "source/graphics/TerrainTable.h"
+#include "source/graphics/TroopGfxInfo.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CScriptList.h"
@@ -119,7 +120,10 @@ TEST_F(SampleDataTest, GameTablesLoad)
     ASSERT_NE(cards.GetBossCard(0), nullptr);
     EXPECT_NE(cards.GetBossCard(1), nullptr);
     ASSERT_NE(cards.GetCard(8), nullptr);
-    // Every script a card names is in the card script list.
+    // Every script a card names is in the card script list, and every card has the troop
+    // graphics the unit display, the card screens and the market draw it with.
+    TroopGfxTable troops;
+    ASSERT_TRUE(troops.Load("characters/chargraphics.slb"));
     for (int32_t type = 0; type < cards.GetNumCardsLoaded(); ++type)
     {
         const CARDDEF* card = cards.GetCard(type);
@@ -127,6 +131,8 @@ TEST_F(SampleDataTest, GameTablesLoad)
         {
             EXPECT_NE(cards.GetScript(card->scriptID), nullptr) << "card type " << type;
         }
+        if (card)
+            EXPECT_NE(troops.Find(static_cast<uint32_t>(type)), nullptr) << "card type " << type;
     }
     cards.Unload();
 

@@ -2,7 +2,6 @@
 
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/LayoutWriter.h"
-#include "tools/writers/SpaWriter.h"
 
 #include <cstdio>
 
@@ -189,17 +188,7 @@ std::vector<uint8_t> BuildCombatDetailRowLayout()
 
 std::vector<uint8_t> BuildLoadingPicture(int16_t width, int16_t height, uint8_t red, uint8_t green, uint8_t blue)
 {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4)
-    {
-        pixels[i] = red;
-        pixels[i + 1] = green;
-        pixels[i + 2] = blue;
-        pixels[i + 3] = 255;
-    }
-    SpaWriter spa(3);
-    spa.AddSingleImageFrame(2, width, height, pixels);
-    return spa.Build();
+    return SolidImage(width, height, {red, green, blue, 255});
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleEndFiles()
@@ -209,6 +198,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleEndFiles()
         {"gui/HUD/scr_end_battle.slb", BuildEndBattleLayout()},
         {"gui/HUD/scr_end_combatdetail.slb", BuildEndCombatDetailLayout()},
         {"gui/HUD/combatdetail_row.slb", BuildCombatDetailRowLayout()},
+        // The summary's bonus and rating marks and the detail rows' routed and level-up marks.
+        {"gui/hud/bonus_win.spa", SolidImage(20, 20, {230, 190, 50, 255})},
+        {"gui/hud/bonus_city.spa", SolidImage(20, 20, {70, 130, 220, 255})},
+        {"gui/hud/bonus_faction.spa", SolidImage(20, 20, {90, 190, 90, 255})},
+        {"gui/hud/rating_up.spa", SolidImage(20, 20, {60, 200, 60, 255})},
+        {"gui/hud/rating_down.spa", SolidImage(20, 20, {210, 50, 40, 255})},
+        {"gui/hud/unit_routed.spa", SolidImage(12, 18, {210, 50, 40, 255})},
+        {"gui/hud/unit_level_up.spa", SolidImage(12, 18, {240, 220, 80, 255})},
     };
     // Dusk blue and evening red, 4:3.
     const uint8_t colours[kSampleLoadingPictures][3] = {{40, 60, 110}, {110, 50, 40}};

@@ -51,18 +51,7 @@ std::vector<uint8_t> BuildCardLayout()
     layout.AddPane(table);
 
     const int16_t sliderX = 16 + kGridWidth + 4;
-    layout.AddPane(LayoutWriter::Group(WFourCC("sldr"), sliderX, 40, 24, kGridHeight));
-    layout.AddPane(Child(LayoutWriter::Group(WFourCC("slic"), 0, 0, 24, kGridHeight), WFourCC("sldr")));
-    LayoutPane slider;
-    slider.mType = static_cast<uint32_t>(WFourCC("WSli"));
-    slider.mId = WFourCC("scon");
-    slider.mParentId = WFourCC("slic");
-    slider.mWidth = 20;
-    slider.mHeight = kGridHeight;
-    layout.AddPane(slider);
-    for (const int32_t id : {'sfil', 'slab', 'slla', 'shla'})
-        layout.AddPane(Child(id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, kGridHeight, kEdge) : Text(id, 0, 0, 24, 14, ""),
-                             WFourCC("slic")));
+    AddScrollBar(layout, WFourCC("sldr"), WFourCC("slic"), sliderX, 40, kGridHeight);
 
     // The filters.
     const int16_t filterX = sliderX + 32;

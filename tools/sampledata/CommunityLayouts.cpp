@@ -548,7 +548,10 @@ std::vector<uint8_t> BuildStoreLayout()
         layout.AddPane(Child(Tab(tabButtons[i].first, static_cast<int16_t>(i * (kTabWidth + 4)), 0, kCmdLink, i,
                                  tabButtons[i].second),
                              tabs));
-    layout.AddPane(Table(WFourCC("catT"), 10, 66, 110, kListHeight));
+    // The categories are text cells, drawn in the table's own font.
+    LayoutPane categories = Table(WFourCC("catT"), 10, 66, 110, kListHeight);
+    categories.mFontId = WFourCC("MAIN");
+    layout.AddPane(categories);
     layout.AddPane(Typed("WScl", WFourCC("Scro"), 126, 66, kStoreRowWidth, kListHeight));
     layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, kStoreRowWidth, kListHeight), WFourCC("Scro")));
     AddScrollBar(layout, 0, WFourCC("Slid"), 126 + kStoreRowWidth + 4, 66, kListHeight);
@@ -609,5 +612,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommunityLayoutFiles()
             {"gui/HUD/scr_guild_invite.slb", BuildGuildInviteLayout()},
             {"gui/hud/scr_store.slb", BuildStoreLayout()},
             {"gui/HUD/store_row.slb", BuildStoreRowLayout()},
+            // The store's price icons and the tokens tab's coin (the credits' coin is the market's).
+            {"gui/general/resource_icon_credit.spa", SolidImage(20, 20, {170, 60, 170, 255})},
+            {"gui/general/resource_icon_tournament_token.spa", SolidImage(20, 20, {210, 170, 60, 255})},
+            {"gui/general/resource_tournament_token.spa", SolidImage(20, 20, {210, 170, 60, 255})},
             {"general/boosters.slb", BuildBoosterList(boosters)}};
 }

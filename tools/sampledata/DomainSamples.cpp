@@ -43,22 +43,6 @@ std::vector<uint8_t> FlatImage(int side, uint8_t alpha)
     return spa.Build();
 }
 
-std::vector<uint8_t> RingImage(int side)
-{
-    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
-    const double centre = (side - 1) / 2.0;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-        {
-            const double d = std::hypot(x - centre, y - centre) / centre;
-            uint8_t* p = &pixels[(static_cast<size_t>(y) * side + x) * 4];
-            p[0] = p[1] = p[2] = 255;
-            p[3] = d > 0.9 && d <= 1.0 ? 255 : 0;
-        }
-    SpaWriter spa;
-    spa.AddSingleImageFrame(2, static_cast<int16_t>(side), static_cast<int16_t>(side), pixels);
-    return spa.Build();
-}
 // The tips the domain and its HUD show: on arriving home, on selecting a building of a kind
 // (the selection feedback table's tips) and from the HUD; and the battle's map and first
 // deployment.
@@ -133,7 +117,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainSampleFiles()
     files.emplace_back(kDomainMapSet, EventMapSetWriter::BuildQuiet());
     files.emplace_back("buildings/selection_square.spa", FlatImage(32, 0));
     files.emplace_back("buildings/buildable_square.spa", FlatImage(32, 96));
-    files.emplace_back("terrain/range_circle.spa", RingImage(64));
+    files.emplace_back("terrain/range_circle.spa", sampleparts::RingImage(64));
     for (const char* tip : kDomainTips)
         files.emplace_back("gui/HUD/scr_tip_" + std::string(tip) + ".slb", BuildTipLayout(tip));
     return files;

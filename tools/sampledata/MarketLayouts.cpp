@@ -96,17 +96,17 @@ void AddSliderPane(LayoutWriter& layout, int32_t paneId, int16_t x, int16_t y, i
     layout.AddPane(LayoutWriter::Group(paneId, x, y, 24, height));
 }
 
-// 'scon' in 'slic' in the pane, with its border, fill and labels. A child names its parent by id
-// and goes into the first group of that id: a page with two sliders makes both panes before it
-// fills the second one, and fills the first one last.
-void AddSliderContents(LayoutWriter& layout, int32_t paneId, int16_t height)
+// 'scon' in the container (by default 'slic') in the pane, with its border, fill and labels. A
+// child names its parent by id and goes into the first group of that id: a page with two sliders
+// makes both panes before it fills the second one, and fills the first one last.
+void AddSliderContents(LayoutWriter& layout, int32_t paneId, int16_t height, int32_t container = WFourCC("slic"))
 {
-    layout.AddPane(Child(LayoutWriter::Group(WFourCC("slic"), 0, 0, 24, height), paneId));
-    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, height), WFourCC("slic")));
+    layout.AddPane(Child(LayoutWriter::Group(container, 0, 0, 24, height), paneId));
+    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, height), container));
     for (const int32_t id : {'slib', 'sfil', 'slab', 'slla', 'shla'})
         layout.AddPane(Child(id == 'slib' || id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, height, kEdge)
                                                           : Text(id, 0, 0, 24, 14, ""),
-                             WFourCC("slic")));
+                             container));
 }
 
 // The slider of a list or table `height` high at x, y: 'scon' in 'slic' in `paneId`, with its
@@ -637,14 +637,7 @@ std::vector<uint8_t> BuildTradeCriteriaLayout()
         layout.AddPane(LayoutWriter::Group(list.group, static_cast<int16_t>(list.x + 276), 80, 24, kListHeight));
     }
     for (const auto& list : kLists)
-    {
-        layout.AddPane(Child(LayoutWriter::Group(list.container, 0, 0, 24, kListHeight), list.group));
-        layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, kListHeight), list.container));
-        for (const int32_t id : {'slib', 'slab', 'slla', 'shla'})
-            layout.AddPane(Child(id == 'slib' ? LayoutWriter::SolidRect(id, 0, 0, 20, kListHeight, kEdge)
-                                              : Text(id, 0, 0, 24, 14, ""),
-                                 list.container));
-    }
+        AddSliderContents(layout, list.group, kListHeight, list.container);
     layout.AddPane(Button(WFourCC("okbt"), 420, 440, 100, kCmdAccept, "$Common.OK"));
     layout.AddPane(Button(WFourCC("bkbt"), 530, 440, 100, kCmdCancel, "$Common.Back"));
     return layout.Build();

@@ -382,6 +382,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> NationFiles()
                            BuildImage(64, 96, 2, [faction](int x, int y) { return FactionPixel(faction, x, y, 64, 96); }));
         files.emplace_back("gui/general/" + name + ".spa",
                            BuildImage(24, 24, 2, [faction](int x, int y) { return FactionPixel(faction, x, y, 24, 24); }));
+        // The small one the guild's member rows show.
+        files.emplace_back("gui/general/" + name + "_sm.spa",
+                           BuildImage(16, 16, 2, [faction](int x, int y) { return FactionPixel(faction, x, y, 16, 16); }));
         for (int city = 0; city < 2; ++city)
         {
             const uint32_t id = kFirstCityId + static_cast<uint32_t>(2 * faction + city);

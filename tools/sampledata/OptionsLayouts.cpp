@@ -41,11 +41,13 @@ int32_t AddPanel(LayoutWriter& layout, int32_t panel, int32_t scroller, int32_t 
     return content;
 }
 
-// A labelled slider: the container holds the slider 'scon' and its value label 'slab'.
+// A labelled slider: the container holds the slider 'scon' on its track 'slib' (the border the
+// slider binds) and its value label 'slab'.
 void AddSlider(LayoutWriter& layout, int32_t parent, int32_t container, int16_t y, const std::string& key)
 {
     layout.AddPane(Child(Text(0, 8, y, 200, 20, key), parent));
     layout.AddPane(Child(LayoutWriter::Group(container, kValueX, y, 240, 20), parent));
+    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("slib"), 0, 3, 200, 14, kFieldBack), container));
     LayoutPane slider;
     slider.mType = static_cast<uint32_t>(WFourCC("WSli"));
     slider.mId = WFourCC("scon");
@@ -204,16 +206,7 @@ std::vector<uint8_t> BuildOptionsLayout()
     layout.AddPane(header);
 
     // The scroll slider of the video, controls and hotkeys panels.
-    layout.AddPane(LayoutWriter::Group(WFourCC("Slid"), kPanelX + kPanelWidth + 8, kPanelY, 24, kPanelHeight));
-    layout.AddPane(Child(LayoutWriter::Group(WFourCC("slic"), 0, 0, 24, kPanelHeight), WFourCC("Slid")));
-    LayoutPane slider;
-    slider.mType = static_cast<uint32_t>(WFourCC("WSli"));
-    slider.mId = WFourCC("scon");
-    slider.mParentId = WFourCC("slic");
-    slider.mWidth = 20;
-    slider.mHeight = kPanelHeight;
-    layout.AddPane(slider);
-    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("sfil"), 0, 0, 20, kPanelHeight, kEdge), WFourCC("slic")));
+    AddScrollBar(layout, WFourCC("Slid"), WFourCC("slic"), kPanelX + kPanelWidth + 8, kPanelY, kPanelHeight);
     LayoutPane up = Button(WFourCC("upsb"), kPanelX + kPanelWidth - 60, kPanelY + kPanelHeight + 4, 30, kCmdScrollUp, "^");
     up.mCommandParam = WFourCC("UAID");
     layout.AddPane(up);

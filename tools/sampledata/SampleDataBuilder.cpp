@@ -5,6 +5,7 @@
 #include "tools/sampledata/BattleHudLayouts.h"
 #include "tools/sampledata/BattleEndLayouts.h"
 #include "tools/sampledata/BattleSamples.h"
+#include "tools/sampledata/BattleWorldSamples.h"
 #include "tools/sampledata/DomainSamples.h"
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/CursorPainter.h"
@@ -479,6 +480,7 @@ bool SampleDataBuilder::Build()
     BuildViewerExample();
     PutAll(GameModeFiles(), "the game mode's files");
     PutAll(BattleSampleFiles(), "the sample battle");
+    PutAll(BattleWorldFiles(), "the battle's markers and faction sounds");
     PutAll(TroopSampleFiles(), "the troops");
     PutAll(QuestSampleFiles(), "the sample quest's files");
     PutAll(QuestMapFiles(), "the quest map's screens and pictures");

@@ -3,6 +3,7 @@
 #include "tools/writers/SpaWriter.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sampleparts
 {
@@ -225,6 +226,23 @@ std::vector<uint8_t> SolidImage(int16_t width, int16_t height, std::array<uint8_
         std::copy(colour.begin(), colour.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i));
     SpaWriter spa(3);
     spa.AddSingleImageFrame(2, width, height, pixels);
+    return spa.Build();
+}
+
+std::vector<uint8_t> RingImage(int side)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
+    const double centre = (side - 1) / 2.0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const double d = std::hypot(x - centre, y - centre) / centre;
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * side + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = d > 0.9 && d <= 1.0 ? 255 : 0;
+        }
+    SpaWriter spa;
+    spa.AddSingleImageFrame(2, static_cast<int16_t>(side), static_cast<int16_t>(side), pixels);
     return spa.Build();
 }
 

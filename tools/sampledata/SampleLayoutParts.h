@@ -67,6 +67,8 @@ void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const s
 LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key);
 // A one-frame image archive of one colour (red, green, blue, alpha).
 std::vector<uint8_t> SolidImage(int16_t width, int16_t height, std::array<uint8_t, 4> colour);
+// A one-frame square image of a white ring one tenth of its radius wide, clear elsewhere.
+std::vector<uint8_t> RingImage(int side);
 // A tab button with its text, sending `command` with `param`.
 LayoutPane Tab(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, const std::string& key);
 // A scroll bar: the group `group` (0: none) holding the container `container` with the bar 'scon',

@@ -126,7 +126,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> TroopSampleFiles()
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
     TroopGfxWriter troops;
-    for (uint32_t type : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 45u})
+    for (uint32_t type : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 45u})
     {
         troops.AddType(Troop(type));
         pictures.emplace_back(TroopPictureName(type) + ".spa", TroopPicture(type));
