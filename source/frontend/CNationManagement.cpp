@@ -517,9 +517,12 @@ int CNationManagement::HandleNewNation(void* ioParam)
     }
     gpCurrNationRef = &table.mNations[std::max(table.mCount, 0)];
     gpCurrNationRef->ClearRecord();
-    PushHelpScreen(kCreateTipLayout);
     ReleaseRowFlags();
-    return WMenuScreen::HandleCommand(kCmdShowScreen, ioParam);
+    // The creation screen replaces the screen on top, so the tip goes over it once it is shown:
+    // pushed first, the tip would be the screen replaced and this one would stay below.
+    const int result = WMenuScreen::HandleCommand(kCmdShowScreen, ioParam);
+    PushHelpScreen(kCreateTipLayout);
+    return result;
 }
 
 int CNationManagement::HandleAccountLink(void* ioParam)

@@ -36,7 +36,7 @@ protected:
         NationRoadFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Click(CNationManagement::kNewButtonId);
+        OpenCreationScreen();
         mScreen = Current<CNewNation>();
         ASSERT_NE(mScreen, nullptr);
         ASSERT_NE(gpCurrNationRef, nullptr);
@@ -333,7 +333,7 @@ TEST_F(CNewNationTest, BackForgetsTheNationAndANewOneStartsAfresh)
     EXPECT_EQ(std::memcmp(&flag, &cleared, sizeof(FlagData)), 0);
     EXPECT_TRUE(Received(PACKET_ID_CREATE_NATION).empty());
 
-    Click(CNationManagement::kNewButtonId);
+    OpenCreationScreen();
     mScreen = Current<CNewNation>();
     ASSERT_NE(mScreen, nullptr);
     EXPECT_EQ(TextOf(mScreen, CNewNation::kNameId), "");

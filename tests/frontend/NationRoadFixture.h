@@ -13,6 +13,7 @@
 #include "source/frontend/CNationManagement.h"
 #include "source/frontend/CNewNation.h"
 #include "source/frontend/NationRules.h"
+#include "source/gameiface/CHelpScreen.h"
 #include "source/gameiface/CTextInputBox.h"
 #include "source/game/PerUserFolder.h"
 #include "source/game/TextFilters.h"
@@ -20,6 +21,7 @@
 #include "tests/frontend/SampleFrontEndFixture.h"
 #include "tests/kit/TestRealm.h"
 #include "tests/kit/TestRealmUpdater.h"
+#include "tools/sampledata/DomainSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,13 @@ protected:
         ASSERT_TRUE(mHarness.ClickById(id));
         mHarness.RunScript(60);
         mHarness.RunFrames(2);
+    }
+    // New, then OK on the creation tip that opens over the creation screen.
+    void OpenCreationScreen()
+    {
+        Click(CNationManagement::kNewButtonId);
+        ASSERT_NE(Current<CHelpScreen>(), nullptr) << "the creation tip";
+        Click(kTipOkButtonId);
     }
     // The nation list's table of nations; null when the list has none.
     static WTable* NationListTable(CNationManagement& list)

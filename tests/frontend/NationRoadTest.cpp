@@ -103,7 +103,7 @@ TEST_F(NationRoadTest, StartLogsOutKeepsTheRealmsHostsMakesTheFolderAndStartsThe
 
 TEST_F(NationRoadTest, ANewNationsCityGodAndFlagArePickedThenItIsCreated)
 {
-    Click(CNationManagement::kNewButtonId);
+    OpenCreationScreen();
     auto* creation = Current<CNewNation>();
     ASSERT_NE(creation, nullptr);
     ASSERT_NE(gpCurrNationRef, nullptr);
@@ -194,7 +194,7 @@ TEST_F(NationRoadTest, ANewNationsCityGodAndFlagArePickedThenItIsCreated)
 
 TEST_F(NationRoadTest, ANameThatExistsKeepsTheCreationScreen)
 {
-    Click(CNationManagement::kNewButtonId);
+    OpenCreationScreen();
     ASSERT_NE(Current<CNewNation>(), nullptr);
     const uint16_t faction = GetNationFaction(*gpCurrNationRef);
     Click(CNewNation::kNameId);
@@ -247,7 +247,7 @@ TEST_F(NationRoadTest, TheNameInAnyCaseDeletesTheNationAndItsFolder)
 
 TEST_F(NationRoadTest, TheCardsScreenOpensOverTheCreationScreenAndBackReturnsToIt)
 {
-    Click(CNationManagement::kNewButtonId);
+    OpenCreationScreen();
     ASSERT_NE(Current<CNewNation>(), nullptr);
     const uint16_t faction = GetNationFaction(*gpCurrNationRef);
     const uint32_t city = GetNationCity(*gpCurrNationRef);
@@ -288,6 +288,18 @@ TEST_F(FiveNationsRoadTest, FiveNationsDisableNew)
     mHarness.RunFrames(2);
     EXPECT_EQ(Current<CNationManagement>(), list);
     EXPECT_TRUE(Received(PACKET_ID_CREATE_NATION).empty());
+}
+
+// The tip goes over the creation screen: pushed before it, the tip was the screen the creation
+// screen replaced, so it was never seen and the nation list stayed below.
+TEST_F(NationRoadTest, TheCreationTipShowsOverTheCreationScreen)
+{
+    Click(CNationManagement::kNewButtonId);
+    ASSERT_NE(Current<CHelpScreen>(), nullptr);
+    Click(kTipOkButtonId);
+    EXPECT_NE(Current<CNewNation>(), nullptr);
+    for (int depth = 0; mScreens.ScreenAtDepth(depth) != nullptr; ++depth)
+        EXPECT_EQ(dynamic_cast<CNationManagement*>(mScreens.ScreenAtDepth(depth)), nullptr) << "below, at " << depth;
 }
 
 } // namespace

@@ -62,7 +62,7 @@ protected:
     template <typename Screen>
     Screen* Open(int32_t buttonId, const std::function<void()>& before = {})
     {
-        Click(CNationManagement::kNewButtonId);
+        OpenCreationScreen();
         if (Current<CNewNation>() == nullptr || gpCurrNationRef == nullptr)
             return nullptr;
         if (before)

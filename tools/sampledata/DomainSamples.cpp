@@ -45,14 +45,14 @@ std::vector<uint8_t> FlatImage(int side, uint8_t alpha)
 
 // The tips the domain and its HUD show: on arriving home, on selecting a building of a kind
 // (the selection feedback table's tips) and from the HUD; and the battle's map and first
-// deployment.
+// deployment; and the front end's on creating a nation.
 // Each is a panel with the tip's title and text, and OK.
 constexpr const char* kDomainTips[] = {"home",  "post_battle", "territories", "buy_boosters", "farm",
                                        "gold",  "house",       "mill",        "mana_mine",    "market",
                                        "roost", "othertower",  "stone",       "stronghold",   "temple",
                                        "university", "watchtower", "build",    "social",       "war",
                                        "territory_raid", "status", "unit_management", "unitbuilt", "deploy",
-                                       "battle",   "quest"};
+                                       "battle",   "quest", "create_nation"};
 
 std::vector<uint8_t> BuildTipLayout(const std::string& tip)
 {
