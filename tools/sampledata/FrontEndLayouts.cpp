@@ -102,23 +102,7 @@ std::vector<uint8_t> BuildEulaLayout()
     text.mTextFlags = kPaneTextWordWrap;
     layout.AddPane(text);
 
-    layout.AddPane(LayoutWriter::Group(WFourCC("slid"), 524, 76, 40, 225));
-    LayoutPane container = LayoutWriter::Group(WFourCC("slic"), 0, 0, 40, 225);
-    container.mParentId = WFourCC("slid");
-    layout.AddPane(container);
-    LayoutPane slider;
-    slider.mType = static_cast<uint32_t>(WFourCC("WSli"));
-    slider.mId = WFourCC("scon");
-    slider.mParentId = WFourCC("slic");
-    slider.mWidth = 20;
-    slider.mHeight = 225;
-    layout.AddPane(slider);
-    for (const int32_t id : {'sfil', 'slab', 'slla', 'shla'})
-    {
-        LayoutPane part = id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, 225, kEdge) : CentredText(id, 0, 0, 40, 14, "");
-        part.mParentId = WFourCC("slic");
-        layout.AddPane(part);
-    }
+    AddScrollBar(layout, WFourCC("slid"), WFourCC("slic"), 524, 76, 225);
     layout.AddPane(Button(WFourCC("upbt"), 100, 410, 100, kCmdLineUp, "$Front End.EULA.Up"));
     layout.AddPane(Button(WFourCC("dnbt"), 220, 410, 100, kCmdLineDown, "$Front End.EULA.Down"));
     layout.AddPane(Button(WFourCC("bakb"), 440, 410, 100, kCmdBack, "$Common.Back"));
