@@ -313,7 +313,9 @@ TEST_F(CVeskAppSetUpTest, ATutorialTipShowsThroughTheProgramsScreensOnce)
     LayOutSampleData();
     LayoutWriter tip;
     tip.SetRect(0, 0, 0, 640, 480);
-    tip.AddPane(LayoutWriter::TextButton(WFourCC("okay"), 270, 300, 100, 30, 901, "OK"));
+    LayoutPane okay = LayoutWriter::TextButton(WFourCC("okay"), 270, 300, 100, 30, 901, "OK");
+    okay.mFontId = WFourCC("MAIN"); // a font of the sample set
+    tip.AddPane(okay);
     ASSERT_TRUE(WriteWholeFile("gui/HUD/scr_tip_home.slb", tip.Build()));
     const ScopedPointerFollowsSystem pointer(false);
     {
