@@ -12,9 +12,9 @@
 #include "tests/gameiface/DialogTestSupport.h"
 #include "tests/kit/ScriptedNetCon.h"
 #include "tools/sampledata/MarketLayouts.h"
+#include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/CardListWriter.h"
 #include "tools/writers/PriceListWriter.h"
-#include "tools/writers/SpaWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -324,9 +324,7 @@ TEST_F(TradeBaseTest, StepsWithThePriceListAndTheModifier)
 TEST_F(TradeBaseTest, CardDataPanel)
 {
     // Both cards shown below are Light: the second shows its picture where the first's was.
-    SpaWriter picture;
-    picture.AddSingleImageFrame(2, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 0xFF));
-    ASSERT_TRUE(WriteWholeFile("gui/general/card_light_sm.spa", picture.Build()));
+    ASSERT_TRUE(WriteWholeFile("gui/general/card_light_sm.spa", sampleparts::SolidImage(4, 4, {255, 255, 255, 255})));
     TestPage& page = Open();
     const auto text = [this](int32_t id) { return CurrentText(id); };
 
