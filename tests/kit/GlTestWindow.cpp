@@ -36,6 +36,9 @@ void GlTestWindow::Clear(uint32_t colour) const
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // As the program's frame begin: the next camera pair builds the frustum, whatever number of
+    // camera calls an earlier test left behind.
+    gRenderState->ResetFrame();
 }
 
 void GlTestWindow::Begin2D(uint32_t colour) const

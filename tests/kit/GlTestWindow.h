@@ -26,7 +26,8 @@ public:
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
 
-    // Clears the colour buffer to the colour and the depth buffer to 1.
+    // Clears the colour buffer to the colour and the depth buffer to 1, and begins a frame of the
+    // render state as the program does.
     void Clear(uint32_t colour) const;
     // Clears to the colour, then puts the render state in the plain 2D mode (at scale 1, logical
     // pixel (x, y) is window pixel (x, y)).
