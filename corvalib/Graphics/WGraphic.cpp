@@ -13,6 +13,21 @@ namespace
 {
 constexpr float kNoMousePosition = -1000.0f;
 float sLastMouse[2] = {kNoMousePosition, kNoMousePosition};
+// One bit per mouse button whose press the interface took and whose release has not come.
+uint32_t sHeldButtons = 0;
+
+uint32_t ButtonBit(int button)
+{
+    return button >= 0 && button < 32 ? 1u << button : 0u;
+}
+
+bool DispatchPress(int button, float x, float y)
+{
+    const bool taken = gRootGraphic && gRootGraphic->HandleMouseDown(button, x, y);
+    if (taken)
+        sHeldButtons |= ButtonBit(button);
+    return taken;
+}
 } // namespace
 
 WGraphic::WGraphic() = default;
@@ -29,7 +44,7 @@ WGraphic::~WGraphic()
     // The pane must not keep pointing at a graphic that is gone.
     WHelpPane::OnGraphicDestroyed(this);
     if (gRootGraphic == this)
-        gRootGraphic = nullptr;
+        SetRoot(nullptr);
     if (mOwner)
         mOwner->RemoveChild(this);
 }
@@ -249,6 +264,8 @@ void WGraphic::SetMarked()
 void WGraphic::SetRoot(WGraphic* root)
 {
     gRootGraphic = root;
+    // A control of the old tree can no longer be held.
+    sHeldButtons = 0;
     ResetMousePosition();
 }
 
@@ -285,17 +302,23 @@ void ResetMousePosition()
 bool DispatchMouseDown(int button, float x, float y)
 {
     gMouseDoubleClick = false;
-    return gRootGraphic && gRootGraphic->HandleMouseDown(button, x, y);
+    return DispatchPress(button, x, y);
 }
 
 bool DispatchMouseUp(int button, float x, float y)
 {
     gMouseDoubleClick = false;
+    sHeldButtons &= ~ButtonBit(button);
     return gRootGraphic && gRootGraphic->HandleMouseUp(button, x, y);
 }
 
 bool DispatchMouseDoubleClick(int button, float x, float y)
 {
     gMouseDoubleClick = true;
-    return gRootGraphic && gRootGraphic->HandleMouseDown(button, x, y);
+    return DispatchPress(button, x, y);
+}
+
+bool IsInterfaceControlHeld()
+{
+    return sHeldButtons != 0;
 }

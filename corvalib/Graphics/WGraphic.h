@@ -141,3 +141,6 @@ void ResetMousePosition();
 bool DispatchMouseDown(int button, float x, float y);
 bool DispatchMouseUp(int button, float x, float y);
 bool DispatchMouseDoubleClick(int button, float x, float y);
+// True from a press the interface took until that button's release (or a new root): a control
+// is held pressed.
+bool IsInterfaceControlHeld();

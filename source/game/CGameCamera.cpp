@@ -1,6 +1,7 @@
 #include "source/game/CGameCamera.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Graphics/WGraphic.h"
 #include "corvalib/Graphics/WRenderState.h"
 #include "corvalib/Interface/WEditText.h"
 #include "corvalib/Io/WAudio.h"
@@ -100,7 +101,7 @@ bool CGameCameraInput::GetDrag(int* outDx, int* outDy) const
     return dragging;
 }
 
-bool CGameCameraInput::IsInterfaceControlHeld() const { return false; }
+bool CGameCameraInput::IsInterfaceControlHeld() const { return ::IsInterfaceControlHeld(); }
 bool CGameCameraInput::IsTextEntryFocused() const { return gFocusedEditText != nullptr; }
 bool CGameCameraInput::IsChatFocused() const { return gFocusedEditText != nullptr; }
 float CGameCameraInput::GetFrameSeconds() const { return gFrameDeltaSeconds; }

@@ -39,7 +39,7 @@ public:
     virtual bool IsKeyDown(int keyCode) const;
     // True while a pointer drag is in progress, with the movement since it started (pixels).
     virtual bool GetDrag(int* outDx, int* outDy) const;
-    // An interface control held pressed. The interface keeps no such state: false.
+    // An interface control held pressed.
     virtual bool IsInterfaceControlHeld() const;
     // A text entry has the keyboard (the chat box's entry among them).
     virtual bool IsTextEntryFocused() const;
@@ -49,7 +49,7 @@ public:
     // The render state's logical size.
     virtual void GetScreenSize(int* outWidth, int* outHeight) const;
     // Whether a battle world exists (the battle mode). The mode's set-up makes the camera before
-    // the battle's world, so false; with no held control to read it would change nothing.
+    // the battle's world, so false.
     virtual bool BattleWorldExists() const;
 };
 

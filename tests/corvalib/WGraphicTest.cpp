@@ -184,6 +184,41 @@ TEST_F(WGraphicTest, DispatchSetsTheDoubleClickFlagAndAnswersFalseWithoutRoot)
     EXPECT_EQ(log, std::vector<std::string>({"probe double", "probe down"}));
 }
 
+// The game's camera stops edge scrolling while this answers true (a slider dragged to the
+// window's edge must not scroll the map under it).
+TEST_F(WGraphicTest, AControlIsHeldFromAPressTheInterfaceTookUntilThatButtonsRelease)
+{
+    EXPECT_FALSE(DispatchMouseDown(0, 15, 15));
+    EXPECT_FALSE(IsInterfaceControlHeld()) << "no interface took the press";
+
+    std::vector<std::string> log;
+    auto* root = new WGraphic2DGroup;
+    root->SetRect(0, 0, 100, 100);
+    auto* probe = new MouseProbe(root, &log, "probe");
+    probe->SetRect(10, 10, 20, 20);
+    WGraphic::SetRoot(root);
+    DispatchMouseDown(0, 50, 50);
+    EXPECT_FALSE(IsInterfaceControlHeld()) << "a press beside every control";
+    DispatchMouseUp(0, 50, 50);
+
+    DispatchMouseDown(0, 15, 15);
+    EXPECT_TRUE(IsInterfaceControlHeld());
+    DispatchMouseUp(1, 15, 15);
+    EXPECT_TRUE(IsInterfaceControlHeld()) << "another button's release";
+    DispatchMouseUp(0, 90, 90);
+    EXPECT_FALSE(IsInterfaceControlHeld()) << "released away from the control";
+
+    DispatchMouseDoubleClick(0, 15, 15);
+    EXPECT_TRUE(IsInterfaceControlHeld());
+    WGraphic::SetRoot(nullptr);
+    EXPECT_FALSE(IsInterfaceControlHeld()) << "a new root holds nothing";
+
+    WGraphic::SetRoot(root);
+    DispatchMouseDown(0, 15, 15);
+    delete root;
+    EXPECT_FALSE(IsInterfaceControlHeld()) << "the root is gone";
+}
+
 // Deleting the root used to leave gRootGraphic pointing at it.
 TEST_F(WGraphicTest, DeletingTheRootForgetsIt)
 {

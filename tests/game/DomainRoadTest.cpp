@@ -100,6 +100,26 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
     EXPECT_NE(CentrePixels(ReadDrawnFrame()), still) << "the ground moved under the centre";
     SaveShot("domain_home_scrolled.bmp");
 
+    // A control held pressed stops it: the player presses the quests button and slides off it to
+    // the edge; the view scrolls again once the button comes up.
+    int buttonX = 0;
+    int buttonY = 0;
+    ASSERT_TRUE(ControlPoint('QUST', &buttonX, &buttonY));
+    PlacePointer(buttonX, buttonY);
+    RunFrames(2);
+    PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, PackedWindowPoint(buttonX, buttonY));
+    RunFrames(2);
+    PlacePointer(kWidth - 1, kHeight / 2);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        RunFrames(1);
+        EXPECT_EQ(gGameCamera->GetScrollCursor(), kScrollCursorNone) << "frame " << frame;
+    }
+    PostWindowMessage(win32::WM_LBUTTONUP, 0, PackedWindowPoint(kWidth - 1, kHeight / 2));
+    RunFrames(5);
+    EXPECT_EQ(gGameCamera->GetScrollCursor(), kScrollCursorRight);
+    EXPECT_EQ(TopDialog(), nullptr) << "released off the button: no click";
+
     // The battle finder logs in beside the domain, and the chat.
     EXPECT_TRUE(RunUntil([this] { return !mRealm.GetFinderServer().GetLoggedInSlots().empty(); }, 1500))
         << "the finder login reached the realm";
