@@ -294,9 +294,7 @@ TEST_F(FiveNationsRoadTest, FiveNationsDisableNew)
 // screen replaced, so it was never seen and the nation list stayed below.
 TEST_F(NationRoadTest, TheCreationTipShowsOverTheCreationScreen)
 {
-    Click(CNationManagement::kNewButtonId);
-    ASSERT_NE(Current<CHelpScreen>(), nullptr);
-    Click(kTipOkButtonId);
+    ASSERT_NO_FATAL_FAILURE(OpenCreationScreen());
     EXPECT_NE(Current<CNewNation>(), nullptr);
     for (int depth = 0; mScreens.ScreenAtDepth(depth) != nullptr; ++depth)
         EXPECT_EQ(dynamic_cast<CNationManagement*>(mScreens.ScreenAtDepth(depth)), nullptr) << "below, at " << depth;

@@ -42,6 +42,7 @@
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/CommunityLayouts.h"
 #include "tools/sampledata/QuestDialogLayouts.h"
+#include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/ItemListWriter.h"
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 #include "source/sharedNetwork/CItemManager.h"
@@ -601,7 +602,7 @@ TEST_F(BattleHudTest, AwardedCardShowsItsTroopsPicture)
     RunToBattle();
     ASSERT_FALSE(gTroopGraphicsList.IsLoaded());
     std::filesystem::create_directories("characters/icons");
-    ASSERT_TRUE(WriterSaveBytes("characters/icons/melee.spa", BuildLoadingPicture(8, 8, 200, 40, 40)));
+    ASSERT_TRUE(WriterSaveBytes("characters/icons/melee.spa", sampleparts::SolidImage(8, 8, {200, 40, 40, 255})));
     TroopGfxWriterType type;
     type.mTypeIndex = kMeleeCard;
     type.mPicture = "characters/icons/melee.spa";
@@ -1394,8 +1395,8 @@ TEST_F(BattleHudTest, ScriptedSpecialShowsTheScriptsCooldownHelpAndPicture)
     RunToBattle();
     StartBattle();
     std::filesystem::create_directories("gui/general");
-    ASSERT_TRUE(WriterSaveBytes("gui/general/battle_special.spa", BuildLoadingPicture(8, 8, 200, 40, 40)));
-    ASSERT_TRUE(WriterSaveBytes("gui/general/rally.spa", BuildLoadingPicture(12, 6, 40, 200, 40)));
+    ASSERT_TRUE(WriterSaveBytes("gui/general/battle_special.spa", sampleparts::SolidImage(8, 8, {200, 40, 40, 255})));
+    ASSERT_TRUE(WriterSaveBytes("gui/general/rally.spa", sampleparts::SolidImage(12, 6, {40, 200, 40, 255})));
     auto* special = dynamic_cast<WSpriteButton*>(mScreen->GetCurrentUnitPanel()->FindByID(static_cast<int>('sp03')));
     auto* bar = dynamic_cast<WFillBar*>(mScreen->GetCurrentUnitPanel()->FindByID(static_cast<int>('spfb')));
     ASSERT_TRUE(special && bar);

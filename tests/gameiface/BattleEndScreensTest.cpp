@@ -701,7 +701,7 @@ TEST_F(BattleEndScreensTest, AnItemRewardShowsItsPicturesAndIsRedAboveThePlayers
     items.AddEnchant(false, ItemEnchantEntry{0, "Plain", {}, 0, 0, {}});
     ASSERT_TRUE(items.Save("cards/item_list.slb"));
     std::filesystem::create_directories("items");
-    ASSERT_TRUE(WriterSaveBytes("items/iron.spa", BuildLoadingPicture(8, 8, 160, 160, 170)));
+    ASSERT_TRUE(WriterSaveBytes("items/iron.spa", sampleparts::SolidImage(8, 8, {160, 160, 170, 255})));
     mValues.itemLevelDivisor = 1.0f;
     mValues.PlayerMaxLevel = 30;
     LoadValues();

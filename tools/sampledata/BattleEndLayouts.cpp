@@ -186,11 +186,6 @@ std::vector<uint8_t> BuildCombatDetailRowLayout()
     return layout.Build();
 }
 
-std::vector<uint8_t> BuildLoadingPicture(int16_t width, int16_t height, uint8_t red, uint8_t green, uint8_t blue)
-{
-    return SolidImage(width, height, {red, green, blue, 255});
-}
-
 std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleEndFiles()
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
@@ -214,7 +209,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleEndFiles()
         char name[64];
         std::snprintf(name, sizeof name, "gui/general/loading_art_%d.spa", n);
         const uint8_t* rgb = colours[n - 1];
-        files.emplace_back(name, BuildLoadingPicture(160, 120, rgb[0], rgb[1], rgb[2]));
+        files.emplace_back(name, SolidImage(160, 120, {rgb[0], rgb[1], rgb[2], 255}));
     }
     return files;
 }

@@ -15,8 +15,6 @@ std::vector<uint8_t> BuildBattleLobbyLayout();
 std::vector<uint8_t> BuildEndBattleLayout();
 std::vector<uint8_t> BuildEndCombatDetailLayout();
 std::vector<uint8_t> BuildCombatDetailRowLayout();
-// A loading picture of width x height in one colour (red, green, blue).
-std::vector<uint8_t> BuildLoadingPicture(int16_t width, int16_t height, uint8_t red, uint8_t green, uint8_t blue);
 
 // Every file above by its path.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> BattleEndFiles();

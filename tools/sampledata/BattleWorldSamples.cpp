@@ -3,7 +3,6 @@
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/EventMapSetWriter.h"
-#include "tools/writers/SpaWriter.h"
 
 #include <cstdlib>
 #include <set>
@@ -20,20 +19,12 @@ constexpr const char* kFactionSoundSets[] = {"em_audio_attempted_attack", "em_au
 std::vector<uint8_t> ArrowImage()
 {
     constexpr int kSide = 32;
-    std::vector<uint8_t> pixels(static_cast<size_t>(kSide) * kSide * 4, 0);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-        {
-            const int across = std::abs(2 * x + 1 - kSide) / 2; // 0 on the middle column
-            const bool head = y < kSide / 2 && across <= y;
-            const bool shaft = y >= kSide / 2 && y < kSide - 2 && across < 4;
-            uint8_t* pixel = &pixels[(static_cast<size_t>(y) * kSide + x) * 4];
-            pixel[0] = pixel[1] = pixel[2] = 255;
-            pixel[3] = head || shaft ? 255 : 0;
-        }
-    SpaWriter spa;
-    spa.AddSingleImageFrame(2, kSide, kSide, pixels);
-    return spa.Build();
+    return sampleparts::BuildImage(kSide, kSide, 2, [](int x, int y) {
+        const int across = std::abs(2 * x + 1 - kSide) / 2; // 0 on the middle column
+        const bool head = y < kSide / 2 && across <= y;
+        const bool shaft = y >= kSide / 2 && y < kSide - 2 && across < 4;
+        return std::array<uint8_t, 4>{255, 255, 255, static_cast<uint8_t>(head || shaft ? 255 : 0)};
+    });
 }
 } // namespace
 

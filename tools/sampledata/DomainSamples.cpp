@@ -29,18 +29,10 @@ constexpr Spot kSpots[] = {{8, 8, 30}, {9, 30, 30}, {10, 30, 8}, {32, 12, 12}};
 
 std::vector<uint8_t> FlatImage(int side, uint8_t alpha)
 {
-    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-        {
-            const bool edge = x < 2 || y < 2 || x >= side - 2 || y >= side - 2;
-            uint8_t* p = &pixels[(static_cast<size_t>(y) * side + x) * 4];
-            p[0] = p[1] = p[2] = 255;
-            p[3] = edge ? 255 : alpha;
-        }
-    SpaWriter spa;
-    spa.AddSingleImageFrame(2, static_cast<int16_t>(side), static_cast<int16_t>(side), pixels);
-    return spa.Build();
+    return sampleparts::BuildImage(side, side, 2, [side, alpha](int x, int y) {
+        const bool edge = x < 2 || y < 2 || x >= side - 2 || y >= side - 2;
+        return std::array<uint8_t, 4>{255, 255, 255, edge ? uint8_t{255} : alpha};
+    });
 }
 
 // The tips the domain and its HUD show: on arriving home, on selecting a building of a kind

@@ -289,24 +289,6 @@ std::vector<uint8_t> BuildFlagLayout()
     return layout.Build();
 }
 
-// One RGBA frame from a pixel function.
-template <typename PixelFunc>
-std::vector<uint8_t> BuildImage(int width, int height, int16_t pixelType, PixelFunc pixel)
-{
-    const int channels = pixelType == 1 ? 3 : 4;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * channels);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const std::array<uint8_t, 4> rgba = pixel(x, y);
-            std::memcpy(&pixels[(static_cast<size_t>(y) * width + x) * channels], rgba.data(),
-                        static_cast<size_t>(channels));
-        }
-    SpaWriter spa;
-    spa.AddSingleImageFrame(pixelType, static_cast<int16_t>(width), static_cast<int16_t>(height), pixels);
-    return spa.Build();
-}
-
 // A hue band across, darker downwards: every colour picks differently.
 std::array<uint8_t, 4> PalettePixel(int x, int y)
 {

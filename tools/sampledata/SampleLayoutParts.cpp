@@ -231,19 +231,11 @@ std::vector<uint8_t> SolidImage(int16_t width, int16_t height, std::array<uint8_
 
 std::vector<uint8_t> RingImage(int side)
 {
-    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
     const double centre = (side - 1) / 2.0;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-        {
-            const double d = std::hypot(x - centre, y - centre) / centre;
-            uint8_t* p = &pixels[(static_cast<size_t>(y) * side + x) * 4];
-            p[0] = p[1] = p[2] = 255;
-            p[3] = d > 0.9 && d <= 1.0 ? 255 : 0;
-        }
-    SpaWriter spa;
-    spa.AddSingleImageFrame(2, static_cast<int16_t>(side), static_cast<int16_t>(side), pixels);
-    return spa.Build();
+    return BuildImage(side, side, 2, [centre](int x, int y) {
+        const double d = std::hypot(x - centre, y - centre) / centre;
+        return std::array<uint8_t, 4>{255, 255, 255, static_cast<uint8_t>(d > 0.9 && d <= 1.0 ? 255 : 0)};
+    });
 }
 
 LayoutPane Tab(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, const std::string& key)

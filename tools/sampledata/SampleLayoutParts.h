@@ -4,9 +4,11 @@
 // and edit fields.
 
 #include "tools/writers/LayoutWriter.h"
+#include "tools/writers/SpaWriter.h"
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +67,24 @@ void AddCheckBox(LayoutWriter& layout, int32_t id, int16_t x, int16_t y, const s
 // A text button drawn from the tab image stretched to its size (a sprite button without an image
 // draws nothing, its text neither).
 LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key);
+// A one-frame image archive from a pixel function (x, y) -> red, green, blue, alpha; pixel type
+// 1 keeps red, green and blue only.
+template <typename PixelFunc>
+std::vector<uint8_t> BuildImage(int width, int height, int16_t pixelType, PixelFunc pixel)
+{
+    const int channels = pixelType == 1 ? 3 : 4;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * channels);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const std::array<uint8_t, 4> rgba = pixel(x, y);
+            std::memcpy(&pixels[(static_cast<size_t>(y) * width + x) * channels], rgba.data(),
+                        static_cast<size_t>(channels));
+        }
+    SpaWriter spa;
+    spa.AddSingleImageFrame(pixelType, static_cast<int16_t>(width), static_cast<int16_t>(height), pixels);
+    return spa.Build();
+}
 // A one-frame image archive of one colour (red, green, blue, alpha).
 std::vector<uint8_t> SolidImage(int16_t width, int16_t height, std::array<uint8_t, 4> colour);
 // A one-frame square image of a white ring one tenth of its radius wide, clear elsewhere.
