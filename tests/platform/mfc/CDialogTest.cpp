@@ -16,7 +16,7 @@ namespace
 {
 constexpr WDialogControl kControls[] = {
     {10, WControlKind::Static, "status", 0, 0, 10, 10},
-    {11, WControlKind::ListBox, "", 0, 0, 10, 10},
+    {11, WControlKind::ListBox, "", 0, 20, 80, 40}, // room for its scroll bar, as GTK needs
     {12, WControlKind::ProgressBar, "", 0, 0, 10, 10},
     {13, WControlKind::CheckBox, "check", 0, 0, 10, 10},
     {14, WControlKind::PushButton, "push", 0, 0, 10, 10, WTextAlign::Left, true, true},
