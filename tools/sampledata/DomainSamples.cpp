@@ -7,7 +7,6 @@
 #include "tools/writers/EventMapSetWriter.h"
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/MapFileWriter.h"
-#include "tools/writers/SpaWriter.h"
 
 #include <cmath>
 #include <numbers>

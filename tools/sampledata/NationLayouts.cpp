@@ -4,7 +4,6 @@
 #include "tools/writers/LayoutWriter.h"
 #include "tools/writers/MapListWriter.h"
 #include "tools/writers/ScreenTableWriter.h"
-#include "tools/writers/SpaWriter.h"
 
 #include <array>
 #include <cmath>
