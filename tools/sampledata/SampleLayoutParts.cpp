@@ -2,7 +2,6 @@
 
 #include "tools/writers/SpaWriter.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace sampleparts
@@ -221,12 +220,7 @@ LayoutPane SpriteButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t
 
 std::vector<uint8_t> SolidImage(int16_t width, int16_t height, std::array<uint8_t, 4> colour)
 {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        std::copy(colour.begin(), colour.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i));
-    SpaWriter spa(3);
-    spa.AddSingleImageFrame(2, width, height, pixels);
-    return spa.Build();
+    return BuildImage(width, height, 2, [colour](int, int) { return colour; });
 }
 
 std::vector<uint8_t> RingImage(int side)
