@@ -594,7 +594,9 @@ TEST_F(BattleOrdersTest, UpAndDownReachTheChatOnlyWhileTheCameraHoldsStill)
             EXPECT_EQ(chat.mCalls,
                       cameraActive ? std::vector<std::string>{} : std::vector<std::string>{"key " + std::to_string(key)});
             if (!cameraActive)
+            {
                 EXPECT_EQ(used, 1);
+            }
         }
 }
 

@@ -132,7 +132,9 @@ TEST_F(SampleDataTest, GameTablesLoad)
             EXPECT_NE(cards.GetScript(card->scriptID), nullptr) << "card type " << type;
         }
         if (card)
+        {
             EXPECT_NE(troops.Find(static_cast<uint32_t>(type)), nullptr) << "card type " << type;
+        }
     }
     cards.Unload();
 

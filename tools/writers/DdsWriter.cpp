@@ -246,7 +246,9 @@ std::vector<uint8_t> DdsWriter::Build(Format format, const std::vector<uint8_t>&
 std::vector<uint8_t> DdsWriter::BuildRaw(uint32_t fourCC, uint32_t width, uint32_t height, uint32_t mipCount,
                                          const std::vector<uint8_t>& levelData, uint32_t formatFlags)
 {
-    std::vector<uint8_t> file(kHeaderSize, 0);
+    std::vector<uint8_t> file;
+    file.reserve(kHeaderSize + levelData.size());
+    file.resize(kHeaderSize);
     std::memcpy(file.data(), "DDS ", 4);
     Put32(file, 4, 124);                     // header size
     Put32(file, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000); // caps, height, width, pixel format, mip count
