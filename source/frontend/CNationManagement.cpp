@@ -272,8 +272,9 @@ void CNationManagement::BuildRow(int32_t index, const NationInfo& nation, float*
         if (time.mHelpKey)
             tick->SetHelpTextByKey(time.mHelpKey);
     }
-    mTable->SetGraphicCell(0, index, row);
+    // Read before the table lays the row out to its current height.
     *outHeight = row->GetHeightf();
+    mTable->SetGraphicCell(0, index, row);
 }
 
 void CNationManagement::RefreshNationList()

@@ -116,9 +116,10 @@ void CTradeAdvancedSearch::Fill(CardList& list, Filter listed)
         list.mTable->GetDimensions(&columns, &rows);
         list.mTable->AddRows(1);
         row->SetID(type);
-        list.mTable->SetGraphicCell(0, rows, row);
+        // Read before the table lays the row out to its current height.
         const auto height = static_cast<int16_t>(row->GetHeightf());
         list.mTable->SetRowHeight(rows, height);
+        list.mTable->SetGraphicCell(0, rows, row);
         total += height;
     }
     list.mTable->LayoutCells();

@@ -176,6 +176,19 @@ TEST_F(NationScreensTest, TheListShowsItsRowsAndTheKeysAndEventsMoveTheSelection
     ASSERT_NE(flag, nullptr);
     EXPECT_NE(flag->GetImage(), nullptr) << "the row's flag image";
 
+    // Each row keeps its layout's height and lies below the one before it.
+    WGraphic2DGroup* const layout = WMenuScreen::LoadPanesFitted("gui/front_end/nation_row.slb", nullptr);
+    ASSERT_NE(layout, nullptr);
+    const float layoutHeight = layout->GetHeightf();
+    delete layout;
+    float first[4];
+    float next[4];
+    table->GetCellGraphic(0, 0)->GetRect(first);
+    table->GetCellGraphic(0, 1)->GetRect(next);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_FLOAT_EQ(table->GetRowHeight(row), layoutHeight) << "row " << row;
+    EXPECT_GE(next[1], first[1] + first[3]);
+
     WInputEventData key;
     key.mCode = 30; // up on the first row changes nothing
     list->HandleInputEvent(kInputKeyDown, key);

@@ -1,6 +1,7 @@
 #include "source/gametrade/CTradeAdvancedSearch.h"
 
 #include "corvalib/Graphics/WTable.h"
+#include "corvalib/Interface/WMenuScreen.h"
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WSlider.h"
 #include "corvalib/Io/WInputEvent.h"
@@ -176,6 +177,14 @@ TEST_F(TradeAdvancedSearchTest, ScrollButtonsTheWheelAndTheSlidersMoveOnlyTheirO
     for (int32_t type = 1; type <= 30; ++type)
         ClickCard('sttb', type);
     ASSERT_EQ(Listed('cttb').size(), 30u);
+    // Every row keeps its layout's height.
+    WGraphic2DGroup* const row = WMenuScreen::LoadPanesFitted(CTradeAdvancedSearch::kRowLayout, nullptr);
+    ASSERT_NE(row, nullptr);
+    const float rowHeight = row->GetHeightf();
+    delete row;
+    for (const int32_t table : {'sttb', 'cttb'})
+        for (int index = 0; index < 30; ++index)
+            ASSERT_FLOAT_EQ(Table(table)->GetRowHeight(index), rowHeight) << "row " << index;
     ASSERT_TRUE(mPage->FindChildByID('stsg')->IsVisible());
     ASSERT_TRUE(mPage->FindChildByID('ctsg')->IsVisible());
     auto* cardView = dynamic_cast<WScrollView*>(mPage->FindChildByID('stsv'));

@@ -118,9 +118,10 @@ std::vector<uint8_t> BuildNationListLayout()
 std::vector<uint8_t> BuildNationRowLayout()
 {
     LayoutWriter layout;
-    layout.SetRect(0, 0, 0, 296, 60);
-    layout.AddPane(Panel(WFourCC("rowb"), 0, 0, 296, 60));
-    layout.AddPane(Sprite(WFourCC("fgid"), 4, 4, 32, 52));
+    // Tall enough for the flag: its 64 x 128 cloth at the list's scale of 0.5078125.
+    layout.SetRect(0, 0, 0, 296, 72);
+    layout.AddPane(Panel(WFourCC("rowb"), 0, 0, 296, 72));
+    layout.AddPane(Sprite(WFourCC("fgid"), 4, 4, 33, 65));
     layout.AddPane(Sprite(WFourCC("fact"), 40, 4, 24, 24));
     layout.AddPane(Text(WFourCC("naid"), 70, 4, 150, 18, ""));
     layout.AddPane(Text(WFourCC("tick"), 222, 4, 70, 18, ""));
