@@ -282,6 +282,9 @@ std::vector<uint8_t> SampleBuildingList()
         stats.footprint = 1;
         stats.launchHeight = 6;
         stats.id = 'b000' + static_cast<uint32_t>(type % 10) + 256u * static_cast<uint32_t>(type / 10);
+        // A few of each kind to build at home, fewer in other territories.
+        stats.homeLimit = 3;
+        stats.outerLimit = 2;
         // Every type stands for every faction: the domain and the battle look a building up by
         // the nation's faction.
         for (int32_t v = 0; v < kNumBuildingVariants; ++v)

@@ -6,7 +6,9 @@
 #include "tools/writers/BuildingOptionTableWriter.h"
 #include "tools/writers/LayoutWriter.h"
 
+#include <array>
 #include <iterator>
+#include <string>
 
 using namespace sampleparts;
 
@@ -27,6 +29,22 @@ constexpr uint32_t kCmdMoveTerritory = 1107;
 constexpr int16_t kBuildPanelWidth = 210;
 constexpr int16_t kBuildGridWidth = 202; // four columns of 50
 constexpr int16_t kBuildGridHeight = 150; // three rows a page
+
+// The build panel's buttons, one house colour each: the building records name no icon.
+constexpr std::array<std::array<uint8_t, 3>, 9> kBuildIconColours = {{{200, 170, 90},
+                                                                       {150, 110, 70},
+                                                                       {120, 160, 90},
+                                                                       {90, 140, 200},
+                                                                       {200, 90, 80},
+                                                                       {170, 120, 190},
+                                                                       {210, 200, 110},
+                                                                       {100, 190, 180},
+                                                                       {190, 190, 190}}};
+
+std::string BuildIconName(size_t index)
+{
+    return "gui/HUD/build_icon" + std::to_string(index % kBuildIconColours.size()) + ".spa";
+}
 
 // A button sending 1051 with its own id.
 LayoutPane CodeButton(int32_t id, int16_t x, int16_t y, int16_t width, const std::string& key)
@@ -177,8 +195,9 @@ std::vector<uint8_t> BuildBuildPanelLayout(std::span<const uint32_t> codes)
                                   static_cast<int16_t>((i % 4) * 50), static_cast<int16_t>((i / 4) * 50), 48, 48);
         button.mType = kPaneSpriteButton;
         button.mCommandParam = static_cast<int32_t>(codes[i]);
-        button.mBorderMode = 1;
-        button.mBorderColour = kEdge;
+        button.mImage2 = BuildIconName(i);
+        button.mPaneFlags |= kPaneFlagFitImage;
+        button.mFontId = WFourCC("MAIN"); // the free count
         button.mParentId = WFourCC("btct");
         layout.AddPane(button);
     }
@@ -259,9 +278,13 @@ std::vector<uint8_t> BuildSampleBuildingOptionTable()
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainHudLayoutFiles()
 {
-    return {{"gui/HUD/domain_hud.slb", BuildDomainHudLayout()},
-            {"gui/HUD/scr_build.slb", BuildBuildPanelLayout()},
-            {"gui/HUD/history_dialog.slb", BuildHistoryLayout()},
-            {"gui/HUD/scr_building_options.slb", BuildBuildingOptionsLayout()},
-            {"gui/HUD/button_list.slb", BuildSampleBuildingOptionTable()}};
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+        {"gui/HUD/domain_hud.slb", BuildDomainHudLayout()},
+        {"gui/HUD/scr_build.slb", BuildBuildPanelLayout()},
+        {"gui/HUD/history_dialog.slb", BuildHistoryLayout()},
+        {"gui/HUD/scr_building_options.slb", BuildBuildingOptionsLayout()},
+        {"gui/HUD/button_list.slb", BuildSampleBuildingOptionTable()}};
+    for (size_t i = 0; i < kBuildIconColours.size(); ++i)
+        files.emplace_back(BuildIconName(i), BuildStateImage(48, 48, &kBuildIconColours[i]));
+    return files;
 }

@@ -54,7 +54,9 @@ std::vector<uint8_t> BuildTipLayout(const std::string& tip)
     layout.SetRect(0, 160, 160, kWidth, kHeight);
     layout.AddPane(Panel(WFourCC("back"), 0, 0, kWidth, kHeight));
     layout.AddPane(Title(WFourCC("titl"), 12, 10, kWidth - 24, "$Tips." + tip + ".Title"));
-    layout.AddPane(Text(WFourCC("text"), 12, 44, kWidth - 24, 60, "$Tips." + tip + ".Text"));
+    LayoutPane text = Text(WFourCC("text"), 12, 44, kWidth - 24, 60, "$Tips." + tip + ".Text");
+    text.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(text);
     layout.AddPane(Button(kTipOkButtonId, kWidth / 2 - 55, kHeight - 38, 110, 900, "$Common.OK"));
     return layout.Build();
 }

@@ -19,6 +19,7 @@
 #include "tools/sampledata/PeasantLayouts.h"
 #include "tools/sampledata/QuestDialogLayouts.h"
 #include "tools/sampledata/QuestMapLayouts.h"
+#include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/sampledata/QuestMapSamples.h"
 #include "tools/sampledata/PackOpenerLayouts.h"
 #include "tools/sampledata/UnitManageLayouts.h"
@@ -842,18 +843,19 @@ bool SampleDataBuilder::BuildInterface()
     image.AddSingleImageFrame(2, kFallbackSide, kFallbackSide, pixels);
     bool ok = Put("gui/general/vesk.spa", image.Build());
 
-    // Colours: alpha in the low byte, then red, green and blue.
-    constexpr uint32_t kPanel = 0x3A2A20F0;  // dark blue-grey, nearly opaque
-    constexpr uint32_t kEdge = 0xB0A080FF;   // light steel
-
     // The tooltip: a frame '_TTH' that the help pane sizes to the text, and the text 'TEXT',
-    // whose position is the pane's margin.
+    // whose position is the pane's margin. The frame is a tiled sprite: the pane's fade-in sets
+    // every graphic's colour, which a solid rectangle would take as its fill.
     LayoutWriter tooltip;
     tooltip.SetRect(0, 0, 0, 220, 24);
-    LayoutPane frame = LayoutWriter::SolidRect(WFourCC("_TTH"), 0, 0, 220, 24, kPanel);
+    constexpr const char* kTooltipBack = "gui/front_end/tooltip_back.spa";
+    LayoutPane frame = sampleparts::Sprite(WFourCC("_TTH"), 0, 0, 220, 24, kTooltipBack);
+    frame.mPaneFlags |= kPaneFlagTiled;
     frame.mBorderMode = 1;
-    frame.mBorderColour = kEdge;
+    frame.mBorderColour = sampleparts::kEdge;
     tooltip.AddPane(frame);
+    // The panels' dark blue-grey, nearly opaque.
+    ok = Put(kTooltipBack, sampleparts::SolidImage(8, 8, {0x20, 0x2A, 0x3A, 0xF0})) && ok;
     LayoutPane text = LayoutWriter::TextBox(WFourCC("TEXT"), 6, 4, 208, 16, "");
     text.mFontId = WFourCC("SMAL");
     text.mTextFlags = kPaneTextWordWrap;

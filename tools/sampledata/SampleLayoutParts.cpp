@@ -3,6 +3,7 @@
 #include "tools/writers/SpaWriter.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace sampleparts
 {
@@ -133,26 +134,34 @@ LayoutPane Field(int32_t id, int16_t x, int16_t y, int16_t width, int32_t enterC
 namespace
 {
 constexpr int32_t kCmdToggle = 2106;
+} // namespace
 
-// Five frames of a bordered box: normal, hover, selected, selected and hover, disabled; the
-// selected frames carry a filled centre.
-std::vector<uint8_t> BuildStateImage(int16_t width, int16_t height)
+std::vector<uint8_t> BuildStateImage(int16_t width, int16_t height, const std::array<uint8_t, 3>* icon)
 {
     SpaWriter spa;
     for (int frame = 0; frame < 5; ++frame)
     {
         const bool selected = frame == 2 || frame == 3;
         const bool hover = frame == 1 || frame == 3;
-        const uint8_t edge = frame == 4 ? 0x50 : (hover ? 0xFF : 0xB0);
+        const bool disabled = frame == 4;
+        const uint8_t edge = disabled ? 0x50 : (hover ? 0xFF : 0xB0);
         std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
             {
                 const bool border = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
                 const bool centre = x >= 4 && y >= 4 && x < width - 4 && y < height - 4;
+                // A house: a roof over a square wall, in the middle of the box.
+                const int u = 2 * x - width;
+                const int v = 2 * y - height;
+                const bool house = std::abs(u) < width / 2 && ((v >= -height / 8 && v < height / 2) ||
+                                                                (v < -height / 8 && v >= -height / 2 + std::abs(u)));
                 uint8_t* pixel = &pixels[(static_cast<size_t>(y) * width + x) * 4];
                 if (border)
                     pixel[0] = pixel[1] = pixel[2] = edge;
+                else if (icon && house)
+                    for (int c = 0; c < 3; ++c)
+                        pixel[c] = static_cast<uint8_t>(disabled ? (*icon)[static_cast<size_t>(c)] / 3 : (*icon)[static_cast<size_t>(c)]);
                 else if (selected && centre)
                 {
                     pixel[0] = 0x60;
@@ -167,7 +176,6 @@ std::vector<uint8_t> BuildStateImage(int16_t width, int16_t height)
     }
     return spa.Build();
 }
-} // namespace
 
 std::vector<uint8_t> BuildCheckBoxImage()
 {

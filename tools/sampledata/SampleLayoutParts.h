@@ -55,6 +55,10 @@ constexpr const char* kTabImage = "gui/front_end/tab.spa";
 constexpr int16_t kCheckBoxSize = 18;
 constexpr int16_t kTabWidth = 100;
 constexpr int16_t kTabHeight = 24;
+// Five frames of a bordered box in the button states: normal, hover, selected, selected and
+// hover, disabled; the selected frames carry a filled centre. With `icon`, a house of that colour
+// stands in the middle (dimmed when disabled).
+std::vector<uint8_t> BuildStateImage(int16_t width, int16_t height, const std::array<uint8_t, 3>* icon = nullptr);
 std::vector<uint8_t> BuildCheckBoxImage();
 std::vector<uint8_t> BuildTabImage();
 // A check box sending `command` with `param`, in `parent` (0: the screen).
