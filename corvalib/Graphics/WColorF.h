@@ -17,3 +17,10 @@ struct WColorF
     const float* Data() const { return &r; }
 };
 static_assert(sizeof(WColorF) == 16, "four floats, handed to OpenGL as an array");
+
+// The packed colour of red, green, blue and alpha: the word the render state, the fonts' colour
+// escapes and the interface's colour fields take.
+constexpr uint32_t ColourWord(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 255)
+{
+    return uint32_t{alpha} | uint32_t{red} << 8 | uint32_t{green} << 16 | uint32_t{blue} << 24;
+}

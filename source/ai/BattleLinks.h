@@ -111,7 +111,8 @@ public:
     // A map event (null position: none; null orientation: the identity).
     virtual void TriggerEvent(int16_t event, const float* position, const WQuat* orientation, int32_t first,
                               int32_t second) = 0;
-    // A floating text: "$" key (or plain text), four-character style code, position, colour.
+    // A floating text: "$" key (or plain text), four-character style code, position, colour word
+    // (alpha low, then red, green, blue).
     virtual void ShowFloatingText(const char* text, uint32_t style, const float* position, uint32_t colour,
                                   float scale) = 0;
 

@@ -126,7 +126,7 @@ uint32_t SpotColour(uint8_t type)
     case 8: return 0x68FFC400;
     case 9: return 0x88501400;
     case 10: return 0xC2606060;
-    case 32: return 0x6800A4FF;
+    case 32: return 0x68A400FF;
     default: return 0;
     }
 }

@@ -4,6 +4,7 @@
 #include "corvalib/Graphics/WGraphic2D.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Graphics/WCamera.h"
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WGfxEnvironment.h"
 #include "corvalib/Graphics/WGraphic3D.h"
 #include "corvalib/Graphics/WGraphicPiece.h"
@@ -44,9 +45,7 @@ private:
 
 uint32_t PackColour(const uint8_t* rgb)
 {
-    // Alpha low, then red, green, blue.
-    return 0xFFu | (static_cast<uint32_t>(rgb[0]) << 8) | (static_cast<uint32_t>(rgb[1]) << 16) |
-           (static_cast<uint32_t>(rgb[2]) << 24);
+    return ColourWord(rgb[0], rgb[1], rgb[2]);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // first, in a one-column table. A file whose entries or texts lie outside it is refused (logged)
 // and holds no entries. Main thread only.
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Io/RelPtr.h"
 #include "corvalib/Io/WSlkImage.h"
 
@@ -31,7 +32,7 @@ class AdviceFile
 {
 public:
     static constexpr uint32_t kUrgentPriority = 4;
-    static constexpr uint32_t kUrgentColour = 0xFF0000FF;
+    static constexpr uint32_t kUrgentColour = ColourWord(255, 0, 0);
 
     bool Load(const char* fileName);
     int32_t GetCount() const;

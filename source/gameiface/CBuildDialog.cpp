@@ -1,6 +1,7 @@
 #include "source/gameiface/CBuildDialog.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WFontManager2d.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WScrollView.h"
@@ -37,10 +38,9 @@ constexpr int32_t kUndoButton = 'undo';
 constexpr int32_t kClearButton = 'Rest';
 constexpr uint32_t kButtonFont = 'MED2';
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-// Red-green-blue-alpha words for the colour escapes.
-constexpr uint32_t kFreeColour = 0x80FF80FF;
-constexpr uint32_t kShortColour = 0xFF342AFF;
-constexpr uint32_t kErrorColour = 0xFF0000FF;
+constexpr uint32_t kFreeColour = ColourWord(128, 255, 128);
+constexpr uint32_t kShortColour = ColourWord(255, 52, 42);
+constexpr uint32_t kErrorColour = ColourWord(255, 0, 0);
 
 std::u16string Localized(const char* key)
 {

@@ -5,6 +5,7 @@
 // was set; the panel does not refresh itself. Created once by the HUD and reused. Main thread
 // only.
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Interface/WMenuScreen.h"
 #include "source/gameiface/BuildingFigures.h"
 #include "source/gameiface/BuildingOptionTable.h"
@@ -25,11 +26,11 @@ public:
     static constexpr int kDestroySlot = 7;
     static constexpr int kCmdDestroy = 1103;
     static constexpr int kCmdRepair = 1106;
-    // Hit-point bar colours, red-green-blue-alpha.
-    static constexpr uint32_t kFinishedColour = 0x32A032FF;
-    static constexpr uint32_t kDamagedColour = 0xE03232FF;
-    static constexpr uint32_t kBuildingColour = 0xFFC400FF;
-    static constexpr uint32_t kDamagedBuildingColour = 0xF07032FF;
+    // Hit-point bar colours.
+    static constexpr uint32_t kFinishedColour = ColourWord(50, 160, 50);
+    static constexpr uint32_t kDamagedColour = ColourWord(224, 50, 50);
+    static constexpr uint32_t kBuildingColour = ColourWord(255, 196, 0);
+    static constexpr uint32_t kDamagedBuildingColour = ColourWord(240, 112, 50);
 
     // Loads the options table (a refused table gives no option buttons).
     explicit CBuildingOptionsList(WGraphicGroup* parent);

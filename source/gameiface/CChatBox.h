@@ -139,7 +139,7 @@ public:
     // The channel's colour escape; with outLabel, its label (empty for channels without one).
     std::u16string ChannelPrefix(char16_t code, std::u16string* outLabel);
     std::u16string GetChannelName(char16_t letter) const override;
-    // The colour of a channel code (0xRRGGBBAA).
+    // The colour word of a channel code.
     static uint32_t ChannelColour(char16_t code);
 
     // --- filters (CChatBox_Settings.cpp)

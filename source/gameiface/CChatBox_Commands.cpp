@@ -1,6 +1,7 @@
 #include "source/gameiface/CChatBox.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WFont2d.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
 #include "corvalib/Interface/WEditText.h"
@@ -35,15 +36,23 @@ struct ChannelLook
 };
 
 constexpr ChannelLook kChannelLooks[] = {
-    {u'1', u"[1.%ls] ", 0xffffffff}, {u'T', u"[2.%ls] ", 0xffaea4ff}, {u'F', u"[3.%ls] ", 0x1060ffff},
-    {u'M', u"[4.%ls] ", 0x80ffffff}, {u'S', u"[%ls] ", 0x00ffffff},   {u'G', u"[%ls] ", 0x40ef40ff},
-    {u'B', u"[%ls] ", 0x2080ffff},   {u'H', u"[%ls] ", 0x00ffffff},   {u'W', nullptr, 0xff60e1ff},
-    {u'I', nullptr, 0xff60e1ff},     {u'A', nullptr, 0x1e46e6ff},     {u'C', nullptr, 0xfff5c8ff},
-    {u'E', nullptr, 0xc0c0c0ff},
+    {u'1', u"[1.%ls] ", ColourWord(255, 255, 255)},
+    {u'T', u"[2.%ls] ", ColourWord(255, 174, 164)},
+    {u'F', u"[3.%ls] ", ColourWord(16, 96, 255)},
+    {u'M', u"[4.%ls] ", ColourWord(128, 255, 255)},
+    {u'S', u"[%ls] ", ColourWord(0, 255, 255)},
+    {u'G', u"[%ls] ", ColourWord(64, 239, 64)},
+    {u'B', u"[%ls] ", ColourWord(32, 128, 255)},
+    {u'H', u"[%ls] ", ColourWord(0, 255, 255)},
+    {u'W', nullptr, ColourWord(255, 96, 225)},
+    {u'I', nullptr, ColourWord(255, 96, 225)},
+    {u'A', nullptr, ColourWord(30, 70, 230)},
+    {u'C', nullptr, ColourWord(255, 245, 200)},
+    {u'E', nullptr, ColourWord(192, 192, 192)},
 };
-constexpr uint32_t kSpecialSender = 0xffb460ff; // a sender whose name begins with '<'
-constexpr uint32_t kHelperSender = 0x80ffffff;  // a help sender whose name begins with '*'
-constexpr uint32_t kHelpSender = 0x00ffffff;
+constexpr uint32_t kSpecialSender = ColourWord(255, 180, 96); // a sender whose name begins with '<'
+constexpr uint32_t kHelperSender = ColourWord(128, 255, 255); // a help sender whose name begins with '*'
+constexpr uint32_t kHelpSender = ColourWord(0, 255, 255);
 
 const ChannelLook& LookOf(char16_t code)
 {

@@ -3,6 +3,7 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Events/WEventMap.h"
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WGraphic2DGroup.h"
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTable.h"
@@ -42,9 +43,8 @@ constexpr const char* kPlunderNames[6] = {"m_PlunderGoldTextBox", "m_PlunderWood
                                           "m_PlunderFoodTextBox", "m_PlunderPeasantsTextBox",
                                           "m_PlunderManaShardsTextBox"};
 constexpr int32_t kBonusStep = 10;
-// Colour words (alpha in the low byte, then red, green, blue): an item above the player's level
-// shows red.
-constexpr uint32_t kTooLowTint = 0x0000FFFF;
+// An item above the player's level shows red.
+constexpr uint32_t kTooLowTint = ColourWord(255, 0, 0);
 
 // The rewards that are not items, by the name the server gives them (compared without case).
 struct RewardKind

@@ -5,6 +5,7 @@
 // to the server in one batch when the dialog is hidden or deleted. The HUD opens it for 'grvS'.
 // Main thread only.
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Interface/WMenuScreen.h"
 #include "source/game/CVeskViewerPane.h"
 #include "source/sharedNetwork/CNetMessageListener.h"
@@ -30,7 +31,7 @@ public:
     static constexpr int16_t kEventResurrect = 7017;
     static constexpr int32_t kNoSelection = -2;
     static constexpr int32_t kAllRow = -1;
-    static constexpr uint32_t kShortColour = 0xE03232FF;
+    static constexpr uint32_t kShortColour = ColourWord(224, 50, 50);
     static constexpr float kViewScale = 1.5f;
 
     explicit CGraveyardDialog(WGraphicGroup* parent);

@@ -30,7 +30,7 @@
 namespace
 {
 constexpr int32_t kCellIconIds[3] = {'itmQ', 'itmT', 'itmS'};
-constexpr uint32_t kTextHighlight = itemdisplay::ColourWord(128, 128, 255);
+constexpr uint32_t kTextHighlight = ColourWord(128, 128, 255);
 
 std::u16string Number(int64_t value) { return NetUtf8ToWide(std::to_string(value)); }
 

@@ -9,6 +9,7 @@
 // The dialog keeps the unit's id and finds its record at each use (unit messages may move or
 // remove it); a unit that is gone closes the dialog. Main thread only.
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Interface/WMenuScreen.h"
 #include "source/game/CVeskViewerPane.h"
 #include "source/sharedNetwork/CItemManager.h"
@@ -37,7 +38,7 @@ public:
     static constexpr int kCmdScrollUp = 1020;
     static constexpr int kCmdScrollDown = 1021;
     static constexpr int32_t kEmptySlot = -1; // the id of the first cell
-    static constexpr uint32_t kHolderTint = 0xFFFF00FFu;   // yellow: this unit carries it
+    static constexpr uint32_t kHolderTint = ColourWord(255, 255, 0); // yellow: this unit carries it
 
     CItemEquipDialog(WGraphicGroup* parent, int32_t unitId, int32_t itemType);
 

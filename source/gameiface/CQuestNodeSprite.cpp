@@ -65,7 +65,7 @@ void CQuestNodeSprite::DrawLinesTo(const std::vector<CQuestNodeSprite*>& others,
 {
     float own[4] = {};
     GetScreenRect(own);
-    const float from[3] = {(own[0] + own[2]) * 0.5f, (own[1] + own[3]) * 0.5f, 0.0f};
+    const float from[3] = {own[0] + own[2] * 0.5f, own[1] + own[3] * 0.5f, 0.0f};
     uint32_t previous = 0;
     gRenderState->GetColor(&previous);
     gRenderState->SetColor(colour);
@@ -75,7 +75,7 @@ void CQuestNodeSprite::DrawLinesTo(const std::vector<CQuestNodeSprite*>& others,
             continue;
         float rect[4] = {};
         other->GetScreenRect(rect);
-        const float to[3] = {(rect[0] + rect[2]) * 0.5f, (rect[1] + rect[3]) * 0.5f, 0.0f};
+        const float to[3] = {rect[0] + rect[2] * 0.5f, rect[1] + rect[3] * 0.5f, 0.0f};
         gRenderer->Line(from, to);
     }
     gRenderState->SetColor(previous);

@@ -3,6 +3,7 @@
 // depend on it. Hovering lights the chains both ways; a lit blip draws lines to its neighbours.
 // It is drawn only while its level lies in its level range. Main thread only.
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Interface/WSpriteButton.h"
 
 #include <cstdint>
@@ -11,8 +12,8 @@
 class CQuestNodeSprite : public WSpriteButton
 {
 public:
-    static constexpr uint32_t kPrerequisiteLine = 0xFFFFFFFFu;
-    static constexpr uint32_t kDependentLine = 0xFFC0C0C0u;
+    static constexpr uint32_t kPrerequisiteLine = ColourWord(255, 255, 255);
+    static constexpr uint32_t kDependentLine = ColourWord(192, 192, 192);
 
     explicit CQuestNodeSprite(WGraphicGroup* owner);
 

@@ -6,6 +6,7 @@
 // single building of the current territory centres the map on it. The HUD opens it for 'BLDS'.
 // Main thread only.
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Interface/WMenuScreen.h"
 #include "source/gameiface/AdviceFile.h"
 #include "source/sharedNetwork/CNetMessageListener.h"
@@ -35,10 +36,10 @@ public:
     static constexpr float kRowHeight = 20.0f;
     static constexpr int32_t kScrollStep = 20;
     // Health bar colours.
-    static constexpr uint32_t kIntactColour = 0x32A032FF;
-    static constexpr uint32_t kDamagedColour = 0xE03232FF;
-    static constexpr uint32_t kUnfinishedColour = 0xFFC400FF;
-    static constexpr uint32_t kUnfinishedDamagedColour = 0xF07032FF;
+    static constexpr uint32_t kIntactColour = ColourWord(50, 160, 50);
+    static constexpr uint32_t kDamagedColour = ColourWord(224, 50, 50);
+    static constexpr uint32_t kUnfinishedColour = ColourWord(255, 196, 0);
+    static constexpr uint32_t kUnfinishedDamagedColour = ColourWord(240, 112, 50);
     // Advice bits.
     static constexpr uint32_t kAdviceRepairWorkers = 1u << 0; // too few builders for the damage
     static constexpr uint32_t kAdviceNoBuilders = 1u << 1;    // something is being built by nobody

@@ -5,6 +5,7 @@
 // buy request 4059. The domain server sends the bought flags (4061) on request at set-up and after
 // each purchase. The HUD opens it for 'UUPG'. Main thread only.
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Interface/WMenuScreen.h"
 #include "source/sharedNetwork/CNetMessageListener.h"
 #include "source/sharedNetwork/CUpgradeList.h"
@@ -24,10 +25,10 @@ public:
     static constexpr int32_t kStatesReplyLength = 4 + kFlagCount;
     static constexpr int kCmdColumn = 1021;
     static constexpr int kCmdSelect = 1102;
-    static constexpr uint32_t kBoughtColour = 0xFFFFFFFF;
-    static constexpr uint32_t kBuyableColour = 0xC4FFC4FF;
-    static constexpr uint32_t kLockedColour = 0x94949494;
-    static constexpr uint32_t kUnmetColour = 0xE03232FF;
+    static constexpr uint32_t kBoughtColour = ColourWord(255, 255, 255);
+    static constexpr uint32_t kBuyableColour = ColourWord(196, 255, 196);
+    static constexpr uint32_t kLockedColour = ColourWord(148, 148, 148, 148);
+    static constexpr uint32_t kUnmetColour = ColourWord(224, 50, 50);
     // The button of upgrade n is kButtonIds[n - 1].
     static const std::array<int32_t, kButtonCount> kButtonIds;
 

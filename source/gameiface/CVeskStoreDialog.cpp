@@ -2,6 +2,7 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Events/WEventMap.h"
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WGraphic2DGroup.h"
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTable.h"
@@ -30,7 +31,7 @@
 
 namespace
 {
-constexpr uint32_t kPriceTooHigh = 0xE03232FFu; // red (224, 50, 50), opaque
+constexpr uint32_t kPriceTooHigh = ColourWord(224, 50, 50);
 constexpr int32_t kTabIds[3] = {'crdT', 'tokT', 'redT'};
 
 std::u16string Resolve(const std::string& key)

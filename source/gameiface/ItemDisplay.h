@@ -3,6 +3,7 @@
 // their colours, the domain mode's nation, an item's kind and component pictures, and the unit of
 // the nation that holds an item. Main thread only.
 
+#include "corvalib/Graphics/WColorF.h"
 #include "source/sharedNetwork/ItemRecords.h"
 
 #include <cstdint>
@@ -17,11 +18,6 @@ struct UnitInfo;
 
 namespace itemdisplay
 {
-// A colour word: alpha in the low byte, then red, green and blue (the text escapes' order).
-constexpr uint32_t ColourWord(uint8_t red, uint8_t green, uint8_t blue)
-{
-    return 0xFFu | uint32_t{red} << 8 | uint32_t{green} << 16 | uint32_t{blue} << 24;
-}
 constexpr uint32_t kHighlight = ColourWord(58, 68, 185);   // enchantment lines of item texts
 constexpr uint32_t kTooHigh = ColourWord(255, 52, 42);     // an item above the nation's level
 constexpr uint32_t kUnaffordable = ColourWord(224, 50, 50);

@@ -205,14 +205,14 @@ BlipLook BlipLookFor(std::span<const BlipQuest> quests, bool chained)
 uint32_t LevelColour(int levelDifference)
 {
     if (levelDifference < -4)
-        return itemdisplay::ColourWord(128, 128, 128);
+        return ColourWord(128, 128, 128);
     if (levelDifference < 0)
-        return itemdisplay::ColourWord(128, 255, 128);
+        return ColourWord(128, 255, 128);
     if (levelDifference == 0)
-        return itemdisplay::ColourWord(255, 255, 128);
+        return ColourWord(255, 255, 128);
     if (levelDifference == 1)
-        return itemdisplay::ColourWord(255, 128, 0);
-    return itemdisplay::ColourWord(255, 0, 0);
+        return ColourWord(255, 128, 0);
+    return ColourWord(255, 0, 0);
 }
 
 void LevelFilter::RaiseMinimum(bool shift)

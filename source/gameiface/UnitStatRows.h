@@ -21,9 +21,9 @@ constexpr uint32_t kWeaponClasses = 0x2503BF00u;
 constexpr uint32_t kArmourClasses = 0x100040F0u;
 
 // A value's colour by where its bonus comes from.
-constexpr uint32_t kItemColour = itemdisplay::ColourWord(160, 180, 255);
-constexpr uint32_t kPenaltyColour = itemdisplay::ColourWord(255, 90, 90);
-constexpr uint32_t kLevelColour = itemdisplay::ColourWord(128, 255, 128);
+constexpr uint32_t kItemColour = ColourWord(160, 180, 255);
+constexpr uint32_t kPenaltyColour = ColourWord(255, 90, 90);
+constexpr uint32_t kLevelColour = ColourWord(128, 255, 128);
 
 // One value: its base and its two bonuses.
 struct Stat

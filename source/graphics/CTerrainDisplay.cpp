@@ -2,6 +2,7 @@
 
 #include "corvalib/Debug/WLog.h"
 #include "corvalib/Graphics/WCamera.h"
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WGraphicUtils.h"
 #include "corvalib/Graphics/WImageSPA.h"
 #include "corvalib/Graphics/WPixmap.h"
@@ -41,10 +42,10 @@ constexpr float kGridMinorWidth = 3.0f;
 constexpr uint8_t kGridMajorAlpha = 114;
 constexpr uint8_t kGridMinorAlpha = 72;
 // Cell colours, as terrain vertex colour words (alpha low, then red, green, blue).
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kBlack = 0x000000FF;
-constexpr uint32_t kRed = 0x0000FFFF;
-constexpr uint32_t kOrange = 0x0080FFFF;
+constexpr uint32_t kWhite = ColourWord(255, 255, 255);
+constexpr uint32_t kBlack = ColourWord(0, 0, 0);
+constexpr uint32_t kRed = ColourWord(255, 0, 0);
+constexpr uint32_t kOrange = ColourWord(255, 128, 0);
 constexpr uint8_t kGroundBlocked = 0x80;
 constexpr uint8_t kFlyingBlocked = 0x40;
 constexpr int kWrapRepeat = 1;

@@ -58,13 +58,6 @@ bool FlagsHidden()
     return gGameSettings && gGameSettings->mHideFlags;
 }
 
-// Colours of the banner bars, packed as the bars take them (alpha low, then red, green, blue).
-constexpr uint32_t Argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b)
-{
-    return static_cast<uint32_t>(a) | static_cast<uint32_t>(r) << 8 | static_cast<uint32_t>(g) << 16 |
-           static_cast<uint32_t>(b) << 24;
-}
-
 WGameObject* MakeBar(int fills, const uint32_t* colours)
 {
     auto* bar = new WFillBar3D;
@@ -170,9 +163,9 @@ void CUnitDisplay::CreateBanner(UnitDisplayInfo& unit, const UnitDisplaySetup& s
     if (FlagsHidden())
         return;
     unit.mFlag = CreateFactionFlag(setup.mNationIndex, setup.mFactionBits);
-    const uint32_t top[3] = {Argb(255, 0, 0, 0), Argb(255, 224, 50, 50), Argb(255, 50, 160, 50)};
-    const uint32_t middle[2] = {Argb(255, 0, 0, 0), Argb(255, 255, 196, 0)};
-    const uint32_t bottom[2] = {Argb(255, 0, 0, 0), Argb(255, 224, 50, 224)};
+    const uint32_t top[3] = {ColourWord(0, 0, 0), ColourWord(224, 50, 50), ColourWord(50, 160, 50)};
+    const uint32_t middle[2] = {ColourWord(0, 0, 0), ColourWord(255, 196, 0)};
+    const uint32_t bottom[2] = {ColourWord(0, 0, 0), ColourWord(224, 50, 224)};
     unit.mTopBar = MakeBar(3, top);
     unit.mMiddleBar = MakeBar(2, middle);
     unit.mBottomBar = MakeBar(2, bottom);

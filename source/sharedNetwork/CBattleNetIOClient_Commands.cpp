@@ -3,6 +3,7 @@
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Utils/WBytes.h"
 #include "source/ai/CBattleArmy.h"
 #include "source/ai/CGameClientObject.h"
@@ -43,7 +44,7 @@ constexpr uint32_t ID_REQ_DEATHORDER = 2083;
 constexpr int32_t kQuestResultsSize = 102912;
 constexpr int32_t kResultsSize = 103040;
 constexpr uint32_t kTournamentScenario = 0x74726E79; // 'trny'
-constexpr uint32_t kExperienceColour = 0xFF00FFFF;
+constexpr uint32_t kExperienceColour = ColourWord(0, 255, 255);
 constexpr uint32_t PACKET_ID_JOIN_BATTLE_CHAT = 3012;
 
 // A command's header fields.

@@ -3,6 +3,7 @@
 #include "source/sharedNetwork/CBattleNetIOClient.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Utils/WBytes.h"
 #include "source/ai/BattleBuilding.h"
 #include "source/ai/CBattleArmy.h"
@@ -34,6 +35,7 @@ constexpr int32_t kMapDumpRow = 129;
 constexpr int32_t kStatUpdateSize = 140;
 constexpr float kDeploymentSeconds = 120.0f;
 constexpr int32_t kMaxPingSeconds = 3600; // longer than any battle
+constexpr uint32_t kChatterColour = ColourWord(255, 255, 0);
 
 // The fixed part each update needs; 0 for an id that is not an update.
 int32_t UpdateFixedSize(uint32_t id)
@@ -342,7 +344,7 @@ bool CBattleNetIOClient::HandleUpdate(uint32_t id, const uint8_t* body, int32_t 
             const TextNamespace* context = mTextNamespace.empty() ? nullptr : gTextDatabase.FindNamespace(mTextNamespace);
             std::u16string text;
             gTextDatabase.Localize(BodyText(body, length, 8, kTextKeep), text, context);
-            mDisplay->ShowFloatingText(NetWideToUtf8(text).c_str(), 'MED2', position, 0xFFFFFF00u, 1.0f);
+            mDisplay->ShowFloatingText(NetWideToUtf8(text).c_str(), 'MED2', position, kChatterColour, 1.0f);
         }
         break;
     case 2156:

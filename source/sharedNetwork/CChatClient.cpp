@@ -1,6 +1,7 @@
 #include "source/sharedNetwork/CChatClient.h"
 
 #include "corvalib/Debug/WLog.h"
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Net/WNetNode.h"
 #include "corvalib/Utils/WBytes.h"
 #include "corvalib/Utils/WStringUtils.h"
@@ -28,9 +29,10 @@ struct ChannelColour
     uint32_t mColour;
 };
 constexpr ChannelColour kColours[] = {
-    {u'1', 0xFFFFFFFF}, {u'B', 0x2080FFFF}, {u'C', 0xFFF5C8FF}, {u'F', 0x1060FFFF}, {u'G', 0x40EF40FF},
-    {u'H', 0x00FFFFFF}, {u'M', 0x00FFFFFF}, {u'S', 0x00FFFFFF}, {u'I', 0xFF60E1FF}, {u'W', 0xFF60E1FF},
-    {u'T', 0xFFAEA4FF},
+    {u'1', ColourWord(255, 255, 255)}, {u'B', ColourWord(32, 128, 255)},  {u'C', ColourWord(255, 245, 200)},
+    {u'F', ColourWord(16, 96, 255)},   {u'G', ColourWord(64, 239, 64)},   {u'H', ColourWord(0, 255, 255)},
+    {u'M', ColourWord(0, 255, 255)},   {u'S', ColourWord(0, 255, 255)},   {u'I', ColourWord(255, 96, 225)},
+    {u'W', ColourWord(255, 96, 225)},  {u'T', ColourWord(255, 174, 164)},
 };
 
 std::u16string Upper(std::u16string_view text)

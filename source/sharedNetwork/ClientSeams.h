@@ -114,7 +114,7 @@ public:
     virtual ~IChatBox() = default;
     virtual void AddChatMessage(std::unique_ptr<ChatMessage> message) = 0;
     virtual void AddSystemLine(std::u16string_view text) = 0;
-    // 32-bit RGBA, red in the high byte.
+    // The entry line's text colour word (alpha low, then red, green, blue).
     virtual void SetInputColour(uint32_t colour) = 0;
     virtual void CloseBattleTab(int32_t flag) = 0;
     // Joins the chat channel of the battle being loaded.

@@ -15,6 +15,7 @@
 #include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/NetText.h"
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Utils/WBytes.h"
 #include "tests/ai/BattleClientFixture.h"
 #include "tests/ai/ScriptTestSupport.h"
@@ -347,6 +348,29 @@ TEST_F(BattleServerUpdatesTest, EffectsExperienceAndFieldLimitsShowWhereTheServe
     ASSERT_EQ(mChat.mLines.size(), 2u);
     EXPECT_NE(mChat.mLines[0].find(u"Can Only Field One Hero"), std::u16string::npos);
     EXPECT_NE(mChat.mLines[1].find(u"Cannot Field More Than Three"), std::u16string::npos);
+}
+
+// Experience used to float in magenta and a unit's chatter with alpha 0, never seen.
+TEST_F(BattleServerUpdatesTest, FloatingTextsOverAUnitShowInTheirColours)
+{
+    const uint16_t own = static_cast<uint16_t>(mOwn->GetUnitIndex());
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> message;
+        uint32_t colour;
+    } cases[] = {
+        {"building experience", BattleMessage(2084, 0, own, 25), ColourWord(0, 255, 255)},
+        {"a unit's chatter", NetBody(2154).U16(0).U16(own).Text("$Hail").Get(), ColourWord(255, 255, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mDisplay.mFloatingTexts.clear();
+        Receive(c.message);
+        ASSERT_EQ(mDisplay.mFloatingTexts.size(), 1u);
+        EXPECT_EQ(mDisplay.mFloatingTexts[0].mColour, c.colour);
+    }
 }
 
 TEST_F(BattleServerUpdatesTest, UnitUpdatesReachTheNamedUnit)

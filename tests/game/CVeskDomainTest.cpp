@@ -600,15 +600,13 @@ TEST_F(DomainMapTest, AMapLoadsHeightsSpotMarkersAndBlocking)
 {
     ASSERT_TRUE(mMode->LoadMap(false));
     const int origin = MapFileWriter::kM2bMargin;
-    // The reserved spots, each with its type's colour (alpha, red, green, blue) and place.
-    const std::pair<uint8_t, uint32_t> colours[] = {{8, 0x68FFC400}, {9, 0x88501400}, {10, 0xC2606060}, {32, 0x6800A4FF}};
+    // One marker for each reserved spot (their colours as drawn: DomainRoadTest).
     ASSERT_EQ(mMode->GetSpotMarkers().size(), 4u);
-    for (const auto& [type, colour] : colours)
+    for (const uint8_t type : {8, 9, 10, 32})
     {
         const auto found = std::find_if(mMode->GetSpotMarkers().begin(), mMode->GetSpotMarkers().end(),
-                                        [wanted = type](const CVeskDomain::SpotMarker& m) { return m.type == wanted; });
-        ASSERT_NE(found, mMode->GetSpotMarkers().end()) << int(type);
-        EXPECT_EQ(found->colour, colour) << int(type);
+                                        [type](const CVeskDomain::SpotMarker& m) { return m.type == type; });
+        EXPECT_NE(found, mMode->GetSpotMarkers().end()) << int(type);
     }
     const CVeskDomain::SpotMarker& first = mMode->GetSpotMarkers()[0];
     EXPECT_GT(first.size, 0.0f);

@@ -29,11 +29,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <list>
+#include <map>
 #include <utility>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,12 +64,16 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
     EXPECT_EQ(centredType->typeId, static_cast<uint32_t>('Sthd'));
     EXPECT_FALSE(domain->GetSpotMarkers().empty()) << "the home map's reserved spots are marked";
     // The markers are the terrain display's ground overlay, with their image, shown outside build
-    // mode, one entry a spot in its spot's colour.
+    // mode, one entry a spot in its type's colour (alpha, red, green, blue). Type 32's red and
+    // green used to be swapped.
+    const std::map<uint8_t, std::array<uint8_t, 4>> spotColours = {
+        {8, {104, 255, 196, 0}}, {9, {136, 80, 20, 0}}, {10, {194, 96, 96, 96}}, {32, {104, 164, 0, 255}}};
     const OverlayList* markers = domain->GetMarkerOverlay();
     ASSERT_NE(markers, nullptr);
     EXPECT_NE(markers->mTexture, nullptr);
     EXPECT_EQ(markers->mHidden, 0);
     ASSERT_EQ(markers->mEntries.size(), domain->GetSpotMarkers().size());
+    std::set<uint8_t> typesShown;
     auto entry = markers->mEntries.begin();
     for (const CVeskDomain::SpotMarker& spot : domain->GetSpotMarkers())
     {
@@ -75,11 +82,12 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
         EXPECT_EQ(entry->mX, spot.position[0]);
         EXPECT_EQ(entry->mY, spot.position[1]);
         EXPECT_EQ(entry->mSize, spot.size);
-        EXPECT_EQ((uint32_t{entry->mColour[0]} << 24) | (uint32_t{entry->mColour[1]} << 16) |
-                      (uint32_t{entry->mColour[2]} << 8) | entry->mColour[3],
-                  spot.colour);
+        ASSERT_EQ(spotColours.count(spot.type), 1u);
+        EXPECT_EQ(std::to_array(entry->mColour), spotColours.at(spot.type));
+        typesShown.insert(spot.type);
         ++entry;
     }
+    EXPECT_EQ(typesShown.size(), spotColours.size()) << "the home map has a spot of every type";
     EXPECT_EQ(mApp.GetPlaylistKind(), static_cast<int32_t>(PlaylistKind::kDomain));
     EXPECT_EQ(WFile::GetLoadCallback(), nullptr) << "the loading's callback goes with the loading";
     // The after-battle tip waits for the first battle's tip.

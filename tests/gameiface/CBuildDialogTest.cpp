@@ -3,6 +3,7 @@
 // chosen type's line, its commands, and the HUD's toggle and ending of the panel.
 #include "source/gameiface/CBuildDialog.h"
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WSpriteButton.h"
@@ -291,7 +292,7 @@ TEST_F(CBuildDialogTest, ButtonsAreUsableByLimitFreeBuildingsAndCosts)
     panel.mCosts = {100.0f, 2000.0f, 50.0f};
     panel.RefreshList();
 
-    const std::string red = Colour(0xFF342AFF);
+    const std::string red = Colour(ColourWord(255, 52, 42));
     const std::string reset = ColourReset();
     // At its limit without a gift: disabled, saying so.
     EXPECT_FALSE(ButtonOf(7)->IsEnabled());
@@ -302,7 +303,7 @@ TEST_F(CBuildDialogTest, ButtonsAreUsableByLimitFreeBuildingsAndCosts)
         << Tooltip(8);
     // A free building stays usable at any price, with its free line in green and no cost lines.
     EXPECT_TRUE(ButtonOf(20)->IsEnabled());
-    EXPECT_NE(Tooltip(20).find(Colour(0x80FF80FF) + "1 free" + reset), std::string::npos) << Tooltip(20);
+    EXPECT_NE(Tooltip(20).find(Colour(ColourWord(128, 255, 128)) + "1 free" + reset), std::string::npos) << Tooltip(20);
     EXPECT_EQ(Tooltip(20).find("gold"), std::string::npos);
     EXPECT_TRUE(panel.AnyEnabled());
 
@@ -347,7 +348,7 @@ TEST_F(CBuildDialogTest, ChosenTypeLineCountsAgainstTheLimitAndShowsThePlacement
     std::u16string error;
     gTextDatabase.Localize(key, error);
     panel.RefreshList();
-    EXPECT_EQ(ChosenText(), " (1/2)\n" + Colour(0xFF0000FF) + Narrow(error) + ColourReset());
+    EXPECT_EQ(ChosenText(), " (1/2)\n" + Colour(ColourWord(255, 0, 0)) + Narrow(error) + ColourReset());
 
     // Once the chosen type becomes unusable it is deselected.
     panel.mCosts = {5000.0f, 0.0f, 0.0f};

@@ -2,6 +2,7 @@
 // on load, and the panel on its layout for the nation fixture's building types.
 #include "source/gameiface/CBuildingOptionsList.h"
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WFillBar.h"
 #include "corvalib/Interface/WSpriteButton.h"
@@ -274,17 +275,21 @@ TEST_F(CBuildingOptionsListTest, BarMarkerDestroyAndRepairByTheBuildingsState)
         uint32_t colour;
         bool marker;
     };
+    const uint32_t green = ColourWord(50, 160, 50);
+    const uint32_t red = ColourWord(224, 50, 50);
+    const uint32_t amber = ColourWord(255, 196, 0);
+    const uint32_t orange = ColourWord(240, 112, 50);
     const Case cases[] = {
-        {20, 100.0f, 0.0f, true, false, CBuildingOptionsList::kFinishedColour, false},
-        {20, 100.0f, 30.0f, true, true, CBuildingOptionsList::kDamagedColour, false},
-        {20, 40.0f, 0.0f, true, false, CBuildingOptionsList::kBuildingColour, true},
-        {20, 40.0f, 10.0f, true, true, CBuildingOptionsList::kDamagedBuildingColour, true},
+        {20, 100.0f, 0.0f, true, false, green, false},
+        {20, 100.0f, 30.0f, true, true, red, false},
+        {20, 40.0f, 0.0f, true, false, amber, true},
+        {20, 40.0f, 10.0f, true, true, orange, true},
         // Permanent types offer destroy only undamaged, type 13 never.
-        {4, 100.0f, 0.0f, true, false, CBuildingOptionsList::kFinishedColour, false},
-        {5, 100.0f, 0.001f, true, true, CBuildingOptionsList::kDamagedColour, false},
-        {11, 100.0f, 0.5f, false, true, CBuildingOptionsList::kDamagedColour, false},
-        {14, 100.0f, 5.0f, false, true, CBuildingOptionsList::kDamagedColour, false},
-        {13, 100.0f, 0.0f, false, false, CBuildingOptionsList::kFinishedColour, false},
+        {4, 100.0f, 0.0f, true, false, green, false},
+        {5, 100.0f, 0.001f, true, true, red, false},
+        {11, 100.0f, 0.5f, false, true, red, false},
+        {14, 100.0f, 5.0f, false, true, red, false},
+        {13, 100.0f, 0.0f, false, false, green, false},
     };
     auto* const bar = dynamic_cast<WFillBar*>(list.FindChildByID('hlbr'));
     ASSERT_NE(bar, nullptr);
@@ -383,7 +388,7 @@ TEST_F(CBuildingOptionsListTest, FiguresOfFarmsHousesStorehousesAndTowers)
         float population;
         std::string text;
     };
-    const std::string red = Colour(0xE03232FF);
+    const std::string red = Colour(ColourWord(224, 50, 50));
     // Two farms, 10 places: P = W + 3 × W2 (+ 2 × surplus); 2 food a person.
     const Case cases[] = {
         {10, 20.0f, "10/10 40 40 0"},

@@ -1,5 +1,6 @@
 #include "source/gameiface/CChatBox.h"
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WFont2d.h"
 #include "corvalib/Graphics/WGraphic2DGroup.h"
 #include "corvalib/Graphics/WTextLineBuffer.h"
@@ -426,8 +427,12 @@ TEST_F(ChatBoxFixture, TextIsCutAndMaskedBeforeFiling)
 
 TEST_F(ChatBoxFixture, LinesShowTheirChannelsLabelColourAndSenderForm)
 {
-    const std::u16string white = Escape(0xffffffff);
-    const std::u16string special = Escape(0xffb460ff);
+    const std::u16string white = Escape(ColourWord(255, 255, 255));
+    const std::u16string special = Escape(ColourWord(255, 180, 96));
+    const std::u16string cyan = Escape(ColourWord(0, 255, 255));
+    const std::u16string lightCyan = Escape(ColourWord(128, 255, 255));
+    const std::u16string pink = Escape(ColourWord(255, 96, 225));
+    const std::u16string cream = Escape(ColourWord(255, 245, 200));
     struct Case
     {
         const char* name;
@@ -439,19 +444,25 @@ TEST_F(ChatBoxFixture, LinesShowTheirChannelsLabelColourAndSenderForm)
     const Case cases[] = {
         {"General, special sender", u'1', u"<GM>", u"hi",
          white + u"[1.General] " + special + u"<GM>" + white + u": hi"},
-        {"Trade", u'T', u"Bob", u"sell", Escape(0xffaea4ff) + u"[2.Trade] Bob: sell"},
-        {"Conflict without sender", u'F', u"", u"war", Escape(0x1060ffff) + u"[3.Conflict] war"},
-        {"System hides its sender", u'S', u"srv", u"note", Escape(0x00ffffff) + u"[System] note"},
-        {"whisper received", u'W', u"Bob", u"psst", Escape(0xff60e1ff) + u"From Bob: psst"},
-        {"whisper sent", u'I', u"Bob", u"yo", Escape(0xff60e1ff) + u"To Bob: yo"},
-        {"moderator warning", u'A', u"Mod", u"stop", Escape(0x1e46e6ff) + u"Warning from Mod: stop"},
-        {"custom channel", u'C', u"Bob", u"club hey", Escape(0xfff5c8ff) + u"[club] Bob: hey"},
-        {"custom channel without space", u'C', u"Bob", u"club", Escape(0xfff5c8ff) + u": "},
-        {"help from a helper", u'H', u"*Ann", u"ask", Escape(0x00ffffff) + u"[Help] " + Escape(0x80ffffff) + u"*Ann: ask"},
-        {"client line", u'E', u"", u"done", Escape(0xc0c0c0ff) + u"done"},
+        {"Trade", u'T', u"Bob", u"sell", Escape(ColourWord(255, 174, 164)) + u"[2.Trade] Bob: sell"},
+        {"Conflict without sender", u'F', u"", u"war", Escape(ColourWord(16, 96, 255)) + u"[3.Conflict] war"},
+        {"Moderator", u'M', u"Mod", u"hush", lightCyan + u"[4.Moderator] Mod: hush"},
+        {"Guild", u'G', u"Bob", u"hi", Escape(ColourWord(64, 239, 64)) + u"[Guild] Bob: hi"},
+        {"Battle", u'B', u"Bob", u"go", Escape(ColourWord(32, 128, 255)) + u"[Battle] Bob: go"},
+        {"System hides its sender", u'S', u"srv", u"note", cyan + u"[System] note"},
+        {"whisper received", u'W', u"Bob", u"psst", pink + u"From Bob: psst"},
+        {"whisper sent", u'I', u"Bob", u"yo", pink + u"To Bob: yo"},
+        {"moderator warning", u'A', u"Mod", u"stop", Escape(ColourWord(30, 70, 230)) + u"Warning from Mod: stop"},
+        {"custom channel", u'C', u"Bob", u"club hey", cream + u"[club] Bob: hey"},
+        {"custom channel, special sender", u'C', u"<GM>", u"club hey",
+         cream + u"[club] " + special + u"<GM>" + cream + u": hey"},
+        {"custom channel without space", u'C', u"Bob", u"club", cream + u": "},
+        {"help from a helper", u'H', u"*Ann", u"ask", cyan + u"[Help] " + lightCyan + u"*Ann: ask"},
+        {"help from anyone else", u'H', u"Bob", u"ask", cyan + u"[Help] " + cyan + u"Bob: ask"},
+        {"client line", u'E', u"", u"done", Escape(ColourWord(192, 192, 192)) + u"done"},
         {"unknown code as General", u'Q', u"Bob", u"?", white + u"[1.General] Bob: ?"},
         {"typed format and key stay text", u'1', u"%s", u"%s%n$General", white + u"[1.General] %s: %s%n$General"},
-        {"a sender is no format", u'W', u"%n%s#x#", u"a", Escape(0xff60e1ff) + u"From %n%s#x#: a"},
+        {"a sender is no format", u'W', u"%n%s#x#", u"a", pink + u"From %n%s#x#: a"},
     };
     for (const Case& c : cases)
     {

@@ -3,6 +3,7 @@
 // server when it is hidden or deleted. Also the card information pane's small rules.
 #include "source/gameiface/CGraveyardDialog.h"
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WScrollView.h"
@@ -213,7 +214,7 @@ TEST_F(CGraveyardDialogTest, ListsTheNationsDeadTroopsWithTheirCostsAndTheAllRow
     EXPECT_EQ(graveyard.GetListedTypes(), 2);
     EXPECT_EQ(graveyard.GetTotalCost(), 2 * 60 + 150);
     ASSERT_EQ(Rows(), 3);
-    const std::string red = Colour(CGraveyardDialog::kShortColour);
+    const std::string red = Colour(ColourWord(224, 50, 50));
     EXPECT_EQ(RowText(0, 'cost'), red + "270" + ColourReset()) << "above the gold";
     EXPECT_EQ(RowText(1, 'quan'), "2");
     EXPECT_EQ(RowText(1, 'cost'), "60/120");

@@ -2,11 +2,11 @@
 // cells and where, what each cell tells, picking, accepting and the requests, and a unit that goes.
 #include "source/gameiface/CItemEquipDialog.h"
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WSlider.h"
-#include "source/gameiface/ItemDisplay.h"
 #include "tests/gameiface/ItemShopTestSupport.h"
 #include "tests/kit/NetBody.h"
 
@@ -127,6 +127,9 @@ TEST_F(CItemEquipDialogTest, CellsGoByQualityUsableFirstFiveToARow)
     ASSERT_TRUE(dialog.IsGridBuilt());
     // Grand quality first; then, keen before plain, plain ones in list order; the bow last.
     EXPECT_EQ(dialog.GetItemIds(), (std::vector<int64_t>{-1, 11, 12, 13, 14, 16, 15}));
+    const uint32_t red = ColourWord(255, 52, 42);
+    const uint32_t yellow = ColourWord(255, 255, 0);
+    const uint32_t white = ColourWord(255, 255, 255);
     const struct
     {
         int column;
@@ -136,12 +139,12 @@ TEST_F(CItemEquipDialogTest, CellsGoByQualityUsableFirstFiveToARow)
         uint32_t tint;
     } cells[] = {
         {0, 0, 0, true, 0},
-        {1, 0, 1, false, itemdisplay::kTooHigh},                 // the scouts carry it
-        {2, 0, 2, true, itemdisplay::kTooHigh},                  // above the nation's level
-        {3, 0, 3, false, CItemEquipDialog::kHolderTint},         // this unit carries it
-        {4, 0, 4, true, itemdisplay::kWhite},
-        {0, 1, 5, true, itemdisplay::kWhite},
-        {1, 1, -1, false, 0},                                    // the bow has no cell
+        {1, 0, 1, false, red},    // the scouts carry it
+        {2, 0, 2, true, red},     // above the nation's level
+        {3, 0, 3, false, yellow}, // this unit carries it
+        {4, 0, 4, true, white},
+        {0, 1, 5, true, white},
+        {1, 1, -1, false, 0},     // the bow has no cell
     };
     for (const auto& c : cells)
     {
@@ -163,8 +166,8 @@ TEST_F(CItemEquipDialogTest, CellsGoByQualityUsableFirstFiveToARow)
     const auto help = [&](int column) {
         return HelpTextOf(dynamic_cast<WGraphic2D*>(dynamic_cast<WGraphicGroup*>(dialog.GetTable()->FindCellGraphic(column, 0))->FindByID('itmT')));
     };
-    EXPECT_NE(help(1).find("Scouts 5"), std::string::npos) << help(1);
-    EXPECT_NE(help(3).find("Carried"), std::string::npos) << help(3);
+    EXPECT_NE(help(1).find(Colour(red) + "Scouts 5" + ColourReset()), std::string::npos) << help(1);
+    EXPECT_NE(help(3).find(Colour(yellow) + "Carried" + ColourReset()), std::string::npos) << help(3);
     // The guard's own sword is the cell selected.
     int column = -1;
     int row = -1;

@@ -241,9 +241,9 @@ TEST_F(CModifyUnitDialogTest, EachStatsTooltipSplitsItsValueByWhereItComesFrom)
     unit.weaponTotals[8] = 0.5f;  // damage +1.5 to +3.5
     unit.armourTotals[1] = -0.2f; // defence -10
     Open();
-    const std::string level = Colour(itemdisplay::ColourWord(128, 255, 128));
-    const std::string item = Colour(itemdisplay::ColourWord(160, 180, 255));
-    const std::string penalty = Colour(itemdisplay::ColourWord(255, 90, 90));
+    const std::string level = Colour(ColourWord(128, 255, 128));
+    const std::string item = Colour(ColourWord(160, 180, 255));
+    const std::string penalty = Colour(ColourWord(255, 90, 90));
     const std::string reset = ColourReset();
     const struct
     {
@@ -314,17 +314,17 @@ TEST_F(CModifyUnitDialogTest, StatsShowTheirBonusesAndWhereTheyComeFrom)
     EXPECT_TRUE(Box('hpdp').IsUsingHighlight());
     uint32_t colour = 0;
     Box('hpdp').GetHighlightColor(&colour);
-    EXPECT_EQ(colour, itemdisplay::ColourWord(160, 180, 255));
+    EXPECT_EQ(colour, ColourWord(160, 180, 255));
     const std::string tip = HelpTextOf(&Box('hpdp'));
     EXPECT_NE(tip.find(": 100\n"), std::string::npos) << tip;
-    EXPECT_NE(tip.find(Colour(itemdisplay::ColourWord(128, 255, 128))), std::string::npos) << tip;
+    EXPECT_NE(tip.find(Colour(ColourWord(128, 255, 128))), std::string::npos) << tip;
     EXPECT_NE(tip.find(": +10" + ColourReset() + "\n"), std::string::npos) << tip;
-    EXPECT_NE(tip.find(Colour(itemdisplay::ColourWord(160, 180, 255))), std::string::npos) << tip;
+    EXPECT_NE(tip.find(Colour(ColourWord(160, 180, 255))), std::string::npos) << tip;
     // Defence 50 + 5 (level) - 10 (armour): the penalty colour wins over the level's.
     Box('dedp').GetText(text, sizeof(text));
     EXPECT_STREQ(text, "45");
     Box('dedp').GetHighlightColor(&colour);
-    EXPECT_EQ(colour, itemdisplay::ColourWord(255, 90, 90));
+    EXPECT_EQ(colour, ColourWord(255, 90, 90));
     Box('aprd').GetText(text, sizeof(text));
     EXPECT_STREQ(text, "0.75");
     // A melee card's reach, plain.
@@ -335,7 +335,7 @@ TEST_F(CModifyUnitDialogTest, StatsShowTheirBonusesAndWhereTheyComeFrom)
     Box('atdp').GetText(text, sizeof(text));
     EXPECT_STREQ(text, "22");
     Box('atdp').GetHighlightColor(&colour);
-    EXPECT_EQ(colour, itemdisplay::ColourWord(128, 255, 128));
+    EXPECT_EQ(colour, ColourWord(128, 255, 128));
     Box('trud').GetText(text, sizeof(text));
     EXPECT_STREQ(text, "2/6");
 }

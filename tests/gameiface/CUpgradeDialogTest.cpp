@@ -3,6 +3,7 @@
 // requirement colours, the bought flags of reply 4061 and the buy request 4059.
 #include "source/gameiface/CUpgradeDialog.h"
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WTextButton.h"
 #include "source/sharedNetwork/UpgradeEntry.h"
@@ -158,7 +159,7 @@ TEST_F(CUpgradeDialogTest, SetUpAsksForTheFlagsAndShowsTheFirstColumnAndUpgrade)
 
 TEST_F(CUpgradeDialogTest, GoldLevelAndPrerequisitesDecideWhatCanBeBought)
 {
-    const std::string red = Colour(CUpgradeDialog::kUnmetColour);
+    const std::string red = Colour(ColourWord(224, 50, 50));
     const std::string reset = ColourReset();
     struct Case
     {
@@ -207,15 +208,18 @@ TEST_F(CUpgradeDialogTest, TheFlagsReplyColoursLabelsAndClearsRequirements)
     EXPECT_TRUE(mDialog->IsBought(kCheap));
     EXPECT_EQ(Text('r1tx'), "Level 1\nFirst");
     EXPECT_TRUE(BuyEnabled());
+    const uint32_t white = ColourWord(255, 255, 255);
+    const uint32_t lightGreen = ColourWord(196, 255, 196);
+    const uint32_t greyHalfSeen = ColourWord(148, 148, 148, 148);
     const struct
     {
         int32_t upgrade;
         uint32_t colour;
-    } labels[] = {{kCheap, CUpgradeDialog::kBoughtColour},
-                  {kDear, CUpgradeDialog::kBoughtColour}, // bought, though it costs more than the gold
-                  {kLevel3, CUpgradeDialog::kLockedColour},
-                  {kAfterCheap, CUpgradeDialog::kBuyableColour},
-                  {kBeyond, CUpgradeDialog::kLockedColour}};
+    } labels[] = {{kCheap, white},
+                  {kDear, white}, // bought, though it costs more than the gold
+                  {kLevel3, greyHalfSeen},
+                  {kAfterCheap, lightGreen},
+                  {kBeyond, greyHalfSeen}};
     for (const auto& label : labels)
         EXPECT_EQ(LabelColour(label.upgrade), label.colour) << label.upgrade;
 
@@ -227,7 +231,7 @@ TEST_F(CUpgradeDialogTest, TheFlagsReplyColoursLabelsAndClearsRequirements)
     // The gold going down (4006) recolours without new flags.
     mNationData.Record().mResources[kResGold] = 5.0f;
     Reply(NetBody(DomainMsg::kResources).Get());
-    EXPECT_EQ(LabelColour(kAfterCheap), CUpgradeDialog::kLockedColour);
+    EXPECT_EQ(LabelColour(kAfterCheap), greyHalfSeen);
 }
 
 TEST_F(CUpgradeDialogTest, BuySendsTheSelectedUpgradeWhateverTheButtonShows)

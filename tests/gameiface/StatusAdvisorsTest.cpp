@@ -11,6 +11,7 @@
 #include "source/gameiface/CUpgradeDialog.h"
 #include "source/sharedNetwork/CDomainServerConstants.h"
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WFillBar.h"
@@ -157,11 +158,11 @@ TEST_F(StatusAdvisorsTest, BuildingRowsGroupIntactKindsAndColourEachSingleBuildi
     };
     // Damaged first, weakest first; then the rest by health; the group last.
     const Expected rows[] = {
-        {"$Test.Type8", 10, "1", CStatusBuildingsDialog::kDamagedColour},
-        {"$Test.Type7", 40, "0", CStatusBuildingsDialog::kUnfinishedDamagedColour},
-        {"$Test.Type9", 70, "1", CStatusBuildingsDialog::kDamagedColour},
-        {"$Test.Type7", 50, "0", CStatusBuildingsDialog::kUnfinishedColour},
-        {"$Test.Type17", 100, "7", CStatusBuildingsDialog::kIntactColour},
+        {"$Test.Type8", 10, "1", ColourWord(224, 50, 50)},
+        {"$Test.Type7", 40, "0", ColourWord(240, 112, 50)},
+        {"$Test.Type9", 70, "1", ColourWord(224, 50, 50)},
+        {"$Test.Type7", 50, "0", ColourWord(255, 196, 0)},
+        {"$Test.Type17", 100, "7", ColourWord(50, 160, 50)},
     };
     ASSERT_EQ(Rows('tabl'), static_cast<int>(std::size(rows)));
     const auto& shown = dialog.GetShownRows();
@@ -200,7 +201,7 @@ TEST_F(StatusAdvisorsTest, BuildingRowsGroupIntactKindsAndColourEachSingleBuildi
         }
         uint32_t colour = 0;
         text->GetColor(&colour);
-        EXPECT_EQ(colour == AdviceFile::kUrgentColour, i == 0) << i;
+        EXPECT_EQ(colour == ColourWord(255, 0, 0), i == 0) << i;
     }
 }
 

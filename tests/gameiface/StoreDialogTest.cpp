@@ -1,6 +1,8 @@
 #include "source/gameiface/CVeskStoreDialog.h"
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Graphics/WTable.h"
+#include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Interface/WSlider.h"
@@ -172,6 +174,10 @@ TEST_F(StoreDialogTest, OffersOfTheCurrentCategoryAreListedAndPricedAgainstTheFu
         Pick(*store, c.row);
         EXPECT_TRUE(Shown(store, 'okbt'));
         EXPECT_EQ(Enabled(store, 'okbt'), c.okEnabled) << "one unit's price against the funds, row " << c.row;
+        // A price above the funds is drawn red.
+        auto* price = dynamic_cast<WTextBox*>(table->FindCellGraphic(0, c.row)->FindChildByID('pric'));
+        ASSERT_NE(price, nullptr);
+        EXPECT_EQ(*price->GetColorPointer() == ColourWord(224, 50, 50), !c.okEnabled) << "row " << c.row;
     }
 }
 

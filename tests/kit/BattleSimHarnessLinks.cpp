@@ -84,12 +84,13 @@ void RecordingDisplayLink::TriggerEvent(int16_t event, const float* position, co
     mEvents.push_back(record);
 }
 
-void RecordingDisplayLink::ShowFloatingText(const char* text, uint32_t style, const float* position, uint32_t,
-                                            float)
+void RecordingDisplayLink::ShowFloatingText(const char* text, uint32_t style, const float* position,
+                                            uint32_t colour, float)
 {
     FloatingText record;
     record.mText = text ? text : "";
     record.mStyle = style;
+    record.mColour = colour;
     if (position)
         std::copy(position, position + 3, record.mPosition);
     mFloatingTexts.push_back(record);

@@ -70,6 +70,7 @@ public:
         std::string mText;
         uint32_t mStyle = 0;
         float mPosition[3] = {};
+        uint32_t mColour = 0;
     };
 
     int32_t CreateUnit(const UnitDisplaySetup& setup) override;

@@ -1,5 +1,6 @@
 #include "source/sharedNetwork/CChatClient.h"
 
+#include "corvalib/Graphics/WColorF.h"
 #include "corvalib/Net/WNetNode.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "source/sharedNetwork/UserInfo.h"
@@ -90,7 +91,7 @@ TEST_F(ChatFixture, RequestBytes)
     mClient->JoinBattleChat(77);
     EXPECT_EQ(LastSent(), NetBody(3008).U32(77).Get());
     EXPECT_EQ(mClient->GetChannelLetter(), u'B');
-    EXPECT_EQ(mBox->mColour, 0x2080FFFFu);
+    EXPECT_EQ(mBox->mColour, ColourWord(32, 128, 255)) << "the battle channel's blue";
     mClient->Warn(u"stop");
     EXPECT_EQ(LastSent(), NetBody(3011).Zeros(8).Text("stop").Zeros(4).Get());
     EXPECT_EQ(ReadLog().find("2718281828"), std::string::npos) << "cookie logged";
@@ -232,9 +233,21 @@ TEST_F(ChatFixture, ChannelShortcutsAndColours)
         EXPECT_EQ(mClient->SelectChannelByShortcut(c.word), c.letter) << std::string(c.word.begin(), c.word.end());
     mClient->SelectChannelById(u'T');
     EXPECT_EQ(mClient->GetChannelName(), u"Trade");
-    EXPECT_EQ(mBox->mColour, 0xFFAEA4FFu);
-    mClient->SetChannelId(u'Q');
-    EXPECT_EQ(mBox->mColour, 0xFFFFFFFFu);
+
+    // The entry line takes the channel's red, green and blue; a letter outside the table, white.
+    const struct
+    {
+        char16_t letter;
+        uint32_t colour;
+    } colours[] = {{u'1', ColourWord(255, 255, 255)}, {u'B', ColourWord(32, 128, 255)}, {u'C', ColourWord(255, 245, 200)},
+                   {u'F', ColourWord(16, 96, 255)},   {u'G', ColourWord(64, 239, 64)},  {u'H', ColourWord(0, 255, 255)},
+                   {u'M', ColourWord(0, 255, 255)},   {u'S', ColourWord(0, 255, 255)},  {u'I', ColourWord(255, 96, 225)},
+                   {u'W', ColourWord(255, 96, 225)},  {u'T', ColourWord(255, 174, 164)}, {u'Q', ColourWord(255, 255, 255)}};
+    for (const auto& c : colours)
+    {
+        mClient->SetChannelId(c.letter);
+        EXPECT_EQ(mBox->mColour, c.colour) << static_cast<char>(c.letter);
+    }
 }
 
 // The chat client pings every 20 s whatever the traffic, and after 10 s of silence every 2 s; past
