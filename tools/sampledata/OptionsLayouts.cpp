@@ -41,8 +41,11 @@ int32_t AddPanel(LayoutWriter& layout, int32_t panel, int32_t scroller, int32_t 
     return content;
 }
 
-// A labelled slider: the container holds the slider 'scon' on its track 'slib' (the border the
-// slider binds) and its value label 'slab'.
+// The knob of the options' sliders: a small bordered box in its normal and hover frames.
+constexpr const char* kSliderKnobImage = "gui/front_end/slider_knob.spa";
+
+// A labelled slider: the container holds the slider 'scon' (its knob shows the value) on its
+// track 'slib' (the border the slider binds) and its value label 'slab'.
 void AddSlider(LayoutWriter& layout, int32_t parent, int32_t container, int16_t y, const std::string& key)
 {
     layout.AddPane(Child(Text(0, 8, y, 200, 20, key), parent));
@@ -55,6 +58,7 @@ void AddSlider(LayoutWriter& layout, int32_t parent, int32_t container, int16_t 
     slider.mY = 3;
     slider.mWidth = 200;
     slider.mHeight = 14;
+    slider.mText = kSliderKnobImage;
     layout.AddPane(slider);
     layout.AddPane(Child(Text(WFourCC("slab"), 206, 0, 34, 20, ""), container));
 }
@@ -225,5 +229,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> OptionsLayoutFiles()
 {
     return {{kOptionsLayoutPath, BuildOptionsLayout()},
             {kCheckBoxImage, BuildCheckBoxImage()},
-            {kTabImage, BuildTabImage()}};
+            {kTabImage, BuildTabImage()},
+            {kSliderKnobImage, BuildStateImage(10, 14)}};
 }
