@@ -7,6 +7,7 @@
 #include "source/game/CDoodadManager.h"
 #include "source/game/CGameCamera.h"
 #include "source/game/WorldPositions.h"
+#include "source/graphics/CSkyboxDisplay.h"
 #include "source/graphics/CTerrainDisplay.h"
 #include "source/sharedNetwork/CBuildingManager.h"
 #include "source/sharedNetwork/CMap.h"
@@ -170,6 +171,9 @@ void CVeskEditor::RebuildFromMap(bool flatten)
         gTerrainDisplay->ShowTerritoryBorders(true);
         gTerrainDisplay->SetMapShown(true);
     }
+    // The faction's sky brings the lights, the fog and the ground's far colour the view is drawn with.
+    if (gSkyboxDisplay)
+        gSkyboxDisplay->SetSkybox(mFaction, false);
     const int baseLayer = mFaction * kLayersPerFaction + 1;
     if (HasLayer(gTerrainDisp, baseLayer))
         gTerrainDisp->FillTextureLayer(baseLayer, 1.0f);

@@ -11,6 +11,7 @@
 #include "source/game/CGameCamera.h"
 #include "source/game/CVeskApp.h"
 #include "source/graphics/CMiniMap.h"
+#include "source/graphics/CSkyboxDisplay.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/frontend/SampleFrontEndFixture.h"
 #include "tests/kit/ProgramRoadFixture.h"
@@ -155,6 +156,23 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     ASSERT_NO_FATAL_FAILURE(StartEditor());
     EXPECT_EQ(gFrontEnd, nullptr);
     SaveShot("editor_hud.bmp");
+    // The map view's pixels right of the mini-map and above the status line: drawn ground rather
+    // than the clear colour. The ground is drawn untextured, so a raise shows as its grid moving.
+    const auto dragArea = [] {
+        const Frame frame = ReadDrawnFrame();
+        std::vector<uint32_t> pixels;
+        for (int y = 150; y < 425; ++y)
+            for (int x = 140; x < 495; ++x)
+                pixels.push_back(RgbAt(frame, x, y));
+        return pixels;
+    };
+    const auto drawnShare = [](const std::vector<uint32_t>& pixels) {
+        return static_cast<double>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t pixel) { return pixel != 0; })) /
+               static_cast<double>(pixels.size());
+    };
+    // The new map's ground shows at once, under the faction's sky, before any edit or camera switch.
+    EXPECT_EQ(gSkyboxDisplay->GetCurrentEntry(), static_cast<int>(Editor()->GetFaction()));
+    EXPECT_GT(drawnShare(dragArea()), 0.5) << "the map view draws the ground from the start";
 
     // The free editor camera sees the whole map from far off; c gives the battle camera with its
     // limits over the interior, and c again the free one over the whole map.
@@ -186,20 +204,8 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_EQ(Editor()->GetMode(), kEditHeightBrush);
     EXPECT_EQ(Editor()->GetTool(), kToolRaise);
     const std::vector<float> before(std::begin(gEditorHeights), std::end(gEditorHeights));
-    // The map view's pixels right of the mini-map and above the status line: drawn ground rather
-    // than the clear colour. The ground is drawn untextured, so a raise shows as its grid moving.
-    const auto dragArea = [] {
-        const Frame frame = ReadDrawnFrame();
-        std::vector<uint32_t> pixels;
-        for (int y = 150; y < 425; ++y)
-            for (int x = 140; x < 495; ++x)
-                pixels.push_back(RgbAt(frame, x, y));
-        return pixels;
-    };
     const std::vector<uint32_t> flatPixels = dragArea();
-    EXPECT_GT(std::count_if(flatPixels.begin(), flatPixels.end(), [](uint32_t pixel) { return pixel != 0; }),
-              static_cast<std::ptrdiff_t>(flatPixels.size() / 2))
-        << "the map view draws the ground";
+    EXPECT_GT(drawnShare(flatPixels), 0.5) << "the map view draws the ground";
     mPlayer.mSteps.push_back([] { PlacePointer(300, 200); });
     mPlayer.mSteps.push_back([] { PostWindowMessage(win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, PackedWindowPoint(300, 200)); });
     for (int i = 0; i < 30; ++i)
