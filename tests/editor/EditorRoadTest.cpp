@@ -297,6 +297,16 @@ TEST_F(EditorRoadTest, FromTheLoginScreenToAMapSavedAndBack)
     EXPECT_NE(Editor()->GetArrow(), nullptr) << "the arrow marks the corner of the playable area";
     SaveShot("editor_loaded.bmp");
 
+    // Five wheel notches toward the player: the camera backs off by a share one can see.
+    const float distanceBefore = gGameCamera->GetDistance();
+    mPlayer.mSteps.push_back([] { PlacePointer(300, 250); });
+    for (int i = 0; i < 5; ++i)
+        mPlayer.mSteps.push_back([] {
+            PostWindowMessage(win32::WM_MOUSEWHEEL, win32::MAKEWPARAM(0, static_cast<win32::WORD>(-120)), 0);
+        });
+    ASSERT_TRUE(PlayAll());
+    EXPECT_GT(gGameCamera->GetDistance(), distanceBefore * 1.1f) << "the wheel zooms out";
+
     // F6 grows the named map's forest.
     const size_t logBefore = ReadLog().size();
     AddKey(win32::VK_F1 + 5); // F6

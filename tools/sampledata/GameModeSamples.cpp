@@ -26,16 +26,16 @@ std::vector<uint8_t> DoodadList()
 {
     DoodadListWriter list;
     // A rock on half cells, a crate that blocks its cell, a two-cell boulder.
-    list.AddType(Doodad(WFourCC("rock"), false, 1, "models/sphere.glb"));
-    list.AddType(Doodad(WFourCC("crat"), true, 1, "models/cube.glb"));
-    DoodadWriterType boulder = Doodad(WFourCC("bldr"), true, 2, "models/sphere.glb");
+    list.AddType(Doodad(WFourCC("rock"), false, 1, "doodads/rock.glb"));
+    list.AddType(Doodad(WFourCC("crat"), true, 1, "doodads/crate.glb"));
+    DoodadWriterType boulder = Doodad(WFourCC("bldr"), true, 2, "doodads/boulder.glb");
     // The undead show a crate in its place: the second row answers their faction bit only.
     boulder.mVariants[0].mFactionMask = kAllFactions & ~0x20u;
     boulder.mVariants[1].mFactionMask = 0x20;
-    boulder.mVariants[1].mModelFile = "models/cube.glb";
+    boulder.mVariants[1].mModelFile = "doodads/crate.glb";
     list.AddType(boulder);
     // The battles' treasure chest.
-    list.AddType(Doodad(WFourCC("trc1"), true, 1, "models/cube.glb"));
+    list.AddType(Doodad(WFourCC("trc1"), true, 1, "doodads/chest.glb"));
     return list.Build();
 }
 
