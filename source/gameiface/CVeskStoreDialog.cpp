@@ -17,6 +17,10 @@
 #include "source/gameiface/CDomainHud.h"
 #include "source/gameiface/CPackOpenerDialog.h"
 #include "source/gameiface/DialogWidgets.h"
+#include "source/gameiface/ItemDisplay.h"
+#include "source/graphics/CUnitDisplay.h"
+#include "source/sharedNetwork/CBuildingManager.h"
+#include "source/sharedNetwork/CItemManager.h"
 #include "source/sharedNetwork/CCardList.h"
 #include "source/sharedNetwork/CardDef.h"
 #include "source/sharedNetwork/CDomainNetIOClient.h"
@@ -26,8 +30,12 @@
 #include "source/sharedNetwork/TextDatabase.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -62,14 +70,104 @@ void ShowImage(WGraphic* group, int32_t id, const std::string& image)
     if (!image.empty())
         sprite->LoadImage(image.c_str());
 }
+// The decimal numbers of an offer's reference, separated by blanks; none when any part is not a
+// number of at most nine digits.
+std::optional<std::vector<int32_t>> ReferenceNumbers(const std::string& reference)
+{
+    std::vector<int32_t> numbers;
+    size_t at = 0;
+    while (at < reference.size())
+    {
+        if (reference[at] == ' ')
+        {
+            ++at;
+            continue;
+        }
+        const size_t end = std::min(reference.find(' ', at), reference.size());
+        const std::string_view digits(reference.data() + at, end - at);
+        if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        numbers.push_back(std::stoi(std::string(digits)));
+        at = end;
+    }
+    return numbers;
+}
+
+// The one decimal number of a reference; none for any other text.
+std::optional<int32_t> ReferenceNumber(const std::string& reference)
+{
+    const std::optional<std::vector<int32_t>> numbers = ReferenceNumbers(reference);
+    if (!numbers || numbers->size() != 1)
+        return std::nullopt;
+    return numbers->front();
+}
+
 // The card an offer's reference names in decimal; null for any other text or an unknown type.
 const CARDDEF* StoreCard(const std::string& reference)
 {
-    if (gCardList == nullptr || reference.empty() || reference.size() > 9 ||
-        !std::all_of(reference.begin(), reference.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    const std::optional<int32_t> type = ReferenceNumber(reference);
+    if (gCardList == nullptr || !type || *type >= gCardList->GetNumCardsLoaded())
         return nullptr;
-    const int32_t type = std::stoi(reference);
-    return type < gCardList->GetNumCardsLoaded() ? gCardList->GetCard(type) : nullptr;
+    return gCardList->GetCard(*type);
+}
+
+// The card's portrait in the troop graphics list; the list's first entry stands in for a card
+// without one.
+std::string CardPortrait(const CARDDEF& card)
+{
+    const TroopGfxInfo* info =
+        gUnitDisplay != nullptr ? gUnitDisplay->FindGraphicsInfo(static_cast<uint32_t>(card.Type)) : nullptr;
+    if (info == nullptr && !gTroopGraphicsList.GetRecords().empty())
+        info = gTroopGraphicsList.GetRecords().front();
+    const char* picture = info != nullptr ? info->picture.Get() : nullptr;
+    return picture != nullptr ? picture : "";
+}
+
+// The localised name of the building type an offer's reference names; empty for none.
+std::u16string BuildingName(const std::string& reference)
+{
+    const std::optional<int32_t> type = ReferenceNumber(reference);
+    const BuildingTypeInfo* info = gBuildingManager != nullptr && type && *type < 128
+                                       ? gBuildingManager->GetTypeInfo(static_cast<int8_t>(*type))
+                                       : nullptr;
+    return info != nullptr && info->name.Get() != nullptr ? Resolve(info->name.Get()) : u"";
+}
+
+// An item offer's row: the item's name, its level (red above the nation's), type and description
+// (its lines joined by commas: a row reads on), and its three component pictures.
+struct ItemOfferLook
+{
+    std::u16string mName;
+    std::u16string mDescription;
+    std::array<std::string, 3> mIcons;
+};
+
+// The item an offer's reference names as its quality, material and special ids and, when a fourth
+// number follows, its enchantment; none when the reference or the catalogue does not give one.
+std::optional<ItemOfferLook> LookOfItem(const std::string& reference)
+{
+    const std::optional<std::vector<int32_t>> ids = ReferenceNumbers(reference);
+    if (gItemManager == nullptr || !ids || ids->size() < 3 || ids->size() > 4 ||
+        std::any_of(ids->begin(), ids->end(), [](int32_t id) { return id > 0xFFFF; }))
+        return std::nullopt;
+    const Item item{static_cast<uint16_t>((*ids)[0]), static_cast<uint16_t>((*ids)[1]), static_cast<uint16_t>((*ids)[2])};
+    const auto enchant = static_cast<uint16_t>(ids->size() == 4 ? (*ids)[3] : 0);
+    ItemText text;
+    if (gItemManager->GetItemText(item, enchant, text, true, nullptr, u", ", &itemdisplay::kHighlight) == nullptr)
+        return std::nullopt;
+    const int level = CItemManager::ComputeComponentScore(text);
+    std::u16string type;
+    if (text.mMaterial != nullptr)
+        CItemManager::GetItemTypeText(*text.mMaterial, type);
+    ItemOfferLook look;
+    look.mName = text.mName;
+    look.mDescription =
+        itemdisplay::LevelLine(level, itemdisplay::NationLevel() < level) + u", " + type + u", " + text.mText;
+    const ItemComponent* const components[] = {text.mQuality, text.mMaterial, text.mSpecial};
+    for (size_t i = 0; i < look.mIcons.size(); ++i)
+        if (components[i] != nullptr && components[i]->mImage.Get() != nullptr)
+            look.mIcons[i] = components[i]->mImage.Get();
+    return look;
 }
 } // namespace
 
@@ -260,11 +358,28 @@ void CVeskStoreDialog::AddItem(const StoreOffer& offer)
     Item& item = mItems[offer.mId];
     item = Item{offer, {}, {}, {}};
     if (!offer.mIcon.empty())
-        item.mIcon = offer.mIcon[0] == '/' ? offer.mIcon.substr(1) : "gui/general/store_icons/" + offer.mIcon;
+        item.mIcons[0] = offer.mIcon[0] == '/' ? offer.mIcon.substr(1) : "gui/general/store_icons/" + offer.mIcon;
     const std::string* category = CategoryName(offer.mCategory);
-    if (category != nullptr && (*category == "Cards" || *category == "Bound Cards" || *category == "Heroes"))
+    const std::string_view kind = category != nullptr ? std::string_view(*category) : std::string_view();
+    if (kind == "Cards" || kind == "Bound Cards" || kind == "Heroes")
+    {
         if (const CARDDEF* card = StoreCard(offer.mReference))
+        {
             item.mName = Resolve(card->name.Get());
+            item.mIcons[0] = CardPortrait(*card);
+        }
+    }
+    else if (kind == "Buildings")
+        item.mName = BuildingName(offer.mReference);
+    else if (kind == "Items" || kind == "Weapons" || kind == "Armor")
+    {
+        if (std::optional<ItemOfferLook> look = LookOfItem(offer.mReference))
+        {
+            item.mName = std::move(look->mName);
+            item.mDescription = std::move(look->mDescription);
+            item.mIcons = std::move(look->mIcons);
+        }
+    }
     if (item.mName.empty())
         item.mName = Resolve("$General.Store.Names." + offer.mNameKey);
     const std::string descriptionKey = "General.Store.Descriptions." + offer.mNameKey;
@@ -281,9 +396,9 @@ void CVeskStoreDialog::AddItem(const StoreOffer& offer)
     if (cell == nullptr)
         return;
     mItemRows.push_back(offer.mId);
-    ShowImage(cell, 'icon', item.mIcon);
-    ShowImage(cell, 'icn2', "");
-    ShowImage(cell, 'icn3', "");
+    ShowImage(cell, 'icon', item.mIcons[0]);
+    ShowImage(cell, 'icn2', item.mIcons[1]);
+    ShowImage(cell, 'icn3', item.mIcons[2]);
     SetText(cell, 'name', item.mName);
     SetText(cell, 'desc', item.mDescription);
     const bool money = category != nullptr && *category == "Credits";

@@ -70,7 +70,7 @@ private:
         StoreOffer mOffer;
         std::u16string mName;
         std::u16string mDescription;
-        std::string mIcon;
+        std::array<std::string, 3> mIcons; // 'icon', 'icn2', 'icn3'
     };
 
     void ResetList(bool categories);

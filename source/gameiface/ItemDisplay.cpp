@@ -75,9 +75,8 @@ bool ShowLootItem(WGraphicGroup* cell, const Item& item, int64_t playerLevel, ui
     std::u16string type;
     if (const ItemComponent* typed = text.mMaterial != nullptr ? text.mMaterial : text.mQuality)
         CItemManager::GetItemTypeText(*typed, type);
-    const std::u16string levelText = Localised("$General.Common.Level") + u" " + NetUtf8ToWide(std::to_string(level));
-    const std::u16string help = std::u16string(text.mName) + u"\n" + ColouredText(levelText, tooHighTint, tooHigh) +
-                                u"\n" + type + u"\n\n" + text.mText;
+    const std::u16string help = std::u16string(text.mName) + u"\n" + LevelLine(level, tooHigh, tooHighTint) + u"\n" +
+                                type + u"\n\n" + text.mText;
     if (cell == nullptr)
         return true;
     const std::pair<int32_t, const ItemComponent*> parts[] = {
@@ -102,6 +101,12 @@ std::u16string Localised(const char* key)
     std::u16string out;
     gTextDatabase.Localize(key, out);
     return out;
+}
+
+std::u16string LevelLine(int level, bool tooHigh, uint32_t tooHighTint)
+{
+    const std::u16string line = Localised("$General.Common.Level") + u" " + NetUtf8ToWide(std::to_string(level));
+    return ColouredText(line, tooHighTint, tooHigh);
 }
 
 uint32_t UnitItemId(const UnitInfo& unit, bool weapon)

@@ -38,6 +38,8 @@ uint32_t ItemTypeBits(const ItemText& text);
 void ShowComponentIcons(WGraphicGroup* group, const int32_t (&ids)[3], const Item& item, uint32_t tint);
 // The localised text of a key.
 std::u16string Localised(const char* key);
+// "Level N" with the localised label, in `tooHighTint` when the item is above the player's level.
+std::u16string LevelLine(int level, bool tooHigh, uint32_t tooHighTint = kTooHigh);
 // A loot cell's item ('itmQ', 'itmT', 'itmS'): its component pictures and, on 'itmT', its help
 // text (name, level line, type, description). When the player's level is below the item's, the
 // level line and the pictures take `tooHighTint`. False, and the cell untouched, when the

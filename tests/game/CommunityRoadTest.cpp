@@ -3,6 +3,9 @@
 // reach the chat server and another player's line shows; the friends list holds the realm's
 // sparring nation and takes a new friend; a mail with attachments is read and answered; the store
 // sells an offer; help and guild open. Pictures of each go to the build's artefacts.
+#include "corvalib/Graphics/WColorF.h"
+#include "corvalib/Graphics/WFont2d.h"
+#include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WEditText.h"
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -310,6 +314,36 @@ TEST_F(CommunityRoadTest, TheStoreSellsAnOfferAndHelpAndGuildOpen)
     ASSERT_TRUE(RunUntil([] { return TextOf(TopDialog(), 'cqty') == u"400"; }, 100)) << "the credits text changes";
     EXPECT_EQ(mRealm.GetDomainServer().GetReceivedWithId(DomainMsg::kStoreBuy).size(), 1u);
     SaveShot("community_store.bmp");
+
+    // The weapons category lists the realm's sword and axe by their items: each described by its
+    // level, type and text, with its component pictures; the axe lies above the demo nation's
+    // level, so its level line is red.
+    auto* categories = dynamic_cast<WTable*>(TopDialog()->FindChildByID('catT'));
+    ASSERT_NE(categories, nullptr);
+    ClickRow(*categories, 2); // Resources, Cards, Weapons
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    const auto listedRows = [&] {
+        int columns = 0;
+        int rows = 0;
+        offers->GetDimensions(&columns, &rows);
+        return rows;
+    };
+    ASSERT_TRUE(RunUntil([&] { return listedRows() == 2; }, 100)) << "the two weapons are listed";
+    const uint32_t tooHigh = ColourWord(255, 52, 42);
+    const std::u16string red = WFont2d::ColorCodeW(&tooHigh);
+    std::vector<bool> redLevels;
+    for (int row = 0; row < 2; ++row)
+    {
+        WGraphic* const cell = offers->FindCellGraphic(0, row);
+        const std::u16string description = TextOf(cell, 'desc');
+        EXPECT_NE(description.find(u"Level "), std::u16string::npos) << "row " << row;
+        redLevels.push_back(description.rfind(red, 0) == 0);
+        auto* const material = cell != nullptr ? dynamic_cast<WSprite*>(cell->FindChildByID('icn2')) : nullptr;
+        EXPECT_TRUE(material != nullptr && material->IsVisible() && material->GetImage() != nullptr)
+            << "row " << row << " shows its material's picture";
+    }
+    EXPECT_EQ(redLevels, (std::vector<bool>{false, true}));
+    SaveShot("community_store_weapons.bmp");
     ClickInTopDialog('clbt');
     ASSERT_NO_FATAL_FAILURE(PlaySteps());
     ASSERT_TRUE(RunUntil([] { return TopDialog() == nullptr; }, 50));

@@ -1,6 +1,12 @@
 #include "source/gameiface/CVeskStoreDialog.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
+#include "source/sharedNetwork/CItemManager.h"
+#include "source/sharedNetwork/DomainServerValues.h"
 
 #include "corvalib/Graphics/WColorF.h"
+#include "corvalib/Graphics/WFont2d.h"
+#include "corvalib/Graphics/WImageSPA.h"
+#include "corvalib/Graphics/WSprite.h"
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
@@ -11,10 +17,14 @@
 #include "tests/gameiface/CommunityDialogTestSupport.h"
 #include "tests/kit/NetBody.h"
 #include "tests/kit/WindowInput.h"
+#include "tools/sampledata/SampleLayoutParts.h"
 #include "tools/writers/CardListWriter.h"
+#include "tools/writers/ItemListWriter.h"
+#include "tools/writers/WriterFiles.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +32,7 @@
 namespace
 {
 using dialogtest::Enabled;
+using dialogtest::Narrow;
 using dialogtest::Shown;
 using dialogtest::TextOf;
 
@@ -46,6 +57,18 @@ std::vector<uint8_t> OfferReply(int32_t id, int32_t quantity, int32_t price, int
     return NetBody(kStoreOfferReply).U32(static_cast<uint32_t>(id)).U32(0).U32(0).U32(static_cast<uint32_t>(quantity))
         .U32(static_cast<uint32_t>(price)).U32(static_cast<uint32_t>(category)).Text(key).Text("/gui/icon")
         .Text(reference).Get();
+}
+
+// The width of the picture a row's sprite shows; 0 without one.
+int PictureWidth(WGraphicGroup* group, int32_t id)
+{
+    auto* const sprite = group != nullptr ? dynamic_cast<WSprite*>(group->FindByID(id)) : nullptr;
+    if (sprite == nullptr || !sprite->IsVisible() || sprite->GetImage() == nullptr)
+        return 0;
+    int width = 0;
+    int height = 0;
+    sprite->GetImage()->GetFrameSize(0, &width, &height);
+    return width;
 }
 
 class StoreDialogTest : public CommunityDialogTest
@@ -74,6 +97,9 @@ protected:
         general.EndNamespace();
         general.BeginNamespace("Resources");
         general.AddItem("Vesk Credits", "credits");
+        general.EndNamespace();
+        general.BeginNamespace("Common");
+        general.AddItem("Level", "Level");
         general.EndNamespace();
         LoadEnglish(gui, general);
         mNation.mCredits = 1000;
@@ -251,6 +277,98 @@ TEST_F(StoreDialogTest, ACardOfferShowsItsCardInThePane)
             EXPECT_EQ(TextOf(store, 'nmtx'), "Card " + std::to_string(c.shownType));
             EXPECT_EQ(TextOf(store, 'atdp'), std::to_string(10 + c.shownType));
         }
+    }
+}
+
+// An item offer's reference gives the item: its name, its level line (red above the nation's
+// level), type and description, and its three component pictures; a reference that gives no item
+// leaves the offer's own name.
+TEST_F(StoreDialogTest, AnItemOfferShowsTheItemItNames)
+{
+    ItemListWriter catalogue;
+    std::filesystem::create_directories("icons");
+    const auto add = [&](int table, uint16_t id, int16_t level, const char* name, int16_t pictureWidth) {
+        ItemComponentEntry entry;
+        entry.mId = id;
+        entry.mLevel = level;
+        entry.mItemFlags = table == ItemListWriter::kMaterial ? 0x100u : 0u;
+        entry.mName = name;
+        if (pictureWidth > 0)
+        {
+            entry.mImage = "icons/" + std::string(name) + ".spa";
+            EXPECT_TRUE(WriterSaveBytes(entry.mImage, sampleparts::SolidImage(pictureWidth, 4, {9, 9, 9, 255})));
+        }
+        catalogue.AddComponent(false, table, entry);
+    };
+    add(ItemListWriter::kQuality, 0, 0, "", 0);
+    add(ItemListWriter::kQuality, 1, 3, "Fine", 11);
+    add(ItemListWriter::kMaterial, 1, 4, "Sword", 12);
+    add(ItemListWriter::kSpecial, 0, 0, "", 0);
+    add(ItemListWriter::kSpecial, 1, 40, "Keen", 13);
+    catalogue.AddEnchant(false, {0, "", {}, 0, 0, {}});
+    catalogue.AddEnchant(true, {0, "", {}, 0, 0, {}});
+    ASSERT_TRUE(catalogue.Save("cards/item_list.slb"));
+    CItemManager items;
+    items.Load(false, false);
+    ScopedGlobal<CItemManager*> savedItems(gItemManager);
+    gItemManager = &items;
+    DomainServerValues values{};
+    values.itemLevelDivisor = 1.0f;
+    values.PlayerMaxLevel = 100;
+    ScopedGlobal<const DomainServerValues*> savedValues(gDomainServerValues);
+    gDomainServerValues = &values;
+    ItemText keen;
+    ASSERT_NE(items.GetItemText(Item{1, 1, 1}, 0, keen, true, nullptr, u", "), nullptr);
+    const std::string keenName = Narrow(keen.mName);
+    ASSERT_FALSE(keenName.empty());
+
+    mSent.clear();
+    auto* store = dynamic_cast<CVeskStoreDialog*>(OpenByCode('STOR'));
+    ASSERT_NE(store, nullptr);
+    Feed(*store, CategoriesReply({{"", 0}, {"Weapons", 6}}));
+    struct Case
+    {
+        const char* reference;
+        std::string name;          // the row's name
+        std::string levelLine;     // how the description starts; empty: no item was built
+        std::vector<int> pictures; // widths of 'icon', 'icn2', 'icn3' (0: none)
+    };
+    // No nation is loaded here, so every item's level lies above the nation's: its line is red.
+    const uint32_t tooHigh = ColourWord(255, 52, 42);
+    const std::string red = Narrow(WFont2d::ColorCodeW(&tooHigh));
+    const std::string reset = Narrow(WFont2d::ColorResetCodeW());
+    const Case cases[] = {
+        {"1 1 1", keenName, red + "Level 44" + reset + ", ", {11, 12, 13}},
+        {"1  1 1 0", keenName, red + "Level 44" + reset + ", ", {11, 12, 13}},
+        {"0 1 0", "", red + "Level 1" + reset + ", ", {0, 12, 0}},
+        {"1 1", "Gold chest", "", {1, 0, 0}},
+        {"1 x 1", "Gold chest", "", {1, 0, 0}},
+        {"1 1 1 70000", "Gold chest", "", {1, 0, 0}},
+        {"1 9 1", "Gold chest", "", {1, 0, 0}},
+    };
+    ASSERT_TRUE(WriterSaveBytes("gui/icon.spa", sampleparts::SolidImage(1, 1, {1, 1, 1, 255})));
+    int32_t offer = 60;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reference);
+        Feed(*store, OfferReply(++offer, 1, 10, 1, "Gold Chest", c.reference));
+        auto* table = dynamic_cast<WTable*>(store->FindByID('tabl'));
+        int columns = 0;
+        int rows = 0;
+        table->GetDimensions(&columns, &rows);
+        auto* row = dynamic_cast<WGraphicGroup*>(table->FindCellGraphic(0, rows - 1));
+        ASSERT_NE(row, nullptr);
+        if (!c.name.empty())
+        {
+            EXPECT_EQ(TextOf(row, 'name'), c.name);
+        }
+        const std::string description = TextOf(row, 'desc');
+        if (c.levelLine.empty())
+            EXPECT_EQ(description.find("Level"), std::string::npos) << description;
+        else
+            EXPECT_EQ(description.substr(0, c.levelLine.size()), c.levelLine) << description;
+        EXPECT_EQ((std::vector<int>{PictureWidth(row, 'icon'), PictureWidth(row, 'icn2'), PictureWidth(row, 'icn3')}),
+                  c.pictures);
     }
 }
 

@@ -498,26 +498,39 @@ struct StoreOffer
 {
     uint32_t id, quantity, price;
     bool tokens; // paid in tournament tokens, else credits
+    uint32_t category;
     const char* key;
+    const char* reference; // what the category's offers name: a card type, an item's component ids
 };
-// The one category besides the unused category 0, "Resources": two offers for credits and one
-// for tournament tokens.
+// The categories after the unused category 0, by index.
+constexpr const char* kStoreCategories[] = {"", "Resources", "Cards", "Weapons"};
+// Resources: two offers for credits and one for tournament tokens; a card; a plain sword and an
+// axe above the demo nation's level.
 constexpr StoreOffer kStoreOffers[] = {
-    {301, 1, 100, false, "Gold Chest"}, {302, 5, 40, false, "Wood Crate"}, {303, 1, 10, true, "Tournament Banner"}};
+    {301, 1, 100, false, 1, "Gold Chest", ""},        {302, 5, 40, false, 1, "Wood Crate", ""},
+    {303, 1, 10, true, 1, "Tournament Banner", ""},   {304, 1, 150, false, 2, "Longbowman", "2"},
+    {305, 1, 60, false, 3, "Iron Sword", "1 1 0"},   {306, 1, 300, false, 3, "Steel Axe", "2 3 1"}};
 } // namespace
 
 void FakeDomainServer::StoreCatalogue(int32_t slot, uint32_t category, uint32_t flags)
 {
     NetBody categories(4075);
-    categories.U32(2).Field("", 36).U32(0).U32(0).Field("Resources", 36).U32(2).U32(1);
+    categories.U32(static_cast<uint32_t>(std::size(kStoreCategories)));
+    for (uint32_t index = 0; index < std::size(kStoreCategories); ++index)
+    {
+        const auto count = [index](bool tokens) {
+            return static_cast<uint32_t>(std::count_if(std::begin(kStoreOffers), std::end(kStoreOffers), [&](const StoreOffer& o) {
+                return o.category == index && o.tokens == tokens;
+            }));
+        };
+        categories.Field(kStoreCategories[index], 36).U32(count(false)).U32(count(true));
+    }
     Send(slot, categories);
-    if (category != 1)
-        return;
     const bool tokens = (flags & 1) != 0;
     for (const StoreOffer& offer : kStoreOffers)
-        if (offer.tokens == tokens)
-            Send(slot, NetBody(4076).U32(offer.id).U32(0).U32(0).U32(offer.quantity).U32(offer.price).U32(1)
-                           .Text(offer.key).Text("").Text(""));
+        if (offer.category == category && offer.tokens == tokens)
+            Send(slot, NetBody(4076).U32(offer.id).U32(0).U32(0).U32(offer.quantity).U32(offer.price).U32(offer.category)
+                           .Text(offer.key).Text("").Text(offer.reference));
 }
 
 void FakeDomainServer::StoreBuy(int32_t slot, Nation& nation, std::span<const uint8_t> body)

@@ -577,12 +577,13 @@ std::vector<uint8_t> BuildStoreLayout()
 std::vector<uint8_t> BuildStoreRowLayout()
 {
     const int32_t row = WFourCC("srow");
-    LayoutWriter layout = RowFrame(row, kStoreRowWidth, 48);
+    // Tall enough for an item's description: its level, type and effect lines.
+    LayoutWriter layout = RowFrame(row, kStoreRowWidth, 96);
     layout.AddPane(Child(Picture(WFourCC("icon"), 4, 4, 40), row));
     layout.AddPane(Child(Picture(WFourCC("icn2"), 4, 4, 40), row));
     layout.AddPane(Child(Picture(WFourCC("icn3"), 4, 4, 40), row));
     layout.AddPane(Child(Text(WFourCC("name"), 52, 4, 150, 16, ""), row));
-    LayoutPane description = Text(WFourCC("desc"), 52, 22, 150, 24, "");
+    LayoutPane description = Text(WFourCC("desc"), 52, 22, 150, 72, "");
     description.mTextFlags = kPaneTextWordWrap;
     layout.AddPane(Child(description, row));
     layout.AddPane(Child(Picture(WFourCC("pico"), 206, 14, 20), row));
