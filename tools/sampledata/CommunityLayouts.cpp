@@ -5,6 +5,8 @@
 #include "tools/writers/BoosterListWriter.h"
 #include "tools/writers/LayoutWriter.h"
 
+#include <tuple>
+
 using namespace sampleparts;
 
 namespace
@@ -170,14 +172,16 @@ std::vector<uint8_t> BuildChatGroupLayout()
                          WFourCC("hlpI"), WFourCC("hlsl"), WFourCC("hlpU"), WFourCC("hlpD"), WFourCC("help")},
                 305);
     layout.AddPane(LayoutWriter::SolidRect(WFourCC("chtB"), 0, 180, 300, 28, 0x00000080));
-    const std::pair<int32_t, const char*> tabs[] = {{'tab1', "General"}, {'tab2', "Trade"}, {'tab3', "Guild"}, {'tab4', "Whisper"}};
+    // Each tab as wide as its name needs.
+    const std::tuple<int32_t, const char*, int16_t> tabs[] = {
+        {'tab1', "General", 62}, {'tab2', "Trade", 50}, {'tab3', "Guild", 50}, {'tab4', "Whisper", 68}};
     int16_t x = 0;
-    for (const auto& [id, name] : tabs)
+    for (const auto& [id, name, width] : tabs)
     {
-        LayoutPane tab = Button(id, x, 182, 60, 2106, std::string("$.General.Chat.Tabs.") + name);
+        LayoutPane tab = Button(id, x, 182, width, 2106, std::string("$.General.Chat.Tabs.") + name);
         tab.mCommandParam = id;
         layout.AddPane(tab);
-        x += 62;
+        x = static_cast<int16_t>(x + width + 2);
     }
     LayoutPane chat = Button(WFourCC("chtV"), 250, 182, 24, 1102, "C");
     chat.mCommandParam = WFourCC("chat");

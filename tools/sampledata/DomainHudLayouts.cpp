@@ -91,9 +91,10 @@ std::vector<uint8_t> BuildDomainHudLayout()
     layout.AddPane(Child(flag, own));
     layout.AddPane(Child(Text(WFourCC("nnme"), 72, 26, 110, 14, ""), own));
     layout.AddPane(Child(Text(WFourCC("gnme"), 72, 42, 110, 14, ""), own));
-    layout.AddPane(Child(FillBar(WFourCC("xpbr"), 184, 30, 120, 10), own));
-    layout.AddPane(Child(Text(WFourCC("expT"), 184, 42, 120, 14, ""), own));
-    layout.AddPane(Child(Text(WFourCC("lvlT"), 308, 30, 40, 14, ""), own));
+    layout.AddPane(Child(FillBar(WFourCC("xpbr"), 184, 30, 100, 10), own));
+    layout.AddPane(Child(Text(WFourCC("expT"), 184, 42, 100, 14, ""), own));
+    // Wide enough for "Level" and two digits on one line.
+    layout.AddPane(Child(Text(WFourCC("lvlT"), 288, 30, 62, 14, ""), own));
     // The territory button flips its panel through the panel command.
     LayoutPane territoryButton = CodeButton(WFourCC("bnTR"), 352, 30, 92, "$Domain Hud.Territories");
     territoryButton.mCommand = kCmdPanelCode;
@@ -147,11 +148,11 @@ std::vector<uint8_t> BuildDomainHudLayout()
     AddDomainDialogButtons(layout);
     AddCommunityButtons(layout);
     // The item shop, under the advisors' row and clear of the panels the top bar opens.
-    LayoutPane itemShop = CodeButton(WFourCC("ITEM"), 2, 84, 60, "$Domain Hud.Item Shop.Title");
+    LayoutPane itemShop = CodeButton(WFourCC("ITEM"), kCodeButtonLeft, 84, kCodeButtonWidth, "$Domain Hud.Item Shop.Title");
     itemShop.mHeight = 20;
     layout.AddPane(itemShop);
     // The quest map beside it: the menu keeps its length, so its entries stay where they are.
-    LayoutPane quests = CodeButton(WFourCC("QUST"), 64, 84, 60, "$Quests.Title");
+    LayoutPane quests = CodeButton(WFourCC("QUST"), kCodeButtonLeft + kCodeButtonWidth + 2, 84, kCodeButtonWidth, "$Quests.Title");
     quests.mHeight = 20;
     layout.AddPane(quests);
     layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));

@@ -104,14 +104,14 @@ LayoutPane Button(int32_t id, int16_t x, int16_t y, int16_t width, int32_t comma
 void AddCodeButtonRow(LayoutWriter& layout, int16_t y, const std::vector<std::pair<int32_t, const char*>>& buttons)
 {
     constexpr int32_t kCmdCode = 1051;
-    int16_t x = 2;
+    int16_t x = kCodeButtonLeft;
     for (const auto& [code, key] : buttons)
     {
-        LayoutPane button = Button(code, x, y, 60, kCmdCode, key);
+        LayoutPane button = Button(code, x, y, kCodeButtonWidth, kCmdCode, key);
         button.mHeight = 20;
         button.mCommandParam = code;
         layout.AddPane(button);
-        x = static_cast<int16_t>(x + 62);
+        x = static_cast<int16_t>(x + kCodeButtonWidth + 2);
     }
 }
 

@@ -43,8 +43,12 @@ LayoutPane Text(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height,
 LayoutPane Title(int32_t id, int16_t x, int16_t y, int16_t width, const std::string& key);
 // A bordered text button, 26 high, its text centred in the main font.
 LayoutPane Button(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key);
-// A row of small buttons from the left edge at height y, each 60 x 20, sending 1051 with its code
-// (also its id).
+// The width of the domain HUD's small code buttons: wide enough for "Manpower".
+constexpr int16_t kCodeButtonWidth = 80;
+// Where their rows start: right of the nation's flag, which shows at its picture's size.
+constexpr int16_t kCodeButtonLeft = 70;
+// A row of small buttons from kCodeButtonLeft at height y, each kCodeButtonWidth x 20, sending
+// 1051 with its code (also its id).
 void AddCodeButtonRow(LayoutWriter& layout, int16_t y, const std::vector<std::pair<int32_t, const char*>>& buttons);
 // An edit field, 22 high, white text on the field background; Enter sends enterCommand.
 LayoutPane Field(int32_t id, int16_t x, int16_t y, int16_t width, int32_t enterCommand);
