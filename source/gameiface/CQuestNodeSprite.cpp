@@ -3,6 +3,8 @@
 #include "corvalib/Graphics/WDrawDevice.h"
 #include "corvalib/Graphics/WRenderState.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 
 CQuestNodeSprite::CQuestNodeSprite(WGraphicGroup* owner) : WSpriteButton(owner) {}
@@ -61,7 +63,7 @@ void CQuestNodeSprite::OnMouseLeave()
     WSpriteButton::OnMouseLeave();
 }
 
-void CQuestNodeSprite::DrawLinesTo(const std::vector<CQuestNodeSprite*>& others, uint32_t colour, float)
+void CQuestNodeSprite::DrawLinesTo(const std::vector<CQuestNodeSprite*>& others, uint32_t colour, float width)
 {
     float own[4] = {};
     GetScreenRect(own);
@@ -69,6 +71,18 @@ void CQuestNodeSprite::DrawLinesTo(const std::vector<CQuestNodeSprite*>& others,
     uint32_t previous = 0;
     gRenderState->GetColor(&previous);
     gRenderState->SetColor(colour);
+    // Smoothed lines blend their soft edges; the states they change are put back after them.
+    const GLboolean blending = glIsEnabled(GL_BLEND);
+    const GLboolean alphaTest = glIsEnabled(GL_ALPHA_TEST);
+    GLint alphaFunction = GL_ALWAYS;
+    GLfloat alphaReference = 0.0f;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunction);
+    glGetFloatv(GL_ALPHA_TEST_REF, &alphaReference);
+    gRenderState->EnableBlend();
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.001f);
+    glEnable(GL_LINE_SMOOTH);
+    glLineWidth(width);
     for (const CQuestNodeSprite* const other : others)
     {
         if (!IsInLevelRange(other->mLevel))
@@ -78,6 +92,13 @@ void CQuestNodeSprite::DrawLinesTo(const std::vector<CQuestNodeSprite*>& others,
         const float to[3] = {rect[0] + rect[2] * 0.5f, rect[1] + rect[3] * 0.5f, 0.0f};
         gRenderer->Line(from, to);
     }
+    glLineWidth(1.0f);
+    glDisable(GL_LINE_SMOOTH);
+    glAlphaFunc(static_cast<GLenum>(alphaFunction), alphaReference);
+    if (!alphaTest)
+        glDisable(GL_ALPHA_TEST);
+    if (!blending)
+        gRenderState->DisableBlend();
     gRenderState->SetColor(previous);
 }
 

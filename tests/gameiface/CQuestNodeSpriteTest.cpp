@@ -1,5 +1,5 @@
-// A hovered blip's chain lines, read back from the window: white towards its prerequisites, light
-// grey towards its dependents.
+// A hovered blip's chain lines, read back from the window: white and 2 wide towards its
+// prerequisites, light grey and 1 wide towards its dependents.
 #include "source/gameiface/CQuestNodeSprite.h"
 
 #include "corvalib/Graphics/WColorF.h"
@@ -32,9 +32,11 @@ TEST(CQuestNodeSpriteTest, AHoveredBlipDrawsItsChainLinesInTheirColours)
         const char* name;
         CQuestNodeSprite* hovered;
         uint32_t colour;
+        int minRows; // rows of the line's column that it lights
+        int maxRows;
     } cases[] = {
-        {"towards a dependent", first, ColourWord(192, 192, 192)},
-        {"towards a prerequisite", second, ColourWord(255, 255, 255)},
+        {"towards a dependent", first, ColourWord(192, 192, 192), 1, 1},
+        {"towards a prerequisite", second, ColourWord(255, 255, 255), 2, 3},
     };
     for (const auto& c : cases)
     {
@@ -46,6 +48,11 @@ TEST(CQuestNodeSpriteTest, AHoveredBlipDrawsItsChainLinesInTheirColours)
         const uint32_t pixel = window.ReadPixel(28, 8);
         EXPECT_TRUE(ColoursNearRgb(pixel, c.colour, 2)) << DescribeColour(pixel);
         EXPECT_TRUE(ColoursNearRgb(window.ReadPixel(28, 20), kBlack, 0)) << "nothing off the line";
+        int rowsLit = 0;
+        for (int y = 2; y < 16; ++y)
+            rowsLit += ColoursNearRgb(window.ReadPixel(28, y), kBlack, 8) ? 0 : 1;
+        EXPECT_GE(rowsLit, c.minRows);
+        EXPECT_LE(rowsLit, c.maxRows);
     }
 }
 } // namespace
