@@ -25,6 +25,7 @@
 #include "source/sharedNetwork/CDomainNetIOClient.h"
 #include "source/sharedNetwork/NationInfo.h"
 #include "tests/game/DemoNationRoad.h"
+#include "tests/kit/TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,17 @@ TEST_F(CommunityRoadTest, TheStoreSellsAnOfferAndHelpAndGuildOpen)
     }
     EXPECT_EQ(redLevels, (std::vector<bool>{false, true}));
     SaveShot("community_store_weapons.bmp");
+    EXPECT_EQ(textfit::OverflowingTexts(TopDialog()), std::vector<std::string>{});
+
+    // The card category's offer, picked: the card pane shows the card, every text in its place.
+    ClickRow(*categories, 1);
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    ASSERT_TRUE(RunUntil([&] { return listedRows() == 1; }, 100)) << "the card offer is listed";
+    ClickRow(*offers, 0);
+    ASSERT_NO_FATAL_FAILURE(PlaySteps());
+    ASSERT_TRUE(IsShown('Card')) << "the picked card shows in the card pane";
+    EXPECT_EQ(textfit::OverflowingTexts(TopDialog()), std::vector<std::string>{});
+    SaveShot("community_store_card.bmp");
     ClickInTopDialog('clbt');
     ASSERT_NO_FATAL_FAILURE(PlaySteps());
     ASSERT_TRUE(RunUntil([] { return TopDialog() == nullptr; }, 50));

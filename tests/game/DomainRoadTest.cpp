@@ -6,10 +6,7 @@
 #include "source/frontend/CLoginScreen.h"
 #include "source/frontend/CNationManagement.h"
 #include "corvalib/Interface/WCursorManager.h"
-#include "corvalib/Graphics/WGraphicGroup.h"
-#include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
-#include "corvalib/Interface/WTextButton.h"
 #include "corvalib/Io/WFile.h"
 #include "corvalib/Io/WInput.h"
 #include "corvalib/Structure/WGameObject.h"
@@ -27,6 +24,7 @@
 #include "tools/sampledata/DomainSamples.h"
 #include "source/sharedNetwork/CMapList.h"
 #include "tests/kit/FrameBmp.h"
+#include "tests/kit/TextFit.h"
 #include "tests/game/DemoNationRoad.h"
 
 #include <gtest/gtest.h>
@@ -50,34 +48,6 @@ constexpr uint32_t kServiceLogin = 7; // a client's login to one of the realm's 
 class DomainRoadTest : public DemoNationRoadFixture
 {
 };
-} // namespace
-
-namespace
-{
-std::string CodeText(int32_t code)
-{
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        text += static_cast<char>((code >> shift) & 0xFF);
-    return text;
-}
-
-// The ids of the shown text buttons under `graphic` whose labels are wider than they are.
-void CollectOverflowingTexts(WGraphic* graphic, std::vector<std::string>& out)
-{
-    if (graphic == nullptr || !graphic->IsVisible())
-        return;
-    if (auto* const button = dynamic_cast<WTextButton*>(graphic))
-        if (button->GetTextBox().GetTextWidth() > button->GetWidthf())
-            out.push_back(CodeText(button->GetID()));
-    if (auto* const group = dynamic_cast<WGraphicGroup*>(graphic))
-    {
-        std::vector<WGraphic*> children;
-        group->GetChildren(children);
-        for (WGraphic* const child : children)
-            CollectOverflowingTexts(child, out);
-    }
-}
 } // namespace
 
 TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
@@ -130,19 +100,9 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
     const std::vector<uint32_t> still = CentrePixels(ReadDrawnFrame());
     EXPECT_GT(GroundShare(still), 0.5) << "the home map fills the centre, not the clear colour";
     SaveShot("domain_home.bmp");
-    // Every shown button's label fits its button, and the top bar's single-line texts their boxes
-    // (labels too wide for the sample's buttons read "Universit" and "em Sho"; the level wrapped
-    // its number under the bar).
-    std::vector<std::string> overflowing;
-    CollectOverflowingTexts(gRootGraphic, overflowing);
-    for (const int32_t id : {'nnme', 'gnme', 'expT', 'lvlT'})
-    {
-        auto* const text = dynamic_cast<WTextBox*>(gRootGraphic->FindChildByID(id));
-        ASSERT_NE(text, nullptr);
-        if (text->GetTextWidth() > text->GetWidthf())
-            overflowing.push_back(CodeText(id));
-    }
-    EXPECT_EQ(overflowing, std::vector<std::string>{});
+    // Every shown text fits its control (labels too wide for the sample's buttons read "Universit"
+    // and "em Sho"; the level wrapped its number under the bar).
+    EXPECT_EQ(textfit::OverflowingTexts(gRootGraphic), std::vector<std::string>{});
 
     // The pointer resting on the right edge scrolls the view.
     PlacePointer(kWidth - 1, kHeight / 2);

@@ -564,8 +564,8 @@ std::vector<uint8_t> BuildStoreLayout()
     layout.AddPane(Child(Picture(WFourCC("coin"), 0, 2, 20), coins));
     layout.AddPane(Child(Text(WFourCC("cqty"), 24, 5, 80, 16, ""), coins));
     layout.AddPane(Child(Button(WFourCC("cnbt"), 110, 0, 160, 1056, "$.Gui.Market.Purchase Credits"), coins));
-    // The picked card beside the list.
-    AddCardPane(layout, kWidth - kCardPaneWidth - 4, 34, 150);
+    // The picked card beside the list, under the funds and above the buttons.
+    AddCardPane(layout, kWidth - kCardPaneWidth - 4, 66, 104);
     LayoutPane waiting = LayoutWriter::Group(WFourCC("Wait"), 220, 180, 200, 40);
     waiting.mVisible = false;
     layout.AddPane(waiting);

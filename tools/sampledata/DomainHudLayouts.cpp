@@ -166,7 +166,10 @@ std::vector<uint8_t> BuildDomainHudLayout()
     layout.AddPane(Child(Panel(WFourCC("nfoP"), 0, 0, 300, 60), info));
     layout.AddPane(Child(Text(WFourCC("conT"), 10, 8, 280, 16, ""), info));
     layout.AddPane(Child(FillBar(WFourCC("pbid"), 10, 34, 280, 12), info));
-    layout.AddPane(Text(WFourCC("tipT"), 4, 462, 436, 16, ""));
+    // The tip under the button rows, where two lines leave the chat and the tournament clear.
+    LayoutPane tip = Text(WFourCC("tipT"), kCodeButtonLeft, 132, 566, 34, "");
+    tip.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(tip);
 
     // The tournament indicator: the timer while a tournament is announced, else the button.
     const int32_t tournament = WFourCC("touG");

@@ -14,15 +14,25 @@ constexpr int32_t kCmdAccept = 900;
 constexpr int32_t kCmdClose = 901;
 constexpr int32_t kCmdAction = 910;
 
-// Two columns of label and value inside `group`.
+// Two columns of label and value inside `group`: the first column's values are the wider (a
+// damage range), the second's labels ("Hit points", "Cool Down").
 void AddStats(LayoutWriter& layout, int32_t group, const std::vector<std::pair<int32_t, const char*>>& stats)
 {
+    struct Column
+    {
+        int16_t x, labelWidth, valueWidth;
+    };
+    constexpr Column kColumns[2] = {{0, 66, 50}, {120, 66, 32}};
     for (size_t i = 0; i < stats.size(); ++i)
     {
-        const auto x = static_cast<int16_t>(i % 2 * 104);
+        const Column& column = kColumns[i % 2];
         const auto y = static_cast<int16_t>(i / 2 * 16);
-        layout.AddPane(Child(Text(0, x, y, 60, 14, stats[i].second), group));
-        layout.AddPane(Child(Text(stats[i].first, static_cast<int16_t>(x + 62), y, 40, 14, ""), group));
+        LayoutPane label = Text(0, column.x, y, column.labelWidth, 14, stats[i].second);
+        LayoutPane value = Text(stats[i].first, static_cast<int16_t>(column.x + column.labelWidth + 2), y,
+                                column.valueWidth, 14, "");
+        label.mFontId = value.mFontId = WFourCC("SMAL");
+        layout.AddPane(Child(label, group));
+        layout.AddPane(Child(value, group));
     }
 }
 
@@ -37,12 +47,13 @@ void AddCardPane(LayoutWriter& layout, int16_t x, int16_t y, int16_t viewHeight)
     layout.AddPane(Child(Sprite(WFourCC("cdbg"), 0, 0, 60, 80), card));
     layout.AddPane(Child(Sprite(WFourCC("cdbr"), 0, 0, 60, 80), card));
     layout.AddPane(Child(Text(WFourCC("nmtx"), 66, 0, 150, 16, ""), card));
-    LayoutPane points = Text(WFourCC("ucdp"), 66, 18, 150, 48, "");
+    // Points, race and kind: four lines.
+    LayoutPane points = Text(WFourCC("ucdp"), 66, 18, 150, 72, "");
     points.mTextFlags = kPaneTextWordWrap;
     layout.AddPane(Child(points, card));
-    layout.AddPane(Child(Text(WFourCC("rard"), 66, 68, 150, 14, ""), card));
+    layout.AddPane(Child(Text(WFourCC("rard"), 66, 92, 150, 14, ""), card));
     const int32_t troop = WFourCC("Tsci");
-    layout.AddPane(Child(LayoutWriter::Group(troop, 0, 90, 218, 110), card));
+    layout.AddPane(Child(LayoutWriter::Group(troop, 0, 110, 218, 110), card));
     AddStats(layout, troop,
              {{'atdp', "$Domain Hud.Card.Attack"}, {'dedp', "$Domain Hud.Card.Defence"}, {'dmdp', "$Domain Hud.Card.Damage"},
               {'rand', "$Domain Hud.Card.Range"}, {'aprd', "$Domain Hud.Card.Rate"}, {'hpdp', "$Domain Hud.Card.Hit Points"},
@@ -50,7 +61,7 @@ void AddCardPane(LayoutWriter& layout, int16_t x, int16_t y, int16_t viewHeight)
               {'ared', "$Domain Hud.Card.Area"}});
     layout.AddPane(Child(Text(WFourCC("spad"), 0, 90, 218, 14, ""), troop));
     const int32_t spell = WFourCC("Ssci");
-    layout.AddPane(Child(LayoutWriter::Group(spell, 0, 90, 218, 110), card));
+    layout.AddPane(Child(LayoutWriter::Group(spell, 0, 110, 218, 110), card));
     AddStats(layout, spell,
              {{'swud', "$Domain Hud.Card.Warm Up"}, {'scdd', "$Domain Hud.Card.Cool Down"}, {'sdud', "$Domain Hud.Card.Duration"},
               {'saed', "$Domain Hud.Card.Area"}, {'scpd', "$Domain Hud.Card.Points"}, {'sgfd', "$Domain Hud.Card.Favour"}});
@@ -64,7 +75,7 @@ std::vector<uint8_t> BuildPackOpenerLayout()
     layout.SetRect(0, 0, 0, 640, 480);
     layout.AddPane(Panel(WFourCC("pobg"), 0, 0, 640, 480));
     layout.AddPane(Typed("WScl", WFourCC("Scro"), 8, 8, 400, 420));
-    AddCardPane(layout, 414, 8, 210);
+    AddCardPane(layout, 414, 8, 200);
     LayoutPane turn = Button(WFourCC("turn"), 8, 440, 120, kCmdAction, "$Store.Pack Opener.Turn");
     turn.mCommandParam = 1;
     layout.AddPane(turn);

@@ -16,7 +16,7 @@ class LayoutWriter;
 // The card pane 'Card' (as above) at (x, y) and below its statistics the 3D view 'uvid' of
 // `viewHeight`, both kCardPaneWidth wide: the pack opener's and the store's.
 constexpr int16_t kCardPaneWidth = 218;
-constexpr int16_t kCardStatsHeight = 206;
+constexpr int16_t kCardStatsHeight = 222;
 void AddCardPane(LayoutWriter& layout, int16_t x, int16_t y, int16_t viewHeight);
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> PackOpenerFiles();
