@@ -492,7 +492,9 @@ void CQuestsDialog::BuildQuestMap()
             sprite->SetCommand(kCmdBlip);
             sprite->SetCommandParam(static_cast<int32_t>(key));
             sprite->SetID(static_cast<int32_t>(key)); // found by its cell
-            // A button made here has no font of its own: it draws its (empty) text in the map's.
+            // A blip shows its icon, not a label: the button's default text goes, and the empty
+            // text it still lays out uses the map's font (a button made here has none of its own).
+            sprite->SetTextA("");
             if (mCoordsText != nullptr)
                 sprite->GetTextBox().SetFont(mCoordsText->GetFont());
             sprite->SetSuperCommander(this);
@@ -771,7 +773,12 @@ void CQuestsDialog::ShowQuestInfo(int scenarioIndex, bool startable)
     std::u16string description = u"ERROR";
     if (names != nullptr)
         gTextDatabase.Localize("$description", description, names);
-    SetBoxText(dynamic_cast<WTextBox*>(FindChildByID('qdes')), description);
+    // The description is word-wrapped to its box.
+    if (auto* const box = dynamic_cast<WTextBox*>(FindChildByID('qdes')))
+    {
+        box->SetAutoWrap(true);
+        box->SetTextW(description.c_str());
+    }
     if (mMultiQuestContainer != nullptr)
         mMultiQuestContainer->SetVisible(false);
     if (mQuestContainer != nullptr && mSelectedBlip != nullptr)

@@ -16,6 +16,7 @@
 #include "tests/frontend/SampleFrontEndFixture.h"
 #include "tests/kit/ProgramRoadFixture.h"
 #include "tests/kit/TestFiles.h"
+#include "tests/kit/TextFit.h"
 #include "tests/kit/WindowInput.h"
 #include "tests/kit/WindowSteps.h"
 #include "tools/sampledata/QuestSamples.h"
@@ -103,8 +104,12 @@ protected:
         RunFrames(2);
         return played;
     }
+    // Saves the drawn frame (with an artifacts folder) and checks that every text shown fits its
+    // control.
     void SaveShot(const char* name)
     {
+        EXPECT_EQ(textfit::OverflowingTexts(gRootGraphic), std::vector<std::string>{})
+            << "texts that do not fit their controls in " << name;
         if (ArtifactsFolderForEditor().empty())
             return;
         std::filesystem::create_directories(ArtifactsFolderForEditor());

@@ -107,12 +107,16 @@ std::vector<uint8_t> BuildEditorHudLayout()
     for (int i = 0; i < 6; ++i)
     {
         const int32_t id = static_cast<int32_t>(WFourCC("fbt0")) + i + 1; // 'fbt1'..'fbt6'
-        layout.AddPane(HudButton(id, static_cast<int16_t>(6 + (i % 3) * 44), static_cast<int16_t>(336 + (i / 3) * 28),
-                                 40, std::string("$Editor.Faction") + static_cast<char>('1' + i), panel));
+        // Two to a row, wide enough for "Machines" in the small font.
+        LayoutPane faction = HudButton(id, static_cast<int16_t>(6 + (i % 2) * 66), static_cast<int16_t>(334 + (i / 2) * 22),
+                                       64, std::string("$Editor.Faction") + static_cast<char>('1' + i), panel);
+        faction.mHeight = 20;
+        faction.mFontId = WFourCC("SMAL");
+        layout.AddPane(faction);
     }
-    layout.AddPane(HudButton(WFourCC("rebt"), 6, 394, 70, "$Editor.Regions", panel));
-    layout.AddPane(HudButton(WFourCC("rchk"), 80, 394, 26, "", panel));
-    LayoutPane name = Field(WFourCC("ntxt"), 110, 396, 28, 0);
+    layout.AddPane(HudButton(WFourCC("rebt"), 6, 402, 70, "$Editor.Regions", panel));
+    layout.AddPane(HudButton(WFourCC("rchk"), 80, 402, 26, "", panel));
+    LayoutPane name = Field(WFourCC("ntxt"), 110, 404, 28, 0);
     name.mParentId = panel;
     layout.AddPane(name);
 
@@ -136,7 +140,7 @@ std::vector<uint8_t> BuildEditorHudLayout()
     int16_t questX = 8;
     for (const auto& entry : questButtons)
     {
-        LayoutPane button = HudButton(entry.mId, questX, 22, 64, entry.mLabel, bar);
+        LayoutPane button = HudButton(entry.mId, questX, 22, 67, entry.mLabel, bar);
         button.mCommand = kCmdQuestButton;
         button.mVisible = entry.mId == 'bopn';
         layout.AddPane(button);
