@@ -138,7 +138,8 @@ std::vector<uint8_t> BuildEnchantSelectLayout()
     LayoutWriter layout;
     layout.SetRect(0, 60, 40, 500, 380);
     layout.AddPane(Panel(WFourCC("esbg"), 0, 0, 500, 380));
-    layout.AddPane(Title(WFourCC("titl"), 12, 8, 476, "$Domain Hud.Item Shop.Enchant Title"));
+    // Left of the two tab buttons, which would cover its middle.
+    layout.AddPane(Title(WFourCC("titl"), 12, 8, 280, "$Domain Hud.Item Shop.Enchant Title"));
     layout.AddPane(Button(WFourCC("buyT"), 300, 8, 80, 0, "$Domain Hud.Item Shop.Buy Tab"));
     layout.AddPane(Button(WFourCC("selT"), 390, 8, 80, 0, "$Domain Hud.Item Shop.Sell Tab"));
     const int32_t grid = WFourCC("tblS");
@@ -146,9 +147,10 @@ std::vector<uint8_t> BuildEnchantSelectLayout()
     layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, 160, 250), grid));
     AddIcons(layout, 190, 40, 30);
     layout.AddPane(Text(WFourCC("name"), 190, 76, 298, 32, ""));
-    layout.AddPane(Text(WFourCC("desc"), 190, 110, 298, 40, ""));
-    layout.AddPane(Text(WFourCC("ecnm"), 190, 156, 298, 16, ""));
-    layout.AddPane(Text(WFourCC("ecds"), 190, 176, 298, 70, ""));
+    // A line for each of the item's three components.
+    layout.AddPane(Text(WFourCC("desc"), 190, 110, 298, 56, ""));
+    layout.AddPane(Text(WFourCC("ecnm"), 190, 170, 298, 16, ""));
+    layout.AddPane(Text(WFourCC("ecds"), 190, 190, 298, 56, ""));
     layout.AddPane(Text(0, 190, 256, 60, 16, "$Domain Hud.Item Shop.Gold"));
     layout.AddPane(Text(WFourCC("gold"), 250, 256, 80, 16, ""));
     layout.AddPane(Text(0, 340, 256, 60, 16, "$Domain Hud.Item Shop.Shards"));
@@ -178,7 +180,10 @@ std::vector<uint8_t> BuildItemEquipLayout()
     for (const auto& [id, x] : {std::pair{'itmQ', 0}, {'itmT', 32}, {'itmS', 64}})
         layout.AddPane(Child(Sprite(id, static_cast<int16_t>(x), 0, 30, 30), loot));
     layout.AddPane(Text('cwni', 12, 284, 248, 32, ""));
-    layout.AddPane(Text('cwdp', 12, 318, 248, 60, ""));
+    // The effects come as one line, joined by commas.
+    LayoutPane effects = Text('cwdp', 12, 318, 248, 60, "");
+    effects.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(effects);
     const int32_t grid = 'thct';
     layout.AddPane(Typed("WScl", grid, 276, 40, 250, 330));
     layout.AddPane(Child(Table('thtb', 0, 0, 250, 330), grid));
@@ -200,7 +205,8 @@ std::vector<uint8_t> BuildModifyUnitLayout(bool spell)
     layout.AddPane(Sprite('cdbr', 12, 40, 120, 160));
     layout.AddPane(Typed("WV3D", 'uvid', 140, 40, 160, 160));
     layout.AddPane(Text('nmtx', 12, 206, 288, 16, ""));
-    layout.AddPane(Text('spdt', 12, 224, 288, 30, ""));
+    // Race, then the unit's kind on two lines.
+    layout.AddPane(Text('spdt', 12, 224, 288, 56, ""));
     layout.AddPane(Field('neti', 312, 40, 256, 0));
     layout.AddPane(Text('cpcd', 312, 70, 120, 16, ""));
     layout.AddPane(Text('vald', 440, 70, 128, 16, ""));
@@ -211,7 +217,7 @@ std::vector<uint8_t> BuildModifyUnitLayout(bool spell)
     layout.AddPane(Button('adtr', 424, 132, 40, 1023, "$Domain Hud.Unit Sheet.More"));
     layout.AddPane(Button('chbt', 472, 132, 96, kCmdAccept, "$Domain Hud.Unit Sheet.Change"));
     const int32_t pane = spell ? 'Ssci' : 'Tsci';
-    layout.AddPane(LayoutWriter::Group(pane, 12, 260, 556, 130));
+    layout.AddPane(LayoutWriter::Group(pane, 12, 284, 556, 112));
     const std::vector<std::pair<int32_t, const char*>> stats =
         spell ? std::vector<std::pair<int32_t, const char*>>{{'swud', "Warm Up"}, {'sdud', "Duration"}, {'saed', "Area"},
                                                              {'scpd', "Points"}, {'sgfd', "Favour"}, {'rard', "Rarity"}}
@@ -219,14 +225,18 @@ std::vector<uint8_t> BuildModifyUnitLayout(bool spell)
                     {'hpdp', "Hit Points"}, {'fatd', "Fatigue"}, {'mord', "Morale"}, {'atdp', "Attack"},
                     {'dedp', "Defence"},    {'dmdp', "Damage"},  {'rand', "Range"},  {'movd', "Movement"},
                     {'aprd', "Rate"},       {'ared', "Area"},    {'ucdp', "Points"}, {'rard', "Rarity"}};
+    // The small font: "Command points" and "Uncommon" side by side fit a column only in it.
     for (size_t i = 0; i < stats.size(); ++i)
     {
         const auto x = static_cast<int16_t>((i % 3) * 185);
         const auto y = static_cast<int16_t>((i / 3) * 18);
-        layout.AddPane(Child(Text(0, x, y, 90, 16, std::string("$Domain Hud.Card.") + stats[i].second), pane));
-        layout.AddPane(Child(Text(stats[i].first, static_cast<int16_t>(x + 92), y, 90, 16, ""), pane));
+        LayoutPane label = Child(Text(0, x, y, 108, 16, std::string("$Domain Hud.Card.") + stats[i].second), pane);
+        LayoutPane value = Child(Text(stats[i].first, static_cast<int16_t>(x + 110), y, 74, 16, ""), pane);
+        label.mFontId = value.mFontId = WFourCC("SMAL");
+        layout.AddPane(label);
+        layout.AddPane(value);
     }
-    layout.AddPane(Child(Text('sdid', 0, 90, 556, 36, ""), pane));
+    layout.AddPane(Child(Text('sdid', 0, 74, 556, 36, ""), pane));
     if (!spell)
     {
         layout.AddPane(Text('levd', 312, 156, 120, 16, ""));

@@ -18,6 +18,14 @@ constexpr int32_t kCmdScrollUp = 2102;
 constexpr int32_t kCmdScrollDown = 2103;
 constexpr int16_t kRowWidth = 344;
 constexpr int16_t kRowHeight = 24;
+// The column right of a list: its up button on top, its slider, its down button at the foot. As
+// wide as "Down" needs; the filters start at x 410.
+constexpr int16_t kArrowX = 356;
+constexpr int16_t kArrowWidth = 50;
+constexpr int16_t kArrowHeight = 24;
+constexpr int16_t kArrowSliderX = kArrowX + (kArrowWidth - 24) / 2;
+constexpr int16_t ArrowSliderY(int16_t listY) { return static_cast<int16_t>(listY + kArrowHeight + 2); }
+constexpr int16_t ArrowSliderHeight(int16_t listHeight) { return static_cast<int16_t>(listHeight - 2 * (kArrowHeight + 2)); }
 
 // A button sending `command` with `param` (its own id for the page's buttons).
 LayoutPane CommandButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, int32_t param,
@@ -71,22 +79,24 @@ LayoutPane Picture(int32_t id, int32_t parent, int16_t x, int16_t y, int16_t wid
 // browser gets one back to it ('TRAD').
 void AddPageButtons(LayoutWriter& layout, bool backToBrowser)
 {
+    // Each as wide as its label needs; all seven end left of the exit button.
     constexpr struct
     {
         int32_t id;
         int32_t code;
+        int16_t width;
         const char* key;
-    } kPages[] = {{'buyb', 'BUYS', "$Market.Buy"},        {'selb', 'SELL', "$Market.Sell"},
-                  {'adtb', 'ADTR', "$Market.Post Trade"}, {'mytb', 'MYTR', "$Market.My Trades"},
-                  {'myob', 'MYOF', "$Market.My Offers"},  {'srcb', 'SRCH', "$Market.Advanced Search"},
-                  {'trdb', 'TRAD', "$Market.Browse"}};
+    } kPages[] = {{'buyb', 'BUYS', 40, "$Market.Buy"},        {'selb', 'SELL', 40, "$Market.Sell"},
+                  {'adtb', 'ADTR', 86, "$Market.Post Trade"}, {'mytb', 'MYTR', 84, "$Market.My Trades"},
+                  {'myob', 'MYOF', 80, "$Market.My Offers"},  {'srcb', 'SRCH', 140, "$Market.Advanced Search"},
+                  {'trdb', 'TRAD', 60, "$Market.Browse"}};
     int16_t x = 8;
     for (const auto& page : kPages)
     {
         if (page.code == 'TRAD' && !backToBrowser)
             continue;
-        layout.AddPane(CommandButton(page.id, x, 446, 62, kCmdPageCode, page.code, page.key));
-        x = static_cast<int16_t>(x + 66);
+        layout.AddPane(CommandButton(page.id, x, 446, page.width, kCmdPageCode, page.code, page.key));
+        x = static_cast<int16_t>(x + page.width + 4);
     }
 }
 
@@ -117,6 +127,18 @@ void AddSlider(LayoutWriter& layout, int32_t paneId, int16_t x, int16_t y, int16
     AddSliderContents(layout, paneId, height);
 }
 
+// The up and down buttons of a list `height` high at y, at the top and the foot of the column right
+// of it; its slider goes between them. With `ownIds` each sends its own id, else 0.
+void AddArrows(LayoutWriter& layout, int32_t upId, int32_t downId, bool ownIds, int16_t y, int16_t height)
+{
+    LayoutPane up = CommandButton(upId, kArrowX, y, kArrowWidth, kCmdScrollUp, ownIds ? upId : 0, "$Market.Scroll Up");
+    LayoutPane down = CommandButton(downId, kArrowX, static_cast<int16_t>(y + height - kArrowHeight), kArrowWidth,
+                                    kCmdScrollDown, ownIds ? downId : 0, "$Market.Scroll Down");
+    up.mHeight = down.mHeight = kArrowHeight;
+    layout.AddPane(up);
+    layout.AddPane(down);
+}
+
 // The ids of a card table: the table in its scroller, the slider's pane, rows up and down.
 struct CardTableIds
 {
@@ -139,8 +161,8 @@ void AddCardTablePage(LayoutWriter& layout, const char* title, const CardTableId
     table.mColours[0] = kText;
     layout.AddPane(table);
     AddSlider(layout, ids.sliderPane, 312, 34, kTableHeight);
-    layout.AddPane(CommandButton(ids.rowUp, 340, 34, 40, kCmdScrollUp, ids.rowUp, "$Market.Scroll Up"));
-    layout.AddPane(CommandButton(ids.rowDown, 340, 208, 40, kCmdScrollDown, ids.rowDown, "$Market.Scroll Down"));
+    layout.AddPane(CommandButton(ids.rowUp, 340, 34, kArrowWidth, kCmdScrollUp, ids.rowUp, "$Market.Scroll Up"));
+    layout.AddPane(CommandButton(ids.rowDown, 340, 208, kArrowWidth, kCmdScrollDown, ids.rowDown, "$Market.Scroll Down"));
 }
 
 // The ids of a buy or sell page.
@@ -242,8 +264,14 @@ std::vector<uint8_t> BuildComposePage(const ComposePageIds& ids, const std::func
         LayoutPane highlight = LayoutWriter::SolidRect(kResources[i].highlight, x - 2, y, 94, 32, kEdge);
         highlight.mVisible = false;
         layout.AddPane(highlight);
-        layout.AddPane(Text(0, x, y + 1, 90, 12, kResources[i].key));
-        layout.AddPane(CommandButton(kResources[i].button, x, y + 13, 90, kCmdAccept, kResources[i].button, ""));
+        // The small font: "Booster packs" fits the button's width only in it. The button stops
+        // short of the next row's label.
+        LayoutPane label = Text(0, x, y, 90, 14, kResources[i].key);
+        label.mFontId = WFourCC("SMAL");
+        layout.AddPane(label);
+        LayoutPane button = CommandButton(kResources[i].button, x, y + 14, 90, kCmdAccept, kResources[i].button, "");
+        button.mHeight = 18;
+        layout.AddPane(button);
     }
 
     for (int slot = 0; slot < 2; ++slot)
@@ -259,7 +287,7 @@ std::vector<uint8_t> BuildComposePage(const ComposePageIds& ids, const std::func
         layout.AddPane(Text(ids.quantities[slot], 110, y + 20, 80, 16, ""));
     }
     addExtra(layout);
-    layout.AddPane(CommandButton(ids.send, 280, 404, 100, kCmdAccept, ids.send, ids.sendKey));
+    layout.AddPane(CommandButton(ids.send, 300, 404, 90, kCmdAccept, ids.send, ids.sendKey));
 
     AddPageButtons(layout, true);
     AddMarketFurniture(layout);
@@ -270,7 +298,7 @@ std::vector<uint8_t> BuildComposePage(const ComposePageIds& ids, const std::func
 void AddNotePanes(LayoutWriter& layout)
 {
     layout.AddPane(Sprite(WFourCC("nicn"), 200, 404, 16, 16, kCheckBoxImage));
-    layout.AddPane(CommandButton(WFourCC("anbi"), 220, 404, 56, kCmdAccept, WFourCC("anbi"), "$Market.Add Note"));
+    layout.AddPane(CommandButton(WFourCC("anbi"), 220, 404, 76, kCmdAccept, WFourCC("anbi"), "$Market.Add Note"));
 }
 
 // Items of a trade shown beside the slots: their buttons, two to a row from x 200.
@@ -287,7 +315,7 @@ void AddShownItems(LayoutWriter& layout, const std::vector<int32_t>& ids)
 
 void AddMarketFurniture(LayoutWriter& layout)
 {
-    layout.AddPane(Button(WFourCC("exbt"), 540, 446, 90, kCmdLeave, "$Common.Exit"));
+    layout.AddPane(Button(WFourCC("exbt"), 570, 446, 62, kCmdLeave, "$Common.Exit"));
 
     // The filters: factions, then the kinds.
     constexpr struct
@@ -311,10 +339,13 @@ void AddMarketFurniture(LayoutWriter& layout)
     layout.AddPane(LayoutWriter::Group(info, 400, 190, 236, 250));
     layout.AddPane(Child(Typed("WV3D", WFourCC("uvid"), 0, 0, 110, 110), info));
     layout.AddPane(Child(Text(WFourCC("nmtx"), 114, 0, 120, 16, ""), info));
-    layout.AddPane(Child(Text(WFourCC("ucdp"), 114, 18, 120, 48, ""), info));
-    layout.AddPane(Child(Text(WFourCC("rard"), 114, 68, 120, 16, ""), info));
-    layout.AddPane(Picture(WFourCC("cdbr"), info, 114, 86, 20, 20));
-    layout.AddPane(Picture(WFourCC("cdbg"), info, 138, 86, 20, 20));
+    // CP, race and a kind of up to two lines: four lines in the small font.
+    LayoutPane points = Child(Text(WFourCC("ucdp"), 114, 18, 120, 56, ""), info);
+    points.mFontId = WFourCC("SMAL");
+    layout.AddPane(points);
+    layout.AddPane(Child(Text(WFourCC("rard"), 114, 74, 120, 16, ""), info));
+    layout.AddPane(Picture(WFourCC("cdbr"), info, 114, 92, 20, 20));
+    layout.AddPane(Picture(WFourCC("cdbg"), info, 138, 92, 20, 20));
 
     const int32_t troops = WFourCC("Tsci");
     layout.AddPane(Child(LayoutWriter::Group(troops, 0, 112, 236, 138), info));
@@ -377,18 +408,17 @@ std::vector<uint8_t> BuildTradeBrowseLayout()
     layout.AddPane(Title(WFourCC("titl"), 8, 6, 380, "$Market.Title"));
 
     // The trade rows in a scroller, the slider beside it.
-    constexpr int16_t kListHeight = 340;
+    constexpr int16_t kListHeight = 316;
     layout.AddPane(LayoutWriter::Group(WFourCC("tact"), 8, 34, kRowWidth, kListHeight));
     layout.AddPane(Child(Typed("WScl", WFourCC("scct"), 0, 0, kRowWidth, kListHeight), WFourCC("tact")));
     LayoutPane table = Child(Typed("WTbl", WFourCC("trtb"), 0, 0, kRowWidth, kListHeight), WFourCC("scct"));
     table.mColours[0] = kText;
     layout.AddPane(table);
-    AddSlider(layout, WFourCC("slpn"), 356, 34, kListHeight);
-    layout.AddPane(CommandButton(WFourCC("scup"), 384, 34, 14, kCmdScrollUp, 0, "$Market.Scroll Up"));
-    layout.AddPane(CommandButton(WFourCC("scdn"), 384, 348, 14, kCmdScrollDown, 0, "$Market.Scroll Down"));
+    AddSlider(layout, WFourCC("slpn"), kArrowSliderX, ArrowSliderY(34), ArrowSliderHeight(kListHeight));
+    AddArrows(layout, WFourCC("scup"), WFourCC("scdn"), false, 34, kListHeight);
 
     // Totals and paging.
-    layout.AddPane(Text(WFourCC("tolb"), 8, 380, 150, 18, ""));
+    layout.AddPane(Text(WFourCC("tolb"), 8, 358, 150, 18, ""));
     constexpr struct
     {
         int32_t id;
@@ -402,16 +432,16 @@ std::vector<uint8_t> BuildTradeBrowseLayout()
     int16_t x = 200;
     for (const auto& page : kPaging)
     {
-        layout.AddPane(CommandButton(page.id, x, 376, 40, page.command, page.param, page.key));
+        layout.AddPane(CommandButton(page.id, x, 354, 40, page.command, page.param, page.key));
         x = static_cast<int16_t>(x + 46);
     }
 
-    // The search and the actions on the selected trade.
-    layout.AddPane(Text(0, 8, 412, 70, 18, "$Market.Search Label"));
-    layout.AddPane(Field(WFourCC("sret"), 80, 410, 120, 0));
-    layout.AddPane(CommandButton(WFourCC("srbt"), 206, 408, 70, kCmdAccept, WFourCC("srbt"), "$Market.Search"));
-    layout.AddPane(CommandButton(WFourCC("bobt"), 282, 408, 56, kCmdAccept, WFourCC("bobt"), "$Market.Buyout"));
-    layout.AddPane(CommandButton(WFourCC("mobt"), 342, 408, 56, kCmdAccept, WFourCC("mobt"), "$Market.Make Offer"));
+    // The search, then the actions on the selected trade on a row of their own.
+    layout.AddPane(Text(0, 8, 388, 88, 18, "$Market.Search Label"));
+    layout.AddPane(Field(WFourCC("sret"), 98, 386, 140, 0));
+    layout.AddPane(CommandButton(WFourCC("srbt"), 244, 384, 66, kCmdAccept, WFourCC("srbt"), "$Market.Search"));
+    layout.AddPane(CommandButton(WFourCC("bobt"), 8, 414, 74, kCmdAccept, WFourCC("bobt"), "$Market.Buyout"));
+    layout.AddPane(CommandButton(WFourCC("mobt"), 88, 414, 96, kCmdAccept, WFourCC("mobt"), "$Market.Make Offer"));
 
     AddPageButtons(layout, false);
 
@@ -467,7 +497,7 @@ std::vector<uint8_t> BuildTradeAddTradeLayout()
                              'sdbt', 'tlct', "$Market.Post Trade Title", "$Market.Post Trade"};
     return BuildComposePage(ids, [](LayoutWriter& layout) {
         AddNotePanes(layout);
-        layout.AddPane(CommandButton(WFourCC("adrq"), 280, 380, 100, kCmdPageCode, 'ADRQ', "$Market.Set Price"));
+        layout.AddPane(CommandButton(WFourCC("adrq"), 300, 380, 90, kCmdPageCode, 'ADRQ', "$Market.Set Price"));
     });
 }
 
@@ -505,7 +535,7 @@ void AddRowList(LayoutWriter& layout, int32_t frame, int32_t table, int32_t scro
     LayoutPane list = Child(Typed("WTbl", table, 0, 0, kRowWidth, height), scroller);
     list.mColours[0] = kText;
     layout.AddPane(list);
-    AddSliderPane(layout, sliderPane, 356, y, height);
+    AddSliderPane(layout, sliderPane, kArrowSliderX, ArrowSliderY(y), ArrowSliderHeight(height));
     LayoutPane rows = LayoutWriter::Group(holder, 8, y, kRowWidth, kRowHeight);
     rows.mVisible = false;
     layout.AddPane(rows);
@@ -529,13 +559,11 @@ std::vector<uint8_t> BuildTradeMyTradesLayout()
     layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
     layout.AddPane(Title(WFourCC("titl"), 8, 6, 380, "$Market.My Trades"));
     AddRowList(layout, WFourCC("tfrm"), WFourCC("ttrb"), WFourCC("trct"), WFourCC("trsi"), WFourCC("tdtc"), 34, 200);
-    layout.AddPane(CommandButton(WFourCC("tupr"), 384, 34, 14, kCmdScrollUp, WFourCC("tupr"), "$Market.Scroll Up"));
-    layout.AddPane(CommandButton(WFourCC("tdnr"), 384, 220, 14, kCmdScrollDown, WFourCC("tdnr"), "$Market.Scroll Down"));
+    AddArrows(layout, WFourCC("tupr"), WFourCC("tdnr"), true, 34, 200);
     AddRowList(layout, WFourCC("ofrm"), WFourCC("oftb"), WFourCC("osct"), WFourCC("oslp"), WFourCC("odtc"), 244, 150);
-    AddSliderContents(layout, WFourCC("oslp"), 150);
-    AddSliderContents(layout, WFourCC("trsi"), 200);
-    layout.AddPane(CommandButton(WFourCC("oupr"), 384, 244, 14, kCmdScrollUp, WFourCC("oupr"), "$Market.Scroll Up"));
-    layout.AddPane(CommandButton(WFourCC("odnr"), 384, 380, 14, kCmdScrollDown, WFourCC("odnr"), "$Market.Scroll Down"));
+    AddSliderContents(layout, WFourCC("oslp"), ArrowSliderHeight(150));
+    AddSliderContents(layout, WFourCC("trsi"), ArrowSliderHeight(200));
+    AddArrows(layout, WFourCC("oupr"), WFourCC("odnr"), true, 244, 150);
     layout.AddPane(CommandButton(WFourCC("acbt"), 8, 404, 90, kCmdAccept, WFourCC("acbt"), "$Market.Accept"));
     layout.AddPane(CommandButton(WFourCC("rfbt"), 104, 404, 90, kCmdAccept, WFourCC("rfbt"), "$Market.Reject"));
     AddPageButtons(layout, true);
@@ -573,9 +601,8 @@ std::vector<uint8_t> BuildTradeMyOffersLayout()
     layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
     layout.AddPane(Title(WFourCC("titl"), 8, 6, 380, "$Market.My Offers"));
     AddRowList(layout, WFourCC("ofrm"), WFourCC("oftb"), WFourCC("scvr"), WFourCC("slpn"), WFourCC("tlct"), 34, 360);
-    AddSliderContents(layout, WFourCC("slpn"), 360);
-    layout.AddPane(CommandButton(WFourCC("upar"), 384, 34, 14, kCmdScrollUp, WFourCC("upar"), "$Market.Scroll Up"));
-    layout.AddPane(CommandButton(WFourCC("dnar"), 384, 380, 14, kCmdScrollDown, WFourCC("dnar"), "$Market.Scroll Down"));
+    AddSliderContents(layout, WFourCC("slpn"), ArrowSliderHeight(360));
+    AddArrows(layout, WFourCC("upar"), WFourCC("dnar"), true, 34, 360);
     AddPageButtons(layout, true);
     AddMarketFurniture(layout);
     return layout.Build();
