@@ -100,8 +100,10 @@ void CSocialDialog::SelectTab(int index)
     }
     if (mTabs[static_cast<size_t>(index)] != nullptr)
         mTabs[static_cast<size_t>(index)]->SetSelected(true);
-    if (mTabGroups[static_cast<size_t>(index)] != nullptr)
-        mTabGroups[static_cast<size_t>(index)]->SetVisible(true);
+    // The tabs' groups share one place: only the picked tab's shows.
+    for (size_t i = 0; i < mTabGroups.size(); ++i)
+        if (mTabGroups[i] != nullptr)
+            mTabGroups[i]->SetVisible(i == static_cast<size_t>(index));
     if (mLeftSliderGroup != nullptr)
         mLeftSliderGroup->SetVisible(false);
     if (mPageNavGroup != nullptr)

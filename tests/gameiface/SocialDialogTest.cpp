@@ -126,6 +126,21 @@ TEST_F(SocialDialogTest, TheHudOpensItOnTheTabItsCodeNamesAndItAsksForTheFriends
     }
 }
 
+TEST_F(SocialDialogTest, OnlyThePickedTabsHintOrColumnTitlesShow)
+{
+    auto* dialog = dynamic_cast<CSocialDialog*>(OpenByCode('SOCI'));
+    ASSERT_NE(dialog, nullptr);
+    const int32_t groups[] = {'buyC', 'selC', 'encC'};
+    // Every tab, then back to the first: a tab left behind hides its group again.
+    for (int32_t tab : {0, 1, 2, 1, 0})
+    {
+        EXPECT_EQ(dialog->HandleCommand(CSocialDialog::kCmdTab, &tab), 1);
+        ASSERT_EQ(dialog->GetTab(), tab);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Shown(dialog, groups[i]), i == tab) << "tab " << tab << ", group " << i;
+    }
+}
+
 TEST_F(SocialDialogTest, ListsFollowTheChatServerAndOfflineFriendsLoseTheirDetails)
 {
     auto* dialog = dynamic_cast<CSocialDialog*>(OpenByCode('SOCI'));

@@ -5,6 +5,7 @@
 #include "tools/writers/BoosterListWriter.h"
 #include "tools/writers/LayoutWriter.h"
 
+#include <iterator>
 #include <tuple>
 
 using namespace sampleparts;
@@ -20,6 +21,20 @@ constexpr int16_t kStoreRowWidth = 270;
 // The guild row's buttons: whisper to, and mail, the row's member (the dialog sets the row).
 constexpr int32_t kCmdRowWhisper = 2104;
 constexpr int32_t kCmdRowMail = 2105;
+// The guild row's texts and the dialog's column titles over them: the small font lets a long
+// rank and "Over 90 days ago" fit beside the row's buttons.
+struct GuildColumn
+{
+    int32_t mId;
+    int16_t mX;
+    int16_t mWidth;
+    const char* mTitle;
+};
+constexpr GuildColumn kGuildColumns[] = {{'natn', 26, 100, "Nation"}, {'rank', 130, 24, "Number"},
+                                         {'levl', 158, 80, "Rank"},   {'gold', 242, 40, "Gold"},
+                                         {'wood', 286, 40, "Wood"},   {'ston', 330, 40, "Stone"},
+                                         {'food', 374, 40, "Food"},   {'last', 418, 112, "Last Seen"}};
+constexpr size_t kGuildGoldColumn = 3;
 
 LayoutPane CodeButton(int32_t code, int16_t x, int16_t y, int32_t command, const std::string& key)
 {
@@ -352,12 +367,21 @@ std::vector<uint8_t> BuildMailAttachmentLayout()
     return layout.Build();
 }
 
+namespace
+{
+// The social list and its rows; wide enough for the six chat channels' columns of the option rows.
+constexpr int16_t kSocialListWidth = 440;
+// The option row's check box columns: the first box's left edge and the step between boxes.
+constexpr int16_t kChannelLeft = 124;
+constexpr int16_t kChannelStep = 52;
+} // namespace
+
 std::vector<uint8_t> BuildSocialLayout()
 {
-    constexpr int16_t kWidth = 420;
+    constexpr int16_t kWidth = kSocialListWidth + 50;
     constexpr int16_t kHeight = 380;
     constexpr int16_t kListHeight = 240;
-    LayoutWriter layout = DialogFrame(WFourCC("socP"), 160, 80, kWidth, kHeight, "$.Gui.Domain.Social.Title");
+    LayoutWriter layout = DialogFrame(WFourCC("socP"), 75, 80, kWidth, kHeight, "$.Gui.Domain.Social.Title");
     const std::pair<int32_t, const char*> tabs[] = {
         {'buyT', "$.Gui.Domain.Social.Friends"}, {'selT', "$.Gui.Domain.Social.Ignore"}, {'encT', "$.Gui.Domain.Social.Options"}};
     int16_t x = 10;
@@ -366,29 +390,42 @@ std::vector<uint8_t> BuildSocialLayout()
         layout.AddPane(Tab(tabs[i].first, x, 36, kCmdLink, i, tabs[i].second));
         x = static_cast<int16_t>(x + kTabWidth + 4);
     }
-    layout.AddPane(LayoutWriter::Group(WFourCC("buyC"), 10, 64, 300, 14));
-    layout.AddPane(Child(Text(0, 0, 0, 300, 14, "$.Gui.Domain.Social.Friends Hint"), WFourCC("buyC")));
-    layout.AddPane(LayoutWriter::Group(WFourCC("selC"), 10, 64, 300, 14));
-    layout.AddPane(Child(Text(0, 0, 0, 300, 14, "$.Gui.Domain.Social.Ignore Hint"), WFourCC("selC")));
-    // The options group titles the six check box columns of the option rows.
+    // The hints take the small font to stay on their one line above the list.
+    const std::pair<int32_t, const char*> hints[] = {{'buyC', "$.Gui.Domain.Social.Friends Hint"},
+                                                     {'selC', "$.Gui.Domain.Social.Ignore Hint"}};
+    for (const auto& [group, key] : hints)
+    {
+        layout.AddPane(LayoutWriter::Group(group, 10, 64, kSocialListWidth, 14));
+        LayoutPane hint = Text(0, 0, 0, kSocialListWidth, 14, key);
+        hint.mFontId = WFourCC("SMAL");
+        layout.AddPane(Child(hint, group));
+    }
+    // The options group titles the six check box columns of the option rows, each title centred
+    // over its box.
     const int32_t options = WFourCC("encC");
-    layout.AddPane(LayoutWriter::Group(options, 10, 64, 360, 14));
+    layout.AddPane(LayoutWriter::Group(options, 10, 64, kSocialListWidth, 14));
     const char* const channels[] = {"General", "Trade", "Guild", "Whisper", "Custom", "Conflict"};
     for (int16_t i = 0; i < 6; ++i)
-        layout.AddPane(Child(Text(0, static_cast<int16_t>(120 + 40 * i), 0, 40, 14,
-                                  std::string("$.Gui.Domain.Social.") + channels[i]),
-                             options));
-    layout.AddPane(Typed("WScl", WFourCC("ltsv"), 10, 82, 370, kListHeight));
-    layout.AddPane(Child(Table(WFourCC("ltbl"), 0, 0, 370, kListHeight), WFourCC("ltsv")));
-    AddScrollBar(layout, WFourCC("lsct"), WFourCC("lsld"), 386, 82, kListHeight);
-    layout.AddPane(Button(WFourCC("lsup"), 386, 326, 24, 2102, "^"));
-    layout.AddPane(Button(WFourCC("lsdn"), 386, 352, 24, 2103, "v"));
+    {
+        const auto boxCentre = static_cast<int16_t>(kChannelLeft + kChannelStep * i + kCheckBoxSize / 2);
+        LayoutPane title = Text(0, static_cast<int16_t>(boxCentre - kChannelStep / 2), 0, kChannelStep, 14,
+                                std::string("$.Gui.Domain.Social.") + channels[i]);
+        title.mFontId = WFourCC("SMAL");
+        title.mAlignment = kCentred;
+        layout.AddPane(Child(title, options));
+    }
+    layout.AddPane(Typed("WScl", WFourCC("ltsv"), 10, 82, kSocialListWidth, kListHeight));
+    layout.AddPane(Child(Table(WFourCC("ltbl"), 0, 0, kSocialListWidth, kListHeight), WFourCC("ltsv")));
+    constexpr int16_t kBarX = 10 + kSocialListWidth + 6;
+    AddScrollBar(layout, WFourCC("lsct"), WFourCC("lsld"), kBarX, 82, kListHeight);
+    layout.AddPane(Button(WFourCC("lsup"), kBarX, 326, 24, 2102, "^"));
+    layout.AddPane(Button(WFourCC("lsdn"), kBarX, 352, 24, 2103, "v"));
     layout.AddPane(LayoutWriter::Group(WFourCC("pnav"), 10, 326, 100, 26));
     const int32_t buttons = WFourCC("btct");
     layout.AddPane(LayoutWriter::Group(buttons, 10, 330, 250, 30));
     layout.AddPane(Child(Button(WFourCC("adbt"), 0, 0, 120, 910, "$.Gui.Domain.Social.Add"), buttons));
     layout.AddPane(Child(Button(WFourCC("actb"), 126, 0, 120, 900, "$.Gui.Domain.Social.Remove"), buttons));
-    layout.AddPane(Button(WFourCC("clbt"), 290, 344, 90, kCmdCancel, "$Common.Back"));
+    layout.AddPane(Button(WFourCC("clbt"), static_cast<int16_t>(kBarX - 96), 344, 90, kCmdCancel, "$Common.Back"));
     for (const int32_t id : {'adbt', 'actb', 'clbt'})
         layout.AddInputMap(id);
     return layout.Build();
@@ -397,22 +434,22 @@ std::vector<uint8_t> BuildSocialLayout()
 std::vector<uint8_t> BuildSocialRowLayout()
 {
     const int32_t row = WFourCC("srow");
-    LayoutWriter layout = RowFrame(row, 370, 22);
+    LayoutWriter layout = RowFrame(row, kSocialListWidth, 22);
     layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("onln"), 4, 6, 10, 10, 0x40E040FF), row));
-    layout.AddPane(Child(Text(WFourCC("name"), 20, 3, 150, 16, ""), row));
-    layout.AddPane(Child(Text(WFourCC("fact"), 176, 3, 90, 16, ""), row));
-    layout.AddPane(Child(Text(WFourCC("levl"), 270, 3, 96, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("name"), 20, 3, 190, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("fact"), 216, 3, 110, 16, ""), row));
+    layout.AddPane(Child(Text(WFourCC("levl"), 330, 3, 106, 16, ""), row));
     return layout.Build();
 }
 
 std::vector<uint8_t> BuildSocialOptionRowLayout()
 {
     const int32_t row = WFourCC("orow");
-    LayoutWriter layout = RowFrame(row, 370, 24);
+    LayoutWriter layout = RowFrame(row, kSocialListWidth, 24);
     layout.AddPane(Child(Text(WFourCC("name"), 4, 4, 110, 16, ""), row));
     const int32_t boxes[] = {'chn1', 'chn2', 'chn3', 'chn4', 'chn5', 'chn6'};
     for (int16_t i = 0; i < 6; ++i)
-        AddCheckBox(layout, boxes[i], static_cast<int16_t>(130 + 40 * i), 3, "", row);
+        AddCheckBox(layout, boxes[i], static_cast<int16_t>(kChannelLeft + kChannelStep * i), 3, "", row);
     return layout.Build();
 }
 
@@ -422,16 +459,26 @@ std::vector<uint8_t> BuildGuildLayout()
     constexpr int16_t kHeight = 420;
     constexpr int16_t kListHeight = 240;
     LayoutWriter layout = DialogFrame(WFourCC("gldP"), 10, 30, kWidth, kHeight, "$.Gui.Guilds.Title");
-    const std::pair<int16_t, const char*> heads[] = {{30, "Nation"}, {150, "Number"}, {200, "Rank"}, {270, "Gold"},
-                                                     {320, "Wood"},  {370, "Stone"},  {420, "Food"}, {470, "Last Seen"}};
-    for (const auto& [x, key] : heads)
-        layout.AddPane(Text(0, static_cast<int16_t>(10 + x), 36, 60, 14, std::string("$.Gui.Guilds.Columns.") + key));
+    // Each title over its column of the rows, in the rows' smaller font.
+    for (const GuildColumn& column : kGuildColumns)
+    {
+        LayoutPane head = Text(0, static_cast<int16_t>(10 + column.mX), 36, column.mWidth, 14,
+                               std::string("$.Gui.Guilds.Columns.") + column.mTitle);
+        head.mFontId = WFourCC("SMAL");
+        layout.AddPane(head);
+    }
     layout.AddPane(Typed("WScl", WFourCC("scrv"), 10, 54, 570, kListHeight));
     layout.AddPane(Child(Table(WFourCC("tabl"), 0, 0, 570, kListHeight), WFourCC("scrv")));
     AddScrollBar(layout, 0, WFourCC("sldr"), 586, 54, kListHeight);
-    const std::pair<int32_t, int16_t> totals[] = {{'bgld', 280}, {'bwod', 330}, {'bstn', 380}, {'bfod', 430}};
-    for (const auto& [id, x] : totals)
-        layout.AddPane(Text(id, x, 300, 50, 14, ""));
+    // The guild's totals under the resource columns.
+    const int32_t totals[] = {'bgld', 'bwod', 'bstn', 'bfod'};
+    for (size_t i = 0; i < std::size(totals); ++i)
+    {
+        const GuildColumn& column = kGuildColumns[kGuildGoldColumn + i];
+        LayoutPane total = Text(totals[i], static_cast<int16_t>(10 + column.mX), 300, column.mWidth, 14, "");
+        total.mFontId = WFourCC("SMAL");
+        layout.AddPane(total);
+    }
     layout.AddPane(Text(WFourCC("totM"), 20, 300, 200, 14, ""));
 
     const int32_t toolbars = WFourCC("btct");
@@ -480,11 +527,12 @@ std::vector<uint8_t> BuildGuildRowLayout()
     faction.mHeight = 16;
     faction.mColours[0] = kText;
     layout.AddPane(Child(faction, row));
-    const std::pair<int32_t, std::pair<int16_t, int16_t>> texts[] = {
-        {'natn', {30, 116}}, {'rank', {150, 46}}, {'levl', {200, 66}}, {'gold', {270, 46}},
-        {'wood', {320, 46}}, {'ston', {370, 46}}, {'food', {420, 46}}, {'last', {470, 60}}};
-    for (const auto& [id, place] : texts)
-        layout.AddPane(Child(Text(id, place.first, 4, place.second, 16, ""), row));
+    for (const GuildColumn& column : kGuildColumns)
+    {
+        LayoutPane text = Text(column.mId, column.mX, 4, column.mWidth, 16, "");
+        text.mFontId = WFourCC("SMAL");
+        layout.AddPane(Child(text, row));
+    }
     layout.AddPane(Child(Button(WFourCC("whis"), 532, 0, 18, kCmdRowWhisper, "w"), row));
     layout.AddPane(Child(Button(WFourCC("mail"), 550, 0, 18, kCmdRowMail, "m"), row));
     return layout.Build();

@@ -17,27 +17,43 @@ constexpr int16_t kListHeight = 300;
 constexpr int16_t kRowWidth = kListWidth;
 constexpr int16_t kGridWidth = 250; // five cells of 50
 
-// A label and its value text below `parent`, two to a line.
+// The card information pane's left edge, clear of the list and its slider.
+constexpr int16_t kCardInfoLeft = 308;
+// The statistics' width under the card: a little wider than its picture and model.
+constexpr int16_t kStatsWidth = 296;
+
+// A label and its value text below `parent`, two to a line, in the small font. The left column
+// has the long labels ("Command points") and numbers, the right one the rarity's longer words.
 void AddStat(LayoutWriter& layout, int32_t parent, int index, int32_t id, const std::string& key)
 {
-    const auto x = static_cast<int16_t>((index % 2) * 140);
+    struct Column
+    {
+        int16_t mX, mLabelWidth, mValueWidth;
+    };
+    constexpr Column kColumns[2] = {{0, 108, 36}, {150, 70, 74}};
+    const Column& column = kColumns[index % 2];
     const auto y = static_cast<int16_t>((index / 2) * 16);
-    layout.AddPane(Child(Text(0, x, y, 80, 14, key), parent));
-    layout.AddPane(Child(Text(id, static_cast<int16_t>(x + 82), y, 56, 14, ""), parent));
+    LayoutPane label = Text(0, column.mX, y, column.mLabelWidth, 14, key);
+    label.mFontId = WFourCC("SMAL");
+    layout.AddPane(Child(label, parent));
+    const auto valueX = static_cast<int16_t>(column.mX + column.mLabelWidth + 2);
+    LayoutPane value = Text(id, valueX, y, column.mValueWidth, 14, "");
+    value.mFontId = WFourCC("SMAL");
+    layout.AddPane(Child(value, parent));
 }
 
-// The card information pane at (x, y): 290 wide, 330 high.
+// The card information pane at (x, y): 296 wide, 330 high.
 void AddCardInfo(LayoutWriter& layout, int16_t x, int16_t y, bool withSpells)
 {
     layout.AddPane(Sprite(WFourCC("cdbg"), x, y, 120, 160));
     layout.AddPane(Sprite(WFourCC("cdbr"), x, y, 120, 160));
     layout.AddPane(Typed("WV3D", WFourCC("uvid"), static_cast<int16_t>(x + 130), y, 160, 160));
-    layout.AddPane(Text(WFourCC("nmtx"), x, static_cast<int16_t>(y + 166), 290, 16, ""));
-    LayoutPane kind = Text(WFourCC("spdt"), x, static_cast<int16_t>(y + 184), 290, 30, "");
+    layout.AddPane(Text(WFourCC("nmtx"), x, static_cast<int16_t>(y + 166), kStatsWidth, 16, ""));
+    LayoutPane kind = Text(WFourCC("spdt"), x, static_cast<int16_t>(y + 184), kStatsWidth, 30, "");
     kind.mTextFlags = kPaneTextWordWrap;
     layout.AddPane(kind);
     const int32_t troop = WFourCC("Tsci");
-    layout.AddPane(LayoutWriter::Group(troop, x, static_cast<int16_t>(y + 218), 290, 112));
+    layout.AddPane(LayoutWriter::Group(troop, x, static_cast<int16_t>(y + 218), kStatsWidth, 112));
     const std::pair<int32_t, const char*> stats[] = {
         {'atdp', "$Domain Hud.Card.Attack"},   {'dedp', "$Domain Hud.Card.Defence"},
         {'dmdp', "$Domain Hud.Card.Damage"},   {'rand', "$Domain Hud.Card.Range"},
@@ -49,11 +65,11 @@ void AddCardInfo(LayoutWriter& layout, int16_t x, int16_t y, bool withSpells)
     int index = 0;
     for (const auto& [id, key] : stats)
         AddStat(layout, troop, index++, id, key);
-    layout.AddPane(Child(Text(WFourCC("spad"), 0, 96, 290, 14, ""), troop));
+    layout.AddPane(Child(Text(WFourCC("spad"), 0, 96, kStatsWidth, 14, ""), troop));
     if (!withSpells)
         return;
     const int32_t spell = WFourCC("Ssci");
-    layout.AddPane(LayoutWriter::Group(spell, x, static_cast<int16_t>(y + 218), 290, 112));
+    layout.AddPane(LayoutWriter::Group(spell, x, static_cast<int16_t>(y + 218), kStatsWidth, 112));
     const std::pair<int32_t, const char*> spellStats[] = {
         {'swud', "$Domain Hud.Card.Warm Up"},  {'scdd', "$Domain Hud.Card.Cool Down"},
         {'sdud', "$Domain Hud.Card.Duration"}, {'saed', "$Domain Hud.Card.Area"},
@@ -63,7 +79,7 @@ void AddCardInfo(LayoutWriter& layout, int16_t x, int16_t y, bool withSpells)
     index = 0;
     for (const auto& [id, key] : spellStats)
         AddStat(layout, spell, index++, id, key);
-    layout.AddPane(Child(Text(WFourCC("sdid"), 0, 96, 290, 14, ""), spell));
+    layout.AddPane(Child(Text(WFourCC("sdid"), 0, 96, kStatsWidth, 14, ""), spell));
 }
 
 // The card grid at (12, 40): the scroll view 'tscr' with the table 'tabl' and the slider 'scon'
@@ -92,7 +108,7 @@ std::vector<uint8_t> BuildGraveyardLayout()
     const int32_t sliderGroup = WFourCC("Slid");
     layout.AddPane(LayoutWriter::Group(sliderGroup, 276, 40, 24, kListHeight));
     layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, kListHeight), sliderGroup));
-    AddCardInfo(layout, 314, 40, false);
+    AddCardInfo(layout, kCardInfoLeft, 40, false);
     layout.AddPane(SpriteButton(WFourCC("rsbt"), 12, 380, 200, kCmdAccept, "$Domain.Graveyard.Resurrect"));
     layout.AddPane(Button(WFourCC("clos"), 508, 380, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
@@ -106,18 +122,23 @@ std::vector<uint8_t> BuildCardManagementLayout()
     layout.AddPane(Panel(WFourCC("cmbg"), 0, 0, 620, 440));
     layout.AddPane(Title(WFourCC("titl"), 12, 8, 596, "$Domain Hud.Cards"));
     AddCardGrid(layout);
-    AddCardInfo(layout, 314, 40, true);
+    AddCardInfo(layout, kCardInfoLeft, 40, true);
     const std::pair<int32_t, const char*> holdings[] = {{'dtot', "$Domain Hud.Card.Total"},
                                                         {'dava', "$Domain Hud.Card.Available"},
                                                         {'dass', "$Domain Hud.Card.Assigned"},
                                                         {'dbou', "$Domain Hud.Card.Bound"},
                                                         {'ddea', "$Domain Hud.Card.Dead"}};
+    // Under the grid, in the small font so that the five columns stay left of the card pane.
     int16_t x = 12;
     for (const auto& [id, key] : holdings)
     {
-        layout.AddPane(Text(0, x, 350, 70, 14, key));
-        layout.AddPane(Text(id, x, 366, 70, 14, ""));
-        x = static_cast<int16_t>(x + 76);
+        LayoutPane label = Text(0, x, 350, 56, 14, key);
+        label.mFontId = WFourCC("SMAL");
+        layout.AddPane(label);
+        LayoutPane count = Text(id, x, 366, 56, 14, "");
+        count.mFontId = WFourCC("SMAL");
+        layout.AddPane(count);
+        x = static_cast<int16_t>(x + 58);
     }
     layout.AddPane(Button(WFourCC("clos"), 508, 400, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
@@ -131,7 +152,7 @@ std::vector<uint8_t> BuildCreateUnitLayout()
     layout.AddPane(Panel(WFourCC("cubg"), 0, 0, 620, 440));
     layout.AddPane(Title(WFourCC("titl"), 12, 8, 596, "$Domain Hud.Create Unit"));
     AddCardGrid(layout);
-    AddCardInfo(layout, 314, 40, true);
+    AddCardInfo(layout, kCardInfoLeft, 40, true);
     const std::pair<int32_t, const char*> points[] = {{'TACP', "$Domain Hud.Card.Capacity"},
                                                       {'FLCP', "$Domain Hud.Card.Limit"},
                                                       {'TUCP', "$Domain Hud.Card.In Use"}};

@@ -29,6 +29,9 @@ constexpr uint32_t kCmdMoveTerritory = 1107;
 constexpr int16_t kBuildPanelWidth = 210;
 constexpr int16_t kBuildGridWidth = 202; // four columns of 50
 constexpr int16_t kBuildGridHeight = 150; // three rows a page
+constexpr int16_t kBuildTextHeight = 46;
+constexpr int16_t kBuildGridTop = kBuildTextHeight + 8;
+constexpr int16_t kBuildPanelHeight = kBuildGridTop + kBuildGridHeight + 56;
 
 // The build panel's buttons, one house colour each: the building records name no icon.
 constexpr std::array<std::array<uint8_t, 3>, 9> kBuildIconColours = {{{200, 170, 90},
@@ -185,12 +188,17 @@ std::vector<uint8_t> BuildDomainHudLayout()
 std::vector<uint8_t> BuildBuildPanelLayout(std::span<const uint32_t> codes)
 {
     LayoutWriter layout;
-    layout.SetRect(0, 4, 110, kBuildPanelWidth, 246);
-    layout.AddPane(Panel(WFourCC("bdbg"), 0, 0, kBuildPanelWidth, 246));
-    layout.AddPane(Text(WFourCC("bltx"), 6, 4, 170, 32, ""));
+    layout.SetRect(0, 4, 110, kBuildPanelWidth, kBuildPanelHeight);
+    layout.AddPane(Panel(WFourCC("bdbg"), 0, 0, kBuildPanelWidth, kBuildPanelHeight));
+    // The chosen type and why it cannot stand where the pointer is: up to three small lines beside
+    // the close button, as the longest placement errors wrap once.
+    LayoutPane chosen = Text(WFourCC("bltx"), 6, 4, 170, kBuildTextHeight, "");
+    chosen.mFontId = WFourCC("SMAL");
+    chosen.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(chosen);
     layout.AddPane(Button(WFourCC("clos"), 180, 4, 26, kCmdClose, "$Domain Hud.Close Panel"));
     const int32_t container = WFourCC("coct");
-    layout.AddPane(Group(container, 4, 40, kBuildGridWidth, kBuildGridHeight));
+    layout.AddPane(Group(container, 4, kBuildGridTop, kBuildGridWidth, kBuildGridHeight));
     layout.AddPane(Child(Typed("WScl", WFourCC("btct"), 0, 0, kBuildGridWidth, kBuildGridHeight), container));
     // The standard types' buttons, each carrying its type's code; the panel lays them out.
     for (size_t i = 0; i < codes.size(); ++i)
@@ -206,14 +214,15 @@ std::vector<uint8_t> BuildBuildPanelLayout(std::span<const uint32_t> codes)
         layout.AddPane(button);
     }
     const int32_t page = WFourCC("Page");
-    layout.AddPane(Group(page, 4, 194, kBuildGridWidth, 20));
+    layout.AddPane(Group(page, 4, kBuildGridTop + kBuildGridHeight + 4, kBuildGridWidth, 20));
     layout.AddPane(Child(Button(WFourCC("pglf"), 0, 0, 40, kCmdPreviousPage, "$Domain Hud.Previous"), page));
     layout.AddPane(Child(Text(WFourCC("ptxt"), 80, 4, 50, 14, ""), page));
     layout.AddPane(Child(Button(WFourCC("pgri"), 162, 0, 40, kCmdNextPage, "$Domain Hud.Next"), page));
-    LayoutPane undo = Button(WFourCC("undo"), 6, 218, 96, kCmdPanelCode, "$Domain Hud.Undo");
+    constexpr int16_t kActionsTop = kBuildGridTop + kBuildGridHeight + 28;
+    LayoutPane undo = Button(WFourCC("undo"), 6, kActionsTop, 96, kCmdPanelCode, "$Domain Hud.Undo");
     undo.mCommandParam = WFourCC("undo");
     layout.AddPane(undo);
-    LayoutPane clear = Button(WFourCC("Rest"), 108, 218, 96, kCmdPanelCode, "$Domain Hud.Clear");
+    LayoutPane clear = Button(WFourCC("Rest"), 108, kActionsTop, 96, kCmdPanelCode, "$Domain Hud.Clear");
     clear.mCommandParam = WFourCC("Rest");
     layout.AddPane(clear);
     return layout.Build();
