@@ -93,17 +93,18 @@ std::vector<uint8_t> BuildBattleLobbyLayout()
     LayoutWriter layout;
     layout.SetRect(0, 0, 0, kScreenWidth, kScreenHeight);
     layout.AddPane(Sprite(WFourCC("lart"), 0, 0, kScreenWidth, kScreenHeight));
-    layout.AddPane(Panel(WFourCC("lbbg"), 40, 330, 560, 140));
-    layout.AddPane(Text(WFourCC("conT"), 52, 338, 536, 18, ""));
-    layout.AddPane(ProgressBar(WFourCC("pbid"), 52, 360, 536, 14));
-    LayoutPane tip = Text(WFourCC("tipT"), 52, 440, 536, 26, "");
+    layout.AddPane(Panel(WFourCC("lbbg"), 40, 316, 560, 156));
+    layout.AddPane(Text(WFourCC("conT"), 52, 324, 536, 18, ""));
+    layout.AddPane(ProgressBar(WFourCC("pbid"), 52, 346, 536, 14));
+    // A tip may take two lines.
+    LayoutPane tip = Text(WFourCC("tipT"), 52, 424, 536, 44, "");
     tip.mTextFlags = kPaneTextWordWrap;
     layout.AddPane(tip);
     constexpr int32_t kNames[] = {'ptx2', 'ptx3', 'ptx4'};
     constexpr int32_t kBars[] = {'pbie', 'pbif', 'pbig'};
     for (int i = 0; i < 3; ++i)
     {
-        const auto y = static_cast<int16_t>(380 + i * 18);
+        const auto y = static_cast<int16_t>(366 + i * 18);
         layout.AddPane(Text(kNames[i], 52, y, 160, 16, ""));
         // Drawn at half scale: 536 wide shows 268.
         layout.AddPane(ProgressBar(kBars[i], 220, static_cast<int16_t>(y + 2), 536, 24));

@@ -129,61 +129,66 @@ std::vector<uint8_t> BuildBattleBuilderLayout()
                     label);
         ++index;
     }
-    const int32_t territories[] = {'ctbt', 't1bt', 't2bt', 't3bt', 't4bt', 't5bt', 't6bt', 't7bt', 't8bt'};
-    const char* const names[] = {"$.General.Territories.Home",      "$.General.Territories.Northwest",
-                                 "$.General.Territories.North",     "$.General.Territories.Northeast",
-                                 "$.General.Territories.West",      "$.General.Territories.East",
+    // The territories in compass order, three to a row, the home territory in the middle: wide
+    // enough for "Southwest".
+    const int32_t territories[] = {'t1bt', 't2bt', 't3bt', 't4bt', 'ctbt', 't5bt', 't6bt', 't7bt', 't8bt'};
+    const char* const names[] = {"$.General.Territories.Northwest", "$.General.Territories.North",
+                                 "$.General.Territories.Northeast", "$.General.Territories.West",
+                                 "$.General.Territories.Home",      "$.General.Territories.East",
                                  "$.General.Territories.Southwest", "$.General.Territories.South",
                                  "$.General.Territories.Southeast"};
     for (int i = 0; i < 9; ++i)
     {
-        LayoutPane button = Button(territories[i], static_cast<int16_t>(12 + (i % 5) * 80),
-                                   static_cast<int16_t>(206 + (i / 5) * 30), 76, kCmdCode, names[i]);
+        LayoutPane button = Button(territories[i], static_cast<int16_t>(12 + (i % 3) * 132),
+                                   static_cast<int16_t>(202 + (i / 3) * 30), 128, kCmdCode, names[i]);
         button.mCommandParam = territories[i];
         layout.AddPane(button);
     }
-    layout.AddPane(Text(0, 12, 274, 120, 16, "$BattleFinder.Builder.Password"));
-    layout.AddPane(Field(WFourCC("edit"), 136, 270, 200, 0));
-    LayoutPane create = Button(WFourCC("crbt"), 12, 336, 130, kCmdAccept, "$BattleFinder.Create Battle");
+    layout.AddPane(Text(0, 12, 300, 120, 16, "$BattleFinder.Builder.Password"));
+    layout.AddPane(Field(WFourCC("edit"), 136, 296, 200, 0));
+    LayoutPane create = Button(WFourCC("crbt"), 12, 340, 130, kCmdAccept, "$BattleFinder.Create Battle");
     create.mCommandParam = 1;
     layout.AddPane(create);
-    layout.AddPane(Button(WFourCC("cnbt"), 278, 336, 130, kCmdClose, "$Common.Cancel"));
+    layout.AddPane(Button(WFourCC("cnbt"), 278, 340, 130, kCmdClose, "$Common.Cancel"));
     layout.AddInputMap(WFourCC("cnbt"));
     return layout.Build();
 }
 
 std::vector<uint8_t> BuildRaidLayout()
 {
-    constexpr int16_t kRaidWidth = 400;
+    constexpr int16_t kRaidWidth = 420;
     constexpr int16_t kRaidHeight = 260;
     constexpr int32_t kCmdPortalTime = 910;
     constexpr int32_t kCmdCP = 911;
+    // The labels' column is as wide as "Target nation:"; the controls start right of it.
+    constexpr int16_t kLabelWidth = 112;
+    constexpr int16_t kLeft = 12 + kLabelWidth + 4;
     LayoutWriter layout;
-    layout.SetRect(0, 120, 60, kRaidWidth, kRaidHeight);
+    layout.SetRect(0, 110, 60, kRaidWidth, kRaidHeight);
     layout.AddPane(Panel(WFourCC("rdbg"), 0, 0, kRaidWidth, kRaidHeight));
     layout.AddPane(Title(WFourCC("titl"), 12, 8, kRaidWidth - 24, "$BattleFinder.Raid.Title"));
-    layout.AddPane(Text(0, 12, 44, 100, 16, "$BattleFinder.Raid.Target"));
-    layout.AddPane(Field(WFourCC("tgnm"), 116, 40, 200, kCmdAccept));
-    layout.AddPane(Text(0, 12, 78, 100, 16, "$BattleFinder.Raid.Portal Time"));
+    layout.AddPane(Text(0, 12, 44, kLabelWidth, 16, "$BattleFinder.Raid.Target"));
+    layout.AddPane(Field(WFourCC("tgnm"), kLeft, 40, 200, kCmdAccept));
+    layout.AddPane(Text(0, 12, 78, kLabelWidth, 16, "$BattleFinder.Raid.Portal Time"));
     const int32_t times[] = {'prt3', 'prt4', 'prt5'};
     const char* const timeLabels[] = {"3", "4", "5"};
     for (int i = 0; i < 3; ++i)
     {
-        const auto x = static_cast<int16_t>(116 + i * 60);
+        const auto x = static_cast<int16_t>(kLeft + i * 60);
         layout.AddPane(CheckBox(times[i], x, 77, kCmdPortalTime, i));
         layout.AddPane(Text(0, static_cast<int16_t>(x + kCheckBoxSize + 4), 78, 30, 16, timeLabels[i]));
     }
-    layout.AddPane(Text(0, 12, 108, 100, 16, "$BattleFinder.Raid.CP"));
+    layout.AddPane(Text(0, 12, 108, kLabelWidth, 16, "$BattleFinder.Raid.CP"));
     const int32_t points[] = {'cp50', 'cp75', 'c100', 'c125', 'c150'};
     const char* const pointLabels[] = {"50", "75", "100", "125", "150"};
     for (int i = 0; i < 5; ++i)
     {
-        const auto x = static_cast<int16_t>(116 + i * 54);
+        const auto x = static_cast<int16_t>(kLeft + i * 54);
         layout.AddPane(CheckBox(points[i], x, 107, kCmdCP, i));
         layout.AddPane(Text(0, static_cast<int16_t>(x + kCheckBoxSize + 4), 108, 30, 16, pointLabels[i]));
     }
-    layout.AddPane(Text(0, 12, 140, 100, 16, "$BattleFinder.Raid.Cost"));
-    layout.AddPane(Text(WFourCC("ctms"), 116, 140, 120, 16, ""));
+    layout.AddPane(Text(0, 12, 140, kLabelWidth, 16, "$BattleFinder.Raid.Cost"));
+    layout.AddPane(Text(WFourCC("ctms"), kLeft, 140, 120, 16, ""));
     const int32_t waiting = WFourCC("wait");
     layout.AddPane(LayoutWriter::Group(waiting, 12, 170, kRaidWidth - 24, 20));
     layout.AddPane(Child(Text(0, 0, 0, kRaidWidth - 24, 16, "$BattleFinder.Raid.Waiting"), waiting));

@@ -67,8 +67,8 @@ std::vector<uint8_t> BuildBattleHudLayout()
     // The hotbar: nine 50-pixel cells to a row, two rows shown; cells are built in 'scct'.
     layout.AddPane(Table(WFourCC("thid"), 95, 372, 9 * kCell, 2 * kCell));
     layout.AddPane(Group(WFourCC("scct"), 0, 0, kCell, kCell, false));
-    layout.AddPane(Button(WFourCC("hbup"), 550, 372, 40, 1020, "$Battle.Hud.Up"));
-    layout.AddPane(Button(WFourCC("hbdn"), 550, 400, 40, 1021, "$Battle.Hud.Down"));
+    layout.AddPane(Button(WFourCC("hbup"), 550, 372, 56, 1020, "$Battle.Hud.Up"));
+    layout.AddPane(Button(WFourCC("hbdn"), 550, 400, 56, 1021, "$Battle.Hud.Down"));
     LayoutPane activate = Button(WFourCC("acbt"), 550, 430, 86, kCmdActivate, "$Battle.Activate");
     layout.AddPane(activate);
 
@@ -105,12 +105,13 @@ std::vector<uint8_t> BuildBattleHudLayout()
     layout.AddPane(Group(WFourCC("bscp"), 200, 200, 160, 40, false));
     layout.AddPane(Child(Panel(WFourCC("bscP"), 0, 0, 160, 40), WFourCC("bscp")));
     const int32_t hover = WFourCC("uscp");
-    layout.AddPane(Group(hover, 200, 120, 200, 140, false));
-    layout.AddPane(Child(Panel(WFourCC("uscP"), 0, 0, 200, 140), hover));
+    // The combat and status figures are four lines each.
+    layout.AddPane(Group(hover, 200, 120, 200, 156, false));
+    layout.AddPane(Child(Panel(WFourCC("uscP"), 0, 0, 200, 156), hover));
     layout.AddPane(Child(Text(WFourCC("unat"), 6, 4, 188, 28, ""), hover));
-    layout.AddPane(Child(Text(WFourCC("unad"), 6, 34, 90, 56, ""), hover));
-    layout.AddPane(Child(Text(WFourCC("unst"), 100, 34, 94, 56, ""), hover));
-    layout.AddPane(Child(Text(WFourCC("uset"), 6, 92, 188, 44, ""), hover));
+    layout.AddPane(Child(Text(WFourCC("unad"), 6, 34, 90, 72, ""), hover));
+    layout.AddPane(Child(Text(WFourCC("unst"), 100, 34, 94, 72, ""), hover));
+    layout.AddPane(Child(Text(WFourCC("uset"), 6, 108, 188, 44, ""), hover));
 
     // The victory panel and counter.
     layout.AddPane(Group(WFourCC("vict"), 170, 150, 300, 80, false));
@@ -191,7 +192,9 @@ std::vector<uint8_t> BuildTopPanelLayout()
 
 std::vector<uint8_t> BuildSidePanelLayout()
 {
-    LayoutWriter layout = PanelScreen(500, 100, 100, 4 * 48 + 16, WFourCC("sidP"));
+    // Wide enough for an army's name in the small font.
+    constexpr int16_t kWidth = 120;
+    LayoutWriter layout = PanelScreen(600 - kWidth, 100, kWidth, 4 * 48 + 16, WFourCC("sidP"));
     for (int slot = 0; slot < 4; ++slot)
     {
         const auto y = static_cast<int16_t>(4 + slot * 48);
@@ -200,17 +203,19 @@ std::vector<uint8_t> BuildSidePanelLayout()
         if (slot > 0)
         {
             parent = WFourCC("cp2p") + (slot - 1) * 0x100;  // 'cp2p', 'cp3p', 'cp4p'
-            layout.AddPane(Group(parent, 0, y, 100, 46));
+            layout.AddPane(Group(parent, 0, y, kWidth, 46));
             top = 0;
         }
         const int32_t step = slot * 0x10000; // 'p1..' .. 'p4..'
         auto place = [&](LayoutPane pane) { layout.AddPane(parent != 0 ? Child(pane, parent) : pane); };
-        place(Text(WFourCC("p1nm") + step, 22, top, 76, 14, ""));
+        LayoutPane name = Text(WFourCC("p1nm") + step, 22, top, kWidth - 24, 14, "");
+        name.mFontId = WFourCC("SMAL");
+        place(name);
         place(Sprite(WFourCC("p1fi") + step, 2, top, 18, 28));
-        place(Text(WFourCC("p1cd") + step, 22, static_cast<int16_t>(top + 15), 76, 14, ""));
-        place(Text(WFourCC("p1sd") + step, 22, static_cast<int16_t>(top + 30), 76, 14, ""));
+        place(Text(WFourCC("p1cd") + step, 22, static_cast<int16_t>(top + 15), kWidth - 24, 14, ""));
+        place(Text(WFourCC("p1sd") + step, 22, static_cast<int16_t>(top + 30), kWidth - 24, 14, ""));
     }
-    layout.AddPane(Text(WFourCC("gfid"), 4, 4 * 48 + 2, 92, 14, ""));
+    layout.AddPane(Text(WFourCC("gfid"), 4, 4 * 48 + 2, kWidth - 8, 14, ""));
     return layout.Build();
 }
 
