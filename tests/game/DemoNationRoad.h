@@ -13,6 +13,7 @@
 #include "tests/kit/FrameBmp.h"
 #include "tests/kit/ProgramRoadFixture.h"
 #include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/TextFit.h"
 #include "tests/kit/WindowSteps.h"
 #include "tools/sampledata/DomainSamples.h"
 
@@ -99,8 +100,12 @@ protected:
         ASSERT_TRUE(RunUntil(IsDomainRunning, 2000)) << "the domain loads its home territory";
     }
 
+    // Saves the drawn frame (with an artifacts folder) and checks that every text shown fits its
+    // control.
     void SaveShot(const char* name) const
     {
+        EXPECT_EQ(textfit::OverflowingTexts(gRootGraphic), std::vector<std::string>{})
+            << "texts that do not fit their controls in " << name;
 #ifdef VESK_ARTIFACTS_DIR
         EXPECT_TRUE(SaveBmp(std::filesystem::path(VESK_ARTIFACTS_DIR) / name, kWidth, kHeight, ReadDrawnFrame()));
 #else
