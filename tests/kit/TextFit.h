@@ -7,6 +7,7 @@
 #include "corvalib/Graphics/WGraphicGroup.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WTextButton.h"
+#include "corvalib/Utils/WStringUtils.h"
 
 #include <cstdint>
 #include <string>
@@ -14,13 +15,11 @@
 
 namespace textfit
 {
-// A four-character code as its characters, first in the high byte.
+// A control's id as its four characters (FourCCToString: "...." for an unnamed one).
 inline std::string CodeText(int32_t code)
 {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        text += static_cast<char>((code >> shift) & 0xFF);
-    return text;
+    char text[8] = {};
+    return FourCCToString(static_cast<uint32_t>(code), text);
 }
 
 inline bool Fits(WTextBox& box)
