@@ -135,6 +135,13 @@ TEST_F(SampleDataTest, GameTablesLoad)
         {
             EXPECT_NE(troops.Find(static_cast<uint32_t>(type)), nullptr) << "card type " << type;
         }
+        // The card panels show a troop's set attack slots as its attacks a second.
+        if (card && !IsSpellCard(*card))
+        {
+            EXPECT_TRUE(std::any_of(std::begin(card->attacks), std::end(card->attacks),
+                                    [](int32_t slot) { return slot != 0; }))
+                << "card type " << type;
+        }
     }
     cards.Unload();
 

@@ -906,6 +906,16 @@ bool ReadCard(const SampleSource::Section& section, CardWriterEntry& card, std::
                 return false;
             continue;
         }
+        if (key == "attack slots")
+        {
+            const std::vector<std::string> words = SplitWords(value);
+            if (words.size() != std::size(values.attacks))
+                return false;
+            for (size_t i = 0; i < words.size(); ++i)
+                if (!ParseInt(words[i], values.attacks[i]))
+                    return false;
+            continue;
+        }
         if (key == "factions" || key == "flags")
         {
             uint32_t bits = 0;
