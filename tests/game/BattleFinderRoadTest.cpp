@@ -79,7 +79,8 @@ TEST_F(BattleFinderRoadTest, TheDemoNationCreatesABattleMeetsItsOpponentAndStart
     ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
     mPlayer.AddClickOn(kMenuButton);
     mPlayer.AddPause(2);
-    mPlayer.AddClickOn(kWarEntry);
+    // Near the entry's top left, where the HUD's button rows end: the opened menu lies over them.
+    mPlayer.AddClickOn(kWarEntry, 20.0f, 3.0f);
     ASSERT_NO_FATAL_FAILURE(PlaySteps());
     ASSERT_TRUE(RunUntil([] { return Finder() != nullptr; }, 50)) << "the menu's war entry opens the battle finder\n"
                                                                   << ReadLog();

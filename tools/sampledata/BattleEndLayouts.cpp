@@ -77,6 +77,7 @@ LayoutWriter EndDialog(int32_t panelId, int32_t titleId, const std::string& titl
     layout.AddPane(Title(titleId, 12, 8, 536, titleKey));
     layout.AddPane(Button(okId, 428, 400, 120, kCmdAccept, "$Common.OK"));
     layout.AddInputMap(okId);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout;
 }
 
@@ -109,6 +110,7 @@ std::vector<uint8_t> BuildBattleLobbyLayout()
         // Drawn at half scale: 536 wide shows 268.
         layout.AddPane(ProgressBar(kBars[i], 220, static_cast<int16_t>(y + 2), 536, 24));
     }
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

@@ -61,6 +61,7 @@ std::vector<uint8_t> BuildBattleFinderLayout()
     layout.AddPane(Button(WFourCC("batr"), 396, 400, 100, kCmdScrollDown, "$BattleFinder.Scroll Down"));
     layout.AddPane(Button(WFourCC("clos"), 508, 400, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -151,6 +152,7 @@ std::vector<uint8_t> BuildBattleBuilderLayout()
     layout.AddPane(create);
     layout.AddPane(Button(WFourCC("cnbt"), 278, 340, 130, kCmdClose, "$Common.Cancel"));
     layout.AddInputMap(WFourCC("cnbt"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -195,6 +197,7 @@ std::vector<uint8_t> BuildRaidLayout()
     layout.AddPane(Button(WFourCC("sdbt"), 12, kRaidHeight - 40, 130, kCmdAccept, "$BattleFinder.Raid.Send"));
     layout.AddPane(Button(WFourCC("clos"), kRaidWidth - 142, kRaidHeight - 40, 130, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -346,6 +349,7 @@ std::vector<uint8_t> BuildTournamentLayout()
     layout.AddPane(Button(WFourCC("clos"), kTournamentWidth - 142, kTournamentHeight - 36, 130, kCmdClose,
                           "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

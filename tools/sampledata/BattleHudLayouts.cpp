@@ -40,12 +40,36 @@ LayoutPane ImageButton(int32_t id, int16_t x, int16_t y, int16_t size, int32_t c
 }
 
 // A screen of the given size with a bordered panel behind its controls.
-LayoutWriter PanelScreen(int16_t x, int16_t y, int16_t width, int16_t height, int32_t panelId)
+// A screen of the given size with a bordered panel behind its controls, kept in larger windows by
+// the given edges (those of the HUD's panes it belongs with).
+LayoutWriter PanelScreen(int16_t x, int16_t y, int16_t width, int16_t height, int32_t panelId, Anchor horizontal,
+                         Anchor vertical)
 {
     LayoutWriter layout;
     layout.SetRect(0, x, y, width, height);
     layout.AddPane(Panel(panelId, 0, 0, width, height));
+    FitToWindow(layout, horizontal, vertical);
     return layout;
+}
+
+// Where the HUD's parts keep to in windows larger than drawn: the map at the top left, the timer
+// and the objective at the top middle, the menu, loot and victory counter at the top right, the
+// unit's figures, the hotbar, its buttons and the chat above it at the bottom left.
+LayoutPane TopMiddle(LayoutPane pane)
+{
+    return AnchorPane(pane, Anchor::kMiddle, Anchor::kStart);
+}
+LayoutPane TopRight(LayoutPane pane)
+{
+    return AnchorPane(pane, Anchor::kEnd, Anchor::kStart);
+}
+LayoutPane BottomLeft(LayoutPane pane)
+{
+    return AnchorPane(pane, Anchor::kStart, Anchor::kEnd);
+}
+LayoutPane Middle(LayoutPane pane)
+{
+    return AnchorPane(pane, Anchor::kMiddle, Anchor::kMiddle);
 }
 } // namespace
 
@@ -55,46 +79,45 @@ std::vector<uint8_t> BuildBattleHudLayout()
     layout.SetRect(0, 0, 0, kScreenWidth, kScreenHeight);
 
     // The selected unit's name and health, the spell figures and the command points.
-    layout.AddPane(Text(WFourCC("btnt"), 8, 300, 160, 14, ""));
-    layout.AddPane(FillBar(WFourCC("buhb"), 8, 316, 160, 8));
-    layout.AddPane(Text(WFourCC("wmdp"), 8, 328, 50, 14, ""));
-    layout.AddPane(Text(WFourCC("god2"), 62, 328, 50, 14, ""));
-    layout.AddPane(Text(WFourCC("tmdp"), 116, 328, 50, 14, ""));
-    layout.AddPane(Text(WFourCC("cpti"), 8, 344, 160, 14, ""));
+    layout.AddPane(BottomLeft(Text(WFourCC("btnt"), 8, 300, 160, 14, "")));
+    layout.AddPane(BottomLeft(FillBar(WFourCC("buhb"), 8, 316, 160, 8)));
+    layout.AddPane(BottomLeft(Text(WFourCC("wmdp"), 8, 328, 50, 14, "")));
+    layout.AddPane(BottomLeft(Text(WFourCC("god2"), 62, 328, 50, 14, "")));
+    layout.AddPane(BottomLeft(Text(WFourCC("tmdp"), 116, 328, 50, 14, "")));
+    layout.AddPane(BottomLeft(Text(WFourCC("cpti"), 8, 344, 160, 14, "")));
     for (int i = 0; i < 3; ++i)
-        layout.AddPane(Text(WFourCC("und1") + i, 180, static_cast<int16_t>(300 + i * 16), 280, 14, ""));
+        layout.AddPane(BottomLeft(Text(WFourCC("und1") + i, 180, static_cast<int16_t>(300 + i * 16), 280, 14, "")));
 
     // The hotbar: nine 50-pixel cells to a row, two rows shown; cells are built in 'scct'.
-    layout.AddPane(Table(WFourCC("thid"), 95, 372, 9 * kCell, 2 * kCell));
+    layout.AddPane(BottomLeft(Table(WFourCC("thid"), 95, 372, 9 * kCell, 2 * kCell)));
     layout.AddPane(Group(WFourCC("scct"), 0, 0, kCell, kCell, false));
-    layout.AddPane(Button(WFourCC("hbup"), 550, 372, 56, 1020, "$Battle.Hud.Up"));
-    layout.AddPane(Button(WFourCC("hbdn"), 550, 400, 56, 1021, "$Battle.Hud.Down"));
-    LayoutPane activate = Button(WFourCC("acbt"), 550, 430, 86, kCmdActivate, "$Battle.Activate");
-    layout.AddPane(activate);
+    layout.AddPane(BottomLeft(Button(WFourCC("hbup"), 550, 372, 56, 1020, "$Battle.Hud.Up")));
+    layout.AddPane(BottomLeft(Button(WFourCC("hbdn"), 550, 400, 56, 1021, "$Battle.Hud.Down")));
+    layout.AddPane(BottomLeft(Button(WFourCC("acbt"), 550, 430, 86, kCmdActivate, "$Battle.Activate")));
 
     // Formations and hold ground.
     const int32_t formations[] = {WFourCC("bfb1"), WFourCC("cfb1"), WFourCC("bcb1"), WFourCC("wfb1")};
     for (int i = 0; i < 4; ++i)
-        layout.AddPane(Button(formations[i], static_cast<int16_t>(8 + i * 42), 440, 40, kCmdFormationFirst + i,
-                              ""));
-    layout.AddPane(Button(WFourCC("gub1"), 8, 410, 80, kCmdHoldGround, "$Battle.Hud.Hold Ground"));
+        layout.AddPane(BottomLeft(
+            Button(formations[i], static_cast<int16_t>(8 + i * 42), 440, 40, kCmdFormationFirst + i, "")));
+    layout.AddPane(BottomLeft(Button(WFourCC("gub1"), 8, 410, 80, kCmdHoldGround, "$Battle.Hud.Hold Ground")));
 
     // The timer, the team texts and the objective.
-    layout.AddPane(Group(WFourCC("Timr"), 270, 4, 100, 18, false));
+    layout.AddPane(TopMiddle(Group(WFourCC("Timr"), 270, 4, 100, 18, false)));
     layout.AddPane(Child(Text(WFourCC("tmr1"), 0, 0, 100, 18, ""), WFourCC("Timr")));
     for (int i = 0; i < 4; ++i)
-        layout.AddPane(Text(WFourCC("db01") + i, 180, static_cast<int16_t>(60 + i * 16), 280, 14, ""));
-    layout.AddPane(Text(WFourCC("qtit"), 180, 40, 280, 14, ""));
+        layout.AddPane(TopMiddle(Text(WFourCC("db01") + i, 180, static_cast<int16_t>(60 + i * 16), 280, 14, "")));
+    layout.AddPane(TopMiddle(Text(WFourCC("qtit"), 180, 40, 280, 14, "")));
     LayoutPane clientTexts = Text(WFourCC("ctdc"), 8, 60, 160, 120, "");
     clientTexts.mVisible = false;
     clientTexts.mTextFlags = kPaneTextWordWrap;
     layout.AddPane(clientTexts);
 
     // The menu and its button, the loot button.
-    layout.AddPane(CodeButton(WFourCC("bmnu"), 580, 4, 56, 'BMEN', "$Battle.Hud.Menu"));
-    layout.AddPane(CodeButton(WFourCC("bnLP"), 520, 4, 56, 'LOOT', "$Battle.Hud.Loot"));
+    layout.AddPane(TopRight(CodeButton(WFourCC("bmnu"), 580, 4, 56, 'BMEN', "$Battle.Hud.Menu")));
+    layout.AddPane(TopRight(CodeButton(WFourCC("bnLP"), 520, 4, 56, 'LOOT', "$Battle.Hud.Loot")));
     const int32_t menu = WFourCC("bbpi");
-    layout.AddPane(Group(menu, 486, 30, 150, 4 * 32 + 8, false));
+    layout.AddPane(TopRight(Group(menu, 486, 30, 150, 4 * 32 + 8, false)));
     layout.AddPane(Child(Panel(WFourCC("bbpP"), 0, 0, 150, 4 * 32 + 8), menu));
     layout.AddPane(Child(Button(WFourCC("surr"), 6, 6, 138, kCmdSurrender, "$Battle.Surrender"), menu));
     layout.AddPane(Child(CodeButton(WFourCC("optn"), 6, 38, 138, 'OPTN', "$Battle.Hud.Options"), menu));
@@ -102,7 +125,7 @@ std::vector<uint8_t> BuildBattleHudLayout()
     layout.AddPane(Child(Button(WFourCC("exit"), 6, 102, 138, kCmdExit, "$Battle.Hud.Exit"), menu));
 
     // The unit information box and the unit hover box.
-    layout.AddPane(Group(WFourCC("bscp"), 200, 200, 160, 40, false));
+    layout.AddPane(Middle(Group(WFourCC("bscp"), 200, 200, 160, 40, false)));
     layout.AddPane(Child(Panel(WFourCC("bscP"), 0, 0, 160, 40), WFourCC("bscp")));
     const int32_t hover = WFourCC("uscp");
     // The combat and status figures are four lines each.
@@ -114,11 +137,11 @@ std::vector<uint8_t> BuildBattleHudLayout()
     layout.AddPane(Child(Text(WFourCC("uset"), 6, 108, 188, 44, ""), hover));
 
     // The victory panel and counter.
-    layout.AddPane(Group(WFourCC("vict"), 170, 150, 300, 80, false));
+    layout.AddPane(Middle(Group(WFourCC("vict"), 170, 150, 300, 80, false)));
     layout.AddPane(Child(Panel(WFourCC("vicP"), 0, 0, 300, 80), WFourCC("vict")));
     layout.AddPane(Child(Title(WFourCC("vicT"), 0, 28, 300, "$Battle.Hud.Victory"), WFourCC("vict")));
     const int32_t counter = WFourCC("VCnt");
-    layout.AddPane(Group(counter, 600, 60, 36, 140));
+    layout.AddPane(TopRight(Group(counter, 600, 60, 36, 140)));
     layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("vfbk"), 4, 0, 28, 110, 0x101010FF), counter));
     layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("vfbr"), 4, 0, 28, 55, 0xB04040FF), counter));
     layout.AddPane(Child(Text(WFourCC("vbmy"), 0, 112, 36, 12, ""), counter));
@@ -128,11 +151,11 @@ std::vector<uint8_t> BuildBattleHudLayout()
     layout.AddPane(Group(WFourCC("mppn"), 4, 4, 128, 128));
     layout.AddPane(Group(WFourCC("omon"), 4, 4, 128, 128));
     // Above the hotbar, which must keep its clicks.
-    layout.AddPane(LayoutWriter::Group(WFourCC("chat"), 0, 150, 605, 210, kChatGroupLayout));
+    layout.AddPane(BottomLeft(LayoutWriter::Group(WFourCC("chat"), 0, 150, 605, 210, kChatGroupLayout)));
 
     // The loot popup: resources and a table of 4 x 8 cells.
     const int32_t loot = WFourCC("loot");
-    layout.AddPane(Group(loot, 400, 30, 216, 260, false));
+    layout.AddPane(TopRight(Group(loot, 400, 30, 216, 260, false)));
     layout.AddPane(Child(Panel(WFourCC("lotP"), 0, 0, 216, 260), loot));
     const int32_t resources[] = {WFourCC("lgtx"), WFourCC("lwtx"), WFourCC("lstx"), WFourCC("lftx")};
     for (int i = 0; i < 4; ++i)
@@ -141,14 +164,15 @@ std::vector<uint8_t> BuildBattleHudLayout()
 
     // The start button before deployment ends.
     const int32_t start = WFourCC("StCt");
-    layout.AddPane(Group(start, 270, 420, 100, 30));
+    layout.AddPane(BottomLeft(Group(start, 270, 420, 100, 30)));
     layout.AddPane(Child(Button(WFourCC("stbt"), 0, 0, 100, kCmdStartGame, "$Battle.Hud.Start"), start));
+    FitToWindow(layout, WindowFit::kAnchored);
     return layout.Build();
 }
 
 std::vector<uint8_t> BuildCurrentUnitPanelLayout()
 {
-    LayoutWriter layout = PanelScreen(180, 360, 200, 64, WFourCC("cmcP"));
+    LayoutWriter layout = PanelScreen(180, 360, 200, 64, WFourCC("cmcP"), Anchor::kStart, Anchor::kEnd);
     LayoutPane special = ImageButton(WFourCC("sp03"), 6, 6, 40, kCmdSpecial, "");
     layout.AddPane(special);
     layout.AddPane(FillBar(WFourCC("spfb"), 6, 50, 40, 8));
@@ -159,21 +183,21 @@ std::vector<uint8_t> BuildCurrentUnitPanelLayout()
 
 std::vector<uint8_t> BuildReservePanelLayout()
 {
-    LayoutWriter layout = PanelScreen(180, 360, 200, 24, WFourCC("cmrP"));
+    LayoutWriter layout = PanelScreen(180, 360, 200, 24, WFourCC("cmrP"), Anchor::kStart, Anchor::kEnd);
     layout.AddPane(Text(WFourCC("cmrT"), 6, 4, 188, 16, "$Battle.Hud.Reserve"));
     return layout.Build();
 }
 
 std::vector<uint8_t> BuildSpellPanelLayout()
 {
-    LayoutWriter layout = PanelScreen(180, 360, 200, 64, WFourCC("cmsP"));
+    LayoutWriter layout = PanelScreen(180, 360, 200, 64, WFourCC("cmsP"), Anchor::kStart, Anchor::kEnd);
     layout.AddPane(ImageButton(WFourCC("spb5"), 6, 6, 40, kCmdSpecial, ""));
     return layout.Build();
 }
 
 std::vector<uint8_t> BuildBuildingPanelLayout()
 {
-    LayoutWriter layout = PanelScreen(180, 360, 6 * 44 + 8, 52, WFourCC("cmbP"));
+    LayoutWriter layout = PanelScreen(180, 360, 6 * 44 + 8, 52, WFourCC("cmbP"), Anchor::kStart, Anchor::kEnd);
     for (int i = 0; i < 6; ++i)
     {
         LayoutPane button = ImageButton(WFourCC("btn1") + i, static_cast<int16_t>(4 + i * 44), 4, 40,
@@ -186,7 +210,7 @@ std::vector<uint8_t> BuildBuildingPanelLayout()
 
 std::vector<uint8_t> BuildTopPanelLayout()
 {
-    LayoutWriter layout = PanelScreen(140, 0, 360, 24, WFourCC("tpsP"));
+    LayoutWriter layout = PanelScreen(140, 0, 360, 24, WFourCC("tpsP"), Anchor::kMiddle, Anchor::kStart);
     return layout.Build();
 }
 
@@ -194,7 +218,8 @@ std::vector<uint8_t> BuildSidePanelLayout()
 {
     // Wide enough for an army's name in the small font.
     constexpr int16_t kWidth = 120;
-    LayoutWriter layout = PanelScreen(600 - kWidth, 100, kWidth, 4 * 48 + 16, WFourCC("sidP"));
+    LayoutWriter layout =
+        PanelScreen(600 - kWidth, 100, kWidth, 4 * 48 + 16, WFourCC("sidP"), Anchor::kEnd, Anchor::kStart);
     for (int slot = 0; slot < 4; ++slot)
     {
         const auto y = static_cast<int16_t>(4 + slot * 48);

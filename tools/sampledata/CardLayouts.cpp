@@ -87,6 +87,7 @@ std::vector<uint8_t> BuildCardLayout()
     layout.AddPane(Button(WFourCC("dnbt"), 540, 376, 84, kCmdRowDown, "$Front End.EULA.Down"));
     layout.AddPane(Button(WFourCC("bakb"), 540, 442, 84, kCmdBack, "$Common.Back"));
     layout.AddInputMap(WFourCC("bakb"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

@@ -73,6 +73,7 @@ std::vector<uint8_t> BuildHelpMenuLayout()
     layout.AddPane(Button(WFourCC("back"), 160, kHeight - 40, 100, kCmdCancel, "$Common.Back"));
     layout.AddPane(Button(WFourCC("bbtn"), kWidth - 36, 6, 30, kCmdCancel, "X"));
     layout.AddInputMap(WFourCC("back"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -112,6 +113,7 @@ std::vector<uint8_t> BuildHelpPageLayout(int16_t contentHeight)
     AddCheckBox(layout, WFourCC("dont"), 12, kViewHeight + 24, "");
     layout.AddPane(Button(WFourCC("okbt"), kWidth - 120, kViewHeight + 40, 100, kCmdAccept, "$Common.OK"));
     layout.AddInputMap(WFourCC("okbt"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -229,6 +231,7 @@ LayoutWriter DialogFrame(int32_t panel, int16_t x, int16_t y, int16_t width, int
     layout.SetRect(0, x, y, width, height);
     layout.AddPane(Panel(panel, 0, 0, width, height));
     layout.AddPane(Title(WFourCC("titl"), 0, 8, width, titleKey));
+    FitToWindow(layout, WindowFit::kAnchored);
     return layout;
 }
 // A table row: the group that holds the row's panes, as large as the row.

@@ -38,6 +38,7 @@ std::vector<uint8_t> BuildTextInputBoxLayout()
     layout.AddPane(Button(WFourCC("cnbt"), 190, 116, 110, kCmdCancel, "$Common.Cancel"));
     layout.AddInputMap(WFourCC("okbt"));
     layout.AddInputMap(WFourCC("cnbt"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -78,6 +79,7 @@ std::vector<uint8_t> BuildTerritoryPopupLayout()
     LayoutPane ok = Button(WFourCC("okbt"), (kWidth - 110) / 2, kHeight - 34, 110, kCmdTerritory, "$Common.OK");
     ok.mCommandParam = WFourCC("okbt");
     layout.AddPane(ok);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -94,6 +96,7 @@ std::vector<uint8_t> BuildLoginQueueLayout()
     layout.AddPane(position);
     layout.AddPane(Button(WFourCC("cnbt"), (kWidth - 110) / 2, 88, 110, kCmdCancel, "$Common.Cancel"));
     layout.AddInputMap(WFourCC("cnbt"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

@@ -112,6 +112,7 @@ std::vector<uint8_t> BuildGraveyardLayout()
     layout.AddPane(SpriteButton(WFourCC("rsbt"), 12, 380, 200, kCmdAccept, "$Domain.Graveyard.Resurrect"));
     layout.AddPane(Button(WFourCC("clos"), 508, 380, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -142,6 +143,7 @@ std::vector<uint8_t> BuildCardManagementLayout()
     }
     layout.AddPane(Button(WFourCC("clos"), 508, 400, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -166,6 +168,7 @@ std::vector<uint8_t> BuildCreateUnitLayout()
     layout.AddPane(Button(WFourCC("okay"), 388, 400, 100, kCmdAccept, "$Domain Hud.Create"));
     layout.AddPane(Button(WFourCC("clos"), 508, 400, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("okay"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

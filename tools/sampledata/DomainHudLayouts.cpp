@@ -114,6 +114,44 @@ std::vector<uint8_t> BuildDomainHudLayout()
     newMail.mCommandParam = WFourCC("RDML");
     layout.AddPane(Child(newMail, own));
 
+    AddDomainDialogButtons(layout);
+    AddCommunityButtons(layout);
+    // The item shop, under the advisors' row and clear of the panels the top bar opens.
+    LayoutPane itemShop = CodeButton(WFourCC("ITEM"), kCodeButtonLeft, 84, kCodeButtonWidth, "$Domain Hud.Item Shop.Title");
+    itemShop.mHeight = 20;
+    layout.AddPane(itemShop);
+    // The quest map beside it: the menu keeps its length, so its entries stay where they are.
+    LayoutPane quests = CodeButton(WFourCC("QUST"), kCodeButtonLeft + kCodeButtonWidth + 2, 84, kCodeButtonWidth, "$Quests.Title");
+    quests.mHeight = 20;
+    layout.AddPane(quests);
+
+    layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));
+    layout.AddPane(Child(Text(WFourCC("banT"), 0, 0, 200, 16, ""), WFourCC("banH")));
+    // The chat box binds the controls of the shared chat group, nested here.
+    layout.AddPane(AnchorPane(LayoutWriter::Group(WFourCC("chat"), 0, 250, 605, 210, kChatGroupLayout), Anchor::kStart,
+                              Anchor::kEnd));
+
+    // The loading box.
+    const int32_t info = WFourCC("nfoG");
+    layout.AddPane(AnchorPane(Group(info, 170, 210, 300, 60), Anchor::kMiddle, Anchor::kMiddle));
+    layout.AddPane(Child(Panel(WFourCC("nfoP"), 0, 0, 300, 60), info));
+    layout.AddPane(Child(Text(WFourCC("conT"), 10, 8, 280, 16, ""), info));
+    layout.AddPane(Child(FillBar(WFourCC("pbid"), 10, 34, 280, 12), info));
+    // The tip under the button rows, where two lines leave the chat and the tournament clear.
+    LayoutPane tip = Text(WFourCC("tipT"), kCodeButtonLeft, 132, 566, 34, "");
+    tip.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(tip);
+
+    // The tournament indicator: the timer while a tournament is announced, else the button.
+    const int32_t tournament = WFourCC("touG");
+    layout.AddPane(AnchorPane(Group(tournament, 446, 444, 190, 30), Anchor::kEnd, Anchor::kEnd));
+    layout.AddPane(Child(Text(WFourCC("touT"), 0, 6, 190, 16, ""), tournament));
+    // The button opens the tournament dialog.
+    LayoutPane play = CodeButton(WFourCC("pytr"), 446, 444, 190, "$Domain Hud.Tournament");
+    play.mCommandParam = WFourCC("TOUR");
+    layout.AddPane(AnchorPane(play, Anchor::kEnd, Anchor::kEnd));
+
+    // The panels the top bar opens, last, so that they lie over the rest.
     // The territory panel: the capital in the middle, the outer territories around it.
     const int32_t territories = WFourCC("mpid");
     layout.AddPane(Group(territories, 336, 64, 300, 110, false)); // opened by its button
@@ -147,47 +185,14 @@ std::vector<uint8_t> BuildDomainHudLayout()
         layout.AddPane(Child(CodeButton(code, 6, entryY, 138, key), menu));
         entryY = static_cast<int16_t>(entryY + 38);
     }
-
-    AddDomainDialogButtons(layout);
-    AddCommunityButtons(layout);
-    // The item shop, under the advisors' row and clear of the panels the top bar opens.
-    LayoutPane itemShop = CodeButton(WFourCC("ITEM"), kCodeButtonLeft, 84, kCodeButtonWidth, "$Domain Hud.Item Shop.Title");
-    itemShop.mHeight = 20;
-    layout.AddPane(itemShop);
-    // The quest map beside it: the menu keeps its length, so its entries stay where they are.
-    LayoutPane quests = CodeButton(WFourCC("QUST"), kCodeButtonLeft + kCodeButtonWidth + 2, 84, kCodeButtonWidth, "$Quests.Title");
-    quests.mHeight = 20;
-    layout.AddPane(quests);
-    layout.AddPane(Group(WFourCC("banH"), 0, 64, 200, 40));
-    layout.AddPane(Child(Text(WFourCC("banT"), 0, 0, 200, 16, ""), WFourCC("banH")));
-    // The chat box binds the controls of the shared chat group, nested here.
-    layout.AddPane(LayoutWriter::Group(WFourCC("chat"), 0, 250, 605, 210, kChatGroupLayout));
-
-    // The loading box.
-    const int32_t info = WFourCC("nfoG");
-    layout.AddPane(Group(info, 170, 210, 300, 60));
-    layout.AddPane(Child(Panel(WFourCC("nfoP"), 0, 0, 300, 60), info));
-    layout.AddPane(Child(Text(WFourCC("conT"), 10, 8, 280, 16, ""), info));
-    layout.AddPane(Child(FillBar(WFourCC("pbid"), 10, 34, 280, 12), info));
-    // The tip under the button rows, where two lines leave the chat and the tournament clear.
-    LayoutPane tip = Text(WFourCC("tipT"), kCodeButtonLeft, 132, 566, 34, "");
-    tip.mTextFlags = kPaneTextWordWrap;
-    layout.AddPane(tip);
-
-    // The tournament indicator: the timer while a tournament is announced, else the button.
-    const int32_t tournament = WFourCC("touG");
-    layout.AddPane(Group(tournament, 446, 444, 190, 30));
-    layout.AddPane(Child(Text(WFourCC("touT"), 0, 6, 190, 16, ""), tournament));
-    // The button opens the tournament dialog.
-    LayoutPane play = CodeButton(WFourCC("pytr"), 446, 444, 190, "$Domain Hud.Tournament");
-    play.mCommandParam = WFourCC("TOUR");
-    layout.AddPane(play);
+    FitToWindow(layout, WindowFit::kAnchored);
     return layout.Build();
 }
 
 std::vector<uint8_t> BuildBuildPanelLayout(std::span<const uint32_t> codes)
 {
     LayoutWriter layout;
+    // Kept where drawn in any window: under the HUD's top left buttons, as the HUD keeps them.
     layout.SetRect(0, 4, 110, kBuildPanelWidth, kBuildPanelHeight);
     layout.AddPane(Panel(WFourCC("bdbg"), 0, 0, kBuildPanelWidth, kBuildPanelHeight));
     // The chosen type and why it cannot stand where the pointer is: up to three small lines beside
@@ -243,6 +248,7 @@ std::vector<uint8_t> BuildHistoryLayout()
     layout.AddPane(Button(WFourCC("lndn"), 120, 354, 100, kCmdLineDown, "$Domain Hud.Down"));
     layout.AddPane(Button(WFourCC("clos"), 388, 354, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -266,6 +272,7 @@ std::vector<uint8_t> BuildBuildingOptionsLayout()
         button.mType = kPaneSpriteButton;
         layout.AddPane(button);
     }
+    FitToWindow(layout, WindowFit::kAnchored);
     return layout.Build();
 }
 

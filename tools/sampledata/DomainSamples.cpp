@@ -58,6 +58,7 @@ std::vector<uint8_t> BuildTipLayout(const std::string& tip)
     text.mTextFlags = kPaneTextWordWrap;
     layout.AddPane(text);
     layout.AddPane(Button(kTipOkButtonId, kWidth / 2 - 55, kHeight - 38, 110, 900, "$Common.OK"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 } // namespace

@@ -78,7 +78,8 @@ std::vector<uint8_t> BuildEditorHudLayout()
     LayoutWriter layout;
     layout.SetRect(0, 0, 0, 640, 480);
     // The right panel: palettes, brush, factions, regions. The top left corner is the mini-map's.
-    layout.AddPane(LayoutWriter::Group(panel, 640 - kPanelWidth, 0, kPanelWidth, kBarTop));
+    layout.AddPane(AnchorPane(LayoutWriter::Group(panel, 640 - kPanelWidth, 0, kPanelWidth, kBarTop), Anchor::kEnd,
+                              Anchor::kStart));
     LayoutPane back = Panel(WFourCC("mnbk"), 0, 0, kPanelWidth, kBarTop);
     back.mParentId = panel;
     layout.AddPane(back);
@@ -121,7 +122,7 @@ std::vector<uint8_t> BuildEditorHudLayout()
     layout.AddPane(name);
 
     // The bottom bar: the status line over its whole width, the buttons below it.
-    layout.AddPane(LayoutWriter::Group(bar, 0, kBarTop, 640, 480 - kBarTop));
+    layout.AddPane(AnchorPane(LayoutWriter::Group(bar, 0, kBarTop, 640, 480 - kBarTop), Anchor::kStart, Anchor::kEnd));
     LayoutPane barBack = Panel(WFourCC("m2bk"), 0, 0, 640, 480 - kBarTop);
     barBack.mParentId = bar;
     layout.AddPane(barBack);
@@ -148,6 +149,7 @@ std::vector<uint8_t> BuildEditorHudLayout()
     }
 
     AddQuestPanels(layout);
+    FitToWindow(layout, WindowFit::kAnchored);
     return layout.Build();
 }
 
@@ -172,6 +174,7 @@ std::vector<uint8_t> BuildEditorNewMapLayout()
     layout.AddInputMap(WFourCC("higt"));
     layout.AddInputMap(WFourCC("okay"));
     layout.AddInputMap(WFourCC("cncl"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -190,6 +193,7 @@ std::vector<uint8_t> BuildFileBrowserLayout()
     layout.AddInputMap(WFourCC("FlNI"));
     layout.AddInputMap(WFourCC("okay"));
     layout.AddInputMap(WFourCC("cncl"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

@@ -62,6 +62,7 @@ std::vector<uint8_t> BuildMessageLayout(const std::string& titleKey, const std::
         layout.AddPane(Button(WFourCC("bakb"), 260, 270, 120, kCmdBack, "$Common.Back"));
         layout.AddInputMap(WFourCC("bakb"));
     }
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -78,6 +79,7 @@ std::vector<uint8_t> BuildLegalLayout()
     sprite.mText = kSplashImage;
     sprite.mColours[0] = kBlack;
     layout.AddPane(sprite);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -107,6 +109,7 @@ std::vector<uint8_t> BuildEulaLayout()
     layout.AddPane(Button(WFourCC("dnbt"), 220, 410, 100, kCmdLineDown, "$Front End.EULA.Down"));
     layout.AddPane(Button(WFourCC("bakb"), 440, 410, 100, kCmdBack, "$Common.Back"));
     layout.AddInputMap(WFourCC("bakb"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -130,6 +133,7 @@ std::vector<uint8_t> BuildCreditsLayout()
     layout.AddPane(credits);
     layout.AddPane(Button(WFourCC("bakb"), 270, 446, 100, kCmdBack, "$Common.Back"));
     layout.AddInputMap(WFourCC("bakb"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

@@ -90,6 +90,7 @@ std::vector<uint8_t> BuildItemShopLayout()
     layout.AddPane(filter);
     layout.AddPane(Button(WFourCC("clos"), 508, 404, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -130,6 +131,7 @@ std::vector<uint8_t> BuildItemFilterLayout()
     layout.AddPane(Button(WFourCC("cncl"), 228, 296, 100, kCmdClose, "$Common.Cancel"));
     layout.AddInputMap(WFourCC("okbt"));
     layout.AddInputMap(WFourCC("cncl"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -160,6 +162,7 @@ std::vector<uint8_t> BuildEnchantSelectLayout()
     layout.AddPane(SpriteButton(WFourCC("enBT"), 12, 340, 140, kCmdActivate, "$Domain Hud.Item Shop.Enchant"));
     layout.AddPane(Button(WFourCC("clos"), 388, 340, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -192,6 +195,7 @@ std::vector<uint8_t> BuildItemEquipLayout()
     layout.AddPane(Button('clos', 448, 380, 100, kCmdClose, "$Common.Cancel"));
     layout.AddInputMap('okbt');
     layout.AddInputMap('clos');
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -264,6 +268,7 @@ std::vector<uint8_t> BuildModifyUnitLayout(bool spell)
     layout.AddPane(Button('clos', 468, 400, 100, kCmdClose, "$Common.Cancel"));
     layout.AddInputMap('okay');
     layout.AddInputMap('clos');
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

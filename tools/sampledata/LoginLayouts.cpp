@@ -74,6 +74,7 @@ std::vector<uint8_t> BuildLoginLayout()
     layout.AddInputMap(WFourCC("extb"));
     layout.AddInputMap(WFourCC("optb"));
     layout.AddInputMap(WFourCC("edbt"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -98,6 +99,7 @@ std::vector<uint8_t> BuildConnectingLayout()
     bar.mColours[0] = kBarFill;   // the fill
     bar.mColours[2] = kFieldBack; // the background
     layout.AddPane(bar);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

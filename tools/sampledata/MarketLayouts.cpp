@@ -218,6 +218,7 @@ std::vector<uint8_t> BuildCardPage(const CardPageIds& ids, const std::vector<Lay
 
     AddPageButtons(layout, true);
     AddMarketFurniture(layout);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 // The ids of a page composing two items: the slots' buttons, plus and minus, name and quantity
@@ -291,6 +292,7 @@ std::vector<uint8_t> BuildComposePage(const ComposePageIds& ids, const std::func
 
     AddPageButtons(layout, true);
     AddMarketFurniture(layout);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -397,6 +399,7 @@ std::vector<uint8_t> BuildMarketFurnitureLayout()
     layout.SetRect(0, 0, 0, 640, 480);
     layout.AddPane(Panel(WFourCC("back"), 0, 0, 640, 480));
     AddMarketFurniture(layout);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -447,6 +450,7 @@ std::vector<uint8_t> BuildTradeBrowseLayout()
 
     AddMarketFurniture(layout);
     layout.AddInputMap(WFourCC("srbt"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -568,6 +572,7 @@ std::vector<uint8_t> BuildTradeMyTradesLayout()
     layout.AddPane(CommandButton(WFourCC("rfbt"), 104, 404, 90, kCmdAccept, WFourCC("rfbt"), "$Market.Reject"));
     AddPageButtons(layout, true);
     AddMarketFurniture(layout);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -605,6 +610,7 @@ std::vector<uint8_t> BuildTradeMyOffersLayout()
     AddArrows(layout, WFourCC("upar"), WFourCC("dnar"), true, 34, 360);
     AddPageButtons(layout, true);
     AddMarketFurniture(layout);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -667,6 +673,7 @@ std::vector<uint8_t> BuildTradeCriteriaLayout()
         AddSliderContents(layout, list.group, kListHeight, list.container);
     layout.AddPane(Button(WFourCC("okbt"), 420, 440, 100, kCmdAccept, "$Common.OK"));
     layout.AddPane(Button(WFourCC("bkbt"), 530, 440, 100, kCmdCancel, "$Common.Back"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -693,6 +700,7 @@ std::vector<uint8_t> BuildTradeAddNoteLayout()
     layout.AddPane(field);
     layout.AddPane(Button(WFourCC("okbt"), 8, 160, 90, kCmdAccept, "$Common.OK"));
     layout.AddPane(Button(WFourCC("cnbt"), 202, 160, 90, kCmdCancel, "$Common.Cancel"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

@@ -112,6 +112,7 @@ std::vector<uint8_t> BuildNationListLayout()
     layout.AddInputMap(WFourCC("nwbt"));
     layout.AddInputMap(WFourCC("dlbt"));
     layout.AddInputMap(WFourCC("bakb"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -201,6 +202,7 @@ std::vector<uint8_t> BuildNewNationLayout()
     layout.AddInputMap(WFourCC("niti"));
     layout.AddInputMap(WFourCC("crbt"));
     layout.AddInputMap(WFourCC("bakb"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -226,6 +228,7 @@ std::vector<uint8_t> BuildCityLayout()
     layout.AddPane(Button(WFourCC("upbt"), 20, 430, 60, kCmdUp, "$Front End.Choose.Up"));
     layout.AddPane(Button(WFourCC("dnbt"), 90, 430, 60, kCmdDown, "$Front End.Choose.Down"));
     AddAcceptBack(layout);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -247,6 +250,7 @@ std::vector<uint8_t> BuildGodLayout()
     layout.AddPane(Button(WFourCC("prev"), 20, 430, 90, kCmdLeft, "$Front End.Choose.Previous"));
     layout.AddPane(Button(WFourCC("next"), 120, 430, 90, kCmdRight, "$Front End.Choose.Next"));
     AddAcceptBack(layout);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -286,6 +290,7 @@ std::vector<uint8_t> BuildFlagLayout()
     layout.AddPane(CommandButton(WFourCC("ssbt"), 432, 404, 70, kCmdColour, WFourCC("ssbt"), "$Front End.Choose.Second"));
     layout.AddPane(LayoutWriter::SolidRect(WFourCC("ssid"), 506, 408, 20, 18, kWhite));
     AddAcceptBack(layout);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

@@ -222,6 +222,7 @@ std::vector<uint8_t> BuildOptionsLayout()
     layout.AddPane(Button(WFourCC("opcn"), 490, 430, 110, kCmdCancel, "$Common.Cancel"));
     layout.AddInputMap(WFourCC("opok"));
     layout.AddInputMap(WFourCC("opcn"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

@@ -85,6 +85,7 @@ std::vector<uint8_t> BuildPackOpenerLayout()
     layout.AddPane(Button(WFourCC("open"), 264, 440, 140, kCmdAccept, "$Store.Pack Opener.Open Another"));
     layout.AddPane(Button(WFourCC("clos"), 532, 440, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

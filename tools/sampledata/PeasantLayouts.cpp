@@ -88,6 +88,7 @@ std::vector<uint8_t> BuildPeasantLayout()
     layout.AddPane(Button(WFourCC("cfbt"), 380, 404, 100, kCmdAccept, "$Domain.Peasants.Confirm"));
     layout.AddPane(Button(WFourCC("clos"), 488, 404, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

@@ -59,6 +59,7 @@ std::vector<uint8_t> BuildQuestDialogLayout()
     layout.AddPane(Child(Text(WFourCC("nsva"), 8, 80, 100, 16, ""), advisor));
     layout.AddPane(Child(Text(WFourCC("tsva"), 84, 8, 348, 64, ""), advisor));
     layout.AddPane(Child(IdButton(WFourCC("cont"), 332, 78, 100, "$Battle.Quest.Continue"), advisor));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -97,6 +98,7 @@ std::vector<uint8_t> BuildQuestFeedbackLayout()
     layout.AddPane(comment);
     layout.AddPane(Button(WFourCC("okay"), 256, 360, 100, kCmdAccept, "$Common.OK"));
     layout.AddPane(Button(WFourCC("canc"), 368, 360, 100, kCmdCancel, "$Common.Cancel"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

@@ -91,6 +91,7 @@ std::vector<uint8_t> BuildQuestMapLayout()
     layout.AddPane(WithParam(Button(WFourCC("HLPM"), 496, 414, 136, 1051, "$Quests.Help"), 'HLPM'));
     layout.AddPane(Button(WFourCC("clos"), 496, 446, 136, 901, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

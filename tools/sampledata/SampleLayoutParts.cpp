@@ -1,7 +1,9 @@
 #include "tools/sampledata/SampleLayoutParts.h"
 
+#include "corvalib/Graphics/WGraphic2D.h"
 #include "tools/writers/SpaWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -99,6 +101,124 @@ LayoutPane Button(int32_t id, int16_t x, int16_t y, int16_t width, int32_t comma
     button.mBorderMode = 1;
     button.mBorderColour = kEdge;
     return button;
+}
+
+namespace
+{
+constexpr int16_t kDesignWidth = 640;
+constexpr int16_t kDesignHeight = 480;
+
+// Layout flags of one axis.
+struct AxisFlags
+{
+    uint32_t mPercentSize;
+    uint32_t mFromEnd;
+    uint32_t mFromMiddle;
+};
+constexpr AxisFlags kAxisX = {WGraphic2D::kLayoutPercentWidth, WGraphic2D::kLayoutFromRight,
+                              WGraphic2D::kLayoutFromCentreX};
+constexpr AxisFlags kAxisY = {WGraphic2D::kLayoutPercentHeight, WGraphic2D::kLayoutFromBottom,
+                              WGraphic2D::kLayoutFromCentreY};
+
+// Keeps one axis of a rectangle drawn in `design` units at the same distance from the anchor in
+// a longer span.
+void AnchorAxis(int16_t& position, uint32_t& flags, int16_t design, Anchor anchor, const AxisFlags& axis)
+{
+    switch (anchor)
+    {
+    case Anchor::kStart:
+        return;
+    case Anchor::kMiddle:
+        position = static_cast<int16_t>(position - design / 2);
+        flags |= axis.mFromMiddle;
+        return;
+    case Anchor::kEnd:
+        position = static_cast<int16_t>(design - position);
+        flags |= axis.mFromEnd;
+        return;
+    }
+}
+
+bool SpansDesign(int16_t position, int16_t size, int16_t design)
+{
+    return position == 0 && size == design;
+}
+
+// A rectangle spanning the whole design on an axis spans the whole window on it.
+void Stretch(int16_t& size, uint32_t& flags, const AxisFlags& axis)
+{
+    size = 100;
+    flags |= axis.mPercentSize;
+}
+
+// The anchor nearest a rectangle's centre: the third of the design it lies in.
+Anchor NearestAnchor(int16_t position, int16_t size, int16_t design)
+{
+    const int twiceCentre = 2 * position + size;
+    if (3 * twiceCentre < 2 * design)
+        return Anchor::kStart;
+    return 3 * twiceCentre > 4 * design ? Anchor::kEnd : Anchor::kMiddle;
+}
+} // namespace
+
+LayoutPane AnchorPane(LayoutPane pane, Anchor horizontal, Anchor vertical)
+{
+    if (SpansDesign(pane.mX, pane.mWidth, kDesignWidth))
+        Stretch(pane.mWidth, pane.mLayoutFlags, kAxisX);
+    else
+        AnchorAxis(pane.mX, pane.mLayoutFlags, kDesignWidth, horizontal, kAxisX);
+    if (SpansDesign(pane.mY, pane.mHeight, kDesignHeight))
+        Stretch(pane.mHeight, pane.mLayoutFlags, kAxisY);
+    else
+        AnchorAxis(pane.mY, pane.mLayoutFlags, kDesignHeight, vertical, kAxisY);
+    return pane;
+}
+
+void FitToWindow(LayoutWriter& layout, WindowFit fit)
+{
+    if (layout.GetRectFlags() != 0)
+        return;
+    const auto& rect = layout.GetRect();
+    const int16_t x = rect[0];
+    const int16_t y = rect[1];
+    const int16_t width = rect[2];
+    const int16_t height = rect[3];
+    if (SpansDesign(x, width, kDesignWidth) && SpansDesign(y, height, kDesignHeight))
+    {
+        layout.SetRect(WGraphic2D::kLayoutFillParent, x, y, width, height);
+        // Panes keep their places as AnchorPane keeps them; children that span a group stretched
+        // across the window span it too (a bar's panel).
+        const Anchor anchor = fit == WindowFit::kCentred ? Anchor::kMiddle : Anchor::kStart;
+        std::vector<int32_t> stretched;
+        for (LayoutPane& pane : layout.Panes())
+        {
+            const bool inStretched =
+                std::find(stretched.begin(), stretched.end(), pane.mParentId) != stretched.end();
+            if (pane.mLayoutFlags == 0 && pane.mParentId == 0)
+                pane = AnchorPane(pane, anchor, anchor);
+            else if (pane.mLayoutFlags == 0 && inStretched && SpansDesign(pane.mX, pane.mWidth, kDesignWidth))
+                Stretch(pane.mWidth, pane.mLayoutFlags, kAxisX);
+            if (pane.mParentId == 0 && pane.mId != 0 && (pane.mLayoutFlags & kAxisX.mPercentSize) != 0)
+                stretched.push_back(pane.mId);
+        }
+        return;
+    }
+    const bool centred = fit == WindowFit::kCentred;
+    FitToWindow(layout, centred ? Anchor::kMiddle : NearestAnchor(x, width, kDesignWidth),
+                centred ? Anchor::kMiddle : NearestAnchor(y, height, kDesignHeight));
+}
+
+void FitToWindow(LayoutWriter& layout, Anchor horizontal, Anchor vertical)
+{
+    if (layout.GetRectFlags() != 0)
+        return;
+    const auto& rect = layout.GetRect();
+    int16_t x = rect[0];
+    int16_t y = rect[1];
+    uint32_t flags = 0;
+    AnchorAxis(x, flags, kDesignWidth, horizontal, kAxisX);
+    AnchorAxis(y, flags, kDesignHeight, vertical, kAxisY);
+    layout.SetRect(flags, x, y, rect[2], rect[3]);
 }
 
 void AddCodeButtonRow(LayoutWriter& layout, int16_t y, const std::vector<std::pair<int32_t, const char*>>& buttons)

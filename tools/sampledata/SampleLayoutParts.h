@@ -43,6 +43,32 @@ LayoutPane Text(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height,
 LayoutPane Title(int32_t id, int16_t x, int16_t y, int16_t width, const std::string& key);
 // A bordered text button, 26 high, its text centred in the main font.
 LayoutPane Button(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, const std::string& key);
+// The sample screens are drawn for a 640 x 480 window. In a larger one, a screen drawn over the
+// whole window fills it, its top-level panes that span the whole drawing span the window, and the
+// others keep their places: all together in the middle (kCentred: menus and pages) or, on a
+// heads-up display over the world (kAnchored), from the top left unless AnchorPane keeps them
+// elsewhere. A smaller screen (a dialog or a panel) keeps its place as a whole: kCentred in the
+// middle, kAnchored by the window edge or the middle its centre is nearest. In a 640 x 480 window
+// everything lies exactly as drawn. Called once the screen's rectangle and panes are set; panes
+// with layout flags of their own are left as they are.
+enum class WindowFit
+{
+    kCentred,
+    kAnchored,
+};
+void FitToWindow(LayoutWriter& layout, WindowFit fit);
+// Where a pane of a kAnchored screen keeps to, on each axis.
+enum class Anchor
+{
+    kStart,  // the left or the top
+    kMiddle,
+    kEnd,    // the right or the bottom
+};
+LayoutPane AnchorPane(LayoutPane pane, Anchor horizontal, Anchor vertical);
+// A smaller screen of a kAnchored display kept by the given edges (or the middle), so that it stays
+// beside the panes it belongs with.
+void FitToWindow(LayoutWriter& layout, Anchor horizontal, Anchor vertical);
+
 // The width of the domain HUD's small code buttons: wide enough for "Manpower".
 constexpr int16_t kCodeButtonWidth = 80;
 // Where their rows start: right of the nation's flag, which shows at its picture's size.

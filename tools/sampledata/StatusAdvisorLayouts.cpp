@@ -82,6 +82,7 @@ std::vector<uint8_t> BuildStatusBuildingsLayout()
     layout.AddPane(Text(WFourCC("upkt"), 220, 280, 80, 16, ""));
     AddAdviceArea(layout, WFourCC("advc"), WFourCC("adsc"), WFourCC("adtb"), 12, 304, 576, 90, true);
     AddCloseButton(layout, 488, 404);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -132,6 +133,7 @@ std::vector<uint8_t> BuildStatusManpowerLayout()
     AddAdviceArea(layout, WFourCC("advc"), WFourCC("adsc"), WFourCC("tabl"), 12, 214, 576, 90, true);
     AddAdviceArea(layout, WFourCC("madv"), WFourCC("mdsc"), WFourCC("mtbl"), 12, 308, 576, 90, true);
     AddCloseButton(layout, 488, 404);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 
@@ -172,6 +174,7 @@ std::vector<uint8_t> BuildStatusResourcesLayout()
     layout.AddPane(Child(Typed("WScl", WFourCC("scro"), 0, 0, 540, 90), advice));
     layout.AddPane(Child(Table(WFourCC("atbl"), 0, 0, 540, 90), WFourCC("scro")));
     AddCloseButton(layout, 488, 404);
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

@@ -96,6 +96,7 @@ std::vector<uint8_t> BuildUnitManagementLayout()
     layout.AddPane(Button(WFourCC("tubt"), 360, 380, 110, kCmdTransfer, "$Army Management.Transfer"));
     layout.AddPane(Button(WFourCC("clos"), 508, 420, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

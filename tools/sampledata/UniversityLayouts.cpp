@@ -67,6 +67,7 @@ std::vector<uint8_t> BuildUniversityUpgradesLayout()
     layout.AddPane(Button(WFourCC("bybt"), 400, 420, 100, kCmdAccept, "$Domain.University.Buy"));
     layout.AddPane(Button(WFourCC("clos"), 508, 420, 100, kCmdClose, "$Domain Hud.Close"));
     layout.AddInputMap(WFourCC("clos"));
+    FitToWindow(layout, WindowFit::kCentred);
     return layout.Build();
 }
 

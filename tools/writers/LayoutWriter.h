@@ -98,6 +98,10 @@ class LayoutWriter
 public:
     // The screen's rectangle and its LayoutRect flags.
     void SetRect(uint32_t layoutFlags, int16_t x, int16_t y, int16_t width, int16_t height);
+    uint32_t GetRectFlags() const { return mLayoutFlags; }
+    const int16_t (&GetRect() const)[4] { return mRect; }
+    // For passes that place panes after they are added.
+    std::vector<LayoutPane>& Panes() { return mPanes; }
     // Empty: no close button.
     void SetCloseImage(const std::string& name) { mCloseImage = name; }
     void AddPane(const LayoutPane& pane) { mPanes.push_back(pane); }
