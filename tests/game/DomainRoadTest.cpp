@@ -152,6 +152,58 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
 // stands in the window's centre in its model's pixels, which go when its model is hidden and come
 // back when it shows again. Its model is a level-of-detail graphic, which the world's object
 // group files as one part and must draw whole.
+// A window larger than the screens are drawn for: the login panel stands in its middle, and the
+// domain's HUD keeps its bar across the top, its chat at the bottom left and the tournament button
+// at the bottom right, every text in its control.
+class DomainLargeWindowRoadTest : public DemoNationRoadFixture
+{
+protected:
+    static constexpr float kLargeWidth = 1024.0f;
+    static constexpr float kLargeHeight = 768.0f;
+
+    void SetUp() override
+    {
+        mWindowWidth = static_cast<int>(kLargeWidth);
+        mWindowHeight = static_cast<int>(kLargeHeight);
+        DemoNationRoadFixture::SetUp();
+    }
+
+    // Where a shown graphic lies in the window: left, top, right, bottom.
+    static std::array<float, 4> Edges(WGraphic* root, int32_t id)
+    {
+        auto* const graphic = root != nullptr ? dynamic_cast<WGraphic2D*>(root->FindChildByID(id)) : nullptr;
+        EXPECT_NE(graphic, nullptr) << textfit::CodeText(id);
+        if (graphic == nullptr)
+            return {};
+        float rect[4];
+        graphic->GetScreenRect(rect);
+        return {rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
+    }
+};
+
+TEST_F(DomainLargeWindowRoadTest, TheLoginPanelStandsInTheMiddleAndTheHudKeepsToTheEdges)
+{
+    PlacePointer(mWindowWidth / 2, mWindowHeight / 2);
+    RunFrames(3);
+    ASSERT_NE(dynamic_cast<CLoginScreen*>(CurrentScreen()), nullptr);
+    // The login panel is drawn 320 x 230 at (160, 120) of 640 x 480.
+    EXPECT_EQ(Edges(CurrentScreen(), 'back'), (std::array<float, 4>{352, 264, 672, 494}));
+    EXPECT_EQ(textfit::OverflowingTexts(gRootGraphic), std::vector<std::string>{});
+
+    ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());
+    ASSERT_NE(Hud(), nullptr);
+    const std::array<float, 4> bar = Edges(Hud(), 'topP');
+    EXPECT_EQ(bar[0], 0.0f);
+    EXPECT_EQ(bar[2], kLargeWidth) << "the top bar spans the window";
+    const std::array<float, 4> chat = Edges(Hud(), 'chat');
+    EXPECT_EQ(chat[0], 0.0f);
+    EXPECT_EQ(chat[3], kLargeHeight - 20.0f) << "the chat keeps its distance from the bottom";
+    const std::array<float, 4> tournament = Edges(Hud(), 'pytr');
+    EXPECT_EQ(tournament[2], kLargeWidth - 4.0f) << "the tournament button keeps to the bottom right";
+    EXPECT_EQ(tournament[1], kLargeHeight - 36.0f);
+    EXPECT_EQ(textfit::OverflowingTexts(gRootGraphic), std::vector<std::string>{});
+}
+
 TEST_F(DomainRoadTest, TheHomeMapDrawsTheStrongholdsModel)
 {
     ASSERT_NO_FATAL_FAILURE(EnterTheDemoNation());

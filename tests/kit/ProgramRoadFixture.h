@@ -62,9 +62,10 @@ struct ProgramRunGuards
 };
 
 // The sample data set in the working folder, the per-user folder under it and a settings.ini
-// there asking for a 640 x 480 window (plus `extraGameSettings` lines of section GAME and
+// there asking for a window of that size (plus `extraGameSettings` lines of section GAME and
 // `extraGraphicsSettings` of section GRAPHICS). False when the sample data is not built.
-inline bool LayOutSampleProgram(const std::string& extraGameSettings = "", const std::string& extraGraphicsSettings = "")
+inline bool LayOutSampleProgram(const std::string& extraGameSettings = "", const std::string& extraGraphicsSettings = "",
+                                int windowWidth = 640, int windowHeight = 480)
 {
     namespace fs = std::filesystem;
     const fs::path sample = SampleDataFolder();
@@ -74,8 +75,9 @@ inline bool LayOutSampleProgram(const std::string& extraGameSettings = "", const
     fs::copy(sample, fs::current_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     return WriteWholeFile(fs::current_path() / "Quillfen Interactive" / "VESK" / "settings.ini",
                           "[GAME]\r\n" + extraGameSettings +
-                              "[GRAPHICS]\r\nFullScreen=0\r\nUseDesktopRes=0\r\nXScreenRes=640\r\nYScreenRes=480\r\n" +
-                              extraGraphicsSettings);
+                              "[GRAPHICS]\r\nFullScreen=0\r\nUseDesktopRes=0\r\nXScreenRes=" +
+                              std::to_string(windowWidth) + "\r\nYScreenRes=" + std::to_string(windowHeight) +
+                              "\r\n" + extraGraphicsSettings);
 }
 
 // A frame drawn as the program draws it (the mode's world, the mini-map, then the 2D display tree) in a window
@@ -104,7 +106,7 @@ protected:
     // Derived SetUps call this first and return when IsSkipped() or HasFatalFailure().
     void SetUp() override
     {
-        if (!LayOutSampleProgram("SkipLegal=1\r\n", mGraphicsSettings))
+        if (!LayOutSampleProgram("SkipLegal=1\r\n", mGraphicsSettings, mWindowWidth, mWindowHeight))
             GTEST_SKIP() << "no sample data: build the sampledata target first";
         ASSERT_TRUE(mRealm.IsListening());
         CNetIOClient::SetPortOverrideForTest(NetClientKind::Login, mRealm.GetPort());
@@ -180,6 +182,9 @@ protected:
 
     // Lines of the settings' section GRAPHICS a derived fixture sets before SetUp.
     std::string mGraphicsSettings;
+    // The window the program asks for; the road pictures (kWidth x kHeight) show its top left.
+    int mWindowWidth = kWidth;
+    int mWindowHeight = kHeight;
     ProgramRunGuards mGuards;
     TestRealm mRealm{0, [](const std::string&) {}};
     TestRealmUpdater mRealmUpdater{mRealm};
