@@ -18,6 +18,8 @@ constexpr int32_t kCmdLink = 1051;
 constexpr int32_t kCmdChapter = 1102;
 // The store's list and rows, beside the card pane.
 constexpr int16_t kStoreRowWidth = 270;
+// A mailbox row: the sender and the date over the subject, each a line of the main font.
+constexpr int16_t kMailRowHeight = 40;
 // The guild row's buttons: whisper to, and mail, the row's member (the dialog sets the row).
 constexpr int32_t kCmdRowWhisper = 2104;
 constexpr int32_t kCmdRowMail = 2105;
@@ -251,7 +253,7 @@ std::vector<uint8_t> BuildMailboxLayout()
     constexpr int16_t kListHeight = 280;
     LayoutWriter layout = DialogFrame(WFourCC("mbxP"), 40, 60, kWidth, kHeight, "$.Gui.Domain.Pigeon Roost.Title");
     layout.AddPane(Typed("WScl", WFourCC("scid"), 10, 40, 230, kListHeight));
-    layout.AddPane(Child(LayoutWriter::Group(WFourCC("maid"), 0, 0, 230, 24), WFourCC("scid")));
+    layout.AddPane(Child(LayoutWriter::Group(WFourCC("maid"), 0, 0, 230, kMailRowHeight), WFourCC("scid")));
     layout.AddPane(Child(Table(WFourCC("taid"), 0, 0, 230, kListHeight), WFourCC("scid")));
     AddScrollBar(layout, WFourCC("sbid"), WFourCC("slid"), 242, 40, kListHeight);
     layout.AddPane(Typed("WScl", WFourCC("MaiS"), 270, 40, 260, 250));
@@ -274,11 +276,11 @@ std::vector<uint8_t> BuildMailboxLayout()
 std::vector<uint8_t> BuildMailboxRowLayout()
 {
     const int32_t row = WFourCC("mrow");
-    LayoutWriter layout = RowFrame(row, 230, 24);
-    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("attI"), 2, 7, 10, 10, kTitle), row));
-    layout.AddPane(Child(Text(WFourCC("foid"), 14, 4, 70, 16, ""), row));
-    layout.AddPane(Child(Text(WFourCC("sjid"), 88, 4, 100, 16, ""), row));
-    layout.AddPane(Child(Text(WFourCC("paid"), 190, 4, 38, 16, ""), row));
+    LayoutWriter layout = RowFrame(row, 230, kMailRowHeight);
+    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("attI"), 2, 6, 10, 10, kTitle), row));
+    layout.AddPane(Child(Text(WFourCC("foid"), 14, 2, 150, 18, ""), row));
+    layout.AddPane(Child(Text(WFourCC("paid"), 168, 2, 60, 18, ""), row));
+    layout.AddPane(Child(Text(WFourCC("sjid"), 14, 20, 214, 18, ""), row));
     return layout.Build();
 }
 
@@ -536,8 +538,12 @@ std::vector<uint8_t> BuildGuildRowLayout()
         text.mFontId = WFourCC("SMAL");
         layout.AddPane(Child(text, row));
     }
-    layout.AddPane(Child(Button(WFourCC("whis"), 532, 0, 18, kCmdRowWhisper, "w"), row));
-    layout.AddPane(Child(Button(WFourCC("mail"), 550, 0, 18, kCmdRowMail, "m"), row));
+    // 20 high, inside the row: the next row is drawn right under it.
+    LayoutPane whisper = Child(Button(WFourCC("whis"), 532, 2, 18, kCmdRowWhisper, "w"), row);
+    LayoutPane mail = Child(Button(WFourCC("mail"), 550, 2, 18, kCmdRowMail, "m"), row);
+    whisper.mHeight = mail.mHeight = 20;
+    layout.AddPane(whisper);
+    layout.AddPane(mail);
     return layout.Build();
 }
 
@@ -632,18 +638,21 @@ std::vector<uint8_t> BuildStoreLayout()
 std::vector<uint8_t> BuildStoreRowLayout()
 {
     const int32_t row = WFourCC("srow");
-    // Tall enough for an item's description: its level, type and effect lines.
-    LayoutWriter layout = RowFrame(row, kStoreRowWidth, 96);
+    // Tall enough for a name of two lines ("Masterwork Steel Axe of Speed") over an item's
+    // description: its level, type and effect lines, with the price beside it.
+    LayoutWriter layout = RowFrame(row, kStoreRowWidth, 116);
     layout.AddPane(Child(Picture(WFourCC("icon"), 4, 4, 40), row));
     layout.AddPane(Child(Picture(WFourCC("icn2"), 4, 4, 40), row));
     layout.AddPane(Child(Picture(WFourCC("icn3"), 4, 4, 40), row));
-    layout.AddPane(Child(Text(WFourCC("name"), 52, 4, 150, 16, ""), row));
-    LayoutPane description = Text(WFourCC("desc"), 52, 22, 150, 72, "");
+    LayoutPane name = Text(WFourCC("name"), 52, 4, 214, 36, "");
+    name.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(Child(name, row));
+    LayoutPane description = Text(WFourCC("desc"), 52, 42, 150, 72, "");
     description.mTextFlags = kPaneTextWordWrap;
     layout.AddPane(Child(description, row));
-    layout.AddPane(Child(Picture(WFourCC("pico"), 206, 14, 20), row));
-    layout.AddPane(Child(Text(WFourCC("pric"), 228, 16, 44, 16, ""), row));
-    layout.AddPane(Child(Text(WFourCC("qtyT"), 228, 16, 44, 16, ""), row));
+    layout.AddPane(Child(Picture(WFourCC("pico"), 206, 44, 20), row));
+    layout.AddPane(Child(Text(WFourCC("pric"), 228, 45, 40, 18, ""), row));
+    layout.AddPane(Child(Text(WFourCC("qtyT"), 228, 45, 40, 18, ""), row));
     return layout.Build();
 }
 
