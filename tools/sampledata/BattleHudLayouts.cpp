@@ -251,7 +251,8 @@ std::vector<uint8_t> BuildLootCellLayout()
     layout.AddPane(Group(WFourCC("lcel"), 0, 0, kCell, kCell));
     for (const int32_t id : {WFourCC("itmQ"), WFourCC("itmT"), WFourCC("itmS")})
         layout.AddPane(Child(Sprite(id, 1, 1, kCell - 2, kCell - 2), WFourCC("lcel")));
-    LayoutPane count = Text(WFourCC("qtyT"), 0, kCell - 14, kCell, 14, "");
+    // A full line high, so the count stays inside the cell.
+    LayoutPane count = Text(WFourCC("qtyT"), 0, kCell - 18, kCell, 18, "");
     count.mAlignment = kCentred;
     layout.AddPane(Child(count, WFourCC("lcel")));
     layout.AddPane(Child(Sprite(WFourCC("dice"), kCell - 18, 2, 16, 16), WFourCC("lcel")));

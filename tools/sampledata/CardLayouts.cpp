@@ -14,7 +14,9 @@ constexpr int32_t kCmdBack = 901;
 constexpr int32_t kCmdRowUp = 2102;
 constexpr int32_t kCmdRowDown = 2103;
 constexpr int16_t kCellWidth = 50;
-constexpr int16_t kCellHeight = 60;
+// Square: the market's card tables, the domain's card dialogs and the battle hotbar lay the cells
+// out 50 x 50.
+constexpr int16_t kCellHeight = 50;
 constexpr int16_t kGridWidth = 9 * (kCellWidth + 2);
 constexpr int16_t kGridHeight = 4 * (kCellHeight + 2);
 
@@ -91,7 +93,7 @@ std::vector<uint8_t> BuildCardLayout()
     return layout.Build();
 }
 
-// One cell of the grid: the troop picture over the owned count.
+// One cell of the grid: the troop picture with the owned count over its foot.
 std::vector<uint8_t> BuildCellLayout()
 {
     LayoutWriter layout;
@@ -102,14 +104,15 @@ std::vector<uint8_t> BuildCellLayout()
     picture.mId = WFourCC("crdi");
     picture.mParentId = WFourCC("cdit");
     picture.mWidth = kCellWidth;
-    picture.mHeight = kCellHeight - 16;
+    picture.mHeight = kCellHeight;
     picture.mColours[0] = 0xFFFFFFFF;
     layout.AddPane(picture);
-    LayoutPane count = Text(WFourCC("cdrq"), 0, kCellHeight - 15, kCellWidth, 14, "");
+    // A full line high, so the count stays inside the cell.
+    LayoutPane count = Text(WFourCC("cdrq"), 0, kCellHeight - 18, kCellWidth, 18, "");
     count.mAlignment = kCentred;
     layout.AddPane(Child(count, WFourCC("cdit")));
     // The battle hotbar's health or cooldown bar and selection frame; hidden in card lists.
-    LayoutPane bar = FillBar(WFourCC("cdfb"), 2, kCellHeight - 20, kCellWidth - 4, 4);
+    LayoutPane bar = FillBar(WFourCC("cdfb"), 2, kCellHeight - 22, kCellWidth - 4, 4);
     bar.mPaneFlags = WFillBar::kPaneThreeFills;
     bar.mColours[3] = 0xE0D040FF;
     bar.mVisible = false;
