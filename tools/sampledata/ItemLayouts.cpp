@@ -20,7 +20,7 @@ constexpr int32_t kCmdCode = 1051;
 constexpr int32_t kCmdToggle = 1102;
 constexpr int16_t kListWidth = 330;
 constexpr int16_t kListHeight = 300;
-constexpr int16_t kRowHeight = 66; // the name, then up to three lines of level, type and effects
+constexpr int16_t kRowHeight = 76; // the name, then up to three lines of level, type and effects
 
 void AddIcons(LayoutWriter& layout, int16_t x, int16_t y, int16_t size, int32_t parent = 0)
 {
@@ -101,13 +101,15 @@ std::vector<uint8_t> BuildItemRowLayout()
     // One group holds the row, so that the list gets it whole.
     const int32_t row = 'irow';
     layout.AddPane(LayoutWriter::Group(row, 0, 0, kListWidth, kRowHeight));
-    layout.AddPane(Child(Text('name', 74, 2, 200, 16, ""), row));
+    // The texts take the row's width right of the icons ("Masterwork Steel Axe of Speed"); the
+    // price and the equipped mark stand under the icons.
+    layout.AddPane(Child(Text('name', 74, 2, 252, 18, ""), row));
     AddIcons(layout, 2, 2, 22, row);
-    layout.AddPane(Child(Text('desc', 74, 18, 250, 46, ""), row));
+    layout.AddPane(Child(Text('desc', 74, 20, 252, 54, ""), row));
     const int32_t price = '$cnt';
-    layout.AddPane(Child(LayoutWriter::Group(price, 276, 2, 50, 16), row));
-    layout.AddPane(Child(Text('gold', 0, 0, 50, 16, ""), price));
-    layout.AddPane(Child(Sprite('eico', 310, 18, 16, 16), row));
+    layout.AddPane(Child(LayoutWriter::Group(price, 2, 28, 70, 18), row));
+    layout.AddPane(Child(Text('gold', 0, 0, 70, 18, ""), price));
+    layout.AddPane(Child(Sprite('eico', 2, 50, 16, 16), row));
     return layout.Build();
 }
 
