@@ -3,6 +3,7 @@
 #include "tools/sampledata/SampleLayoutParts.h"
 
 #include <functional>
+#include <initializer_list>
 
 using namespace sampleparts;
 
@@ -18,6 +19,10 @@ constexpr int32_t kCmdScrollUp = 2102;
 constexpr int32_t kCmdScrollDown = 2103;
 constexpr int16_t kRowWidth = 344;
 constexpr int16_t kRowHeight = 24;
+// A row's time left: "Very long" in the main font.
+constexpr int16_t kTimeWidth = 76;
+// The items of a trade of the player's and of the offers under it, in one column.
+constexpr int16_t kMyTradeItemsX = 104;
 // The column right of a list: its up button on top, its slider, its down button at the foot. As
 // wide as "Down" needs; the filters start at x 410.
 constexpr int16_t kArrowX = 356;
@@ -37,14 +42,14 @@ LayoutPane CommandButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_
 }
 
 // An item button of a trade row: the item's picture with its count; the page gives its id.
-LayoutPane ItemButton(int32_t id, int16_t x)
+LayoutPane ItemButton(int32_t id, int16_t x, int16_t width = 60)
 {
     LayoutPane button;
     button.mType = kPaneSpriteButton;
     button.mId = id;
     button.mX = x;
     button.mY = 2;
-    button.mWidth = 60;
+    button.mWidth = width;
     button.mHeight = 20;
     button.mImage2 = kCheckBoxImage;
     button.mFontId = WFourCC("MAIN");
@@ -54,11 +59,29 @@ LayoutPane ItemButton(int32_t id, int16_t x)
     return button;
 }
 
-// A label and its value text on one row of a stat pane.
-void AddStat(LayoutWriter& layout, int32_t pane, int32_t id, int16_t y, const std::string& key)
+// A row's item buttons `width` wide from (x, y) on, 2 apart.
+void AddItemButtons(LayoutWriter& layout, std::initializer_list<int32_t> ids, int16_t x, int16_t y, int16_t width)
 {
-    layout.AddPane(Child(Text(0, 4, y, 90, 14, key), pane));
-    layout.AddPane(Child(Text(id, 96, y, 120, 14, ""), pane));
+    for (const int32_t id : ids)
+    {
+        LayoutPane item = ItemButton(id, x, width);
+        item.mY = y;
+        layout.AddPane(item);
+        x = static_cast<int16_t>(x + width + 2);
+    }
+}
+
+// A label and its value text on one line of a stat pane, a line of the small font apart like the
+// domain's card statistics.
+constexpr int16_t kStatLine = 16;
+void AddStat(LayoutWriter& layout, int32_t pane, int32_t id, int16_t x, int16_t y, int16_t valueWidth,
+             const std::string& key)
+{
+    LayoutPane label = Child(Text(0, x, y, 64, kStatLine, key), pane);
+    LayoutPane value = Child(Text(id, static_cast<int16_t>(x + 66), y, valueWidth, kStatLine, ""), pane);
+    label.mFontId = value.mFontId = WFourCC("SMAL");
+    layout.AddPane(label);
+    layout.AddPane(value);
 }
 
 LayoutPane Picture(int32_t id, int32_t parent, int16_t x, int16_t y, int16_t width, int16_t height)
@@ -303,12 +326,13 @@ void AddNotePanes(LayoutWriter& layout)
     layout.AddPane(CommandButton(WFourCC("anbi"), 220, 404, 76, kCmdAccept, WFourCC("anbi"), "$Market.Add Note"));
 }
 
-// Items of a trade shown beside the slots: their buttons, two to a row from x 200.
+// Items of a trade shown beside the slots: their buttons, two to a row right of the slots' names
+// and short of the card panel.
 void AddShownItems(LayoutWriter& layout, const std::vector<int32_t>& ids)
 {
     for (size_t i = 0; i < ids.size(); ++i)
     {
-        LayoutPane item = ItemButton(ids[i], static_cast<int16_t>(200 + (i % 2) * 64));
+        LayoutPane item = ItemButton(ids[i], static_cast<int16_t>(276 + (i % 2) * 62));
         item.mY = static_cast<int16_t>(312 + (i / 2) * 30);
         layout.AddPane(item);
     }
@@ -341,13 +365,15 @@ void AddMarketFurniture(LayoutWriter& layout)
     layout.AddPane(LayoutWriter::Group(info, 400, 190, 236, 250));
     layout.AddPane(Child(Typed("WV3D", WFourCC("uvid"), 0, 0, 110, 110), info));
     layout.AddPane(Child(Text(WFourCC("nmtx"), 114, 0, 120, 16, ""), info));
-    // CP, race and a kind of up to two lines: four lines in the small font.
-    LayoutPane points = Child(Text(WFourCC("ucdp"), 114, 18, 120, 56, ""), info);
+    // CP, race and a kind of up to two lines: four lines in the small font, beside the card's
+    // small picture (its faction's, the rarity's over it), the rarity's name under both, so that the statistics below have the
+    // panel's width.
+    LayoutPane points = Child(Text(WFourCC("ucdp"), 114, 18, 60, 56, ""), info);
     points.mFontId = WFourCC("SMAL");
     layout.AddPane(points);
-    layout.AddPane(Child(Text(WFourCC("rard"), 114, 74, 120, 16, ""), info));
-    layout.AddPane(Picture(WFourCC("cdbr"), info, 114, 92, 20, 20));
-    layout.AddPane(Picture(WFourCC("cdbg"), info, 138, 92, 20, 20));
+    layout.AddPane(Picture(WFourCC("cdbg"), info, 176, 16, 60, 80));
+    layout.AddPane(Picture(WFourCC("cdbr"), info, 176, 16, 60, 80));
+    layout.AddPane(Child(Text(WFourCC("rard"), 114, 96, 120, 16, ""), info));
 
     const int32_t troops = WFourCC("Tsci");
     layout.AddPane(Child(LayoutWriter::Group(troops, 0, 112, 236, 138), info));
@@ -361,12 +387,11 @@ void AddMarketFurniture(LayoutWriter& layout)
                        {'mord', "$.General.Stats.Morale"},   {'ared', "$.General.Stats.Area"},
                        {'hpdp', "$.General.Stats.Hit Points"}, {'aprd', "$.General.Stats.Attacks"},
                        {'spad', "$.General.Stats.Special"}};
-    y = 0;
-    for (const auto& stat : kTroopStats)
-    {
-        AddStat(layout, troops, stat.id, y, stat.key);
-        y = static_cast<int16_t>(y + 12);
-    }
+    // Two columns of five, the special line across the pane under them.
+    for (size_t i = 0; i < 10; ++i)
+        AddStat(layout, troops, kTroopStats[i].id, static_cast<int16_t>(i < 5 ? 4 : 120),
+                static_cast<int16_t>((i % 5) * kStatLine), 48, kTroopStats[i].key);
+    AddStat(layout, troops, kTroopStats[10].id, 4, 5 * kStatLine, 164, kTroopStats[10].key);
 
     const int32_t spells = WFourCC("Ssci");
     layout.AddPane(Child(LayoutWriter::Group(spells, 0, 112, 236, 138), info));
@@ -380,8 +405,8 @@ void AddMarketFurniture(LayoutWriter& layout)
     y = 0;
     for (const auto& stat : kSpellStats)
     {
-        AddStat(layout, spells, stat.id, y, stat.key);
-        y = static_cast<int16_t>(y + 14);
+        AddStat(layout, spells, stat.id, 4, y, 164, stat.key);
+        y = static_cast<int16_t>(y + kStatLine);
     }
 
     // The progress display, hidden until a request runs.
@@ -459,15 +484,13 @@ std::vector<uint8_t> BuildTradeRowLayout()
     LayoutWriter layout;
     layout.SetRect(0, 0, 0, kRowWidth, kRowHeight);
     layout.AddPane(Panel(0, 0, 0, kRowWidth, kRowHeight));
-    layout.AddPane(Text(WFourCC("txtt"), 4, 5, 70, 14, ""));
-    layout.AddPane(Picture(WFourCC("cfrt"), 0, 76, 2, 20, 20));
-    LayoutPane note = Button(WFourCC("tbtn"), 98, 2, 20, 0, "");
+    // Wide enough for "Very long"; the four items end inside the row.
+    layout.AddPane(Text(WFourCC("txtt"), 4, 5, kTimeWidth, 14, ""));
+    layout.AddPane(Picture(WFourCC("cfrt"), 0, 82, 2, 20, 20));
+    LayoutPane note = Button(WFourCC("tbtn"), 104, 2, 20, 0, "");
     note.mHeight = 20;
     layout.AddPane(note);
-    layout.AddPane(ItemButton(WFourCC("t1it"), 122));
-    layout.AddPane(ItemButton(WFourCC("t2it"), 178));
-    layout.AddPane(ItemButton(WFourCC("r1it"), 234));
-    layout.AddPane(ItemButton(WFourCC("r2it"), 290));
+    AddItemButtons(layout, {'t1it', 't2it', 'r1it', 'r2it'}, 126, 2, 52);
     return layout.Build();
 }
 
@@ -546,11 +569,11 @@ void AddRowList(LayoutWriter& layout, int32_t frame, int32_t table, int32_t scro
 }
 
 // A row of a list: items and texts on a panel `kRowWidth` wide.
-std::vector<uint8_t> BuildListRow(const std::function<void(LayoutWriter&)>& addPanes)
+std::vector<uint8_t> BuildListRow(const std::function<void(LayoutWriter&)>& addPanes, int16_t height = kRowHeight)
 {
     LayoutWriter layout;
-    layout.SetRect(0, 0, 0, kRowWidth, kRowHeight);
-    layout.AddPane(Panel(0, 0, 0, kRowWidth, kRowHeight));
+    layout.SetRect(0, 0, 0, kRowWidth, height);
+    layout.AddPane(Panel(0, 0, 0, kRowWidth, height));
     addPanes(layout);
     return layout.Build();
 }
@@ -579,13 +602,10 @@ std::vector<uint8_t> BuildTradeMyTradesLayout()
 std::vector<uint8_t> BuildMyTradesTradeRowLayout()
 {
     return BuildListRow([](LayoutWriter& layout) {
-        layout.AddPane(Text(WFourCC("trtl"), 4, 5, 70, 14, ""));
-        layout.AddPane(Text(WFourCC("trol"), 76, 5, 20, 14, ""));
-        layout.AddPane(ItemButton(WFourCC("ti1d"), 98));
-        layout.AddPane(ItemButton(WFourCC("ti2d"), 152));
-        layout.AddPane(ItemButton(WFourCC("rq1d"), 206));
-        layout.AddPane(ItemButton(WFourCC("rq2d"), 260));
-        LayoutPane cancel = CommandButton(WFourCC("trcb"), 318, 2, 22, kCmdAccept, WFourCC("trcb"), "$Market.Cancel");
+        layout.AddPane(Text(WFourCC("trtl"), 4, 5, kTimeWidth, 14, ""));
+        layout.AddPane(Text(WFourCC("trol"), 82, 5, 20, 14, ""));
+        AddItemButtons(layout, {'ti1d', 'ti2d', 'rq1d', 'rq2d'}, kMyTradeItemsX, 2, 52);
+        LayoutPane cancel = CommandButton(WFourCC("trcb"), 320, 2, 22, kCmdAccept, WFourCC("trcb"), "$Market.Cancel");
         cancel.mHeight = 20;
         layout.AddPane(cancel);
     });
@@ -594,8 +614,7 @@ std::vector<uint8_t> BuildMyTradesTradeRowLayout()
 std::vector<uint8_t> BuildMyTradesOfferRowLayout()
 {
     return BuildListRow([](LayoutWriter& layout) {
-        layout.AddPane(ItemButton(WFourCC("oit1"), 98));
-        layout.AddPane(ItemButton(WFourCC("oit2"), 152));
+        AddItemButtons(layout, {'oit1', 'oit2'}, kMyTradeItemsX, 2, 52);
     });
 }
 
@@ -616,19 +635,18 @@ std::vector<uint8_t> BuildTradeMyOffersLayout()
 
 std::vector<uint8_t> BuildMyOffersRowLayout()
 {
-    return BuildListRow([](LayoutWriter& layout) {
-        layout.AddPane(Text(WFourCC("tmtx"), 2, 5, 46, 14, ""));
-        constexpr int32_t kItems[6] = {'tr1i', 'tr2i', 'buy1', 'buy2', 'mof1', 'mof2'};
-        for (int i = 0; i < 6; ++i)
-        {
-            LayoutPane item = ItemButton(kItems[i], static_cast<int16_t>(50 + i * 46));
-            item.mWidth = 44;
-            layout.AddPane(item);
-        }
-        LayoutPane withdraw = CommandButton(WFourCC("cobt"), 328, 2, 14, kCmdAccept, WFourCC("cobt"), "$Market.Cancel");
-        withdraw.mHeight = 20;
-        layout.AddPane(withdraw);
-    });
+    // Two lines: the time left and the withdraw button over the six items, which would leave
+    // "Very long" no room beside them.
+    return BuildListRow(
+        [](LayoutWriter& layout) {
+            layout.AddPane(Text(WFourCC("tmtx"), 4, 5, kTimeWidth, 14, ""));
+            LayoutPane withdraw =
+                CommandButton(WFourCC("cobt"), 324, 2, 18, kCmdAccept, WFourCC("cobt"), "$Market.Cancel");
+            withdraw.mHeight = 20;
+            layout.AddPane(withdraw);
+            AddItemButtons(layout, {'tr1i', 'tr2i', 'buy1', 'buy2', 'mof1', 'mof2'}, 2, 26, 54);
+        },
+        2 * kRowHeight);
 }
 
 std::vector<uint8_t> BuildTradeCriteriaLayout()
