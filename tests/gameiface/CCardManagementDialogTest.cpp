@@ -12,6 +12,7 @@
 #include "tests/kit/CommandRecorder.h"
 #include "tests/kit/NetBody.h"
 #include "tests/kit/ScopedGlobals.h"
+#include "tests/kit/TextFit.h"
 #include "tools/sampledata/CardLayouts.h"
 #include "tools/sampledata/DomainCardLayouts.h"
 #include "tools/writers/CardListWriter.h"
@@ -137,6 +138,12 @@ TEST_F(CardDialogTest, CardManagementListsEveryCollectionCardWithItsTotal)
     EXPECT_NE(dialog.GetShownCard(), -1);
     EXPECT_EQ(std::count(mRecorder.mCommands.begin(), mRecorder.mCommands.end(), WMenuScreen::kCmdReport), 0)
         << "it stays open in the domain";
+}
+
+TEST_F(CardDialogTest, EveryCellsCountLiesWithinItsCell)
+{
+    Load<CCardManagementDialog>(CCardManagementDialog::kLayout);
+    EXPECT_EQ(textfit::OverflowingTexts(mDialog->GetTable()), std::vector<std::string>{});
 }
 
 TEST_F(CardDialogTest, TheInformationPaneShowsTheChosenCard)

@@ -2,13 +2,21 @@
 // Whether the texts a screen shows fit the controls that show them: a button's label within the
 // button's width, a one-line text within its box's width, a wrapped or many-line text within its
 // box's height (with half a line to spare: a line's descent may reach below a tight box).
+//
+// A table draws its cells itself, so the walk goes through every cell of each shown table too:
+// there each text control must also lie within its cell, the text's lines included, since the
+// next row or column is drawn right beside it.
 
+#include "corvalib/Graphics/WFont2d.h"
 #include "corvalib/Graphics/WGraphic.h"
 #include "corvalib/Graphics/WGraphicGroup.h"
+#include "corvalib/Graphics/WHelpPane.h"
+#include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WTextButton.h"
 #include "corvalib/Utils/WStringUtils.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,31 +45,104 @@ inline bool Fits(WTextBox& box)
     return width <= box.GetWidthf();
 }
 
-// Adds the ids of the shown text buttons and text boxes under `graphic` whose texts do not fit.
-inline void CollectOverflowing(WGraphic* graphic, std::vector<std::string>& out)
+// How far below its box's top an unwrapped text's lines reach: a text taller than its box spills
+// below it when set at the top and by half the excess when centred (alignment rows, WFont2d.h).
+// Wrapped lines are Fits' business.
+inline float TextBottom(WTextBox& box)
 {
-    if (graphic == nullptr || !graphic->IsVisible())
+    const float height = box.GetHeightf();
+    if (box.GetAutoWrap())
+        return height;
+    const float lines = static_cast<float>(box.GetTextHeight(false));
+    const int alignment =
+        box.GetAlignment() == WFont2d::kAlignFontDefault ? WFont2d::kDefaultAlignment : box.GetAlignment();
+    switch (alignment / 3)
+    {
+    case 0:
+        return std::max(height, lines);
+    case 1:
+        return std::max(height, (height + lines) / 2.0f);
+    default:
+        return height;
+    }
+}
+
+// Where the walk is: the start of its entries' names and, inside a table's cell, the cell's size
+// and where the walked graphics' owner lies in the cell.
+struct Place
+{
+    std::string prefix;
+    bool inCell = false;
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+// Whether `graphic`, which shows a text reaching `bottom` below its top, lies within the cell.
+inline bool WithinCell(const WGraphic2D& graphic, float bottom, const Place& place)
+{
+    const float left = place.x + graphic.GetXf();
+    const float top = place.y + graphic.GetYf();
+    return left >= 0.0f && top >= 0.0f && left + graphic.GetWidthf() <= place.width && top + bottom <= place.height;
+}
+
+// Adds the names of the shown text buttons and text boxes under `graphic` whose texts do not fit.
+inline void CollectOverflowing(WGraphic* graphic, const Place& place, std::vector<std::string>& out)
+{
+    // The tooltip sizes itself to its wrapped text and floats above whatever it is put up in.
+    if (graphic == nullptr || !graphic->IsVisible() || dynamic_cast<WHelpPane*>(graphic) != nullptr)
         return;
+    const std::string name = place.prefix + CodeText(graphic->GetID());
     if (auto* const button = dynamic_cast<WTextButton*>(graphic))
     {
-        if (button->GetTextBox().GetTextWidth() > button->GetWidthf())
-            out.push_back(CodeText(button->GetID()));
+        if (button->GetTextBox().GetTextWidth() > button->GetWidthf() ||
+            (place.inCell && !WithinCell(*button, button->GetHeightf(), place)))
+            out.push_back(name);
     }
-    else if (auto* const box = dynamic_cast<WTextBox*>(graphic); box != nullptr && !Fits(*box))
-        out.push_back(CodeText(box->GetID()));
+    else if (auto* const box = dynamic_cast<WTextBox*>(graphic); box != nullptr && box->GetTextLength() > 0)
+    {
+        if (!Fits(*box) || (place.inCell && !WithinCell(*box, TextBottom(*box), place)))
+            out.push_back(name);
+    }
     if (auto* const group = dynamic_cast<WGraphicGroup*>(graphic))
     {
+        Place inner = place;
+        if (auto* const shape = dynamic_cast<WGraphic2D*>(graphic))
+        {
+            inner.x += shape->GetXf();
+            inner.y += shape->GetYf();
+        }
         std::vector<WGraphic*> children;
         group->GetChildren(children);
         for (WGraphic* const child : children)
-            CollectOverflowing(child, out);
+            CollectOverflowing(child, inner, out);
+    }
+    if (auto* const table = dynamic_cast<WTable*>(graphic))
+    {
+        int columns = 0;
+        int rows = 0;
+        table->GetDimensions(&columns, &rows);
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+            {
+                WGraphic2D* const cell = table->FindCellGraphic(column, row);
+                if (cell == nullptr)
+                    continue;
+                // Cell graphics lie in the table's space: the cell's corner is the walk's origin.
+                float rect[4];
+                table->GetCellRect(column, row, rect);
+                const Place inCell{name + "[" + std::to_string(column) + "," + std::to_string(row) + "]", true,
+                                   -rect[0], -rect[1], rect[2], rect[3]};
+                CollectOverflowing(cell, inCell, out);
+            }
     }
 }
 
 inline std::vector<std::string> OverflowingTexts(WGraphic* root)
 {
     std::vector<std::string> out;
-    CollectOverflowing(root, out);
+    CollectOverflowing(root, Place{}, out);
     return out;
 }
 } // namespace textfit
