@@ -773,12 +773,7 @@ void CQuestsDialog::ShowQuestInfo(int scenarioIndex, bool startable)
     std::u16string description = u"ERROR";
     if (names != nullptr)
         gTextDatabase.Localize("$description", description, names);
-    // The description is word-wrapped to its box.
-    if (auto* const box = dynamic_cast<WTextBox*>(FindChildByID('qdes')))
-    {
-        box->SetAutoWrap(true);
-        box->SetTextW(description.c_str());
-    }
+    SetBoxText(dynamic_cast<WTextBox*>(FindChildByID('qdes')), description);
     if (mMultiQuestContainer != nullptr)
         mMultiQuestContainer->SetVisible(false);
     if (mQuestContainer != nullptr && mSelectedBlip != nullptr)

@@ -104,10 +104,8 @@ protected:
     // control, but those `left` names (a fault left as it is, said where the shot is taken).
     void SaveShot(const char* name, const std::function<bool(const std::string&)>& left = {}) const
     {
-        std::vector<std::string> overflowing = textfit::OverflowingTexts(gRootGraphic);
-        if (left)
-            std::erase_if(overflowing, left);
-        EXPECT_EQ(overflowing, std::vector<std::string>{}) << "texts that do not fit their controls in " << name;
+        EXPECT_EQ(textfit::OverflowingTexts(gRootGraphic, left), std::vector<std::string>{})
+            << "texts that do not fit their controls in " << name;
 #ifdef VESK_ARTIFACTS_DIR
         EXPECT_TRUE(SaveBmp(std::filesystem::path(VESK_ARTIFACTS_DIR) / name, kWidth, kHeight, ReadDrawnFrame()));
 #else

@@ -248,6 +248,9 @@ TEST_F(CQuestsDialogTest, ClicksOpenThePopupOrTheInfoAndAcceptStartsAPayableQues
     EXPECT_FALSE(multi->IsVisible());
     EXPECT_EQ(TextOf(dialog, 'qnme'), "Bandit Camp");
     EXPECT_EQ(TextOf(dialog, 'qdes'), "Drive them off.");
+    auto* const description = dynamic_cast<WTextBox*>(dialog.FindChildByID('qdes'));
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(description->GetAutoWrap()) << "a long description wraps in its popup";
     EXPECT_TRUE(accept->IsVisible());
 
     // The keep needs the bandits beaten: its info shows without the accept button, and its blip

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,10 +140,15 @@ inline void CollectOverflowing(WGraphic* graphic, const Place& place, std::vecto
     }
 }
 
-inline std::vector<std::string> OverflowingTexts(WGraphic* root)
+// The names of the shown texts under `root` that do not fit, but those `left` accepts (a fault
+// left as it is, said where the check is made).
+inline std::vector<std::string> OverflowingTexts(WGraphic* root,
+                                                 const std::function<bool(const std::string&)>& left = {})
 {
     std::vector<std::string> out;
     CollectOverflowing(root, Place{}, out);
+    if (left)
+        std::erase_if(out, left);
     return out;
 }
 } // namespace textfit

@@ -66,7 +66,9 @@ std::vector<uint8_t> BuildQuestMapLayout()
     layout.AddPane(Child(Group(info, 0, 0, 260, 180, false), view));
     layout.AddPane(Child(Panel(0, 0, 0, 260, 180), info));
     layout.AddPane(Child(Text(WFourCC("qnme"), 8, 8, 244, 18, ""), info));
-    layout.AddPane(Child(Text(WFourCC("qdes"), 8, 30, 244, 100, ""), info));
+    LayoutPane description = Text(WFourCC("qdes"), 8, 30, 244, 100, "");
+    description.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(Child(description, info));
     layout.AddPane(Child(Button(WFourCC("qacc"), 80, 144, 100, 900, "$Quests.Accept"), info));
 
     AddScrollBar(layout, 0, WFourCC("zmsl"), 496, 8, 120);
