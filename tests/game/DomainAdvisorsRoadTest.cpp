@@ -67,6 +67,26 @@ protected:
         return text;
     }
     static NationInfo& Nation() { return *Domain()->GetNation()->GetNation(); }
+    // Whether a text box's letters are drawn red: some of its pixels lean red and none blue (the
+    // panel behind it is a dark blue grey, well below either).
+    static bool DrawnInRed(const WGraphic2D& box)
+    {
+        float rect[4] = {};
+        box.GetScreenRect(rect);
+        const Frame frame = ReadDrawnFrame();
+        int red = 0;
+        int blue = 0;
+        for (int y = std::max(0, static_cast<int>(rect[1])); y < std::min(kHeight, static_cast<int>(rect[1] + rect[3])); ++y)
+            for (int x = std::max(0, static_cast<int>(rect[0])); x < std::min(kWidth, static_cast<int>(rect[0] + rect[2])); ++x)
+            {
+                const uint32_t rgb = RgbAt(frame, x, y);
+                const int r = static_cast<int>(rgb >> 16);
+                const int b = static_cast<int>(rgb & 0xFF);
+                red += r > b + 60 ? 1 : 0;
+                blue += b > r + 60 ? 1 : 0;
+            }
+        return red > 0 && blue == 0;
+    }
 
     // The demo nation enters at level 20.
     void SeasonTheNation()
@@ -198,6 +218,14 @@ TEST_F(DomainAdvisorsRoadTest, TheAdvisorsUniversityAndPeasantsWorkWithTheRealm)
                              return row.gold != 0 || row.wood != 0 || row.stone != 0 || row.food != 0;
                          });
     EXPECT_TRUE(figures) << "the resources advisor estimates with zeros";
+    // The food eaten, a negative figure, is drawn in red.
+    auto* const foodEaten = dynamic_cast<WGraphicGroup*>(resources->FindChildByID('fcon'));
+    auto* const eaten = foodEaten ? dynamic_cast<WTextBox*>(foodEaten->FindByID('food')) : nullptr;
+    ASSERT_NE(eaten, nullptr);
+    char figure[32] = {};
+    eaten->GetText(figure, sizeof(figure));
+    ASSERT_EQ(figure[0], '-') << figure;
+    EXPECT_TRUE(DrawnInRed(*eaten)) << figure;
     Close();
 
     // University: buying the first upgrade turns its label white and takes its gold.

@@ -43,7 +43,7 @@ std::vector<uint8_t> BuildPeasantLayout()
         layout.AddPane(Text(0, 12, static_cast<int16_t>(y + 5), 130, 16, job.key));
         layout.AddPane(Button(job.decrease, 146, y, 26, kCmdDecrease, "$Domain Hud.Previous"));
         LayoutPane count = Text(job.count, 176, static_cast<int16_t>(y + 5), 50, 16, "");
-        count.mColours[1] = 0xE03232FF; // more workers than places
+        count.mColours[1] = kWarning; // more workers than places
         layout.AddPane(count);
         layout.AddPane(Button(job.increase, 230, y, 26, kCmdIncrease, "$Domain Hud.Next"));
         layout.AddPane(Text(job.capacity, 262, static_cast<int16_t>(y + 5), 50, 16, ""));

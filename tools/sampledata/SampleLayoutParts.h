@@ -21,6 +21,7 @@ constexpr uint32_t kEdge = 0xB0A080FF;
 constexpr uint32_t kTitle = 0x60D0F0FF;
 constexpr uint32_t kText = 0xFFFFFFFF;
 constexpr uint32_t kFieldBack = 0x101010FF;
+constexpr uint32_t kWarning = 0x3232E0FF; // red: negative figures, too many workers
 constexpr int32_t kCentred = 4; // text alignment
 
 // A pane of a registered type ("WTbl", "WScl", ...).

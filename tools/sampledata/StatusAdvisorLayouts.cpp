@@ -17,7 +17,6 @@ constexpr int32_t kCmdNext = 2101;
 constexpr int32_t kCmdScrollUp = 2102;
 constexpr int32_t kCmdScrollDown = 2103;
 constexpr uint32_t kBarBack = 0x101010FF;
-constexpr uint32_t kNegative = 0xE03232FF;
 constexpr const char* kExperienceFill = "gui/HUD/status_xp_fill.spa";
 
 LayoutPane CommandButton(int32_t id, int16_t x, int16_t y, int16_t width, int32_t command, int32_t param,
@@ -163,7 +162,7 @@ std::vector<uint8_t> BuildStatusResourcesLayout()
         for (size_t i = 0; i < kColumns.size() - (shards ? 0 : 1); ++i)
         {
             LayoutPane value = Text(kColumns[i], static_cast<int16_t>(70 * i), 0, 66, 16, "");
-            value.mColours[0] = kNegative;
+            value.mColours[0] = kWarning;
             layout.AddPane(Child(value, id));
         }
         y = static_cast<int16_t>(y + 20);
