@@ -28,7 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,25 +69,64 @@ protected:
         return text;
     }
     static NationInfo& Nation() { return *Domain()->GetNation()->GetNation(); }
+    // The window pixels a pane covers, packed red, green and blue, `inset` pixels in from its edges.
+    static std::vector<uint32_t> PixelsOf(const WGraphic2D& pane, int inset = 0)
+    {
+        float rect[4] = {};
+        pane.GetScreenRect(rect);
+        const Frame frame = ReadDrawnFrame();
+        std::vector<uint32_t> pixels;
+        for (int y = std::max(0, static_cast<int>(rect[1]) + inset); y < std::min(kHeight, static_cast<int>(rect[1] + rect[3]) - inset); ++y)
+            for (int x = std::max(0, static_cast<int>(rect[0]) + inset); x < std::min(kWidth, static_cast<int>(rect[0] + rect[2]) - inset); ++x)
+                pixels.push_back(RgbAt(frame, x, y));
+        return pixels;
+    }
     // Whether a text box's letters are drawn red: some of its pixels lean red and none blue (the
     // panel behind it is a dark blue grey, well below either).
     static bool DrawnInRed(const WGraphic2D& box)
     {
-        float rect[4] = {};
-        box.GetScreenRect(rect);
-        const Frame frame = ReadDrawnFrame();
         int red = 0;
         int blue = 0;
-        for (int y = std::max(0, static_cast<int>(rect[1])); y < std::min(kHeight, static_cast<int>(rect[1] + rect[3])); ++y)
-            for (int x = std::max(0, static_cast<int>(rect[0])); x < std::min(kWidth, static_cast<int>(rect[0] + rect[2])); ++x)
-            {
-                const uint32_t rgb = RgbAt(frame, x, y);
-                const int r = static_cast<int>(rgb >> 16);
-                const int b = static_cast<int>(rgb & 0xFF);
-                red += r > b + 60 ? 1 : 0;
-                blue += b > r + 60 ? 1 : 0;
-            }
+        for (const uint32_t rgb : PixelsOf(box))
+        {
+            const int r = static_cast<int>(rgb >> 16);
+            const int b = static_cast<int>(rgb & 0xFF);
+            red += r > b + 60 ? 1 : 0;
+            blue += b > r + 60 ? 1 : 0;
+        }
         return red > 0 && blue == 0;
+    }
+    // How well a pane's text stands out from its fill: the contrast ratio (1 to 21, as the web's
+    // readability rules count it) of its pixel furthest from the commonest one, its fill.
+    static double TextContrast(const WGraphic2D& pane)
+    {
+        const std::vector<uint32_t> pixels = PixelsOf(pane, 4);
+        std::map<uint32_t, int> counts;
+        for (const uint32_t rgb : pixels)
+            ++counts[rgb];
+        if (counts.empty())
+            return 1.0;
+        const uint32_t fill = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                  return a.second < b.second;
+                              })->first;
+        const auto luminance = [](uint32_t rgb) {
+            double sum = 0.0;
+            const double weights[3] = {0.2126, 0.7152, 0.0722};
+            for (int c = 0; c < 3; ++c)
+            {
+                const double value = static_cast<double>((rgb >> (16 - 8 * c)) & 0xFF) / 255.0;
+                sum += weights[c] * (value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4));
+            }
+            return sum;
+        };
+        double best = 1.0;
+        for (const auto& [rgb, count] : counts)
+        {
+            const double a = luminance(rgb) + 0.05;
+            const double b = luminance(fill) + 0.05;
+            best = std::max(best, std::max(a, b) / std::min(a, b));
+        }
+        return best;
     }
 
     // The demo nation enters at level 20.
@@ -231,6 +272,10 @@ TEST_F(DomainAdvisorsRoadTest, TheAdvisorsUniversityAndPeasantsWorkWithTheRealm)
     // University: buying the first upgrade turns its label white and takes its gold.
     CUpgradeDialog* const university = Open<CUpgradeDialog>('UUPG');
     ASSERT_NE(university, nullptr);
+    // The chosen tab's name reads against its fill.
+    const WGraphic2D* const technology = dynamic_cast<WGraphic2D*>(university->FindChildByID('tebt'));
+    ASSERT_NE(technology, nullptr);
+    EXPECT_GE(TextContrast(*technology), 4.5);
     const float gold = Nation().mResources[kResGold];
     mPlayer.AddClickOnIn([] { return Hud()->GetTopDialog(); }, CUpgradeDialog::kButtonIds[0]);
     mPlayer.AddClickOnIn([] { return Hud()->GetTopDialog(); }, 'bybt');

@@ -284,9 +284,10 @@ std::vector<uint8_t> BuildStateImage(int16_t width, int16_t height, const std::a
                         pixel[c] = static_cast<uint8_t>(disabled ? (*icon)[static_cast<size_t>(c)] / 3 : (*icon)[static_cast<size_t>(c)]);
                 else if (selected && centre)
                 {
-                    pixel[0] = 0x60;
-                    pixel[1] = 0xD0;
-                    pixel[2] = 0x60;
+                    // Dark enough that a tab's white or gold name reads on it.
+                    pixel[0] = 0x20;
+                    pixel[1] = 0x58;
+                    pixel[2] = 0x20;
                 }
                 else
                     pixel[0] = pixel[1] = pixel[2] = 0x20;

@@ -5,6 +5,7 @@
 #include "tools/writers/UpgradeListWriter.h"
 
 #include <array>
+#include <iterator>
 
 using namespace sampleparts;
 
@@ -39,7 +40,11 @@ std::vector<uint8_t> BuildUniversityUpgradesLayout()
         x = static_cast<int16_t>(x + kTabWidth + 4);
     }
     constexpr int32_t kColumns[3] = {'mnct', 'indc', 'civc'};
-    // 19, 19 and 18 buttons: four rows of five, 74 apart, with room for the labels below.
+    // 19, 19 and 18 buttons: four rows of five, 90 apart. Each is a square without a border (the
+    // dialog makes its text box as tall as the button and the label below together, and a border
+    // would frame that), its label from 48 below its top, 72 wide under its middle, in the small
+    // font so that one word fits a line. Only the sample's upgrades have a button shown.
+    constexpr int16_t kSide = 44;
     for (int column = 0; column < 3; ++column)
     {
         const int32_t group = kColumns[column];
@@ -51,10 +56,17 @@ std::vector<uint8_t> BuildUniversityUpgradesLayout()
         for (int n = first; n < last; ++n)
         {
             const int slot = n - first;
+            const bool sample = n < static_cast<int>(std::size(kSampleNames));
             LayoutPane button = Button(kButtonIds[static_cast<size_t>(n)], static_cast<int16_t>(20 + (slot % 5) * 72),
-                                       static_cast<int16_t>(4 + (slot / 5) * 90), 44, kCmdSelect,
-                                       n < 12 ? std::string("$Domain.University.") + kSampleNames[n] : std::string());
+                                       static_cast<int16_t>(4 + (slot / 5) * 90), kSide, kCmdSelect,
+                                       sample ? std::string("$Domain.University.") + kSampleNames[n] : std::string());
+            button.mHeight = kSide;
+            button.mBorderMode = 0;
+            button.mFontId = WFourCC("SMAL");
+            button.mTextOffsetX = -14;
+            button.mTextOffsetY = 48;
             button.mCommandParam = n + 1;
+            button.mVisible = sample;
             layout.AddPane(Child(button, group));
         }
     }
