@@ -41,6 +41,18 @@ struct TextFitTest : testing::Test
         return button;
     }
 
+    // A word-wrapped text box 'wrap' at (0, 0), `width` wide and three lines high.
+    WTextBox* WrappedBox(WGraphicGroup* owner, const char16_t* text, float width)
+    {
+        auto* const box = new WTextBox(owner);
+        box->SetID('wrap');
+        box->SetFont(&mFont);
+        box->SetAutoWrap(true);
+        box->SetTextW(text);
+        box->SetRect(0.0f, 0.0f, width, 36.0f);
+        return box;
+    }
+
     ScopedTextDatabase mTexts;
     RecordingFont mFont;
     WGraphic2DGroup mRoot;
@@ -115,6 +127,10 @@ TEST_F(TextFitTest, ACellsTextsLieWithinTheCell)
              box->SetRect(40.0f, 14.0f, 60.0f, 12.0f);
          },
          {}},
+        {"a wrapped text box whose words fit its width", 40.0f, nullptr,
+         [](TextFitTest& t, WGraphic2DGroup& g) { t.WrappedBox(&g, u"Two words", 40.0f); }, {}},
+        {"a wrapped text box with a word wider than it, which it breaks", 40.0f, nullptr,
+         [](TextFitTest& t, WGraphic2DGroup& g) { t.WrappedBox(&g, u"Craftsmanship", 40.0f); }, {"tabl[0,0]wrap"}},
         {"a text cell's line in a row as high", 12.0f, u"Fits", nullptr, {}},
         {"a text cell's line in a lower row", 6.0f, u"Fits", nullptr, {"tabl[0,0]...."}},
     };

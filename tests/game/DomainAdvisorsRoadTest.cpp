@@ -276,6 +276,8 @@ TEST_F(DomainAdvisorsRoadTest, TheAdvisorsUniversityAndPeasantsWorkWithTheRealm)
     const WGraphic2D* const technology = dynamic_cast<WGraphic2D*>(university->FindChildByID('tebt'));
     ASSERT_NE(technology, nullptr);
     EXPECT_GE(TextContrast(*technology), 4.5);
+    // The upgrades' names stand whole below their buttons.
+    SaveShot("university.bmp");
     const float gold = Nation().mResources[kResGold];
     mPlayer.AddClickOnIn([] { return Hud()->GetTopDialog(); }, CUpgradeDialog::kButtonIds[0]);
     mPlayer.AddClickOnIn([] { return Hud()->GetTopDialog(); }, 'bybt');

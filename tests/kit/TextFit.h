@@ -1,7 +1,8 @@
 #pragma once
 // Whether the texts a screen shows fit the controls that show them: a button's label within the
 // button's width, a one-line text within its box's width, a wrapped or many-line text within its
-// box's height (with half a line to spare: a line's descent may reach below a tight box).
+// box's height (with half a line to spare: a line's descent may reach below a tight box) and
+// none of its words wider than the box, which would break the word.
 //
 // A table draws its cells itself, so the walk goes through every cell of each shown table too:
 // there each text control must also lie within its cell, the text's lines included, since the
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace textfit
@@ -29,6 +31,43 @@ inline std::string CodeText(int32_t code)
 {
     char text[8] = {};
     return FourCCToString(static_cast<uint32_t>(code), text);
+}
+
+// The width of the widest word of a box's text (a run between spaces and line breaks), scaled as
+// the box draws it. A wrapped text breaks a word wider than its box inside it.
+inline float WidestWord(const WTextBox& box)
+{
+    const WFont2d* const font = box.GetFont();
+    if (font == nullptr)
+        return 0.0f;
+    float widest = 0.0f;
+    const auto measureWords = [&](const auto* text) {
+        using C = std::remove_cv_t<std::remove_pointer_t<decltype(text)>>;
+        if (text == nullptr)
+            return;
+        const std::basic_string<C> whole(text);
+        size_t start = 0;
+        while (start < whole.size())
+        {
+            size_t end = whole.find_first_of(std::basic_string<C>{C(' '), C('\n'), C('\r')}, start);
+            if (end == std::basic_string<C>::npos)
+                end = whole.size();
+            if (end > start)
+            {
+                const std::basic_string<C> word = whole.substr(start, end - start);
+                if constexpr (std::is_same_v<C, char16_t>)
+                    widest = std::max(widest, font->MeasureTextW(word.c_str()));
+                else
+                    widest = std::max(widest, font->MeasureText(word.c_str()));
+            }
+            start = end + 1;
+        }
+    };
+    if (box.IsUnicode())
+        measureWords(static_cast<const char16_t*>(box.GetTextBuffer()));
+    else
+        measureWords(static_cast<const char*>(box.GetTextBuffer()));
+    return widest * (box.GetScaleX() > 0.0f ? box.GetScaleX() : 1.0f);
 }
 
 inline bool Fits(WTextBox& box)
@@ -41,8 +80,10 @@ inline bool Fits(WTextBox& box)
     float height = 0.0f;
     box.GetTextRect(&x, &y, &width, &height);
     const float spare = static_cast<float>(box.GetTextHeight(true)) / 2.0f;
-    if (box.GetAutoWrap() || box.IsMultiLine())
-        return height <= box.GetHeightf() + spare && (box.GetAutoWrap() || width <= box.GetWidthf());
+    if (box.GetAutoWrap())
+        return height <= box.GetHeightf() + spare && WidestWord(box) <= box.GetWidthf();
+    if (box.IsMultiLine())
+        return height <= box.GetHeightf() + spare && width <= box.GetWidthf();
     return width <= box.GetWidthf();
 }
 
@@ -97,7 +138,11 @@ inline void CollectOverflowing(WGraphic* graphic, const Place& place, std::vecto
     const std::string name = place.prefix + CodeText(graphic->GetID());
     if (auto* const button = dynamic_cast<WTextButton*>(graphic))
     {
-        if (button->GetTextBox().GetTextWidth() > button->GetWidthf() ||
+        // A label may have a box of its own beside or below the button (its text offset).
+        WTextBox& label = button->GetTextBox();
+        const bool fits = label.GetAutoWrap() ? WidestWord(label) <= label.GetWidthf()
+                                              : label.GetTextWidth() <= std::max(button->GetWidthf(), label.GetWidthf());
+        if (!fits ||
             (place.inCell && !WithinCell(*button, button->GetHeightf(), place)))
             out.push_back(name);
     }

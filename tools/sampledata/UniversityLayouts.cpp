@@ -71,7 +71,9 @@ std::vector<uint8_t> BuildUniversityUpgradesLayout()
         }
     }
     layout.AddPane(Text(WFourCC("netx"), 400, 70, 208, 16, ""));
-    layout.AddPane(Text(WFourCC("detx"), 400, 90, 208, 80, ""));
+    LayoutPane description = Text(WFourCC("detx"), 400, 90, 208, 80, "");
+    description.mTextFlags = kPaneTextWordWrap;
+    layout.AddPane(description);
     layout.AddPane(Text(0, 400, 180, 80, 16, "$Domain.University.Cost"));
     layout.AddPane(Text(WFourCC("c1tx"), 480, 180, 128, 16, ""));
     layout.AddPane(Text(0, 400, 204, 208, 16, "$Domain.University.Requires"));
