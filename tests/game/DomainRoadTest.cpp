@@ -5,6 +5,7 @@
 // of the map go to the build's artefacts.
 #include "source/frontend/CLoginScreen.h"
 #include "source/frontend/CNationManagement.h"
+#include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WCursorManager.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
 #include "corvalib/Io/WFile.h"
@@ -103,6 +104,11 @@ TEST_F(DomainRoadTest, TheDemoNationLoadsItsHomeMapWhichShowsAndScrolls)
     // Every shown text fits its control (labels too wide for the sample's buttons read "Universit"
     // and "em Sho"; the level wrapped its number under the bar).
     EXPECT_EQ(textfit::OverflowingTexts(gRootGraphic), std::vector<std::string>{});
+    // The HUD works the level out from the nation's experience: the one the nation list shows.
+    char level[32] = {};
+    if (auto* const levelText = dynamic_cast<WTextBox*>(Hud()->FindChildByID('lvlT')))
+        levelText->GetText(level, sizeof(level));
+    EXPECT_STREQ(level, "Level 3");
 
     // The pointer resting on the right edge scrolls the view.
     PlacePointer(kWidth - 1, kHeight / 2);

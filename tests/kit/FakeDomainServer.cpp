@@ -1,6 +1,7 @@
 #include "tests/kit/FakeDomainServer.h"
 
 #include "source/sharedNetwork/CDomainNetIOClient.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
 #include "tests/kit/NetBody.h"
 #include "tools/sampledata/BattleSamples.h"
 
@@ -65,6 +66,10 @@ FakeDomainServer::Nation& FakeDomainServer::NationOf(const ServiceAccount& accou
     nation.mName = account.mNationName;
     nation.mFaction = account.mFactionBit;
     nation.mLevel = account.mLevel;
+    // The experience its level starts at, so that the level the client works out from it is the
+    // one the nation list shows; none without the rule values.
+    if (gDomainServerValues != nullptr && account.mLevel > 1)
+        nation.mExperience = GetPlayerXPForLevel(account.mLevel - 1);
     nation.mMapIds.fill(kNoMap);
     nation.mMapIds[0] = account.mCity;
     // Every building finished: the stronghold (which holds the market, open only in a finished

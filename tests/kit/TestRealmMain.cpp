@@ -5,7 +5,9 @@
 // finder=… chat=… trade=… domain=… battle=…"), then one line per request. The battle server
 // plays sampledata/battles/skirmish.txt beside the program when it is there.
 
+#include "corvalib/Io/WFile.h"
 #include "corvalib/Net/WNetNode.h"
+#include "source/sharedNetwork/CDomainServerConstants.h"
 #include "source/sharedNetwork/CNetIOClient.h"
 #include "tests/kit/TestRealm.h"
 
@@ -68,9 +70,24 @@ int main(int argc, char** argv)
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         });
-        // The battle the realm's battle server plays: the sample data's skirmish beside the program.
-        const std::filesystem::path battleFile =
-            std::filesystem::path(argv[0]).parent_path() / "sampledata" / "battles" / "skirmish.txt";
+        // The battle the realm's battle server plays: the sample data's skirmish beside the program;
+        // the domain server takes a nation's experience from the sample rule values.
+        const std::filesystem::path sample = std::filesystem::absolute(std::filesystem::path(argv[0]).parent_path() / "sampledata");
+        // Read as the game reads them: from the sample folder as the working folder, through its
+        // common archive.
+        bool ruleValues = false;
+        std::error_code noFolder;
+        std::filesystem::current_path(sample, noFolder);
+        if (!noFolder)
+        {
+            WQuietMissingFiles quiet;
+            WFile::Init();
+            WFile::AddSearchDir("./", false);
+            ruleValues = LoadBlockFile("blockfiles/common.blk") == 0 && LoadDomainServerValues();
+        }
+        if (!ruleValues)
+            std::printf("No rule values in %s: the nations enter with no experience\n", sample.string().c_str());
+        const std::filesystem::path battleFile = sample / "battles" / "skirmish.txt";
         BattleScenario battle;
         if (ReadBattleScenarioFile(battleFile.string(), battle))
             realm.GetBattleServer().SetScenario(battle);
@@ -113,6 +130,7 @@ int main(int argc, char** argv)
             std::printf("Test realm stopped\n");
         }
     }
+    UnloadDomainServerValues();
     WNetShutDown();
     return result;
 }

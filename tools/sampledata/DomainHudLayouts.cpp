@@ -95,7 +95,8 @@ std::vector<uint8_t> BuildDomainHudLayout()
     layout.AddPane(Child(Text(WFourCC("nnme"), 72, 26, 110, 14, ""), own));
     layout.AddPane(Child(Text(WFourCC("gnme"), 72, 42, 110, 14, ""), own));
     layout.AddPane(Child(FillBar(WFourCC("xpbr"), 184, 30, 100, 10), own));
-    layout.AddPane(Child(Text(WFourCC("expT"), 184, 42, 100, 14, ""), own));
+    // Under the bar to the territory button: room for a high level's "1,234,567/1,300,000 XP".
+    layout.AddPane(Child(Text(WFourCC("expT"), 184, 42, 166, 14, ""), own));
     // Wide enough for "Level" and two digits on one line.
     layout.AddPane(Child(Text(WFourCC("lvlT"), 288, 30, 62, 14, ""), own));
     // The territory button flips its panel through the panel command.
