@@ -292,6 +292,7 @@ TEST_F(DomainAdvisorsRoadTest, TheAdvisorsUniversityAndPeasantsWorkWithTheRealm)
     // Peasants: one more farmer, confirmed, is there on reopening.
     CPeasantManageDlg* peasants = Open<CPeasantManageDlg>('pmnS');
     ASSERT_NE(peasants, nullptr);
+    SaveShot("peasants.bmp");
     EXPECT_EQ(Text(peasants, 'hbas'), "50") << "the sample rule values' base happiness";
     const int32_t farmers = peasants->GetCount(3);
     mPlayer.AddClickOnIn([] { return Hud()->GetTopDialog(); }, 'rfar');

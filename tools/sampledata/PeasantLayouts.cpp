@@ -60,7 +60,12 @@ std::vector<uint8_t> BuildPeasantLayout()
     layout.AddPane(Typed("WLiC", chooser, 146, 266, 300, 26));
     layout.AddPane(Child(Button(WFourCC("cycl"), 0, 0, 26, 0, "$Domain Hud.Previous"), chooser));
     layout.AddPane(Child(Text(WFourCC("cyct"), 30, 5, 240, 16, ""), chooser));
-    layout.AddPane(Child(Button(WFourCC("ccon"), 30, 0, 2, 0, ""), chooser));
+    // The stub stands for the chooser in the focus chain; nothing of it is drawn.
+    LayoutPane stub = Button(WFourCC("ccon"), 30, 0, 2, 0, "");
+    stub.mBorderMode = 0;
+    stub.mColours[2] = 0; // background
+    stub.mColours[3] = 0; // highlight
+    layout.AddPane(Child(stub, chooser));
     layout.AddPane(Child(Button(WFourCC("cycr"), 274, 0, 26, 0, "$Domain Hud.Next"), chooser));
     layout.AddPane(Text(0, 12, 298, 130, 16, "$Domain.Peasants.Tax Happiness"));
     layout.AddPane(Text(WFourCC("thap"), 146, 298, 60, 16, ""));
@@ -79,10 +84,11 @@ std::vector<uint8_t> BuildPeasantLayout()
     y = 44;
     for (const auto& [ids, key] : rows)
     {
-        layout.AddPane(Text(0, 400, y, 110, 16, key));
-        layout.AddPane(Text(ids.first, 514, y, 50, 16, ""));
+        // Wide enough for "Total happiness".
+        layout.AddPane(Text(0, 400, y, 124, 16, key));
+        layout.AddPane(Text(ids.first, 528, y, 40, 16, ""));
         if (ids.second != 0)
-            layout.AddPane(Sprite(ids.second, 568, y, 16, 16, kIndicatorImage));
+            layout.AddPane(Sprite(ids.second, 572, y, 16, 16, kIndicatorImage));
         y = static_cast<int16_t>(y + 24);
     }
     layout.AddPane(Button(WFourCC("cfbt"), 380, 404, 100, kCmdAccept, "$Domain.Peasants.Confirm"));
