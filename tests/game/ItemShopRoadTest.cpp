@@ -6,6 +6,7 @@
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
+#include "corvalib/Interface/WScrollView.h"
 #include "corvalib/Utils/WBytes.h"
 #include "source/gameiface/CDomainHud.h"
 #include "source/gameiface/CEnchantSelectDialog.h"
@@ -194,6 +195,21 @@ TEST_F(ItemShopRoadTest, AnItemBoughtInTheShopIsEquippedThroughTheUnitSheet)
     ASSERT_NE(list, nullptr);
     EXPECT_GT(DifferingOver(list, hudOnly, ReadDrawnFrame()), static_cast<size_t>(list->GetWidthf() * list->GetHeightf() / 10));
     SaveShot("item_shop_sell.bmp");
+    // Six rows, four in view: a click at the foot of the list's scroll bar shows the last ones,
+    // one at its head the first again.
+    auto* const view = dynamic_cast<WScrollView*>(list);
+    ASSERT_NE(view, nullptr);
+    const auto scrollBar = [] { return TopDialog() != nullptr ? TopDialog()->FindChildByID('lsld') : nullptr; };
+    const auto* const bar = dynamic_cast<WGraphic2D*>(scrollBar());
+    ASSERT_NE(bar, nullptr);
+    mPlayer.AddClickOnIn(scrollBar, 'scon', 10.0f, bar->GetHeightf() - 4.0f);
+    PlaySteps();
+    RunFrames(3);
+    EXPECT_LT(view->GetScrollOffsetY(), -list->GetHeightf() / 4.0f) << "scrolled down by the bar";
+    mPlayer.AddClickOnIn(scrollBar, 'scon', 10.0f, 4.0f);
+    PlaySteps();
+    RunFrames(3);
+    EXPECT_EQ(view->GetScrollOffsetY(), 0.0f) << "back at the top";
 
     ASSERT_NO_FATAL_FAILURE(SwitchTab('buyT'));
     ASSERT_FALSE(BrowsesReceived().empty());

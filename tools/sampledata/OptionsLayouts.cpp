@@ -231,5 +231,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> OptionsLayoutFiles()
     return {{kOptionsLayoutPath, BuildOptionsLayout()},
             {kCheckBoxImage, BuildCheckBoxImage()},
             {kTabImage, BuildTabImage()},
-            {kSliderKnobImage, BuildStateImage(10, 14)}};
+            {kSliderKnobImage, BuildStateImage(10, 14)},
+            {kScrollThumbImage, BuildStateImage(kScrollBarWidth, kScrollThumbHeight)}};
 }

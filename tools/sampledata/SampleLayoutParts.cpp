@@ -383,20 +383,25 @@ LayoutPane Tab(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param,
 
 void AddScrollBar(LayoutWriter& layout, int32_t group, int32_t container, int16_t x, int16_t y, int16_t height)
 {
+    // The slider's pane flag for a bar that runs down rather than across.
+    constexpr uint32_t kSliderVertical = 0x1;
     int32_t parent = 0;
     if (group != 0)
     {
-        layout.AddPane(LayoutWriter::Group(group, x, y, 20, height));
+        layout.AddPane(LayoutWriter::Group(group, x, y, kScrollBarWidth, height));
         parent = group;
         x = 0;
         y = 0;
     }
-    layout.AddPane(Child(LayoutWriter::Group(container, x, y, 20, height), parent));
+    layout.AddPane(Child(LayoutWriter::Group(container, x, y, kScrollBarWidth, height), parent));
     // The bar binds its border, the track behind it.
-    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("slib"), 0, 0, 20, height, kFieldBack), container));
-    layout.AddPane(Child(Typed("WSli", WFourCC("scon"), 0, 0, 20, height), container));
+    layout.AddPane(Child(LayoutWriter::SolidRect(WFourCC("slib"), 0, 0, kScrollBarWidth, height, kFieldBack), container));
+    LayoutPane slider = Typed("WSli", WFourCC("scon"), 0, 0, kScrollBarWidth, height);
+    slider.mPaneFlags = kSliderVertical;
+    slider.mText = kScrollThumbImage;
+    layout.AddPane(Child(slider, container));
     for (const int32_t id : {'sfil', 'slab', 'slla', 'shla'})
-        layout.AddPane(Child(id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, 20, height, kEdge) : Text(id, 0, 0, 20, 12, ""),
+        layout.AddPane(Child(id == 'sfil' ? LayoutWriter::SolidRect(id, 0, 0, kScrollBarWidth, height, kEdge) : Text(id, 0, 0, 20, 12, ""),
                              container));
 }
 

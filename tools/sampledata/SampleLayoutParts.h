@@ -86,6 +86,10 @@ constexpr const char* kTabImage = "gui/front_end/tab.spa";
 constexpr int16_t kCheckBoxSize = 18;
 constexpr int16_t kTabWidth = 100;
 constexpr int16_t kTabHeight = 24;
+// The thumb of a list's scroll bar (AddScrollBar), as wide as the bar.
+constexpr const char* kScrollThumbImage = "gui/front_end/scroll_thumb.spa";
+constexpr int16_t kScrollBarWidth = 20;
+constexpr int16_t kScrollThumbHeight = 16;
 // Five frames of a bordered box in the button states: normal, hover, selected, selected and
 // hover, disabled; the selected frames carry a filled centre. With `icon`, a house of that colour
 // stands in the middle (dimmed when disabled).
@@ -126,7 +130,8 @@ std::vector<uint8_t> SolidImage(int16_t width, int16_t height, std::array<uint8_
 std::vector<uint8_t> RingImage(int side);
 // A tab button with its text, sending `command` with `param`.
 LayoutPane Tab(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, const std::string& key);
-// A scroll bar: the group `group` (0: none) holding the container `container` with the bar 'scon',
-// its border 'slib', its fill 'sfil' and its three labels 'slab', 'slla', 'shla'.
+// A scroll bar kScrollBarWidth wide that runs down, its thumb kScrollThumbImage: the group `group`
+// (0: none) holding the container `container` with the bar 'scon', its border 'slib', its fill
+// 'sfil' and its three labels 'slab', 'slla', 'shla'.
 void AddScrollBar(LayoutWriter& layout, int32_t group, int32_t container, int16_t x, int16_t y, int16_t height);
 } // namespace sampleparts
