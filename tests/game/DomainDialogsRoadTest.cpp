@@ -6,6 +6,7 @@
 #include "corvalib/Graphics/WTable.h"
 #include "corvalib/Graphics/WTextBox.h"
 #include "corvalib/Interface/WMessageBoxScreen.h"
+#include "corvalib/Interface/WTextButton.h"
 #include "corvalib/Utils/WBytes.h"
 #include "source/frontend/CNationManagement.h"
 #include "source/game/CVeskDomain.h"
@@ -171,6 +172,18 @@ TEST_F(DomainDialogsRoadTest, TheHudsButtonsAndChatGroupLieInsideTheWindow)
     for (const int32_t id : {'chtK', 'cht1', 'chtI', 'hlpT', 'tab1', 'chtV'})
         EXPECT_NE(chat->FindChildByID(id), nullptr) << id;
     SaveShot("domain_hud.bmp");
+
+    // The territories button opens their panel: each button named, the home one in the middle.
+    mPlayer.AddClickOn('bnTR');
+    PlaySteps();
+    RunFrames(3);
+    auto* const home = dynamic_cast<WTextButton*>(gRootGraphic->FindChildByID('ctbt'));
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->IsShown());
+    char name[32] = {};
+    home->GetTextBox().GetText(name, sizeof(name));
+    EXPECT_STREQ(name, "Home");
+    SaveShot("domain_territories.bmp");
     ExpectACleanLog();
 }
 

@@ -53,22 +53,7 @@ std::vector<uint8_t> BuildTerritoryPopupLayout()
     layout.SetRect(0, 170, 130, kWidth, kHeight);
     layout.AddPane(DialogPanel(kWidth, kHeight));
     layout.AddPane(DialogTitle(WFourCC("titl"), kWidth, "$Territory Popup.Title"));
-    // Compass order: the home territory in the middle, the outer ones around it.
-    struct Place
-    {
-        int32_t mId;
-        int mColumn;
-        int mRow;
-        const char* mKey;
-    };
-    const Place places[] = {
-        {WFourCC("t1bt"), 0, 0, "$.General.Territories.Northwest"}, {WFourCC("t2bt"), 1, 0, "$.General.Territories.North"},
-        {WFourCC("t3bt"), 2, 0, "$.General.Territories.Northeast"}, {WFourCC("t4bt"), 0, 1, "$.General.Territories.West"},
-        {WFourCC("ctbt"), 1, 1, "$.General.Territories.Home"},      {WFourCC("t5bt"), 2, 1, "$.General.Territories.East"},
-        {WFourCC("t6bt"), 0, 2, "$.General.Territories.Southwest"}, {WFourCC("t7bt"), 1, 2, "$.General.Territories.South"},
-        {WFourCC("t8bt"), 2, 2, "$.General.Territories.Southeast"},
-    };
-    for (const Place& place : places)
+    for (const TerritoryPlace& place : kTerritoryPlaces)
     {
         LayoutPane button = Button(place.mId, static_cast<int16_t>(kGap + place.mColumn * (kCell + kGap)),
                                    static_cast<int16_t>(kTop + place.mRow * (26 + kGap)), kCell, kCmdTerritory,

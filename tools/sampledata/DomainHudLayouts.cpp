@@ -157,13 +157,11 @@ std::vector<uint8_t> BuildDomainHudLayout()
     const int32_t territories = WFourCC("mpid");
     layout.AddPane(Group(territories, 336, 64, 300, 110, false)); // opened by its button
     layout.AddPane(Child(Panel(WFourCC("mpiP"), 0, 0, 300, 110), territories));
-    const int32_t buttons[9] = {WFourCC("t1bt"), WFourCC("t2bt"), WFourCC("t3bt"), WFourCC("t4bt"), WFourCC("ctbt"),
-                                WFourCC("t5bt"), WFourCC("t6bt"), WFourCC("t7bt"), WFourCC("t8bt")};
-    for (int i = 0; i < 9; ++i)
+    for (const TerritoryPlace& place : kTerritoryPlaces)
     {
-        const auto x = static_cast<int16_t>(6 + (i % 3) * 98);
-        const auto y = static_cast<int16_t>(6 + (i / 3) * 34);
-        layout.AddPane(Child(CodeButton(buttons[i], x, y, 92, ""), territories));
+        const auto x = static_cast<int16_t>(6 + place.mColumn * 98);
+        const auto y = static_cast<int16_t>(6 + place.mRow * 34);
+        layout.AddPane(Child(CodeButton(place.mId, x, y, 92, place.mKey), territories));
     }
 
     // The main menu.

@@ -130,6 +130,22 @@ std::vector<uint8_t> SolidImage(int16_t width, int16_t height, std::array<uint8_
 std::vector<uint8_t> RingImage(int side);
 // A tab button with its text, sending `command` with `param`.
 LayoutPane Tab(int32_t id, int16_t x, int16_t y, int32_t command, int32_t param, const std::string& key);
+// The nine territories' buttons in compass order: the home territory in the middle, the outer ones
+// around it (column and row in a grid of three by three), each with its name.
+struct TerritoryPlace
+{
+    int32_t mId;
+    int mColumn;
+    int mRow;
+    const char* mKey;
+};
+constexpr std::array<TerritoryPlace, 9> kTerritoryPlaces = {{
+    {'t1bt', 0, 0, "$.General.Territories.Northwest"}, {'t2bt', 1, 0, "$.General.Territories.North"},
+    {'t3bt', 2, 0, "$.General.Territories.Northeast"}, {'t4bt', 0, 1, "$.General.Territories.West"},
+    {'ctbt', 1, 1, "$.General.Territories.Home"},      {'t5bt', 2, 1, "$.General.Territories.East"},
+    {'t6bt', 0, 2, "$.General.Territories.Southwest"}, {'t7bt', 1, 2, "$.General.Territories.South"},
+    {'t8bt', 2, 2, "$.General.Territories.Southeast"},
+}};
 // A scroll bar kScrollBarWidth wide that runs down, its thumb kScrollThumbImage: the group `group`
 // (0: none) holding the container `container` with the bar 'scon', its border 'slib', its fill
 // 'sfil' and its three labels 'slab', 'slla', 'shla'.
