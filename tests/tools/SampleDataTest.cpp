@@ -141,6 +141,8 @@ TEST_F(SampleDataTest, GameTablesLoad)
             EXPECT_TRUE(std::any_of(std::begin(card->attacks), std::end(card->attacks),
                                     [](int32_t slot) { return slot != 0; }))
                 << "card type " << type;
+            // The graveyard asks gold to bring a dead troop back.
+            EXPECT_GT(card->resurrectCost, 0) << "card type " << type;
         }
     }
     cards.Unload();
