@@ -69,25 +69,13 @@ protected:
         return text;
     }
     static NationInfo& Nation() { return *Domain()->GetNation()->GetNation(); }
-    // The window pixels a pane covers, packed red, green and blue, `inset` pixels in from its edges.
-    static std::vector<uint32_t> PixelsOf(const WGraphic2D& pane, int inset = 0)
-    {
-        float rect[4] = {};
-        pane.GetScreenRect(rect);
-        const Frame frame = ReadDrawnFrame();
-        std::vector<uint32_t> pixels;
-        for (int y = std::max(0, static_cast<int>(rect[1]) + inset); y < std::min(kHeight, static_cast<int>(rect[1] + rect[3]) - inset); ++y)
-            for (int x = std::max(0, static_cast<int>(rect[0]) + inset); x < std::min(kWidth, static_cast<int>(rect[0] + rect[2]) - inset); ++x)
-                pixels.push_back(RgbAt(frame, x, y));
-        return pixels;
-    }
     // Whether a text box's letters are drawn red: some of its pixels lean red and none blue (the
     // panel behind it is a dark blue grey, well below either).
     static bool DrawnInRed(const WGraphic2D& box)
     {
         int red = 0;
         int blue = 0;
-        for (const uint32_t rgb : PixelsOf(box))
+        for (const uint32_t rgb : PixelsOver(box, ReadDrawnFrame()))
         {
             const int r = static_cast<int>(rgb >> 16);
             const int b = static_cast<int>(rgb & 0xFF);
@@ -100,7 +88,7 @@ protected:
     // readability rules count it) of its pixel furthest from the commonest one, its fill.
     static double TextContrast(const WGraphic2D& pane)
     {
-        const std::vector<uint32_t> pixels = PixelsOf(pane, 4);
+        const std::vector<uint32_t> pixels = PixelsOver(pane, ReadDrawnFrame(), 4);
         std::map<uint32_t, int> counts;
         for (const uint32_t rgb : pixels)
             ++counts[rgb];

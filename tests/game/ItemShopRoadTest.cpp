@@ -111,12 +111,11 @@ protected:
         auto* const shown = dynamic_cast<WGraphic2D*>(graphic);
         if (shown == nullptr)
             return 0;
-        float rect[4] = {0.0f, 0.0f, shown->GetWidthf(), shown->GetHeightf()};
-        shown->LocalToScreenRect(rect);
+        const std::vector<uint32_t> before = PixelsOver(*shown, a);
+        const std::vector<uint32_t> after = PixelsOver(*shown, b);
         size_t count = 0;
-        for (int y = std::max(0, static_cast<int>(rect[1])); y < std::min(kHeight, static_cast<int>(rect[1] + rect[3])); ++y)
-            for (int x = std::max(0, static_cast<int>(rect[0])); x < std::min(kWidth, static_cast<int>(rect[0] + rect[2])); ++x)
-                count += RgbAt(a, x, y) != RgbAt(b, x, y) ? 1 : 0;
+        for (size_t i = 0; i < before.size(); ++i)
+            count += before[i] != after[i] ? 1 : 0;
         return count;
     }
 

@@ -34,6 +34,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -149,6 +150,17 @@ protected:
     {
         const size_t at = (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
         return (uint32_t{frame[at]} << 16) | (uint32_t{frame[at + 1]} << 8) | frame[at + 2];
+    }
+    // The window pixels a control covers, `inset` pixels in from its edges, top row first.
+    static std::vector<uint32_t> PixelsOver(const WGraphic2D& graphic, const Frame& frame, int inset = 0)
+    {
+        float rect[4] = {};
+        graphic.GetScreenRect(rect);
+        std::vector<uint32_t> pixels;
+        for (int y = std::max(0, static_cast<int>(rect[1]) + inset); y < std::min(kHeight, static_cast<int>(rect[1] + rect[3]) - inset); ++y)
+            for (int x = std::max(0, static_cast<int>(rect[0]) + inset); x < std::min(kWidth, static_cast<int>(rect[0] + rect[2]) - inset); ++x)
+                pixels.push_back(RgbAt(frame, x, y));
+        return pixels;
     }
     // The pixels of the window's central square (2 × half wide), top row first.
     static std::vector<uint32_t> CentrePixels(const Frame& frame, int half = 40)
